@@ -1,0 +1,50 @@
+// LogMessage: last message, level filter, console echo and detail log.
+#include "Executor/RunLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Executor/ExecutorRunState.h"
+
+namespace {
+
+// Past this many characters the detail log takes no further message.
+constexpr int kDetailLogFullAt = 60000;
+
+bool EndsWithLineFeed(const CString& text) {
+    return !text.IsEmpty() && text.GetAt(text.GetLength() - 1) == '\n';
+}
+
+}  // namespace
+
+void LogMessage(const char* text, int level) {
+    const CString message(text);
+    const bool lineEndPresent = EndsWithLineFeed(message);
+    const char* lineEnd = lineEndPresent ? "" : "\r\n";
+
+    RunState.lastMessage = message + lineEnd;
+    if (level > RunState.eventLevel) {
+        return;
+    }
+    if (RunState.online) {
+        std::fputs("Running ONLINE:\r\n ", stdout);
+        std::fputs(message, stdout);
+        std::fputs(lineEnd, stdout);
+    }
+    if (RunState.detailLog.GetLength() < kDetailLogFullAt) {
+        // A long message is cut where the log's capacity ends.
+        RunState.detailLog += message + lineEnd;
+        if (RunState.detailLog.GetLength() > RunCapacity::DetailLog) {
+            RunState.detailLog = RunState.detailLog.Left(RunCapacity::DetailLog);
+        }
+    }
+}
+
+void LogFormat(int level, const char* format, ...) {
+    char text[MaxLogMessageLength + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LogMessage(text, level);
+}

@@ -1,0 +1,6 @@
+// The run itself: repository, procedure, source connection and statements.
+#pragma once
+
+// 0 when every statement was processed, 1 when the run stopped on a failure; each
+// failure has gone through AbortRun.
+int RunProcedure();

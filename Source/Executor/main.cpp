@@ -1,0 +1,24 @@
+// VxlSQL: runs the SQL block of one repository object and reports to the scheduler.
+#include "Executor/ExecutorRunState.h"
+#include "Executor/Report.h"
+#include "Executor/RunInputs.h"
+#include "Executor/RunProcedure.h"
+
+int main(int argc, char** argv) {
+    RunState.eventLevel = 3;
+    RunState.resultCode = ResultSuccess;
+    RunState.online = false;
+
+    if (argc < 2) {
+        ReadPrompts();
+    } else {
+        ReadCommandLine(argc, argv);
+    }
+    int exitStatus = RunState.skip ? 0 : RunProcedure();
+    PrintReport();
+    // A failed run never ends with status 0; the help request is no failure.
+    if (RunState.resultCode != ResultSuccess && !RunState.helpRequested) {
+        exitStatus = 1;
+    }
+    return exitStatus;
+}

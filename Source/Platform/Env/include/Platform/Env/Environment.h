@@ -1,0 +1,17 @@
+// The process environment and the program's own location.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+// The variable's value, or no value when it is not set.
+std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+// Returns false when the name is invalid (empty or holding "=") or the system refuses.
+bool SetEnvironmentVariable(const std::string& name, const std::string& value);
+bool RemoveEnvironmentVariable(const std::string& name);
+// The folder of the running executable, without a trailing "/"; empty if unknown.
+std::string ExecutableDirectory();
+
+}  // namespace Platform

@@ -1,0 +1,27 @@
+// Runs a program like a user would: arguments, standard input, environment.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VxlTest {
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when the process did not exit normally
+    int termSignal = 0;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+struct ProcessOptions {
+    std::string standardInput;
+    // Variables to set (a value) or remove (no value) on top of the test's own environment.
+    std::map<std::string, std::optional<std::string>> environment;
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options = {});
+
+}  // namespace VxlTest
