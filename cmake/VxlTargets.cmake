@@ -16,12 +16,19 @@ function(vxl_add_library name)
   vxl_set_warnings(${name})
 endfunction()
 
-# vxl_add_test(<name> SOURCES ... [DEPENDS ...])
+# vxl_add_test(<name> [NEEDS_DATABASES] SOURCES ... [DEPENDS ...])
+# NEEDS_DATABASES runs the tests after the fixture that starts the test databases.
 function(vxl_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DATABASES" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   vxl_set_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(ARG_NEEDS_DATABASES)
+    # Tests share the repository tables, so they take turns.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases RESOURCE_LOCK TestRepository)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

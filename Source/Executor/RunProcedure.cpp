@@ -2,7 +2,45 @@
 #include "Executor/RunProcedure.h"
 
 #include "Executor/ExecutorRunState.h"
+#include "Executor/ProcedureLookup.h"
+#include "Executor/ProcedureText.h"
 #include "Executor/RepositoryConnection.h"
+#include "Executor/RunLog.h"
+#include "Executor/SourceConnection.h"
+#include "Executor/StatementExecution.h"
+
+namespace {
+
+int Abort() {
+    AbortRun();
+    DisconnectODBCDW();
+    return 1;
+}
+
+int AbortWithSource() {
+    AbortRun();
+    DisconnectODBCDW();
+    DisconnectODBCSource();
+    return 1;
+}
+
+bool ReopenOutput() {
+    return RunState.output.Open(RunState.outputFileName,
+                                CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite);
+}
+
+// Runs the collected statement with the output file closed around it.
+bool ExecuteCollectedStatement() {
+    RunState.output.Close();
+    if (!ExecuteODBCStatement()) {
+        return false;
+    }
+    ReopenOutput();
+    RunState.statementText.Empty();
+    return true;
+}
+
+}  // namespace
 
 int RunProcedure() {
     if (!ConnectODBCDW()) {
@@ -11,6 +49,35 @@ int RunProcedure() {
     }
     RunState.objectKeyText.Format("%d", RunState.objectKey);
     RunState.sequenceText.Format("%d", RunState.sequence);
+    if (RunState.updateMode || RunState.customMode) {
+        if (!LookupProcedure()) {
+            return Abort();
+        }
+        if (RunState.objectType == 0 || RunState.objectKey == 0) {
+            LogFormat(2, "Unable to locate the object %s", "");
+            return Abort();
+        }
+    }
+    if (!ReadSourceConnection() || !ConnectODBCSource()) {
+        return Abort();
+    }
+    if (!LoadProcedureLines() || !CreateOutputFile()) {
+        return AbortWithSource();
+    }
+
+    const CString separator = "<EOS>";
+    CleanProcedureLines(RunState.procedureLines);
+    const StatementSink sink{[](const CString& line) { RunState.output.WriteString(line); },
+                             ExecuteCollectedStatement};
+    if (!SplitAndExecute(RunState.procedureLines, separator, sink)) {
+        return AbortWithSource();
+    }
+    RunState.output.Close();
+    RunState.statementText.Trim();
+    if (!RunState.statementText.IsEmpty() && !ExecuteODBCStatement()) {
+        AbortRun();
+    }
+    DisconnectODBCSource();
     DisconnectODBCDW();
     return 0;
 }

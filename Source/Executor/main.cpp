@@ -1,10 +1,12 @@
 // VxlSQL: runs the SQL block of one repository object and reports to the scheduler.
 #include "Executor/ExecutorRunState.h"
+#include "Platform/Env/Environment.h"
 #include "Executor/Report.h"
 #include "Executor/RunInputs.h"
 #include "Executor/RunProcedure.h"
 
 int main(int argc, char** argv) {
+    Platform::EnsureUtf8Locale();
     RunState.eventLevel = 3;
     RunState.resultCode = ResultSuccess;
     RunState.online = false;
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     }
     int exitStatus = RunState.skip ? 0 : RunProcedure();
     PrintReport();
+    // The repository objects end with the run, before the ODBC layer they use.
+    RunState.targetOperations.reset();
+    RunState.meta.reset();
     // A failed run never ends with status 0; the help request is no failure.
     if (RunState.resultCode != ResultSuccess && !RunState.helpRequested) {
         exitStatus = 1;

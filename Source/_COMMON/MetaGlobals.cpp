@@ -129,3 +129,50 @@ CString ReplaceBarredIdentifierCharacters(CString text, bool keepBlanks, bool ke
     }
     return text;
 }
+
+namespace {
+
+bool IsPlainIdentifierCharacter(char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '$' || ch == '#';
+}
+
+// Reads one identifier at position at; false when none stands there.
+bool SkipIdentifier(const CString& text, int& at) {
+    const int length = text.GetLength();
+    if (at >= length) {
+        return false;
+    }
+    const char first = text.GetAt(at);
+    if (first == '"' || first == '[') {
+        const char closing = first == '"' ? '"' : ']';
+        const int end = text.Find(closing, at + 1);
+        if (end <= at + 1) {
+            return false;
+        }
+        at = end + 1;
+        return true;
+    }
+    const int start = at;
+    while (at < length && IsPlainIdentifierCharacter(text.GetAt(at))) {
+        ++at;
+    }
+    return at > start;
+}
+
+}  // namespace
+
+bool IsValidSchemaPrefix(const CString& schemaPrefix) {
+    CString path = schemaPrefix;
+    path.Trim();
+    int at = 0;
+    while (at < path.GetLength()) {
+        if (!SkipIdentifier(path, at)) {
+            return false;
+        }
+        if (at < path.GetLength() && path.GetAt(at++) != '.') {
+            return false;
+        }
+    }
+    return true;
+}

@@ -11,7 +11,15 @@ namespace {
 
 class RunLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { RunState = ExecutorRunState{}; }
+    void SetUp() override {
+        RunState.eventLevel = 3;
+        RunState.online = false;
+        RunState.skip = false;
+        RunState.resultCode = ResultSuccess;
+        RunState.resultMessage.Empty();
+        RunState.lastMessage.Empty();
+        RunState.detailLog.Empty();
+    }
 };
 
 }  // namespace

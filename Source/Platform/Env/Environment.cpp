@@ -1,7 +1,10 @@
 // Process environment on POSIX.
 #include "Platform/Env/Environment.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +23,14 @@ bool SetEnvironmentVariable(const std::string& name, const std::string& value) {
 }
 
 bool RemoveEnvironmentVariable(const std::string& name) { return ::unsetenv(name.c_str()) == 0; }
+
+void EnsureUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        std::setlocale(LC_ALL, "");
+    }
+}
 
 std::string ExecutableDirectory() {
     std::error_code error;

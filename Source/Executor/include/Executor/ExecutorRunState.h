@@ -1,7 +1,15 @@
 // The executor's one record of the run: inputs, progress, log and result.
 #pragma once
 
+#include <sql.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Mfc/CStdioFile.h"
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/TargetOperations.h"
 
 // Capacities of the run's texts, in characters without the terminator.
 namespace RunCapacity {
@@ -44,6 +52,36 @@ struct ExecutorRunState {
     CString objectKeyText;
     CString objectTypeText;
     CString procedureName;
+
+    // Repository connection (the executor's own two, apart from the pool).
+    int repositoryDatabaseType = 0;
+    SQLHENV repositoryEnvironment = nullptr;
+    SQLHDBC repositoryConnection1 = nullptr;
+    SQLHDBC repositoryConnection2 = nullptr;
+    CString driverText;
+    CString databaseText;
+    bool sqlServerSeen = false;
+    bool oracleSeen = false;
+    bool db2Seen = false;
+    CString serverName;
+    std::unique_ptr<CVxlMetaCom> meta;
+    std::unique_ptr<Orlevant::TargetAccess::TargetOperations> targetOperations;
+
+    // The SQL block and where it runs.
+    int procedureKey = 0;
+    char procedureType = '\0';
+    int connectionKey = 0;
+    CString sourceDataSourceName;
+    CString sourceUser;
+    CString sourcePassword;
+    int sourceArchitecture = 0;
+    SQLHENV sourceEnvironment = nullptr;
+    SQLHDBC sourceConnection = nullptr;
+    std::vector<CString> procedureLines;
+    CString statementText;
+    CString statementVerb;
+    CStdioFile output;
+    int rowCounter = 0;
 
     bool online = false;
     bool skip = false;

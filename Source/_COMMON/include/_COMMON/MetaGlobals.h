@@ -40,3 +40,7 @@ bool HasBarredIdentifierCharacter(const CString& text);
 bool IsPlainIdentifier(const CString& text);
 bool HasNoEdgeBlanks(const CString& text);
 CString ReplaceBarredIdentifierCharacters(CString text, bool keepBlanks, bool keepHyphens);
+// The repository schema prefix goes in front of every table name, so only an empty
+// text or a dotted path of identifiers (plain, or quoted with double quotes or
+// brackets) with an optional final "." and blanks around it is accepted.
+bool IsValidSchemaPrefix(const CString& schemaPrefix);

@@ -1,0 +1,54 @@
+// Queries on the executor's repository connection.
+#include "Executor/RepositoryQuery.h"
+
+#include <sqlext.h>
+
+#include "Executor/ExecutorRunState.h"
+#include "Executor/OdbcDiagnostics.h"
+#include "Executor/RunLog.h"
+
+RepositoryQuery::RepositoryQuery(SQLHDBC connection) : connection_(connection) {
+    SQLAllocStmt(connection_, &statement_);
+}
+
+RepositoryQuery::~RepositoryQuery() {
+    if (statement_ != nullptr) {
+        SQLFreeStmt(statement_, SQL_DROP);
+    }
+}
+
+void RepositoryQuery::LogDiagnostics(const char* format) {
+    LogOdbcDiagnostics(2, format, RunState.repositoryEnvironment, connection_, statement_);
+    LogMessage(sql_, 2);
+}
+
+bool RepositoryQuery::Execute(const CString& sql, const char* execFormat) {
+    sql_ = sql;
+    CString text = sql;
+    const SQLRETURN rc = SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+    text.ReleaseBuffer();
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        LogDiagnostics(execFormat);
+        return false;
+    }
+    return true;
+}
+
+bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {
+    const SQLRETURN rc = SQLFetch(statement_);
+    if (rc == SQL_NO_DATA) {
+        LogMessage(notFoundText, 2);
+        LogMessage(sql_, 2);
+        return false;
+    }
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        LogDiagnostics(fetchFormat);
+        return false;
+    }
+    return true;
+}
+
+void RepositoryQuery::Reset() {
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    SQLFreeStmt(statement_, SQL_UNBIND);
+}

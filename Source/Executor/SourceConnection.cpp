@@ -1,0 +1,88 @@
+// Reading and opening the source connection.
+#include "Executor/SourceConnection.h"
+
+#include <sqlext.h>
+#include <sys/types.h>
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonNonMfcLib/WideString.h"
+#include "Executor/ExecutorRunState.h"
+#include "Executor/OdbcDiagnostics.h"
+#include "Executor/RunLog.h"
+#include "OdbcClientLib/OdbcClient.h"
+#include "_COMMON/VxlConnection.h"
+
+namespace {
+
+// A repository value longer than its field is refused, never cut.
+bool Fits(const CString& value, int capacity, const char* what) {
+    if (value.GetLength() > capacity) {
+        LogFormat(2, "%s is too long; maximum allowed length is %zd.", what, static_cast<ssize_t>(capacity));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadSourceConnection() {
+    structVxlConnection connection;
+    connection.connectKey = RunState.connectionKey;
+    if (!RunState.meta->GetConnection(connection, false)) {
+        LogMessage("Connection not found", 2);
+        return false;
+    }
+    const structVxlConnectionCredentials& credentials = connection.credentials;
+    CString workDirectory = RunState.workDirectory.IsEmpty() ? connection.workDir : RunState.workDirectory;
+    // Paths are joined with "/"; there are no short path forms to fall back to.
+    if (!workDirectory.IsEmpty() && workDirectory.Right(1) != "/") {
+        workDirectory += "/";
+    }
+    if (!Fits(connection.odbcSource, RunCapacity::SourceDataSourceName, "Source data source name") ||
+        !Fits(credentials.connectUser, RunCapacity::SourceUser, "Source user name") ||
+        !Fits(credentials.connectPassword, RunCapacity::SourcePassword, "Source password") ||
+        !Fits(workDirectory, RunCapacity::WorkDirectory, "Work directory")) {
+        return false;
+    }
+    RunState.workDirectory = workDirectory;
+    RunState.sourceDataSourceName = connection.odbcSource;
+    RunState.sourceUser = credentials.connectUser;
+    RunState.sourcePassword = credentials.connectPassword;
+    RunState.sourceArchitecture = static_cast<int>(connection.attributes.odbcDsnArch);
+
+    RunState.eventLevel = RunState.meta->GetConnectionLogLevel(connection);
+    if (RunState.eventLevel >= 9) {
+        LogMessage("FULL Logging Requested", 2);
+    }
+    return true;
+}
+
+bool ConnectODBCSource() {
+    LogMessage("Starting ConnectODBCSource", 9);
+    LogMessage("Allocating Source Environemnt", 9);
+    SQLAllocEnv(&RunState.sourceEnvironment);
+    SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
+    LogFormat(4, "Source Connection: Connecting to %s as user %s", RunState.sourceDataSourceName.GetString(),
+              RunState.sourceUser.GetString());
+    const SQLRETURN rc = Orlevant::OdbcClient::Connect(
+        RunState.sourceConnection, Orlevant::Utf8ToUtf16(RunState.sourceDataSourceName.str()).c_str(),
+        Orlevant::Utf8ToUtf16(RunState.sourceUser.str()).c_str(),
+        Orlevant::Utf8ToUtf16(RunState.sourcePassword.str()).c_str(),
+        static_cast<Orlevant::OdbcArchitecture>(RunState.sourceArchitecture));
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        LogMessage("Source Connection: Connected (1)...", 9);
+        return true;
+    }
+    LogOdbcDiagnostics(2, "ODBC Connection Error. %s. %s", RunState.sourceEnvironment, RunState.sourceConnection,
+                       nullptr);
+    return false;
+}
+
+bool DisconnectODBCSource() {
+    SQLDisconnect(RunState.sourceConnection);
+    SQLFreeConnect(RunState.sourceConnection);
+    RunState.sourceConnection = nullptr;
+    SQLFreeEnv(RunState.sourceEnvironment);
+    RunState.sourceEnvironment = nullptr;
+    return true;
+}

@@ -1,0 +1,25 @@
+// The SQL block's lines: reading, substitution, cleaning and splitting into statements.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Platform/Mfc/CString.h"
+
+// Reads the run's object and the procedure's lines and substitutes the object's
+// variables into them; false when a repository read failed.
+bool LoadProcedureLines();
+// Strips leading white space and drops empty and "--" comment lines.
+void CleanProcedureLines(std::vector<CString>& lines);
+
+// What the split loop does with the block: each line is written as it comes, each
+// complete statement is executed (false ends the loop).
+struct StatementSink {
+    std::function<void(const CString& line)> writeLine;
+    std::function<bool()> executeStatement;
+};
+
+// Cuts the cleaned lines into statements at separator (not inside single quotes,
+// not after "--"), collecting each in RunState.statementText with its verb. False
+// when a statement inside the block failed.
+bool SplitAndExecute(const std::vector<CString>& lines, const CString& separator, const StatementSink& sink);

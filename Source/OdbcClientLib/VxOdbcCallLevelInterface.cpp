@@ -1,0 +1,517 @@
+// The ODBC entry points: each finds its handle's back end through the dispatcher and
+// makes the same call there, turning exceptions into SQL_INVALID_HANDLE or the fatal
+// report.
+#include "OdbcClientLib/OdbcClient.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "CommonNonMfcLib/Contract.h"
+#include "OdbcClientLib/OdbcText.h"
+#include "OdbcClientLib/VxOdbcDispatcher.h"
+
+using Orlevant::VxOdbcDispatcher;
+
+namespace {
+
+// The caller's handle is the dispatcher's id in pointer-sized bits.
+std::uint64_t Id(SQLHANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+SQLHANDLE ToHandle(std::uint64_t id) { return reinterpret_cast<SQLHANDLE>(static_cast<std::uintptr_t>(id)); }
+
+// The dispatcher is obtained before the conversion, so that a failure to build it
+// leaves the entry point as an exception.
+template <typename Body>
+SQLRETURN WithErrorConversion(Body&& body) {
+    VxOdbcDispatcher& dispatcher = VxOdbcDispatcher::Instance();
+    try {
+        return body(dispatcher);
+    } catch (const VxOdbcDispatcher::InvalidHandleException&) {
+        return SQL_INVALID_HANDLE;
+    } catch (...) {
+        dispatcher.ReportFatalError(std::current_exception());
+    }
+}
+
+VxOdbcDispatcher::BackEndHandle Statement(VxOdbcDispatcher& dispatcher, SQLHSTMT statement) {
+    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatement(Id(statement));
+    if (found.backEnd == nullptr) {
+        throw std::logic_error("invalid statement handle");
+    }
+    return found;
+}
+
+VxOdbcDispatcher::BackEndHandle ConnectedForInfo(VxOdbcDispatcher& dispatcher, SQLHDBC connection) {
+    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupConnection(Id(connection));
+    if (found.backEnd == nullptr) {
+        throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
+    }
+    return found;
+}
+
+// SQLError asks the most specific handle given; 0 when all three are 0.
+struct ErrorTarget {
+    std::int16_t handleType = 0;
+    std::uint64_t id = 0;
+};
+
+ErrorTarget ChooseErrorTarget(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement) {
+    if (Id(statement) != 0) {
+        return {SQL_HANDLE_STMT, Id(statement)};
+    }
+    if (Id(connection) != 0) {
+        return {SQL_HANDLE_DBC, Id(connection)};
+    }
+    return {SQL_HANDLE_ENV, Id(environment)};
+}
+
+template <typename Character>
+void ClearErrorOutputs(Character* state, Character* message, SQLSMALLINT bufferLength) {
+    if (state != nullptr) {
+        state[0] = 0;
+    }
+    if (message != nullptr && bufferLength > 0) {
+        message[0] = 0;
+    }
+}
+
+constexpr SQLUSMALLINT OnlyColAttributesField = SQL_COLUMN_DISPLAY_SIZE;
+constexpr SQLUSMALLINT OnlyAnsiConnectOption = SQL_LOGIN_TIMEOUT;
+
+}  // namespace
+
+extern "C" {
+
+SQLRETURN SQL_API SQLAllocEnv(SQLHENV* environment) {
+    std::uint64_t id = 0;
+    const SQLRETURN result = VxOdbcDispatcher::Instance().AllocEnvironment(environment != nullptr ? &id : nullptr);
+    if (SQL_SUCCEEDED(result)) {
+        *environment = ToHandle(id);
+    }
+    return result;
+}
+
+SQLRETURN SQL_API SQLAllocConnect(SQLHENV environment, SQLHDBC* connection) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        if (connection != nullptr) {
+            *connection = SQL_NULL_HDBC;
+        }
+        Orlevant::ExpectPrecondition(connection != nullptr);
+        std::uint64_t id = 0;
+        const SQLRETURN result = dispatcher.AllocConnection(Id(environment), &id);
+        *connection = ToHandle(id);
+        return result;
+    });
+}
+
+SQLRETURN SQL_API SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        if (statement != nullptr) {
+            *statement = SQL_NULL_HSTMT;
+        }
+        Orlevant::ExpectPrecondition(statement != nullptr);
+        std::uint64_t id = 0;
+        const SQLRETURN result = dispatcher.AllocStatement(Id(connection), &id);
+        if (SQL_SUCCEEDED(result)) {
+            *statement = ToHandle(id);
+        }
+        return result;
+    });
+}
+
+SQLRETURN SQL_API SQLFreeEnv(SQLHENV environment) {
+    return WithErrorConversion(
+        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeEnvironment(Id(environment)); });
+}
+
+SQLRETURN SQL_API SQLFreeConnect(SQLHDBC connection) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeConnection(Id(connection)); });
+}
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
+    return WithErrorConversion(
+        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeStatement(Id(statement), option); });
+}
+
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle) {
+    return WithErrorConversion(
+        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeHandle(handleType, Id(handle)); });
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC connection) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) { return dispatcher.Disconnect(Id(connection)); });
+}
+
+SQLRETURN SQL_API SQLError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
+                           SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                           SQLSMALLINT* textLength) {
+    ClearErrorOutputs(state, message, bufferLength);
+    const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
+    if (target.id == 0) {
+        return SQL_INVALID_HANDLE;
+    }
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetErrorA(target.handleType, target.id, state, nativeError, message, bufferLength,
+                                    textLength);
+    });
+}
+
+SQLRETURN SQL_API SQLErrorA(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
+                            SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                            SQLSMALLINT* textLength) {
+    return SQLError(environment, connection, statement, state, nativeError, message, bufferLength, textLength);
+}
+
+SQLRETURN SQL_API SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* state,
+                            SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
+                            SQLSMALLINT* textLength) {
+    ClearErrorOutputs(state, message, bufferLength);
+    const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
+    if (target.id == 0) {
+        return SQL_INVALID_HANDLE;
+    }
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetErrorW(target.handleType, target.id, state, nativeError, message, bufferLength,
+                                    textLength);
+    });
+}
+
+SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
+                                SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                                SQLSMALLINT* textLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetDiagRecordA(handleType, Id(handle), record, state, nativeError, message, bufferLength,
+                                         textLength);
+    });
+}
+
+SQLRETURN SQL_API SQLGetDiagRecA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
+                                 SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* textLength) {
+    return SQLGetDiagRec(handleType, handle, record, state, nativeError, message, bufferLength, textLength);
+}
+
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
+                                 SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* textLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetDiagRecordW(handleType, Id(handle), record, state, nativeError, message, bufferLength,
+                                         textLength);
+    });
+}
+
+SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
+                                  SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                  SQLSMALLINT* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetDiagFieldA(handleType, Id(handle), record, diagnosticId, value, bufferLength, length);
+    });
+}
+
+SQLRETURN SQL_API SQLGetDiagFieldA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
+                                   SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                   SQLSMALLINT* length) {
+    return SQLGetDiagField(handleType, handle, record, diagnosticId, value, bufferLength, length);
+}
+
+SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
+                                   SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                   SQLSMALLINT* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetDiagFieldW(handleType, Id(handle), record, diagnosticId, value, bufferLength, length);
+    });
+}
+
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLExecDirectA(target.handle, text, length);
+    });
+}
+
+SQLRETURN SQL_API SQLExecDirectA(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
+    return SQLExecDirect(statement, text, length);
+}
+
+SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLExecDirectW(target.handle, text, length);
+    });
+}
+
+SQLRETURN SQL_API SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLPrepareW(target.handle, text, length);
+    });
+}
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                             SQLLEN bufferLength, SQLLEN* indicator) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLBindCol(target.handle, column, cType, buffer, bufferLength, indicator);
+    });
+}
+
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
+                                   SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                   SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                                   SQLLEN* indicator) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLBindParameter(target.handle, number, inputOutputType, cType, sqlType, columnSize,
+                                                decimalDigits, value, bufferLength, indicator);
+    });
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT statement) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLFetch(target.handle);
+    });
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLRowCount(target.handle, rowCount);
+    });
+}
+
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT statement) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLMoreResults(target.handle);
+    });
+}
+
+SQLRETURN SQL_API SQLCancel(SQLHSTMT statement) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLCancel(target.handle);
+    });
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLNumResultCols(target.handle, columnCount);
+    });
+}
+
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                                 SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLDescribeColA(target.handle, column, name, bufferLength, nameLength, sqlType,
+                                               columnSize, decimalDigits, nullable);
+    });
+}
+
+SQLRETURN SQL_API SQLDescribeColA(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT bufferLength,
+                                  SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                                  SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return SQLDescribeCol(statement, column, name, bufferLength, nameLength, sqlType, columnSize, decimalDigits,
+                          nullable);
+}
+
+SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+                                  SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                                  SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLDescribeColW(target.handle, column, name, bufferLength, nameLength, sqlType,
+                                               columnSize, decimalDigits, nullable);
+    });
+}
+
+// The ANSI form only reads the display size, through the numeric attribute; no
+// text passes, so the wide back-end call serves it.
+SQLRETURN SQL_API SQLColAttributes(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                   SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                   SQLLEN* numericAttribute) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        if (field != OnlyColAttributesField) {
+            throw std::runtime_error("SQLColAttributesA only works for SQL_COLUMN_DISPLAY_SIZE");
+        }
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLColAttributesW(target.handle, column, field, textAttribute, bufferLength, length,
+                                                 numericAttribute);
+    });
+}
+
+SQLRETURN SQL_API SQLColAttributesA(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                    SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                    SQLLEN* numericAttribute) {
+    return SQLColAttributes(statement, column, field, textAttribute, bufferLength, length, numericAttribute);
+}
+
+SQLRETURN SQL_API SQLColAttributesW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                    SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                    SQLLEN* numericAttribute) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLColAttributesW(target.handle, column, field, textAttribute, bufferLength, length,
+                                                 numericAttribute);
+    });
+}
+
+SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT* sqlType, SQLULEN* size,
+                                   SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLDescribeParam(target.handle, number, sqlType, size, decimalDigits, nullable);
+    });
+}
+
+SQLRETURN SQL_API SQLColumns(SQLHSTMT statement, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                             SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
+                             SQLSMALLINT columnLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLColumnsA(target.handle, catalog, catalogLength, schema, schemaLength, table,
+                                           tableLength, column, columnLength);
+    });
+}
+
+SQLRETURN SQL_API SQLColumnsA(SQLHSTMT statement, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                              SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
+                              SQLSMALLINT columnLength) {
+    return SQLColumns(statement, catalog, catalogLength, schema, schemaLength, table, tableLength, column,
+                      columnLength);
+}
+
+SQLRETURN SQL_API SQLColumnsW(SQLHSTMT statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength, SQLWCHAR* schema,
+                              SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* column,
+                              SQLSMALLINT columnLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLColumnsW(target.handle, catalog, catalogLength, schema, schemaLength, table,
+                                           tableLength, column, columnLength);
+    });
+}
+
+SQLRETURN SQL_API SQLTablesW(SQLHSTMT statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength, SQLWCHAR* schema,
+                             SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* tableType,
+                             SQLSMALLINT tableTypeLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLTablesW(target.handle, catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, tableType, tableTypeLength);
+    });
+}
+
+SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return target.backEnd->SQLSetStmtAttrW(target.handle, attribute, value, stringLength);
+    });
+}
+
+SQLRETURN SQL_API SQLGetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                             SQLSMALLINT* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = ConnectedForInfo(dispatcher, connection);
+        return target.backEnd->SQLGetInfoA(target.handle, infoType, value, bufferLength, length);
+    });
+}
+
+SQLRETURN SQL_API SQLGetInfoA(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                              SQLSMALLINT* length) {
+    return SQLGetInfo(connection, infoType, value, bufferLength, length);
+}
+
+SQLRETURN SQL_API SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                              SQLSMALLINT* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = ConnectedForInfo(dispatcher, connection);
+        return target.backEnd->SQLGetInfoW(target.handle, infoType, value, bufferLength, length);
+    });
+}
+
+SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+    return WithErrorConversion(
+        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.SetConnectOption(Id(connection), option, value); });
+}
+
+SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        if (option != OnlyAnsiConnectOption) {
+            throw std::runtime_error("SQLSetConnectOptionA only works with SQL_LOGIN_TIMEOUT");
+        }
+        return dispatcher.SetConnectOption(Id(connection), option, value);
+    });
+}
+
+SQLRETURN SQL_API SQLSetConnectOptionA(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
+    return SQLSetConnectOption(connection, option, value);
+}
+
+SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
+                                     SQLINTEGER bufferLength, SQLINTEGER* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.GetConnectAttrW(Id(connection), attribute, value, bufferLength, length);
+    });
+}
+
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
+                                     SQLINTEGER stringLength) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return dispatcher.SetConnectAttrW(Id(connection), attribute, value, stringLength);
+    });
+}
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = dispatcher.LookupHandle(handleType, Id(handle));
+        if (target.backEnd == nullptr) {
+            throw std::logic_error("invalid handle");
+        }
+        return target.backEnd->SQLEndTran(handleType, target.handle, completionType);
+    });
+}
+
+BOOL INSTAPI SQLConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) {
+    return VxOdbcDispatcher::Instance().ConfigDataSourceW(parent, request, driver, attributes);
+}
+
+SQLRETURN INSTAPI SQLInstallerErrorW(WORD errorIndex, DWORD* errorCode, LPWSTR message, WORD bufferLength,
+                                     WORD* messageLength) {
+    return VxOdbcDispatcher::Instance().InstallerErrorW(errorIndex, errorCode, message, bufferLength, messageLength);
+}
+
+SQLRETURN SQL_API SQLSetStmtAttrA() {
+    return WithErrorConversion([](VxOdbcDispatcher&) -> SQLRETURN { throw std::logic_error("not implemented"); });
+}
+
+}  // extern "C"
+
+namespace Orlevant::OdbcClient {
+
+SQLRETURN Connect(SQLHDBC connection, const wchar_t* dataSource, const wchar_t* user, const wchar_t* password,
+                  OdbcArchitecture architecture) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        ExpectPrecondition(dataSource != nullptr && user != nullptr && password != nullptr);
+        const SqlWString wideDataSource = ToSqlWString(dataSource);
+        const SqlWString wideUser = ToSqlWString(user);
+        const SqlWString widePassword = ToSqlWString(password);
+        return dispatcher.Connect(Id(connection), wideDataSource.c_str(), wideUser.c_str(), widePassword.c_str(),
+                                  architecture);
+    });
+}
+
+std::optional<std::uint64_t> GetMaxRowSize(SQLHDBC connection, SQLUSMALLINT columnCount) {
+    return VxOdbcDispatcher::Instance().GetMaxRowSize(Id(connection), columnCount);
+}
+
+OdbcArchitecture GetInProcessArchitecture() { return VxOdbcDispatcher::Instance().GetInProcessArchitecture(); }
+
+TextPairs ListDrivers(OdbcArchitecture architecture) { return VxOdbcDispatcher::Instance().ListDrivers(architecture); }
+
+TextPairs ListDataSources(OdbcArchitecture architecture) {
+    return VxOdbcDispatcher::Instance().ListDataSources(architecture);
+}
+
+}  // namespace Orlevant::OdbcClient

@@ -1,0 +1,188 @@
+// VxOdbcDispatcher: diagnostics, installer calls, row-size limits and the driver and
+// data-source lists.
+#include "OdbcClientLib/VxOdbcDispatcher.h"
+
+#include <array>
+
+#include "OdbcClientLib/OdbcText.h"
+#include "OdbcClientLib/ScopeExit.h"
+
+namespace Orlevant {
+
+namespace {
+
+// The SQLError form of a diagnostics call puts the handle in the position of its kind.
+struct ErrorHandles {
+    VxOdbcHandle environment = 0;
+    VxOdbcHandle connection = 0;
+    VxOdbcHandle statement = 0;
+};
+
+ErrorHandles PlaceByKind(std::int16_t handleType, VxOdbcHandle handle) {
+    switch (handleType) {
+        case SQL_HANDLE_ENV:
+            return {handle, 0, 0};
+        case SQL_HANDLE_DBC:
+            return {0, handle, 0};
+        default:
+            return {0, 0, handle};
+    }
+}
+
+constexpr std::int16_t SqlErrorRecord = -1;
+constexpr SQLSMALLINT ListBufferCharacters = 1024;
+
+}  // namespace
+
+SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
+                                           SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
+                                           std::int16_t bufferLength, SQLSMALLINT* textLength) {
+    const BackEndHandle target = LookupHandle(handleType, id);
+    if (target.backEnd == nullptr) {
+        return SQL_NO_DATA;
+    }
+    if (record == SqlErrorRecord) {
+        const ErrorHandles handles = PlaceByKind(handleType, target.handle);
+        return target.backEnd->SQLErrorA(handles.environment, handles.connection, handles.statement, state, nativeError,
+                                         message, bufferLength, textLength);
+    }
+    return target.backEnd->SQLGetDiagRecA(handleType, target.handle, record, state, nativeError, message, bufferLength,
+                                          textLength);
+}
+
+SQLRETURN VxOdbcDispatcher::GetDiagRecordW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
+                                           SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                           std::int16_t bufferLength, SQLSMALLINT* textLength) {
+    const BackEndHandle target = LookupHandle(handleType, id);
+    if (target.backEnd == nullptr) {
+        return SQL_NO_DATA;
+    }
+    if (record == SqlErrorRecord) {
+        const ErrorHandles handles = PlaceByKind(handleType, target.handle);
+        return target.backEnd->SQLErrorW(handles.environment, handles.connection, handles.statement, state, nativeError,
+                                         message, bufferLength, textLength);
+    }
+    return target.backEnd->SQLGetDiagRecW(handleType, target.handle, record, state, nativeError, message, bufferLength,
+                                          textLength);
+}
+
+SQLRETURN VxOdbcDispatcher::GetErrorA(std::int16_t handleType, std::uint64_t id, SQLCHAR* state,
+                                      SQLINTEGER* nativeError, SQLCHAR* message, std::int16_t bufferLength,
+                                      SQLSMALLINT* textLength) {
+    return GetDiagRecordA(handleType, id, SqlErrorRecord, state, nativeError, message, bufferLength, textLength);
+}
+
+SQLRETURN VxOdbcDispatcher::GetErrorW(std::int16_t handleType, std::uint64_t id, SQLWCHAR* state,
+                                      SQLINTEGER* nativeError, SQLWCHAR* message, std::int16_t bufferLength,
+                                      SQLSMALLINT* textLength) {
+    return GetDiagRecordW(handleType, id, SqlErrorRecord, state, nativeError, message, bufferLength, textLength);
+}
+
+namespace {
+
+SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value) {
+    if (diagnosticId != SQL_DIAG_NUMBER) {
+        return SQL_ERROR;
+    }
+    if (value != nullptr) {
+        *static_cast<SQLINTEGER*>(value) = 0;
+    }
+    return SQL_SUCCESS;
+}
+
+}  // namespace
+
+SQLRETURN VxOdbcDispatcher::GetDiagFieldA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
+                                          std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
+                                          SQLSMALLINT* length) {
+    const BackEndHandle target = LookupHandle(handleType, id);
+    if (target.backEnd == nullptr) {
+        return DiagFieldWithoutBackEnd(diagnosticId, value);
+    }
+    return target.backEnd->SQLGetDiagFieldA(handleType, target.handle, record, diagnosticId, value, bufferLength,
+                                            length);
+}
+
+SQLRETURN VxOdbcDispatcher::GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
+                                          std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
+                                          SQLSMALLINT* length) {
+    const BackEndHandle target = LookupHandle(handleType, id);
+    if (target.backEnd == nullptr) {
+        return DiagFieldWithoutBackEnd(diagnosticId, value);
+    }
+    return target.backEnd->SQLGetDiagFieldW(handleType, target.handle, record, diagnosticId, value, bufferLength,
+                                            length);
+}
+
+BOOL VxOdbcDispatcher::ConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) {
+    IVxOdbcBackEnd* const backEnd = FindInProcessBackEnd();
+    return backEnd != nullptr ? backEnd->SQLConfigDataSourceW(parent, request, driver, attributes) : BOOL{0};
+}
+
+SQLRETURN VxOdbcDispatcher::InstallerErrorW(WORD errorIndex, DWORD* errorCode, LPWSTR message, WORD bufferLength,
+                                            WORD* messageLength) {
+    IVxOdbcBackEnd* const backEnd = FindInProcessBackEnd();
+    return backEnd != nullptr ? backEnd->SQLInstallerErrorW(errorIndex, errorCode, message, bufferLength, messageLength)
+                              : SQL_NO_DATA;
+}
+
+std::optional<std::uint64_t> VxOdbcDispatcher::GetMaxRowSize(std::uint64_t connectionId, std::uint16_t columnCount) {
+    const BackEndHandle connection = LookupConnection(connectionId);
+    if (connection.backEnd == nullptr) {
+        throw std::logic_error("Attempting to get max row size on an unconnected handle");
+    }
+    return connection.backEnd->GetMaxRowSize(columnCount);
+}
+
+OdbcArchitecture VxOdbcDispatcher::GetInProcessArchitecture() {
+    IVxOdbcBackEnd* const backEnd = FindInProcessBackEnd();
+    if (backEnd == nullptr) {
+        throw std::logic_error("No in-process back end available");
+    }
+    return backEnd->GetArchitecture();
+}
+
+template <typename Fetch>
+VxOdbcDispatcher::TextPairs VxOdbcDispatcher::ListPairs(OdbcArchitecture architecture, Fetch fetch) {
+    IVxOdbcBackEnd& backEnd = FindBackEnd(architecture);
+    TextPairs pairs;
+    VxOdbcHandle environment = 0;
+    if (!SQL_SUCCEEDED(backEnd.SQLAllocEnv(&environment))) {
+        return pairs;
+    }
+    const auto environmentGuard = MakeScopeExitEnvHandleCloser(environment, backEnd);
+    std::array<SQLWCHAR, ListBufferCharacters> first{};
+    std::array<SQLWCHAR, ListBufferCharacters> second{};
+    SQLSMALLINT firstLength = 0;
+    SQLSMALLINT secondLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(
+        fetch(backEnd, environment, direction, first.data(), &firstLength, second.data(), &secondLength))) {
+        // The buffers end in NUL even when a text was cut to fit.
+        first.back() = 0;
+        second.back() = 0;
+        pairs.emplace_back(FromSqlWString(first.data()), FromSqlWString(second.data()));
+        direction = SQL_FETCH_NEXT;
+    }
+    return pairs;
+}
+
+VxOdbcDispatcher::TextPairs VxOdbcDispatcher::ListDrivers(OdbcArchitecture architecture) {
+    return ListPairs(architecture,
+                     [](IVxOdbcBackEnd& backEnd, VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* first,
+                        SQLSMALLINT* firstLength, SQLWCHAR* second, SQLSMALLINT* secondLength) {
+                         return backEnd.SQLDriversW(environment, direction, first, ListBufferCharacters, firstLength,
+                                                    second, ListBufferCharacters, secondLength);
+                     });
+}
+
+VxOdbcDispatcher::TextPairs VxOdbcDispatcher::ListDataSources(OdbcArchitecture architecture) {
+    return ListPairs(architecture,
+                     [](IVxOdbcBackEnd& backEnd, VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* first,
+                        SQLSMALLINT* firstLength, SQLWCHAR* second, SQLSMALLINT* secondLength) {
+                         return backEnd.SQLDataSourcesW(environment, direction, first, ListBufferCharacters,
+                                                        firstLength, second, ListBufferCharacters, secondLength);
+                     });
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,40 @@
+// Text conversions between the program's wide strings and ODBC text arguments.
+#pragma once
+
+#include <sql.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Orlevant {
+
+// The UTF-16 text that SQLWCHAR buffers hold, NUL-terminated by its c_str().
+using SqlWString = std::basic_string<SQLWCHAR>;
+
+// UTF-16 for the driver manager. Throws std::range_error "bad conversion" for a
+// value that is not a Unicode scalar value.
+SqlWString ToSqlWString(std::wstring_view text);
+// Throws std::range_error "bad conversion" for an unpaired surrogate.
+std::wstring FromSqlWString(const SQLWCHAR* text, std::size_t length);
+// The text up to its first NUL.
+std::wstring FromSqlWString(const SQLWCHAR* text);
+
+// Throws std::runtime_error "<value> is out of range: < 0" for a negative value.
+std::size_t CheckedCastToSize(std::int64_t value);
+
+// An ODBC text argument with its length: SQL_NTS reads up to the NUL, other lengths
+// below 1 give the empty text, n reads n characters. A null text with a length
+// other than 0 fails the precondition (std::logic_error). ANSI text is UTF-8 and
+// throws std::range_error "bad conversion" when it is not.
+std::wstring AnsiTextArgumentToWString(const SQLCHAR* text, SQLSMALLINT length);
+std::wstring WideTextArgumentToWString(const SQLWCHAR* text, SQLSMALLINT length);
+
+// Copies a text into an ODBC output buffer of bufferCharacters characters, the NUL
+// included, cut to fit; a null buffer or a size below 1 receives nothing. True when
+// the text was cut (the ODBC function then answers SQL_SUCCESS_WITH_INFO).
+bool WriteOutputText(std::string_view text, SQLCHAR* buffer, std::int64_t bufferCharacters);
+bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
+
+}  // namespace Orlevant

@@ -1,0 +1,131 @@
+// Reading the stored lines of procedures and scripts.
+#include <sqlext.h>
+
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+// Every line handed on ends in exactly one CR LF (an empty stored line stays empty).
+CString NormalizeProcedureLine(CString line) {
+    if (!line.IsEmpty() && line.GetAt(line.GetLength() - 1) != '\n') {
+        line += "\n";
+    }
+    line.Remove('\r');
+    line.Replace("\n", "\r\n");
+    return line;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT pl_line FROM %svx_pro_line WHERE pl_obj_key = %ld ORDER BY pl_line_no%s",
+               MetaSchema.GetString(), procedureKey, MetaTerminator.GetString());
+    TextColumn line(4001);
+    statement.Bind(1, line);
+    const MetaCheck check{.appendDriverText = true, .ignoreNative100 = true};
+    if (!statement.Execute(sql, "Attempt to find Procedure code has failed", check)) {
+        return false;
+    }
+    for (FetchResult fetched; (fetched = statement.Fetch("Attempt to find Procedure code has failed", check)) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        onLine(NormalizeProcedureLine(line.Value()));
+    }
+    return true;
+}
+
+CString CVxlMetaCom::GetVxlProcedureCode(long procedureKey) {
+    CString code;
+    if (!ReadVxlProcedureCode(procedureKey, [&code](const CString& line) { code += line; })) {
+        return CString();
+    }
+    return code;
+}
+
+bool CVxlMetaCom::GetVxlProcedureCode(long procedureKey, std::vector<CString>& lines) {
+    lines.clear();
+    return ReadVxlProcedureCode(procedureKey, [&lines](const CString& line) { lines.push_back(line); });
+}
+
+CString CVxlMetaCom::GetVxlScriptCode(long scriptKey) {
+    CString sql;
+    sql.Format("SELECT sl_line FROM %svx_scr_line WHERE sl_obj_key = %ld ORDER BY sl_line_no%s",
+               MetaSchema.GetString(), scriptKey, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    CString code;
+    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find Script code has failed!\n")) {
+        return code;
+    }
+    TextColumn line(4001);
+    statement.Bind(1, line);
+    for (FetchResult fetched;
+         (fetched = statement.Fetch("Attempt to read Script has failed!\n")) == FetchResult::Row;) {
+        CString text = line.Value();
+        if (text.Right(1) == "\n") {
+            text = text.Left(text.GetLength() - 1);
+            if (text.Right(1) == "\r") {
+                text = text.Left(text.GetLength() - 1);
+            }
+        }
+        code += text + EndOfLineToken;
+    }
+    return code;
+}
+
+bool CVxlMetaCom::GetScriptFileExtension(long scriptKey, CString& extension) {
+    if (scriptKey <= 0) {
+        return false;
+    }
+    CString sql;
+    sql.Format("select * from %svx_scr_header where sh_obj_key = %ld%s", MetaSchema.GetString(), scriptKey,
+               MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to query script header record has failed!\n")) {
+        return false;
+    }
+    TextColumn type(10);
+    statement.Bind(4, type);
+    bool found = false;
+    while (statement.Fetch("Attempt to read Script type has failed!\n") == FetchResult::Row) {
+        if (type.IsNull()) {
+            extension.Empty();
+            continue;
+        }
+        found = true;
+        switch (type.Value().IsEmpty() ? '\0' : type.Value().GetAt(0)) {
+            case 'B': extension += "txt"; break;
+            case 'O': extension += "xml"; break;
+            case 'P': extension += "ps1"; break;
+            case 'U': extension += "sh"; break;
+            case 'W': extension += "bat"; break;
+            case 'X': {
+                int languageKey = 0;
+                CString languageExtension;
+                if (GetScriptHeader(static_cast<int>(scriptKey), languageKey) &&
+                    GetScriptLanguage(languageKey, languageExtension)) {
+                    extension = languageExtension;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return found;
+}
+
+int CVxlMetaCom::GetConnectionLogLevel(const structVxlConnection& connection) {
+    return GetConnectionLogLevel(connection.attributes.notes);
+}
+
+int CVxlMetaCom::GetConnectionLogLevel(const CString& notes) { return notes.Find("FULLLOG") >= 0 ? 9 : 3; }

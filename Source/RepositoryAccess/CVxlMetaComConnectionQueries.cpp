@@ -1,0 +1,221 @@
+// Questions about connections: current schema, default database, Hive and QRA links.
+#include <sqlext.h>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcClientLib/OdbcClient.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/TargetConnectionServices.h"
+#include "_COMMON/ConnectionTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr int kSqlServer = 2;
+constexpr int kDb2 = 3;
+constexpr int kTeradata = 4;
+constexpr int kOracle = 5;
+constexpr int kGreenplum = 7;
+constexpr int kHive = 8;
+constexpr int kPdw = 11;
+constexpr int kLoadTableType = 8;
+constexpr int kExportType = 13;
+constexpr int kHadoopConnection = 7;
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Runs a one-column text query on a pooled target connection; every row fetched
+// sets value, so the last row wins. Failures are not reported.
+bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices& target, int connectKey, const CString& sql,
+                    CString& value) {
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!target.GetTargetConnection(connectKey, slot, environment, connection, statement)) {
+        return false;
+    }
+    char buffer[31] = {};
+    SQLLEN indicator = 0;
+    SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    CString text = sql;
+    if (Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS))) {
+        while (Succeeded(SQLFetch(statement))) {
+            value = indicator == SQL_NULL_DATA ? "" : buffer;
+        }
+    }
+    value.TrimRight();
+    target.FreeTargetStatement(slot);
+    return true;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) {
+    switch (dbType) {
+        case kSqlServer: schema = "dbo"; return true;
+        case kDb2:
+        case kTeradata: schema = MetaDatabase; return true;
+        case kOracle: schema = MetaIdentifierUser; return true;
+        case kHive: schema = "default"; return true;
+        case kGreenplum: return ReadTargetText(*targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
+        case kPdw: return ReadTargetText(*targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
+        default: return false;
+    }
+}
+
+bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
+    if (object.effectiveDbType != kTeradata) {
+        return true;
+    }
+    // The user name comes from the command line: quoted so it can only be compared.
+    CString user = MetaUserName;
+    user.Replace("'", "''");
+    CString sql;
+    sql.Format("SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END "
+               "FROM DBC.Users where UserName = '%s' %s",
+               user.GetString(), MetaTerminator.GetString());
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!targetOperations->GetTargetConnection(object.connectKey, slot, environment, connection, statement)) {
+        return false;
+    }
+    CString text = sql;
+    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+    text.ReleaseBuffer();
+    if (!targetOperations->ReportOdbcError(slot, rc, sql, "Attempt to find default database has failed!\n", false,
+                                           true, true, false, true)) {
+        char buffer[31] = {};
+        SQLLEN indicator = 0;
+        SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        while (Succeeded(SQLFetch(statement))) {
+            object.database = indicator == SQL_NULL_DATA ? "" : buffer;
+        }
+        if (object.database.IsEmpty()) {
+            object.database = MetaUserName;
+        }
+        object.database.TrimRight();
+    }
+    targetOperations->FreeTargetStatement(slot);
+    return true;
+}
+
+bool CVxlMetaCom::GetMetaDatabaseName(CString& database, int dbType) {
+    if (dbType == kTeradata) {
+        database = MetaDatabase;
+    }
+    return true;
+}
+
+bool CVxlMetaCom::GetConnectionDatabase(int connectKey, CString& database) {
+    structVxlConnection connection;
+    connection.connectKey = connectKey;
+    if (!GetConnection(connection, false)) {
+        return false;
+    }
+    CString server, port, user, password;
+    return targetOperations->GetConnectionDetails(connection, server, port, database, user, password);
+}
+
+bool CVxlMetaCom::IsThereAnyHiveTargetConnection() {
+    CString sql;
+    sql.Format("SELECT 1 FROM %svx_dbc_connect\nJOIN %svx_dbc_target ON dt_connect_key = dc_obj_key\n"
+               "WHERE dc_db_type_ind = %d%s",
+               MetaSchema.GetString(), MetaSchema.GetString(), kHive, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    const MetaCheck check{.ignoreNative100 = true};
+    if (!statement.Acquired() ||
+        !statement.Execute(sql, "Attempt to find Hive target connections has failed!\n", check)) {
+        return false;
+    }
+    return statement.Fetch("Attempt to find Hive target connections has failed!\n", check) == FetchResult::Row;
+}
+
+bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHive) {
+    connectKey = 0;
+    isHive = false;
+    const char* schema = MetaSchema.GetString();
+    const CString hadoop = ConnectionTypeCode(kHadoopConnection);
+    CString sql;
+    sql.Format(" SELECT src_con.dc_obj_key, CASE WHEN tgt_con.dc_db_type_ind = %d THEN 1 ELSE 0 END"
+               " FROM %svx_load_tab"
+               " JOIN %svx_dbc_connect src_con ON lt_connect_key = src_con.dc_obj_key"
+               " JOIN %svx_obj_object ON lt_obj_key = oo_obj_key"
+               " LEFT JOIN %svx_dbc_target ON oo_target_key = dt_target_key"
+               " LEFT JOIN %svx_dbc_connect tgt_con ON dt_connect_key = tgt_con.dc_obj_key"
+               " WHERE lt_obj_key = %d"
+               " AND (lt_type = 'A' AND (src_con.dc_db_type_ind = %d OR src_con.dc_type = '%s'))",
+               kHive, schema, schema, schema, schema, schema, objectKey, kHive, hadoop.GetString());
+    sql.AppendFormat(" UNION ALL"
+                     " SELECT CASE WHEN lt_type IN ('A','F','D') THEN tgt_con.dc_obj_key ELSE 0 END, 1"
+                     " FROM %svx_load_tab"
+                     " JOIN %svx_dbc_connect src_con ON lt_connect_key = src_con.dc_obj_key"
+                     " JOIN %svx_obj_object ON lt_obj_key = oo_obj_key"
+                     " JOIN %svx_dbc_target ON oo_target_key = dt_target_key"
+                     " JOIN %svx_dbc_connect tgt_con ON dt_connect_key = tgt_con.dc_obj_key"
+                     " WHERE lt_obj_key = %d"
+                     " AND NOT (lt_type = 'A' AND (src_con.dc_db_type_ind = %d OR src_con.dc_type = '%s'))"
+                     " AND tgt_con.dc_db_type_ind = %d",
+                     schema, schema, schema, schema, schema, objectKey, kHive, hadoop.GetString(), kHive);
+    sql.AppendFormat(" UNION ALL"
+                     " SELECT tgt_con.dc_obj_key, 1"
+                     " FROM %svx_obj_object"
+                     " JOIN %svx_dbc_target ON oo_target_key = dt_target_key"
+                     " JOIN %svx_dbc_connect tgt_con ON dt_connect_key = tgt_con.dc_obj_key"
+                     " WHERE oo_obj_key = %d"
+                     " AND oo_type_key <> %d"
+                     " AND NOT (oo_type_key = %d AND (SELECT et_type from %svx_export_tab WHERE et_obj_key = "
+                     "oo_obj_key) = 'S')"
+                     " AND tgt_con.dc_db_type_ind = %d%s",
+                     schema, schema, schema, objectKey, kLoadTableType, kExportType, schema, kHive,
+                     MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn key, hive;
+    statement.Bind(1, key);
+    statement.Bind(2, hive);
+    const MetaCheck check{.appendDriverText = true};
+    if (!statement.Execute(sql, "Attempt to get QRA connection key has failed!", check)) {
+        return false;
+    }
+    for (FetchResult fetched; (fetched = statement.Fetch("Attempt to get QRA connection key has failed!", check)) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        if (key.Value() > 0) {
+            connectKey = key.Value();
+            isHive = hive.Value() != 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch) {
+    SQLHENV environment = nullptr;
+    SQLHDBC connection = nullptr;
+    if (!Succeeded(SQLAllocEnv(&environment))) {
+        return CString();
+    }
+    CString database;
+    if (Succeeded(SQLAllocConnect(environment, &connection))) {
+        if (Succeeded(Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dsn).c_str(),
+                                                    Orlevant::Utf8ToUtf16(user).c_str(),
+                                                    Orlevant::Utf8ToUtf16(password).c_str(), arch))) {
+            char name[512] = {};
+            SQLSMALLINT length = 0;
+            if (Succeeded(SQLGetInfo(connection, SQL_DATABASE_NAME, name, sizeof name, &length)) && length > 0) {
+                database = name;
+            }
+            SQLDisconnect(connection);
+        }
+        SQLFreeConnect(connection);
+    }
+    SQLFreeEnv(environment);
+    return database;
+}

@@ -1,0 +1,216 @@
+// Reading one repository connection with its parsed parts and target keys.
+#include <sqlext.h>
+
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ConnectionTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlDialectMacros.h"
+
+namespace {
+
+constexpr int kMultidimensional = 9;
+constexpr int kTabular = 12;
+constexpr int kOther = 1;
+constexpr int kTeradata = 4;
+
+void ResetConnection(structVxlConnection& connection) {
+    connection.dbTypeInd = connection.connectType = connection.wizardSetKey = 0;
+    connection.dbType = MetaDatabaseType;
+    connection.targetKeys.clear();
+    for (CString* text : {&connection.method, &connection.hostId, &connection.dblinkId, &connection.databaseId,
+                          &connection.odbcSource, &connection.workDir, &connection.databaseHome,
+                          &connection.preLoginAction, &connection.loginPrompt, &connection.passwordPrompt,
+                          &connection.postLoginAction, &connection.commandPrompt, &connection.server,
+                          &connection.telnet.text, &connection.attributes.text, &connection.connectString.text,
+                          &connection.credentials.extractUser, &connection.credentials.extractPassword,
+                          &connection.credentials.adminUser, &connection.credentials.adminPassword,
+                          &connection.credentials.authentication}) {
+        text->Empty();
+    }
+}
+
+// The WHERE clause that the record's key or name asks for. A looked-up name has its
+// quotes doubled so it can only ever be compared, never change the statement.
+CString LookupClause(structVxlConnection& connection) {
+    CString clause;
+    if (connection.connectKey > 0) {
+        clause.Format("WHERE dc_obj_key = %d ", connection.connectKey);
+    } else if (!connection.name.IsEmpty()) {
+        connection.name.MakeUpper();
+        CString quoted = connection.name;
+        quoted.Replace("'", "''");
+        clause.Format("WHERE UPPER(dc_name) = '%s' ", quoted.GetString());
+    } else {
+        clause = "WHERE dc_attributes LIKE '%DataWarehouse;%' ";
+    }
+    return clause;
+}
+
+void SettleDatabaseType(structVxlConnection& connection) {
+    connection.dbType = connection.dbTypeInd;
+    switch (connection.connectType) {
+        case 5:
+        case 6:
+            if (connection.dbType != kTabular) {
+                connection.dbTypeInd = connection.dbType = kMultidimensional;
+            }
+            break;
+        case 3:
+        case 4:
+        case 7:
+            connection.dbType = kOther;
+            break;
+        default:
+            break;
+    }
+    if (connection.dbType == 0) {
+        connection.dbType = MetaDatabaseType;
+    }
+}
+
+void ChooseConnectPair(structVxlConnection& connection) {
+    structVxlConnectionCredentials& credentials = connection.credentials;
+    if (credentials.defOdbcUser == 2 && connection.dbType != kTeradata) {
+        credentials.defOdbcUser = 1;
+    }
+    if (credentials.defOdbcUser == 2) {
+        credentials.connectUser = credentials.plainWalletUser;
+        credentials.connectPassword = credentials.walletPassword;
+    } else {
+        credentials.connectUser = credentials.plainExtractUser;
+        credentials.connectPassword = credentials.plainExtractPassword;
+    }
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
+    ResetConnection(connection);
+    const CString sql = TranslateSqlDialectMacros(
+        "SELECT dc_obj_key, dc_name, dc_type, dc_method, dc_host_id, dc_dblink_id, dc_database_id, "
+        "dc_odbc_source, dc_extract_userid, dc_extract_pwd, dc_admin_userid, dc_admin_pwd, dc_work_dir, "
+        "dc_database_home, dc_pre_login_act, dc_login_prompt, dc_password_prompt, dc_post_login_act, "
+        "dc_command_prompt, dc_telnet_attributes, dc_attributes, dc_connect_string, dc_server, "
+        "dc_wizard_set_key, dc_db_type_ind, dc_authentication FROM " +
+            MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator,
+        -1);
+    MetaStatement statement(*this);
+    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find object target info has failed!\n")) {
+        return false;
+    }
+    IntColumn key, wizardSetKey, dbTypeInd;
+    const int textSizes[] = {65, 2, 65, 65, 1025, 1025, 65, 1025, 1025, 1025, 1025, 257, 257,
+                             65, 65, 65, 65, 65, 4001, 4001, 4001, 4001};
+    std::vector<TextColumn> texts;
+    for (const int size : textSizes) {
+        texts.emplace_back(size);
+    }
+    TextColumn authentication(4001);
+    statement.Bind(1, key);
+    for (int i = 0; i < 22; ++i) {
+        statement.Bind(i + 2, texts[static_cast<size_t>(i)]);
+    }
+    statement.Bind(24, wizardSetKey);
+    statement.Bind(25, dbTypeInd);
+    statement.Bind(26, authentication);
+
+    int rows = 0;
+    for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read connection info has failed!\n")) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        ++rows;
+        connection.connectKey = key.Value();
+        connection.wizardSetKey = wizardSetKey.Value();
+        connection.dbTypeInd = dbTypeInd.Value();
+    }
+    statement.Release();
+    if (rows == 0) {
+        lastError = "The specified connection could not be found.";
+        if (!quiet) {
+            TraceMessage(lastError);
+        }
+        return false;
+    }
+
+    const auto text = [&texts](int column) { return texts[static_cast<size_t>(column - 2)].Value(); };
+    connection.name = text(2);
+    connection.connectType = ConnectionTypeFromCode(text(3));
+    connection.method = text(4);
+    connection.hostId = text(5);
+    connection.dblinkId = text(6);
+    connection.databaseId = text(7);
+    connection.odbcSource = text(8);
+    connection.credentials.extractUser = text(9);
+    connection.credentials.extractPassword = text(10);
+    connection.credentials.adminUser = text(11);
+    connection.credentials.adminPassword = text(12);
+    connection.workDir = text(13);
+    connection.databaseHome = text(14);
+    connection.preLoginAction = text(15);
+    connection.loginPrompt = text(16);
+    connection.passwordPrompt = text(17);
+    connection.postLoginAction = text(18);
+    connection.commandPrompt = text(19);
+    connection.telnet.text = text(20);
+    connection.attributes.text = text(21);
+    connection.connectString.text = text(22);
+    connection.server = text(23);
+    connection.credentials.authentication = authentication.Value();
+
+    SettleDatabaseType(connection);
+    ParseConnectionCredentials(connection.credentials);
+    ChooseConnectPair(connection);
+    ParseConnectionAttributes(connection);
+    ParseConnectString(connection.connectString);
+    ParseTelnetSettings(connection.telnet);
+    return ReadTargetKeys(connection);
+}
+
+bool CVxlMetaCom::ReadTargetKeys(structVxlConnection& connection) {
+    CString sql;
+    sql.Format("SELECT dt_target_key FROM %svx_dbc_target WHERE dt_connect_key = %d %s", MetaSchema.GetString(),
+               connection.connectKey, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn targetKey;
+    statement.Bind(1, targetKey);
+    if (!statement.Execute(sql, "Attempt to find object target info has failed!\n")) {
+        return false;
+    }
+    for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read connection targets has failed!\n")) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        if (!targetKey.IsNull()) {
+            connection.targetKeys.insert(targetKey.Value());
+        }
+    }
+    return true;
+}
+
+void CVxlMetaCom::ParseTelnetSettings(structVxlTelnetSettings& telnet) {
+    telnet.firstItem.Empty();
+    telnet.sshPath.Empty();
+    const int firstSeparator = telnet.text.Find(';');
+    if (firstSeparator < 0) {
+        return;
+    }
+    telnet.firstItem = telnet.text.Left(firstSeparator);
+    const int key = telnet.text.Find("SSHPATH~=");
+    if (key < 0) {
+        return;
+    }
+    const int valueStart = key + 9;
+    const int end = telnet.text.Find(';', valueStart);
+    if (end >= 0) {
+        telnet.sshPath = telnet.text.Mid(valueStart, end - valueStart);
+    }
+}

@@ -1,0 +1,113 @@
+// The central check that follows every repository call.
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+
+namespace {
+
+// Copies the diagnostics of one check so a nested check cannot overwrite them.
+struct Diagnostics {
+    CString lastError;
+    CString lastCaption;
+    SQLRETURN retCode;
+    char sqlState[256];
+    char errorMessage[512];
+    SQLSMALLINT errorMessageLength;
+    SQLINTEGER nativeError;
+    SQLRETURN errorRetCode;
+
+    explicit Diagnostics(const CVxlMetaCom& meta)
+        : lastError(meta.lastError),
+          lastCaption(meta.lastCaption),
+          retCode(meta.retCode),
+          errorMessageLength(meta.errorMessageLength),
+          nativeError(meta.nativeError),
+          errorRetCode(meta.errorRetCode) {
+        std::memcpy(sqlState, meta.sqlState, sizeof sqlState);
+        std::memcpy(errorMessage, meta.errorMessage, sizeof errorMessage);
+    }
+
+    void RestoreInto(CVxlMetaCom& meta) const {
+        meta.lastError = lastError;
+        meta.lastCaption = lastCaption;
+        meta.retCode = retCode;
+        std::memcpy(meta.sqlState, sqlState, sizeof sqlState);
+        std::memcpy(meta.errorMessage, errorMessage, sizeof errorMessage);
+        meta.errorMessageLength = errorMessageLength;
+        meta.nativeError = nativeError;
+        meta.errorRetCode = errorRetCode;
+    }
+};
+
+}  // namespace
+
+bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
+                                 bool appendDriverText, bool infoIsSuccess, bool releaseOnError,
+                                 bool ignoreNative100, bool enabled) {
+    if (!caption.IsEmpty()) {
+        lastCaption = caption;
+    }
+    lastError.Empty();
+    retCode = returnCode;
+    sqlState[0] = '\0';
+    errorMessage[0] = '\0';
+    nativeError = 0;
+    errorMessageLength = 0;
+
+    if (!enabled || returnCode == SQL_SUCCESS || (returnCode == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
+        return false;
+    }
+    errorRetCode = SQLError(henv, hdbc[slot], hstmt[slot], reinterpret_cast<SQLCHAR*>(sqlState), &nativeError,
+                            reinterpret_cast<SQLCHAR*>(errorMessage), sizeof errorMessage, &errorMessageLength);
+    if (ignoreNative100 && nativeError == 100) {
+        return false;
+    }
+    TraceMessage(caption);
+    if (appendDriverText) {
+        lastError.Format("%s %s", message.GetString(), errorMessage);
+    } else {
+        lastError = message;
+    }
+    TraceMessage(lastError);
+
+    CString nativeText;
+    nativeText.Format("%d", static_cast<int>(nativeError));
+    ++errorLogDepth;
+    if (errorLogDepth == 1) {
+        // The caller asks about its own failure: a failing error-row write must not
+        // replace that, so it only reaches the log callback.
+        const Diagnostics first(*this);
+        const CString driverMessage(errorMessage);
+        if (!CallVxWrkError("E", taskContext.jobName, taskContext.taskName, taskContext.sequence, message,
+                            nativeText, driverMessage, taskContext.taskKey, taskContext.jobKey, "") &&
+            logCallback) {
+            CString text = lastError;
+            if (std::strcmp(errorMessage, first.errorMessage) != 0) {
+                text.AppendFormat(" %s", errorMessage);
+            }
+            logCallback(text, 2);
+        }
+        first.RestoreInto(*this);
+    } else if (logCallback) {
+        logCallback("Recursion error in error logging. Please contact support.", 2);
+    }
+    errorLogDepth = 0;
+
+    // A lost link never comes back: drop the connection so the next acquisition of
+    // the slot connects afresh instead of failing on the dead one.
+    if (hdbc[slot] != nullptr && (std::strcmp(sqlState, "08S01") == 0 || IsConnectionDead(hdbc[slot]))) {
+        if (hstmt[slot] != nullptr) {
+            SQLFreeStmt(hstmt[slot], SQL_DROP);
+            hstmt[slot] = nullptr;
+        }
+        SQLDisconnect(hdbc[slot]);
+        SQLFreeConnect(hdbc[slot]);
+        hdbc[slot] = nullptr;
+    }
+    if (releaseOnError) {
+        ReleaseMetaStatement(slot);
+    }
+    return true;
+}

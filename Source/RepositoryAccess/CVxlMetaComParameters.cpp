@@ -1,0 +1,176 @@
+// "$VXL_EXP_" extended properties and "$P" repository parameters.
+#include <sqlext.h>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr int kTeradata = 4;
+
+// Names go into the statement as quoted literals, so they can only be compared.
+CString Escaped(CString text) {
+    text.Replace("'", "''");
+    return text;
+}
+
+// The comparison of a trimmed, upper-cased parameter name with a literal.
+CString ParameterNameMatch(const char* comparison, const CString& literal) {
+    CString clause;
+    if (MetaDatabaseType == kTeradata) {
+        clause.Format("UPPER(TRIM(BOTH FROM dss_parameter_name)) %s UPPER(TRIM(BOTH FROM '%s')) ", comparison,
+                      Escaped(literal).GetString());
+    } else {
+        clause.Format("UPPER(LTRIM(RTRIM(dss_parameter_name))) %s UPPER(LTRIM(RTRIM('%s'))) ", comparison,
+                      Escaped(literal).GetString());
+    }
+    return clause;
+}
+
+// Expands every token opened by `opening` and closed by the next "$"; a token
+// whose name is not found stays, and its closing "$" may open the next token.
+template <typename Lookup>
+CString ExpandTokens(const CString& text, const char* opening, Lookup lookup) {
+    if (text.Find(opening) < 0) {
+        return text;
+    }
+    const int openingLength = CString(opening).GetLength();
+    CString output;
+    CString rest = text;
+    for (int at = rest.Find(opening); at >= 0; at = rest.Find(opening)) {
+        output += rest.Left(at);
+        rest = rest.Mid(at + openingLength);
+        const int close = rest.Find('$');
+        if (close < 0) {
+            output += opening;
+            break;
+        }
+        const CString name = rest.Left(close);
+        int found = 0;
+        const CString value = lookup(name, found);
+        if (found != 0) {
+            output += value;
+            rest = rest.Mid(close + 1);
+        } else {
+            output += opening + name;
+            rest = rest.Mid(close);
+        }
+    }
+    return output + rest;
+}
+
+}  // namespace
+
+// One value of a single-row lookup; failures are silent and give found 0.
+CString CVxlMetaCom::ReadSingleValue(const CString& sql, int* found) {
+    *found = 0;
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return CString();
+    }
+    const SQLRETURN rc = statement.ExecuteUnchecked(sql);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        return CString();
+    }
+    TextColumn value(4001);
+    statement.Bind(1, value);
+    const SQLRETURN fetched = SQLFetch(statement.Handle());
+    if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
+        return CString();
+    }
+    *found = 1;
+    return value.Value();
+}
+
+CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString objectName, int* found) {
+    *found = 0;
+    if (variableName.IsEmpty() || objectName.IsEmpty()) {
+        return variableName;
+    }
+    const char* p = MetaSchema.GetString();
+    const CString object = Escaped(objectName);
+    const char* o = object.GetString();
+    CString sql;
+    sql.Format("SELECT COALESCE(tab.epv_value, src.epv_value, tgt.epv_value, scr.epv_value, pro.epv_value, '') FROM "
+               "%svx_ext_prop_def def LEFT OUTER JOIN "
+               "%svx_ext_prop_value tab ON tab.epv_obj_key = (SELECT oo_obj_key FROM %svx_obj_object WHERE "
+               "UPPER(oo_name) = UPPER('%s')) AND tab.epv_def_key = def.epd_key "
+               "LEFT OUTER JOIN %svx_ext_prop_value src  ON src.epv_obj_key = (SELECT lt_connect_key FROM "
+               "%svx_load_tab  WHERE UPPER(lt_table_name) = UPPER('%s')) AND src.epv_def_key = def.epd_key "
+               "LEFT OUTER JOIN %svx_ext_prop_value tgt ON tgt.epv_obj_key = (SELECT dc_obj_key FROM "
+               "%svx_dbc_connect JOIN %svx_dbc_target ON dt_connect_key = dc_obj_key JOIN %svx_obj_object ON "
+               "oo_target_key = dt_target_key WHERE UPPER(oo_name) = UPPER('%s"
+               "')) AND tgt.epv_def_key = def.epd_key  LEFT OUTER JOIN %svx_ext_prop_value scr ON scr.epv_obj_key = "
+               "(select sh_connect_key from %svx_scr_header where UPPER(sh_name) = UPPER('%s"
+               "')) AND scr.epv_def_key = def.epd_key LEFT OUTER JOIN %svx_ext_prop_value pro  ON pro.epv_obj_key = "
+               "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER('%s"
+               "'))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER('%s')%s",
+               p, p, p, o, p, p, o, p, p, p, p, o, p, p, o, p, p, o, Escaped(variableName).GetString(),
+               MetaTerminator.GetString());
+    return ReadSingleValue(sql, found);
+}
+
+CString CVxlMetaCom::ExpandVxlExpTokens(CString text, CString objectName) {
+    return ExpandTokens(text, "$VXL_EXP_", [&](const CString& name, int& found) {
+        return GetExtendedPropertyValue(name, objectName, &found);
+    });
+}
+
+CString CVxlMetaCom::GetParameterValue(CString name, int* found) {
+    *found = 0;
+    if (name.IsEmpty()) {
+        return name;
+    }
+    const CString sql = "SELECT dss_parameter_value FROM " + MetaSchema + "dss_parameter WHERE " +
+                        ParameterNameMatch("=", name) + MetaTerminator;
+    return ReadSingleValue(sql, found);
+}
+
+CString CVxlMetaCom::SubstituteParameters(CString text) {
+    return ExpandTokens(text, "$P", [&](const CString& name, int& found) { return GetParameterValue(name, &found); });
+}
+
+std::map<CString, CString> CVxlMetaCom::GetParametersLike(CString pattern) {
+    std::map<CString, CString> parameters;
+    if (pattern.IsEmpty()) {
+        return parameters;
+    }
+    const CString sql = "SELECT dss_parameter_name, dss_parameter_value FROM " + MetaSchema + "dss_parameter WHERE " +
+                        ParameterNameMatch("LIKE", pattern) + MetaTerminator;
+    MetaStatement statement(*this);
+    const MetaCheck check{.appendDriverText = true};
+    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to read parameters has failed!\n", check)) {
+        return parameters;
+    }
+    TextColumn name(4001), value(4001);
+    statement.Bind(1, name);
+    statement.Bind(2, value);
+    for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read parameters has failed!\n", check)) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return {};
+        }
+        if (!name.IsNull()) {
+            parameters[name.Value()] = value.Value();
+        }
+    }
+    return parameters;
+}
+
+bool CVxlMetaCom::SubstituteParametersWithLimit(CString& text, int maxLength) {
+    const CString expanded = SubstituteParameters(text);
+    if (expanded.GetLength() > maxLength) {
+        lastError.Format("Parameter substitution would have exceeded %d characters.", maxLength);
+        return false;
+    }
+    text = expanded;
+    return true;
+}
+
+bool CVxlMetaCom::SubstituteCredentialTokens(CString host, CString user, CString password, CString& text) {
+    text.Replace("$USER$", user);
+    text.Replace("$PASSWORD$", password);
+    text.Replace("$HOST$", host);
+    return SubstituteParametersWithLimit(text, 4000);
+}

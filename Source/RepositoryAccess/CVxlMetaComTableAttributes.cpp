@@ -1,0 +1,335 @@
+// Object settings kept in vx_table_attributes and the source-mapping attribute tables.
+#include <initializer_list>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr int kPieceLength = 4000;
+constexpr int kTeradata = 4;
+
+enum class RowKey { Object, NegatedObject, Repository };
+
+// What one request number addresses: the row kind, how the row key is formed, the
+// columns whose concatenation is the request's text, and the source-mapping form.
+struct AttributeRequest {
+    int number;
+    char rowType;
+    RowKey key;
+    std::vector<const char*> columns;
+    bool insertable;  // the writer may create the row
+    const char* mappingTable;  // "att", "xat" or nullptr
+    std::vector<const char*> mappingColumns;
+};
+
+const std::vector<AttributeRequest>& TextRequests() {
+    static const std::vector<AttributeRequest> requests = {
+        {2, 'P', RowKey::Object, {"ta_text_1"}, true, "att", {"sma_build_parameter"}},
+        {3, 'P', RowKey::Object, {"ta_text_3", "ta_text_4"}, true, "att",
+         {"sma_where_extend_1", "sma_where_extend_2"}},
+        {4, 'S', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
+        {5, 'S', RowKey::Object, {"ta_text_5"}, true, nullptr, {}},
+        {6, 'S', RowKey::Object, {"ta_text_6"}, true, nullptr, {}},
+        {7, 'S', RowKey::Object, {"ta_text_7"}, true, nullptr, {}},
+        {8, 'S', RowKey::Object, {"ta_text_8"}, true, nullptr, {}},
+        {9, 'P', RowKey::Object, {"ta_text_6", "ta_text_7"}, true, "att",
+         {"sma_gen_spec_extend_1", "sma_gen_spec_extend_2"}},
+        {10, 'S', RowKey::Object, {"ta_text_12"}, true, nullptr, {}},
+        {11, 'A', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, "att",
+         {"sma_autoadd_1", "sma_autoadd_2", "sma_autoadd_3", "sma_autoadd_4", "sma_autoadd_5"}},
+        {12, 'D', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, nullptr,
+         {}},
+        {13, 'A', RowKey::Object, {"ta_text_10"}, true, "att", {"sma_autoadd_proc"}},
+        {14, 'O', RowKey::NegatedObject, {"ta_text_1"}, true, nullptr, {}},
+        {15, 'B', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
+        {16, 'T', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, nullptr,
+         {}},
+        {17, 'M', RowKey::Repository, {"ta_text_10"}, true, nullptr, {}},
+        {18, 'M', RowKey::Repository, {"ta_text_3"}, false, nullptr, {}},
+        // The 'C' row is created by the generation-spec and where-clause writers;
+        // these requests only extend it.
+        {19, 'C', RowKey::Object, {"ta_text_2", "ta_text_3"}, false, "xat",
+         {"smx_custom_gen_spec_extend_1", "smx_custom_gen_spec_extend_2"}},
+        {20, 'C', RowKey::Object, {"ta_text_5", "ta_text_6"}, false, "xat",
+         {"smx_custom_where_extend_1", "smx_custom_where_extend_2"}},
+        {21, 'E', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
+        {23, 'U', RowKey::Object, {"ta_ind_1"}, true, nullptr, {}},
+    };
+    return requests;
+}
+
+const AttributeRequest* FindTextRequest(int number) {
+    for (const AttributeRequest& request : TextRequests()) {
+        if (request.number == number) {
+            return &request;
+        }
+    }
+    return nullptr;
+}
+
+constexpr int kProcedureKeyRequest = 22;
+constexpr int kStatementSeparatorRequest = 18;
+
+// Every check of these readers and writers appends the driver's text, counts
+// success with information as success, releases on error and ignores native 100.
+const MetaCheck kAttributeCheck{.appendDriverText = true, .ignoreNative100 = true};
+
+int RowKeyOf(const AttributeRequest& request, int objectKey) {
+    switch (request.key) {
+        case RowKey::NegatedObject: return -objectKey;
+        case RowKey::Repository: return 0;
+        case RowKey::Object: break;
+    }
+    return objectKey;
+}
+
+CString Joined(const std::vector<const char*>& parts, const char* separator) {
+    CString text;
+    for (const char* part : parts) {
+        if (!text.IsEmpty()) {
+            text += separator;
+        }
+        text += part;
+    }
+    return text;
+}
+
+// The text cut into one piece per column, each ready to stand between quotes.
+std::vector<CString> QuotedPieces(const CString& text, size_t columns) {
+    std::vector<CString> pieces;
+    for (size_t i = 0; i < columns; ++i) {
+        CString piece = text.Mid(static_cast<int>(i) * kPieceLength, kPieceLength);
+        piece.Replace("'", "''");
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// Runs a query of one row whose columns are joined into text; found tells whether
+// the row was there.
+bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t columns, const CString& findMessage,
+                       const CString& readMessage, CString& text, bool& found) {
+    std::vector<TextColumn> values(columns, TextColumn(kPieceLength + 1));
+    for (size_t i = 0; i < columns; ++i) {
+        statement.Bind(static_cast<int>(i) + 1, values[i]);
+    }
+    if (!statement.Execute(sql, findMessage, kAttributeCheck)) {
+        return false;
+    }
+    const FetchResult fetched = statement.Fetch(readMessage, kAttributeCheck);
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    found = fetched == FetchResult::Row;
+    if (found) {
+        for (const TextColumn& value : values) {
+            text += value.Value();
+        }
+    }
+    return true;
+}
+
+// A request number that the operation does not serve; false for the caller.
+bool RefuseAttributeRequest(CString& lastError, int request) {
+    lastError.Format("Unknown Attribute request Type(%d)", request);
+    return false;
+}
+
+// The columns of a request hold 4000 characters each; a longer text would lose its
+// end, so it is refused instead.
+bool IsOverlongAttribute(CString& lastError, const CString& text, int request, size_t columns) {
+    const int capacity = static_cast<int>(columns) * kPieceLength;
+    if (text.GetLength() <= capacity) {
+        return false;
+    }
+    lastError.Format("The text of %d characters is longer than the %d characters that Attribute request Type(%d) "
+                     "can store.",
+                     text.GetLength(), capacity, request);
+    return true;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, int& found) {
+    text.Empty();
+    found = 0;
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
+               Joined(entry->columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(*entry, objectKey),
+               entry->rowType, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    bool rowFound = false;
+    if (!ReadJoinedColumns(statement, sql, entry->columns.size(), "Attempt to find Table Attributes has failed!\n",
+                           "Attempt to read Table Attributes has failed!\n", text, rowFound)) {
+        return false;
+    }
+    found = rowFound ? 1 : 0;
+    return true;
+}
+
+bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || request == kStatementSeparatorRequest) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    const int columnCount = static_cast<int>(entry->columns.size());
+    if (IsOverlongAttribute(lastError, text, request, entry->columns.size())) {
+        return false;
+    }
+    CString current;
+    int found = 0;
+    GetTableAttribute(objectKey, request, current, found);
+
+    const std::vector<CString> pieces = QuotedPieces(text, entry->columns.size());
+    const int rowKey = RowKeyOf(*entry, objectKey);
+    CString sql;
+    if (found != 0) {
+        sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
+        for (int i = 0; i < columnCount; ++i) {
+            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry->columns[static_cast<size_t>(i)],
+                             pieces[static_cast<size_t>(i)].GetString());
+        }
+        sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry->rowType);
+    } else if (!entry->insertable) {
+        lastError.Format("The Table Attributes row that Attribute request Type(%d) extends does not exist.",
+                         request);
+        return false;
+    } else if (request == 16 && text.IsEmpty()) {
+        return true;
+    } else {
+        const bool teradata = request == 17 && MetaDatabaseType == kTeradata;
+        sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
+                   MetaSchema.GetString(), Joined(entry->columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
+                   request == 17 ? ", ta_ind_7" : "", rowKey, entry->rowType);
+        for (const CString& piece : pieces) {
+            sql.AppendFormat(", '%s'", piece.GetString());
+        }
+        sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", request == 17 ? ", 'Y'" : "");
+    }
+    sql += MetaTerminator;
+
+    MetaStatement statement(*this);
+    return statement.Acquired() &&
+           statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+}
+
+bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text) {
+    text.Empty();
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || entry->mappingTable == nullptr) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    const CString keyPrefix = CString(entry->mappingTable) == "xat" ? "smx" : "sma";
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_source_mapping_%s WHERE %s_source_mapping_key = %d%s",
+               Joined(entry->mappingColumns, ", ").GetString(), MetaSchema.GetString(), entry->mappingTable,
+               keyPrefix.GetString(), sourceMappingKey, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    bool found = false;
+    return ReadJoinedColumns(statement, sql, entry->mappingColumns.size(),
+                             "Attempt to find Table Attributes for Source Mapping has failed!\n",
+                             "Attempt to read Table Attributes for Source Mapping has failed!\n", text, found);
+}
+
+bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || entry->mappingTable == nullptr) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    if (IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size())) {
+        return false;
+    }
+    const std::vector<CString> pieces = QuotedPieces(text, entry->mappingColumns.size());
+    const char* table = entry->mappingTable;
+    const char* keyPrefix = CString(table) == "xat" ? "smx" : "sma";
+    const char* schema = MetaSchema.GetString();
+    CString update = "UPDATE SET ";
+    CString insertColumns;
+    CString insertValues;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        update.AppendFormat("%s%s = '%s'", i == 0 ? "" : ",", entry->mappingColumns[i], pieces[i].GetString());
+        insertColumns.AppendFormat(", %s", entry->mappingColumns[i]);
+        insertValues.AppendFormat(", '%s'", pieces[i].GetString());
+    }
+    CString sql;
+    sql.Format("MERGE INTO %svx_source_mapping_%s tgt "
+               "USING (SELECT * FROM %svx_source_mapping_tab LEFT JOIN %svx_source_mapping_%s "
+               "ON smt_source_mapping_key = %s_source_mapping_key WHERE smt_source_mapping_key = %d) src "
+               "ON (tgt.%s_source_mapping_key = smt_source_mapping_key AND src.%s_source_mapping_key IS NOT NULL) "
+               "WHEN MATCHED THEN %s "
+               "WHEN NOT MATCHED THEN INSERT (%s_source_mapping_key%s) VALUES (smt_source_mapping_key%s)%s",
+               schema, table, schema, schema, table, keyPrefix, sourceMappingKey, keyPrefix, keyPrefix,
+               update.GetString(), keyPrefix, insertColumns.GetString(), insertValues.GetString(),
+               MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    return statement.Acquired() &&
+           statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
+                             kAttributeCheck);
+}
+
+bool CVxlMetaCom::GetTableAttributeValue(int objectKey, int request, int& value) {
+    value = 0;
+    if (request != kProcedureKeyRequest) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    CString sql;
+    sql.Format("SELECT ta_val_1 FROM %svx_table_attributes WHERE ta_type = 'E' AND ta_obj_key = %d%s",
+               MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn column;
+    statement.Bind(1, column);
+    if (!statement.Execute(sql, "Attempt to find Table Attributes has failed!\n", kAttributeCheck)) {
+        return false;
+    }
+    const FetchResult fetched =
+        statement.Fetch("Attempt to read Table Attributes for Source Mapping has failed!\n", kAttributeCheck);
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    if (fetched == FetchResult::Row) {
+        value = column.Value();
+    }
+    return true;
+}
+
+bool CVxlMetaCom::SetTableAttributeValue(int objectKey, int request, int value) {
+    if (request != kProcedureKeyRequest) {
+        return RefuseAttributeRequest(lastError, request);
+    }
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("MERGE INTO %svx_table_attributes tgt "
+               "USING (SELECT oo_obj_key, ta_obj_key, 'E' ta_type FROM %svx_obj_object "
+               "LEFT JOIN %svx_table_attributes ON oo_obj_key = ta_obj_key AND 'E' = ta_type "
+               "WHERE oo_obj_key = %d ) src "
+               "ON (tgt.ta_obj_key = oo_obj_key AND src.ta_obj_key IS NOT NULL AND tgt.ta_type = src.ta_type) "
+               "WHEN MATCHED THEN UPDATE SET ta_val_1 = %d "
+               "WHEN NOT MATCHED THEN INSERT (ta_obj_key, ta_type, ta_val_1) VALUES (oo_obj_key, src.ta_type, %d)%s",
+               schema, schema, schema, objectKey, value, value, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    return statement.Acquired() &&
+           statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+}
+
+CString CVxlMetaCom::GetStatementSeparator() {
+    CString separator;
+    int found = 0;
+    GetTableAttribute(0, kStatementSeparatorRequest, separator, found);
+    return separator.IsEmpty() ? DefaultStatementSeparator : separator;
+}

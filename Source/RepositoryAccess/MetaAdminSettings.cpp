@@ -1,0 +1,284 @@
+// Administration settings, the file sequence and the script-language lookups.
+#include "RepositoryAccess/MetaAdminSettings.h"
+
+#include <sqlext.h>
+
+#include "Platform/Time/TickCount.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlDialectMacros.h"
+
+int MetaAdminIndicators[8] = {};
+int MetaAdminValues[8] = {};
+int CredentialSecurityModes[8] = {};
+int MetaAdminExtraValues[2] = {};
+
+namespace {
+
+constexpr int kOracleDatabaseType = 5;
+const int kIndicatorDefaults[8] = {0, 1, 0, 1, 0, 0, 0, 1};
+
+// The statement with the schema prefix in place of its "%s", translated and ended.
+CString Translated(const char* format) {
+    CString sql;
+    sql.Format(format, MetaSchema.GetString());
+    return TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+}
+
+bool IsWriteFailure(SQLRETURN rc) { return static_cast<SQLUSMALLINT>(rc) > SQL_SUCCESS_WITH_INFO; }
+
+}  // namespace
+
+bool CVxlMetaCom::ReadMetaAdminSettings() {
+    for (int i = 0; i < 8; ++i) {
+        MetaAdminIndicators[i] = kIndicatorDefaults[i];
+        MetaAdminValues[i] = 0;
+        CredentialSecurityModes[i] = 0;
+    }
+    MetaAdminExtraValues[0] = MetaAdminExtraValues[1] = 0;
+    const MetaCheck findCheck{.ignoreNative100 = true};
+    {
+        MetaStatement statement(*this);
+        if (!statement.Acquired() ||
+            !statement.Execute(Translated("SELECT ma_ind_1, ma_val_1 , ma_ind_2, ma_val_2 , ma_ind_3, ma_val_3 , "
+                                          "ma_ind_4, ma_val_4 , ma_ind_5, ma_val_5 , ma_ind_6, ma_val_6 , "
+                                          "ma_ind_7, ma_val_7 , ma_ind_8, ma_val_8 FROM   %svx_meta_admin "
+                                          "WHERE ma_type = 'C' "),
+                               "Attempt to find vx_meta_admin has failed!\n", findCheck)) {
+            return false;
+        }
+        std::vector<TextColumn> indicators(8, TextColumn(65));
+        IntColumn values[8];
+        for (int i = 0; i < 8; ++i) {
+            statement.Bind(2 * i + 1, indicators[static_cast<size_t>(i)]);
+            statement.Bind(2 * i + 2, values[i]);
+        }
+        const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_adm has failed!\n");
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        if (fetched == FetchResult::Row) {
+            for (int i = 0; i < 8; ++i) {
+                const CString indicator = indicators[static_cast<size_t>(i)].Value();
+                if (!indicator.IsEmpty()) {
+                    MetaAdminIndicators[i] = indicator.GetAt(0) == 'Y' || indicator.GetAt(0) == 'y' ? 1 : 0;
+                }
+                MetaAdminValues[i] = values[i].Value();
+            }
+            metaAdminOptionsLoaded = true;
+        }
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired() ||
+        !statement.Execute(Translated("SELECT   ma_val_1 , ma_val_2 , ma_val_3 , ma_val_4 , ma_val_5 , "
+                                      "ma_val_6 , ma_val_7 , ma_val_8 , ma_val_11 , ma_val_12 "
+                                      "FROM   %svx_meta_admin WHERE ma_type = 'E' "),
+                           "Attempt to find vx_meta_admin for encryption has failed!\n", findCheck)) {
+        return false;
+    }
+    IntColumn values[10];
+    for (int i = 0; i < 10; ++i) {
+        statement.Bind(i + 1, values[i]);
+    }
+    const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_admin for encryption has failed!\n");
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    if (fetched == FetchResult::Row) {
+        for (int i = 0; i < 8; ++i) {
+            CredentialSecurityModes[i] = values[i].Value();
+        }
+        MetaAdminExtraValues[0] = values[8].Value();
+        MetaAdminExtraValues[1] = values[9].Value();
+        metaAdminSecurityLoaded = true;
+    }
+    statement.Release();
+    metaAdminLoadTick = Platform::TickCount();
+    return true;
+}
+
+// Creates the administration row of the given type when it is missing.
+bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const CString& findMessage,
+                                     const CString& insertMessage, bool testOnly) {
+    CString find;
+    find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
+    if (!statement.Execute(TranslateSqlDialectMacros(find, -1) + MetaTerminator, findMessage,
+                           {.appendDriverText = true, .ignoreNative100 = true})) {
+        return false;
+    }
+    TextColumn found(65);
+    statement.Bind(1, found);
+    const FetchResult fetched = statement.Fetch(findMessage, {.appendDriverText = true, .ignoreNative100 = true});
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    statement.Reset();
+    if (fetched == FetchResult::End) {
+        CString insert;
+        insert.Format("INSERT INTO %svx_meta_admin(ma_type) VALUES ('%c') ", MetaSchema.GetString(), type);
+        return RunMetaAdminWrite(statement, insert + MetaTerminator, insertMessage, testOnly);
+    }
+    return true;
+}
+
+// In test mode a write's failure is not reported: it only answers whether the
+// user may write.
+bool CVxlMetaCom::RunMetaAdminWrite(MetaStatement& statement, const CString& sql, const CString& message,
+                                    bool testOnly) {
+    if (!testOnly) {
+        const bool written = statement.Execute(sql, message, {.appendDriverText = true, .ignoreNative100 = true});
+        if (written) {
+            statement.Reset();
+        }
+        return written;
+    }
+    const SQLRETURN rc = statement.ExecuteUnchecked(sql);
+    statement.Reset();
+    metaAdminWriteAllowed = IsWriteFailure(rc) ? 0 : 1;
+    return metaAdminWriteAllowed == 1;
+}
+
+bool CVxlMetaCom::SaveMetaAdminRows(MetaStatement& statement, bool testOnly) {
+    const CString updateMessage =
+        "Attempt to update vx_meta_admin has failed!\nEnsure you have permission to update vx_meta_admin.\n";
+    if (!metaAdminOptionsLoaded) {
+        if (!EnsureMetaAdminRow(statement, 'C', "Attempt to find vx_meta_admin has failed!\n",
+                                "Attempt to insert vx_meta_admin has failed!\nEnsure you have permission.\n",
+                                testOnly)) {
+            return false;
+        }
+        metaAdminOptionsLoaded = true;
+    }
+    CString update;
+    update.Format("UPDATE %svx_meta_admin SET ", MetaSchema.GetString());
+    for (int i = 0; i < 8; ++i) {
+        update.AppendFormat("%s ma_ind_%d = '%s', ma_val_%d = %d ", i == 0 ? " " : ",", i + 1,
+                            MetaAdminIndicators[i] != 0 ? "Y" : "N", i + 1, MetaAdminValues[i]);
+    }
+    update += "WHERE ma_type = 'C' ";
+    if (!RunMetaAdminWrite(statement, update + MetaTerminator, updateMessage, testOnly)) {
+        return false;
+    }
+    if (metaAdminWriteAllowed == 0) {
+        return true;
+    }
+    if (!metaAdminSecurityLoaded) {
+        if (!EnsureMetaAdminRow(statement, 'E', "Attempt to find vx_meta_admin edit options has failed!\n",
+                                "Attempt to insert vx_meta_admin for apps has failed!\nEnsure you have permission.\n",
+                                testOnly)) {
+            return false;
+        }
+        metaAdminSecurityLoaded = true;
+    }
+    update.Format("UPDATE %svx_meta_admin SET ", MetaSchema.GetString());
+    for (int i = 0; i < 8; ++i) {
+        update.AppendFormat("%s ma_val_%d = %d ", i == 0 ? " " : ",", i + 1, CredentialSecurityModes[i]);
+    }
+    update.AppendFormat(", ma_val_11 = %d , ma_val_12 = %d WHERE ma_type = 'E' ", MetaAdminExtraValues[0],
+                        MetaAdminExtraValues[1]);
+    return RunMetaAdminWrite(statement, update + MetaTerminator, updateMessage, testOnly);
+}
+
+bool CVxlMetaCom::SaveMetaAdminSettings(bool testOnly) {
+    if (testOnly && metaAdminWriteAllowed != -1) {
+        return metaAdminWriteAllowed == 1;
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    if (!testOnly) {
+        return SaveMetaAdminRows(statement, false);
+    }
+    // The test writes for real inside a transaction that is rolled back, so asking
+    // whether the user may write never changes the stored rows.
+    const SQLHDBC connection = hdbc[statement.Slot()];
+    const bool optionsLoaded = metaAdminOptionsLoaded;
+    const bool securityLoaded = metaAdminSecurityLoaded;
+    SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    const bool allowed = SaveMetaAdminRows(statement, true);
+    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+    SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    metaAdminOptionsLoaded = optionsLoaded;
+    metaAdminSecurityLoaded = securityLoaded;
+    return allowed;
+}
+
+bool CVxlMetaCom::GetNextFileSequence(int& value, int defaultValue) {
+    if (MetaDatabaseType != kOracleDatabaseType) {
+        value = defaultValue;
+        return true;
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn next;
+    statement.Bind(1, next);
+    const MetaCheck check{.appendDriverText = true};
+    if (!statement.Execute("SELECT vx_file_seq.nextval FROM dual", "vx_file_seq.nextval acquire failed", check)) {
+        return false;
+    }
+    value = 0;
+    for (FetchResult fetched; (fetched = statement.Fetch("vx_file_seq.nextval acquire failed", check)) !=
+                              FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        value = next.Value();
+    }
+    return true;
+}
+
+// Reads column `column` of every row of a "select *" on a keyed table; the
+// repository's column order decides what the column holds.
+template <typename Column, typename Assign>
+bool ReadColumnByPosition(CVxlMetaCom& meta, const CString& sql, int column, Column& target,
+                          const CString& queryMessage, const CString& readMessage, Assign assign) {
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const SQLRETURN rc = statement.ExecuteUnchecked(sql);
+    if (statement.Failed(rc, queryMessage)) {
+        return false;
+    }
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        return true;
+    }
+    statement.Bind(column, target);
+    for (FetchResult fetched; (fetched = statement.Fetch(readMessage)) != FetchResult::End;) {
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        assign(target);
+    }
+    return true;
+}
+
+bool CVxlMetaCom::GetScriptHeader(int scriptKey, int& languageKey) {
+    if (scriptKey < 1) {
+        return false;
+    }
+    CString sql;
+    sql.Format("select * from %svx_scr_header where sh_obj_key =%d%s", MetaSchema.GetString(), scriptKey,
+               MetaTerminator.GetString());
+    IntColumn language;
+    return ReadColumnByPosition(*this, sql, 25, language, "Attempt to query script header record has failed!\n",
+                                "Attempt to read Script header table has failed!\n",
+                                [&](const IntColumn& read) { languageKey = read.Value(); });
+}
+
+bool CVxlMetaCom::GetScriptLanguage(int languageKey, CString& extension) {
+    if (languageKey < 1) {
+        return false;
+    }
+    CString sql;
+    sql.Format("select * from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
+               MetaTerminator.GetString());
+    TextColumn fileExtension(10);
+    return ReadColumnByPosition(*this, sql, 4, fileExtension, "Attempt to query the vx_script_language has failed!\n",
+                                "Attempt to read Script header table has failed!\n",
+                                [&](const TextColumn& read) { extension = read.Value(); });
+}

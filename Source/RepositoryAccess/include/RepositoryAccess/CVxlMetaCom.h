@@ -1,0 +1,250 @@
+// CVxlMetaCom: the repository-access object, one per run.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
+
+namespace Orlevant::TemplateEngine {
+class ClientSupport;
+}
+namespace Orlevant::TargetAccess {
+class TargetConnectionServices;
+}
+
+constexpr int MetaPoolSize = 6;
+
+// Holds no operations of its own; the shared state lives in CVxlMetaCom.
+class CVxlMetaComBase {};
+
+class MetaStatement;
+
+// Owns the repository environment and the pool of six repository connections with
+// one statement each, the diagnostics of the last checked call and the last error
+// text. Every reader and writer returns a success flag and leaves its failure text
+// in lastError; nothing on this path throws.
+class CVxlMetaCom : public CVxlMetaComBase {
+public:
+    // Never fails: a failed environment allocation leaves "Unable to allocate Meta
+    // ODBC Environment" in lastError, and every later statement acquisition fails.
+    CVxlMetaCom();
+    virtual ~CVxlMetaCom();
+    CVxlMetaCom(const CVxlMetaCom&) = delete;
+    CVxlMetaCom& operator=(const CVxlMetaCom&) = delete;
+
+    // Diagnostic hook for texts stored in lastError; keeps nothing.
+    bool TraceMessage(CString text);
+
+    // Repository statement pool. GetMetaStatement hands out a free slot, connected
+    // and with a fresh statement; false with lastError set when none can be had.
+    bool GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement);
+    // Readies the slot's statement for its next user and frees the slot; false when
+    // a statement call failed.
+    bool ReleaseMetaStatement(int slot);
+    // Closes every slot; unless final, allocates a fresh environment (false when
+    // that fails).
+    bool ReleaseAllMetaConnections(bool final);
+
+    // The central check after every repository call: true when returnCode is a
+    // failure, with the diagnostics and lastError filled and an error row written.
+    bool CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
+                        bool appendDriverText, bool infoIsSuccess, bool releaseOnError, bool ignoreNative100,
+                        bool enabled);
+
+    // Rows of the repository's audit, error and task logs; false when the row
+    // could not be written (lastError tells why).
+    bool CallVxWrkAudit(CString status, CString jobName, CString taskName, int sequence, CString message,
+                        CString databaseCode, CString databaseMessage, int taskKey, int jobKey);
+    bool CallVxWrkError(CString messageType, CString jobName, CString taskName, int sequence, CString message,
+                        CString databaseCode, CString databaseMessage, int taskKey, int jobKey,
+                        CString furtherText);
+    bool CallVxWrkTask(int value1, int value2, int value3, int value4, int value5, int value6, int value7,
+                       int value8, int value9, int value10);
+    // Writes the row that a "VxWrkAudit:", "VxWrkError:" or "VxWrkTask:" output line
+    // carries; true (and the line emptied) when it was written.
+    bool ProcessVxWrkLine(CString& line);
+
+    // Administration settings (process-wide, see MetaAdminSettings.h). Read keeps
+    // the defaults for a missing row; Save creates missing rows. With testOnly,
+    // Save answers whether the user may write them and leaves the rows unchanged.
+    bool ReadMetaAdminSettings();
+    bool SaveMetaAdminSettings(bool testOnly);
+    // The repository's next file sequence on Oracle; defaultValue elsewhere.
+    bool GetNextFileSequence(int& value, int defaultValue);
+    // False for a key below 1 or a repository error.
+    bool GetScriptHeader(int scriptKey, int& languageKey);
+    bool GetScriptLanguage(int languageKey, CString& extension);
+
+    // Reads the connection by connectKey (above 0), else by name (upper-cased in
+    // place), else the data warehouse's own; false with lastError set when it is
+    // not found or a repository call failed.
+    bool GetConnection(structVxlConnection& connection, bool quiet);
+    void ParseTelnetSettings(structVxlTelnetSettings& telnet);
+
+    // Procedure and script code, line by line in stored order. Each procedure line
+    // reaches onLine ending in one CR LF; false when a repository call failed.
+    bool ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine);
+    // The whole code, or the empty text when the reading failed.
+    CString GetVxlProcedureCode(long procedureKey);
+    // On false the list holds the lines read before the failure.
+    bool GetVxlProcedureCode(long procedureKey, std::vector<CString>& lines);
+    // The lines each followed by "{VX_EOL}"; empty when the query did not run.
+    CString GetVxlScriptCode(long scriptKey);
+    // Appends the file extension of the script's type; false when none was found.
+    bool GetScriptFileExtension(long scriptKey, CString& extension);
+    // 9 when the connection's notes hold "FULLLOG", else 3.
+    int GetConnectionLogLevel(const structVxlConnection& connection);
+    int GetConnectionLogLevel(const CString& notes);
+
+    // Connection questions. GetCurrentSchema answers fixed types at once and asks
+    // the target for Greenplum and PDW; false for a type it does not know (schema
+    // unchanged) or when no target connection could be had.
+    bool GetCurrentSchema(CString& schema, int dbType, int connectKey);
+    // For a Teradata object, its user's default database; false only when no
+    // target connection could be had.
+    bool GetTeradataDefaultDatabase(structVxlObject& object);
+    bool GetMetaDatabaseName(CString& database, int dbType);
+    // The database a connection works in; true when the connection was found and
+    // both its server and database are known.
+    bool GetConnectionDatabase(int connectKey, CString& database);
+    bool IsThereAnyHiveTargetConnection();
+    // The connection through which the QRA service works for an object; false when
+    // there is none or a repository call failed.
+    bool GetQraConnectionKey(int objectKey, int& connectKey, bool& isHive);
+
+    // "$VXL_EXP_name$" and "$Pname$" tokens. Lookups never report: a name not found
+    // (or a failed query) leaves found 0 and the token as written.
+    CString ExpandVxlExpTokens(CString text, CString objectName);
+    CString GetExtendedPropertyValue(CString variableName, CString objectName, int* found);
+    CString SubstituteParameters(CString text);
+    CString GetParameterValue(CString name, int* found);
+    // Parameters whose trimmed name matches a LIKE pattern; empty on failure
+    // (reported through the central check).
+    std::map<CString, CString> GetParametersLike(CString pattern);
+    // False (text unchanged, lastError set) when the result would pass maxLength.
+    bool SubstituteParametersWithLimit(CString& text, int maxLength);
+    bool SubstituteCredentialTokens(CString host, CString user, CString password, CString& text);
+
+    // Substitutes the object's extended properties, parameters and metadata
+    // reference tokens into text; tokens that cannot be resolved stay as written.
+    void StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // Without line and block comments (quotes are not considered), trimmed.
+    CString StripSqlComments(const CString& text);
+    CString StripBlockComments(const CString& text);
+    // Backslash-escapes \ , " ( ) ' | when escape is set.
+    CString EscapeSpecialCharacters(CString text, bool escape);
+
+    // Strings stored with connections. Parsers never fail: an absent or malformed
+    // entry leaves its member at the default. Formatters rebuild the whole text.
+    void ParseConnectionAttributes(structVxlConnection& connection);
+    void FormatConnectionAttributes(structVxlConnectionAttributes& attributes);
+    void ParseConnectionCredentials(structVxlConnectionCredentials& credentials);
+    void FormatConnectionCredentials(structVxlConnectionCredentials& credentials);
+    CString UnscramblePassword(CString stored);
+    // The empty text when the scrambled form would not unscramble to plain.
+    CString ScramblePassword(CString plain);
+    void ParseConnectString(structVxlConnectString& connectString);
+    void FormatConnectString(structVxlConnectString& connectString);
+
+    std::unique_ptr<Orlevant::TemplateEngine::ClientSupport> templateClientSupport;
+    Orlevant::TargetAccess::TargetConnectionServices* targetOperations = nullptr;
+    structVxlTaskContext taskContext;
+    std::int32_t metaAdminWriteAllowed = -1;
+    bool metaAdminOptionsLoaded = false;
+    bool metaAdminSecurityLoaded = false;
+    std::uint64_t metaAdminLoadTick = 0;
+    SQLHENV henv = nullptr;
+    SQLHDBC hdbc[MetaPoolSize] = {};
+    SQLHSTMT hstmt[MetaPoolSize] = {};
+    bool stmtInUse[MetaPoolSize] = {};
+    SQLRETURN retCode = 0;
+    char sqlState[256] = {};
+    char errorMessage[512] = {};
+    SQLSMALLINT errorMessageLength = 0;
+    SQLINTEGER nativeError = 0;
+    SQLRETURN errorRetCode = 0;
+    CString lastError;
+    CString lastCaption;
+    bool fastSaveChecked = false;
+    bool fastSaveAvailable = false;
+    std::int32_t errorLogDepth = 0;
+    // Receives texts that cannot be written as error rows, at level 2.
+    std::function<void(const char* text, int level)> logCallback;
+
+
+    // ---- Table attributes by request type ---------------------------------------
+    // Object settings in vx_table_attributes (and the source-mapping attribute
+    // tables), addressed by request number. Every operation returns false with
+    // lastError set: "Unknown Attribute request Type(%d)" for a number it does not
+    // serve (no statement taken), the pool's text when no statement can be had, or
+    // the central check's text after an SQL failure.
+    enum TableAttributeRequest : int {
+        RequestParameterNames = 2,
+        RequestWhereExtension = 3,
+        RequestStatistics1 = 4,
+        RequestStatistics5 = 5,
+        RequestStatistics6 = 6,
+        RequestStatistics7 = 7,
+        RequestStatistics8 = 8,
+        RequestGenerationSpecExtension = 9,
+        RequestStatistics12 = 10,
+        RequestAutoAdd = 11,
+        RequestTargetText = 12,
+        RequestAutoAddProcedure = 13,
+        RequestNegatedKeyText = 14,
+        RequestConnectorAttributes = 15,
+        RequestStorageTokens = 16,
+        RequestRepositoryText = 17,
+        RequestStatementSeparator = 18,
+        RequestCustomGenerationSpecExtension = 19,
+        RequestCustomWhereExtension = 20,
+        RequestProcedureText = 21,
+        RequestProcedureKey = 22,
+        RequestIndicatorU = 23,
+    };
+    // The request's columns joined; found 0 and the text empty when there is no row.
+    bool GetTableAttribute(int objectKey, int request, CString& text, int& found);
+    // Updates the row, or inserts it. A text longer than the request's columns hold
+    // (4000 characters each) is refused, never cut. Requests 18 and 22 are refused;
+    // 19 and 20 only extend an existing row and fail without one.
+    bool SetTableAttribute(int objectKey, int request, const CString& text);
+    bool GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text);
+    // One MERGE statement; the refusals are those of SetTableAttribute.
+    bool SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text);
+    // Request 22 only: the procedure key of the object's 'E' row (0 when none).
+    bool GetTableAttributeValue(int objectKey, int request, int& value);
+    // Request 22 only; writes a row only for an object that exists.
+    bool SetTableAttributeValue(int objectKey, int request, int value);
+    // The repository's statement separator of SQL blocks; "<EOS>" when none is
+    // stored or it cannot be read.
+    CString GetStatementSeparator();
+    // ---- end of table attributes -------------------------------------------------
+
+private:
+    bool ConnectMetaSlot(int slot);
+    void AnnounceClientIdentifier(SQLHSTMT statement);
+    bool RunWorkProcedure(const CString& call, const CString& failureMessage);
+    bool ReadTargetKeys(structVxlConnection& connection);
+    CString ReadSingleValue(const CString& sql, int* found);
+    bool SaveMetaAdminRows(MetaStatement& statement, bool testOnly);
+    bool EnsureMetaAdminRow(MetaStatement& statement, char type, const CString& findMessage,
+                            const CString& insertMessage, bool testOnly);
+    bool RunMetaAdminWrite(MetaStatement& statement, const CString& sql, const CString& message, bool testOnly);
+};
+
+// Connects once to a data source and tells the database it opens in; the empty
+// text on any failure. Nothing stays allocated.
+CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch);
+
+// True when the driver knows the connection's link is gone.
+bool IsConnectionDead(SQLHDBC connection);

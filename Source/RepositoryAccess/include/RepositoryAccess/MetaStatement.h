@@ -1,0 +1,86 @@
+// MetaStatement: one repository statement on a pool slot, from acquisition to release.
+#pragma once
+
+#include <sql.h>
+
+#include <vector>
+
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+
+// The flags of the central error check for one call.
+struct MetaCheck {
+    bool appendDriverText = false;
+    bool infoIsSuccess = true;
+    bool releaseOnError = true;
+    bool ignoreNative100 = false;
+    bool enabled = true;
+};
+
+// A character column bound for fetching; NULL reads as the empty text.
+class TextColumn {
+public:
+    explicit TextColumn(int bufferSize) : buffer_(static_cast<size_t>(bufferSize), '\0') {}
+    CString Value() const { return indicator_ == SQL_NULL_DATA ? CString() : CString(buffer_.data()); }
+    bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
+
+private:
+    friend class MetaStatement;
+    std::vector<char> buffer_;
+    SQLLEN indicator_ = SQL_NULL_DATA;
+};
+
+// A 32-bit integer column bound for fetching; NULL reads as 0.
+class IntColumn {
+public:
+    int Value() const { return indicator_ == SQL_NULL_DATA ? 0 : static_cast<int>(value_); }
+    bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
+
+private:
+    friend class MetaStatement;
+    SQLINTEGER value_ = 0;
+    SQLLEN indicator_ = SQL_NULL_DATA;
+};
+
+enum class FetchResult { Row, End, Failed };
+
+// Takes a pool slot on construction and gives it back on destruction unless the
+// central check already released it. Every failure goes through
+// CVxlMetaCom::CheckMetaError, so lastError and the error row are in place when a
+// method returns false.
+class MetaStatement {
+public:
+    explicit MetaStatement(CVxlMetaCom& meta);
+    ~MetaStatement();
+    MetaStatement(const MetaStatement&) = delete;
+    MetaStatement& operator=(const MetaStatement&) = delete;
+
+    // False when no slot could be had (lastError tells why).
+    bool Acquired() const { return acquired_; }
+    SQLHSTMT Handle() const { return statement_; }
+    int Slot() const { return slot_; }
+
+    // Runs sql with the text as caption; false when the check reported a failure.
+    bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
+    // Runs sql without the central check; the driver's result.
+    SQLRETURN ExecuteUnchecked(const CString& sql);
+    // The next row, the end of the rows, or a failure the check reported.
+    FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
+    // Checks a result of a call made on Handle() with the last executed text as caption.
+    bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
+
+    void Bind(int column, TextColumn& target);
+    void Bind(int column, IntColumn& target);
+    // Closes the cursor and unbinds, keeping the slot for another statement.
+    void Reset();
+    void Release();
+
+private:
+    CVxlMetaCom& meta_;
+    bool acquired_ = false;
+    int slot_ = 0;
+    SQLHENV environment_ = nullptr;
+    SQLHDBC connection_ = nullptr;
+    SQLHSTMT statement_ = nullptr;
+    CString lastSql_;
+};

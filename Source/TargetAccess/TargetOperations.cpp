@@ -1,0 +1,66 @@
+// The target-operations object: construction, teardown and slot release.
+#include "TargetAccess/TargetOperations.h"
+
+#include <sqlext.h>
+
+#include "Platform/Time/TickCount.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kOtherDatabaseType = 1;
+
+}  // namespace
+
+TargetOperations::TargetOperations(IView* viewToUse) : view(viewToUse), tickCount(Platform::TickCount) {
+    for (int slot = 0; slot < TargetPoolSize; ++slot) {
+        MarkSlotFree(slot);
+    }
+}
+
+TargetOperations::~TargetOperations() { ReleaseAllTargetConnections(true); }
+
+void TargetOperations::MarkSlotFree(int slot) {
+    slotKey[slot] = -1;
+    slotInUse[slot] = false;
+    slotConnected[slot] = false;
+    slotLastUseTick[slot] = 0;
+    slotDbType[slot] = kOtherDatabaseType;
+    slotPdwDatabase[slot].Empty();
+}
+
+bool TargetOperations::ReleaseTargetConnection(int slot, bool /*quiet*/) {
+    bool released = slotConnected[slot];
+    if (slotStatement[slot] != nullptr) {
+        SQLFreeStmt(slotStatement[slot], SQL_DROP);
+        slotStatement[slot] = nullptr;
+        released = true;
+    }
+    if (slotConnection[slot] != nullptr) {
+        SQLDisconnect(slotConnection[slot]);
+        SQLFreeConnect(slotConnection[slot]);
+        slotConnection[slot] = nullptr;
+        released = true;
+    }
+    if (slotEnvironment[slot] != nullptr) {
+        SQLFreeEnv(slotEnvironment[slot]);
+        slotEnvironment[slot] = nullptr;
+        released = true;
+    }
+    MarkSlotFree(slot);
+    return released;
+}
+
+bool TargetOperations::ReleaseAllTargetConnections(bool quiet) {
+    for (int slot = 0; slot < TargetPoolSize; ++slot) {
+        const int key = slotKey[slot];
+        if (ReleaseTargetConnection(slot, quiet) && !quiet) {
+            CString text;
+            text.Format("Target Connection %d (connection key %d) released.", slot, key);
+            view->ShowInformation(text);
+        }
+    }
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

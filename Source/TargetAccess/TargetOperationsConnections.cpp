@@ -1,0 +1,125 @@
+// Connection details, credentials and database comparisons of target objects.
+#include <sqlext.h>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kSqlServer = 2;
+constexpr int kTeradata = 4;
+constexpr int kOracle = 5;
+constexpr int kHive = 8;
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Types whose objects are told apart by target, schema and database.
+bool ComparesSchemas(int dbType) {
+    switch (dbType) {
+        case 2: case 5: case 6: case 7: case 8: case 11: case 12: case 13: return true;
+        default: return false;
+    }
+}
+
+bool DiffersNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b) != 0; }
+
+}  // namespace
+
+bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CString& server, CString& port,
+                                            CString& database, CString& user, CString& password) {
+    if (connection.odbcSource.IsEmpty()) {
+        lastError = "No ODBC source string set";
+        return false;
+    }
+    server = connection.attributes.dbServer;
+    port = connection.attributes.dbPort;
+    database = connection.databaseId;
+    user = connection.credentials.plainExtractUser;
+    password = connection.credentials.plainExtractPassword;
+    int slot = 0;
+    SQLHENV environment = nullptr;
+    SQLHDBC handle = nullptr;
+    SQLHSTMT statement = nullptr;
+    if (connection.dbType != kHive && (server.IsEmpty() || database.IsEmpty()) &&
+        GetTargetConnection(connection.connectKey, slot, environment, handle, statement)) {
+        const auto fill = [handle](CString& text, SQLUSMALLINT infoType) {
+            if (!text.IsEmpty()) {
+                return;
+            }
+            char value[512] = {};
+            SQLSMALLINT length = 0;
+            if (Succeeded(SQLGetInfo(handle, infoType, value, sizeof value, &length)) && length > 0) {
+                text = value;
+            }
+        };
+        fill(server, SQL_SERVER_NAME);
+        fill(database, SQL_DATABASE_NAME);
+        FreeTargetStatement(slot);
+    }
+    return !server.IsEmpty() && !database.IsEmpty();
+}
+
+bool TargetOperations::GetConnectionCredentials(int connectKey, CString& user, CString& password,
+                                                CString& dataSource, int& dbType, int& architecture) {
+    return ReadConnectValues(connectKey, user, password, dataSource, dbType, architecture);
+}
+
+bool TargetOperations::IsInDifferentDatabase(const structVxlObject& first, const structVxlObject& second) {
+    if (first.effectiveDbType != second.effectiveDbType) {
+        return true;
+    }
+    const int dbType = first.effectiveDbType;
+    if (dbType == kTeradata) {
+        structVxlObject other = second;
+        if (other.database.IsEmpty()) {
+            repositoryAccess->GetTeradataDefaultDatabase(other);
+        }
+        return DiffersNoCase(first.database, other.database);
+    }
+    if (!ComparesSchemas(dbType)) {
+        return false;
+    }
+    if (first.targetKey >= 1 && first.targetKey == second.targetKey) {
+        return false;
+    }
+    CString secondSchema = second.schema;
+    if (secondSchema.IsEmpty() && !first.schema.IsEmpty()) {
+        secondSchema = dbType == kSqlServer ? CString("dbo") : dbType == kOracle ? MetaUserName : CString();
+    }
+    if (DiffersNoCase(first.schema, secondSchema)) {
+        return true;
+    }
+    if (!first.database.IsEmpty() && !second.database.IsEmpty()) {
+        return DiffersNoCase(first.database, second.database);
+    }
+    structVxlConnection connections[2];
+    const structVxlObject* objects[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        connections[i].connectKey = objects[i]->connectKey;
+        if (!repositoryAccess->GetConnection(connections[i], false)) {
+            lastError.Format("Failed to retrieve info for connection %d.", objects[i]->connectKey);
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+    }
+    if (connections[0].attributes.dataWarehouse == connections[1].attributes.dataWarehouse) {
+        return false;
+    }
+    const CString firstDatabase = first.database.IsEmpty() ? connections[0].databaseId : first.database;
+    const CString secondDatabase = second.database.IsEmpty() ? connections[1].databaseId : second.database;
+    return DiffersNoCase(firstDatabase, secondDatabase);
+}
+
+bool TargetOperations::SetOracleCurrentSchema(int /*connectKey*/, int slot, SQLHENV /*environment*/,
+                                              SQLHDBC /*connection*/, SQLHSTMT statement, structVxlObject object) {
+    CString sql;
+    sql.Format("ALTER SESSION SET CURRENT_SCHEMA = %s", object.schema.GetString());
+    CString text = sql;
+    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+    text.ReleaseBuffer();
+    return !ReportOdbcError(slot, rc, sql, "Attempt to set schema has failed!\n", true, true, true, true, true);
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,278 @@
+// The pool of eleven target connections.
+#include <sqlext.h>
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcClientLib/OdbcClient.h"
+#include "Platform/Time/TickCount.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr std::uint32_t kIdleProbeAfterMs = 301000;
+constexpr int kSqlServer = 2;
+constexpr int kDb2 = 3;
+constexpr int kTeradata = 4;
+constexpr int kOracle = 5;
+constexpr int kNetezza = 6;
+constexpr int kGreenplum = 7;
+constexpr int kPdw = 11;
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool IsDead(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
+
+SQLRETURN Execute(SQLHSTMT statement, const CString& sql) {
+    CString text = sql;
+    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+    text.ReleaseBuffer();
+    return rc;
+}
+
+// A statement that shows whether an idle connection still answers.
+SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
+    switch (dbType) {
+        case kSqlServer:
+        case kTeradata:
+        case kNetezza:
+        case kGreenplum: return Execute(statement, "SELECT 1;");
+        case kDb2: return Execute(statement, "SELECT 1 FROM sysibm.sysdummy1;");
+        case kOracle: return Execute(statement, "SELECT 1 FROM DUAL");
+        default: return SQLTablesW(statement, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS);
+    }
+}
+
+// Scope guard for the progress pair around a connect.
+class Progress {
+public:
+    Progress(IView& view, const CString& text) : view_(view) { view_.BeginProgress(text, true); }
+    ~Progress() { view_.EndProgress(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+private:
+    IView& view_;
+};
+
+}  // namespace
+
+int TargetOperations::ChooseSlot(int connectKey) {
+    for (int slot = 0; slot < TargetPoolSize; ++slot) {
+        if (slotKey[slot] == connectKey && !slotInUse[slot]) {
+            if (slotStatement[slot] != nullptr &&
+                static_cast<std::uint32_t>(tickCount() - slotLastUseTick[slot]) >= kIdleProbeAfterMs) {
+                lastRetCode = ProbeConnection(slotStatement[slot], slotDbType[slot]);
+                if (IsDead(lastRetCode)) {
+                    ReleaseTargetConnection(slot);
+                }
+            }
+            return slot;
+        }
+    }
+    for (int slot = 0; slot < TargetPoolSize; ++slot) {
+        if (slotKey[slot] < 0) {
+            return slot;
+        }
+    }
+    int oldest = 0;
+    for (int slot = 1; slot < TargetPoolSize; ++slot) {
+        if (slotLastUseTick[slot] < slotLastUseTick[oldest]) {
+            oldest = slot;
+        }
+    }
+    slotInUse[oldest] = false;
+    ReleaseTargetConnection(oldest);
+    return oldest;
+}
+
+bool TargetOperations::ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource,
+                                         int& dbType, int& architecture) {
+    if (connectKey <= 0) {
+        dataSource = MetaDsn;
+        user = MetaUser;
+        password = MetaPassword;
+        dbType = MetaDatabaseType;
+        architecture = MetaDsnArchitecture;
+        return true;
+    }
+    structVxlConnection record;
+    record.connectKey = connectKey;
+    if (!repositoryAccess->GetConnection(record, false)) {
+        lastError = "Failed to retrieve Connection info.";
+    } else if (record.odbcSource.IsEmpty()) {
+        lastError = "No ODBC connection defined for the target database";
+    } else {
+        dataSource = record.odbcSource;
+        user = record.credentials.connectUser;
+        password = record.credentials.connectPassword;
+        dbType = record.dbType;
+        architecture = static_cast<int>(record.attributes.odbcDsnArch);
+        return true;
+    }
+    view->ShowErrorMessage(lastError);
+    return false;
+}
+
+bool TargetOperations::ConnectSlot(int slot, int connectKey) {
+    if (!Succeeded(SQLAllocEnv(&slotEnvironment[slot]))) {
+        lastError = "Unable to re-allocate ODBC Environment";
+        view->ShowErrorMessage(lastError);
+        ReleaseTargetConnection(slot);
+        return false;
+    }
+    const SQLRETURN allocated = SQLAllocConnect(slotEnvironment[slot], &slotConnection[slot]);
+    if (ReportOdbcError(slot, allocated, "Allocate ODBC Connection",
+                        "Unable to allocate ODBC Connection for Tgt database.\n", true, true, false, false, true)) {
+        ReleaseTargetConnection(slot);
+        return false;
+    }
+    CString user, password, dataSource;
+    int dbType = 0, architecture = 0;
+    if (!ReadConnectValues(connectKey, user, password, dataSource, dbType, architecture)) {
+        ReleaseTargetConnection(slot);
+        return false;
+    }
+    const auto arch = static_cast<OdbcArchitecture>(architecture);
+    const auto connect = [&] {
+        return OdbcClient::Connect(slotConnection[slot], Utf8ToUtf16(dataSource.str()).c_str(),
+                                   Utf8ToUtf16(user.str()).c_str(), Utf8ToUtf16(password.str()).c_str(), arch);
+    };
+    {
+        CString progress;
+        progress.Format("Connecting to %s (%s-bit) ...", dataSource.GetString(),
+                        OdbcArchitectureToUtf8(arch).c_str());
+        const Progress scope(*view, progress);
+        SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(view->GetLoginTimeout()));
+        lastRetCode = connect();
+        if (view->CanAskQuestions() && !Succeeded(lastRetCode) &&
+            view->AskYesNo("The database appears to not be responding, continue to wait for a connection?") == 0) {
+            SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT,
+                                static_cast<SQLULEN>(view->GetExtendedLoginTimeout()));
+            lastRetCode = connect();
+        }
+    }
+    if (ReportOdbcError(slot, lastRetCode, "Tgt Connect",
+                        "ODBC Tgt Connection failed. The error returned from the odbc connection attempt is:\n", true,
+                        true, false, false, true)) {
+        ReleaseTargetConnection(slot);
+        return false;
+    }
+    slotDbType[slot] = dbType;
+    char version[128] = {};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(slotConnection[slot], SQL_DBMS_VER, version, sizeof version, &length);
+    slotDbmsVersion[slot] = version;
+    slotPdwDatabase[slot].Empty();
+    SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT, 0);
+    return true;
+}
+
+bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& environment, SQLHDBC& connection,
+                                           SQLHSTMT& statement) {
+    slot = 0;
+    const int chosen = ChooseSlot(connectKey);
+    SQLRETURN rc = SQL_INVALID_HANDLE;
+    if (slotConnection[chosen] != nullptr) {
+        char driver[128] = {};
+        SQLSMALLINT length = 0;
+        rc = SQLGetInfo(slotConnection[chosen], SQL_DRIVER_NAME, driver, sizeof driver, &length);
+    }
+    if (!IsDead(rc)) {
+        rc = SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
+    } else {
+        ReleaseTargetConnection(chosen);
+        if (!ConnectSlot(chosen, connectKey)) {
+            return false;
+        }
+        rc = SQL_INVALID_HANDLE;
+    }
+    if (IsDead(rc)) {
+        if (slotStatement[chosen] != nullptr) {
+            SQLFreeStmt(slotStatement[chosen], SQL_DROP);
+            slotStatement[chosen] = nullptr;
+        }
+        SQLAllocStmt(slotConnection[chosen], &slotStatement[chosen]);
+        if (slotStatement[chosen] != nullptr && slotDbType[chosen] == kOracle && !MetaUserName.IsEmpty()) {
+            SQLINTEGER returned = 0;
+            SQLLEN indicator = 0;
+            SQLBindParameter(slotStatement[chosen], 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned,
+                             sizeof returned, &indicator);
+            CString user = MetaUserName;
+            user.Replace("'", "''");
+            CString call;
+            call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", user.GetString());
+            Execute(slotStatement[chosen], call);
+            SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
+            SQLFreeStmt(slotStatement[chosen], SQL_UNBIND);
+            SQLFreeStmt(slotStatement[chosen], SQL_RESET_PARAMS);
+        }
+    }
+    if (slotStatement[chosen] == nullptr) {
+        view->ShowErrorMessage("The connection to the tgt data database could not be established.");
+        ReleaseTargetConnection(chosen);
+        return false;
+    }
+    if (slotDbType[chosen] == kPdw && slotPdwDatabase[chosen].IsEmpty() &&
+        Succeeded(Execute(slotStatement[chosen], "SELECT DB_NAME()"))) {
+        char database[256] = {};
+        SQLLEN indicator = 0;
+        SQLBindCol(slotStatement[chosen], 1, SQL_C_CHAR, database, sizeof database, &indicator);
+        if (Succeeded(SQLFetch(slotStatement[chosen]))) {
+            slotPdwDatabase[chosen] = indicator == SQL_NULL_DATA ? "" : database;
+        }
+        SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
+        SQLFreeStmt(slotStatement[chosen], SQL_UNBIND);
+    }
+    slotKey[chosen] = connectKey;
+    slotConnected[chosen] = true;
+    slotInUse[chosen] = true;
+    slotLastUseTick[chosen] = tickCount();
+    slot = chosen;
+    environment = slotEnvironment[chosen];
+    connection = slotConnection[chosen];
+    statement = slotStatement[chosen];
+    return true;
+}
+
+bool TargetOperations::FreeTargetStatement(int slot) {
+    if (slotStatement[slot] != nullptr) {
+        SQLFreeStmt(slotStatement[slot], SQL_CLOSE);
+        SQLFreeStmt(slotStatement[slot], SQL_UNBIND);
+        SQLFreeStmt(slotStatement[slot], SQL_RESET_PARAMS);
+        UseDatabase(slot, slotPdwDatabase[slot]);
+    }
+    slotInUse[slot] = false;
+    return true;
+}
+
+bool TargetOperations::UseDatabase(int slot, CString database) {
+    if (slotDbType[slot] == kPdw && !database.IsEmpty()) {
+        CString sql;
+        sql.Format("USE %s", database.GetString());
+        Execute(slotStatement[slot], sql);
+        SQLFreeStmt(slotStatement[slot], SQL_CLOSE);
+        SQLFreeStmt(slotStatement[slot], SQL_UNBIND);
+    }
+    return true;
+}
+
+bool TargetOperations::ReturnTargetConnection(int connectKey, int slot) {
+    if (slot < 0) {
+        for (int candidate = 0; candidate < TargetPoolSize; ++candidate) {
+            if (slotKey[candidate] == connectKey) {
+                slot = candidate;
+                break;
+            }
+        }
+    }
+    if (slot < 0 || slot >= TargetPoolSize) {
+        view->ShowErrorNotice("A request to close a target connection could not be completed");
+        return false;
+    }
+    slotInUse[slot] = false;
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,76 @@
+// Reporting target failures through the view, and taking over repository failures.
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orlevant::TargetAccess {
+
+void TargetOperations::ClearDiagnostics() {
+    lastSqlState[0] = '\0';
+    lastErrorMessage[0] = '\0';
+    lastErrorMessageLength = 0;
+    lastNativeError = 0;
+}
+
+bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text,
+                                       bool appendDriverText, bool infoIsSuccess, bool freeOnError,
+                                       bool ignoreNative100, bool report) {
+    if (!captionText.IsEmpty()) {
+        caption = captionText;
+    }
+    lastError.Empty();
+    lastRetCode = rc;
+    ClearDiagnostics();
+    if (!report || rc == SQL_SUCCESS || (rc == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
+        return false;
+    }
+    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
+                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
+                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
+                                &lastErrorMessageLength);
+    if (ignoreNative100 && lastNativeError == 100) {
+        return false;
+    }
+    view->SetCaption(caption);
+    if (appendDriverText) {
+        lastError.Format("%s %s", text.GetString(), lastErrorMessage);
+    } else {
+        lastError = text;
+    }
+    view->ShowErrorMessage(lastError);
+
+    CString nativeText;
+    nativeText.Format("%d", static_cast<int>(lastNativeError));
+    const structVxlTaskContext& context = repositoryAccess->taskContext;
+    view->WriteAuditRow("E", context.jobName, context.taskName, context.sequence, text, nativeText,
+                        lastErrorMessage, context.taskKey, context.jobKey, "");
+
+    const bool tableMissing = std::strcmp(lastSqlState, "S0002") == 0;
+    if (freeOnError) {
+        FreeTargetStatement(slot);
+        if (tableMissing) {
+            ReleaseTargetConnection(slot);
+        }
+    }
+    // A broken link never comes back: the next request for the key connects anew.
+    if (std::strcmp(lastSqlState, "08S01") == 0) {
+        ReleaseTargetConnection(slot);
+    }
+    return true;
+}
+
+void TargetOperations::CopyRepositoryDiagnostics() {
+    caption = repositoryAccess->lastCaption;
+    lastError = repositoryAccess->lastError;
+    lastRetCode = repositoryAccess->retCode;
+    std::memcpy(lastSqlState, repositoryAccess->sqlState, sizeof lastSqlState);
+    std::memcpy(lastErrorMessage, repositoryAccess->errorMessage, sizeof lastErrorMessage);
+    lastErrorMessageLength = repositoryAccess->errorMessageLength;
+    lastNativeError = repositoryAccess->nativeError;
+    lastErrorRetCode = repositoryAccess->errorRetCode;
+}
+
+}  // namespace Orlevant::TargetAccess

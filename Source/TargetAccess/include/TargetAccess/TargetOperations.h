@@ -1,0 +1,103 @@
+// TargetOperations: DDL and DML on target databases over a pool of connections.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/TargetConnectionServices.h"
+#include "TargetAccess/IView.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
+
+class CVxlMetaCom;
+
+namespace Orlevant::TargetAccess {
+
+constexpr int TargetPoolSize = 11;
+
+// One per run, linked both ways with the run's CVxlMetaCom. Failures are reported
+// through the view and left in lastError, never thrown. Single-threaded.
+class TargetOperations : public TargetConnectionServices {
+public:
+    explicit TargetOperations(IView* view);
+    virtual ~TargetOperations();
+    TargetOperations(const TargetOperations&) = delete;
+    TargetOperations& operator=(const TargetOperations&) = delete;
+
+    // A connected slot with a fresh statement for the key (0 or less: the data
+    // warehouse, with the repository's own login); the least recently handed-out
+    // slot is replaced when all eleven are taken. False when no connection can be
+    // had; the view has been told why.
+    bool GetTargetConnection(int connectKey, int& slot, SQLHENV& environment, SQLHDBC& connection,
+                             SQLHSTMT& statement) override;
+    // Closes, unbinds and resets the slot's statement and marks the slot idle.
+    bool FreeTargetStatement(int slot) override;
+    // PDW only: switches the slot back to database.
+    bool UseDatabase(int slot, CString database);
+    // Marks the slot (or, for a negative slot, the first holding the key) idle;
+    // false, with a notice to the view, when no slot holds the key.
+    bool ReturnTargetConnection(int connectKey, int slot);
+    // True when rc is a failure and it was reported (caption, text, "E" audit row).
+    bool ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text, bool appendDriverText,
+                         bool infoIsSuccess, bool freeOnError, bool ignoreNative100, bool report) override;
+    // Takes over the repository's last diagnostics so they are reported like ours.
+    void CopyRepositoryDiagnostics();
+    bool GetConnectionDetails(structVxlConnection& connection, CString& server, CString& port, CString& database,
+                              CString& user, CString& password) override;
+    // The values GetTargetConnection would connect with, without connecting.
+    bool GetConnectionCredentials(int connectKey, CString& user, CString& password, CString& dataSource,
+                                  int& dbType, int& architecture);
+    // Whether two objects' tables lie in different databases or schemas.
+    bool IsInDifferentDatabase(const structVxlObject& first, const structVxlObject& second);
+    // Runs "ALTER SESSION SET CURRENT_SCHEMA" for the object on the slot's statement;
+    // true when no error was reported.
+    bool SetOracleCurrentSchema(int connectKey, int slot, SQLHENV environment, SQLHDBC connection,
+                                SQLHSTMT statement, structVxlObject object);
+
+    // Frees the slot's statement, connection and environment and marks it free;
+    // true when the slot was connected or held any handle. The quiet flag is kept
+    // for callers and changes nothing.
+    bool ReleaseTargetConnection(int slot, bool quiet = true);
+    // Releases every slot; unless quiet, tells the view about each one released.
+    bool ReleaseAllTargetConnections(bool quiet);
+
+    CVxlMetaCom* repositoryAccess = nullptr;
+    CString statementLog;
+    CString statementSeparator = "{VX_EOS}";
+    int maxLineLength = 80;
+    int columnsPerLine = 3;
+    int slotKey[TargetPoolSize];
+    int slotDbType[TargetPoolSize];
+    SQLHENV slotEnvironment[TargetPoolSize] = {};
+    SQLHDBC slotConnection[TargetPoolSize] = {};
+    SQLHSTMT slotStatement[TargetPoolSize] = {};
+    bool slotConnected[TargetPoolSize] = {};
+    bool slotInUse[TargetPoolSize] = {};
+    std::uint32_t slotLastUseTick[TargetPoolSize] = {};
+    CString slotDbmsVersion[TargetPoolSize];
+    CString slotPdwDatabase[TargetPoolSize];
+    SQLRETURN lastRetCode = 0;
+    char lastSqlState[256] = {};
+    char lastErrorMessage[512] = {};
+    SQLSMALLINT lastErrorMessageLength = 0;
+    SQLINTEGER lastNativeError = 0;
+    SQLRETURN lastErrorRetCode = 0;
+    CString lastError;
+    CString caption;
+    IView* view = nullptr;
+    // Millisecond clock of the idle probe; replaceable so the rule can be tested.
+    std::function<std::uint32_t()> tickCount;
+
+private:
+    void MarkSlotFree(int slot);
+    int ChooseSlot(int connectKey);
+    bool ConnectSlot(int slot, int connectKey);
+    bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
+                           int& architecture);
+    void ClearDiagnostics();
+};
+
+}  // namespace Orlevant::TargetAccess

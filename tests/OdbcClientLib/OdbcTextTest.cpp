@@ -1,0 +1,89 @@
+// Text conversions between wide strings and ODBC text arguments.
+#include "OdbcClientLib/OdbcText.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace VxlTest {
+namespace {
+
+using Orlevant::SqlWString;
+
+TEST(OdbcTextTest, WideTextRoundTripsThroughUtf16) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        SqlWString utf16;
+    };
+    const Case cases[] = {
+        {"empty", L"", {}},
+        {"ASCII", L"DSN", {u'D', u'S', u'N'}},
+        {"Latin-1 and euro", L"\u00e9\u20ac", {0x00E9, 0x20AC}},
+        {"outside the basic plane becomes a surrogate pair", L"\U0001F600", {0xD83D, 0xDE00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Orlevant::ToSqlWString(c.text), c.utf16);
+        EXPECT_EQ(Orlevant::FromSqlWString(c.utf16.data(), c.utf16.size()), c.text);
+    }
+}
+
+TEST(OdbcTextTest, TextThatUtf16CannotCarryIsABadConversion) {
+    const SqlWString loneHigh = {0xD83D, u'x'};
+    const SqlWString loneLow = {0xDE00};
+    const SqlWString cutPair = {0xD83D};
+    for (const SqlWString& text : {loneHigh, loneLow, cutPair}) {
+        EXPECT_THROW(Orlevant::FromSqlWString(text.data(), text.size()), std::range_error);
+    }
+    EXPECT_THROW(Orlevant::ToSqlWString(std::wstring(1, static_cast<wchar_t>(0xD800))), std::range_error);
+    EXPECT_THROW(Orlevant::ToSqlWString(std::wstring(1, static_cast<wchar_t>(0x110000))), std::range_error);
+}
+
+TEST(OdbcTextTest, TextArgumentsFollowTheOdbcLengthRule) {
+    const SQLCHAR narrow[] = "abc\xC3\xA9";
+    const SqlWString wide = Orlevant::ToSqlWString(L"abc\u00e9");
+    struct Case {
+        const char* name;
+        SQLSMALLINT length;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"SQL_NTS reads to the terminator", SQL_NTS, L"abc\u00e9"},
+        {"a positive length reads that many", 2, L"ab"},
+        {"zero is empty", 0, L""},
+        {"other negative lengths are empty", -5, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Orlevant::AnsiTextArgumentToWString(narrow, c.length), c.expected);
+        EXPECT_EQ(Orlevant::WideTextArgumentToWString(wide.c_str(), c.length), c.expected);
+    }
+    EXPECT_EQ(Orlevant::AnsiTextArgumentToWString(nullptr, 0), L"");
+    EXPECT_THROW(Orlevant::AnsiTextArgumentToWString(nullptr, SQL_NTS), std::logic_error);
+    EXPECT_THROW(Orlevant::WideTextArgumentToWString(nullptr, 3), std::logic_error);
+    const SQLCHAR invalidUtf8[] = "\xFF";
+    EXPECT_THROW(Orlevant::AnsiTextArgumentToWString(invalidUtf8, SQL_NTS), std::range_error);
+}
+
+TEST(OdbcTextTest, CheckedCastToSizeRefusesNegativeValues) {
+    EXPECT_EQ(Orlevant::CheckedCastToSize(42), 42u);
+    try {
+        Orlevant::CheckedCastToSize(-2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "-2 is out of range: < 0");
+    }
+}
+
+TEST(OdbcTextTest, OutputTextIsCutToTheBufferAndAlwaysTerminated) {
+    SQLCHAR buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_FALSE(Orlevant::WriteOutputText("abc", buffer, 4));
+    EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "abc");
+    EXPECT_TRUE(Orlevant::WriteOutputText("abcd", buffer, 4));
+    EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "abc");
+    EXPECT_TRUE(Orlevant::WriteOutputText("abcd", nullptr, 4));
+}
+
+}  // namespace
+}  // namespace VxlTest

@@ -1,0 +1,78 @@
+// Administration settings read and written on a real repository.
+#include <gtest/gtest.h>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaAdminSettings.h"
+#include "TestRepository.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+
+class AdminSettingsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        db->Execute("DELETE FROM vx_meta_admin");
+    }
+    void TearDown() override { db->Execute("DELETE FROM vx_meta_admin"); }
+
+    std::unique_ptr<DirectConnection> db;
+};
+
+}  // namespace
+
+TEST_P(AdminSettingsTest, MissingRowsReadAsDefaults) {
+    CVxlMetaCom meta;
+    ASSERT_TRUE(meta.ReadMetaAdminSettings()) << meta.lastError.str();
+    const int defaults[8] = {0, 1, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(MetaAdminIndicators[i], defaults[i]) << i;
+        EXPECT_EQ(MetaAdminValues[i], 0);
+        EXPECT_EQ(CredentialSecurityModes[i], 0);
+    }
+    EXPECT_FALSE(meta.metaAdminOptionsLoaded);
+    EXPECT_FALSE(meta.metaAdminSecurityLoaded);
+}
+
+TEST_P(AdminSettingsTest, StoredRowsAreRead) {
+    db->Execute("INSERT INTO vx_meta_admin (ma_type, ma_ind_1, ma_val_1, ma_ind_2, ma_val_2, ma_ind_3) "
+                "VALUES ('C', 'yes', 5, 'N', NULL, '')");
+    db->Execute("INSERT INTO vx_meta_admin (ma_type, ma_val_1, ma_val_2, ma_val_11, ma_val_12) "
+                "VALUES ('E', 1, 1, 11, 12)");
+    CVxlMetaCom meta;
+    ASSERT_TRUE(meta.ReadMetaAdminSettings()) << meta.lastError.str();
+    EXPECT_EQ(MetaAdminIndicators[0], 1);  // first letter y
+    EXPECT_EQ(MetaAdminIndicators[1], 0);  // N
+    EXPECT_EQ(MetaAdminIndicators[2], 0);  // empty keeps the default
+    EXPECT_EQ(MetaAdminIndicators[3], 1);  // NULL keeps the default
+    EXPECT_EQ(MetaAdminValues[0], 5);
+    EXPECT_EQ(CredentialSecurityModes[0], 1);
+    EXPECT_EQ(CredentialSecurityModes[2], 0);
+    EXPECT_EQ(MetaAdminExtraValues[1], 12);
+    EXPECT_TRUE(meta.metaAdminOptionsLoaded);
+    EXPECT_TRUE(meta.metaAdminSecurityLoaded);
+}
+
+TEST_P(AdminSettingsTest, SaveCreatesRowsAndTestModeChangesNothing) {
+    CVxlMetaCom meta;
+    ASSERT_TRUE(meta.ReadMetaAdminSettings());
+    MetaAdminIndicators[0] = 1;
+    MetaAdminValues[7] = 77;
+    CredentialSecurityModes[1] = 1;
+
+    EXPECT_TRUE(meta.SaveMetaAdminSettings(true)) << meta.lastError.str();
+    EXPECT_EQ(meta.metaAdminWriteAllowed, 1);
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_meta_admin"), "0");
+    EXPECT_TRUE(meta.SaveMetaAdminSettings(true));  // answered from the cached result
+
+    ASSERT_TRUE(meta.SaveMetaAdminSettings(false)) << meta.lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT ma_ind_1 || ma_val_8 FROM vx_meta_admin WHERE ma_type = 'C'"), "Y77");
+    EXPECT_EQ(db->Scalar("SELECT ma_val_2 FROM vx_meta_admin WHERE ma_type = 'E'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, AdminSettingsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });

@@ -1,0 +1,92 @@
+// Reading connections and procedure code from a real repository.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TestRepository.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+
+class ConnectionAndCodeTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
+                    "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes, dc_telnet_attributes) VALUES "
+                    "(9101, 'Warehouse Conn', 'O', 'WarehouseDsn', 'etl', 'secret', '/work', 0, "
+                    "'DataWarehouse;Notes~=015;keep FULLLOG on;', 'host1;SSHPATH~=/usr/bin/ssh;')");
+        db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
+                    "(9102, 'O''Hare', 'M', 2)");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9201, 9101, 't1')");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9202, 9101, 't2')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 2, 'second')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 1, 'first\r\n')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 3, '')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 4, 'a\nb\r')");
+    }
+    void TearDown() override { Cleanup(); }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (9101, 9102)");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key IN (9201, 9202)");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 9301");
+    }
+
+    std::unique_ptr<DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+}  // namespace
+
+TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
+    structVxlConnection connection;  // key 0 and no name: the data warehouse's own
+    ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
+    EXPECT_EQ(connection.connectKey, 9101);
+    EXPECT_EQ(connection.name, "Warehouse Conn");
+    EXPECT_EQ(connection.connectType, 2);
+    EXPECT_EQ(connection.dbType, 4);  // stored 0: the repository's type
+    EXPECT_EQ(connection.odbcSource, "WarehouseDsn");
+    EXPECT_EQ(connection.credentials.connectUser, "etl");
+    EXPECT_EQ(connection.credentials.connectPassword, "secret");
+    EXPECT_TRUE(connection.attributes.dataWarehouse);
+    EXPECT_EQ(meta.GetConnectionLogLevel(connection), 9);
+    EXPECT_EQ(connection.telnet.firstItem, "host1");
+    EXPECT_EQ(connection.telnet.sshPath, "/usr/bin/ssh");
+    EXPECT_EQ(connection.targetKeys, (std::set<int>{9201, 9202}));
+}
+
+TEST_P(ConnectionAndCodeTest, ByNameWithAQuoteAndAnalysisServerType) {
+    structVxlConnection connection;
+    connection.name = "o'hare";
+    ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
+    EXPECT_EQ(connection.name, "O'Hare");
+    EXPECT_EQ(connection.dbTypeInd, 9);
+    EXPECT_EQ(connection.dbType, 9);
+    EXPECT_TRUE(connection.targetKeys.empty());
+
+    structVxlConnection missing;
+    missing.name = "nobody's";
+    EXPECT_FALSE(meta.GetConnection(missing, true));
+    EXPECT_EQ(missing.name, "NOBODY'S");
+    EXPECT_EQ(meta.lastError, "The specified connection could not be found.");
+}
+
+TEST_P(ConnectionAndCodeTest, ProcedureLinesEndInOneCrLf) {
+    std::vector<CString> lines;
+    ASSERT_TRUE(meta.GetVxlProcedureCode(9301, lines)) << meta.lastError.str();
+    const std::vector<CString> expected = {"first\r\n", "second\r\n", "", "a\r\nb\r\n"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(meta.GetVxlProcedureCode(9301), "first\r\nsecond\r\na\r\nb\r\n");
+    EXPECT_TRUE(meta.GetVxlProcedureCode(9399, lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ConnectionAndCodeTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });

@@ -1,0 +1,330 @@
+// ScriptedBackEnd: handles, connects, diagnostics and information texts.
+#include "ScriptedBackEnd.h"
+
+#include <type_traits>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcClientLib/OdbcText.h"
+
+using Orlevant::VxOdbcHandle;
+
+namespace VxlTest {
+
+namespace {
+
+std::string Utf8(const SQLWCHAR* text) { return Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(text)); }
+
+}  // namespace
+
+ScriptedBackEnd::ScriptedBackEnd(Orlevant::OdbcArchitecture architecture) : architecture_(architecture) {}
+
+void ScriptedBackEnd::AnswerSqlContaining(std::string part, ScriptedAnswer answer) {
+    std::lock_guard lock(mutex_);
+    rules_.emplace_back(std::move(part), std::move(answer));
+}
+
+void ScriptedBackEnd::SetInfoText(SQLUSMALLINT infoType, std::string text) {
+    std::lock_guard lock(mutex_);
+    infoTexts_[infoType] = std::move(text);
+}
+
+void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message) {
+    std::lock_guard lock(mutex_);
+    connectFailure_ = Diagnostic{std::move(sqlState), nativeError, std::move(message)};
+}
+
+std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
+    std::lock_guard lock(mutex_);
+    return recordedSql_;
+}
+
+std::vector<std::vector<std::string>> ScriptedBackEnd::RecordedConnects() const {
+    std::lock_guard lock(mutex_);
+    return recordedConnects_;
+}
+
+std::vector<std::pair<SQLUSMALLINT, SQLULEN>> ScriptedBackEnd::RecordedConnectOptions() const {
+    std::lock_guard lock(mutex_);
+    return recordedOptions_;
+}
+
+ScriptedBackEnd::HandleState* ScriptedBackEnd::Find(VxOdbcHandle handle, Kind kind) {
+    const auto found = handles_.find(handle);
+    return found != handles_.end() && found->second.kind == kind ? &found->second : nullptr;
+}
+
+VxOdbcHandle ScriptedBackEnd::Allocate(Kind kind, VxOdbcHandle owner) {
+    const VxOdbcHandle handle = nextHandle_++;
+    HandleState& state = handles_[handle];
+    state.kind = kind;
+    state.owner = owner;
+    return handle;
+}
+
+SQLRETURN ScriptedBackEnd::Fail(HandleState& state, std::string sqlState, std::string message) {
+    state.diagnostics.push_back({std::move(sqlState), 0, std::move(message)});
+    return SQL_ERROR;
+}
+
+Orlevant::OdbcArchitecture ScriptedBackEnd::GetArchitecture() const { return architecture_; }
+
+std::optional<std::uint64_t> ScriptedBackEnd::GetMaxRowSize(SQLUSMALLINT) const { return std::nullopt; }
+
+SQLRETURN ScriptedBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
+    std::lock_guard lock(mutex_);
+    *environment = Allocate(Kind::Environment, 0);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
+    std::lock_guard lock(mutex_);
+    if (Find(environment, Kind::Environment) == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    *connection = Allocate(Kind::Connection, environment);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(connection, Kind::Connection);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (!state->connected) {
+        return Fail(*state, "08003", "Connection not open");
+    }
+    *statement = Allocate(Kind::Statement, connection);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
+    std::lock_guard lock(mutex_);
+    return handles_.erase(environment) == 1 ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ScriptedBackEnd::SQLFreeConnect(VxOdbcHandle connection) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(connection, Kind::Connection);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (state->connected) {
+        return Fail(*state, "S1010", "Function sequence error");
+    }
+    handles_.erase(connection);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
+                                       const SQLWCHAR* password) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(connection, Kind::Connection);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    recordedConnects_.push_back({Utf8(dataSource), Utf8(user), Utf8(password)});
+    if (connectFailure_) {
+        state->diagnostics.push_back(*connectFailure_);
+        return SQL_ERROR;
+    }
+    state->connected = true;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLDisconnect(VxOdbcHandle connection) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(connection, Kind::Connection);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (!state->connected) {
+        return Fail(*state, "08003", "Connection not open");
+    }
+    state->connected = false;
+    std::erase_if(handles_, [connection](const auto& entry) {
+        return entry.second.kind == Kind::Statement && entry.second.owner == connection;
+    });
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) {
+    std::lock_guard lock(mutex_);
+    if (Find(connection, Kind::Connection) == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    recordedOptions_.emplace_back(option, value);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEGER, SQLPOINTER value, SQLINTEGER,
+                                              SQLINTEGER*) {
+    std::lock_guard lock(mutex_);
+    if (Find(connection, Kind::Connection) == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (value != nullptr) {
+        *static_cast<SQLUINTEGER*>(value) = 0;
+    }
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    std::lock_guard lock(mutex_);
+    return Find(connection, Kind::Connection) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ScriptedBackEnd::SQLEndTran(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT) {
+    std::lock_guard lock(mutex_);
+    return handles_.contains(handle) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ScriptedBackEnd::GetInfo(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                                   SQLSMALLINT bufferLength, SQLSMALLINT* length, bool wide) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(connection, Kind::Connection);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    const auto found = infoTexts_.find(infoType);
+    if (found == infoTexts_.end()) {
+        return Fail(*state, "HY096", "Information type out of range");
+    }
+    bool cut = false;
+    SQLSMALLINT bytes = 0;
+    if (wide) {
+        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(found->second));
+        cut = Orlevant::WriteOutputText(text, static_cast<SQLWCHAR*>(value), bufferLength / 2);
+        bytes = static_cast<SQLSMALLINT>(text.size() * sizeof(SQLWCHAR));
+    } else {
+        cut = Orlevant::WriteOutputText(found->second, static_cast<SQLCHAR*>(value), bufferLength);
+        bytes = static_cast<SQLSMALLINT>(found->second.size());
+    }
+    if (length != nullptr) {
+        *length = bytes;
+    }
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetInfoA(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                                       SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    return GetInfo(connection, infoType, value, bufferLength, length, false);
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                                       SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    return GetInfo(connection, infoType, value, bufferLength, length, true);
+}
+
+template <typename Character>
+SQLRETURN ScriptedBackEnd::ReadDiagnostic(VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
+                                          SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* textLength) {
+    std::lock_guard lock(mutex_);
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) {
+        return SQL_INVALID_HANDLE;
+    }
+    auto& diagnostics = found->second.diagnostics;
+    if (record < 1 || static_cast<std::size_t>(record) > diagnostics.size()) {
+        return SQL_NO_DATA;
+    }
+    const auto position = diagnostics.begin() + (record - 1);
+    const Diagnostic diagnostic = *position;
+    if (remove) {
+        diagnostics.erase(position);
+    }
+    bool cut = false;
+    SQLSMALLINT characters = 0;
+    if constexpr (std::is_same_v<Character, SQLWCHAR>) {
+        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.message));
+        Orlevant::WriteOutputText(Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.state)), state,
+                                  SQL_SQLSTATE_SIZE + 1);
+        cut = Orlevant::WriteOutputText(text, message, bufferLength);
+        characters = static_cast<SQLSMALLINT>(text.size());
+    } else {
+        Orlevant::WriteOutputText(diagnostic.state, state, SQL_SQLSTATE_SIZE + 1);
+        cut = Orlevant::WriteOutputText(diagnostic.message, message, bufferLength);
+        characters = static_cast<SQLSMALLINT>(diagnostic.message.size());
+    }
+    if (nativeError != nullptr) {
+        *nativeError = diagnostic.nativeError;
+    }
+    if (textLength != nullptr) {
+        *textLength = characters;
+    }
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+namespace {
+
+VxOdbcHandle MostSpecific(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement) {
+    return statement != 0 ? statement : connection != 0 ? connection : environment;
+}
+
+}  // namespace
+
+SQLRETURN ScriptedBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
+                                     SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                     SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    return ReadDiagnostic(MostSpecific(environment, connection, statement), 1, true, state, nativeError, message,
+                          bufferLength, textLength);
+}
+
+SQLRETURN ScriptedBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
+                                     SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
+                                     SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    return ReadDiagnostic(MostSpecific(environment, connection, statement), 1, true, state, nativeError, message,
+                          bufferLength, textLength);
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetDiagRecW(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record, SQLWCHAR* state,
+                                          SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* textLength) {
+    return ReadDiagnostic(handle, record, false, state, nativeError, message, bufferLength, textLength);
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetDiagRecA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record, SQLCHAR* state,
+                                          SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* textLength) {
+    return ReadDiagnostic(handle, record, false, state, nativeError, message, bufferLength, textLength);
+}
+
+SQLRETURN ScriptedBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
+                                            SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                            SQLSMALLINT* length) {
+    return SQLGetDiagFieldA(handleType, handle, record, diagnosticId, value, bufferLength, length);
+}
+
+// Only the record count is scripted; texts are read with SQLGetDiagRec.
+SQLRETURN ScriptedBackEnd::SQLGetDiagFieldA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT, SQLSMALLINT diagnosticId,
+                                            SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
+    std::lock_guard lock(mutex_);
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (diagnosticId != SQL_DIAG_NUMBER) {
+        return SQL_ERROR;
+    }
+    if (value != nullptr) {
+        *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(found->second.diagnostics.size());
+    }
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLDataSourcesW(VxOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                           SQLSMALLINT, SQLSMALLINT*) {
+    return SQL_NO_DATA;
+}
+
+SQLRETURN ScriptedBackEnd::SQLDriversW(VxOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                       SQLSMALLINT, SQLSMALLINT*) {
+    return SQL_NO_DATA;
+}
+
+BOOL ScriptedBackEnd::SQLConfigDataSourceW(HWND, WORD, LPCWSTR, LPCWSTR) { return BOOL{0}; }
+
+SQLRETURN ScriptedBackEnd::SQLInstallerErrorW(WORD, DWORD*, LPWSTR, WORD, WORD*) { return SQL_NO_DATA; }
+
+}  // namespace VxlTest

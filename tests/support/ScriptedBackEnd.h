@@ -1,0 +1,197 @@
+// ScriptedBackEnd: an ODBC back end for tests that answers from a script and records SQL.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "OdbcClientLib/IVxOdbcBackEnd.h"
+
+namespace VxlTest {
+
+// One result set: column names and rows of texts; an empty optional is NULL.
+struct ScriptedResultSet {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+// What one execution answers. A non-empty sqlState adds a diagnostic record to the
+// statement (the result then is usually SQL_ERROR or SQL_SUCCESS_WITH_INFO).
+struct ScriptedAnswer {
+    SQLRETURN result = SQL_SUCCESS;
+    std::vector<ScriptedResultSet> resultSets{};  // SQLMoreResults moves to the next
+    SQLLEN rowCount = -1;
+    std::string sqlState{};
+    SQLINTEGER nativeError = 0;
+    std::string message{};
+};
+
+// Stands for a database we cannot run: every SQL text it is given is recorded (wide
+// texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
+// "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
+// it answers; SQL no rule matches succeeds without a result set. Fetch fills columns
+// bound as SQL_C_CHAR, SQL_C_WCHAR, SQL_C_SLONG, SQL_C_SBIGINT or SQL_C_DOUBLE.
+// Place it in the dispatcher with ScopedDispatcher; the dispatcher then owns it, so
+// keep a plain pointer for the test's questions.
+class ScriptedBackEnd final : public Orlevant::IVxOdbcBackEnd {
+public:
+    explicit ScriptedBackEnd(Orlevant::OdbcArchitecture architecture = Orlevant::OdbcArchitecture::Bits64);
+
+    void AnswerSqlContaining(std::string part, ScriptedAnswer answer);
+    // Texts for SQLGetInfo (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_DATABASE_NAME, ...); an
+    // information type without text answers SQL_ERROR with "HY096".
+    void SetInfoText(SQLUSMALLINT infoType, std::string text);
+    // The next connects fail with this diagnostic.
+    void FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message);
+
+    std::vector<std::string> RecordedSql() const;
+    // (data source, user, password) of each connect, in order.
+    std::vector<std::vector<std::string>> RecordedConnects() const;
+    // (option, value) of each SQLSetConnectOptionW, in order.
+    std::vector<std::pair<SQLUSMALLINT, SQLULEN>> RecordedConnectOptions() const;
+
+    Orlevant::OdbcArchitecture GetArchitecture() const override;
+    std::optional<std::uint64_t> GetMaxRowSize(SQLUSMALLINT columnCount) const override;
+    SQLRETURN SQLFreeEnv(Orlevant::VxOdbcHandle environment) override;
+    SQLRETURN SQLFreeConnect(Orlevant::VxOdbcHandle connection) override;
+    SQLRETURN SQLAllocEnv(Orlevant::VxOdbcHandle* environment) override;
+    SQLRETURN SQLAllocConnect(Orlevant::VxOdbcHandle environment, Orlevant::VxOdbcHandle* connection) override;
+    SQLRETURN SQLConnectW(Orlevant::VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
+                          const SQLWCHAR* password) override;
+    SQLRETURN SQLDisconnect(Orlevant::VxOdbcHandle connection) override;
+    SQLRETURN SQLFreeStmt(Orlevant::VxOdbcHandle statement, SQLUSMALLINT option) override;
+    SQLRETURN SQLDataSourcesW(Orlevant::VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* name,
+                              SQLSMALLINT nameBufferLength, SQLSMALLINT* nameLength, SQLWCHAR* description,
+                              SQLSMALLINT descriptionBufferLength, SQLSMALLINT* descriptionLength) override;
+    SQLRETURN SQLAllocStmt(Orlevant::VxOdbcHandle connection, Orlevant::VxOdbcHandle* statement) override;
+    SQLRETURN SQLFetch(Orlevant::VxOdbcHandle statement) override;
+    SQLRETURN SQLRowCount(Orlevant::VxOdbcHandle statement, SQLLEN* rowCount) override;
+    SQLRETURN SQLMoreResults(Orlevant::VxOdbcHandle statement) override;
+    SQLRETURN SQLCancel(Orlevant::VxOdbcHandle statement) override;
+    SQLRETURN SQLNumResultCols(Orlevant::VxOdbcHandle statement, SQLSMALLINT* columnCount) override;
+    SQLRETURN SQLSetConnectOptionW(Orlevant::VxOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) override;
+    SQLRETURN SQLErrorW(Orlevant::VxOdbcHandle environment, Orlevant::VxOdbcHandle connection,
+                        Orlevant::VxOdbcHandle statement, SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
+                        SQLSMALLINT bufferLength, SQLSMALLINT* textLength) override;
+    SQLRETURN SQLErrorA(Orlevant::VxOdbcHandle environment, Orlevant::VxOdbcHandle connection,
+                        Orlevant::VxOdbcHandle statement, SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
+                        SQLSMALLINT bufferLength, SQLSMALLINT* textLength) override;
+    SQLRETURN SQLExecDirectA(Orlevant::VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) override;
+    SQLRETURN SQLExecDirectW(Orlevant::VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) override;
+    SQLRETURN SQLBindCol(Orlevant::VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                         SQLLEN bufferLength, SQLLEN* indicator) override;
+    SQLRETURN SQLBindParameter(Orlevant::VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
+                               SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                               SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) override;
+    SQLRETURN SQLGetInfoA(Orlevant::VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                          SQLSMALLINT bufferLength, SQLSMALLINT* length) override;
+    SQLRETURN SQLGetInfoW(Orlevant::VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                          SQLSMALLINT bufferLength, SQLSMALLINT* length) override;
+    SQLRETURN SQLColumnsW(Orlevant::VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                          SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength,
+                          SQLWCHAR* column, SQLSMALLINT columnLength) override;
+    SQLRETURN SQLColumnsA(Orlevant::VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                          SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength,
+                          SQLCHAR* column, SQLSMALLINT columnLength) override;
+    SQLRETURN SQLDescribeParam(Orlevant::VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT* sqlType,
+                               SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
+    SQLRETURN SQLPrepareW(Orlevant::VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) override;
+    SQLRETURN SQLColAttributesW(Orlevant::VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                SQLLEN* numericAttribute) override;
+    SQLRETURN SQLDescribeColA(Orlevant::VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
+                              SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                              SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
+    SQLRETURN SQLDescribeColW(Orlevant::VxOdbcHandle statement, SQLUSMALLINT column, SQLWCHAR* name,
+                              SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                              SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
+    SQLRETURN SQLTablesW(Orlevant::VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                         SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength,
+                         SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) override;
+    SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, Orlevant::VxOdbcHandle handle, SQLSMALLINT record, SQLWCHAR* state,
+                             SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
+                             SQLSMALLINT* textLength) override;
+    SQLRETURN SQLGetDiagRecA(SQLSMALLINT handleType, Orlevant::VxOdbcHandle handle, SQLSMALLINT record, SQLCHAR* state,
+                             SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                             SQLSMALLINT* textLength) override;
+    SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, Orlevant::VxOdbcHandle handle, SQLSMALLINT record,
+                               SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                               SQLSMALLINT* length) override;
+    SQLRETURN SQLGetDiagFieldA(SQLSMALLINT handleType, Orlevant::VxOdbcHandle handle, SQLSMALLINT record,
+                               SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                               SQLSMALLINT* length) override;
+    SQLRETURN SQLSetStmtAttrW(Orlevant::VxOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
+                              SQLINTEGER stringLength) override;
+    SQLRETURN SQLDriversW(Orlevant::VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* description,
+                          SQLSMALLINT descriptionBufferLength, SQLSMALLINT* descriptionLength, SQLWCHAR* attributes,
+                          SQLSMALLINT attributesBufferLength, SQLSMALLINT* attributesLength) override;
+    BOOL SQLConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) override;
+    SQLRETURN SQLInstallerErrorW(WORD errorIndex, DWORD* errorCode, LPWSTR message, WORD bufferLength,
+                                 WORD* messageLength) override;
+    SQLRETURN SQLEndTran(SQLSMALLINT handleType, Orlevant::VxOdbcHandle handle, SQLSMALLINT completionType) override;
+    SQLRETURN SQLGetConnectAttrW(Orlevant::VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
+                                 SQLINTEGER bufferLength, SQLINTEGER* length) override;
+    SQLRETURN SQLSetConnectAttrW(Orlevant::VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
+                                 SQLINTEGER stringLength) override;
+    SQLRETURN SQLNumParams(Orlevant::VxOdbcHandle statement, SQLSMALLINT* parameterCount) override;
+
+private:
+    struct Diagnostic {
+        std::string state;
+        SQLINTEGER nativeError = 0;
+        std::string message;
+    };
+    struct Binding {
+        SQLSMALLINT cType = 0;
+        SQLPOINTER buffer = nullptr;
+        SQLLEN bufferLength = 0;
+        SQLLEN* indicator = nullptr;
+    };
+    enum class Kind { Environment, Connection, Statement };
+    struct HandleState {
+        Kind kind = Kind::Environment;
+        Orlevant::VxOdbcHandle owner = 0;  // a statement's connection
+        bool connected = false;
+        std::vector<Diagnostic> diagnostics;
+        std::optional<ScriptedAnswer> answer;
+        std::size_t resultSet = 0;
+        std::size_t nextRow = 0;
+        std::string preparedSql;
+        std::map<SQLUSMALLINT, Binding> bindings;
+    };
+
+    HandleState* Find(Orlevant::VxOdbcHandle handle, Kind kind);
+    Orlevant::VxOdbcHandle Allocate(Kind kind, Orlevant::VxOdbcHandle owner);
+    SQLRETURN Fail(HandleState& state, std::string sqlState, std::string message);
+    const ScriptedResultSet* CurrentResultSet(const HandleState& state) const;
+    SQLRETURN Execute(Orlevant::VxOdbcHandle statement, std::string sql);
+    SQLRETURN WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row);
+    template <typename Character>
+    SQLRETURN ReadDiagnostic(Orlevant::VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
+                             SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
+                             SQLSMALLINT* textLength);
+    template <typename Character>
+    SQLRETURN DescribeColumn(Orlevant::VxOdbcHandle statement, SQLUSMALLINT column, Character* name,
+                             SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                             SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
+    SQLRETURN GetInfo(Orlevant::VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                      SQLSMALLINT bufferLength, SQLSMALLINT* length, bool wide);
+
+    const Orlevant::OdbcArchitecture architecture_;
+    mutable std::mutex mutex_;
+    Orlevant::VxOdbcHandle nextHandle_ = 1;
+    std::unordered_map<Orlevant::VxOdbcHandle, HandleState> handles_;
+    std::vector<std::pair<std::string, ScriptedAnswer>> rules_;
+    std::map<SQLUSMALLINT, std::string> infoTexts_;
+    std::optional<Diagnostic> connectFailure_;
+    std::vector<std::string> recordedSql_;
+    std::vector<std::vector<std::string>> recordedConnects_;
+    std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;
+};
+
+}  // namespace VxlTest

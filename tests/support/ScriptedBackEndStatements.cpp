@@ -1,0 +1,365 @@
+// ScriptedBackEnd: executing, describing and fetching scripted results.
+#include "ScriptedBackEnd.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcClientLib/OdbcText.h"
+
+using Orlevant::VxOdbcHandle;
+
+namespace VxlTest {
+
+namespace {
+
+std::string NarrowArgument(const SQLCHAR* text, SQLINTEGER length) {
+    if (text == nullptr) {
+        return {};
+    }
+    const char* bytes = reinterpret_cast<const char*>(text);
+    return length == SQL_NTS ? std::string(bytes) : std::string(bytes, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::string WideArgument(const SQLWCHAR* text, SQLINTEGER length) {
+    if (text == nullptr) {
+        return {};
+    }
+    const std::wstring wide = length == SQL_NTS
+                                  ? Orlevant::FromSqlWString(text)
+                                  : Orlevant::FromSqlWString(text, static_cast<std::size_t>(std::max(length, 0)));
+    return Orlevant::Utf16ToUtf8(wide);
+}
+
+// Every scripted column describes itself as VARCHAR as wide as its longest value.
+SQLULEN ColumnWidth(const ScriptedResultSet& resultSet, std::size_t column) {
+    std::size_t width = 1;
+    for (const auto& row : resultSet.rows) {
+        if (column < row.size() && row[column]) {
+            width = std::max(width, row[column]->size());
+        }
+    }
+    return width;
+}
+
+}  // namespace
+
+const ScriptedResultSet* ScriptedBackEnd::CurrentResultSet(const HandleState& state) const {
+    if (!state.answer || state.resultSet >= state.answer->resultSets.size()) {
+        return nullptr;
+    }
+    return &state.answer->resultSets[state.resultSet];
+}
+
+SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    recordedSql_.push_back(sql);
+    const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
+        return sql.find(candidate.first) != std::string::npos;
+    });
+    state->answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
+    state->resultSet = 0;
+    state->nextRow = 0;
+    state->diagnostics.clear();
+    if (!state->answer->sqlState.empty()) {
+        state->diagnostics.push_back({state->answer->sqlState, state->answer->nativeError, state->answer->message});
+    }
+    return state->answer->result;
+}
+
+SQLRETURN ScriptedBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
+    return Execute(statement, NarrowArgument(text, length));
+}
+
+SQLRETURN ScriptedBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    return Execute(statement, WideArgument(text, length));
+}
+
+SQLRETURN ScriptedBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    const std::string sql = WideArgument(text, length);
+    const SQLRETURN result = Execute(statement, sql);
+    std::lock_guard lock(mutex_);
+    if (HandleState* state = Find(statement, Kind::Statement)) {
+        state->preparedSql = sql;
+    }
+    return result;
+}
+
+SQLRETURN ScriptedBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                       SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                       SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
+    return Execute(statement, "SQLColumns(" + WideArgument(catalog, catalogLength) + "," +
+                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
+                                  WideArgument(column, columnLength) + ")");
+}
+
+SQLRETURN ScriptedBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                       SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
+                                       SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
+    return Execute(statement, "SQLColumns(" + NarrowArgument(catalog, catalogLength) + "," +
+                                  NarrowArgument(schema, schemaLength) + "," + NarrowArgument(table, tableLength) +
+                                  "," + NarrowArgument(column, columnLength) + ")");
+}
+
+SQLRETURN ScriptedBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                      SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                      SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
+    return Execute(statement, "SQLTables(" + WideArgument(catalog, catalogLength) + "," +
+                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
+                                  WideArgument(tableType, tableTypeLength) + ")");
+}
+
+SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    switch (option) {
+        case SQL_DROP:
+            handles_.erase(statement);
+            break;
+        case SQL_CLOSE:
+            state->answer.reset();
+            break;
+        case SQL_UNBIND:
+            state->bindings.clear();
+            break;
+        default:
+            break;
+    }
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                                      SQLLEN bufferLength, SQLLEN* indicator) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    state->bindings[column] = Binding{cType, buffer, bufferLength, indicator};
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
+                                            SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+    std::lock_guard lock(mutex_);
+    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ScriptedBackEnd::WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row) {
+    bool cut = false;
+    for (const auto& [column, binding] : state.bindings) {
+        if (column == 0 || column > row.size()) {
+            return Fail(state, "07009", "Invalid descriptor index");
+        }
+        const std::optional<std::string>& value = row[column - 1];
+        if (!value) {
+            if (binding.indicator != nullptr) {
+                *binding.indicator = SQL_NULL_DATA;
+            }
+            continue;
+        }
+        SQLLEN length = 0;
+        switch (binding.cType) {
+            case SQL_C_CHAR:
+                cut = Orlevant::WriteOutputText(*value, static_cast<SQLCHAR*>(binding.buffer), binding.bufferLength) ||
+                      cut;
+                length = static_cast<SQLLEN>(value->size());
+                break;
+            case SQL_C_WCHAR: {
+                const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(*value));
+                cut = Orlevant::WriteOutputText(text, static_cast<SQLWCHAR*>(binding.buffer),
+                                                binding.bufferLength / static_cast<SQLLEN>(sizeof(SQLWCHAR))) ||
+                      cut;
+                length = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
+                break;
+            }
+            case SQL_C_SLONG:
+            case SQL_C_LONG:
+                *static_cast<SQLINTEGER*>(binding.buffer) = static_cast<SQLINTEGER>(std::stol(*value));
+                length = sizeof(SQLINTEGER);
+                break;
+            case SQL_C_SBIGINT:
+                *static_cast<SQLBIGINT*>(binding.buffer) = std::stoll(*value);
+                length = sizeof(SQLBIGINT);
+                break;
+            case SQL_C_DOUBLE:
+                *static_cast<SQLDOUBLE*>(binding.buffer) = std::stod(*value);
+                length = sizeof(SQLDOUBLE);
+                break;
+            default:
+                return Fail(state, "HY003", "Program type out of range");
+        }
+        if (binding.indicator != nullptr) {
+            *binding.indicator = length;
+        }
+    }
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLFetch(VxOdbcHandle statement) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
+    if (resultSet == nullptr) {
+        return Fail(*state, "24000", "Invalid cursor state");
+    }
+    if (state->nextRow >= resultSet->rows.size()) {
+        return SQL_NO_DATA;
+    }
+    return WriteRow(*state, resultSet->rows[state->nextRow++]);
+}
+
+SQLRETURN ScriptedBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    *rowCount = state->answer ? state->answer->rowCount : -1;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLMoreResults(VxOdbcHandle statement) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    if (!state->answer || state->resultSet + 1 >= state->answer->resultSets.size()) {
+        state->answer.reset();
+        return SQL_NO_DATA;
+    }
+    ++state->resultSet;
+    state->nextRow = 0;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLCancel(VxOdbcHandle statement) {
+    std::lock_guard lock(mutex_);
+    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ScriptedBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT* columnCount) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
+    *columnCount = resultSet != nullptr ? static_cast<SQLSMALLINT>(resultSet->columns.size()) : 0;
+    return SQL_SUCCESS;
+}
+
+template <typename Character>
+SQLRETURN ScriptedBackEnd::DescribeColumn(VxOdbcHandle statement, SQLUSMALLINT column, Character* name,
+                                          SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
+    if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
+        return Fail(*state, "07009", "Invalid descriptor index");
+    }
+    const std::string& columnName = resultSet->columns[column - 1];
+    bool cut = false;
+    if constexpr (std::is_same_v<Character, SQLWCHAR>) {
+        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(columnName));
+        cut = Orlevant::WriteOutputText(text, name, bufferLength);
+        if (nameLength != nullptr) {
+            *nameLength = static_cast<SQLSMALLINT>(text.size());
+        }
+    } else {
+        cut = Orlevant::WriteOutputText(columnName, name, bufferLength);
+        if (nameLength != nullptr) {
+            *nameLength = static_cast<SQLSMALLINT>(columnName.size());
+        }
+    }
+    if (sqlType != nullptr) {
+        *sqlType = SQL_VARCHAR;
+    }
+    if (columnSize != nullptr) {
+        *columnSize = ColumnWidth(*resultSet, column - 1);
+    }
+    if (decimalDigits != nullptr) {
+        *decimalDigits = 0;
+    }
+    if (nullable != nullptr) {
+        *nullable = SQL_NULLABLE;
+    }
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLDescribeColA(VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
+                                           SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                           SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return DescribeColumn(statement, column, name, bufferLength, nameLength, sqlType, columnSize, decimalDigits,
+                          nullable);
+}
+
+SQLRETURN ScriptedBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT column, SQLWCHAR* name,
+                                           SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                           SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return DescribeColumn(statement, column, name, bufferLength, nameLength, sqlType, columnSize, decimalDigits,
+                          nullable);
+}
+
+SQLRETURN ScriptedBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                             SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN* numericAttribute) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
+    if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
+        return Fail(*state, "07009", "Invalid descriptor index");
+    }
+    if (field != SQL_COLUMN_DISPLAY_SIZE) {
+        return Fail(*state, "HY091", "Invalid descriptor field identifier");
+    }
+    *numericAttribute = static_cast<SQLLEN>(ColumnWidth(*resultSet, column - 1));
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLINT, SQLSMALLINT* sqlType, SQLULEN* size,
+                                            SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    std::lock_guard lock(mutex_);
+    if (Find(statement, Kind::Statement) == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    *sqlType = SQL_VARCHAR;
+    *size = 255;
+    *decimalDigits = 0;
+    *nullable = SQL_NULLABLE;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) {
+    std::lock_guard lock(mutex_);
+    HandleState* state = Find(statement, Kind::Statement);
+    if (state == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    *parameterCount = static_cast<SQLSMALLINT>(std::count(state->preparedSql.begin(), state->preparedSql.end(), '?'));
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ScriptedBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    std::lock_guard lock(mutex_);
+    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+}  // namespace VxlTest

@@ -1,0 +1,54 @@
+// TestDatabases: test data sources and the environment that finds them.
+#include "TestDatabases.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
+namespace VxlTest {
+
+const std::vector<TestDataSource>& TestDataSources() {
+    // Names and credentials as tools/testenv/testenv.sh writes them; SQLite ignores
+    // user and password.
+    static const std::vector<TestDataSource> sources = {
+        {TestDatabase::Sqlite, "Sqlite", L"VxlTestSqlite", L"", L""},
+        {TestDatabase::PostgreSql, "PostgreSql", L"VxlTestPostgres", L"vxl_test", L"vxl_test_pw"},
+    };
+    return sources;
+}
+
+void UseTestDataSources() {
+    const std::filesystem::path directory = VXL_TESTENV_DIR;
+    if (!std::filesystem::exists(directory / "odbc.ini") || !std::filesystem::exists(directory / "pg" / "data")) {
+        throw std::runtime_error("The test databases are not running: run tools/testenv/testenv.sh start " +
+                                 directory.string() + " (ctest does this itself)");
+    }
+    ::setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", directory.c_str(), 1);
+    // Non-ASCII text needs a UTF-8 locale: unixODBC 2.3.11 converts between the narrow
+    // and wide forms (SQLite3 ODBC 0.9998 has only the narrow one) with the codeset of
+    // LC_CTYPE, and psqlODBC 13.02 resets the process locale from the environment at
+    // every connect, so the environment itself must name it.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::setlocale(LC_ALL, "");
+}
+
+std::string DataSourceName(const TestDataSource& source) { return source.name; }
+
+void PrintTo(const TestDataSource& source, std::ostream* out) { *out << source.name; }
+
+OdbcDiagnostic ReadError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement) {
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+    OdbcDiagnostic diagnostic;
+    SQLSMALLINT length = 0;
+    diagnostic.result =
+        SQLError(environment, connection, statement, state, &diagnostic.nativeError, message, sizeof message, &length);
+    diagnostic.state = reinterpret_cast<const char*>(state);
+    diagnostic.message = reinterpret_cast<const char*>(message);
+    return diagnostic;
+}
+
+}  // namespace VxlTest

@@ -1,0 +1,44 @@
+// TestDatabases: the real data sources that tools/testenv/testenv.sh starts for tests.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace VxlTest {
+
+enum class TestDatabase { Sqlite, PostgreSql };
+
+struct TestDataSource {
+    TestDatabase database;
+    std::string name;  // a test-name-friendly label
+    std::wstring dsn;
+    std::wstring user;
+    std::wstring password;
+};
+
+// Both test data sources, SQLite first.
+const std::vector<TestDataSource>& TestDataSources();
+
+// Points unixODBC at the test odbc.ini and odbcinst.ini through ODBCINI and
+// ODBCSYSINI. Throws std::runtime_error naming the script to run when the test
+// databases have not been started, so that no suite passes without them.
+void UseTestDataSources();
+
+// For value-parameterised suites: the label as the parameter's name.
+std::string DataSourceName(const TestDataSource& source);
+void PrintTo(const TestDataSource& source, std::ostream* out);
+
+// The first diagnostic record SQLError gives for the most specific handle.
+struct OdbcDiagnostic {
+    SQLRETURN result = SQL_NO_DATA;
+    std::string state;
+    SQLINTEGER nativeError = 0;
+    std::string message;
+};
+OdbcDiagnostic ReadError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement);
+
+}  // namespace VxlTest

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Starts and stops the throw-away test databases: a SQLite3 ODBC data source and a
+# PostgreSQL cluster on a free loopback port, both named in a test odbc.ini.
+#
+#   testenv.sh start <dir>   (re)creates everything under <dir> and starts PostgreSQL
+#   testenv.sh stop  <dir>   stops PostgreSQL and removes its cluster
+#
+# Tests point ODBCINI at <dir>/odbc.ini and ODBCSYSINI at <dir> (odbcinst.ini).
+# PostgreSQL refuses to run as root, so under root the cluster belongs to an
+# unprivileged system user (VXL_TESTENV_USER, default "vxltest"), made when missing.
+set -euo pipefail
+
+readonly PG_USER_NAME=vxl_test
+readonly PG_PASSWORD=vxl_test_pw
+readonly PG_DATABASE=vxltest
+readonly SQLITE_DSN=VxlTestSqlite
+readonly PG_DSN=VxlTestPostgres
+
+die() { echo "testenv: $*" >&2; exit 1; }
+
+[ $# -eq 2 ] || die "usage: $0 start|stop <dir>"
+action=$1
+mkdir -p "$2"
+dir=$(cd "$2" && pwd)
+pgdir=$dir/pg
+
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -n "$pg_bin" ] || die "PostgreSQL server binaries not found under /usr/lib/postgresql"
+
+if [ "$(id -u)" -eq 0 ]; then
+  run_user=${VXL_TESTENV_USER:-vxltest}
+  if ! id -u "$run_user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$run_user"
+  fi
+  as_db_user() { runuser -u "$run_user" -- "$@"; }
+else
+  run_user=$(id -un)
+  as_db_user() { "$@"; }
+fi
+
+# A driver's shared object as its Debian package installs it.
+driver_path() {
+  local package=$1 file=$2 path
+  path=$(dpkg -L "$package" 2>/dev/null | grep "/$file\$" | head -n 1 || true)
+  [ -n "$path" ] || path=/usr/lib/x86_64-linux-gnu/odbc/$file
+  [ -f "$path" ] || die "$file not found (install $package)"
+  echo "$path"
+}
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+stop_cluster() {
+  if [ -f "$pgdir/data/postmaster.pid" ]; then
+    as_db_user "$pg_bin/pg_ctl" -D "$pgdir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$pgdir"
+}
+
+start() {
+  stop_cluster
+  local sqlite_driver pg_driver
+  sqlite_driver=$(driver_path libsqliteodbc libsqlite3odbc.so)
+  pg_driver=$(driver_path odbc-postgresql psqlodbcw.so)
+
+  mkdir -p "$pgdir/socket" "$dir/sqlite"
+  rm -f "$dir/sqlite/vxltest.db"
+  printf '%s\n' "$PG_PASSWORD" >"$pgdir/pwfile"
+  chown -R "$run_user" "$pgdir"
+  # The cluster's owner must reach its folder through the build tree.
+  as_db_user test -x "$pgdir" || die "$run_user cannot reach $pgdir; make its parent folders searchable"
+
+  as_db_user "$pg_bin/initdb" -D "$pgdir/data" -U "$PG_USER_NAME" --pwfile="$pgdir/pwfile" \
+    --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >"$pgdir/initdb.log" 2>&1 \
+    || { cat "$pgdir/initdb.log" >&2; die "initdb failed"; }
+
+  local port started=
+  for port in $(seq 25432 25532); do
+    port_in_use "$port" && continue
+    if as_db_user "$pg_bin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w -t 30 \
+         -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdir/socket -c fsync=off" start >/dev/null; then
+      started=$port
+      break
+    fi
+  done
+  [ -n "$started" ] || { cat "$pgdir/server.log" >&2 || true; die "PostgreSQL did not start"; }
+
+  PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" \
+    -d postgres -c "CREATE DATABASE $PG_DATABASE" >/dev/null
+
+  # The repository tables, in both databases.
+  PGPASSWORD=$PG_PASSWORD "$(dirname "$0")/../repository/load-schema.sh" "$dir/sqlite/vxltest.db" \
+    -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" -d "$PG_DATABASE" \
+    || die "loading the repository schema failed"
+
+  cat >"$dir/odbcinst.ini" <<INI
+[VxlTest SQLite3]
+Description=SQLite3 ODBC driver for the VxlSQL tests
+Driver=$sqlite_driver
+
+[VxlTest PostgreSQL Unicode]
+Description=PostgreSQL Unicode ODBC driver for the VxlSQL tests
+Driver=$pg_driver
+INI
+
+  cat >"$dir/odbc.ini" <<INI
+[$SQLITE_DSN]
+Driver=VxlTest SQLite3
+Database=$dir/sqlite/vxltest.db
+Timeout=5000
+
+[$PG_DSN]
+Driver=VxlTest PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$started
+Database=$PG_DATABASE
+INI
+  echo "testenv: $SQLITE_DSN and $PG_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
+}
+
+case $action in
+  start) start ;;
+  stop) stop_cluster ;;
+  *) die "usage: $0 start|stop <dir>" ;;
+esac
