@@ -10,6 +10,15 @@ packages=(
   libicu-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
   postgresql
+  # The i386 ODBC server: -m32 C++ with i386 libstdc++, the i386 driver manager and
+  # drivers, i386 builds of the libraries it shares, and an emulator for kernels
+  # that run no i386 programs. clang 16, whose std::source_location works with
+  # Debian's libstdc++, brings libFuzzer for the server's decoders.
+  g++-multilib
+  libodbc2:i386 unixodbc-dev:i386 libsqliteodbc:i386 odbc-postgresql:i386
+  libicu-dev:i386 libgtest-dev:i386
+  qemu-user
+  clang-16 libclang-rt-16-dev
 )
 
 sudo_if_needed() {
@@ -17,5 +26,6 @@ sudo_if_needed() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
+sudo_if_needed dpkg --add-architecture i386
 sudo_if_needed apt-get update -q
 sudo_if_needed apt-get install -y -q --no-install-recommends "${packages[@]}"

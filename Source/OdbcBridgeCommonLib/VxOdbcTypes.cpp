@@ -1,0 +1,166 @@
+// Encoding of ODBC values and value blocks, and their copy into application buffers.
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+
+#include "CommonNonMfcLib/Contract.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace Orlevant {
+
+void WriteOdbcValue(BufferView& view, const OdbcValue& value) { view.Write(value); }
+
+OdbcValue ReadOdbcValue(BufferView& view) { return view.Read<OdbcValue>(); }
+
+namespace {
+
+template <class Stored>
+void StoreInteger(void* destination, std::int64_t value, std::int64_t lower, std::int64_t upper) {
+    if (value < lower) {
+        throw std::runtime_error(std::to_string(value) + " is out of range: < " + std::to_string(lower));
+    }
+    if (value > upper) {
+        throw std::runtime_error(std::to_string(value) + " is out of range: > " + std::to_string(upper));
+    }
+    const auto stored = static_cast<Stored>(value);
+    std::memcpy(destination, &stored, sizeof(stored));
+}
+
+// Copies a text of count units and, when the buffer has room, its terminator.
+template <class Unit>
+void StoreText(void* destination, std::int64_t bufferLength, const std::vector<Unit>& text) {
+    const std::uint64_t bytes = text.size() * sizeof(Unit);
+    if (bytes > 0) {
+        std::memcpy(destination, text.data(), static_cast<std::size_t>(bytes));
+    }
+    if (bytes + sizeof(Unit) <= static_cast<std::uint64_t>(bufferLength)) {
+        const Unit terminator = 0;
+        std::memcpy(static_cast<std::uint8_t*>(destination) + bytes, &terminator, sizeof(Unit));
+    }
+}
+
+bool FitsBuffer(std::uint64_t bytes, std::int64_t bufferLength) {
+    return bufferLength >= 0 && bytes <= static_cast<std::uint64_t>(bufferLength);
+}
+
+}  // namespace
+
+void SetVariantOutParam(void* destination, std::int64_t bufferLength, const OdbcValue& value) {
+    if (destination == nullptr) {
+        return;
+    }
+    switch (value.kind) {
+    case 0:
+        StoreInteger<std::int16_t>(destination, value.integer, -32768, 32767);
+        return;
+    case 1:
+        StoreInteger<std::int32_t>(destination, value.integer, -2147483648LL, 2147483647LL);
+        return;
+    case 2:
+        StoreInteger<std::uint32_t>(destination, value.integer, 0, 4294967295LL);
+        return;
+    case 3:
+        ExpectPrecondition(FitsBuffer(value.narrowText.size(), bufferLength));
+        StoreText(destination, bufferLength, value.narrowText);
+        return;
+    case 4:
+        ExpectPrecondition(FitsBuffer(std::uint64_t{value.wideText.size()} * 2, bufferLength));
+        StoreText(destination, bufferLength, value.wideText);
+        return;
+    default:
+        throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.kind));
+    }
+}
+
+namespace {
+
+template <class Unit>
+std::vector<Unit> ToArgument(const Unit* text, std::int32_t length) {
+    if (text == nullptr || (length < 0 && length != SQL_NTS)) {
+        return {};
+    }
+    std::size_t count = 0;
+    if (length == SQL_NTS) {
+        while (text[count] != 0) {
+            ++count;
+        }
+    } else {
+        count = static_cast<std::size_t>(length);
+    }
+    std::vector<Unit> units(text, text + count);
+    units.push_back(0);
+    return units;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> ToWideArgument(const std::uint16_t* text, std::int32_t length) {
+    return ToArgument(text, length);
+}
+
+std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_t length) {
+    return ToArgument(text, length);
+}
+
+BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength) {
+    const std::int64_t clamped =
+        std::clamp<std::int64_t>(bufferLength, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+    return BindingRecord{number, cType, static_cast<std::int32_t>(clamped)};
+}
+
+void WriteBindingRecord(BufferView& view, const BindingRecord& record) { view.Write(record); }
+
+void WriteBoundValues(BufferView& view, std::span<const BoundValue> values) {
+    view.Write(CheckedCastToUInt32(static_cast<std::uint64_t>(values.size())));
+    for (const BoundValue& value : values) {
+        view.Write(value.index);
+        view.Write(CheckedCastToInt32(value.lengthIndicator));
+        if (value.lengthIndicator == SQL_NULL_DATA || value.lengthIndicator == SQL_DEFAULT_PARAM) {
+            view.Write(std::uint32_t{0});
+            continue;
+        }
+        std::uint64_t count = 0;
+        if (value.lengthIndicator == SQL_NO_TOTAL) {
+            count = value.bufferLength;
+        } else if (value.lengthIndicator < 0) {
+            throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
+        } else {
+            const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
+            const std::uint64_t terminator =
+                value.cType == SQL_C_WCHAR ? 2 : (value.cType == SQL_C_CHAR ? 1 : 0);
+            count = std::min(value.bufferLength, length + terminator);
+        }
+        view.Write(CheckedCastToUInt32(count));
+        view.WriteBytes(value.buffer, count);
+    }
+}
+
+void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets) {
+    const std::uint32_t count = view.Read<std::uint32_t>();
+    for (std::uint32_t item = 0; item < count; ++item) {
+        const auto index = view.Read<std::uint16_t>();
+        const auto lengthIndicator = view.Read<std::int32_t>();
+        const auto bytes = view.Read<std::uint32_t>();
+        if (index >= targets.size()) {
+            throw std::out_of_range("invalid vector subscript");
+        }
+        const ShmColumnBinding& target = targets[index];
+        if (target.lengthIndicator != nullptr) {
+            *target.lengthIndicator = lengthIndicator;
+        }
+        ExpectPrecondition(target.buffer != nullptr);
+        if (bytes > 0) {
+            // The peer is trusted with nothing: a value must fit its target's buffer.
+            ExpectPrecondition(FitsBuffer(bytes, target.bufferLength));
+            view.ReadBytes(target.buffer, bytes);
+        }
+    }
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,91 @@
+// The ODBC data of the bridge: typed values, argument texts, binding records and value blocks.
+#pragma once
+
+#include "OdbcBridgeCommonLib/BufferView.h"
+
+#include <cstdint>
+#include <span>
+#include <tuple>
+#include <vector>
+
+namespace Orlevant {
+
+// The value of an information, attribute or diagnostic-field call. All members
+// travel; kind tells which one is meant: 0 i16, 1 i32, 2 u32, 3 narrow text,
+// 4 wide text (UTF-16 units).
+struct OdbcValue {
+    std::int32_t kind = 0;
+    std::int64_t integer = 0;
+    std::vector<std::uint8_t> narrowText;
+    std::vector<std::uint16_t> wideText;
+
+    template <class Self>
+    static auto WireFields(Self& self) {
+        return std::tie(self.kind, self.integer, self.narrowText, self.wideText);
+    }
+};
+
+// Throw BufferViewOverflowException / fail the read precondition like BufferView.
+void WriteOdbcValue(BufferView& view, const OdbcValue& value);
+// The kind is taken as it comes.
+OdbcValue ReadOdbcValue(BufferView& view);
+
+// Copies a value into an application's output buffer of bufferLength bytes.
+// Integers are stored as 2 or 4 bytes after their range check (out-of-range
+// std::runtime_error). A text must fit the buffer, else the precondition fails
+// (std::logic_error) and nothing is copied; a negative buffer length never
+// receives a text; a NUL follows the text when the buffer has room for it. Any
+// other kind throws std::logic_error. A null destination receives nothing.
+void SetVariantOutParam(void* destination, std::int64_t bufferLength, const OdbcValue& value);
+
+// An ODBC text argument (pointer and length in the ODBC convention) as the
+// units that travel: none for a null text or a negative length other than
+// SQL_NTS, else the text followed by one NUL unit.
+std::vector<std::uint16_t> ToWideArgument(const std::uint16_t* text, std::int32_t length);
+std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_t length);
+
+// A column or parameter binding as the server learns it. On the wire: number,
+// buffer length, C type.
+struct BindingRecord {
+    std::uint16_t number = 0;
+    std::int16_t cType = 0;
+    std::int32_t bufferLength = 0;
+
+    template <class Self>
+    static auto WireFields(Self& self) {
+        return std::tie(self.number, self.bufferLength, self.cType);
+    }
+};
+
+// The buffer length is clamped to the i32 range.
+BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength);
+void WriteBindingRecord(BufferView& view, const BindingRecord& record);
+
+// One value sent in a values block, read from its bound buffer.
+struct BoundValue {
+    std::uint16_t index = 0;
+    std::int16_t cType = 0;
+    const void* buffer = nullptr;
+    std::uint64_t bufferLength = 0;
+    std::int64_t lengthIndicator = 0;
+};
+
+// Where a received value goes: an application's bound buffer and indicator.
+struct ShmColumnBinding {
+    std::int16_t cType = 0;
+    void* buffer = nullptr;
+    std::int64_t bufferLength = 0;
+    std::int64_t* lengthIndicator = nullptr;
+};
+
+// Writes a values block straight from the bound buffers. Lengths, indicators and
+// counts outside their wire range throw the out-of-range std::runtime_error;
+// no room throws BufferViewOverflowException.
+void WriteBoundValues(BufferView& view, std::span<const BoundValue> values);
+// Reads a values block into the targets by index. An index past the targets
+// throws std::out_of_range "invalid vector subscript"; a target without buffer,
+// a value longer than its target's buffer and short data fail a precondition.
+// Items before a failing one stay stored.
+void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets);
+
+}  // namespace Orlevant

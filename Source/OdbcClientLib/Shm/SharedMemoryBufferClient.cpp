@@ -1,0 +1,87 @@
+// Channel creation, the request and reply exchange and its cancellation.
+#include "OdbcClientLib/SharedMemoryBufferClient.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "CommonNonMfcLib/WideString.h"
+
+namespace Orlevant {
+
+SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform::Ipc::WaitHandle handle)
+    : std::runtime_error("Send canceled by handle " + std::to_string(static_cast<unsigned>(handle))),
+      handle_(handle) {}
+
+SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName)
+    : size_(size) {
+    RenewDoorbell();
+    int error = 0;
+    memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), size, error);
+    if (!memory_.IsOpen()) {
+        throw std::runtime_error("Unable to create/open file mapping object for thread: " +
+                                 std::to_string(static_cast<unsigned>(error)));
+    }
+    view_ = Platform::Ipc::MappedView::Map(memory_.Get(), size, error);
+    if (!view_.IsMapped()) {
+        throw std::runtime_error("Unable to map view of file mapping object for thread: " +
+                                 std::to_string(static_cast<unsigned>(error)));
+    }
+}
+
+void SharedMemoryBufferClient::RenewDoorbell() {
+    int error = 0;
+    if (!Platform::Ipc::CreateDoorbellPair(doorbell_, serverEnd_, error)) {
+        throw std::runtime_error("Unable to create/open thread management request event: " +
+                                 std::to_string(static_cast<unsigned>(error)));
+    }
+}
+
+void SharedMemoryBufferClient::SetExtraWaitHandles(std::span<const Platform::Ipc::WaitHandle> handles) {
+    extraWaitHandles_.assign(handles.begin(), handles.end());
+}
+
+std::array<int, 2> SharedMemoryBufferClient::ServerDescriptors() const noexcept {
+    return {memory_.Get(), serverEnd_.Get()};
+}
+
+BufferView SharedMemoryBufferClient::AwaitReply(std::span<const int> handOver) {
+    int error = 0;
+    if (!Platform::Ipc::Ring(doorbell_.Get(), handOver, error)) {
+        throw std::runtime_error("Error waiting for response: " + std::to_string(static_cast<unsigned>(error)));
+    }
+    const Platform::Ipc::WaitResult waited = Platform::Ipc::WaitForRing(doorbell_.Get(), extraWaitHandles_);
+    switch (waited.outcome) {
+    case Platform::Ipc::WaitOutcome::Rung:
+        break;
+    case Platform::Ipc::WaitOutcome::Cancelled:
+        throw SendCanceledException(extraWaitHandles_[waited.cancelIndex]);
+    case Platform::Ipc::WaitOutcome::HungUp:
+        throw SendCanceledException(doorbell_.Get());
+    case Platform::Ipc::WaitOutcome::Failed:
+        throw std::runtime_error("Error waiting for response: " +
+                                 std::to_string(static_cast<unsigned>(waited.error)));
+    }
+    BufferView reply = BufferView::OpenLengthPrefixed(view_.Data(), size_);
+    const auto responseType = reply.Read<std::int32_t>();
+    if (responseType == 0) {
+        return reply;
+    }
+    if (responseType == 1) {
+        throw ServerException(reply.Read<std::string>());
+    }
+    throw std::logic_error("Unexpected response type: " + std::to_string(responseType));
+}
+
+CreateServerThreadResult SharedMemoryBufferClient::SendCreateThread(std::uint32_t clientThreadId,
+                                                                    const std::wstring& channelName,
+                                                                    std::span<const int> handOver) {
+    // Channel names are built by the server connection from digits and ASCII letters.
+    std::vector<std::uint16_t> units;
+    for (const wchar_t unit : channelName) {
+        ExpectPrecondition(static_cast<std::uint32_t>(unit) < 0x80);
+        units.push_back(static_cast<std::uint16_t>(unit));
+    }
+    auto writer = [&](BufferView& request) { request.WriteAll(clientThreadId, units); };
+    auto reader = [](BufferView& payload) { return ReadCreateServerThreadResult(payload); };
+    return Exchange(CreateServerThreadRequestKind, handOver, writer, reader);
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,60 @@
+// Finding, starting and ending the ODBC server executables.
+#include "OdbcClientLib/ShmServerProcess.h"
+
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "Platform/Env/Environment.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+
+namespace Orlevant {
+
+std::wstring GetShmServerPath(OdbcArchitecture architecture) {
+    const std::string directory = Platform::ExecutableDirectory();
+    if (directory.empty()) {
+        throw std::runtime_error("GetModuleFileNameW failed: " + std::to_string(static_cast<unsigned>(errno)));
+    }
+    const char* name = architecture == OdbcArchitecture::Bits64 ? "VxOdbcShmServer64" : "VxOdbcShmServer32";
+    return Utf8ToUtf16(directory + "/" + name);
+}
+
+Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
+                                                   const ShmServerDescriptors& descriptors) {
+    Platform::Process::ChildLaunch launch;
+    launch.program = Utf16ToUtf8(GetShmServerPath(architecture));
+    launch.arguments = {"VxOdbcShmServer", Utf16ToUtf8(argument)};
+    // The server has no use for the repository's connection and credentials.
+    for (std::string& entry : Platform::Process::CurrentEnvironment()) {
+        if (entry.rfind("ZARN_META_", 0) != 0) {
+            launch.environment.push_back(std::move(entry));
+        }
+    }
+    launch.descriptors = {{descriptors.managementDoorbell, ManagementDoorbellDescriptor},
+                          {descriptors.managementMemory, ManagementMemoryDescriptor}};
+    return launch;
+}
+
+Process::Process(Platform::Process::ChildLauncher& launcher, const Platform::Process::ChildLaunch& launch) {
+    int error = 0;
+    child_ = launcher.Launch(launch, error);
+    if (child_.Pid() <= 0) {
+        throw std::runtime_error("CreateProcess failed: " + std::to_string(static_cast<unsigned>(error)));
+    }
+}
+
+std::vector<Platform::Ipc::WaitHandle> Process::GetWaitHandles() const { return {child_.WaitHandle()}; }
+
+bool ProcessFactory::ServerExists(OdbcArchitecture architecture) const {
+    std::error_code error;
+    const std::filesystem::path path(Utf16ToUtf8(GetShmServerPath(architecture)));
+    return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
+std::unique_ptr<IShmServer> ProcessFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                         const ShmServerDescriptors& descriptors) {
+    return std::make_unique<Process>(launcher_, MakeShmServerLaunch(architecture, argument, descriptors));
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,125 @@
+// ShmServerConnection: one ODBC server process with a management channel and a channel per client thread.
+#pragma once
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcClientLib/SharedMemoryBufferClient.h"
+#include "OdbcClientLib/ShmServerProcess.h"
+#include "Platform/Ipc/SharedChannel.h"
+#include "Platform/Process/ChildProcess.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace Orlevant {
+
+class ShmServerConnection;
+
+// One client thread's channel and the server thread that serves it. The server
+// thread holds the other end of the channel's doorbell, so its end (or the
+// server's) shows as the doorbell's hang-up.
+struct ShmThreadChannel {
+    ShmThreadChannel(std::wstring name, std::uint32_t size, ShmServerConnection& connection)
+        : baseName(std::move(name)), channel(size, baseName), owner(&connection) {}
+
+    std::wstring baseName;
+    SharedMemoryBufferClient channel;
+    std::uint32_t serverThreadId = 0;
+    std::uint64_t generation = 0;  // the server start that this channel belongs to
+    ShmServerConnection* owner;
+};
+
+// Destroys a thread's channel when its thread ends.
+void DestroyThreadChannel(void* record);
+
+class ShmServerConnection {
+public:
+    // Creates the management channel; starts no server. Throws std::runtime_error
+    // "Error calling FlsAlloc: " or the channel's creation errors.
+    ShmServerConnection(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory);
+    // Cancels the exchanges in flight, waits until their calls have left, ends the
+    // server and destroys every channel.
+    ~ShmServerConnection();
+    ShmServerConnection(const ShmServerConnection&) = delete;
+    ShmServerConnection& operator=(const ShmServerConnection&) = delete;
+
+    // The calling thread's channel; its first call creates the channel, asks the
+    // server (started on first use) for a server thread and may throw what that
+    // does: the channel's and the server's start errors, the exchange errors of the
+    // management channel, "Server failed to create thread: " with the code.
+    SharedMemoryBufferClient& GetThreadChannel();
+    // Destroys the calling thread's channel, if it has one.
+    void DropThreadChannel();
+
+    // Sends on the calling thread's channel. A cancelled send drops the thread's
+    // channel and is thrown on; every other exception passes through.
+    template <class... Args>
+    auto Call(std::uint32_t code, Args&&... arguments) {
+        CallScope scope(*this);
+        try {
+            return GetThreadChannel().Send(code, std::forward<Args>(arguments)...);
+        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+            DropThreadChannel();
+            throw;
+        }
+    }
+
+    // Under the connection mutex: starts the server when there is none and sends
+    // the create-thread request. Any failure of the exchange restarts the server
+    // before it is thrown on.
+    CreateServerThreadResult RequestServerThread(std::uint32_t clientThreadId, ShmThreadChannel& record);
+    bool ServerExists() const;
+
+    std::wstring GetManagementChannelName() const;
+    std::wstring GetThreadChannelName(std::uint32_t clientThreadId) const;
+
+private:
+    friend void DestroyThreadChannel(void* record);
+
+    // Counts a call in flight, so destruction waits until it has left.
+    class CallScope {
+    public:
+        explicit CallScope(ShmServerConnection& connection) : connection_(connection) {
+            connection_.callsInFlight_.fetch_add(1);
+        }
+        ~CallScope() {
+            connection_.callsInFlight_.fetch_sub(1);
+            connection_.callsInFlight_.notify_all();
+        }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        ShmServerConnection& connection_;
+    };
+
+    std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
+    void Forget(ShmThreadChannel* record);
+    void StartServer();
+    void RestartServer();
+
+    OdbcArchitecture architecture_;
+    std::unique_ptr<IShmServerFactory> factory_;
+    std::mutex connectionMutex_;
+    std::mutex registryMutex_;
+    // Every thread's channel, so that none outlives the connection; each is
+    // destroyed only by its own thread or by the connection's destruction.
+    std::unordered_map<ShmThreadChannel*, std::unique_ptr<ShmThreadChannel>> registry_;
+    Platform::Process::ThreadKey threadKey_;
+    // Raised by a restart: a thread whose channel belongs to an older server
+    // replaces its own channel at its next call.
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> callsInFlight_{0};
+    std::atomic<bool> closing_{false};
+    Platform::Ipc::CancelSignal closingSignal_;
+    SharedMemoryBufferClient managementChannel_;
+    std::uint32_t threadChannelSize_ = ThreadChannelSize;
+    std::unique_ptr<IShmServer> server_;
+};
+
+}  // namespace Orlevant

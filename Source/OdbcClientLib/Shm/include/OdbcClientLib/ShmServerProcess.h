@@ -1,0 +1,77 @@
+// The ODBC server process: its interface, its factory and the child process that runs it.
+#pragma once
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "Platform/Ipc/SharedChannel.h"
+#include "Platform/Process/ChildProcess.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orlevant {
+
+// What a server is started with besides its argument: its management channel's
+// memory and the server's end of that channel's doorbell.
+struct ShmServerDescriptors {
+    int managementMemory = -1;
+    int managementDoorbell = -1;
+};
+
+// A running server.
+class IShmServer {
+public:
+    // Ends the server's life as far as the client is concerned.
+    virtual ~IShmServer() = default;
+    // Handles that become readable when the server can no longer answer.
+    virtual std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const = 0;
+};
+
+class IShmServerFactory {
+public:
+    virtual ~IShmServerFactory() = default;
+    virtual bool ServerExists(OdbcArchitecture architecture) const = 0;
+    // Starts a server for the architecture and hands it the argument and the
+    // management channel. Throws std::runtime_error when it cannot be started.
+    virtual std::unique_ptr<IShmServer> CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                     const ShmServerDescriptors& descriptors) = 0;
+};
+
+// The server executable beside the running program: VxOdbcShmServer64 for
+// architecture 1, VxOdbcShmServer32 for any other. Throws std::runtime_error
+// "GetModuleFileNameW failed: " with the system's code when the program's own
+// location is unknown.
+std::wstring GetShmServerPath(OdbcArchitecture architecture);
+
+// How a server is started: its path, the command line "VxOdbcShmServer" and the
+// argument, this process's environment without the repository's ZARN_META_
+// variables, and the management channel under its fixed descriptor numbers.
+Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
+                                                   const ShmServerDescriptors& descriptors);
+
+// A server child process. It dies with its launcher (and so with this program)
+// and is killed and reaped when the Process is destroyed.
+class Process : public IShmServer {
+public:
+    // Throws std::runtime_error "CreateProcess failed: " with the system's code
+    // (2 for a missing executable).
+    Process(Platform::Process::ChildLauncher& launcher, const Platform::Process::ChildLaunch& launch);
+    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override;
+
+private:
+    Platform::Process::ChildProcess child_;
+};
+
+// Starts servers from a launcher thread that lives as long as the factory.
+class ProcessFactory : public IShmServerFactory {
+public:
+    // True when the server path names something other than a folder.
+    bool ServerExists(OdbcArchitecture architecture) const override;
+    std::unique_ptr<IShmServer> CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                             const ShmServerDescriptors& descriptors) override;
+
+private:
+    Platform::Process::ChildLauncher launcher_;
+};
+
+}  // namespace Orlevant

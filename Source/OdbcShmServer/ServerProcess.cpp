@@ -1,0 +1,78 @@
+// The management loop and the channel loop of each server thread.
+#include "ServerProcess.h"
+
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "Platform/Process/ChildProcess.h"
+
+#include <future>
+#include <system_error>
+
+namespace Orlevant {
+
+ServerThread::ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell) {
+    int error = 0;
+    stop_ = Platform::Ipc::CancelSignal::Create(error);
+    if (!stop_.IsValid()) {
+        throw std::system_error(error, std::generic_category());
+    }
+    std::unique_ptr<SharedMemoryBufferServer> channel =
+        SharedMemoryBufferServer::Open(ThreadChannelSize, std::move(memory), std::move(doorbell), error);
+    if (channel == nullptr) {
+        throw std::system_error(error, std::generic_category());
+    }
+    const Platform::Ipc::WaitHandle stop = stop_.Handle();
+    channel->SetExtraWaitHandles({&stop, 1});
+    std::promise<std::uint32_t> started;
+    std::future<std::uint32_t> threadId = started.get_future();
+    thread_ = std::thread([this, started = std::move(started), served = std::move(channel)]() mutable {
+        started.set_value(Platform::Process::CurrentThreadId());
+        Serve(std::move(served));
+    });
+    threadId_ = threadId.get();
+}
+
+ServerThread::~ServerThread() {
+    stop_.Raise();
+    thread_.join();
+}
+
+void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel) {
+    std::vector<Platform::Ipc::Descriptor> received;
+    while (channel->WaitForRequest(0, received)) {
+        AnswerRequest(channel->Data(), channel->Size(), &RefuseCall);
+        channel->SignalReply();
+    }
+    // The channel closes here, before the thread is joined, so the client sees
+    // the end of its server thread at once.
+    channel.reset();
+    ended_.store(true);
+}
+
+ServerProcess::ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management)
+    : management_(std::move(management)) {}
+
+std::uint32_t ServerProcess::StartThread(const CreateServerThreadRequest&, Platform::Ipc::Descriptor memory,
+                                         Platform::Ipc::Descriptor doorbell) {
+    threads_.remove_if([](const std::unique_ptr<ServerThread>& thread) { return thread->HasEnded(); });
+    threads_.push_back(std::make_unique<ServerThread>(std::move(memory), std::move(doorbell)));
+    return threads_.back()->ThreadId();
+}
+
+int ServerProcess::Run() {
+    std::vector<Platform::Ipc::Descriptor> received;
+    const ThreadStarter start = [this](const CreateServerThreadRequest& request, Platform::Ipc::Descriptor memory,
+                                       Platform::Ipc::Descriptor doorbell) {
+        return StartThread(request, std::move(memory), std::move(doorbell));
+    };
+    const CallHandler handler = ManagementHandler(received, start);
+    // The management channel carries a channel's two descriptors with a request.
+    while (management_->WaitForRequest(2, received)) {
+        AnswerRequest(management_->Data(), management_->Size(), handler);
+        received.clear();
+        management_->SignalReply();
+    }
+    threads_.clear();
+    return 0;
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,58 @@
+// The ODBC server process: its management channel and one server thread per client thread.
+#pragma once
+
+#include "SharedMemoryBufferServer.h"
+#include "ServerRequests.h"
+
+#include "Platform/Ipc/SharedChannel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <thread>
+
+namespace Orlevant {
+
+// One server thread serving one per-thread channel until its client hangs up or
+// the server stops it. Its end of the doorbell closes when it ends, which is how
+// the client sees its end.
+class ServerThread {
+public:
+    // Takes the channel's descriptors and starts the thread; returns once the
+    // thread runs. Throws std::system_error when the channel or the thread cannot
+    // be had.
+    ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell);
+    // Stops the thread and joins it.
+    ~ServerThread();
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+
+    std::uint32_t ThreadId() const noexcept { return threadId_; }
+    bool HasEnded() const noexcept { return ended_.load(); }
+
+private:
+    void Serve(std::unique_ptr<SharedMemoryBufferServer> channel);
+
+    Platform::Ipc::CancelSignal stop_;
+    std::atomic<std::uint32_t> threadId_{0};
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+class ServerProcess {
+public:
+    explicit ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management);
+    // Answers the management channel until the client hangs up, then stops every
+    // server thread. Returns the process's exit status.
+    int Run();
+
+private:
+    std::uint32_t StartThread(const CreateServerThreadRequest& request, Platform::Ipc::Descriptor memory,
+                              Platform::Ipc::Descriptor doorbell);
+
+    std::unique_ptr<SharedMemoryBufferServer> management_;
+    std::list<std::unique_ptr<ServerThread>> threads_;
+};
+
+}  // namespace Orlevant

@@ -1,0 +1,68 @@
+// Request frames of both kinds of channel, read without trusting a byte of them.
+#include "ServerRequests.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+namespace Orlevant {
+namespace {
+
+void WriteErrorReply(std::uint8_t* data, std::uint32_t size, std::string message) noexcept {
+    // Length, response type and the message's count take 12 bytes; a message that
+    // does not fit is cut. A channel below 12 bytes cannot carry a reply at all.
+    if (size < 12) {
+        return;
+    }
+    message.resize(std::min<std::size_t>(message.size(), size - 12));
+    LengthPrefixedWriter reply(data, size);
+    reply.Write(std::int32_t{1});
+    reply.Write(message);
+}
+
+}  // namespace
+
+void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& handler) noexcept {
+    try {
+        ReplyWriter writeResult;
+        {
+            BufferView request = BufferView::OpenLengthPrefixed(data, size);
+            const auto code = request.Read<std::uint32_t>();
+            writeResult = handler(code, request);
+        }
+        LengthPrefixedWriter reply(data, size);
+        reply.Write(std::int32_t{0});
+        writeResult(reply);
+    } catch (const std::exception& failure) {
+        WriteErrorReply(data, size, failure.what());
+    } catch (...) {
+        WriteErrorReply(data, size, "Unknown exception");
+    }
+}
+
+ReplyWriter RefuseCall(std::uint32_t code, BufferView&) {
+    throw std::runtime_error("Unsupported call code: " + std::to_string(code));
+}
+
+CallHandler ManagementHandler(std::vector<Platform::Ipc::Descriptor>& received, const ThreadStarter& start) {
+    return [&received, &start](std::uint32_t code, BufferView& arguments) -> ReplyWriter {
+        if (code != CreateServerThreadRequestKind) {
+            throw std::runtime_error("Unknown management request: " + std::to_string(code));
+        }
+        const auto request = arguments.Read<CreateServerThreadRequest>();
+        if (received.size() != 2) {
+            throw std::runtime_error("Create-thread request without its channel");
+        }
+        CreateServerThreadResult result;
+        try {
+            result.emplace<0>(start(request, std::move(received[0]), std::move(received[1])));
+        } catch (const std::system_error& failure) {
+            result.emplace<1>(static_cast<std::uint32_t>(failure.code().value()));
+        }
+        return [result](BufferView& payload) { WriteCreateServerThreadResult(payload, result); };
+    };
+}
+
+}  // namespace Orlevant

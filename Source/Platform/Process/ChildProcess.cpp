@@ -1,0 +1,253 @@
+// Linux children: fork and exec from a launcher thread with PR_SET_PDEATHSIG, pidfd, waitpid.
+#include "Platform/Process/ChildProcess.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/pidfd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <future>
+#include <system_error>
+#include <type_traits>
+
+extern char** environ;
+
+namespace Platform::Process {
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), processHandle_(std::move(other.processHandle_)) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Terminate();
+        pid_ = other.pid_;
+        processHandle_ = std::move(other.processHandle_);
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() { Terminate(); }
+
+void ChildProcess::Terminate() noexcept {
+    if (pid_ <= 0) {
+        return;
+    }
+    // Signalling through the process descriptor cannot hit a recycled pid.
+    ::pidfd_send_signal(processHandle_.Get(), SIGKILL, nullptr, 0);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    processHandle_.Close();
+    pid_ = -1;
+}
+
+ChildLauncher::ChildLauncher() : thread_([this] { Run(); }) {}
+
+ChildLauncher::~ChildLauncher() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ChildLauncher::Run() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+namespace {
+
+// Everything the child needs, prepared before the fork: after it only
+// async-signal-safe calls may run.
+struct PreparedLaunch {
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    std::vector<std::pair<int, int>> descriptors;  // {high copy here, number in the child}
+    std::vector<Ipc::Descriptor> highCopies;
+    Ipc::Descriptor devNull;
+    const char* program = nullptr;
+    int highestTarget = 2;
+};
+
+// Tells the launcher why the child could not become its program.
+[[noreturn]] void ReportAndExit(int errorPipe) {
+    const int code = errno;
+    [[maybe_unused]] const auto written = ::write(errorPipe, &code, sizeof(code));
+    ::_exit(127);
+}
+
+// Runs in the child between fork and exec; reports a failure through the pipe.
+[[noreturn]] void StartChild(const PreparedLaunch& prepared, int errorPipe, pid_t parent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        ReportAndExit(errorPipe);
+    }
+    // The launcher may have ended between the fork and the line above.
+    if (::getppid() != parent) {
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::dup2(prepared.devNull.Get(), 0) < 0 || ::dup2(prepared.devNull.Get(), 1) < 0) {
+        ReportAndExit(errorPipe);
+    }
+    for (const auto& [source, target] : prepared.descriptors) {
+        if (::dup2(source, target) < 0) {
+            ReportAndExit(errorPipe);
+        }
+    }
+    // Keep the error pipe just above the listed descriptors, close all else.
+    const int pipeTarget = prepared.highestTarget + 1;
+    if (errorPipe != pipeTarget && ::dup3(errorPipe, pipeTarget, O_CLOEXEC) < 0) {
+        ReportAndExit(errorPipe);
+    }
+    errorPipe = pipeTarget;
+    if (::close_range(static_cast<unsigned>(pipeTarget) + 1, ~0U, 0) != 0) {
+        ReportAndExit(errorPipe);
+    }
+    ::execve(prepared.program, prepared.argv.data(), prepared.envp.data());
+    ReportAndExit(errorPipe);
+}
+
+}  // namespace
+
+ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
+    PreparedLaunch prepared;
+    std::vector<std::string> argvText = launch.arguments;
+    for (auto& argument : argvText) {
+        prepared.argv.push_back(argument.data());
+    }
+    prepared.argv.push_back(nullptr);
+    std::vector<std::string> envText = launch.environment;
+    for (auto& entry : envText) {
+        prepared.envp.push_back(entry.data());
+    }
+    prepared.envp.push_back(nullptr);
+    // Copies far above the target numbers, so moving one into place never
+    // overwrites another that is still to be moved.
+    for (const auto& [source, target] : launch.descriptors) {
+        if (target < 3) {
+            error = EINVAL;
+            return {};
+        }
+        Ipc::Descriptor high(::fcntl(source, F_DUPFD_CLOEXEC, 64 + target));
+        if (!high.IsOpen()) {
+            error = errno;
+            return {};
+        }
+        prepared.descriptors.emplace_back(high.Get(), target);
+        prepared.highCopies.push_back(std::move(high));
+        prepared.highestTarget = std::max(prepared.highestTarget, target);
+    }
+    prepared.devNull = Ipc::Descriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!prepared.devNull.IsOpen()) {
+        error = errno;
+        return {};
+    }
+    prepared.program = launch.program.c_str();
+
+    std::packaged_task<ChildProcess()> task([&]() -> ChildProcess {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            error = errno;
+            return {};
+        }
+        Ipc::Descriptor readEnd(pipeEnds[0]);
+        Ipc::Descriptor writeEnd(pipeEnds[1]);
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            error = errno;
+            return {};
+        }
+        if (pid == 0) {
+            StartChild(prepared, writeEnd.Get(), parent);
+        }
+        writeEnd.Close();
+        ChildProcess child(pid, Ipc::Descriptor(::pidfd_open(pid, 0)));
+        int childError = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(readEnd.Get(), &childError, sizeof(childError));
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) {
+            error = childError;
+            return {};  // the child is reaped as it goes out of scope
+        }
+        if (child.WaitHandle() < 0) {
+            error = errno;
+            return {};
+        }
+        return child;
+    });
+    auto result = task.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.emplace_back([&task] { task(); });
+    }
+    wake_.notify_all();
+    return result.get();
+}
+
+std::vector<std::string> CurrentEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    return entries;
+}
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid()); }
+
+static_assert(std::is_same_v<pthread_key_t, unsigned int>);
+
+bool ThreadKey::Create(Destructor destructor, int& error) {
+    pthread_key_t key{};
+    const int result = ::pthread_key_create(&key, destructor);
+    if (result != 0) {
+        error = result;
+        return false;
+    }
+    key_ = key;
+    created_ = true;
+    return true;
+}
+
+ThreadKey::~ThreadKey() {
+    if (created_) {
+        ::pthread_key_delete(key_);
+    }
+}
+
+void* ThreadKey::Get() const noexcept { return created_ ? ::pthread_getspecific(key_) : nullptr; }
+
+void ThreadKey::Set(void* value) noexcept {
+    if (created_) {
+        ::pthread_setspecific(key_, value);
+    }
+}
+
+}  // namespace Platform::Process

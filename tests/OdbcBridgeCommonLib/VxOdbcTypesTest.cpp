@@ -1,0 +1,211 @@
+// ODBC values, argument texts, binding records and value blocks on the wire and in caller buffers.
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "WireBytes.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <cstring>
+
+using namespace Orlevant;
+using namespace WireTest;
+
+namespace {
+
+TEST(OdbcValueTest, TravelsMemberByMemberWhateverTheKind) {
+    OdbcValue unsigned7;
+    unsigned7.kind = 2;
+    unsigned7.integer = 7;
+    EXPECT_EQ(Written([&](BufferView& v) { WriteOdbcValue(v, unsigned7); }),
+              (Bytes{2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    OdbcValue wide;
+    wide.kind = 4;
+    wide.wideText = {'a', 'b'};
+    const Bytes bytes = Written([&](BufferView& v) { WriteOdbcValue(v, wide); });
+    EXPECT_EQ(bytes, (Bytes{4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 0}));
+
+    Bytes copy = bytes;
+    BufferView view(copy.data(), copy.size());
+    const OdbcValue read = ReadOdbcValue(view);
+    EXPECT_EQ(read.kind, 4);
+    EXPECT_EQ(read.wideText, wide.wideText);
+    EXPECT_EQ(view.Remaining(), 0u);
+}
+
+TEST(ArgumentTextTest, CarriesTheTextAndOneNulOrNothing) {
+    const std::uint16_t abcdef[] = {'a', 'b', 'c', 'd', 'e', 'f', 0};
+    const std::uint16_t empty[] = {0};
+    EXPECT_TRUE(ToWideArgument(nullptr, 5).empty());
+    EXPECT_EQ(ToWideArgument(empty, SQL_NTS), (std::vector<std::uint16_t>{0}));
+    EXPECT_EQ(ToWideArgument(abcdef, 3), (std::vector<std::uint16_t>{'a', 'b', 'c', 0}));
+    EXPECT_EQ(ToWideArgument(abcdef, SQL_NTS).size(), 7u);
+    EXPECT_TRUE(ToWideArgument(abcdef, -1).empty());
+    const auto* narrow = reinterpret_cast<const std::uint8_t*>("x\0y");
+    EXPECT_EQ(ToNarrowArgument(narrow, 3), (std::vector<std::uint8_t>{'x', 0, 'y', 0}));
+    EXPECT_EQ(ToNarrowArgument(narrow, 0), (std::vector<std::uint8_t>{0}));
+}
+
+TEST(BindingRecordTest, SendsNumberLengthAndTypeWithTheLengthClamped) {
+    EXPECT_EQ(Written([](BufferView& v) { WriteBindingRecord(v, MakeBindingRecord(2, SQL_C_CHAR, 100)); }),
+              (Bytes{2, 0, 100, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(MakeBindingRecord(1, SQL_C_CHAR, 3000000000LL).bufferLength, 2147483647);
+}
+
+struct BoundValueCase {
+    const char* name;
+    std::int16_t cType;
+    std::uint64_t bufferLength;
+    std::int64_t lengthIndicator;
+    std::uint32_t sentBytes;
+};
+
+class WriteBoundValuesTest : public testing::TestWithParam<BoundValueCase> {};
+
+TEST_P(WriteBoundValuesTest, SendsIndexIndicatorAndTheBytesTheBufferHolds) {
+    const auto& row = GetParam();
+    std::vector<std::uint8_t> buffer(200);
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<std::uint8_t>(i);
+    }
+    const BoundValue value{3, row.cType, buffer.data(), row.bufferLength, row.lengthIndicator};
+    const Bytes bytes = Written([&](BufferView& v) { WriteBoundValues(v, {&value, 1}); });
+    Bytes expected = {1, 0, 0, 0, 3, 0};
+    const auto indicator = static_cast<std::int32_t>(row.lengthIndicator);
+    expected.insert(expected.end(), reinterpret_cast<const std::uint8_t*>(&indicator),
+                    reinterpret_cast<const std::uint8_t*>(&indicator) + 4);
+    expected.insert(expected.end(), reinterpret_cast<const std::uint8_t*>(&row.sentBytes),
+                    reinterpret_cast<const std::uint8_t*>(&row.sentBytes) + 4);
+    expected.insert(expected.end(), buffer.begin(), buffer.begin() + row.sentBytes);
+    EXPECT_EQ(bytes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, WriteBoundValuesTest,
+    testing::Values(BoundValueCase{"NullData", SQL_C_CHAR, 100, SQL_NULL_DATA, 0},
+                    BoundValueCase{"DefaultParam", SQL_C_CHAR, 100, SQL_DEFAULT_PARAM, 0},
+                    BoundValueCase{"NoTotalSendsTheBuffer", SQL_C_LONG, 50, SQL_NO_TOTAL, 50},
+                    BoundValueCase{"CharWithTerminator", SQL_C_CHAR, 100, 5, 6},
+                    BoundValueCase{"CharCutToBuffer", SQL_C_CHAR, 4, 5, 4},
+                    BoundValueCase{"WideWithTerminator", SQL_C_WCHAR, 100, 10, 12},
+                    BoundValueCase{"Long", SQL_C_LONG, 4, 4, 4},
+                    BoundValueCase{"LongIntoNoBuffer", SQL_C_LONG, 0, 4, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(WriteBoundValuesTest, RefusesOtherNegativeLengthsAndWritesAnEmptyBlock) {
+    EXPECT_EQ(Written([](BufferView& v) { WriteBoundValues(v, {}); }), (Bytes{0, 0, 0, 0}));
+    const std::uint8_t byte = 0;
+    const BoundValue dataAtExec{1, SQL_C_CHAR, &byte, 1, -2};
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { Written([&](BufferView& v) { WriteBoundValues(v, {&dataAtExec, 1}); }); }),
+              "-2 is out of range: < 0");
+}
+
+// Two bound columns of 4 bytes with their indicators, and a block to read into them.
+struct ReadFixture {
+    std::int64_t indicators[2] = {99, 99};
+    char buffers[2][4] = {{'.', '.', '.', '.'}, {'.', '.', '.', '.'}};
+    std::vector<ShmColumnBinding> targets = {{SQL_C_CHAR, buffers[0], 4, &indicators[0]},
+                                             {SQL_C_CHAR, buffers[1], 4, &indicators[1]}};
+
+    static Bytes Block(std::uint16_t index, std::int32_t indicator, const std::string& data) {
+        return Written([&](BufferView& v) {
+            v.WriteAll(std::uint32_t{1}, index, indicator, static_cast<std::uint32_t>(data.size()));
+            v.WriteBytes(data.data(), data.size());
+        });
+    }
+    std::string Read(Bytes block) {
+        BufferView view(block.data(), block.size());
+        return MessageOf<std::exception>([&] {
+            ReadBoundValues(view, targets);
+            throw std::runtime_error("read");
+        });
+    }
+};
+
+TEST(ReadBoundValuesTest, StoresIndicatorAndBytesOfTheNamedTarget) {
+    ReadFixture f;
+    EXPECT_EQ(f.Read(ReadFixture::Block(1, 3, std::string("ab\0", 3))), "read");
+    EXPECT_EQ(f.indicators[1], 3);
+    EXPECT_STREQ(f.buffers[1], "ab");
+    EXPECT_EQ(f.indicators[0], 99);  // not named, untouched
+
+    EXPECT_EQ(f.Read(ReadFixture::Block(0, SQL_NULL_DATA, "")), "read");
+    EXPECT_EQ(f.indicators[0], -1);
+    EXPECT_EQ(std::string(f.buffers[0], 4), "....");
+}
+
+TEST(ReadBoundValuesTest, RefusesWhatDoesNotBelongOrDoesNotFit) {
+    ReadFixture f;
+    EXPECT_EQ(f.Read(ReadFixture::Block(2, 1, "a")), "invalid vector subscript");
+
+    // A value longer than its target's buffer is refused before anything is copied.
+    const std::string tooLong = f.Read(ReadFixture::Block(0, 5, "abcde"));
+    EXPECT_NE(tooLong.find("Precondition failed at "), std::string::npos);
+    EXPECT_EQ(std::string(f.buffers[0], 4), "....");
+
+    f.targets[0].bufferLength = -1;
+    EXPECT_EQ(f.Read(ReadFixture::Block(0, 1, "a")), tooLong);
+    EXPECT_EQ(std::string(f.buffers[0], 4), "....");
+
+    // A target without buffer fails after its indicator is stored, also for no bytes.
+    f.targets[1].buffer = nullptr;
+    const std::string noBuffer = f.Read(ReadFixture::Block(1, 7, ""));
+    EXPECT_NE(noBuffer.find("Precondition failed at "), std::string::npos);
+    EXPECT_NE(noBuffer, tooLong);
+    EXPECT_EQ(f.indicators[1], 7);
+
+    f.targets[0].bufferLength = 4;
+    Bytes shortData = ReadFixture::Block(0, 2, "ab");
+    shortData.pop_back();
+    EXPECT_EQ(f.Read(shortData), ShortReadFailure());
+}
+
+TEST(SetVariantOutParamTest, StoresIntegersInTheirWidthAfterTheRangeCheck) {
+    std::int16_t small = 0;
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { SetVariantOutParam(&small, 0, OdbcValue{0, 32768, {}, {}}); }),
+              "32768 is out of range: > 32767");
+    SetVariantOutParam(&small, 0, OdbcValue{0, -32768, {}, {}});
+    EXPECT_EQ(small, -32768);
+    std::uint32_t word = 0;
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { SetVariantOutParam(&word, 4, OdbcValue{2, -1, {}, {}}); }),
+              "-1 is out of range: < 0");
+    SetVariantOutParam(&word, 4, OdbcValue{2, 4294967295LL, {}, {}});
+    EXPECT_EQ(word, 4294967295u);
+    std::int32_t signedWord = 0;
+    SetVariantOutParam(&signedWord, 4, OdbcValue{1, -7, {}, {}});
+    EXPECT_EQ(signedWord, -7);
+}
+
+TEST(SetVariantOutParamTest, CopiesTextsThatFitAndTerminatesThemWhenThereIsRoom) {
+    const OdbcValue tenBytes{3, 0, std::vector<std::uint8_t>(10, 'x'), {}};
+    char buffer[12];
+    std::memset(buffer, '.', sizeof(buffer));
+    SetVariantOutParam(buffer, 10, tenBytes);
+    EXPECT_EQ(std::string(buffer, 12), "xxxxxxxxxx..");
+    SetVariantOutParam(buffer, 12, OdbcValue{3, 0, {'a', 'b'}, {}});
+    EXPECT_STREQ(buffer, "ab");
+
+    std::memset(buffer, '.', sizeof(buffer));
+    const std::string narrowRefused = MessageOf<std::logic_error>([&] { SetVariantOutParam(buffer, 9, tenBytes); });
+    EXPECT_NE(narrowRefused.find("Precondition failed at "), std::string::npos);
+    EXPECT_EQ(MessageOf<std::logic_error>([&] { SetVariantOutParam(buffer, -1, OdbcValue{3, 0, {'a'}, {}}); }),
+              narrowRefused);
+    EXPECT_EQ(std::string(buffer, 12), "............");
+
+    std::uint16_t wide[3] = {9, 9, 9};
+    SetVariantOutParam(wide, 6, OdbcValue{4, 0, {}, {'a', 'b'}});
+    EXPECT_EQ(wide[0], 'a');
+    EXPECT_EQ(wide[2], 0);
+    const std::string wideRefused =
+        MessageOf<std::logic_error>([&] { SetVariantOutParam(wide, 3, OdbcValue{4, 0, {}, {'a', 'b'}}); });
+    EXPECT_NE(wideRefused, narrowRefused);
+}
+
+TEST(SetVariantOutParamTest, RefusesUnknownKindsButNotForANullDestination) {
+    int target = 0;
+    EXPECT_EQ(MessageOf<std::logic_error>([&] { SetVariantOutParam(&target, 4, OdbcValue{7, 0, {}, {}}); }),
+              "SetVariantOutParam: unexepcted value type: 7");
+    EXPECT_NO_THROW(SetVariantOutParam(nullptr, 4, OdbcValue{7, 0, {}, {}}));
+}
+
+}  // namespace

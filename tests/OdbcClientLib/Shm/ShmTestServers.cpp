@@ -1,0 +1,150 @@
+// Real and scripted servers for the transport tests.
+#include "ShmTestServers.h"
+
+#include "SharedMemoryBufferServer.h"
+#include "ServerRequests.h"
+
+#include "CommonNonMfcLib/WideString.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Orlevant;
+
+namespace ShmTest {
+namespace {
+
+int PidOfProcessHandle(int handle) {
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(handle));
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("Pid:", 0) == 0) {
+            return std::stoi(line.substr(4));
+        }
+    }
+    return -1;
+}
+
+class RecordedServer : public IShmServer {
+public:
+    explicit RecordedServer(std::unique_ptr<Process> process) : process_(std::move(process)) {}
+    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return process_->GetWaitHandles(); }
+
+private:
+    std::unique_ptr<Process> process_;
+};
+
+// A management loop on a thread of the test; answers every create-thread
+// request with the scripted result and ignores the per-thread channels.
+class ScriptedServer : public IShmServer {
+public:
+    ScriptedServer(const ShmServerDescriptors& descriptors, std::function<CreateServerThreadResult()> answer) {
+        int error = 0;
+        never_ = Platform::Ipc::CancelSignal::Create(error);
+        stop_ = Platform::Ipc::CancelSignal::Create(error);
+        channel_ = SharedMemoryBufferServer::Open(
+            ManagementChannelSize, Platform::Ipc::Descriptor(::fcntl(descriptors.managementMemory, F_DUPFD_CLOEXEC, 0)),
+            Platform::Ipc::Descriptor(::fcntl(descriptors.managementDoorbell, F_DUPFD_CLOEXEC, 0)), error);
+        const Platform::Ipc::WaitHandle stop = stop_.Handle();
+        channel_->SetExtraWaitHandles({&stop, 1});
+        thread_ = std::thread([this, answer = std::move(answer)] {
+            std::vector<Platform::Ipc::Descriptor> received;
+            while (channel_->WaitForRequest(2, received)) {
+                AnswerRequest(channel_->Data(), channel_->Size(), [&](std::uint32_t, BufferView&) -> ReplyWriter {
+                    kept_.insert(kept_.end(), std::make_move_iterator(received.begin()),
+                                 std::make_move_iterator(received.end()));
+                    const CreateServerThreadResult result = answer();
+                    return [result](BufferView& payload) { WriteCreateServerThreadResult(payload, result); };
+                });
+                received.clear();
+                channel_->SignalReply();
+            }
+        });
+    }
+    ~ScriptedServer() override {
+        stop_.Raise();
+        thread_.join();
+    }
+    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return {never_.Handle()}; }
+
+private:
+    Platform::Ipc::CancelSignal never_;
+    Platform::Ipc::CancelSignal stop_;
+    std::unique_ptr<SharedMemoryBufferServer> channel_;
+    // The per-thread channels stay open, unanswered, as long as the server lives.
+    std::vector<Platform::Ipc::Descriptor> kept_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+bool RecordingFactory::ServerExists(OdbcArchitecture architecture) const {
+    return std::filesystem::is_regular_file(Utf16ToUtf8(GetShmServerPath(architecture)));
+}
+
+std::unique_ptr<IShmServer> RecordingFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                           const ShmServerDescriptors& descriptors) {
+    Platform::Process::ChildLaunch launch = MakeShmServerLaunch(architecture, argument, descriptors);
+    const std::string runner = VXL_I386_RUNNER;
+    if (architecture == OdbcArchitecture::Bits32 && !runner.empty()) {
+        launch.arguments = {runner, "-0", launch.arguments[0], launch.program, launch.arguments[1]};
+        launch.program = runner;
+    }
+    auto process = std::make_unique<Process>(launcher_, launch);
+    lastPid_ = PidOfProcessHandle(process->GetWaitHandles().at(0));
+    ++started_;
+    return std::make_unique<RecordedServer>(std::move(process));
+}
+
+std::unique_ptr<IShmServer> ScriptedFactory::CreateServer(OdbcArchitecture, const std::wstring&,
+                                                          const ShmServerDescriptors& descriptors) {
+    return std::make_unique<ScriptedServer>(descriptors, answer_);
+}
+
+bool IsRunning(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) {
+        return false;
+    }
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+bool EndsSoon(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (!IsRunning(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int ThreadCount(int pid) {
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+bool ReachesThreadCount(int pid, int expected) {
+    for (int i = 0; i < 500; ++i) {
+        if (ThreadCount(pid) == expected) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace ShmTest
