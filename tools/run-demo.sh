@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds VxlSQL and runs its main job on the embedded default.
+# Builds VxlSQL and runs its main job on the embedded default: the demo SQLite
+# repository's SQL block for the stage table "stage_sales" (object 20, type 7).
+# Run tools/install-deps.sh once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target VxlSQL
-# The repository road lands step by step; until it does, the job shows its options.
-build/bin/VxlSQL --help
+tools/repository/make-demo.sh build/demo
+
+export ODBCINI=$PWD/build/demo/odbc.ini ODBCSYSINI=$PWD/build/demo
+echo "--- VxlSQL report ---"
+status=0
+build/bin/VxlSQL VxlDemoRepository demo demo "" 7 3 "" "" Update 20 7 64 || status=$?
+echo "--- exit status $status; output file build/demo/work/vxl__7.dat ---"
+cat build/demo/work/vxl__7.dat
+exit "$status"

@@ -1,13 +1,53 @@
-// Reading the SQL block's lines.
+// Reading the SQL block's lines with the run object's variables substituted.
 #include "Executor/ProcedureText.h"
 
+#include <vector>
+
 #include "Executor/ExecutorRunState.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
+
+namespace {
+
+constexpr int kProcedure = 1;
+constexpr int kSourceMapping = 69;
+
+bool ReadObject(structVxlObject& object) {
+    ObjectLookupResult result = ObjectLookupResult::Error;
+    const structVxlObjectLookup lookup{object.objType == kSourceMapping ? 1 : 0, false, false, false};
+    return RunState.meta->GetObject(result, object, lookup) == ObjectLookupResult::Found;
+}
+
+}  // namespace
 
 bool LoadProcedureLines() {
+    structVxlObject object;
+    object.objKey = RunState.objectKey;
+    object.objType = RunState.objectType;
+    if (!ReadObject(object)) {
+        return false;
+    }
+    if (object.objType == kProcedure) {
+        // A procedure used by exactly one object takes that object's variables.
+        std::vector<structVxlProcedureUsage> usage;
+        if (!RunState.meta->GetProcedureUsage(RunState.procedureKey, usage)) {
+            return false;
+        }
+        if (usage.size() == 1) {
+            structVxlObject user;
+            user.objKey = usage.front().objKey;
+            user.objType = usage.front().objType;
+            user.name = usage.front().name;
+            if (ReadObject(user)) {
+                object = user;
+            }
+        }
+    }
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
         return false;
     }
     for (CString& line : RunState.procedureLines) {
+        RunState.meta->StringSubstitutions(object, line, false);
         line.Replace("$JOB_SEQ$", RunState.sequenceText);
     }
     return true;

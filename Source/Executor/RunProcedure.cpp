@@ -65,7 +65,7 @@ int RunProcedure() {
         return AbortWithSource();
     }
 
-    const CString separator = "<EOS>";
+    const CString separator = RunState.meta->GetStatementSeparator();
     CleanProcedureLines(RunState.procedureLines);
     const StatementSink sink{[](const CString& line) { RunState.output.WriteString(line); },
                              ExecuteCollectedStatement};

@@ -26,13 +26,16 @@ bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 
 // Runs a one-column text query on a pooled target connection; every row fetched
 // sets value, so the last row wins. Failures are not reported.
-bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices& target, int connectKey, const CString& sql,
+bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, int connectKey, const CString& sql,
                     CString& value) {
+    if (target == nullptr) {
+        return false;
+    }
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    if (!target.GetTargetConnection(connectKey, slot, environment, connection, statement)) {
+    if (!target->GetTargetConnection(connectKey, slot, environment, connection, statement)) {
         return false;
     }
     char buffer[31] = {};
@@ -45,7 +48,7 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices& target, in
         }
     }
     value.TrimRight();
-    target.FreeTargetStatement(slot);
+    target->FreeTargetStatement(slot);
     return true;
 }
 
@@ -58,8 +61,8 @@ bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) 
         case kTeradata: schema = MetaDatabase; return true;
         case kOracle: schema = MetaIdentifierUser; return true;
         case kHive: schema = "default"; return true;
-        case kGreenplum: return ReadTargetText(*targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
-        case kPdw: return ReadTargetText(*targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
+        case kGreenplum: return ReadTargetText(targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
+        case kPdw: return ReadTargetText(targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
         default: return false;
     }
 }
@@ -79,7 +82,8 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    if (!targetOperations->GetTargetConnection(object.connectKey, slot, environment, connection, statement)) {
+    if (targetOperations == nullptr ||
+        !targetOperations->GetTargetConnection(object.connectKey, slot, environment, connection, statement)) {
         return false;
     }
     CString text = sql;
@@ -116,7 +120,8 @@ bool CVxlMetaCom::GetConnectionDatabase(int connectKey, CString& database) {
         return false;
     }
     CString server, port, user, password;
-    return targetOperations->GetConnectionDetails(connection, server, port, database, user, password);
+    return targetOperations != nullptr &&
+           targetOperations->GetConnectionDetails(connection, server, port, database, user, password);
 }
 
 bool CVxlMetaCom::IsThereAnyHiveTargetConnection() {

@@ -40,7 +40,8 @@ public:
             return false;
         }
         CString server, port, user, password;
-        return meta_->targetOperations->GetConnectionDetails(connection, server, port, database, user, password);
+        return meta_->targetOperations != nullptr &&
+               meta_->targetOperations->GetConnectionDetails(connection, server, port, database, user, password);
     }
 
     int GetMaxDisplayData() override { return 100; }

@@ -118,7 +118,7 @@ TEST_P(TableAttributesTest, MissingRowsAndNullColumnsReadAsEmpty) {
     // An empty storage token string empties an existing row but never makes one.
     ASSERT_TRUE(meta.SetTableAttribute(kObject, 16, ""));
     EXPECT_EQ(db->Query("SELECT ta_text_1, ta_text_5 FROM vx_table_attributes WHERE ta_obj_key = 7101"),
-              (std::vector<VxlTest::Row>{{IsPostgreSql() ? "" : "", ""}}));
+              (std::vector<VxlTest::Row>{{"", ""}}));
     ASSERT_TRUE(meta.SetTableAttribute(kMissingObject, 16, ""));
     EXPECT_EQ(RowCount("ta_obj_key = 7102"), "0");
 }
@@ -207,6 +207,8 @@ TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableAttributesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
-                         [](const auto& info) { return VxlTest::DataSourceName(info.param); });
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
 
 }  // namespace

@@ -28,9 +28,10 @@ void ScriptedBackEnd::SetInfoText(SQLUSMALLINT infoType, std::string text) {
     infoTexts_[infoType] = std::move(text);
 }
 
-void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message) {
+void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times) {
     std::lock_guard lock(mutex_);
     connectFailure_ = Diagnostic{std::move(sqlState), nativeError, std::move(message)};
+    connectFailuresLeft_ = times;
 }
 
 std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
@@ -124,8 +125,11 @@ SQLRETURN ScriptedBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* 
         return SQL_INVALID_HANDLE;
     }
     recordedConnects_.push_back({Utf8(dataSource), Utf8(user), Utf8(password)});
-    if (connectFailure_) {
+    if (connectFailure_ && connectFailuresLeft_ != 0) {
         state->diagnostics.push_back(*connectFailure_);
+        if (connectFailuresLeft_ > 0) {
+            --connectFailuresLeft_;
+        }
         return SQL_ERROR;
     }
     state->connected = true;

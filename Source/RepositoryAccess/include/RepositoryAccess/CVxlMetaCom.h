@@ -4,6 +4,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,12 @@
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlIndexList.h"
+#include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TemplateEngine {
 class ClientSupport;
@@ -229,6 +236,105 @@ public:
     // stored or it cannot be read.
     CString GetStatementSeparator();
     // ---- end of table attributes -------------------------------------------------
+
+    // ---- Object lookup ------------------------------------------------------------
+    // Reads one object (by key, by name when the key is below 1, or as the source
+    // mapping of lookupType 1) with its target, connection, per-type row, defaults,
+    // artificial key and qualified names. NotFound and Error leave the reason in
+    // lastError; nothing throws. Returns result.
+    ObjectLookupResult& GetObject(ObjectLookupResult& result, structVxlObject& object,
+                                  const structVxlObjectLookup& lookup);
+    // lookupType 1 for object type 69, else 0; the object row only.
+    ObjectLookupResult LookupObjectBasic(structVxlObject& object, bool quiet);
+    ObjectLookupResult LookupObject(structVxlObject& object, bool quiet, bool basicOnly);
+    // Fills the owner, temporary database, encapsulation and colour from the text;
+    // an absent or empty entry leaves its member empty (colour 0).
+    void ParseTargetAttributes(structVxlTargetAttributes& attributes);
+    // The full, SQL and schema-qualified names from the database, schema and name.
+    void BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes);
+    bool IsSingleCharacter(const CString& text, char character);
+    // ---- end of object lookup -----------------------------------------------------
+
+    // ---- Procedure usage and procedure keys ---------------------------------------
+    // Appends every object and source mapping that uses the procedure, with a flag
+    // per kind of use; false when no statement could be had or a query failed (rows
+    // appended before a failure stay).
+    bool GetProcedureUsage(long procedureKey, std::vector<structVxlProcedureUsage>& rows);
+    // Appends (name, value) for each parameter that the object (or, for object key 0,
+    // every user of info's procedure) declares; false when a repository read failed.
+    // A value that would pass 4000 characters keeps its "$P...$" token, with lastError
+    // telling so.
+    bool GetProcedureParameterValues(structVxlProcedureInfo& info, structVxlObject object);
+    // Clears every reference to the procedure; false when any statement failed or
+    // could not be run (the others still run).
+    bool UpdateProcedureKeys(long procedureKey);
+    // ---- end of procedure usage ---------------------------------------------------
+
+    // ---- Column information --------------------------------------------------------
+    // Reads the columns of an object, or of a source mapping (list type 69) with its
+    // own column rows, into slots 1 to count. False with lastError set for a bad key
+    // or type, an SQL failure, or an object of more columns than the list holds;
+    // then loaded is false and count 0.
+    bool GetColumnInfo(structVxlObject& object, structVxlColumnList& columns);
+    // The "CSET=" token's value, trimmed; empty when absent.
+    CString GetColumnCharacterSet(CString attributes);
+    CString SetColumnCharacterSet(CString attributes, CString characterSet);
+    // Appends column 1 (integers) and column 2 (texts) of the rows whose condition
+    // column equals the value, compared as a text literal. Table and column names
+    // must be plain identifiers; otherwise, or when no statement can be had or a
+    // check fails, nothing more is appended (lastError tells why).
+    void SelectColumnValues(CString table, CString firstColumn, CString secondColumn, CString conditionColumn,
+                            std::vector<int>& numbers, std::vector<CString>& texts, CString conditionValue);
+    // The names of the columns whose first indicator is set, joined with ",".
+    bool GetFlaggedColumnNames(int objectType, int objectKey, CString& names);
+    // ---- end of column information ------------------------------------------------
+
+    // ---- Indexes and distribution -------------------------------------------------
+    // False after an SQL failure (lastError set); no row is never a failure. The
+    // primary-index and distribution readers write their outputs only on success.
+    bool GetPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
+                         int& unique, CString& indexColumns, int hasIndexDefault);
+    bool GetClusteredIndex(int dbType, int objectType, int objectKey, int& indexKey, int& hasIndex,
+                           CString& indexName, CString& indexDescription, CString& indexColumns);
+    bool GetDistribution(int dbType, int objectType, int objectKey, CString& distributionType,
+                         CString& distributionColumns);
+    // On entry the object key is an index key; on success the record holds the table
+    // that owns the index. False when there is no owner or it cannot be read.
+    bool GetIndexOwner(structVxlObject& object);
+    // Appends the indexes of the list's key (an index key, or a table's key); with
+    // dueOnly, a table's indexes only when their rebuild schedule falls due on the
+    // local date of dueDateClock. False after an SQL failure, keeping what was
+    // appended before it.
+    bool GetIndexesToProcess(structVxlObject& object, bool byIndexKey, structVxlIndexList& indexes,
+                             bool preDropOnly, bool dueOnly, bool excludePrimary);
+    // The time whose local date the rebuild schedules are held against.
+    std::function<std::time_t()> dueDateClock = [] { return std::time(nullptr); };
+    // ---- end of indexes and distribution ------------------------------------------
+
+    // ---- Storage properties and storage token string ------------------------------
+    // Fills the storage record of a table or view for its database type (dbType 0:
+    // the repository's). False for an object type that is neither, or after a failed
+    // read (lastError set); loaded then stays false.
+    bool GetTableStorageProperties(structVxlStorage& storage, bool primaryIndexDefault);
+    // Fills the option members from options.text; never fails.
+    void ParseStorageOptions(structVxlStorageOptions& options);
+    // Reads the table's storage token string into hive; without one, or when it
+    // cannot be read, only hive.text changes (to empty).
+    void GetHiveStorageProperties(int objectKey, structVxlHiveStorage& hive);
+    // Writes the token string; false when it was not stored (a string longer than
+    // the 20000 characters that can be stored is refused, never cut).
+    bool SaveHiveStorageProperties(int objectKey, const structVxlHiveStorage& hive);
+    bool SaveHiveStorageProperties(const structVxlStorage& storage);
+    // The token string of a Hive storage record, as SaveHiveStorageProperties writes it.
+    CString FormatHiveStorageTokens(const structVxlHiveStorage& hive);
+    // Appends the Hive partition, cluster, sort and skew column lists from the
+    // columns' tokens; false when the table or its columns cannot be read.
+    bool GetHiveColumnStorage(structVxlStorage& storage);
+    // Rewrites the Hive tokens of each column whose position in the storage record's
+    // lists changed; false at the first failing update.
+    bool UpdateHiveColumnAttributes(const structVxlStorage& storage, const structVxlColumnList& columns);
+    void SetHiveStorageDefaults(structVxlHiveStorage& hive);
+    // ---- end of storage properties ------------------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

@@ -1,0 +1,335 @@
+// Primary, clustered and other indexes of a table, its distribution and index owners.
+#include <ctime>
+
+#include "MetaRowLoop.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/DisplayNames.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlDialectMacros.h"
+#include "_COMMON/SqlPlaceholders.h"
+
+namespace {
+
+constexpr int kLoadTableType = 8;
+constexpr int kSourceMappingType = 69;
+constexpr std::time_t kSecondsPerDay = 86400;
+
+void AppendName(CString& list, const CString& name) {
+    if (name.IsEmpty()) {
+        return;
+    }
+    if (!list.IsEmpty()) {
+        list += ",";
+    }
+    list += name;
+    list.TrimRight();
+}
+
+// The names of the table's primary-index or distribution-key columns, in order.
+bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CString& findMessage,
+                    const CString& readMessage, CString& columns) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_col_name FROM vx_ZAAA_col WHERE vx_ZA_obj_key = %d", objectKey);
+    if (MetaDatabaseType == DbOracle) {
+        sql += " AND NVL(LTRIM(RTRIM(vx_ZA_primary_index_ind)),'N') <> 'N' ";
+    } else {
+        sql += " AND COALESCE(vx_ZA_primary_index_ind,'N') <> 'N'  AND COALESCE(vx_ZA_primary_index_ind,'N') <> '0' ";
+        sql += MetaDatabaseType == DbTeradata
+                   ? " AND COALESCE( TRIM ( BOTH FROM vx_ZA_primary_index_ind),'N') <> '' "
+                   : " AND COALESCE( LTRIM ( RTRIM ( vx_ZA_primary_index_ind)),'N') <> '' ";
+    }
+    sql += " ORDER BY vx_ZA_primary_index_ind";
+    sql = ReplaceMetaTablePlaceholders(sql, objectType, "COLUMN") + MetaTerminator;
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn name(65);
+    statement.Bind(1, name);
+    return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
+}
+
+// The columns of one index, in order.
+bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessage, const CString& readMessage,
+                      CString& columns) {
+    CString sql;
+    sql.Format("SELECT ic_column FROM %svx_index_col WHERE ic_index_key = %d ORDER BY ic_column_no%s",
+               MetaSchema.GetString(), indexKey, MetaTerminator.GetString());
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn name(65);
+    statement.Bind(1, name);
+    return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
+}
+
+// The one-letter code of the table's row (unique primary index, or distribution).
+bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CString& findMessage,
+                   const CString& readMessage, CString& code, bool& found) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_primary_index_unique FROM   vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", objectKey);
+    sql = ReplaceMetaTablePlaceholders(sql, objectType, "TABLE") + MetaTerminator;
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn value(2);
+    statement.Bind(1, value);
+    if (!statement.Execute(sql, findMessage)) {
+        return false;
+    }
+    const FetchResult fetched = statement.Fetch(readMessage);
+    found = fetched == FetchResult::Row;
+    code = found ? value.Value() : CString();
+    return fetched != FetchResult::Failed;
+}
+
+// Whether a rebuild frequency falls due on the local date of now.
+bool IsDue(CString frequency, std::time_t now) {
+    if (frequency.CompareNoCase("Daily") == 0) {
+        return true;
+    }
+    const std::tm* today = std::localtime(&now);
+    if (today == nullptr) {
+        return false;
+    }
+    // Frequency 2 is Monday; tm_wday counts from Sunday, which is frequency 8.
+    const int weekdayFrequency = today->tm_wday == 0 ? 8 : today->tm_wday + 1;
+    if (frequency.CompareNoCase(ScheduleFrequencyName(weekdayFrequency)) == 0) {
+        return true;
+    }
+    if (frequency.CompareNoCase("Start Month") == 0) {
+        return today->tm_mday == 1;
+    }
+    if (frequency.CompareNoCase("End Month") == 0) {
+        const std::time_t later = now + kSecondsPerDay;
+        const std::tm* tomorrow = std::localtime(&later);
+        return tomorrow != nullptr && tomorrow->tm_mday == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
+                                  int& unique, CString& indexColumns, int hasIndexDefault) {
+    int key = 0;
+    CString name;
+    CString columns;
+    int isUnique = 0;
+    int present = hasIndexDefault;
+    {
+        CString sql;
+        sql.Format("SELECT ih_index_key, ih_index_name, ih_unique, ih_active FROM %svx_index_header "
+                   "WHERE ih_obj_key =  %d AND ih_index_type = 'P'%s",
+                   MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        IntColumn keyColumn;
+        TextColumn nameColumn(65), uniqueColumn(2), activeColumn(2);
+        statement.Bind(1, keyColumn);
+        statement.Bind(2, nameColumn);
+        statement.Bind(3, uniqueColumn);
+        statement.Bind(4, activeColumn);
+        if (!statement.Execute(sql, "Attempt to find index for PI has failed!\n")) {
+            return false;
+        }
+        switch (statement.Fetch("Attempt to read index for PI has failed!\n")) {
+            case FetchResult::Failed: return false;
+            case FetchResult::End: break;
+            case FetchResult::Row:
+                key = keyColumn.Value();
+                name = nameColumn.Value();
+                isUnique = uniqueColumn.Value() == "Y" ? 1 : 0;
+                present = activeColumn.Value() == "Y" ? 1 : 0;
+                break;
+        }
+    }
+    if (key != 0) {
+        if (!ReadIndexColumns(*this, key, "Attempt to find index columns for PI has failed!\n",
+                              "Attempt to read index columns for PI has failed!\n", columns)) {
+            return false;
+        }
+    } else {
+        CString code;
+        bool found = false;
+        if (!ReadTableCode(*this, objectType, objectKey, "Attempt to find PI unique setting has failed!\n",
+                           "Attempt to read PI unique setting has failed!\n", code, found)) {
+            return false;
+        }
+        if (found) {
+            isUnique = code == "Y" ? 1 : 0;
+        }
+        if (!ReadKeyColumns(*this, objectType, objectKey, "Attempt to find PI Columns has failed!\n",
+                            "Attempt to read PI Columns has failed!\n", columns)) {
+            return false;
+        }
+        if (!columns.IsEmpty()) {
+            present = 1;
+        }
+    }
+    indexKey = key;
+    unique = isUnique;
+    indexName = name;
+    indexColumns = columns;
+    hasIndex = present;
+    return true;
+}
+
+bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKey, int& indexKey, int& hasIndex,
+                                    CString& indexName, CString& indexDescription, CString& indexColumns) {
+    CString sql;
+    sql.Format("SELECT ih_index_key, ih_index_name, ih_index_type, %%VXCOALESCE%%(ih_active,'N'), ih_clustered_ind, "
+               "ih_index_options FROM %svx_index_header WHERE ih_obj_key =  %d "
+               "AND %%VXCOALESCE%%(ih_clustered_ind,'N') = 'Y' ORDER BY %%VXCOALESCE%%(ih_active,'N') DESC%s",
+               MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
+    sql = TranslateSqlDialectMacros(sql, -1);
+    int key = 0;
+    {
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        IntColumn keyColumn;
+        TextColumn name(65), type(2), active(2), clustered(2), options(4001);
+        statement.Bind(1, keyColumn);
+        statement.Bind(2, name);
+        statement.Bind(3, type);
+        statement.Bind(4, active);
+        statement.Bind(5, clustered);
+        statement.Bind(6, options);
+        if (!statement.Execute(sql, "Attempt to find index for Table Index has failed!\n")) {
+            return false;
+        }
+        // An active index comes first; only it counts.
+        switch (statement.Fetch("Attempt to read index for Table Index has failed!\n")) {
+            case FetchResult::Failed: return false;
+            case FetchResult::End: break;
+            case FetchResult::Row: {
+                key = keyColumn.Value();
+                indexKey = key;
+                indexName = name.Value();
+                hasIndex = active.Value() == "Y" ? 1 : 0;
+                indexDescription = "Heap";
+                if (clustered.Value() == "Y") {
+                    CString lowered = options.Value();
+                    indexDescription = lowered.MakeLower().Find("columnstore=tr") >= 0 ? "Clustered Columnstore Index"
+                                                                                     : "Clustered Index";
+                }
+                break;
+            }
+        }
+    }
+    if (key == 0) {
+        indexDescription = "Clustered Columnstore Index";
+        hasIndex = objectType == kLoadTableType ? 0 : 1;
+        return true;
+    }
+    CString columns;
+    if (!ReadIndexColumns(*this, key, "Attempt to find index columns for Table Index has failed!\n",
+                          "Attempt to read index columns for PI has failed!\n", columns)) {
+        return false;
+    }
+    indexColumns = columns;
+    return true;
+}
+
+bool CVxlMetaCom::GetDistribution(int dbType, int objectType, int objectKey, CString& distributionType,
+                                  CString& distributionColumns) {
+    CString code;
+    bool found = false;
+    if (!ReadTableCode(*this, objectType, objectKey, "Attempt to find distribution type has failed!\n",
+                       "Attempt to read distribution type has failed!\n", code, found)) {
+        return false;
+    }
+    const CString kind = found ? NetezzaDistributionName(dbType, objectType, code) : CString();
+    CString columns;
+    if (kind.CompareNoCase("HASH") == 0 &&
+        !ReadKeyColumns(*this, objectType, objectKey, "Attempt to find distribution columns has failed!\n",
+                        "Attempt to read distribution columns has failed!\n", columns)) {
+        return false;
+    }
+    distributionType = kind;
+    distributionColumns = columns;
+    return true;
+}
+
+bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
+    CString sql;
+    sql.Format("SELECT ih_obj_key FROM   %svx_index_header WHERE  ih_index_key = %d ", MetaSchema.GetString(),
+               object.objKey);
+    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    int owner = 0;
+    {
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        IntColumn ownerKey;
+        statement.Bind(1, ownerKey);
+        if (!ReadRows(statement, sql, "Attempt to find index owner has failed!\n",
+                      "Attempt to read index owner has failed!\n", [&] { owner = ownerKey.Value(); })) {
+            return false;
+        }
+    }
+    if (owner == 0) {
+        return false;
+    }
+    object.objKey = owner;
+    ObjectLookupResult result;
+    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, false, false, false};
+    return GetObject(result, object, lookup) == ObjectLookupResult::Found;
+}
+
+bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexKey, structVxlIndexList& indexes,
+                                      bool preDropOnly, bool dueOnly, bool excludePrimary) {
+    indexes.count = 0;
+    indexes.indexKeys.RemoveAll();
+    indexes.indexNames.RemoveAll();
+    indexes.preDropFlags.RemoveAll();
+    const std::time_t now = dueDateClock();
+    CString sql;
+    sql.Format("SELECT ih_index_name, ih_index_key, ih_pre_drop_flag, ih_rebuild_freq FROM   %svx_index_header ",
+               MetaSchema.GetString());
+    if (byIndexKey) {
+        sql.AppendFormat("WHERE  ih_index_key = %d ", indexes.objKey);
+    } else {
+        sql.AppendFormat("WHERE  ih_obj_key = %d AND    %%VXCOALESCE%%(ih_active,'N')      = 'Y' ", indexes.objKey);
+        if (excludePrimary) {
+            sql += "AND    %VXCOALESCE%(ih_index_type,'N') <> 'P' ";
+        }
+        if (preDropOnly) {
+            sql += "AND    %VXCOALESCE%(ih_pre_drop_flag,'N') = 'Y'";
+        }
+        sql += " ORDER BY %VXCOALESCE%(ih_clustered_ind,'N') DESC";
+    }
+    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn name(65), preDrop(2), frequency(65);
+    IntColumn key;
+    statement.Bind(1, name);
+    statement.Bind(2, key);
+    statement.Bind(3, preDrop);
+    statement.Bind(4, frequency);
+    return ReadRows(statement, sql, "Attempt to find all indexes has failed!\n", "Attempt to read indexes has failed!\n",
+                    [&] {
+                        if (name.Value().IsEmpty() || key.Value() < 1) {
+                            return;
+                        }
+                        const bool isPreDrop = preDrop.Value() == "Y";
+                        CString rebuild = frequency.Value();
+                        rebuild.TrimRight();
+                        if (dueOnly && !byIndexKey && !isPreDrop && !IsDue(rebuild, now)) {
+                            return;
+                        }
+                        indexes.Append(static_cast<unsigned int>(key.Value()), name.Value(), isPreDrop);
+                    });
+}

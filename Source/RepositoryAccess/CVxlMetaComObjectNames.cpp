@@ -1,0 +1,61 @@
+// The qualified names of an object record as its target database writes them.
+#include "RepositoryAccess/CVxlMetaCom.h"
+
+namespace {
+
+constexpr int kSqlServer = 2;
+constexpr int kDb2 = 3;
+constexpr int kTeradata = 4;
+constexpr int kOracle = 5;
+constexpr int kHive = 8;
+constexpr int kTabular = 12;
+
+// A database or schema part: in double quotes when the target encapsulates
+// identifiers that way, right-trimmed, followed by ".".
+CString NamePart(const CString& part, const structVxlTargetAttributes& attributes) {
+    CString text = attributes.encapsulation == "\"\"" ? "\"" + part + "\"" : part;
+    text.TrimRight();
+    return text + ".";
+}
+
+}  // namespace
+
+void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes) {
+    object.qualifiedName.Empty();
+    object.schemaQualifiedName.Empty();
+    if (object.effectiveDbType == kTeradata && object.targetKey <= 0) {
+        if (!object.database.IsEmpty()) {
+            CString database = object.database;
+            database.TrimRight();
+            object.qualifiedName = object.schemaQualifiedName = database + ".";
+        }
+    } else {
+        if (!object.database.IsEmpty()) {
+            object.qualifiedName = NamePart(object.database, attributes);
+            if (object.schema.IsEmpty() && object.effectiveDbType != kTeradata && object.effectiveDbType != kHive &&
+                object.effectiveDbType != kTabular) {
+                object.qualifiedName += ".";
+            }
+        }
+        if (!object.schema.IsEmpty()) {
+            const CString schema = NamePart(object.schema, attributes);
+            object.qualifiedName += schema;
+            object.schemaQualifiedName += schema;
+        }
+    }
+    object.qualifiedName += object.name;
+    object.schemaQualifiedName += object.name;
+    if (object.dbType == kOracle) {
+        object.qualifiedName = object.schemaQualifiedName;
+    }
+    const bool view = object.objType == 12 || object.objType == 18;
+    if (object.dbType == kOracle || ((object.dbType == kSqlServer || object.dbType == kDb2) && view)) {
+        object.sqlName = object.schema.IsEmpty() ? object.name : object.schema + "." + object.name;
+    } else {
+        object.sqlName = object.qualifiedName;
+    }
+}
+
+bool CVxlMetaCom::IsSingleCharacter(const CString& text, char character) {
+    return text.GetLength() == 1 && text.GetAt(0) == character;
+}

@@ -1,0 +1,234 @@
+// The storage record of a table: its row's storage columns, options, indexes and distribution.
+#include <cstdlib>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "SemicolonOption.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlColumnTemplate.h"
+#include "_COMMON/SqlPlaceholders.h"
+
+namespace {
+
+constexpr int kFactTableType = 5;
+constexpr int kDimensionType = 6;
+
+int TrueOption(const CString& text, const char* key) {
+    CString value;
+    return SemicolonOptionValue(text, key, value) && value.Left(2) == "TR" ? 1 : 0;
+}
+
+// A text stored with its length: that many digits, ";", the text.
+CString LengthPrefixedOption(const CString& text, const char* key, int digits) {
+    const int start = text.Find(key);
+    if (start < 0) {
+        return CString();
+    }
+    const int lengthStart = start + CString(key).GetLength();
+    const int length = std::atoi(text.Mid(lengthStart, digits).GetString());
+    return length > 0 ? text.Mid(lengthStart + digits + 1, length) : CString();
+}
+
+void ResetStorage(structVxlStorage& storage) {
+    storage.loaded = false;
+    storage.options.text.Empty();
+    for (CString* text : {&storage.postFix, &storage.bufferPool, &storage.dataBlockSize, &storage.indexKindText,
+                          &storage.indexName, &storage.indexColumns, &storage.distributionKind,
+                          &storage.distributionColumns, &storage.organizeColumns, &storage.partFunction,
+                          &storage.partScheme, &storage.indexSpace}) {
+        text->Empty();
+    }
+    storage.initialKb = storage.nextKb = storage.minExtents = storage.maxExtents = 0;
+    storage.pctIncrease = storage.pctFree = 0;
+    storage.multiset = storage.fallback = false;
+    storage.indexKey = storage.indexPresent = storage.indexUnique = 0;
+}
+
+}  // namespace
+
+void CVxlMetaCom::ParseStorageOptions(structVxlStorageOptions& options) {
+    const CString& text = options.text;
+    options.vardecimal = options.volatileTable = options.append = options.compress = 0;
+    options.compressionLevel = options.isPartitioned = 0;
+    options.indexBuildLog.Empty();
+    options.dataCompression.Empty();
+    options.orientation.Empty();
+    options.seqOption.Empty();
+    options.isPartitioned = text.Find("IsPartitioned;") >= 0 ? 1 : 0;
+    options.vardecimal = TrueOption(text, "vardecimal=");
+    SemicolonOptionValue(text, "datacompression=", options.dataCompression);
+    options.compress = TrueOption(text, "compress=");
+    CString level;
+    if (options.dataCompression.CompareNoCase("ZLIB") == 0 && SemicolonOptionValue(text, "compressionlevel=", level)) {
+        options.compressionLevel = std::atoi(level.GetString());
+    }
+    options.append = TrueOption(text, "Append=");
+    options.volatileTable = TrueOption(text, "Volatile=");
+    options.indexBuildLog = LengthPrefixedOption(text, "IndexBuildLog=", 4);
+    SemicolonOptionValue(text, "orientation=", options.orientation);
+    options.seqOption = LengthPrefixedOption(text, "SeqOption=", 2);
+}
+
+bool CVxlMetaCom::GetTableStorageProperties(structVxlStorage& storage, bool primaryIndexDefault) {
+    ResetStorage(storage);
+    if (storage.dbType == 0) {
+        storage.dbType = MetaDatabaseType;
+    }
+    const int type = storage.objType;
+    const int key = storage.objKey;
+    const int dbType = storage.dbType;
+    if (!IsViewObjectType(type) && !IsPhysicalTableObjectType(type)) {
+        return false;
+    }
+    GetHiveStorageProperties(key, storage.hive);
+    if (IsViewObjectType(type)) {
+        storage.loaded = true;
+        return true;
+    }
+
+    if (dbType == DbTeradata) {
+        if (!GetPrimaryIndex(type, key, storage.indexKey, storage.indexName, storage.indexPresent,
+                             storage.indexUnique, storage.indexColumns, primaryIndexDefault ? 1 : 0)) {
+            return false;
+        }
+        storage.indexKindText = "No Primary Index (NOPI)";
+        if (storage.indexPresent != 0) {
+            storage.indexKindText =
+                storage.indexUnique != 0 ? "Unique Primary Index (UPI)" : "Non-Unique Primary Index (NUPI)";
+        }
+    }
+    if (dbType == DbPdw && !GetClusteredIndex(DbPdw, type, key, storage.indexKey, storage.indexPresent,
+                                              storage.indexName, storage.indexKindText, storage.indexColumns)) {
+        return false;
+    }
+    if ((dbType == DbNetezza || dbType == DbGreenplum || dbType == DbPdw) &&
+        !GetDistribution(dbType, type, key, storage.distributionKind, storage.distributionColumns)) {
+        return false;
+    }
+    if (dbType == DbNetezza && !GetFlaggedColumnNames(type, key, storage.organizeColumns)) {
+        return false;
+    }
+
+    CString typeInd;
+    {
+        CString sql;
+        sql.Format("SELECT vx_ZA_initial_kb, vx_ZA_next_kb, vx_ZA_min_extents, vx_ZA_max_extents, "
+                   "vx_ZA_pct_increase, vx_ZA_pct_free, vx_ZA_post_fix, vx_ZA_multiset_ind, vx_ZA_fallback_ind, "
+                   "vx_ZA_data_block_size, vx_ZA_attributes, vx_ZA_indexspace , vx_ZA_type_ind FROM vx_ZAAA_tab "
+                   "WHERE vx_ZA_obj_key = %d ",
+                   key);
+        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
+        MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        IntColumn initialKb, nextKb, minExtents, maxExtents, pctIncrease, pctFree;
+        TextColumn postFix(4001), multiset(2), fallback(2), dataBlockSize(25), attributes(4001), indexSpace(65),
+            typeIndicator(2);
+        IntColumn* numbers[] = {&initialKb, &nextKb, &minExtents, &maxExtents, &pctIncrease, &pctFree};
+        for (int i = 0; i < 6; ++i) {
+            statement.Bind(i + 1, *numbers[i]);
+        }
+        statement.Bind(7, postFix);
+        statement.Bind(8, multiset);
+        statement.Bind(9, fallback);
+        statement.Bind(10, dataBlockSize);
+        statement.Bind(11, attributes);
+        statement.Bind(12, indexSpace);
+        statement.Bind(13, typeIndicator);
+        if (!statement.Execute(sql, "Attempt to find table storage properties has failed!\n")) {
+            return false;
+        }
+        switch (statement.Fetch("Attempt to read table storage properties has failed!\n")) {
+            case FetchResult::Failed: return false;
+            case FetchResult::End: break;
+            case FetchResult::Row:
+                storage.initialKb = initialKb.Value();
+                storage.nextKb = nextKb.Value();
+                storage.minExtents = minExtents.Value();
+                storage.maxExtents = maxExtents.Value();
+                storage.pctIncrease = pctIncrease.Value();
+                storage.pctFree = pctFree.IsNull() ? (dbType == DbDb2 || dbType == DbTeradata ? -1 : 0)
+                                                   : pctFree.Value();
+                // Oracle keeps the percent free in the thousands of the percent increase.
+                if (dbType == DbOracle && storage.pctIncrease > 1000) {
+                    storage.pctFree = storage.pctIncrease / 1000;
+                    storage.pctIncrease %= 1000;
+                }
+                storage.postFix = postFix.Value();
+                storage.multiset = multiset.Value() == "Y";
+                storage.fallback = fallback.Value() == "Y";
+                storage.dataBlockSize = dataBlockSize.Value();
+                storage.options.text = attributes.Value();
+                storage.indexSpace = indexSpace.Value();
+                typeInd = typeIndicator.Value();
+                break;
+        }
+    }
+    ParseStorageOptions(storage.options);
+    if (type == kFactTableType && (typeInd == "P" || typeInd == "Q")) {
+        storage.options.isPartitioned = 1;
+    }
+    if (!SupportsPartitioning(type, dbType) || typeInd == "E") {
+        storage.options.isPartitioned = 0;
+    }
+    if (dbType == DbHive && !GetHiveColumnStorage(storage)) {
+        return false;
+    }
+
+    if (dbType == DbOracle && type == kDimensionType) {
+        CString sql;
+        sql.Format("SELECT vx_ZA_buffer_pool_ind FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", key);
+        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        TextColumn bufferPool(2);
+        statement.Bind(1, bufferPool);
+        if (!statement.Execute(sql, "Attempt to find buffer pool has failed!\n")) {
+            return false;
+        }
+        switch (statement.Fetch("Attempt to read buffer pool has failed!\n")) {
+            case FetchResult::Failed: return false;
+            case FetchResult::End: break;
+            case FetchResult::Row: storage.bufferPool = bufferPool.Value(); break;
+        }
+    }
+    storage.bufferPool.MakeUpper();
+    storage.bufferPool = storage.bufferPool == "K"   ? "Keep"
+                         : storage.bufferPool == "R" ? "Recycle"
+                         : storage.bufferPool == "D" ? "Default"
+                                                     : "(None)";
+
+    if (dbType == DbSqlServer && storage.options.isPartitioned != 0) {
+        CString sql;
+        sql.Format("SELECT vx_ZA_part_function, vx_ZA_part_scheme FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", key);
+        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        TextColumn function(4001), scheme(4001);
+        statement.Bind(1, function);
+        statement.Bind(2, scheme);
+        if (!statement.Execute(sql, "Attempt to find partitioning has failed!\n")) {
+            return false;
+        }
+        switch (statement.Fetch("Attempt to read partitioning has failed!\n")) {
+            case FetchResult::Failed: return false;
+            case FetchResult::End: break;
+            case FetchResult::Row:
+                storage.partFunction = function.Value();
+                storage.partFunction.Trim();
+                storage.partScheme = scheme.Value();
+                storage.partScheme.Trim();
+                break;
+        }
+    }
+    storage.loaded = true;
+    return true;
+}

@@ -1,0 +1,176 @@
+// Primary and clustered indexes, distribution, index owners and the indexes due for processing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "ObjectMetadataFixture.h"
+
+namespace {
+
+using VxlTest::ObjectMetadataTest;
+
+// Noon of a local date, so that the date is the same in every time zone rule.
+std::time_t LocalNoon(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+class IndexesTest : public ObjectMetadataTest {
+protected:
+    void SetUp() override {
+        ObjectMetadataTest::SetUp();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
+                    "(7501, 'IDX_FACT', 5), (7502, 'IDX_LOAD', 8)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_primary_index_unique) VALUES (7501, 'Y')");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (7502)");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_primary_index_ind) VALUES "
+                    "(7501, 7501, 'second', '2'), (7502, 7501, 'first', '1'), (7503, 7501, 'not_n', 'N'), "
+                    "(7504, 7501, 'not_0', '0'), (7505, 7501, 'not_blank', ' '), (7506, 7501, 'not_null', NULL)");
+    }
+
+    std::vector<std::string> DueIndexes(std::time_t now, bool dueOnly = true) {
+        meta.dueDateClock = [now] { return now; };
+        structVxlObject object;
+        structVxlIndexList list;
+        list.objKey = 7503;
+        EXPECT_TRUE(meta.GetIndexesToProcess(object, false, list, false, dueOnly, true)) << meta.lastError.str();
+        std::vector<std::string> names;
+        for (int i = 0; i < list.count; ++i) {
+            names.push_back(list.indexNames[i].str());
+        }
+        return names;
+    }
+};
+
+TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
+    int key = -1, hasIndex = -1, unique = -1;
+    CString name, columns;
+    if (IsPostgreSql()) {  // the marked-column query of a Teradata repository uses TRIM(BOTH FROM ...)
+        ASSERT_TRUE(meta.GetPrimaryIndex(5, 7501, key, name, hasIndex, unique, columns, 0)) << meta.lastError.str();
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(hasIndex, 1);
+        EXPECT_EQ(unique, 1);
+        EXPECT_EQ(columns, "first,second");
+
+        ASSERT_TRUE(meta.GetPrimaryIndex(8, 7502, key, name, hasIndex, unique, columns, 7));
+        EXPECT_EQ(hasIndex, 7);  // nothing marked: the caller's default
+        EXPECT_EQ(columns, "");
+    }
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_unique, "
+                "ih_active) VALUES (7511, 7501, 'PI_FACT', 'P', 'N', 'N')");
+    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES "
+                "(7511, 'b', 2), (7511, 'a', 1)");
+    ASSERT_TRUE(meta.GetPrimaryIndex(5, 7501, key, name, hasIndex, unique, columns, 1)) << meta.lastError.str();
+    EXPECT_EQ(key, 7511);
+    EXPECT_EQ(name, "PI_FACT");
+    EXPECT_EQ(hasIndex, 0);  // listed, but not active
+    EXPECT_EQ(unique, 0);
+    EXPECT_EQ(columns, "a,b");
+}
+
+TEST_P(IndexesTest, ClusteredIndexAndDistribution) {
+    int key = -1, hasIndex = -1;
+    CString name, description, columns;
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
+    EXPECT_EQ(description, "Clustered Columnstore Index");
+    EXPECT_EQ(hasIndex, 1);
+    EXPECT_EQ(key, -1);  // not written without an index
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 8, 7502, key, hasIndex, name, description, columns));
+    EXPECT_EQ(hasIndex, 0);
+
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active, ih_clustered_ind, "
+                "ih_index_options) VALUES (7512, 7501, 'CI_OLD', 'N', 'Y', 'columnstore=false;'), "
+                "(7513, 7501, 'CI_FACT', 'Y', 'Y', 'ColumnStore=TRUE;')");
+    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (7513, 'c', 1)");
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
+    EXPECT_EQ(key, 7513);  // the active one first
+    EXPECT_EQ(name, "CI_FACT");
+    EXPECT_EQ(description, "Clustered Columnstore Index");
+    EXPECT_EQ(columns, "c");
+    db->Execute("UPDATE vx_index_header SET ih_active = 'N' WHERE ih_index_key = 7513");
+    db->Execute("UPDATE vx_index_header SET ih_active = 'Y' WHERE ih_index_key = 7512");
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
+    EXPECT_EQ(description, "Clustered Index");
+
+    CString kind = "unchanged", distribution = "unchanged";
+    ASSERT_TRUE(meta.GetDistribution(6, 5, 7501, kind, distribution));
+    EXPECT_EQ(kind, "Random (Round-Robin)");  // the code 'Y' means nothing to Netezza
+    EXPECT_EQ(distribution, "");
+    if (IsPostgreSql()) {
+        db->Execute("UPDATE vx_fact_tab SET ft_primary_index_unique = NULL WHERE ft_obj_key = 7501");
+        ASSERT_TRUE(meta.GetDistribution(11, 5, 7501, kind, distribution)) << meta.lastError.str();
+        EXPECT_EQ(kind, "Hash");
+        EXPECT_EQ(distribution, "first,second");
+    }
+}
+
+TEST_P(IndexesTest, IndexOwnerIsReadAsTheTable) {
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (7514, 7501, 'IX')");
+    structVxlObject object;
+    object.objKey = 7514;
+    ASSERT_TRUE(meta.GetIndexOwner(object)) << meta.lastError.str();
+    EXPECT_EQ(object.objKey, 7501);
+    EXPECT_EQ(object.name, "IDX_FACT");
+    EXPECT_TRUE(object.loaded);
+
+    structVxlObject unknown;
+    unknown.objKey = 7599;
+    EXPECT_FALSE(meta.GetIndexOwner(unknown));
+    EXPECT_EQ(unknown.objKey, 7599);
+}
+
+TEST_P(IndexesTest, RebuildSchedulesFallDueByLocalDate) {
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_active, "
+                "ih_pre_drop_flag, ih_rebuild_freq, ih_clustered_ind) VALUES "
+                "(7521, 7503, 'daily', 'N', 'Y', 'N', 'daily', 'Y'), "
+                "(7522, 7503, 'friday', 'N', 'Y', 'N', 'Friday  ', 'N'), "
+                "(7523, 7503, 'monday', 'N', 'Y', 'N', 'MONDAY', 'N'), "
+                "(7524, 7503, 'start', 'N', 'Y', 'N', 'Start Month', 'N'), "
+                "(7525, 7503, 'end', 'N', 'Y', 'N', 'End Month', 'N'), "
+                "(7526, 7503, 'never', 'N', 'Y', 'N', 'Never', 'N'), "
+                "(7527, 7503, 'predrop', 'N', 'Y', 'Y', 'Never', 'N'), "
+                "(7528, 7503, 'inactive', 'N', 'N', 'N', 'Daily', 'N'), "
+                "(7529, 7503, 'primary', 'P', 'Y', 'N', 'Daily', 'N'), "
+                "(7530, 7503, '', 'N', 'Y', 'N', 'Daily', 'N')");
+    using Names = std::vector<std::string>;
+    const auto sorted = [](Names names) {
+        std::sort(names.begin() + 1, names.end());  // the clustered index comes first
+        return names;
+    };
+    const struct {
+        const char* date;
+        std::time_t now;
+        Names due;
+    } cases[] = {
+        {"Friday the first", LocalNoon(2024, 3, 1), {"daily", "friday", "predrop", "start"}},
+        {"Thursday the last, leap year", LocalNoon(2024, 2, 29), {"daily", "end", "predrop"}},
+        {"Monday in the month", LocalNoon(2024, 3, 4), {"daily", "monday", "predrop"}},
+        {"Sunday the last", LocalNoon(2024, 3, 31), {"daily", "end", "predrop"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sorted(DueIndexes(c.now)), c.due) << c.date;
+    }
+    EXPECT_EQ(sorted(DueIndexes(LocalNoon(2024, 3, 4), false)),
+              (Names{"daily", "end", "friday", "monday", "never", "predrop", "start"}));
+
+    // By index key nothing filters: not active, primary, not due.
+    structVxlObject object;
+    structVxlIndexList list;
+    list.objKey = 7528;
+    ASSERT_TRUE(meta.GetIndexesToProcess(object, true, list, true, true, true));
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.indexKeys[0], 7528u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, IndexesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The target connection pool: a real SQLite repository, targets through a scripted back end.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+
+#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "RecordingView.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "ScopedDispatcher.h"
+#include "ScriptedBackEnd.h"
+#include "TargetAccess/TargetOperations.h"
+#include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+using Orlevant::TargetAccess::TargetOperations;
+using VxlTest::DirectConnection;
+
+constexpr int kFirstKey = 8601;
+
+const VxlTest::TestDataSource& Sqlite() {
+    for (const auto& source : VxlTest::TestDataSources()) {
+        if (source.database == VxlTest::TestDatabase::Sqlite) {
+            return source;
+        }
+    }
+    throw std::runtime_error("no SQLite test data source");
+}
+
+// Targets are 32-bit data sources answered by the scripted back end; the repository
+// is the real SQLite test database, reached in process.
+class TargetPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>(Orlevant::OdbcArchitecture::Bits32);
+        scripted = backEnd.get();
+        scripted->SetInfoText(SQL_DRIVER_NAME, "scripted.so");
+        scripted->SetInfoText(SQL_DBMS_VER, "1.0");
+        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(
+            VxlTest::BackEndList(std::move(backEnd), std::make_unique<Orlevant::VxOdbcDirectBackEnd>()));
+        VxlTest::UseTestRepository(Sqlite());
+        db = std::make_unique<DirectConnection>(Sqlite());
+        Cleanup();
+        for (int key = kFirstKey; key < kFirstKey + 12; ++key) {
+            db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
+                        "dc_extract_pwd, dc_db_type_ind) VALUES (" + std::to_string(key) + ", 'T" + std::to_string(key) +
+                        "', 'O', 'Target" + std::to_string(key) + "', 'u', 'p', 2)");
+        }
+        // Made after the dispatcher is in place: handles belong to the dispatcher that made them.
+        meta = std::make_unique<CVxlMetaCom>();
+        operations = std::make_unique<TargetOperations>(&view);
+        operations->repositoryAccess = meta.get();
+        operations->tickCount = [this] { return now; };
+        meta->targetOperations = operations.get();
+    }
+
+    void TearDown() override {
+        operations.reset();
+        meta.reset();
+        Cleanup();
+    }
+
+    void Cleanup() { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8600 AND 8699"); }
+
+    struct Held {
+        bool ok = false;
+        int slot = -1;
+        SQLHENV environment = nullptr;
+        SQLHDBC connection = nullptr;
+        SQLHSTMT statement = nullptr;
+    };
+
+    Held Take(int key) {
+        Held held;
+        held.ok = operations->GetTargetConnection(key, held.slot, held.environment, held.connection, held.statement);
+        return held;
+    }
+
+    size_t Count(const std::string& sql) const {
+        const auto recorded = scripted->RecordedSql();
+        return static_cast<size_t>(std::count(recorded.begin(), recorded.end(), sql));
+    }
+
+    std::uint32_t now = 1000;
+    VxlTest::ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+    std::unique_ptr<DirectConnection> db;
+    VxlTest::RecordingView view;
+    std::unique_ptr<CVxlMetaCom> meta;
+    std::unique_ptr<TargetOperations> operations;
+};
+
+}  // namespace
+
+TEST_F(TargetPoolTest, IdleSlotIsReusedAndHeldSlotsAreNot) {
+    const Held first = Take(kFirstKey);
+    ASSERT_TRUE(first.ok) << operations->lastError.str();
+    const Held second = Take(kFirstKey);  // same key, first still held
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(first.slot, 0);
+    EXPECT_EQ(second.slot, 1);
+    operations->FreeTargetStatement(first.slot);
+    operations->FreeTargetStatement(second.slot);
+    const Held again = Take(kFirstKey);
+    EXPECT_EQ(again.slot, 0);
+    EXPECT_EQ(scripted->RecordedConnects().size(), 2u);
+    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{"Target8601", "u", "p"}));
+    EXPECT_EQ(view.CallsOf("BeginProgress").front(), "Connecting to Target8601 (32-bit) ...|true");
+}
+
+TEST_F(TargetPoolTest, TwelfthKeyReplacesTheLeastRecentlyHandedOutSlot) {
+    std::vector<Held> held;
+    for (int key = kFirstKey; key < kFirstKey + 11; ++key) {
+        ++now;
+        held.push_back(Take(key));
+        ASSERT_TRUE(held.back().ok) << operations->lastError.str() << " / " << meta->lastError.str();
+    }
+    ++now;
+    const Held twelfth = Take(kFirstKey + 11);
+    ASSERT_TRUE(twelfth.ok);
+    EXPECT_EQ(twelfth.slot, 0);
+    EXPECT_EQ(operations->slotKey[0], kFirstKey + 11);
+    // The first caller's statement is gone: the dispatcher refuses it, nothing breaks.
+    char sql[] = "SELECT 1";
+    EXPECT_EQ(SQLExecDirect(held.front().statement, reinterpret_cast<SQLCHAR*>(sql), SQL_NTS), SQL_INVALID_HANDLE);
+}
+
+TEST_F(TargetPoolTest, IdleConnectionIsProbedAfter301000Milliseconds) {
+    Held held = Take(kFirstKey);
+    operations->FreeTargetStatement(held.slot);
+    now += 300999;
+    held = Take(kFirstKey);
+    operations->FreeTargetStatement(held.slot);
+    EXPECT_EQ(Count("SELECT 1;"), 0u);
+    now += 301000;
+    held = Take(kFirstKey);
+    EXPECT_EQ(Count("SELECT 1;"), 1u);
+    EXPECT_EQ(scripted->RecordedConnects().size(), 1u);
+}
+
+TEST_F(TargetPoolTest, FailedConnectIsRetriedOnlyWhenTheViewSaysSo) {
+    scripted->FailConnect("08001", 1, "not responding", 1);
+    view.canAskQuestions = true;
+    view.yesNoAnswers = {0};
+    const Held held = Take(kFirstKey);
+    EXPECT_TRUE(held.ok) << operations->lastError.str();
+    EXPECT_EQ(view.CallsOf("AskYesNo"),
+              (std::vector<std::string>{"The database appears to not be responding, continue to wait for a connection?"}));
+    EXPECT_EQ(scripted->RecordedConnects().size(), 2u);
+
+    // The silent view never asks: one attempt, reported once, slot released.
+    VxlTest::RecordingView silent;
+    operations->view = &silent;
+    scripted->FailConnect("08001", 1, "refused", 1);
+    const Held refused = Take(kFirstKey + 1);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(silent.CallsOf("SetCaption"), (std::vector<std::string>{"Tgt Connect"}));
+    EXPECT_EQ(silent.CallsOf("ShowErrorMessage"),
+              (std::vector<std::string>{"ODBC Tgt Connection failed. The error returned from the odbc connection "
+                                        "attempt is:\n refused"}));
+    EXPECT_EQ(operations->slotKey[1], -1);
+}
+
+TEST_F(TargetPoolTest, LinkFailureAndMissingTableReleaseTheConnection) {
+    meta->taskContext.jobName = "job";
+    meta->taskContext.taskKey = 9;
+    scripted->AnswerSqlContaining("broken link", {SQL_ERROR, {}, -1, "08S01", 5, "link down"});
+    scripted->AnswerSqlContaining("missing table", {SQL_ERROR, {}, -1, "S0002", 208, "no table"});
+    for (const char* sql : {"SELECT broken link", "SELECT missing table"}) {
+        const Held held = Take(kFirstKey);
+        ASSERT_TRUE(held.ok);
+        CString text = sql;
+        const SQLRETURN rc = SQLExecDirect(held.statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+        EXPECT_TRUE(operations->ReportOdbcError(held.slot, rc, sql, "Attempt to run has failed!\n", true, true, true,
+                                                false, true));
+        EXPECT_EQ(operations->slotKey[held.slot], -1) << sql;
+        EXPECT_EQ(operations->slotConnection[held.slot], nullptr) << sql;
+    }
+    const auto rows = view.CallsOf("WriteAuditRow");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "E|job||0|Attempt to run has failed!\n|5|link down|9|0|");
+    EXPECT_EQ(scripted->RecordedConnects().size(), 2u);  // the second request connected anew
+}
+
+TEST_F(TargetPoolTest, KeyZeroConnectsWithTheRepositoryLogin) {
+    MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+    MetaDsn = "RepositoryDsn";
+    const Held held = Take(0);
+    ASSERT_TRUE(held.ok);
+    EXPECT_EQ(scripted->RecordedConnects().front().front(), "RepositoryDsn");
+}
