@@ -116,26 +116,63 @@ BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::i
 
 void WriteBindingRecord(BufferView& view, const BindingRecord& record) { view.Write(record); }
 
+std::uint32_t FixedCTypeSize(std::int16_t cType) {
+    switch (cType) {
+    case SQL_C_BIT:
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+        return 1;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+        return 2;
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+    case SQL_C_FLOAT:
+        return 4;
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+    case SQL_C_DOUBLE:
+        return 8;
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TIME:
+    case SQL_C_TYPE_TIME:
+        return 6;
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_GUID:
+        return 16;
+    case SQL_C_NUMERIC:
+        return sizeof(SQL_NUMERIC_STRUCT);
+    default:
+        return 0;
+    }
+}
+
+std::uint64_t BoundValueByteCount(const BoundValue& value) {
+    if (value.lengthIndicator == SQL_NULL_DATA || value.lengthIndicator == SQL_DEFAULT_PARAM) {
+        return 0;
+    }
+    if (value.lengthIndicator == SQL_NO_TOTAL) {
+        return value.bufferLength;
+    }
+    if (value.lengthIndicator < 0) {
+        throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
+    }
+    const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
+    const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? 2 : (value.cType == SQL_C_CHAR ? 1 : 0);
+    return std::min(value.bufferLength, length + terminator);
+}
+
 void WriteBoundValues(BufferView& view, std::span<const BoundValue> values) {
     view.Write(CheckedCastToUInt32(static_cast<std::uint64_t>(values.size())));
     for (const BoundValue& value : values) {
         view.Write(value.index);
         view.Write(CheckedCastToInt32(value.lengthIndicator));
-        if (value.lengthIndicator == SQL_NULL_DATA || value.lengthIndicator == SQL_DEFAULT_PARAM) {
-            view.Write(std::uint32_t{0});
-            continue;
-        }
-        std::uint64_t count = 0;
-        if (value.lengthIndicator == SQL_NO_TOTAL) {
-            count = value.bufferLength;
-        } else if (value.lengthIndicator < 0) {
-            throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
-        } else {
-            const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
-            const std::uint64_t terminator =
-                value.cType == SQL_C_WCHAR ? 2 : (value.cType == SQL_C_CHAR ? 1 : 0);
-            count = std::min(value.bufferLength, length + terminator);
-        }
+        const std::uint64_t count = BoundValueByteCount(value);
         view.Write(CheckedCastToUInt32(count));
         view.WriteBytes(value.buffer, count);
     }

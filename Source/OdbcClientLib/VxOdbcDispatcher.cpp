@@ -10,8 +10,8 @@
 #include "CommonNonMfcLib/Contract.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/ScopeExit.h"
-#include "OdbcClientLib/VxOdbcBridgeUnavailableBackEnd.h"
 #include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
 namespace Orlevant {
 
@@ -51,7 +51,7 @@ std::string VxOdbcDispatcher::HandleKindName(std::int16_t kind) {
 }
 
 VxOdbcDispatcher::VxOdbcDispatcher() {
-    backEnds_.push_back(std::make_unique<VxOdbcBridgeUnavailableBackEnd>(OdbcArchitecture::Bits32));
+    backEnds_.push_back(std::make_unique<VxOdbcShmBackEnd>(OdbcArchitecture::Bits32, nullptr));
     backEnds_.push_back(std::make_unique<VxOdbcDirectBackEnd>());
 }
 

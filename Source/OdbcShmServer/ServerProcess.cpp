@@ -9,7 +9,8 @@
 
 namespace Orlevant {
 
-ServerThread::ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell) {
+ServerThread::ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell,
+                           const CallHandler& handler) {
     int error = 0;
     stop_ = Platform::Ipc::CancelSignal::Create(error);
     if (!stop_.IsValid()) {
@@ -24,9 +25,9 @@ ServerThread::ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Desc
     channel->SetExtraWaitHandles({&stop, 1});
     std::promise<std::uint32_t> started;
     std::future<std::uint32_t> threadId = started.get_future();
-    thread_ = std::thread([this, started = std::move(started), served = std::move(channel)]() mutable {
+    thread_ = std::thread([this, &handler, started = std::move(started), served = std::move(channel)]() mutable {
         started.set_value(Platform::Process::CurrentThreadId());
-        Serve(std::move(served));
+        Serve(std::move(served), handler);
     });
     threadId_ = threadId.get();
 }
@@ -36,10 +37,10 @@ ServerThread::~ServerThread() {
     thread_.join();
 }
 
-void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel) {
+void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel, const CallHandler& handler) {
     std::vector<Platform::Ipc::Descriptor> received;
     while (channel->WaitForRequest(0, received)) {
-        AnswerRequest(channel->Data(), channel->Size(), &RefuseCall);
+        AnswerRequest(channel->Data(), channel->Size(), handler);
         channel->SignalReply();
     }
     // The channel closes here, before the thread is joined, so the client sees
@@ -48,13 +49,13 @@ void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel) {
     ended_.store(true);
 }
 
-ServerProcess::ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management)
-    : management_(std::move(management)) {}
+ServerProcess::ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler)
+    : management_(std::move(management)), handler_(std::move(handler)) {}
 
 std::uint32_t ServerProcess::StartThread(const CreateServerThreadRequest&, Platform::Ipc::Descriptor memory,
                                          Platform::Ipc::Descriptor doorbell) {
     threads_.remove_if([](const std::unique_ptr<ServerThread>& thread) { return thread->HasEnded(); });
-    threads_.push_back(std::make_unique<ServerThread>(std::move(memory), std::move(doorbell)));
+    threads_.push_back(std::make_unique<ServerThread>(std::move(memory), std::move(doorbell), handler_));
     return threads_.back()->ThreadId();
 }
 

@@ -19,10 +19,10 @@ namespace Orlevant {
 // the client sees its end.
 class ServerThread {
 public:
-    // Takes the channel's descriptors and starts the thread; returns once the
-    // thread runs. Throws std::system_error when the channel or the thread cannot
-    // be had.
-    ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell);
+    // Takes the channel's descriptors and starts the thread, which answers each
+    // request with the handler; returns once the thread runs. Throws
+    // std::system_error when the channel or the thread cannot be had.
+    ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell, const CallHandler& handler);
     // Stops the thread and joins it.
     ~ServerThread();
     ServerThread(const ServerThread&) = delete;
@@ -32,7 +32,7 @@ public:
     bool HasEnded() const noexcept { return ended_.load(); }
 
 private:
-    void Serve(std::unique_ptr<SharedMemoryBufferServer> channel);
+    void Serve(std::unique_ptr<SharedMemoryBufferServer> channel, const CallHandler& handler);
 
     Platform::Ipc::CancelSignal stop_;
     std::atomic<std::uint32_t> threadId_{0};
@@ -42,7 +42,8 @@ private:
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management);
+    // The handler answers the calls of every server thread; it must outlive Run.
+    ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler);
     // Answers the management channel until the client hangs up, then stops every
     // server thread. Returns the process's exit status.
     int Run();
@@ -52,6 +53,7 @@ private:
                               Platform::Ipc::Descriptor doorbell);
 
     std::unique_ptr<SharedMemoryBufferServer> management_;
+    CallHandler handler_;
     std::list<std::unique_ptr<ServerThread>> threads_;
 };
 

@@ -42,10 +42,6 @@ void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& ha
     }
 }
 
-ReplyWriter RefuseCall(std::uint32_t code, BufferView&) {
-    throw std::runtime_error("Unsupported call code: " + std::to_string(code));
-}
-
 CallHandler ManagementHandler(std::vector<Platform::Ipc::Descriptor>& received, const ThreadStarter& start) {
     return [&received, &start](std::uint32_t code, BufferView& arguments) -> ReplyWriter {
         if (code != CreateServerThreadRequestKind) {

@@ -23,9 +23,6 @@ using CallHandler = std::function<ReplyWriter(std::uint32_t code, BufferView& ar
 // read or the handler throws. Never throws.
 void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& handler) noexcept;
 
-// The handler of a per-thread channel until calls are served: every call code is refused.
-ReplyWriter RefuseCall(std::uint32_t code, BufferView& arguments);
-
 // Starts a server thread for a client thread on the handed-over channel; returns
 // the new thread's id or throws std::system_error with the reason.
 using ThreadStarter = std::function<std::uint32_t(const CreateServerThreadRequest& request,

@@ -1,8 +1,11 @@
 // VxOdbcShmServer: serves the ODBC bridge of the program that started it, until that program hangs up.
+#include "ServerCalls.h"
 #include "ServerProcess.h"
 #include "SharedMemoryBufferServer.h"
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "Platform/Env/Environment.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,5 +25,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VxOdbcShmServer: management channel %s unusable: %s\n", argv[1], std::strerror(error));
         return 2;
     }
-    return Orlevant::ServerProcess(std::move(management)).Run();
+    // The driver manager converts between narrow and wide text by the locale: the
+    // server's must be the program's, whichever driver connects first.
+    Platform::EnsureUtf8Locale();
+    // The driver manager of this process's architecture, the same one that the
+    // in-process back end loads.
+    Orlevant::ServerCalls calls([] { return std::make_unique<Orlevant::VxOdbcDirectBackEnd>(); });
+    const Orlevant::CallHandler handler = [&calls](std::uint32_t code, Orlevant::BufferView& arguments) {
+        return calls.Answer(code, arguments);
+    };
+    return Orlevant::ServerProcess(std::move(management), handler).Run();
 }

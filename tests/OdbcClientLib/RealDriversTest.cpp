@@ -1,10 +1,12 @@
-// One test body over each real driver (SQLite3 ODBC, psqlODBC) through the in-process
-// back end and unixODBC.
+// One test body over each real driver (SQLite3 ODBC, psqlODBC), both through the
+// in-process back end ("64") and through the i386 ODBC server of the bridge ("32").
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CommonNonMfcLib/WideString.h"
@@ -18,16 +20,28 @@ namespace {
 using Orlevant::OdbcArchitecture;
 using ::testing::HasSubstr;
 
-class RealDriversTest : public ::testing::TestWithParam<TestDataSource> {
+using DriverAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
+
+std::string DriverAndArchitectureName(const ::testing::TestParamInfo<DriverAndArchitecture>& parameter) {
+    return DataSourceName(std::get<0>(parameter.param)) +
+           (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
+}
+
+const auto BothArchitectures = ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32);
+
+class RealDriversTest : public ::testing::TestWithParam<DriverAndArchitecture> {
 protected:
     static void SetUpTestSuite() { UseTestDataSources(); }
+
+    const TestDataSource& Source() const { return std::get<0>(GetParam()); }
+    OdbcArchitecture Architecture() const { return std::get<1>(GetParam()); }
 
     void SetUp() override {
         ASSERT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
         ASSERT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
-        const TestDataSource& source = GetParam();
+        const TestDataSource& source = Source();
         ASSERT_EQ(Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                source.password.c_str(), OdbcArchitecture::Bits64),
+                                                source.password.c_str(), Architecture()),
                   SQL_SUCCESS)
             << ReadError(environment_, connection_, SQL_NULL_HSTMT).message;
         ASSERT_EQ(SQLAllocStmt(connection_, &statement_), SQL_SUCCESS);
@@ -47,7 +61,7 @@ protected:
         EXPECT_EQ(SQLFreeEnv(environment_), SQL_SUCCESS);
     }
 
-    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
+    bool IsPostgreSql() const { return Source().database == TestDatabase::PostgreSql; }
 
     SQLRETURN Execute(const std::string& sql) {
         SQLFreeStmt(statement_, SQL_CLOSE);
@@ -231,12 +245,79 @@ TEST_P(RealDriversTest, TransactionsEndThroughSQLEndTran) {
               SQL_SUCCESS);
 }
 
+// Truncated values come with SQL_SUCCESS_WITH_INFO and "01004", which must still be the
+// statement's diagnostic when it is asked right after that row (the bridge fetches ahead).
+TEST_P(RealDriversTest, ManyRowsAndTruncatedOnesFetchWithTheirDiagnostics) {
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
+    ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (0, 'a'), (1, 'b'), (2, 'c'), (3, 'd'), (4, 'e'), "
+                         "(5, 'f'), (6, 'g'), (7, 'h'), (8, 'i'), (9, 'j')"));
+    ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test SELECT 10 + a.id * 100 + b.id * 10 + c.id, 'x' "
+                         "FROM vxl_odbc_test a, vxl_odbc_test b, vxl_odbc_test c"));
+    ASSERT_TRUE(Succeeds("UPDATE vxl_odbc_test SET name = 'truncated' WHERE id IN (500, 777)"));
+    ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
+    SQLINTEGER id = 0;
+    std::array<SQLCHAR, 4> name{};
+    SQLLEN nameIndicator = 0;
+    ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_CHAR, name.data(), name.size(), &nameIndicator), SQL_SUCCESS);
+    long long sum = 0;
+    int rows = 0;
+    std::vector<SQLINTEGER> truncated;
+    SQLRETURN result = SQL_SUCCESS;
+    while ((result = SQLFetch(statement_)) == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO) {
+        ++rows;
+        sum += id;
+        if (result == SQL_SUCCESS_WITH_INFO) {
+            truncated.push_back(id);
+            EXPECT_EQ(ReadError(environment_, connection_, statement_).state, "01004");
+            EXPECT_STREQ(reinterpret_cast<const char*>(name.data()), "tru");
+            EXPECT_EQ(nameIndicator, 9);
+        }
+    }
+    EXPECT_EQ(result, SQL_NO_DATA);
+    EXPECT_EQ(rows, 1010);
+    EXPECT_EQ(sum, 45 + 1000 * 10 + 499500);
+    EXPECT_THAT(truncated, ::testing::ElementsAre(500, 777));
+}
+
+TEST_P(RealDriversTest, InputParametersTravelAtExecute) {
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
+    SQLINTEGER id = 0;
+    SQLCHAR name[21] = {};
+    SQLLEN idIndicator = 0;
+    SQLLEN nameIndicator = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0,
+                                               &idIndicator)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement_, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, name, 0,
+                                               &nameIndicator)));
+    const struct {
+        SQLINTEGER id;
+        const char* name;
+    } rows[] = {{1, "one"}, {2, nullptr}, {3, "a longer name"}};
+    for (const auto& row : rows) {
+        id = row.id;
+        nameIndicator = row.name != nullptr ? SQL_NTS : SQL_NULL_DATA;
+        std::snprintf(reinterpret_cast<char*>(name), sizeof name, "%s", row.name != nullptr ? row.name : "");
+        ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (?, ?)"));
+    }
+    ASSERT_EQ(SQLFreeStmt(statement_, SQL_RESET_PARAMS), SQL_SUCCESS);
+    ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
+    SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr);
+    SQLBindCol(statement_, 2, SQL_C_CHAR, name, sizeof name, &nameIndicator);
+    std::vector<std::string> fetched;
+    while (SQLFetch(statement_) == SQL_SUCCESS) {
+        fetched.push_back(std::to_string(id) + ":" +
+                          (nameIndicator == SQL_NULL_DATA ? "NULL" : reinterpret_cast<const char*>(name)));
+    }
+    EXPECT_THAT(fetched, ::testing::ElementsAre("1:one", "2:NULL", "3:a longer name"));
+}
+
 TEST_P(RealDriversTest, CredentialsAreJudgedByTheDriver) {
     SQLHDBC other = SQL_NULL_HDBC;
     ASSERT_EQ(SQLAllocConnect(environment_, &other), SQL_SUCCESS);
-    const TestDataSource& source = GetParam();
+    const TestDataSource& source = Source();
     const SQLRETURN result = Orlevant::OdbcClient::Connect(other, source.dsn.c_str(), source.user.c_str(),
-                                                           L"wrong password", OdbcArchitecture::Bits64);
+                                                           L"wrong password", Architecture());
     if (IsPostgreSql()) {
         EXPECT_EQ(result, SQL_ERROR);
         const OdbcDiagnostic diagnostic = ReadError(environment_, other, SQL_NULL_HSTMT);
@@ -250,29 +331,44 @@ TEST_P(RealDriversTest, CredentialsAreJudgedByTheDriver) {
     SQLFreeConnect(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, RealDriversTest, ::testing::ValuesIn(TestDataSources()),
-                         [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
-                             return DataSourceName(parameter.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Drivers, RealDriversTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
 
 class DriverManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTestDataSources(); }
 };
 
-TEST_F(DriverManagerTest, AnUnknownDataSourceIsReportedByTheDriverManager) {
+class EitherDriverManagerTest : public ::testing::TestWithParam<OdbcArchitecture> {
+protected:
+    static void SetUpTestSuite() { UseTestDataSources(); }
+};
+
+TEST_P(EitherDriverManagerTest, AnUnknownDataSourceIsReportedByTheDriverManager) {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
     ASSERT_EQ(SQLAllocEnv(&environment), SQL_SUCCESS);
     ASSERT_EQ(SQLAllocConnect(environment, &connection), SQL_SUCCESS);
-    EXPECT_EQ(Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", OdbcArchitecture::Bits64),
-              SQL_ERROR);
+    EXPECT_EQ(Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", GetParam()), SQL_ERROR);
     const OdbcDiagnostic diagnostic = ReadError(environment, connection, SQL_NULL_HSTMT);
     EXPECT_EQ(diagnostic.state, "IM002");
     EXPECT_THAT(diagnostic.message, HasSubstr("Data source name not found"));
     EXPECT_EQ(SQLFreeConnect(connection), SQL_SUCCESS);
     EXPECT_EQ(SQLFreeEnv(environment), SQL_SUCCESS);
 }
+
+TEST_P(EitherDriverManagerTest, ListsTheTestDataSources) {
+    EXPECT_THAT(Orlevant::OdbcClient::ListDataSources(GetParam()),
+                ::testing::IsSupersetOf(
+                    {std::pair<std::wstring, std::wstring>(L"VxlTestSqlite", L"VxlTest SQLite3"),
+                     std::pair<std::wstring, std::wstring>(L"VxlTestPostgres", L"VxlTest PostgreSQL Unicode")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Architectures, EitherDriverManagerTest, BothArchitectures,
+                         [](const ::testing::TestParamInfo<OdbcArchitecture>& parameter) {
+                             return parameter.param == OdbcArchitecture::Bits64 ? "64" : "32";
+                         });
 
 TEST_F(DriverManagerTest, ListsNameTheTestDataSourcesAndDrivers) {
     const auto dataSources = Orlevant::OdbcClient::ListDataSources(OdbcArchitecture::Bits64);

@@ -59,26 +59,5 @@ TEST(VxOdbcDirectBackEndTest, AMissingDriverManagerNamesItAndTheLoaderText) {
     }
 }
 
-// Until the 32-bit bridge is built, its place answers every connect with a reason.
-TEST(VxOdbcBridgeUnavailableTest, AConnectWithArchitecture32FailsWithAClearDiagnostic) {
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    ASSERT_EQ(SQLAllocEnv(&environment), SQL_SUCCESS);
-    ASSERT_EQ(SQLAllocConnect(environment, &connection), SQL_SUCCESS);
-    ASSERT_EQ(SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 10), SQL_SUCCESS);
-    EXPECT_EQ(Orlevant::OdbcClient::Connect(connection, L"AnyDsn", L"u", L"p", OdbcArchitecture::Bits32), SQL_ERROR);
-    const OdbcDiagnostic diagnostic = ReadError(environment, connection, SQL_NULL_HSTMT);
-    EXPECT_EQ(diagnostic.result, SQL_SUCCESS);
-    EXPECT_EQ(diagnostic.state, "08001");
-    EXPECT_THAT(diagnostic.message, ::testing::HasSubstr("32-bit ODBC bridge is not available"));
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    EXPECT_EQ(SQLAllocStmt(connection, &statement), SQL_ERROR);
-    // Cleanup the executor does after a failed connect.
-    EXPECT_EQ(SQLDisconnect(connection), SQL_ERROR);
-    EXPECT_EQ(SQLFreeConnect(connection), SQL_SUCCESS);
-    EXPECT_EQ(SQLFreeEnv(environment), SQL_SUCCESS);
-    EXPECT_EQ(Orlevant::OdbcClient::GetInProcessArchitecture(), OdbcArchitecture::Bits64);
-}
-
 }  // namespace
 }  // namespace VxlTest

@@ -57,13 +57,13 @@ TEST_P(ServerProcessTest, RefusesMalformedRequestsAndKeepsServing) {
     EXPECT_GT(std::get<0>(created), 0u);
     good.CloseServerEnd();
     try {
-        good.Send(6);
-        ADD_FAILURE() << "an unserved call was accepted";
+        good.Send(11);
+        ADD_FAILURE() << "an unknown call was accepted";
     } catch (const SharedMemoryBufferClient::ServerException& refused) {
-        EXPECT_STREQ(refused.what(), "Unsupported call code: 6");
+        EXPECT_STREQ(refused.what(), "Unsupported call code: 11");
     }
     // The largest request a per-thread channel holds still gets its reply.
-    EXPECT_THROW(good.Send(6, std::string(ThreadChannelSize - 12, 'x')), SharedMemoryBufferClient::ServerException);
+    EXPECT_THROW(good.Send(11, std::string(ThreadChannelSize - 12, 'x')), SharedMemoryBufferClient::ServerException);
 }
 
 TEST_P(ServerProcessTest, ExitsWithoutAManagementChannelAndWritesNothingToStandardOutput) {

@@ -1,4 +1,5 @@
 // Fuzz target: any bytes as a request frame of either channel, and the value decoders behind them.
+#include "ServerCalls.h"
 #include "ServerRequests.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
@@ -30,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AnswerRequest(channel.data(), static_cast<std::uint32_t>(channel.size()), ManagementHandler(received, start));
     }
 
-    // A per-thread channel as small as the input.
+    // A per-thread channel as small as the input, answered by the call decoders
+    // (no driver manager: a request that decodes is refused at the first driver call).
+    static ServerCalls calls([]() -> std::unique_ptr<IVxOdbcBackEnd> { throw std::runtime_error("no driver manager"); });
     std::vector<std::uint8_t> frame(data, data + size);
-    AnswerRequest(frame.data(), static_cast<std::uint32_t>(frame.size()), &RefuseCall);
+    AnswerRequest(frame.data(), static_cast<std::uint32_t>(frame.size()),
+                  [](std::uint32_t code, BufferView& arguments) { return calls.Answer(code, arguments); });
 
     // The values the server will read from call arguments.
     std::vector<std::uint8_t> bytes(data, data + size);

@@ -1,4 +1,5 @@
 // Request frames the server cannot trust: every malformed one gets an error reply.
+#include "ServerCalls.h"
 #include "ServerRequests.h"
 
 #include "WireBytes.h"
@@ -68,12 +69,15 @@ TEST(ManagementRequestTest, CutsAnErrorTextToTheChannel) {
 }
 
 TEST(ThreadChannelRequestTest, RefusesCallsItDoesNotServe) {
-    Bytes frame = {4, 0, 0, 0, 6, 0, 0, 0};
+    Bytes frame = {4, 0, 0, 0, 11, 0, 0, 0};
     frame.resize(64);
-    AnswerRequest(frame.data(), 64, &RefuseCall);
+    ServerCalls calls([]() -> std::unique_ptr<IVxOdbcBackEnd> { throw std::logic_error("no driver manager wanted"); });
+    AnswerRequest(frame.data(), 64, [&calls](std::uint32_t code, BufferView& arguments) {
+        return calls.Answer(code, arguments);
+    });
     BufferView reply = BufferView::OpenLengthPrefixed(frame.data(), 64);
     EXPECT_EQ(reply.Read<std::int32_t>(), 1);
-    EXPECT_EQ(reply.Read<std::string>(), "Unsupported call code: 6");
+    EXPECT_EQ(reply.Read<std::string>(), "Unsupported call code: 11");
 }
 
 }  // namespace

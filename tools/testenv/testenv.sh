@@ -6,6 +6,10 @@
 #   testenv.sh stop  <dir>   stops PostgreSQL and removes its cluster
 #
 # Tests point ODBCINI at <dir>/odbc.ini and ODBCSYSINI at <dir> (odbcinst.ini).
+# Each driver entry names the i386 driver under Driver and the x86-64 one under
+# Driver64: unixODBC's 64-bit driver manager reads Driver64 first, the i386 one
+# knows only Driver, so the program and the i386 ODBC server it starts each load
+# a driver of their own architecture from the same data sources.
 # PostgreSQL refuses to run as root, so under root the cluster belongs to an
 # unprivileged system user (VXL_TESTENV_USER, default "vxltest"), made when missing.
 set -euo pipefail
@@ -38,12 +42,12 @@ else
   as_db_user() { "$@"; }
 fi
 
-# A driver's shared object as its Debian package installs it.
+# A driver's shared object as the Debian package of that architecture installs it.
 driver_path() {
-  local package=$1 file=$2 path
-  path=$(dpkg -L "$package" 2>/dev/null | grep "/$file\$" | head -n 1 || true)
-  [ -n "$path" ] || path=/usr/lib/x86_64-linux-gnu/odbc/$file
-  [ -f "$path" ] || die "$file not found (install $package)"
+  local package=$1 arch=$2 triplet=$3 file=$4 path
+  path=$(dpkg -L "$package:$arch" 2>/dev/null | grep "/$file\$" | head -n 1 || true)
+  [ -n "$path" ] || path=/usr/lib/$triplet/odbc/$file
+  [ -f "$path" ] || die "$file not found (install $package:$arch)"
   echo "$path"
 }
 
@@ -58,9 +62,11 @@ stop_cluster() {
 
 start() {
   stop_cluster
-  local sqlite_driver pg_driver
-  sqlite_driver=$(driver_path libsqliteodbc libsqlite3odbc.so)
-  pg_driver=$(driver_path odbc-postgresql psqlodbcw.so)
+  local sqlite_driver pg_driver sqlite_driver32 pg_driver32
+  sqlite_driver=$(driver_path libsqliteodbc amd64 x86_64-linux-gnu libsqlite3odbc.so)
+  pg_driver=$(driver_path odbc-postgresql amd64 x86_64-linux-gnu psqlodbcw.so)
+  sqlite_driver32=$(driver_path libsqliteodbc i386 i386-linux-gnu libsqlite3odbc.so)
+  pg_driver32=$(driver_path odbc-postgresql i386 i386-linux-gnu psqlodbcw.so)
 
   mkdir -p "$pgdir/socket" "$dir/sqlite"
   rm -f "$dir/sqlite/vxltest.db"
@@ -95,11 +101,13 @@ start() {
   cat >"$dir/odbcinst.ini" <<INI
 [VxlTest SQLite3]
 Description=SQLite3 ODBC driver for the VxlSQL tests
-Driver=$sqlite_driver
+Driver=$sqlite_driver32
+Driver64=$sqlite_driver
 
 [VxlTest PostgreSQL Unicode]
 Description=PostgreSQL Unicode ODBC driver for the VxlSQL tests
-Driver=$pg_driver
+Driver=$pg_driver32
+Driver64=$pg_driver
 INI
 
   cat >"$dir/odbc.ini" <<INI

@@ -33,6 +33,10 @@ Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture
     }
     launch.descriptors = {{descriptors.managementDoorbell, ManagementDoorbellDescriptor},
                           {descriptors.managementMemory, ManagementMemoryDescriptor}};
+    // Kernels without IA-32 emulation run the i386 server under qemu's user mode.
+    if (architecture != OdbcArchitecture::Bits64) {
+        launch.emulator = "qemu-i386";
+    }
     return launch;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <future>
 #include <system_error>
 #include <type_traits>
@@ -88,7 +89,32 @@ struct PreparedLaunch {
     Ipc::Descriptor devNull;
     const char* program = nullptr;
     int highestTarget = 2;
+    // The emulator's path and argv, when the launch names an emulator on PATH.
+    std::string emulatorPath;
+    std::vector<char*> emulatorArgv;
 };
+
+// The first executable file of that name in the folders of PATH; empty when none.
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (name.empty() || path == nullptr) {
+        return {};
+    }
+    std::string folders = path;
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
 
 // Tells the launcher why the child could not become its program.
 [[noreturn]] void ReportAndExit(int errorPipe) {
@@ -127,6 +153,12 @@ struct PreparedLaunch {
         ReportAndExit(errorPipe);
     }
     ::execve(prepared.program, prepared.argv.data(), prepared.envp.data());
+    // A kernel without support for the executable's format (an i386 program on a
+    // kernel without IA-32 emulation) can still run it through a user-mode emulator.
+    if (errno == ENOEXEC && !prepared.emulatorPath.empty()) {
+        ::execve(prepared.emulatorPath.c_str(), prepared.emulatorArgv.data(), prepared.envp.data());
+        errno = ENOEXEC;
+    }
     ReportAndExit(errorPipe);
 }
 
@@ -166,6 +198,18 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
         return {};
     }
     prepared.program = launch.program.c_str();
+    prepared.emulatorPath = FindOnPath(launch.emulator);
+    std::vector<std::string> emulatorText;
+    if (!prepared.emulatorPath.empty()) {
+        emulatorText = {launch.emulator, "-0", launch.arguments.empty() ? launch.program : launch.arguments.front(),
+                        launch.program};
+        emulatorText.insert(emulatorText.end(), launch.arguments.begin() + (launch.arguments.empty() ? 0 : 1),
+                            launch.arguments.end());
+        for (auto& argument : emulatorText) {
+            prepared.emulatorArgv.push_back(argument.data());
+        }
+        prepared.emulatorArgv.push_back(nullptr);
+    }
 
     std::packaged_task<ChildProcess()> task([&]() -> ChildProcess {
         int pipeEnds[2];

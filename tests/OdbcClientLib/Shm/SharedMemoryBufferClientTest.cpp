@@ -154,7 +154,7 @@ TEST(SharedMemoryBufferClientTest, ARequestThatDoesNotFitIsNeverSignalled) {
 TEST(SharedMemoryBufferClientTest, AKilledWatchedProcessCancelsTheWait) {
     Platform::Process::ChildLauncher launcher;
     int error = 0;
-    Platform::Process::ChildProcess helper = launcher.Launch({"/bin/sleep", {"sleep", "30"}, {}, {}}, error);
+    Platform::Process::ChildProcess helper = launcher.Launch({"/bin/sleep", {"sleep", "30"}, {}, {}, {}}, error);
     ASSERT_GT(helper.Pid(), 0) << error;
     SharedMemoryBufferClient client(Size, L"ClientTest_Killed");
     const Platform::Ipc::WaitHandle watched = helper.WaitHandle();

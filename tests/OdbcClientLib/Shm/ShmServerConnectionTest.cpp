@@ -33,8 +33,8 @@ std::string Expected(const std::function<void()>& call) {
     }
 }
 
-// The reply of a server that serves channels but no calls yet: the exchange worked.
-const std::string Served = "server: Unsupported call code: 6";
+// The server's refusal of the code no client sends: the exchange worked.
+const std::string Served = "server: Unsupported call code: 11";
 
 std::string ReadProcFile(int pid, const char* name) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
@@ -50,7 +50,7 @@ protected:
     }
 
     std::string Call() {
-        return Expected([this] { connection->Call(6); });
+        return Expected([this] { connection->Call(11); });
     }
 
     RecordingFactory* factory;
@@ -152,7 +152,7 @@ TEST(ShmServerVictim, DISABLED_HoldsAServerUntilKilled) {
     auto owned = std::make_unique<RecordingFactory>();
     RecordingFactory* factory = owned.get();
     ShmServerConnection connection(architecture, std::move(owned));
-    EXPECT_EQ(Expected([&] { connection.Call(6); }), Served);
+    EXPECT_EQ(Expected([&] { connection.Call(11); }), Served);
     std::ofstream(std::string(pidFile) + ".tmp") << factory->LastServerPid();
     std::rename((std::string(pidFile) + ".tmp").c_str(), pidFile);
     std::this_thread::sleep_for(std::chrono::seconds(30));
@@ -172,6 +172,7 @@ TEST_P(ShmServerConnectionTest, TheServerEndsWhenItsOwnerIsKilled) {
         {self,
          {self, "--gtest_also_run_disabled_tests", "--gtest_filter=ShmServerVictim.DISABLED_HoldsAServerUntilKilled"},
          environment,
+         {},
          {}},
         error);
     ASSERT_GT(victim.Pid(), 0) << error;

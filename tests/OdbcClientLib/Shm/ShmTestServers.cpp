@@ -1,6 +1,7 @@
 // Real and scripted servers for the transport tests.
 #include "ShmTestServers.h"
 
+#include "ServerProcess.h"
 #include "SharedMemoryBufferServer.h"
 #include "ServerRequests.h"
 
@@ -82,7 +83,41 @@ private:
     std::thread thread_;
 };
 
+// ServerProcess on a thread, stopped through its management channel's extra wait handle.
+class InProcessServer : public IShmServer {
+public:
+    InProcessServer(const ShmServerDescriptors& descriptors, const CallHandler& handler) {
+        int error = 0;
+        never_ = Platform::Ipc::CancelSignal::Create(error);
+        stop_ = Platform::Ipc::CancelSignal::Create(error);
+        auto channel = SharedMemoryBufferServer::Open(
+            ManagementChannelSize, Platform::Ipc::Descriptor(::fcntl(descriptors.managementMemory, F_DUPFD_CLOEXEC, 0)),
+            Platform::Ipc::Descriptor(::fcntl(descriptors.managementDoorbell, F_DUPFD_CLOEXEC, 0)), error);
+        const Platform::Ipc::WaitHandle stop = stop_.Handle();
+        channel->SetExtraWaitHandles({&stop, 1});
+        thread_ = std::thread([channel = std::move(channel), handler]() mutable {
+            ServerProcess(std::move(channel), handler).Run();
+        });
+    }
+    ~InProcessServer() override {
+        stop_.Raise();
+        thread_.join();
+    }
+    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return {never_.Handle()}; }
+
+private:
+    Platform::Ipc::CancelSignal never_;
+    Platform::Ipc::CancelSignal stop_;
+    std::thread thread_;
+};
+
 }  // namespace
+
+std::unique_ptr<IShmServer> InProcessFactory::CreateServer(OdbcArchitecture, const std::wstring&,
+                                                           const ShmServerDescriptors& descriptors) {
+    ++started_;
+    return std::make_unique<InProcessServer>(descriptors, handler_);
+}
 
 bool RecordingFactory::ServerExists(OdbcArchitecture architecture) const {
     return std::filesystem::is_regular_file(Utf16ToUtf8(GetShmServerPath(architecture)));
@@ -90,12 +125,9 @@ bool RecordingFactory::ServerExists(OdbcArchitecture architecture) const {
 
 std::unique_ptr<IShmServer> RecordingFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
                                                            const ShmServerDescriptors& descriptors) {
-    Platform::Process::ChildLaunch launch = MakeShmServerLaunch(architecture, argument, descriptors);
-    const std::string runner = VXL_I386_RUNNER;
-    if (architecture == OdbcArchitecture::Bits32 && !runner.empty()) {
-        launch.arguments = {runner, "-0", launch.arguments[0], launch.program, launch.arguments[1]};
-        launch.program = runner;
-    }
+    // The i386 server runs as the program would start it: through qemu-i386
+    // where the kernel cannot run it.
+    const Platform::Process::ChildLaunch launch = MakeShmServerLaunch(architecture, argument, descriptors);
     auto process = std::make_unique<Process>(launcher_, launch);
     lastPid_ = PidOfProcessHandle(process->GetWaitHandles().at(0));
     ++started_;

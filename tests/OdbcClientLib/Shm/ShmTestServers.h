@@ -4,6 +4,7 @@
 
 #include "OdbcClientLib/ShmServerProcess.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "ServerRequests.h"
 
 #include <atomic>
 #include <functional>
@@ -42,6 +43,22 @@ public:
 
 private:
     std::function<Orlevant::CreateServerThreadResult()> answer_;
+};
+
+// The real server's management and thread loops on threads of the test, each
+// per-thread request answered by the given handler.
+class InProcessFactory : public Orlevant::IShmServerFactory {
+public:
+    explicit InProcessFactory(Orlevant::CallHandler handler) : handler_(std::move(handler)) {}
+    bool ServerExists(Orlevant::OdbcArchitecture) const override { return true; }
+    std::unique_ptr<Orlevant::IShmServer> CreateServer(Orlevant::OdbcArchitecture architecture,
+                                                       const std::wstring& argument,
+                                                       const Orlevant::ShmServerDescriptors& descriptors) override;
+    int ServersStarted() const { return started_.load(); }
+
+private:
+    Orlevant::CallHandler handler_;
+    std::atomic<int> started_{0};
 };
 
 // Process state of a pid: true while it runs (a zombie counts as ended).

@@ -282,6 +282,7 @@ CREATE TABLE vx_stage_col (
 -- Load tables (8)
 CREATE TABLE vx_load_tab (
     lt_obj_key INTEGER PRIMARY KEY,
+    lt_table_name VARCHAR(256),
     lt_connect_key INTEGER,
     lt_type CHAR(1),
     lt_short_name VARCHAR(64),

@@ -100,6 +100,12 @@ public:
     void Write(const std::vector<std::uint16_t>& units) {
         Write(Utf16Range{units.data(), units.data() + units.size()});
     }
+    // Fixed arrays (SQLSTATEs) travel as their elements, with no count.
+    template <class E, std::size_t N>
+        requires(WireScalar<E> || std::same_as<E, char>)
+    void Write(const std::array<E, N>& elements) {
+        WriteBytes(elements.data(), sizeof(elements));
+    }
     template <WireRecord R>
     void Write(const R& record) {
         std::apply([this](const auto&... field) { (Write(field), ...); }, R::WireFields(record));

@@ -78,6 +78,16 @@ struct ShmColumnBinding {
     std::int64_t* lengthIndicator = nullptr;
 };
 
+// The size of a fixed-length C type's value (SQL_C_SLONG 4, SQL_C_TIMESTAMP 16,
+// ...), whose buffer length ODBC ignores; 0 for the types of variable length.
+std::uint32_t FixedCTypeSize(std::int16_t cType);
+
+// The bytes a values block carries for one value: none for SQL_NULL_DATA and
+// SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, else the length and a
+// character type's terminator, at most the buffer. Another negative length
+// throws the out-of-range std::runtime_error.
+std::uint64_t BoundValueByteCount(const BoundValue& value);
+
 // Writes a values block straight from the bound buffers. Lengths, indicators and
 // counts outside their wire range throw the out-of-range std::runtime_error;
 // no room throws BufferViewOverflowException.

@@ -74,6 +74,7 @@ public:
     // before it is thrown on.
     CreateServerThreadResult RequestServerThread(std::uint32_t clientThreadId, ShmThreadChannel& record);
     bool ServerExists() const;
+    OdbcArchitecture Architecture() const noexcept { return architecture_; }
 
     std::wstring GetManagementChannelName() const;
     std::wstring GetThreadChannelName(std::uint32_t clientThreadId) const;

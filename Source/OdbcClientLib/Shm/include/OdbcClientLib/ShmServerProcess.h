@@ -45,7 +45,8 @@ std::wstring GetShmServerPath(OdbcArchitecture architecture);
 
 // How a server is started: its path, the command line "VxOdbcShmServer" and the
 // argument, this process's environment without the repository's ZARN_META_
-// variables, and the management channel under its fixed descriptor numbers.
+// variables, the management channel under its fixed descriptor numbers, and for
+// the i386 server qemu-i386 as the emulator where the kernel cannot run it.
 Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
                                                    const ShmServerDescriptors& descriptors);
 

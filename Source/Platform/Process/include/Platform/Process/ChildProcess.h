@@ -23,6 +23,10 @@ struct ChildLaunch {
     std::vector<std::string> arguments;     // argv, argv[0] included
     std::vector<std::string> environment;   // "NAME=value" entries, the whole environment
     std::vector<std::pair<int, int>> descriptors;  // {descriptor here, number in the child (>= 3)}
+    // A program found on PATH that runs the executable when the kernel cannot
+    // (exec fails with ENOEXEC): started as "<emulator> -0 argv[0] program
+    // argv[1]...". Empty: no second try.
+    std::string emulator;
 };
 
 // A started child. Move-only; destruction kills the child and reaps it.

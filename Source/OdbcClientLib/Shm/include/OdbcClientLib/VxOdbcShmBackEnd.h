@@ -1,24 +1,42 @@
-// VxOdbcBridgeUnavailableBackEnd: stands for the out-of-process bridge until it is built.
+// VxOdbcShmBackEnd: the back end that runs every ODBC call in the ODBC server process of its architecture.
 #pragma once
 
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <memory>
 
 #include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcClientLib/ShmServerProcess.h"
 
 namespace Orlevant {
 
-// Holds the place of the 32-bit bridge: environments and connections can be made,
-// connect options are accepted, and every connect answers SQL_ERROR with SQLSTATE
-// "08001" and a diagnostic saying that the bridge is not available. No statement
-// can exist, so statement operations answer SQL_INVALID_HANDLE.
-class VxOdbcBridgeUnavailableBackEnd final : public IVxOdbcBackEnd {
+// Architecture "32" (and "64" through VxOdbcShmServer64 when asked for): each
+// operation narrows its handles to the server's i32 handles, sends one request on
+// the calling thread's channel and copies the reply into the caller's buffers.
+// Bound buffers stay here; the server sends their values with each execute and
+// fetch. Rows arrive in batches and SQLFetch hands them out one by one.
+//
+// Every failure is an exception, which the dispatcher turns into its fatal stop:
+// a value outside its wire range (std::runtime_error "<v> is out of range: ..."),
+// an unsupported option, attribute or parameter type, a text longer than the
+// caller's buffer or a malformed reply (std::logic_error "Precondition failed at
+// ..."), a statement without client state (std::out_of_range), and the exchange's
+// own failures (SharedMemoryBufferClient::ServerException, SendCanceledException,
+// "Error waiting for response: "). Failures of the driver are return codes.
+class VxOdbcShmBackEnd final : public IVxOdbcBackEnd {
 public:
-    explicit VxOdbcBridgeUnavailableBackEnd(OdbcArchitecture architecture);
+    // A null factory means ProcessFactory. Creates the management channel and
+    // starts no server; throws what the server connection's construction throws.
+    VxOdbcShmBackEnd(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory);
+    // Ends the server process after the client state is gone.
+    ~VxOdbcShmBackEnd() override;
+    VxOdbcShmBackEnd(const VxOdbcShmBackEnd&) = delete;
+    VxOdbcShmBackEnd& operator=(const VxOdbcShmBackEnd&) = delete;
+
+    // Whether the factory can start a server of this architecture; starts none.
+    bool ServerExists() const;
 
     OdbcArchitecture GetArchitecture() const override;
+    // The room for one row's column data in one fetch reply: the channel less the
+    // reply frame, a row's return code and item count, and each item's header.
     std::optional<std::uint64_t> GetMaxRowSize(SQLUSMALLINT columnCount) const override;
     SQLRETURN SQLFreeEnv(VxOdbcHandle environment) override;
     SQLRETURN SQLFreeConnect(VxOdbcHandle connection) override;
@@ -90,6 +108,7 @@ public:
                                SQLSMALLINT* length) override;
     SQLRETURN SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER stringLength) override;
+    // Answered here: no drivers, no installer.
     SQLRETURN SQLDriversW(VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* description,
                           SQLSMALLINT descriptionBufferLength, SQLSMALLINT* descriptionLength, SQLWCHAR* attributes,
                           SQLSMALLINT attributesBufferLength, SQLSMALLINT* attributesLength) override;
@@ -101,36 +120,13 @@ public:
                                  SQLINTEGER bufferLength, SQLINTEGER* length) override;
     SQLRETURN SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
                                  SQLINTEGER stringLength) override;
+    // SQL_ERROR: the bridge does not count parameters.
     SQLRETURN SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) override;
 
+    struct Impl;
+
 private:
-    struct Diagnostic {
-        std::string state;
-        std::string message;
-    };
-    enum class Kind { Environment, Connection };
-    struct HandleRecord {
-        Kind kind;
-        std::vector<Diagnostic> diagnostics;
-    };
-
-    SQLRETURN Allocate(Kind kind, VxOdbcHandle* handle);
-    SQLRETURN Free(VxOdbcHandle handle);
-    // Records the bridge's diagnostic on the handle: SQL_ERROR, or SQL_INVALID_HANDLE
-    // for a handle this back end never gave out.
-    SQLRETURN Refuse(VxOdbcHandle handle);
-    // The diagnostic of that record number (1 first), or none; with remove set it is
-    // taken off the handle as SQLError does.
-    bool ReadDiagnostic(VxOdbcHandle handle, SQLSMALLINT record, bool remove, Diagnostic& diagnostic);
-    template <typename Character>
-    SQLRETURN ReportDiagnostic(VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
-                               SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
-                               SQLSMALLINT* textLength);
-
-    const OdbcArchitecture architecture_;
-    std::mutex mutex_;
-    VxOdbcHandle nextHandle_ = 1;
-    std::unordered_map<VxOdbcHandle, HandleRecord> handles_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace Orlevant

@@ -1,0 +1,55 @@
+// The call codes of a per-thread channel: one per ODBC operation that the bridge forwards.
+#pragma once
+
+#include <cstdint>
+
+namespace Orlevant {
+
+// The u32 in the call-code position of a per-thread request. The management
+// channel has its own codes; the same number means something else there.
+enum class VxOdbcCallCode : std::uint32_t {
+    ErrorA = 0,
+    ErrorW = 1,
+    GetInfoA = 2,
+    GetInfoW = 3,
+    FreeEnv = 4,
+    FreeConnect = 5,
+    AllocEnv = 6,
+    AllocConnect = 7,
+    ConnectW = 8,
+    Disconnect = 9,
+    FreeStmt = 10,
+    // 11 is never sent.
+    DataSourcesW = 12,
+    AllocStmt = 13,
+    BindCol = 14,
+    RowCount = 15,
+    MoreResults = 16,
+    ColumnsA = 17,
+    ColumnsW = 18,
+    Cancel = 19,
+    NumResultCols = 20,
+    DescribeParam = 21,
+    PrepareW = 22,
+    ColAttributesW = 23,
+    DescribeColA = 24,
+    DescribeColW = 25,
+    TablesW = 26,
+    GetDiagRecA = 27,
+    GetDiagRecW = 28,
+    GetDiagFieldA = 29,
+    GetDiagFieldW = 30,
+    SetConnectOptionW = 31,
+    SetStmtAttrW = 32,
+    ExecDirectA = 33,
+    ExecDirectW = 34,
+    BindParameter = 35,
+    EndTran = 36,
+    GetConnectAttrW = 37,
+    SetConnectAttrW = 38,
+    FetchBatch = 39,
+};
+
+constexpr std::uint32_t ToWire(VxOdbcCallCode code) noexcept { return static_cast<std::uint32_t>(code); }
+
+}  // namespace Orlevant

@@ -1,0 +1,106 @@
+// The client's statement state: parameter values out, output values and fetched rows in.
+#include "ShmStatementState.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "OdbcBridgeCommonLib/CheckedCast.h"
+
+#include <sqlext.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace Orlevant {
+
+std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength) {
+    CheckedCastToUInt32(bufferLength);
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    return buffer != nullptr && fixedSize != 0 ? fixedSize : bufferLength;
+}
+
+namespace {
+
+bool IsCharacterType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_WCHAR; }
+
+// Units before the NUL of a NUL-terminated text, in bytes.
+std::int64_t TerminatedLength(const ShmColumnBinding& value) {
+    if (value.cType == SQL_C_WCHAR) {
+        const auto* units = static_cast<const SQLWCHAR*>(value.buffer);
+        std::int64_t count = 0;
+        while (units[count] != 0) {
+            ++count;
+        }
+        return count * 2;
+    }
+    if (value.cType == SQL_C_CHAR) {
+        const auto* bytes = static_cast<const char*>(value.buffer);
+        std::int64_t count = 0;
+        while (bytes[count] != 0) {
+            ++count;
+        }
+        return count;
+    }
+    throw std::logic_error("Unsupported data type (" + std::to_string(value.cType) + ") for SQL_NTS");
+}
+
+}  // namespace
+
+void CollectInputParameterValues(BufferView& request, const ShmStatementState& state) {
+    std::vector<BoundValue> values;
+    for (std::size_t number = 0; number < state.parameters.size(); ++number) {
+        const ShmParameterBinding& parameter = state.parameters[number];
+        if (parameter.inputOutputType != SQL_PARAM_INPUT) {
+            continue;
+        }
+        const ShmColumnBinding& value = parameter.value;
+        std::int64_t length = 0;
+        if (value.lengthIndicator != nullptr) {
+            length = *value.lengthIndicator;
+        } else {
+            // ODBC's reading of a parameter without length/indicator.
+            length = IsCharacterType(value.cType) ? SQL_NTS : value.bufferLength;
+        }
+        bool terminated = false;
+        if (length == SQL_NTS) {
+            length = TerminatedLength(value);
+            terminated = true;
+        } else if (length == SQL_DATA_AT_EXEC) {
+            throw std::logic_error("SQLBindParameter: SQL_DATA_AT_EXEC not supported");
+        } else if (length < 0 && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
+            throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
+        }
+        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
+        if (length >= 0 && fixedSize != 0) {
+            // ODBC ignores the indicator's length for fixed-length types.
+            length = fixedSize;
+        }
+        // An input value is as long as its length says, whatever buffer length
+        // was bound (often 0 for input); only a counted-out text has its NUL.
+        std::uint64_t extent = length >= 0 ? static_cast<std::uint64_t>(length) : 0;
+        if (terminated) {
+            extent += value.cType == SQL_C_WCHAR ? 2 : 1;
+        }
+        values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, value.buffer, extent, length});
+    }
+    WriteBoundValues(request, values);
+}
+
+void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state) {
+    std::vector<ShmColumnBinding> targets;
+    targets.reserve(state.parameters.size());
+    for (const ShmParameterBinding& parameter : state.parameters) {
+        targets.push_back(parameter.value);
+    }
+    ReadBoundValues(reply, targets);
+}
+
+SQLRETURN TakeFetchedRow(ShmStatementState& state) {
+    const auto result = state.readPosition.Read<std::int16_t>();
+    ReadBoundValues(state.readPosition, state.columns);
+    // A row that ends the fetch (no data, an error) must end its batch too.
+    if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO) {
+        ExpectPrecondition(state.readPosition.Remaining() == 0);
+    }
+    return result;
+}
+
+}  // namespace Orlevant

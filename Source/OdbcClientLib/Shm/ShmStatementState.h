@@ -1,0 +1,52 @@
+// ShmStatementState: what the client keeps of one server statement: bindings and fetched rows.
+#pragma once
+
+#include "OdbcBridgeCommonLib/BufferView.h"
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+
+#include <sql.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Orlevant {
+
+// One bound parameter: SQL_PARAM_INPUT or SQL_PARAM_OUTPUT and where its value lives.
+struct ShmParameterBinding {
+    std::int16_t inputOutputType = 0;
+    ShmColumnBinding value;
+};
+
+struct ShmStatementState {
+    explicit ShmStatementState(std::int32_t owningConnection) : connection(owningConnection) {}
+    ShmStatementState(ShmStatementState&&) = default;
+    ShmStatementState& operator=(ShmStatementState&&) = default;
+
+    std::int32_t connection;
+    // Indexed by column and parameter number; an entry without buffer is unbound.
+    std::vector<ShmColumnBinding> columns;
+    std::vector<ShmParameterBinding> parameters;
+    // The last fetch reply and how much of it SQLFetch has handed out.
+    std::vector<std::uint8_t> fetchBatch;
+    BufferView readPosition;
+};
+
+// The binding's buffer length as it travels: a fixed-length C type's own size,
+// which ODBC uses whatever length the caller gives, else the caller's length.
+// A length outside 0..4294967295 throws the out-of-range std::runtime_error.
+std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength);
+
+// Writes the values block of the bound input parameters, in ascending number,
+// with the length each one's indicator holds now (SQL_NTS counted out; no
+// indicator: SQL_NTS for character types, the buffer length otherwise). Throws
+// std::logic_error for SQL_NTS on a type that is not character,
+// SQL_DATA_AT_EXEC and other negative lengths; nothing is then sent.
+void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
+// Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
+void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
+// Hands out the next row of the fetch batch into the bound columns and returns
+// its return code. A batch that breaks its rules fails a precondition
+// (std::logic_error) or ReadBoundValues' checks.
+SQLRETURN TakeFetchedRow(ShmStatementState& state);
+
+}  // namespace Orlevant

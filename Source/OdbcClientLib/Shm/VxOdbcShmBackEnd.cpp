@@ -1,0 +1,172 @@
+// VxOdbcShmBackEnd: construction, environments, connections, information, attributes and local answers.
+#include "VxOdbcShmBackEndImpl.h"
+
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "ShmTextCopy.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Orlevant {
+
+VxOdbcShmBackEnd::VxOdbcShmBackEnd(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory) {
+    if (factory == nullptr) {
+        factory = std::make_unique<ProcessFactory>();
+    }
+    impl_ = std::make_unique<Impl>(architecture, std::move(factory));
+}
+
+VxOdbcShmBackEnd::~VxOdbcShmBackEnd() {
+    // The client state goes before the server that its handles name.
+    impl_->statements.clear();
+}
+
+bool VxOdbcShmBackEnd::ServerExists() const { return impl_->server.ServerExists(); }
+
+OdbcArchitecture VxOdbcShmBackEnd::GetArchitecture() const { return impl_->server.Architecture(); }
+
+std::optional<std::uint64_t> VxOdbcShmBackEnd::GetMaxRowSize(SQLUSMALLINT columnCount) const {
+    // The reply frame (8 bytes), one item header per column (10), the row's
+    // return code and item count (6).
+    return std::uint64_t{ThreadChannelSize} - 8 - 10 * std::uint64_t{columnCount} - 6;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeEnv, ToServerHandle(environment)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLFreeConnect(VxOdbcHandle connection) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeConnect, ToServerHandle(connection)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocEnv));
+    const auto result = reply.Read<std::int16_t>();
+    *environment = FromServerHandle(reply.Read<std::int32_t>());
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocConnect, ToServerHandle(environment)));
+    const auto result = reply.Read<std::int16_t>();
+    *connection = FromServerHandle(reply.Read<std::int32_t>());
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
+                                        const SQLWCHAR* password) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ConnectW, ToServerHandle(connection),
+                                   ToWideArgument(dataSource, SQL_NTS), ToWideArgument(user, SQL_NTS),
+                                   ToWideArgument(password, SQL_NTS)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLDisconnect(VxOdbcHandle connection) {
+    const std::int32_t server = ToServerHandle(connection);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::Disconnect, server));
+    const auto result = reply.Read<std::int16_t>();
+    if (SQL_SUCCEEDED(result)) {
+        impl_->DropConnectionStatements(server);
+    }
+    return result;
+}
+
+namespace {
+
+// The information, attribute and field values: copied into the caller's buffer
+// as the server typed them.
+template <class WireLength, class Length>
+SQLRETURN CopyValueReply(ReplyPayload& reply, bool onSuccessOnly, SQLPOINTER value, std::int64_t bufferLength,
+                         Length* length) {
+    const auto result = reply.Read<std::int16_t>();
+    const auto received = reply.Read<OdbcValue>();
+    const auto receivedLength = reply.Read<WireLength>();
+    if (!onSuccessOnly || SQL_SUCCEEDED(result)) {
+        SetVariantOutParam(value, bufferLength, received);
+        StoreIfWanted(length, receivedLength);
+    }
+    return result;
+}
+
+// The value of a setter: kind 2, the integer, no texts.
+OdbcValue SetterValue(std::int64_t integer) { return OdbcValue{2, integer, {}, {}}; }
+
+}  // namespace
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetInfoA(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                                        SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetInfoA, ToServerHandle(connection), std::uint16_t{infoType},
+                                   std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
+                                        SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetInfoW, ToServerHandle(connection), std::uint16_t{infoType},
+                                   std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
+                                               SQLINTEGER bufferLength, SQLINTEGER* length) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetConnectAttrW, ToServerHandle(connection),
+                                   std::int32_t{attribute}, std::int32_t{bufferLength}));
+    return CopyValueReply<std::int32_t>(reply, true, value, bufferLength, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
+                                             SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                             SQLSMALLINT* length) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagFieldW, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{record}, std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
+                                             SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                             SQLSMALLINT* length) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagFieldA, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{record}, std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) {
+    if (option != SQL_LOGIN_TIMEOUT) {
+        throw std::runtime_error("SQLSetConnectOption: unsupported option: " + std::to_string(option));
+    }
+    const OdbcValue wire = SetterValue(CheckedCastToInt64(std::uint64_t{value}));
+    ReplyPayload reply(
+        impl_->Call(VxOdbcCallCode::SetConnectOptionW, ToServerHandle(connection), std::uint16_t{option}, wire));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
+                                               SQLINTEGER stringLength) {
+    if (attribute != SQL_ATTR_AUTOCOMMIT) {
+        throw std::logic_error("SQLSetConnectAttr: unsupported attribute: " + std::to_string(attribute));
+    }
+    const auto integer = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value));
+    const OdbcValue wire = SetterValue(CheckedCastToInt32(integer));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::SetConnectAttrW, ToServerHandle(connection),
+                                   std::int32_t{attribute}, wire, std::int32_t{stringLength}));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLEndTran(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT completionType) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::EndTran, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{completionType}));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLDriversW(VxOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                        SQLSMALLINT, SQLSMALLINT*) {
+    return SQL_NO_DATA;
+}
+
+BOOL VxOdbcShmBackEnd::SQLConfigDataSourceW(HWND, WORD, LPCWSTR, LPCWSTR) { return BOOL{0}; }
+
+SQLRETURN VxOdbcShmBackEnd::SQLInstallerErrorW(WORD, DWORD*, LPWSTR, WORD, WORD*) { return SQL_NO_DATA; }
+
+}  // namespace Orlevant

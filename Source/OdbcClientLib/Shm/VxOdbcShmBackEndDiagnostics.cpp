@@ -1,0 +1,92 @@
+// VxOdbcShmBackEnd: diagnostic records and the data-source list, copied out as the server sends them.
+#include "VxOdbcShmBackEndImpl.h"
+
+#include "ShmTextCopy.h"
+
+#include <array>
+
+namespace Orlevant {
+namespace {
+
+OptionalInt32 OptionalServerHandle(VxOdbcHandle handle) {
+    return handle == 0 ? OptionalInt32{} : OptionalInt32{ToServerHandle(handle), true};
+}
+
+// The reply of codes 0, 1, 27 and 28: SQLSTATE, native error, message and its
+// length, stored whatever the return code.
+template <class Unit, class Text>
+SQLRETURN CopyDiagnosticReply(ReplyPayload& reply, Unit* state, SQLINTEGER* nativeError, Unit* message,
+                              SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    const auto result = reply.Read<std::int16_t>();
+    const auto sqlState = reply.Read<std::array<typename Text::value_type, 6>>();
+    if (state != nullptr) {
+        std::memcpy(state, sqlState.data(), sizeof sqlState);
+    }
+    StoreIfWanted(nativeError, reply.Read<std::int32_t>());
+    CopyText(message, bufferLength, reply.Read<Text>());
+    StoreIfWanted(textLength, reply.Read<std::int16_t>());
+    return result;
+}
+
+}  // namespace
+
+SQLRETURN VxOdbcShmBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
+                                      SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                      SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ErrorW, OptionalServerHandle(environment),
+                                   OptionalServerHandle(connection), OptionalServerHandle(statement),
+                                   std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<SQLWCHAR, std::vector<std::uint16_t>>(reply, state, nativeError, message, bufferLength,
+                                                                     textLength);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
+                                      SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
+                                      SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ErrorA, OptionalServerHandle(environment),
+                                   OptionalServerHandle(connection), OptionalServerHandle(statement),
+                                   std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<SQLCHAR, std::vector<std::uint8_t>>(reply, state, nativeError, message, bufferLength,
+                                                                   textLength);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
+                                           SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                           SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagRecW, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{record}, std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<SQLWCHAR, std::vector<std::uint16_t>>(reply, state, nativeError, message, bufferLength,
+                                                                     textLength);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
+                                           SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
+                                           SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagRecA, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{record}, std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<SQLCHAR, std::vector<std::uint8_t>>(reply, state, nativeError, message, bufferLength,
+                                                                   textLength);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLDataSourcesW(VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* name,
+                                            SQLSMALLINT nameBufferLength, SQLSMALLINT* nameLength,
+                                            SQLWCHAR* description, SQLSMALLINT descriptionBufferLength,
+                                            SQLSMALLINT* descriptionLength) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DataSourcesW, ToServerHandle(environment),
+                                   std::uint16_t{direction}, std::int16_t{nameBufferLength},
+                                   std::int16_t{descriptionBufferLength}));
+    const auto result = reply.Read<std::int16_t>();
+    const auto receivedName = reply.Read<std::vector<std::uint16_t>>();
+    const auto receivedNameLength = reply.Read<std::int16_t>();
+    const auto receivedDescription = reply.Read<std::vector<std::uint16_t>>();
+    const auto receivedDescriptionLength = reply.Read<std::int16_t>();
+    if (SQL_SUCCEEDED(result)) {
+        CopyWideText(name, nameBufferLength, receivedName);
+        StoreIfWanted(nameLength, receivedNameLength);
+        CopyWideText(description, descriptionBufferLength, receivedDescription);
+        StoreIfWanted(descriptionLength, receivedDescriptionLength);
+    }
+    return result;
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,102 @@
+// The inside of VxOdbcShmBackEnd: the server connection and the statement map under its mutex.
+#pragma once
+
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+
+#include "OdbcBridgeCommonLib/CheckedCast.h"
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+#include "OdbcClientLib/ShmServerConnection.h"
+#include "ShmStatementState.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace Orlevant {
+
+// The server's handles travel as i32; handles come back sign-extended.
+inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
+    return CheckedCastToInt32(static_cast<std::int64_t>(handle));
+}
+inline VxOdbcHandle FromServerHandle(std::int32_t handle) {
+    return static_cast<VxOdbcHandle>(static_cast<std::int64_t>(handle));
+}
+
+// A reply's payload, read field by field from its return code on. A field that
+// is missing fails the read precondition.
+class ReplyPayload {
+public:
+    explicit ReplyPayload(std::vector<std::uint8_t> bytes)
+        : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size()) {}
+    ReplyPayload(const ReplyPayload&) = delete;
+    ReplyPayload& operator=(const ReplyPayload&) = delete;
+
+    template <class T>
+    T Read() {
+        return view_.Read<T>();
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    BufferView view_;
+};
+
+struct VxOdbcShmBackEnd::Impl {
+    Impl(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory)
+        : server(architecture, std::move(factory)) {}
+
+    // Copying form on the calling thread's channel.
+    template <class... Args>
+    std::vector<std::uint8_t> Call(VxOdbcCallCode code, const Args&... arguments) {
+        return server.Call(ToWire(code), arguments...);
+    }
+
+    // All take the statement mutex. The ones that need the state throw
+    // std::out_of_range "invalid unordered_map<K, T> key" without it.
+    void AddStatement(std::int32_t statement, std::int32_t connection);
+    void RemoveStatement(std::int32_t statement);
+    void DropConnectionStatements(std::int32_t connection);
+    void ResetFetchBatch(std::int32_t statement);
+    // The same, but a statement without state is left alone.
+    void DiscardFetchedRows(std::int32_t statement);
+    void ClearColumnBindings(std::int32_t statement);
+    void ClearParameterBindings(std::int32_t statement);
+    BindingRecord RecordColumnBinding(std::int32_t statement, std::uint16_t column, std::int16_t cType, void* buffer,
+                                      std::int64_t bufferLength, std::int64_t* indicator);
+    BindingRecord RecordParameterBinding(std::int32_t statement, std::uint16_t number, std::int16_t inputOutputType,
+                                         std::int16_t cType, void* buffer, std::int64_t bufferLength,
+                                         std::int64_t* indicator);
+    // Sends the statement text with the input values and reads the output values.
+    template <class Text>
+    SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text);
+    SQLRETURN FetchRow(std::int32_t statement);
+
+    // Under the statement mutex only.
+    ShmStatementState& StateLocked(std::int32_t statement);
+
+    ShmServerConnection server;
+    std::mutex statementMutex;
+    std::unordered_map<std::int32_t, ShmStatementState> statements;
+};
+
+template <class Text>
+SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text) {
+    auto writer = [&](BufferView& request) {
+        request.WriteAll(statement, text);
+        std::lock_guard lock(statementMutex);
+        ShmStatementState& state = StateLocked(statement);
+        // Rows fetched ahead belong to the result that this execution replaces.
+        state.fetchBatch.clear();
+        state.readPosition = BufferView();
+        CollectInputParameterValues(request, state);
+    };
+    auto reader = [&](BufferView& reply) {
+        const auto result = reply.Read<std::int16_t>();
+        std::lock_guard lock(statementMutex);
+        CopyOutputParameterValues(reply, StateLocked(statement));
+        return static_cast<SQLRETURN>(result);
+    };
+    return server.Call(ToWire(code), writer, reader);
+}
+
+}  // namespace Orlevant

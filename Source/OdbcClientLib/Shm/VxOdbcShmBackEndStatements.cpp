@@ -1,0 +1,335 @@
+// VxOdbcShmBackEnd: statements, their bindings, executions, fetches and catalog calls.
+#include "VxOdbcShmBackEndImpl.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "ShmTextCopy.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Orlevant {
+
+ShmStatementState& VxOdbcShmBackEnd::Impl::StateLocked(std::int32_t statement) {
+    const auto found = statements.find(statement);
+    if (found == statements.end()) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    return found->second;
+}
+
+void VxOdbcShmBackEnd::Impl::AddStatement(std::int32_t statement, std::int32_t connection) {
+    std::lock_guard lock(statementMutex);
+    // A handle the server hands out again is a new statement: the old bindings
+    // point at buffers that belong to the statement that was freed.
+    statements.insert_or_assign(statement, ShmStatementState(connection));
+}
+
+void VxOdbcShmBackEnd::Impl::RemoveStatement(std::int32_t statement) {
+    std::lock_guard lock(statementMutex);
+    statements.erase(statement);
+}
+
+void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
+    std::lock_guard lock(statementMutex);
+    std::erase_if(statements, [connection](const auto& entry) { return entry.second.connection == connection; });
+}
+
+void VxOdbcShmBackEnd::Impl::ResetFetchBatch(std::int32_t statement) {
+    std::lock_guard lock(statementMutex);
+    ShmStatementState& state = StateLocked(statement);
+    state.fetchBatch.clear();
+    state.readPosition = BufferView();
+}
+
+void VxOdbcShmBackEnd::Impl::DiscardFetchedRows(std::int32_t statement) {
+    std::lock_guard lock(statementMutex);
+    const auto found = statements.find(statement);
+    if (found != statements.end()) {
+        found->second.fetchBatch.clear();
+        found->second.readPosition = BufferView();
+    }
+}
+
+void VxOdbcShmBackEnd::Impl::ClearColumnBindings(std::int32_t statement) {
+    std::lock_guard lock(statementMutex);
+    StateLocked(statement).columns.clear();
+}
+
+void VxOdbcShmBackEnd::Impl::ClearParameterBindings(std::int32_t statement) {
+    std::lock_guard lock(statementMutex);
+    StateLocked(statement).parameters.clear();
+}
+
+BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(std::int32_t statement, std::uint16_t column,
+                                                          std::int16_t cType, void* buffer, std::int64_t bufferLength,
+                                                          std::int64_t* indicator) {
+    std::lock_guard lock(statementMutex);
+    ShmStatementState& state = StateLocked(statement);
+    if (state.columns.size() < std::size_t{column} + 1) {
+        state.columns.resize(std::size_t{column} + 1);
+    }
+    // A null buffer unbinds the column: its entry is empty and travels with length 0.
+    const std::int64_t length = buffer != nullptr ? EffectiveBufferLength(cType, buffer, bufferLength) : 0;
+    state.columns[column] = buffer != nullptr ? ShmColumnBinding{cType, buffer, length, indicator} : ShmColumnBinding{};
+    return MakeBindingRecord(column, cType, length);
+}
+
+BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(std::int32_t statement, std::uint16_t number,
+                                                             std::int16_t inputOutputType, std::int16_t cType,
+                                                             void* buffer, std::int64_t bufferLength,
+                                                             std::int64_t* indicator) {
+    std::lock_guard lock(statementMutex);
+    ShmStatementState& state = StateLocked(statement);
+    if (state.parameters.size() < std::size_t{number} + 1) {
+        state.parameters.resize(std::size_t{number} + 1);
+    }
+    const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
+    state.parameters[number] = ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}};
+    return MakeBindingRecord(number, cType, length);
+}
+
+SQLRETURN VxOdbcShmBackEnd::Impl::FetchRow(std::int32_t statement) {
+    // Held across the exchange: the batch belongs to the state it is read into.
+    std::lock_guard lock(statementMutex);
+    ShmStatementState& state = StateLocked(statement);
+    if (state.readPosition.Remaining() == 0) {
+        state.fetchBatch.clear();
+        state.readPosition = BufferView();
+        state.fetchBatch = Call(VxOdbcCallCode::FetchBatch, statement);
+        state.readPosition = BufferView(state.fetchBatch.data(), state.fetchBatch.size());
+    }
+    return TakeFetchedRow(state);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
+    const std::int32_t server = ToServerHandle(connection);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocStmt, server));
+    const auto result = reply.Read<std::int16_t>();
+    const auto allocated = reply.Read<std::int32_t>();
+    *statement = FromServerHandle(allocated);
+    // Nothing was allocated when the server refused, so nothing is registered.
+    if (SQL_SUCCEEDED(result)) {
+        impl_->AddStatement(allocated, server);
+    }
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
+    const std::int32_t server = ToServerHandle(statement);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeStmt, server, std::uint16_t{option}));
+    const auto result = reply.Read<std::int16_t>();
+    if (result == SQL_INVALID_HANDLE) {
+        impl_->RemoveStatement(server);
+    } else if (SQL_SUCCEEDED(result)) {
+        switch (option) {
+        case SQL_CLOSE:
+            impl_->ResetFetchBatch(server);
+            break;
+        case SQL_DROP:
+            impl_->RemoveStatement(server);
+            break;
+        case SQL_UNBIND:
+            impl_->ClearColumnBindings(server);
+            break;
+        case SQL_RESET_PARAMS:
+            impl_->ClearParameterBindings(server);
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                                       SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
+    const std::int32_t server = ToServerHandle(statement);
+    const BindingRecord record = impl_->RecordColumnBinding(server, column, cType, buffer, bufferLength, indicator);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindCol, server, std::uint16_t{column}, std::int16_t{cType}, record));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
+                                             SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                             SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                                             SQLLEN* indicator) {
+    if (inputOutputType != SQL_PARAM_INPUT && inputOutputType != SQL_PARAM_OUTPUT) {
+        throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
+    }
+    const std::int32_t server = ToServerHandle(statement);
+    const BindingRecord record =
+        impl_->RecordParameterBinding(server, number, inputOutputType, cType, value, bufferLength, indicator);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindParameter, server, std::uint16_t{number},
+                                   std::int16_t{inputOutputType}, std::int16_t{cType}, std::int16_t{sqlType},
+                                   std::uint64_t{columnSize}, std::int16_t{decimalDigits}, record));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
+    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, ToServerHandle(statement), ToNarrowArgument(text, length));
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectW, ToServerHandle(statement), ToWideArgument(text, length));
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    const std::int32_t server = ToServerHandle(statement);
+    const std::vector<std::uint16_t> argument = ToWideArgument(text, length);
+    impl_->DiscardFetchedRows(server);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::PrepareW, server, argument));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLFetch(VxOdbcHandle statement) { return impl_->FetchRow(ToServerHandle(statement)); }
+
+SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::RowCount, ToServerHandle(statement)));
+    const auto result = reply.Read<std::int16_t>();
+    const auto count = reply.Read<std::int64_t>();
+    if (SQL_SUCCEEDED(result) && rowCount != nullptr) {
+        *rowCount = count;
+    }
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
+    const std::int32_t server = ToServerHandle(statement);
+    impl_->DiscardFetchedRows(server);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::MoreResults, server));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
+    const std::int32_t server = ToServerHandle(statement);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
+    const auto result = reply.Read<std::int16_t>();
+    // After the reply: a fetch in progress on another thread holds the statement mutex.
+    impl_->DiscardFetchedRows(server);
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT* columnCount) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::NumResultCols, ToServerHandle(statement)));
+    const auto result = reply.Read<std::int16_t>();
+    const auto count = reply.Read<std::int16_t>();
+    if (columnCount != nullptr) {
+        *columnCount = count;
+    }
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT* sqlType,
+                                             SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DescribeParam, ToServerHandle(statement), std::uint16_t{number}));
+    const auto result = reply.Read<std::int16_t>();
+    StoreIfWanted(sqlType, reply.Read<std::int16_t>());
+    StoreIfWanted(size, reply.Read<std::uint64_t>());
+    StoreIfWanted(decimalDigits, reply.Read<std::int16_t>());
+    StoreIfWanted(nullable, reply.Read<std::int16_t>());
+    return result;
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
+                                              SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                              SQLLEN* numericAttribute) {
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, ToServerHandle(statement), std::uint16_t{column},
+                                   std::uint16_t{field}, std::int16_t{bufferLength}));
+    const auto result = reply.Read<std::int16_t>();
+    const auto text = reply.Read<std::vector<std::uint16_t>>();
+    const auto textLength = reply.Read<std::int16_t>();
+    const auto numeric = reply.Read<std::int64_t>();
+    // The buffer length counts bytes; the text is copied against its characters.
+    const std::int16_t characters =
+        CheckedCastToInt16(static_cast<std::uint64_t>(static_cast<std::int64_t>(bufferLength)) / 2);
+    CopyWideText(static_cast<SQLWCHAR*>(textAttribute), characters, text);
+    StoreIfWanted(length, textLength);
+    StoreIfWanted(numericAttribute, numeric);
+    return result;
+}
+
+namespace {
+
+template <class Unit, class Argument>
+SQLRETURN DescribeColumn(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement,
+                         SQLUSMALLINT column, Unit* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
+                         SQLSMALLINT* sqlType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    ReplyPayload reply(
+        impl.Call(code, ToServerHandle(statement), std::uint16_t{column}, std::int16_t{bufferLength}));
+    const auto result = reply.Read<std::int16_t>();
+    CopyText(name, bufferLength, reply.Read<Argument>());
+    StoreIfWanted(nameLength, reply.Read<std::int16_t>());
+    StoreIfWanted(sqlType, reply.Read<std::int16_t>());
+    StoreIfWanted(columnSize, reply.Read<std::uint64_t>());
+    StoreIfWanted(decimalDigits, reply.Read<std::int16_t>());
+    StoreIfWanted(nullable, reply.Read<std::int16_t>());
+    return result;
+}
+
+}  // namespace
+
+SQLRETURN VxOdbcShmBackEnd::SQLDescribeColA(VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
+                                            SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return DescribeColumn<SQLCHAR, std::vector<std::uint8_t>>(*impl_, VxOdbcCallCode::DescribeColA, statement, column,
+                                                              name, bufferLength, nameLength, sqlType, columnSize,
+                                                              decimalDigits, nullable);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT column, SQLWCHAR* name,
+                                            SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                            SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
+    return DescribeColumn<SQLWCHAR, std::vector<std::uint16_t>>(*impl_, VxOdbcCallCode::DescribeColW, statement,
+                                                                column, name, bufferLength, nameLength, sqlType,
+                                                                columnSize, decimalDigits, nullable);
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                        SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                        SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
+    const std::int32_t server = ToServerHandle(statement);
+    impl_->DiscardFetchedRows(server);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColumnsW, server, ToWideArgument(catalog, catalogLength),
+                                   ToWideArgument(schema, schemaLength), ToWideArgument(table, tableLength),
+                                   ToWideArgument(column, columnLength)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                        SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
+                                        SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
+    const std::int32_t server = ToServerHandle(statement);
+    impl_->DiscardFetchedRows(server);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColumnsA, server, ToNarrowArgument(catalog, catalogLength),
+                                   ToNarrowArgument(schema, schemaLength), ToNarrowArgument(table, tableLength),
+                                   ToNarrowArgument(column, columnLength)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                       SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
+    const std::int32_t server = ToServerHandle(statement);
+    impl_->DiscardFetchedRows(server);
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::TablesW, server, ToWideArgument(catalog, catalogLength),
+                                   ToWideArgument(schema, schemaLength), ToWideArgument(table, tableLength),
+                                   ToWideArgument(tableType, tableTypeLength)));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
+                                            SQLINTEGER stringLength) {
+    if (attribute != SQL_ATTR_METADATA_ID) {
+        throw std::runtime_error("SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
+    }
+    const std::uint32_t narrowed = CheckedCastToUInt32(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)));
+    const OdbcValue wire{2, narrowed, {}, {}};
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::SetStmtAttrW, ToServerHandle(statement), std::int32_t{attribute},
+                                   wire, std::int32_t{stringLength}));
+    return reply.Read<std::int16_t>();
+}
+
+SQLRETURN VxOdbcShmBackEnd::SQLNumParams(VxOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }
+
+}  // namespace Orlevant

@@ -1,0 +1,119 @@
+// What the call handlers share: requests read in full, texts in and out, and replies.
+#pragma once
+
+#include "ServerHandles.h"
+#include "ServerRequests.h"
+
+#include "OdbcBridgeCommonLib/CheckedCast.h"
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Orlevant {
+
+// A request has no field that its call does not list.
+inline void ExpectRequestEnd(const BufferView& arguments) {
+    if (arguments.Remaining() != 0) {
+        throw std::runtime_error("Malformed request: " + std::to_string(arguments.Remaining()) +
+                                 " bytes after its last field");
+    }
+}
+
+// A text argument as the driver takes it: no units is a null text; a text that
+// arrives without its NUL gets one, so the driver never reads past it.
+template <class Unit>
+class TextArgument {
+public:
+    explicit TextArgument(std::vector<Unit> units) : null_(units.empty()), units_(std::move(units)) {
+        if (!null_ && units_.back() != 0) {
+            units_.push_back(0);
+        }
+    }
+    Unit* Pointer() { return null_ ? nullptr : units_.data(); }
+    // Units before the terminator.
+    std::int64_t Length() const { return null_ ? 0 : static_cast<std::int64_t>(units_.size()) - 1; }
+    std::int16_t ShortLength() const { return CheckedCastToInt16(Length()); }
+    std::int32_t LongLength() const { return CheckedCastToInt32(Length()); }
+
+private:
+    bool null_;
+    std::vector<Unit> units_;
+};
+
+using WideArgument = TextArgument<SQLWCHAR>;
+using NarrowArgument = TextArgument<SQLCHAR>;
+
+// An output buffer for a text of at most capacity units (the caller's buffer
+// length, never more than the wire's i16 lengths allow), terminator included.
+template <class Unit>
+class TextOut {
+public:
+    explicit TextOut(std::int64_t capacity)
+        : capacity_(static_cast<std::size_t>(std::clamp<std::int64_t>(capacity, 0, 65536))),
+          units_(capacity_ + 1, 0) {}
+    Unit* Data() { return units_.data(); }
+    // What the caller's buffer receives: the driver's text up to its NUL, cut to
+    // leave room for the NUL, and the NUL. Nothing for a buffer without room.
+    std::vector<Unit> Terminated() const {
+        if (capacity_ == 0) {
+            return {};
+        }
+        std::vector<Unit> text = Bare(capacity_ - 1);
+        text.push_back(0);
+        return text;
+    }
+    // The text without terminator, at most the whole capacity.
+    std::vector<Unit> Bare() const { return Bare(capacity_); }
+
+private:
+    std::vector<Unit> Bare(std::size_t most) const {
+        std::size_t count = 0;
+        while (count < most && units_[count] != 0) {
+            ++count;
+        }
+        return std::vector<Unit>(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
+    std::size_t capacity_;
+    std::vector<Unit> units_;
+};
+
+// A reply of the return code and the given fields, each in its wire form.
+template <class... Fields>
+ReplyWriter Reply(SQLRETURN result, Fields... fields) {
+    return [=](BufferView& payload) { payload.WriteAll(static_cast<std::int16_t>(result), fields...); };
+}
+
+// The handle kind of an ODBC handle type; empty for any other type.
+inline std::optional<ServerHandleKind> KindOfHandleType(std::int16_t handleType) {
+    switch (handleType) {
+    case SQL_HANDLE_ENV:
+        return ServerHandleKind::Environment;
+    case SQL_HANDLE_DBC:
+        return ServerHandleKind::Connection;
+    case SQL_HANDLE_STMT:
+        return ServerHandleKind::Statement;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Bound buffers are allocated from client lengths: never more than a channel
+// could ever carry.
+inline std::size_t CappedBufferSize(std::int16_t cType, std::int64_t bufferLength) {
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    if (fixedSize != 0) {
+        return fixedSize;
+    }
+    if (bufferLength < 0 || bufferLength > std::int64_t{ThreadChannelSize}) {
+        throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
+    }
+    return static_cast<std::size_t>(bufferLength);
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,175 @@
+// ServerCalls: executions with their parameter values, and fetch batches of bound columns.
+#include "ServerCalls.h"
+
+#include "ServerCallArguments.h"
+
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+
+#include <cstring>
+
+namespace Orlevant {
+namespace {
+
+// One parameter value of a request, still where it lies in the request.
+struct ReceivedValue {
+    std::uint16_t index = 0;
+    std::int32_t length = 0;
+    const std::uint8_t* first = nullptr;
+    std::uint32_t count = 0;
+};
+
+std::vector<ReceivedValue> ReadValuesBlock(BufferView& arguments) {
+    const auto count = arguments.Read<std::uint32_t>();
+    std::vector<ReceivedValue> values;
+    for (std::uint32_t item = 0; item < count; ++item) {
+        ReceivedValue value;
+        value.index = arguments.Read<std::uint16_t>();
+        value.length = arguments.Read<std::int32_t>();
+        value.count = arguments.Read<std::uint32_t>();
+        value.first = arguments.ReadSpan(value.count).first;
+        values.push_back(value);
+    }
+    return values;
+}
+
+// A bound buffer's value as it travels. The driver may leave the indicator of
+// a fixed-length type alone: such a value is always its type's size.
+BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
+    SQLLEN indicator = buffer.indicator;
+    const std::uint32_t fixedSize = FixedCTypeSize(buffer.cType);
+    if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
+        indicator = fixedSize;
+    }
+    return BoundValue{index, buffer.cType, buffer.bytes.data(), buffer.bytes.size(), indicator};
+}
+
+std::uint64_t RowSize(const std::vector<BoundValue>& values) {
+    std::uint64_t size = 2 + 4;
+    for (const BoundValue& value : values) {
+        size += 2 + 4 + 4 + BoundValueByteCount(value);
+    }
+    return size;
+}
+
+}  // namespace
+
+SQLRETURN ServerCalls::BindServerParameter(VxOdbcHandle statement, std::uint16_t number, ServerParameter& parameter) {
+    return BackEnd().SQLBindParameter(statement, number, parameter.inputOutputType, parameter.value.cType,
+                                      parameter.sqlType, static_cast<SQLULEN>(parameter.columnSize),
+                                      parameter.decimalDigits, parameter.value.bytes.data(),
+                                      static_cast<SQLLEN>(parameter.value.bytes.size()), &parameter.value.indicator);
+}
+
+ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    const bool wide = static_cast<VxOdbcCallCode>(code) == VxOdbcCallCode::ExecDirectW;
+    std::vector<std::uint16_t> wideText;
+    std::vector<std::uint8_t> narrowText;
+    if (wide) {
+        wideText = arguments.Read<std::vector<std::uint16_t>>();
+    } else {
+        narrowText = arguments.Read<std::vector<std::uint8_t>>();
+    }
+    const std::vector<ReceivedValue> inputs = ReadValuesBlock(arguments);
+    ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    ServerStatement& statement = *found->statement;
+    statement.pendingRow.reset();
+
+    for (const ReceivedValue& input : inputs) {
+        const auto bound = statement.parameters.find(input.index);
+        if (bound == statement.parameters.end() || bound->second->inputOutputType != SQL_PARAM_INPUT) {
+            throw std::runtime_error("A value for parameter " + std::to_string(input.index) +
+                                     ", which is no bound input parameter");
+        }
+        ServerParameter& parameter = *bound->second;
+        if (input.count > parameter.value.bytes.size()) {
+            // Input values are as long as their length, not their bound buffer:
+            // a larger one gets a larger buffer, bound anew.
+            parameter.value.bytes.resize(input.count);
+            const SQLRETURN rebound = BindServerParameter(found->handle, input.index, parameter);
+            if (!SQL_SUCCEEDED(rebound)) {
+                return Reply(rebound, std::uint32_t{0});
+            }
+        }
+        std::memcpy(parameter.value.bytes.data(), input.first, input.count);
+        parameter.value.indicator = input.length;
+    }
+
+    SQLRETURN result = SQL_SUCCESS;
+    if (wide) {
+        WideArgument text(std::move(wideText));
+        result = BackEnd().SQLExecDirectW(found->handle, text.Pointer(), text.LongLength());
+    } else {
+        NarrowArgument text(std::move(narrowText));
+        result = BackEnd().SQLExecDirectA(found->handle, text.Pointer(), text.LongLength());
+    }
+
+    // The output values are copied now: the statement is not touched after this call.
+    std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
+    for (const auto& [number, parameter] : statement.parameters) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT) {
+            outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
+        }
+    }
+    return [result, outputs](BufferView& payload) {
+        std::vector<BoundValue> values;
+        for (const auto& [value, bytes] : outputs) {
+            values.push_back(value);
+            values.back().buffer = bytes.data();
+        }
+        payload.Write(static_cast<std::int16_t>(result));
+        WriteBoundValues(payload, values);
+    };
+}
+
+ReplyWriter ServerCalls::AnswerFetch(BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    IVxOdbcBackEnd& backEnd = BackEnd();
+    const VxOdbcHandle handle = found->handle;
+    ServerStatement* statement = found->statement;
+    // Rows are fetched while the reply is written: each fetch is answered in the
+    // batch unless it does not fit, when it waits for the next batch.
+    return [&backEnd, handle, statement](BufferView& payload) {
+        for (bool first = true;; first = false) {
+            SQLRETURN result = SQL_SUCCESS;
+            if (statement->pendingRow) {
+                result = *statement->pendingRow;
+                statement->pendingRow.reset();
+            } else {
+                result = backEnd.SQLFetch(handle);
+            }
+            std::vector<BoundValue> values;
+            if (SQL_SUCCEEDED(result)) {
+                for (const auto& [column, buffer] : statement->columns) {
+                    values.push_back(OutgoingValue(column, *buffer));
+                }
+            }
+            if (RowSize(values) > payload.Remaining()) {
+                if (first) {
+                    throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
+                                             " bytes does not fit into the channel");
+                }
+                statement->pendingRow = result;
+                return;
+            }
+            payload.Write(static_cast<std::int16_t>(result));
+            WriteBoundValues(payload, values);
+            // A row with warnings ends the batch too, so that its diagnostics are
+            // still the statement's when the client asks for them.
+            if (result != SQL_SUCCESS) {
+                return;
+            }
+        }
+    };
+}
+
+}  // namespace Orlevant

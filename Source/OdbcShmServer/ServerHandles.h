@@ -1,0 +1,71 @@
+// ServerHandles: the server's own small handle ids for the driver manager's handles, and bound buffers.
+#pragma once
+
+#include "OdbcClientLib/IVxOdbcBackEnd.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Orlevant {
+
+enum class ServerHandleKind { Environment, Connection, Statement };
+
+// A buffer the driver writes a column into, or reads a parameter from. Its
+// address stays put for as long as the driver holds it.
+struct ServerBuffer {
+    std::int16_t cType = 0;
+    std::vector<std::uint8_t> bytes;
+    SQLLEN indicator = 0;
+};
+
+struct ServerParameter {
+    std::int16_t inputOutputType = 0;
+    std::int16_t sqlType = 0;
+    std::uint64_t columnSize = 0;
+    std::int16_t decimalDigits = 0;
+    ServerBuffer value;
+};
+
+struct ServerStatement {
+    std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
+    std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
+    // A row fetched from the driver that did not fit into its batch; it opens the next one.
+    std::optional<SQLRETURN> pendingRow;
+};
+
+// Ids are i32 values from 1 up, never reused, never pointers. Every member
+// takes the table's mutex; statements found stay valid until they are removed,
+// which only the client's own calls on that statement or its connection do.
+class ServerHandles {
+public:
+    struct Found {
+        VxOdbcHandle handle = 0;
+        ServerStatement* statement = nullptr;  // for statements only
+    };
+
+    std::int32_t Add(ServerHandleKind kind, VxOdbcHandle handle, std::int32_t parent);
+    // Empty when the id names no handle of that kind.
+    std::optional<Found> Find(ServerHandleKind kind, std::int32_t id);
+    void Remove(std::int32_t id);
+    // Forgets the statements of a connection that the driver manager has freed.
+    void RemoveStatementsOf(std::int32_t connection);
+
+private:
+    struct Entry {
+        ServerHandleKind kind;
+        VxOdbcHandle handle;
+        std::int32_t parent;
+        std::unique_ptr<ServerStatement> statement;
+    };
+
+    std::mutex mutex_;
+    std::unordered_map<std::int32_t, Entry> entries_;
+    std::int32_t lastId_ = 0;
+};
+
+}  // namespace Orlevant

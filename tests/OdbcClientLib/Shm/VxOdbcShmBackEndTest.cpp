@@ -1,0 +1,388 @@
+// The shared-memory back end against a scripted server: request bytes, copy-out, statement state.
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+
+#include "ShmTestServers.h"
+#include "WireBytes.h"
+
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+using namespace Orlevant;
+using WireTest::Bytes;
+
+namespace {
+
+template <class... Fields>
+Bytes Wire(const Fields&... fields) {
+    return WireTest::Written([&](BufferView& view) { view.WriteAll(fields...); });
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+using Units = std::vector<std::uint16_t>;
+const Bytes Succeeded = Wire(std::int16_t{0});
+// A values block of one item.
+Bytes Item(std::uint16_t index, std::int32_t length, const Bytes& value) {
+    return Concat({Wire(std::uint32_t{1}, index, length, static_cast<std::uint32_t>(value.size())), value});
+}
+const Bytes NoItems = Wire(std::uint32_t{0});
+
+// Records every request and answers each with the next scripted payload.
+class ScriptedCalls {
+public:
+    CallHandler Handler() {
+        return [this](std::uint32_t code, BufferView& arguments) -> ReplyWriter {
+            std::lock_guard lock(mutex_);
+            requests_.emplace_back(code, arguments.ReadRemaining());
+            Bytes reply = replies_.empty() ? Bytes{} : replies_.front();
+            if (!replies_.empty()) {
+                replies_.pop_front();
+            }
+            return [reply](BufferView& payload) { payload.WriteBytes(reply.data(), reply.size()); };
+        };
+    }
+    void Answer(Bytes reply) {
+        std::lock_guard lock(mutex_);
+        replies_.push_back(std::move(reply));
+    }
+    std::vector<std::pair<std::uint32_t, Bytes>> Requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<Bytes> replies_;
+    std::vector<std::pair<std::uint32_t, Bytes>> requests_;
+};
+
+class VxOdbcShmBackEndTest : public testing::Test {
+protected:
+    VxOdbcShmBackEndTest() {
+        auto owned = std::make_unique<ShmTest::InProcessFactory>(calls.Handler());
+        factory = owned.get();
+        backEnd = std::make_unique<VxOdbcShmBackEnd>(OdbcArchitecture::Bits32, std::move(owned));
+    }
+
+    // A statement with client state, allocated on connection 5.
+    VxOdbcHandle Statement(std::int32_t handle = 3) {
+        calls.Answer(Wire(std::int16_t{0}, handle));
+        VxOdbcHandle statement = 0;
+        EXPECT_EQ(backEnd->SQLAllocStmt(5, &statement), SQL_SUCCESS);
+        return statement;
+    }
+
+    std::pair<std::uint32_t, Bytes> LastRequest() {
+        const auto requests = calls.Requests();
+        return requests.empty() ? std::pair<std::uint32_t, Bytes>{999, {}} : requests.back();
+    }
+
+    ScriptedCalls calls;
+    ShmTest::InProcessFactory* factory = nullptr;
+    std::unique_ptr<VxOdbcShmBackEnd> backEnd;
+};
+
+struct EncodingCase {
+    const char* name;
+    std::function<SQLRETURN(VxOdbcShmBackEnd&)> call;
+    Bytes reply;
+    std::uint32_t code;
+    Bytes request;
+    SQLRETURN result;
+};
+
+TEST_F(VxOdbcShmBackEndTest, SendsEachCallWithItsCodeAndArguments) {
+    SQLCHAR narrow[16];
+    SQLWCHAR wide[16];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    VxOdbcHandle handle = 0;
+    const SQLWCHAR dsn[] = {'d', 0};
+    const SQLWCHAR empty[] = {0};
+    const EncodingCase cases[] = {
+        // SQLAllocEnv: the code alone; the new handle comes back.
+        {"AllocEnv", [&](auto& b) { return b.SQLAllocEnv(&handle); }, Wire(std::int16_t{0}, std::int32_t{7}), 6, {},
+         SQL_SUCCESS},
+        // A negative server handle narrows back to itself.
+        {"FreeEnv", [](auto& b) { return b.SQLFreeEnv(static_cast<VxOdbcHandle>(-5)); }, Succeeded, 4,
+         Wire(std::int32_t{-5}), SQL_SUCCESS},
+        {"FreeStmt", [](auto& b) { return b.SQLFreeStmt(3, SQL_DROP); }, Succeeded, 10,
+         Bytes{3, 0, 0, 0, 1, 0}, SQL_SUCCESS},
+        // Only the environment of SQLErrorA is present.
+        {"ErrorA", [&](auto& b) { return b.SQLErrorA(1, 0, 0, narrow, &native, nullptr, 512, &length); },
+         Wire(std::int16_t{100}, std::array<std::uint8_t, 6>{}, std::int32_t{0}, Bytes{}, std::int16_t{0}), 0,
+         Bytes{1, 1, 0, 0, 0, 0, 0, 0, 2}, SQL_NO_DATA},
+        // A null user travels as no units, an empty password as one NUL.
+        {"ConnectW", [&](auto& b) { return b.SQLConnectW(5, dsn, nullptr, empty); }, Wire(std::int16_t{-1}), 8,
+         Wire(std::int32_t{5}, Units{'d', 0}, Units{}, Units{0}), SQL_ERROR},
+        {"SetConnectOptionW", [](auto& b) { return b.SQLSetConnectOptionW(5, SQL_LOGIN_TIMEOUT, 30); }, Succeeded, 31,
+         Concat({Wire(std::int32_t{5}, std::uint16_t{103}),
+                 Bytes{2, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+         SQL_SUCCESS},
+        {"SetConnectAttrW",
+         [](auto& b) { return b.SQLSetConnectAttrW(5, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(1), 0); },
+         Succeeded, 38, Wire(std::int32_t{5}, std::int32_t{102}, OdbcValue{2, 1, {}, {}}, std::int32_t{0}),
+         SQL_SUCCESS},
+        {"GetDiagRecW", [&](auto& b) { return b.SQLGetDiagRecW(3, 9, 1, wide, &native, nullptr, 256, &length); },
+         Wire(std::int16_t{100}, std::array<std::uint16_t, 6>{}, std::int32_t{0}, Units{}, std::int16_t{0}), 28,
+         Wire(std::int16_t{3}, std::int32_t{9}, std::int16_t{1}, std::int16_t{256}), SQL_NO_DATA},
+        {"EndTran", [](auto& b) { return b.SQLEndTran(SQL_HANDLE_DBC, 5, SQL_ROLLBACK); }, Succeeded, 36,
+         Wire(std::int16_t{2}, std::int32_t{5}, std::int16_t{1}), SQL_SUCCESS},
+        {"TablesW", [&](auto& b) { return b.SQLTablesW(3, nullptr, 0, nullptr, 0, wide, 0, nullptr, 0); },
+         Succeeded, 26, Wire(std::int32_t{3}, Units{}, Units{}, Units{0}, Units{}), SQL_SUCCESS},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.Answer(c.reply);
+        EXPECT_EQ(c.call(*backEnd), c.result);
+        EXPECT_EQ(LastRequest(), std::make_pair(c.code, c.request));
+    }
+    EXPECT_EQ(handle, 7u);
+}
+
+TEST_F(VxOdbcShmBackEndTest, RefusesWhatCannotTravelBeforeSendingAnything) {
+    SQLINTEGER value = 0;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"handle beyond i32", [&] { backEnd->SQLFreeEnv(2147483648ULL); }, "2147483648 is out of range: > 2147483647"},
+        {"connect option", [&] { backEnd->SQLSetConnectOptionW(5, 101, 1); },
+         "SQLSetConnectOption: unsupported option: 101"},
+        {"statement attribute value",
+         [&] { backEnd->SQLSetStmtAttrW(3, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(4294967296ULL), 0); },
+         "4294967296 is out of range: > 4294967295"},
+        {"statement attribute", [&] { backEnd->SQLSetStmtAttrW(3, 0, nullptr, 0); },
+         "SQLSetStmtAttr: unsupported attribute: 0"},
+        {"autocommit value",
+         [&] { backEnd->SQLSetConnectAttrW(5, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(2147483648LL), 0); },
+         "2147483648 is out of range: > 2147483647"},
+        {"input/output parameter",
+         [&] { backEnd->SQLBindParameter(3, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, nullptr); },
+         "Unsupported parameter type for SQLBindParameter: 2"},
+        {"statement without state", [&] { backEnd->SQLBindCol(3, 1, SQL_C_SLONG, &value, 0, nullptr); },
+         "invalid unordered_map<K, T> key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WireTest::MessageOf<std::exception>(c.call), c.message);
+    }
+    SQLSMALLINT count = 7;
+    EXPECT_EQ(backEnd->SQLNumParams(3, &count), SQL_ERROR);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(backEnd->SQLDriversW(1, SQL_FETCH_FIRST, nullptr, 0, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
+    EXPECT_EQ(backEnd->SQLInstallerErrorW(1, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
+    EXPECT_EQ(backEnd->SQLConfigDataSourceW(nullptr, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(backEnd->GetMaxRowSize(0), 16777202u);
+    EXPECT_EQ(backEnd->GetMaxRowSize(3), 16777172u);
+    EXPECT_EQ(backEnd->GetMaxRowSize(65535), 16121852u);
+    EXPECT_EQ(factory->ServersStarted(), 0);
+    EXPECT_TRUE(calls.Requests().empty());
+}
+
+TEST_F(VxOdbcShmBackEndTest, CopiesTextsAsReceivedAndRefusesOnesLongerThanTheBuffer) {
+    SQLCHAR name[10];
+    SQLSMALLINT nameLength = 0;
+    calls.Answer(Wire(std::int16_t{0}, Bytes(10, 'n'), std::int16_t{10}, std::int16_t{12}, std::uint64_t{10},
+                      std::int16_t{0}, std::int16_t{1}));
+    EXPECT_EQ(backEnd->SQLDescribeColA(3, 1, name, 10, &nameLength, nullptr, nullptr, nullptr, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name), 10), std::string(10, 'n'));
+    EXPECT_EQ(nameLength, 10);
+
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[5];
+    SQLINTEGER native = 0;
+    calls.Answer(Wire(std::int16_t{0}, std::array<std::uint16_t, 6>{'4', '2', 'S', '0', '2', 0}, std::int32_t{77},
+                      Units(8, 'm'), std::int16_t{8}));
+    EXPECT_EQ(WireTest::MessageOf<std::logic_error>(
+                  [&] { backEnd->SQLErrorW(1, 0, 0, state, &native, message, 5, nullptr); })
+                  .rfind("Precondition failed at ", 0),
+              0u);
+    EXPECT_EQ(state[4], '2');
+    EXPECT_EQ(native, 77);
+
+    // A field missing from the reply fails; an error code does not excuse it.
+    calls.Answer(Wire(std::int16_t{-1}));
+    EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLRowCount(3, nullptr); }),
+              WireTest::ShortReadFailure());
+}
+
+TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
+    const VxOdbcHandle statement = Statement();
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    calls.Answer(Succeeded);
+    ASSERT_EQ(backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 0, &indicator), SQL_SUCCESS);
+    // A fixed-length type travels with its own size, whatever length was bound.
+    EXPECT_EQ(LastRequest(), std::make_pair(14u, Wire(std::int32_t{3}, std::uint16_t{1}, std::int16_t{SQL_C_SLONG},
+                                                      BindingRecord{1, SQL_C_SLONG, 4})));
+
+    calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{10})), Wire(std::int16_t{1}),
+                         Item(1, 4, Wire(std::int32_t{20})), Wire(std::int16_t{100}), NoItems}));
+    const std::size_t before = calls.Requests().size();
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(value, 10);
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(value, 20);
+    EXPECT_EQ(indicator, 4);
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(calls.Requests().size(), before + 1);
+    EXPECT_EQ(LastRequest(), std::make_pair(39u, Wire(std::int32_t{3})));
+    calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(calls.Requests().size(), before + 2);
+
+    // A row that ends the fetch must end its batch.
+    calls.Answer(Concat({Wire(std::int16_t{-1}), NoItems, Wire(std::int16_t{0}), NoItems}));
+    EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
+              0u);
+}
+
+TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
+    const VxOdbcHandle statement = Statement();
+    SQLINTEGER value = 0;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 4, nullptr);
+    const auto batch = Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{0}),
+                               Item(1, 4, Wire(std::int32_t{2}))});
+    const std::function<void()> newResults[] = {
+        [&] { calls.Answer(Concat({Succeeded, NoItems})); backEnd->SQLExecDirectA(statement, nullptr, 0); },
+        [&] { calls.Answer(Succeeded); backEnd->SQLPrepareW(statement, nullptr, 0); },
+        [&] { calls.Answer(Succeeded); backEnd->SQLMoreResults(statement); },
+        [&] { calls.Answer(Succeeded); backEnd->SQLCancel(statement); },
+        [&] { calls.Answer(Succeeded); backEnd->SQLFreeStmt(statement, SQL_CLOSE); },
+    };
+    for (const auto& newResult : newResults) {
+        calls.Answer(batch);
+        ASSERT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+        ASSERT_EQ(value, 1);
+        newResult();
+        calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{9}))}));
+        EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+        EXPECT_EQ(value, 9);
+        EXPECT_EQ(LastRequest().first, 39u);
+    }
+}
+
+TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAllocatedAgain) {
+    VxOdbcHandle statement = Statement();
+    SQLINTEGER value = 0;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
+    const Bytes rowForColumn2 = Concat({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
+
+    // A null buffer unbinds: it travels with length 0, and a value for it is refused.
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, nullptr, 0, nullptr);
+    EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_SLONG},
+                                         BindingRecord{2, SQL_C_SLONG, 0}));
+    calls.Answer(rowForColumn2);
+    EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
+              0u);
+
+    // The server hands out handle 3 again: the old bindings are gone.
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
+    statement = Statement(3);
+    calls.Answer(rowForColumn2);
+    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(statement); }),
+              "invalid vector subscript");
+
+    // A refused allocation registers nothing.
+    calls.Answer(Wire(std::int16_t{-1}, std::int32_t{4}));
+    VxOdbcHandle refused = 0;
+    EXPECT_EQ(backEnd->SQLAllocStmt(5, &refused), SQL_ERROR);
+    EXPECT_EQ(refused, 4u);
+    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(refused); }),
+              "invalid unordered_map<K, T> key");
+
+    // A successful disconnect forgets the connection's statements.
+    calls.Answer(Succeeded);
+    EXPECT_EQ(backEnd->SQLDisconnect(5), SQL_SUCCESS);
+    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(statement); }),
+              "invalid unordered_map<K, T> key");
+}
+
+TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParameters) {
+    char text[] = "abc";
+    char shortText[] = "hi";
+    SQLINTEGER number = 42;
+    SQLINTEGER returned = 0;
+    SQLLEN nts = SQL_NTS;
+    SQLLEN zero = 0;
+    SQLLEN null = SQL_NULL_DATA;
+    SQLLEN returnedIndicator = 0;
+    struct Parameter {
+        const char* name;
+        SQLSMALLINT inputOutputType;
+        SQLSMALLINT cType;
+        void* buffer;
+        SQLLEN bufferLength;
+        SQLLEN* indicator;
+        Bytes item;  // empty: not sent
+    };
+    const Parameter parameters[] = {
+        // A counted-out text with its NUL, whatever buffer length was bound.
+        {"text with SQL_NTS", SQL_PARAM_INPUT, SQL_C_CHAR, text, 0, &nts,
+         Concat({Wire(std::uint16_t{1}, std::int32_t{3}, std::uint32_t{4}), Bytes{'a', 'b', 'c', 0}})},
+        // No indicator: a character type reads as SQL_NTS.
+        {"text without indicator", SQL_PARAM_INPUT, SQL_C_CHAR, shortText, 3, nullptr,
+         Concat({Wire(std::uint16_t{2}, std::int32_t{2}, std::uint32_t{3}), Bytes{'h', 'i', 0}})},
+        {"integer", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &zero,
+         Concat({Wire(std::uint16_t{3}, std::int32_t{4}, std::uint32_t{4}), Wire(std::int32_t{42})})},
+        {"null", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &null,
+         Wire(std::uint16_t{4}, std::int32_t{-1}, std::uint32_t{0})},
+        {"output", SQL_PARAM_OUTPUT, SQL_C_SLONG, &returned, 4, &returnedIndicator, {}},
+    };
+    const VxOdbcHandle statement = Statement();
+    Bytes block = Wire(std::uint32_t{4});
+    for (std::size_t index = 0; index < std::size(parameters); ++index) {
+        const Parameter& p = parameters[index];
+        calls.Answer(Succeeded);
+        ASSERT_EQ(backEnd->SQLBindParameter(statement, static_cast<SQLUSMALLINT>(index + 1), p.inputOutputType,
+                                            p.cType, SQL_VARCHAR, 10, 0, p.buffer, p.bufferLength, p.indicator),
+                  SQL_SUCCESS)
+            << p.name;
+        block.insert(block.end(), p.item.begin(), p.item.end());
+    }
+    calls.Answer(Concat({Succeeded, Item(5, 4, Wire(std::int32_t{99}))}));
+    SQLCHAR sql[] = "x";
+    EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(LastRequest(), std::make_pair(33u, Concat({Wire(std::int32_t{3}, Bytes{'x', 0}), block})));
+    EXPECT_EQ(returned, 99);
+    EXPECT_EQ(returnedIndicator, 4);
+
+    const struct {
+        SQLSMALLINT cType;
+        SQLLEN length;
+        std::string message;
+    } refused[] = {
+        {SQL_C_SLONG, SQL_NTS, "Unsupported data type (-16) for SQL_NTS"},
+        {SQL_C_CHAR, SQL_DATA_AT_EXEC, "SQLBindParameter: SQL_DATA_AT_EXEC not supported"},
+        {SQL_C_CHAR, SQL_NO_TOTAL, "SQLBindParameter: unsupported length: -4"},
+    };
+    for (const auto& r : refused) {
+        SQLLEN length = r.length;
+        calls.Answer(Succeeded);
+        backEnd->SQLBindParameter(statement, 1, SQL_PARAM_INPUT, r.cType, SQL_VARCHAR, 10, 0, text, 4, &length);
+        const std::size_t sent = calls.Requests().size();
+        EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLExecDirectA(statement, sql, SQL_NTS); }),
+                  r.message);
+        EXPECT_EQ(calls.Requests().size(), sent);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Starting children whose executable the kernel cannot run: the emulator found on PATH takes over.
+#include "Platform/Process/ChildProcess.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Platform::Process::ChildLaunch;
+
+class EmulatorFallbackTest : public testing::Test {
+protected:
+    EmulatorFallbackTest() : oldPath_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+        // Not a program of any format: exec fails with ENOEXEC on every kernel.
+        VxlTest::WriteFileBytes(folder / "foreign", "\x7f" "FLX not a program\n");
+        // The stand-in emulator writes the arguments it was given beside itself.
+        VxlTest::WriteFileBytes(folder / "vxl-test-emulator", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        for (const char* name : {"foreign", "vxl-test-emulator"}) {
+            std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+        }
+        ::setenv("PATH", (folder.path().string() + ":" + oldPath_).c_str(), 1);
+    }
+    ~EmulatorFallbackTest() override { ::setenv("PATH", oldPath_.c_str(), 1); }
+
+    ChildLaunch Foreign(const std::string& emulator) {
+        return ChildLaunch{(folder / "foreign").string(), {"shown-name", "argument"}, {"PATH=/usr/bin:/bin"}, {},
+                           emulator};
+    }
+
+    // The emulator's arguments, once it has written them (at most five seconds).
+    std::string EmulatorArguments() {
+        const auto file = folder / "vxl-test-emulator.args";
+        for (int i = 0; i < 500; ++i) {
+            const std::string text = std::filesystem::exists(file) ? VxlTest::ReadFileBytes(file) : "";
+            if (!text.empty() && text.back() == '\n' && text.find("argument\n") != std::string::npos) {
+                return text;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "none";
+    }
+
+    VxlTest::TempDir folder;
+    Platform::Process::ChildLauncher launcher;
+    std::string oldPath_;
+};
+
+TEST_F(EmulatorFallbackTest, RunsTheProgramThroughTheEmulatorWhenTheKernelCannot) {
+    int error = 0;
+    Platform::Process::ChildProcess child = launcher.Launch(Foreign("vxl-test-emulator"), error);
+    ASSERT_GT(child.Pid(), 0) << error;
+    EXPECT_EQ(EmulatorArguments(), "-0\nshown-name\n" + (folder / "foreign").string() + "\nargument\n");
+}
+
+TEST_F(EmulatorFallbackTest, WithoutAnEmulatorOnPathTheStartFailsWithTheKernelsReason) {
+    for (const char* emulator : {"", "vxl-no-such-emulator"}) {
+        SCOPED_TRACE(emulator);
+        int error = 0;
+        EXPECT_LE(launcher.Launch(Foreign(emulator), error).Pid(), 0);
+        EXPECT_EQ(error, ENOEXEC);
+    }
+}
+
+}  // namespace

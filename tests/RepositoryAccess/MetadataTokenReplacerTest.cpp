@@ -1,0 +1,187 @@
+// Metadata reference tokens of one object, over a scripted metadata access.
+#include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlStorage.h"
+
+namespace {
+
+// Answers from maps and records every question asked.
+class FakeAccess : public Orlevant::MetadataReferenceTokenReplacer::MetadataAccess {
+public:
+    std::map<std::string, structVxlObject> objects;
+    std::map<int, std::string> connectionDatabases;
+    std::vector<std::string> asked;
+    CString indexSpace = "IDXSPACE";
+
+    CString GetObjectSchema(const structVxlObject& object) override {
+        asked.push_back("schema");
+        return object.schema.IsEmpty() ? CString("current") : object.schema;
+    }
+    bool FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase) override {
+        asked.push_back("find " + object.name.str());
+        EXPECT_TRUE(quiet);
+        EXPECT_FALSE(basicOnly);
+        EXPECT_TRUE(resolveDatabase);
+        const auto found = objects.find(object.name.str());
+        if (found == objects.end()) {
+            return false;
+        }
+        object = found->second;
+        return true;
+    }
+    bool GetTableStorage(structVxlStorage& storage, bool flag) override {
+        asked.push_back("storage " + std::to_string(storage.objKey) + "/" + std::to_string(storage.objType));
+        EXPECT_TRUE(flag);
+        storage.indexSpace = indexSpace;
+        return true;
+    }
+    bool GetConnectionDatabase(int connectKey, CString& database) override {
+        asked.push_back("database " + std::to_string(connectKey));
+        const auto found = connectionDatabases.find(connectKey);
+        if (found == connectionDatabases.end()) {
+            return false;
+        }
+        database = found->second;
+        return true;
+    }
+    int GetMaxDisplayData() override { return 100; }
+};
+
+structVxlObject Object(const char* name, int type, int dbType) {
+    structVxlObject object;
+    object.name = name;
+    object.objType = type;
+    object.objKey = 5;
+    object.effectiveDbType = dbType;
+    object.database = "sales_db";
+    object.schema = "dw";
+    object.tablespace = "TS1";
+    object.owner = "owner1";
+    object.qualifiedName = "sales_db.dw.fact";
+    object.schemaQualifiedName = "dw.fact";
+    return object;
+}
+
+structVxlObject Found(const char* qualified, const char* sqlName, const char* database, const char* schema) {
+    structVxlObject object;
+    object.qualifiedName = qualified;
+    object.sqlName = sqlName;
+    object.database = database;
+    object.schema = schema;
+    object.qualifiedSequenceName = "seqs.next_id";
+    object.connectKey = 3;
+    object.name = "found";
+    return object;
+}
+
+std::string Replace(FakeAccess& access, const structVxlObject& object, const char* text, bool skip = false) {
+    CString result = text;
+    Orlevant::MetadataReferenceTokenReplacer(access).ReplaceTokens(object, result, skip);
+    return result.str();
+}
+
+class MetadataTokenReplacerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitializeMetaGlobals("dsn", "user", "pw", "repo", "dbo.", "user", 2, 1);
+        access.objects["dim_customer"] = Found("wh.dbo.dim_customer", "dim_customer_sql", "wh", "dbo");
+        access.objects["no_database"] = Found("x", "y", "", "s");
+        access.connectionDatabases[0] = "warehouse";
+        access.connectionDatabases[3] = "from_connection";
+    }
+
+    FakeAccess access;
+};
+
+}  // namespace
+
+TEST_F(MetadataTokenReplacerTest, ObjectTokensByDatabaseType) {
+    struct Case {
+        int dbType;
+        int objectType;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, 5, "$TABLE$ $INDEX$ $DATABASE$ $SCHEMA$ $OWNER$", "fact fact sales_db dw owner1"},
+        {2, 5, "$FILEGROUP$ $TABLESPACE$", "TS1 $TABLESPACE$"},  // file groups on SQL Server only
+        {3, 5, "$TABLESPACE$ $INDEXSPACE$ $FILEGROUP$", "TS1 IDXSPACE $FILEGROUP$"},
+        {4, 5, "$TABLESPACE$", "$TABLESPACE$"},                 // Teradata has none
+        {7, 5, "$TABLESPACE$ $INDEXSPACE$", "TS1 $INDEXSPACE$"},
+        {2, 18, "$OBJECT$", "dw.fact"},                         // views by schema
+        {4, 18, "$OBJECT$", "sales_db.dw.fact"},                // except on Teradata
+        {13, 18, "$OBJECT$", "sales_db.dw.fact"},               // and custom types
+        {2, 5, "$OBJECT$ $MAXDISPLAYDATA$", "sales_db.dw.fact 100"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Replace(access, Object("fact", c.objectType, c.dbType), c.text), c.expected)
+            << c.text << " on " << c.dbType;
+    }
+}
+
+TEST_F(MetadataTokenReplacerTest, SkippingDatabaseTokensLeavesAllButTableAndIndex) {
+    const char* text = "$TABLE$ $INDEX$ $SCHEMA$ [TABLEOWNER].[dim_customer] [METABASE]";
+    EXPECT_EQ(Replace(access, Object("fact", 5, 2), text, true),
+              "fact fact $SCHEMA$ [TABLEOWNER].[dim_customer] [METABASE]");
+    EXPECT_TRUE(access.asked.empty());
+}
+
+TEST_F(MetadataTokenReplacerTest, SourceMappingStandsForItsMappedTable) {
+    structVxlObject mapping = Object("src_orders", 69, 2);
+    mapping.parentName = "orders";
+    EXPECT_EQ(Replace(access, mapping, "$TABLE$/$INDEX$"), "orders/orders");
+}
+
+TEST_F(MetadataTokenReplacerTest, MetabaseQualifierOnSqlServerRepositories) {
+    struct Case {
+        const char* schemaPrefix;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"dbo.", "warehouse.dbo"},      // the data warehouse's database in front
+        {"", "dbo"},
+        {"repo.dbo.", "repo.dbo"},      // already two parts: the connection is not asked
+    };
+    for (const auto& c : cases) {
+        MetaSchema = c.schemaPrefix;
+        access.asked.clear();
+        EXPECT_EQ(Replace(access, Object("fact", 5, 2), "[METABASE]"), c.expected) << c.schemaPrefix;
+    }
+    MetaDatabaseType = 5;
+    EXPECT_EQ(Replace(access, Object("fact", 5, 2), "[METABASE]"), "repo");
+}
+
+TEST_F(MetadataTokenReplacerTest, BracketedReferencesToOtherObjects) {
+    struct Case {
+        int objectType;
+        int dbType;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5, 2, "from [TABLEOWNER].[dim_customer] join [TABLEOWNER].[dim_customer]",
+         "from wh.dbo.dim_customer join wh.dbo.dim_customer"},
+        {5, 2, "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed", "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed"},
+        {5, 2, "[PROCEDUREOWNER].[dim_customer]", "dim_customer_sql"},
+        {1, 2, "[PROCEDUREOWNER].[dim_customer]", "wh.dbo.found"},  // procedures on SQL Server
+        {5, 2, "[SEQUENCE.dim_customer] [SCHEMA.dim_customer]", "seqs.next_id dbo"},
+        {5, 2, "[DATABASE.dim_customer] [DATABASE.no_database]", "wh from_connection"},
+        {5, 4, "[dim_customer]", "wh.dbo.dim_customer"},            // Teradata sees every bracket pair
+        {5, 2, "[dim_customer]", "[dim_customer]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Replace(access, Object("fact", c.objectType, c.dbType), c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(MetadataTokenReplacerTest, FixedLookupsRunWhateverTheTextHolds) {
+    Replace(access, Object("fact", 5, 3), "plain text");
+    EXPECT_EQ(access.asked, (std::vector<std::string>{"schema", "storage 5/5", "database 0"}));
+}
