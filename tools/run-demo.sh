@@ -12,7 +12,7 @@ tools/repository/make-demo.sh build/demo
 export ODBCINI=$PWD/build/demo/odbc.ini ODBCSYSINI=$PWD/build/demo
 echo "--- VxlSQL report ---"
 status=0
-build/bin/VxlSQL VxlDemoRepository demo demo "" 7 3 "" "" Update 20 7 64 || status=$?
+build/bin/VxlSQL VxlDemoRepository demo demo "" 7 3 "" "" Update 20 7 || status=$?
 echo "--- exit status $status; output file build/demo/work/vxl__7.dat ---"
 cat build/demo/work/vxl__7.dat
 exit "$status"

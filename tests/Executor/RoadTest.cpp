@@ -26,20 +26,39 @@ constexpr int kProcedureObject = 7720;
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
-class RoadTest : public ::testing::TestWithParam<TestDataSource> {
+// One repository and target database, reached through one architecture: "64" in
+// process, "32" through the 32-bit ODBC server. Both must give the same bytes.
+struct RoadParameter {
+    TestDataSource source;
+    std::string architecture;
+};
+
+std::vector<RoadParameter> RoadParameters() {
+    std::vector<RoadParameter> parameters;
+    for (const auto& source : VxlTest::TestDataSources()) {
+        for (const char* architecture : {"64", "32"}) {
+            parameters.push_back({source, architecture});
+        }
+    }
+    return parameters;
+}
+
+class RoadTest : public ::testing::TestWithParam<RoadParameter> {
 protected:
+    const TestDataSource& Source() const { return GetParam().source; }
+
     void SetUp() override {
         VxlTest::UseTestDataSources();
-        db = std::make_unique<DirectConnection>(GetParam());
+        db = std::make_unique<DirectConnection>(Source());
         Cleanup();
-        const bool postgres = GetParam().database == TestDatabase::PostgreSql;
+        const bool postgres = Source().database == TestDatabase::PostgreSql;
         // The target is the test database itself; on PostgreSQL its type is Greenplum's,
         // whose catalog queries PostgreSQL answers.
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes) VALUES (" +
-                    std::to_string(kConnection) + ", 'Road Target', 'O', '" + Utf8(GetParam().dsn) + "', '" +
-                    Utf8(GetParam().user) + "', '" + Utf8(GetParam().password) + "', '" + work.path().string() +
-                    "', " + (postgres ? "7" : "1") + ", 'OdbcDsnArch~=02;64;" + notes + "')");
+                    std::to_string(kConnection) + ", 'Road Target', 'O', '" + Utf8(Source().dsn) + "', '" +
+                    Utf8(Source().user) + "', '" + Utf8(Source().password) + "', '" + work.path().string() +
+                    "', " + (postgres ? "7" : "1") + ", 'OdbcDsnArch~=02;" + GetParam().architecture + ";" + notes + "')");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
                     "VALUES (" + std::to_string(kTarget) + ", " + std::to_string(kConnection) + ", 'road', 'roaddb', " +
                     (postgres ? "'public'" : "''") + ")");
@@ -97,16 +116,17 @@ protected:
                             const std::string& password = "", const ProcessOptions& extra = {}) {
         // The child inherits ODBCINI and ODBCSYSINI of the test data sources.
         return VxlTest::RunProcess(VXLSQL_PATH,
-                                   {Utf8(GetParam().dsn), Utf8(GetParam().user),
-                                    password.empty() ? Utf8(GetParam().password) : password, "", "42", "3", "",
-                                    outputFile, action, std::to_string(key), std::to_string(type), "64"},
+                                   {Utf8(Source().dsn), Utf8(Source().user),
+                                    password.empty() ? Utf8(Source().password) : password, "", "42", "3", "",
+                                    outputFile, action, std::to_string(key), std::to_string(type),
+                                    GetParam().architecture},
                                    extra);
     }
 
     std::string Output() const { return VxlTest::ReadFileBytes(work / "out.dat"); }
     std::string OutputPath() const { return (work / "out.dat").string(); }
 
-    bool Postgres() const { return GetParam().database == TestDatabase::PostgreSql; }
+    bool Postgres() const { return Source().database == TestDatabase::PostgreSql; }
     // The row count the drivers give for a select: PostgreSQL counts the rows,
     // SQLite3 ODBC 0.9998 answers 0.
     std::string SelectCount(int rows) const {
@@ -206,17 +226,18 @@ TEST_P(RoadTest, EnvironmentPasswordFullLogAndOutputInTheConnectionsWorkDirector
     SetUp();
     AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
     ProcessOptions options;
-    options.environment.emplace("VXL_ROAD_PASSWORD", Utf8(GetParam().password));
+    options.environment.emplace("VXL_ROAD_PASSWORD", Utf8(Source().password));
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, "", "VXENV~VXL_ROAD_PASSWORD~", options);
     EXPECT_EQ(result.standardOutput.rfind(Success("road_update") + "FULL Logging Requested\r\n", 0), 0u)
         << result.standardOutput;
-    EXPECT_NE(result.standardOutput.find("Source Connection: Connecting to " + Utf8(GetParam().dsn)),
+    EXPECT_NE(result.standardOutput.find("Source Connection: Connecting to " + Utf8(Source().dsn)),
               std::string::npos);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(VxlTest::ReadFileBytes(work / "vxl__42.dat"), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RoadTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
-                         [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
-                             return VxlTest::DataSourceName(parameter.param);
+INSTANTIATE_TEST_SUITE_P(Databases, RoadTest, ::testing::ValuesIn(RoadParameters()),
+                         [](const ::testing::TestParamInfo<RoadParameter>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param.source) + "_" +
+                                    parameter.param.architecture;
                          });

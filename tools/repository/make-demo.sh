@@ -11,15 +11,22 @@ mkdir -p "$1/work"
 dir=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
-driver=$(dpkg -L libsqliteodbc 2>/dev/null | grep '/libsqlite3odbc.so$' | head -n 1 || true)
-[ -n "$driver" ] || driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
-[ -f "$driver" ] || { echo "libsqlite3odbc.so not found (install libsqliteodbc)" >&2; exit 1; }
+# The SQLite driver of one architecture as its Debian package installs it.
+driver_path() {
+  local arch=$1 triplet=$2 path
+  path=$(dpkg -L "libsqliteodbc:$arch" 2>/dev/null | grep '/libsqlite3odbc.so$' | head -n 1 || true)
+  [ -n "$path" ] || path=/usr/lib/$triplet/odbc/libsqlite3odbc.so
+  [ -f "$path" ] || { echo "libsqlite3odbc.so not found (install libsqliteodbc:$arch)" >&2; exit 1; }
+  echo "$path"
+}
+driver64=$(driver_path amd64 x86_64-linux-gnu)
+driver32=$(driver_path i386 i386-linux-gnu)
 
 rm -f "$dir/repository.db" "$dir/warehouse.db"
 "$here/load-schema.sh" "$dir/repository.db"
 sqlite3 -bail "$dir/repository.db" <<SQL
 INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_work_dir, dc_db_type_ind, dc_attributes)
-VALUES (1, 'Data Warehouse', 'O', 'VxlDemoWarehouse', '$dir/work', 0, 'DataWarehouse;OdbcDsnArch~=02;64;');
+VALUES (1, 'Data Warehouse', 'O', 'VxlDemoWarehouse', '$dir/work', 0, 'DataWarehouse;');
 INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (1, 1, 'Stage');
 INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (20, 'stage_sales', 7, 1);
 INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_description, st_update_key)
@@ -38,10 +45,12 @@ INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES
 SQL
 sqlite3 "$dir/warehouse.db" 'PRAGMA user_version = 1;'
 
+# The 32-bit ODBC server's driver manager reads Driver, the program's own Driver64.
 cat >"$dir/odbcinst.ini" <<INI
 [VxlDemo SQLite3]
 Description=SQLite3 ODBC driver for the VxlSQL demo
-Driver=$driver
+Driver=$driver32
+Driver64=$driver64
 INI
 cat >"$dir/odbc.ini" <<INI
 [VxlDemoRepository]
