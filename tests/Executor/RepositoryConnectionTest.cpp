@@ -1,0 +1,135 @@
+// The executor's repository connection: type detection and the DB2 server step.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include "Executor/ExecutorRunState.h"
+#include "Executor/RepositoryConnection.h"
+#include "ScopedDispatcher.h"
+#include "ScriptedBackEnd.h"
+#include "TestDatabases.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+void ResetRunState(const char* schema) {
+    RunState.dataSourceName = "Repository";
+    RunState.user = "repo";
+    RunState.password = "pw";
+    RunState.schema = schema;
+    RunState.architecture = 1;
+    RunState.eventLevel = 9;
+    RunState.resultCode = ResultSuccess;
+    RunState.resultMessage.Empty();
+    RunState.lastMessage.Empty();
+    RunState.detailLog.Empty();
+}
+
+struct Detected {
+    bool connected = false;
+    int databaseType = -1;
+    std::vector<std::string> sql;
+};
+
+// Connects to a repository that the scripted back end describes.
+Detected Connect(const std::string& databaseName, const std::string& dbmsName, const std::string& driverName,
+                 const std::optional<ScriptedAnswer>& serverAnswer = std::nullopt, const char* schema = "dbo.") {
+    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+    VxlTest::ScriptedBackEnd* scripted = backEnd.get();
+    scripted->SetInfoText(SQL_DATABASE_NAME, databaseName);
+    scripted->SetInfoText(SQL_DBMS_NAME, dbmsName);
+    scripted->SetInfoText(SQL_DBMS_VER, "01.00");
+    scripted->SetInfoText(SQL_DRIVER_NAME, driverName);
+    scripted->SetInfoText(SQL_DRIVER_VER, "1.0");
+    if (serverAnswer) {
+        scripted->AnswerSqlContaining("CURRENT SERVER", *serverAnswer);
+    }
+    Detected detected;
+    {
+        VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
+        ResetRunState(schema);
+        detected.connected = ConnectODBCDW();
+        detected.databaseType = RunState.repositoryDatabaseType;
+        detected.sql = scripted->RecordedSql();
+        DisconnectODBCDW();
+        RunState.targetOperations.reset();
+        RunState.meta.reset();
+    }
+    return detected;
+}
+
+ScriptedAnswer ServerRow(std::optional<std::string> server) {
+    return {SQL_SUCCESS, {ScriptedResultSet{{"server"}, {{std::move(server)}}}}};
+}
+
+}  // namespace
+
+TEST(RepositoryConnectionTest, DatabaseTypeFromWhatTheDriverSays) {
+    struct Case {
+        const char* name;
+        std::string database;
+        std::string dbms;
+        std::string driver;
+        int expected;
+    };
+    const Case cases[] = {
+        {"SQL Server", "dwh", "Microsoft SQL Server", "msodbcsql17.so", 2},
+        {"Oracle", "ORCL", "Oracle", "libsqora.so", 5},
+        {"PostgreSQL", "vxltest", "PostgreSQL", "psqlodbcw.so", 4},
+        {"SQLite", "/data/repo.db", "SQLite", "libsqlite3odbc.so", 4},
+        {"a database named like a product", "Oracle_DB2_IBM", "PostgreSQL", "psqlodbcw.so", 4},
+    };
+    for (const auto& c : cases) {
+        const Detected detected = Connect(c.database, c.dbms, c.driver);
+        EXPECT_TRUE(detected.connected) << c.name;
+        EXPECT_EQ(detected.databaseType, c.expected) << c.name;
+        EXPECT_EQ(MetaTerminator, c.expected == 5 ? "" : ";") << c.name;
+    }
+}
+
+TEST(RepositoryConnectionTest, Db2AsksForItsServer) {
+    Detected detected = Connect("SAMPLE", "DB2/LINUXX8664", "libdb2.so", ServerRow("DB2SRV"));
+    EXPECT_TRUE(detected.connected);
+    EXPECT_EQ(detected.databaseType, 3);
+    EXPECT_EQ(detected.sql, (std::vector<std::string>{"Select CURRENT SERVER from sysibm.sysdummy1"}));
+
+    // A SQL Server driver that mentions IBM keeps type 2, but the server step follows the DB2 flag.
+    detected = Connect("dwh", "Microsoft SQL Server", "IBM bridge", ServerRow("SRV"));
+    EXPECT_EQ(detected.databaseType, 2);
+    EXPECT_EQ(detected.sql.size(), 1u);
+}
+
+TEST(RepositoryConnectionTest, Db2ServerFailures) {
+    struct Case {
+        ScriptedAnswer answer;
+        std::string lastMessage;
+    };
+    const Case cases[] = {
+        {ServerRow(std::nullopt), "Failed to determine server. Aborted\r\n"},
+        {{SQL_SUCCESS, {ScriptedResultSet{{"server"}, {}}}}, "Server not found\r\n"},
+        {{SQL_ERROR, {}, -1, "42S02", -204, "no sysdummy1"}, "Server lookup error. 42S02. no sysdummy1\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Detected detected = Connect("SAMPLE", "DB2/LINUXX8664", "libdb2.so", c.answer);
+        EXPECT_FALSE(detected.connected);
+        EXPECT_EQ(RunState.lastMessage.str(), c.lastMessage);
+    }
+}
+
+TEST(RepositoryConnectionTest, SchemaTextIsCheckedBeforeAnySql) {
+    for (const char* schema : {"", "dbo.", " dbo.", "[my db].dbo.", "\"a\".b", "repo"}) {
+        EXPECT_TRUE(Connect("dwh", "PostgreSQL", "psqlodbcw.so", std::nullopt, schema).connected) << schema;
+    }
+    for (const char* schema : {"dbo;DROP TABLE x;--", "a b.", "x'.", "\"\".b", "[a"}) {
+        const Detected detected = Connect("dwh", "PostgreSQL", "psqlodbcw.so", std::nullopt, schema);
+        EXPECT_FALSE(detected.connected) << schema;
+        EXPECT_EQ(RunState.lastMessage.str(), "Meta schema " + std::string(schema) + " is not a valid schema name.\r\n");
+    }
+    // Blanks around the schema stay in the prefix; the database name drops them and the point.
+    ASSERT_TRUE(Connect("dwh", "PostgreSQL", "psqlodbcw.so", std::nullopt, " dbo. ").connected);
+    EXPECT_EQ(MetaSchema, " dbo. ");
+    EXPECT_EQ(MetaDatabase, "dbo");
+}
