@@ -26,7 +26,10 @@ die() { echo "testenv: $*" >&2; exit 1; }
 action=$1
 mkdir -p "$2"
 dir=$(cd "$2" && pwd)
+# The cluster lives in the build tree when its owner can reach it there, else in a
+# private folder under /tmp whose path the build tree keeps.
 pgdir=$dir/pg
+[ -f "$dir/pg-location" ] && pgdir=$(cat "$dir/pg-location")
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -n "$pg_bin" ] || die "PostgreSQL server binaries not found under /usr/lib/postgresql"
@@ -58,6 +61,8 @@ stop_cluster() {
     as_db_user "$pg_bin/pg_ctl" -D "$pgdir/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$pgdir"
+  rm -f "$dir/pg-location"
+  pgdir=$dir/pg
 }
 
 start() {
@@ -70,10 +75,16 @@ start() {
 
   mkdir -p "$pgdir/socket" "$dir/sqlite"
   rm -f "$dir/sqlite/vxltest.db"
-  printf '%s\n' "$PG_PASSWORD" >"$pgdir/pwfile"
   chown -R "$run_user" "$pgdir"
-  # The cluster's owner must reach its folder through the build tree.
-  as_db_user test -x "$pgdir" || die "$run_user cannot reach $pgdir; make its parent folders searchable"
+  if ! as_db_user test -x "$pgdir"; then
+    rm -rf "$pgdir"
+    pgdir=$(mktemp -d /tmp/vxltest-pg.XXXXXX)
+    mkdir -p "$pgdir/socket"
+    chown -R "$run_user" "$pgdir"
+    echo "$pgdir" >"$dir/pg-location"
+  fi
+  printf '%s\n' "$PG_PASSWORD" >"$pgdir/pwfile"
+  chown "$run_user" "$pgdir/pwfile"
 
   as_db_user "$pg_bin/initdb" -D "$pgdir/data" -U "$PG_USER_NAME" --pwfile="$pgdir/pwfile" \
     --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >"$pgdir/initdb.log" 2>&1 \
