@@ -10,14 +10,10 @@
 #include "Executor/RunLog.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "TargetAccess/EmptyViewBase.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradataOrOther = 4;
-constexpr int kOracle = 5;
 
 constinit Orlevant::TargetAccess::EmptyViewBase SilentView;
 
@@ -142,10 +138,11 @@ bool ConnectODBCDW() {
     LogMessage(RunState.driverText, 9);
 
     CreateRepositoryObjects();
-    RunState.repositoryDatabaseType = RunState.sqlServerSeen ? kSqlServer
-                                      : RunState.oracleSeen  ? kOracle
-                                      : RunState.db2Seen     ? kDb2
-                                                             : kTeradataOrOther;
+    // Any other product gets Teradata's code, as the repository SQL expects.
+    RunState.repositoryDatabaseType = RunState.sqlServerSeen ? DbSqlServer
+                                      : RunState.oracleSeen  ? DbOracle
+                                      : RunState.db2Seen     ? DbDb2
+                                                             : DbTeradata;
     CString database = RunState.schema;
     database.Trim();
     if (database.Right(1) == ".") {

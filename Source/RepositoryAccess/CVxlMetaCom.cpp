@@ -15,24 +15,6 @@ CVxlMetaCom::CVxlMetaCom() {
     TraceMessage(lastError);
 }
 
-CVxlMetaCom::~CVxlMetaCom() {
-    templateClientSupport.reset();
-    for (int slot = 0; slot < MetaPoolSize; ++slot) {
-        if (hstmt[slot] != nullptr) {
-            SQLFreeStmt(hstmt[slot], SQL_DROP);
-            hstmt[slot] = nullptr;
-        }
-        if (hdbc[slot] != nullptr) {
-            SQLDisconnect(hdbc[slot]);
-            SQLFreeConnect(hdbc[slot]);
-            hdbc[slot] = nullptr;
-        }
-        stmtInUse[slot] = false;
-    }
-    if (henv != nullptr) {
-        SQLFreeEnv(henv);
-        henv = nullptr;
-    }
-}
+CVxlMetaCom::~CVxlMetaCom() { ReleaseAllMetaConnections(true); }
 
 bool CVxlMetaCom::TraceMessage(CString) { return true; }

@@ -7,17 +7,11 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "_COMMON/ConnectionTypes.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradata = 4;
-constexpr int kOracle = 5;
-constexpr int kGreenplum = 7;
-constexpr int kHive = 8;
-constexpr int kPdw = 11;
 constexpr int kLoadTableType = 8;
 constexpr int kExportType = 13;
 constexpr int kHadoopConnection = 7;
@@ -56,19 +50,19 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
 
 bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) {
     switch (dbType) {
-        case kSqlServer: schema = "dbo"; return true;
-        case kDb2:
-        case kTeradata: schema = MetaDatabase; return true;
-        case kOracle: schema = MetaIdentifierUser; return true;
-        case kHive: schema = "default"; return true;
-        case kGreenplum: return ReadTargetText(targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
-        case kPdw: return ReadTargetText(targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
+        case DbSqlServer: schema = "dbo"; return true;
+        case DbDb2:
+        case DbTeradata: schema = MetaDatabase; return true;
+        case DbOracle: schema = MetaIdentifierUser; return true;
+        case DbHive: schema = "default"; return true;
+        case DbGreenplum: return ReadTargetText(targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
+        case DbPdw: return ReadTargetText(targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
         default: return false;
     }
 }
 
 bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
-    if (object.effectiveDbType != kTeradata) {
+    if (object.effectiveDbType != DbTeradata) {
         return true;
     }
     // The user name comes from the command line: quoted so it can only be compared.
@@ -107,7 +101,7 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
 }
 
 bool CVxlMetaCom::GetMetaDatabaseName(CString& database, int dbType) {
-    if (dbType == kTeradata) {
+    if (dbType == DbTeradata) {
         database = MetaDatabase;
     }
     return true;
@@ -128,7 +122,7 @@ bool CVxlMetaCom::IsThereAnyHiveTargetConnection() {
     CString sql;
     sql.Format("SELECT 1 FROM %svx_dbc_connect\nJOIN %svx_dbc_target ON dt_connect_key = dc_obj_key\n"
                "WHERE dc_db_type_ind = %d%s",
-               MetaSchema.GetString(), MetaSchema.GetString(), kHive, MetaTerminator.GetString());
+               MetaSchema.GetString(), MetaSchema.GetString(), DbHive, MetaTerminator.GetString());
     MetaStatement statement(*this);
     const MetaCheck check{.ignoreNative100 = true};
     if (!statement.Acquired() ||
@@ -152,7 +146,7 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
                " LEFT JOIN %svx_dbc_connect tgt_con ON dt_connect_key = tgt_con.dc_obj_key"
                " WHERE lt_obj_key = %d"
                " AND (lt_type = 'A' AND (src_con.dc_db_type_ind = %d OR src_con.dc_type = '%s'))",
-               kHive, schema, schema, schema, schema, schema, objectKey, kHive, hadoop.GetString());
+               DbHive, schema, schema, schema, schema, schema, objectKey, DbHive, hadoop.GetString());
     sql.AppendFormat(" UNION ALL"
                      " SELECT CASE WHEN lt_type IN ('A','F','D') THEN tgt_con.dc_obj_key ELSE 0 END, 1"
                      " FROM %svx_load_tab"
@@ -163,7 +157,7 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
                      " WHERE lt_obj_key = %d"
                      " AND NOT (lt_type = 'A' AND (src_con.dc_db_type_ind = %d OR src_con.dc_type = '%s'))"
                      " AND tgt_con.dc_db_type_ind = %d",
-                     schema, schema, schema, schema, schema, objectKey, kHive, hadoop.GetString(), kHive);
+                     schema, schema, schema, schema, schema, objectKey, DbHive, hadoop.GetString(), DbHive);
     sql.AppendFormat(" UNION ALL"
                      " SELECT tgt_con.dc_obj_key, 1"
                      " FROM %svx_obj_object"
@@ -174,7 +168,7 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
                      " AND NOT (oo_type_key = %d AND (SELECT et_type from %svx_export_tab WHERE et_obj_key = "
                      "oo_obj_key) = 'S')"
                      " AND tgt_con.dc_db_type_ind = %d%s",
-                     schema, schema, schema, objectKey, kLoadTableType, kExportType, schema, kHive,
+                     schema, schema, schema, objectKey, kLoadTableType, kExportType, schema, DbHive,
                      MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {

@@ -6,15 +6,11 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/ConnectionTypes.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 
 namespace {
-
-constexpr int kMultidimensional = 9;
-constexpr int kTabular = 12;
-constexpr int kOther = 1;
-constexpr int kTeradata = 4;
 
 void ResetConnection(structVxlConnection& connection) {
     connection.dbTypeInd = connection.connectType = connection.wizardSetKey = 0;
@@ -54,14 +50,14 @@ void SettleDatabaseType(structVxlConnection& connection) {
     switch (connection.connectType) {
         case 5:
         case 6:
-            if (connection.dbType != kTabular) {
-                connection.dbTypeInd = connection.dbType = kMultidimensional;
+            if (connection.dbType != DbTabular) {
+                connection.dbTypeInd = connection.dbType = DbMultidimensional;
             }
             break;
         case 3:
         case 4:
         case 7:
-            connection.dbType = kOther;
+            connection.dbType = DbOther;
             break;
         default:
             break;
@@ -73,7 +69,7 @@ void SettleDatabaseType(structVxlConnection& connection) {
 
 void ChooseConnectPair(structVxlConnection& connection) {
     structVxlConnectionCredentials& credentials = connection.credentials;
-    if (credentials.defOdbcUser == 2 && connection.dbType != kTeradata) {
+    if (credentials.defOdbcUser == 2 && connection.dbType != DbTeradata) {
         credentials.defOdbcUser = 1;
     }
     if (credentials.defOdbcUser == 2) {

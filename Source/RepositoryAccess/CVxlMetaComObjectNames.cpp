@@ -1,14 +1,8 @@
 // The qualified names of an object record as its target database writes them.
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/DatabaseTypes.h"
 
 namespace {
-
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradata = 4;
-constexpr int kOracle = 5;
-constexpr int kHive = 8;
-constexpr int kTabular = 12;
 
 // A database or schema part: in double quotes when the target encapsulates
 // identifiers that way, right-trimmed, followed by ".".
@@ -23,7 +17,7 @@ CString NamePart(const CString& part, const structVxlTargetAttributes& attribute
 void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes) {
     object.qualifiedName.Empty();
     object.schemaQualifiedName.Empty();
-    if (object.effectiveDbType == kTeradata && object.targetKey <= 0) {
+    if (object.effectiveDbType == DbTeradata && object.targetKey <= 0) {
         if (!object.database.IsEmpty()) {
             CString database = object.database;
             database.TrimRight();
@@ -32,8 +26,8 @@ void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTa
     } else {
         if (!object.database.IsEmpty()) {
             object.qualifiedName = NamePart(object.database, attributes);
-            if (object.schema.IsEmpty() && object.effectiveDbType != kTeradata && object.effectiveDbType != kHive &&
-                object.effectiveDbType != kTabular) {
+            if (object.schema.IsEmpty() && object.effectiveDbType != DbTeradata && object.effectiveDbType != DbHive &&
+                object.effectiveDbType != DbTabular) {
                 object.qualifiedName += ".";
             }
         }
@@ -45,11 +39,11 @@ void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTa
     }
     object.qualifiedName += object.name;
     object.schemaQualifiedName += object.name;
-    if (object.dbType == kOracle) {
+    if (object.dbType == DbOracle) {
         object.qualifiedName = object.schemaQualifiedName;
     }
     const bool view = object.objType == 12 || object.objType == 18;
-    if (object.dbType == kOracle || ((object.dbType == kSqlServer || object.dbType == kDb2) && view)) {
+    if (object.dbType == DbOracle || ((object.dbType == DbSqlServer || object.dbType == DbDb2) && view)) {
         object.sqlName = object.schema.IsEmpty() ? object.name : object.schema + "." + object.name;
     } else {
         object.sqlName = object.qualifiedName;

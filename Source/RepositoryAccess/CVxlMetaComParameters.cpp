@@ -3,11 +3,10 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-constexpr int kTeradata = 4;
 
 // Names go into the statement as quoted literals, so they can only be compared.
 CString Escaped(CString text) {
@@ -18,7 +17,7 @@ CString Escaped(CString text) {
 // The comparison of a trimmed, upper-cased parameter name with a literal.
 CString ParameterNameMatch(const char* comparison, const CString& literal) {
     CString clause;
-    if (MetaDatabaseType == kTeradata) {
+    if (MetaDatabaseType == DbTeradata) {
         clause.Format("UPPER(TRIM(BOTH FROM dss_parameter_name)) %s UPPER(TRIM(BOTH FROM '%s')) ", comparison,
                       Escaped(literal).GetString());
     } else {

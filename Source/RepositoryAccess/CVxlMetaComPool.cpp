@@ -6,11 +6,10 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TemplateEngine/ClientSupport.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-constexpr int kOracleDatabaseType = 5;
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 bool IsDeadResult(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
@@ -56,7 +55,7 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
             hstmt[free] = nullptr;
         }
         SQLAllocStmt(hdbc[free], &hstmt[free]);
-        if (hstmt[free] != nullptr && MetaDatabaseType == kOracleDatabaseType && !MetaIdentifierUser.IsEmpty()) {
+        if (hstmt[free] != nullptr && MetaDatabaseType == DbOracle && !MetaIdentifierUser.IsEmpty()) {
             AnnounceClientIdentifier(hstmt[free]);
         }
     }

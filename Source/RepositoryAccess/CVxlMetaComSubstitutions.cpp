@@ -3,11 +3,9 @@
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "_COMMON/DatabaseTypes.h"
 
 namespace {
-
-constexpr int kTeradata = 4;
-constexpr int kHive = 8;
 
 // Answers the token replacer's questions from the repository.
 class CVxlMetaComMetadataAccess : public Orlevant::MetadataReferenceTokenReplacer::MetadataAccess {
@@ -15,7 +13,7 @@ public:
     explicit CVxlMetaComMetadataAccess(CVxlMetaCom* meta) : meta_(meta) {}
 
     CString GetObjectSchema(const structVxlObject& object) override {
-        const bool byDatabase = object.effectiveDbType == kTeradata || object.effectiveDbType == kHive;
+        const bool byDatabase = object.effectiveDbType == DbTeradata || object.effectiveDbType == DbHive;
         CString schema = byDatabase ? object.database : object.schema;
         if (schema.IsEmpty()) {
             meta_->GetCurrentSchema(schema, object.effectiveDbType, object.connectKey);

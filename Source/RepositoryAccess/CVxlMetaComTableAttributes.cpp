@@ -4,12 +4,12 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
 constexpr int kPieceLength = 4000;
-constexpr int kTeradata = 4;
 
 enum class RowKey { Object, NegatedObject, Repository };
 
@@ -207,7 +207,7 @@ bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& t
     } else if (request == 16 && text.IsEmpty()) {
         return true;
     } else {
-        const bool teradata = request == 17 && MetaDatabaseType == kTeradata;
+        const bool teradata = request == 17 && MetaDatabaseType == DbTeradata;
         sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
                    MetaSchema.GetString(), Joined(entry->columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
                    request == 17 ? ", ta_ind_7" : "", rowKey, entry->rowType);

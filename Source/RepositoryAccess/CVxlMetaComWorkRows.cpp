@@ -4,12 +4,10 @@
 #include <cstdlib>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-constexpr int kTeradataDatabaseType = 4;
-constexpr int kOracleDatabaseType = 5;
 
 // A text as one quoted SQL literal: cut to the procedure's parameter size first, so
 // doubling the quotes afterwards can never leave a lone quote at the cut.
@@ -55,16 +53,16 @@ bool CVxlMetaCom::RunWorkProcedure(const CString& call, const CString& failureMe
     if (!GetMetaStatement(slot, environment, connection, statement)) {
         return false;
     }
-    CString text = MetaDatabaseType == kTeradataDatabaseType ? "" : "{";
+    CString text = MetaDatabaseType == DbTeradata ? "" : "{";
     SQLINTEGER returned = 0;
     SQLLEN indicator = 256;
-    if (MetaDatabaseType == kOracleDatabaseType) {
+    if (MetaDatabaseType == DbOracle) {
         text += "?=";
         SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned,
                          sizeof returned, &indicator);
     }
     text += "call " + MetaSchema + call;
-    if (MetaDatabaseType != kTeradataDatabaseType) {
+    if (MetaDatabaseType != DbTeradata) {
         text += "}";
     }
     const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);

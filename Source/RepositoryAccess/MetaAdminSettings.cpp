@@ -6,6 +6,7 @@
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 
@@ -16,7 +17,6 @@ int MetaAdminExtraValues[2] = {};
 
 namespace {
 
-constexpr int kOracleDatabaseType = 5;
 const int kIndicatorDefaults[8] = {0, 1, 0, 1, 0, 0, 0, 1};
 
 // The statement with the schema prefix in place of its "%s", translated and ended.
@@ -206,7 +206,7 @@ bool CVxlMetaCom::SaveMetaAdminSettings(bool testOnly) {
 }
 
 bool CVxlMetaCom::GetNextFileSequence(int& value, int defaultValue) {
-    if (MetaDatabaseType != kOracleDatabaseType) {
+    if (MetaDatabaseType != DbOracle) {
         value = defaultValue;
         return true;
     }

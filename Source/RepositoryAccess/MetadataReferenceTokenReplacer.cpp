@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlStorage.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr int kProcedure = 1;
 constexpr int kDimensionView = 12;
 constexpr int kView = 18;
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradata = 4;
-constexpr int kCustom = 13;
 
 // What a found object gives for one bracketed reference; no value leaves the token.
 using ReferenceValue = std::function<std::optional<CString>(const structVxlObject& found)>;
@@ -42,7 +39,7 @@ void MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
 
     const int dbType = object.effectiveDbType;
     const bool viewLike = object.objType == kView || object.objType == kDimensionView;
-    if (dbType == kTeradata || (dbType == kCustom && object.objType == kView) || !viewLike) {
+    if (dbType == DbTeradata || (dbType == DbCustom && object.objType == kView) || !viewLike) {
         text.Replace("$OBJECT$", object.qualifiedName);
     } else {
         text.Replace("$OBJECT$", object.schemaQualifiedName);
@@ -58,10 +55,10 @@ void MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
 
 void MetadataReferenceTokenReplacer::ReplaceStorageTokens(const structVxlObject& object, CString& text) {
     switch (object.effectiveDbType) {
-        case kSqlServer:
+        case DbSqlServer:
             text.Replace("$FILEGROUP$", object.tablespace);
             break;
-        case kDb2: {
+        case DbDb2: {
             text.Replace("$TABLESPACE$", object.tablespace);
             structVxlStorage storage;
             storage.loaded = false;
@@ -73,7 +70,7 @@ void MetadataReferenceTokenReplacer::ReplaceStorageTokens(const structVxlObject&
             }
             break;
         }
-        case kTeradata:
+        case DbTeradata:
             break;
         default:
             text.Replace("$TABLESPACE$", object.tablespace);
@@ -82,7 +79,7 @@ void MetadataReferenceTokenReplacer::ReplaceStorageTokens(const structVxlObject&
 }
 
 CString MetadataReferenceTokenReplacer::MetabaseQualifier() {
-    if (MetaDatabaseType != kSqlServer) {
+    if (MetaDatabaseType != DbSqlServer) {
         return MetaDatabase;
     }
     CString qualifier = MetaSchema;
@@ -98,7 +95,7 @@ CString MetadataReferenceTokenReplacer::MetabaseQualifier() {
 }
 
 void MetadataReferenceTokenReplacer::ReplaceReferences(const structVxlObject& object, CString& text) {
-    const bool sqlServerProcedure = object.objType == kProcedure && object.effectiveDbType == kSqlServer;
+    const bool sqlServerProcedure = object.objType == kProcedure && object.effectiveDbType == DbSqlServer;
     const auto pass = [&](const char* opening, const ReferenceValue& value) {
         const CString open(opening);
         for (int search = 0;;) {
@@ -130,7 +127,7 @@ void MetadataReferenceTokenReplacer::ReplaceReferences(const structVxlObject& ob
         }
         return NotEmpty(found.sqlName);
     });
-    if (object.effectiveDbType == kTeradata) {
+    if (object.effectiveDbType == DbTeradata) {
         pass("[", qualifiedName);
     }
     pass("[SEQUENCE.", [](const structVxlObject& found) { return NotEmpty(found.qualifiedSequenceName); });

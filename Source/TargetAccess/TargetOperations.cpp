@@ -4,14 +4,9 @@
 #include <sqlext.h>
 
 #include "Platform/Time/TickCount.h"
+#include "_COMMON/DatabaseTypes.h"
 
 namespace Orlevant::TargetAccess {
-namespace {
-
-constexpr int kOtherDatabaseType = 1;
-
-}  // namespace
-
 TargetOperations::TargetOperations(IView* viewToUse) : view(viewToUse), tickCount(Platform::TickCount) {
     for (int slot = 0; slot < TargetPoolSize; ++slot) {
         MarkSlotFree(slot);
@@ -25,7 +20,7 @@ void TargetOperations::MarkSlotFree(int slot) {
     slotInUse[slot] = false;
     slotConnected[slot] = false;
     slotLastUseTick[slot] = 0;
-    slotDbType[slot] = kOtherDatabaseType;
+    slotDbType[slot] = DbOther;
     slotPdwDatabase[slot].Empty();
 }
 

@@ -3,15 +3,11 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
-
-constexpr int kSqlServer = 2;
-constexpr int kTeradata = 4;
-constexpr int kOracle = 5;
-constexpr int kHive = 8;
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -42,7 +38,7 @@ bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CSt
     SQLHENV environment = nullptr;
     SQLHDBC handle = nullptr;
     SQLHSTMT statement = nullptr;
-    if (connection.dbType != kHive && (server.IsEmpty() || database.IsEmpty()) &&
+    if (connection.dbType != DbHive && (server.IsEmpty() || database.IsEmpty()) &&
         GetTargetConnection(connection.connectKey, slot, environment, handle, statement)) {
         const auto fill = [handle](CString& text, SQLUSMALLINT infoType) {
             if (!text.IsEmpty()) {
@@ -71,7 +67,7 @@ bool TargetOperations::IsInDifferentDatabase(const structVxlObject& first, const
         return true;
     }
     const int dbType = first.effectiveDbType;
-    if (dbType == kTeradata) {
+    if (dbType == DbTeradata) {
         structVxlObject other = second;
         if (other.database.IsEmpty()) {
             repositoryAccess->GetTeradataDefaultDatabase(other);
@@ -86,7 +82,7 @@ bool TargetOperations::IsInDifferentDatabase(const structVxlObject& first, const
     }
     CString secondSchema = second.schema;
     if (secondSchema.IsEmpty() && !first.schema.IsEmpty()) {
-        secondSchema = dbType == kSqlServer ? CString("dbo") : dbType == kOracle ? MetaUserName : CString();
+        secondSchema = dbType == DbSqlServer ? CString("dbo") : dbType == DbOracle ? MetaUserName : CString();
     }
     if (DiffersNoCase(first.schema, secondSchema)) {
         return true;

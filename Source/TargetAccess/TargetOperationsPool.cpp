@@ -7,19 +7,13 @@
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
 
 constexpr std::uint32_t kIdleProbeAfterMs = 301000;
-constexpr int kSqlServer = 2;
-constexpr int kDb2 = 3;
-constexpr int kTeradata = 4;
-constexpr int kOracle = 5;
-constexpr int kNetezza = 6;
-constexpr int kGreenplum = 7;
-constexpr int kPdw = 11;
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 bool IsDead(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
@@ -34,12 +28,12 @@ SQLRETURN Execute(SQLHSTMT statement, const CString& sql) {
 // A statement that shows whether an idle connection still answers.
 SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
     switch (dbType) {
-        case kSqlServer:
-        case kTeradata:
-        case kNetezza:
-        case kGreenplum: return Execute(statement, "SELECT 1;");
-        case kDb2: return Execute(statement, "SELECT 1 FROM sysibm.sysdummy1;");
-        case kOracle: return Execute(statement, "SELECT 1 FROM DUAL");
+        case DbSqlServer:
+        case DbTeradata:
+        case DbNetezza:
+        case DbGreenplum: return Execute(statement, "SELECT 1;");
+        case DbDb2: return Execute(statement, "SELECT 1 FROM sysibm.sysdummy1;");
+        case DbOracle: return Execute(statement, "SELECT 1 FROM DUAL");
         default: return SQLTablesW(statement, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS);
     }
 }
@@ -194,7 +188,7 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
             slotStatement[chosen] = nullptr;
         }
         SQLAllocStmt(slotConnection[chosen], &slotStatement[chosen]);
-        if (slotStatement[chosen] != nullptr && slotDbType[chosen] == kOracle && !MetaUserName.IsEmpty()) {
+        if (slotStatement[chosen] != nullptr && slotDbType[chosen] == DbOracle && !MetaUserName.IsEmpty()) {
             SQLINTEGER returned = 0;
             SQLLEN indicator = 0;
             SQLBindParameter(slotStatement[chosen], 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned,
@@ -214,7 +208,7 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
         ReleaseTargetConnection(chosen);
         return false;
     }
-    if (slotDbType[chosen] == kPdw && slotPdwDatabase[chosen].IsEmpty() &&
+    if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() &&
         Succeeded(Execute(slotStatement[chosen], "SELECT DB_NAME()"))) {
         char database[256] = {};
         SQLLEN indicator = 0;
@@ -248,7 +242,7 @@ bool TargetOperations::FreeTargetStatement(int slot) {
 }
 
 bool TargetOperations::UseDatabase(int slot, CString database) {
-    if (slotDbType[slot] == kPdw && !database.IsEmpty()) {
+    if (slotDbType[slot] == DbPdw && !database.IsEmpty()) {
         CString sql;
         sql.Format("USE %s", database.GetString());
         Execute(slotStatement[slot], sql);
