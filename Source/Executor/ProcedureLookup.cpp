@@ -7,6 +7,7 @@
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RepositoryQuery.h"
 #include "Executor/RunLog.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
@@ -206,8 +207,7 @@ void LookupParameter(const char* name, CString& value) {
     SQLBindCol(query.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
                         "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(" + Quoted(name) + ")";
-    CString text = sql;
-    const SQLRETURN executed = SQLExecDirect(query.Handle(), reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
+    const SQLRETURN executed = ExecuteSql(query.Handle(), sql);
     if (executed != SQL_SUCCESS && executed != SQL_SUCCESS_WITH_INFO) {
         LogOdbcDiagnostics(3, "Parameter lookup error %s. %s", RunState.repositoryEnvironment,
                            RunState.repositoryConnection1, query.Handle());

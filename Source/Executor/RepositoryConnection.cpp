@@ -9,6 +9,7 @@
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RunLog.h"
 #include "OdbcClientLib/OdbcClient.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/EmptyViewBase.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -50,8 +51,7 @@ CString GetInfoText(SQLUSMALLINT infoType) {
 bool ReadDb2Server() {
     SQLHSTMT statement = nullptr;
     SQLAllocStmt(RunState.repositoryConnection1, &statement);
-    char query[] = "Select CURRENT SERVER from sysibm.sysdummy1";
-    if (!Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(query), SQL_NTS))) {
+    if (!Succeeded(ExecuteSql(statement, "Select CURRENT SERVER from sysibm.sysdummy1"))) {
         LogConnectionError(statement, RunState.repositoryConnection1, "Server lookup error. %s. %s");
         SQLFreeStmt(statement, SQL_DROP);
         return false;

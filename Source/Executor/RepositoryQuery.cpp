@@ -6,6 +6,7 @@
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RunLog.h"
+#include "RepositoryAccess/ExecuteSql.h"
 
 RepositoryQuery::RepositoryQuery(SQLHDBC connection) : connection_(connection) {
     SQLAllocStmt(connection_, &statement_);
@@ -24,9 +25,7 @@ void RepositoryQuery::LogDiagnostics(const char* format) {
 
 bool RepositoryQuery::Execute(const CString& sql, const char* execFormat) {
     sql_ = sql;
-    CString text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
+    const SQLRETURN rc = ExecuteSql(statement_, sql);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         LogDiagnostics(execFormat);
         return false;

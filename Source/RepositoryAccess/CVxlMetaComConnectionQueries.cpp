@@ -4,6 +4,7 @@
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "_COMMON/ConnectionTypes.h"
@@ -35,8 +36,7 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
     char buffer[31] = {};
     SQLLEN indicator = 0;
     SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    CString text = sql;
-    if (Succeeded(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS))) {
+    if (Succeeded(ExecuteSql(statement, sql))) {
         while (Succeeded(SQLFetch(statement))) {
             value = indicator == SQL_NULL_DATA ? "" : buffer;
         }
@@ -80,9 +80,7 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
         !targetOperations->GetTargetConnection(object.connectKey, slot, environment, connection, statement)) {
         return false;
     }
-    CString text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
+    const SQLRETURN rc = ExecuteSql(statement, sql);
     if (!targetOperations->ReportOdbcError(slot, rc, sql, "Attempt to find default database has failed!\n", false,
                                            true, true, false, true)) {
         char buffer[31] = {};

@@ -5,6 +5,7 @@
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -129,8 +130,7 @@ void CVxlMetaCom::AnnounceClientIdentifier(SQLHSTMT statement) {
                      &indicator);
     CString call;
     call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", MetaIdentifierUser.GetString());
-    SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(call.GetBuffer()), SQL_NTS);
-    call.ReleaseBuffer();
+    ExecuteSql(statement, call);
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);
     SQLFreeStmt(statement, SQL_RESET_PARAMS);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -65,8 +66,7 @@ bool CVxlMetaCom::RunWorkProcedure(const CString& call, const CString& failureMe
     if (MetaDatabaseType != DbTeradata) {
         text += "}";
     }
-    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
+    const SQLRETURN rc = ExecuteSql(statement, text);
     if (CheckMetaError(slot, rc, text, failureMessage, false, true, true, false, true)) {
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include "RepositoryAccess/ExecuteSql.h"
+
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     acquired_ = meta_.GetMetaStatement(slot_, environment_, connection_, statement_);
 }
@@ -18,10 +20,7 @@ void MetaStatement::Release() {
 
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
-    CString text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
-    return rc;
+    return ExecuteSql(statement_, sql);
 }
 
 bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check) {

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -112,9 +113,7 @@ bool TargetOperations::SetOracleCurrentSchema(int /*connectKey*/, int slot, SQLH
                                               SQLHDBC /*connection*/, SQLHSTMT statement, structVxlObject object) {
     CString sql;
     sql.Format("ALTER SESSION SET CURRENT_SCHEMA = %s", object.schema.GetString());
-    CString text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
+    const SQLRETURN rc = ExecuteSql(statement, sql);
     return !ReportOdbcError(slot, rc, sql, "Attempt to set schema has failed!\n", true, true, true, true, true);
 }
 

@@ -6,6 +6,7 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -18,22 +19,15 @@ constexpr std::uint32_t kIdleProbeAfterMs = 301000;
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 bool IsDead(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
 
-SQLRETURN Execute(SQLHSTMT statement, const CString& sql) {
-    CString text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
-    return rc;
-}
-
 // A statement that shows whether an idle connection still answers.
 SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
     switch (dbType) {
         case DbSqlServer:
         case DbTeradata:
         case DbNetezza:
-        case DbGreenplum: return Execute(statement, "SELECT 1;");
-        case DbDb2: return Execute(statement, "SELECT 1 FROM sysibm.sysdummy1;");
-        case DbOracle: return Execute(statement, "SELECT 1 FROM DUAL");
+        case DbGreenplum: return ExecuteSql(statement, "SELECT 1;");
+        case DbDb2: return ExecuteSql(statement, "SELECT 1 FROM sysibm.sysdummy1;");
+        case DbOracle: return ExecuteSql(statement, "SELECT 1 FROM DUAL");
         default: return SQLTablesW(statement, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS);
     }
 }
@@ -197,7 +191,7 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
             user.Replace("'", "''");
             CString call;
             call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", user.GetString());
-            Execute(slotStatement[chosen], call);
+            ExecuteSql(slotStatement[chosen], call);
             SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
             SQLFreeStmt(slotStatement[chosen], SQL_UNBIND);
             SQLFreeStmt(slotStatement[chosen], SQL_RESET_PARAMS);
@@ -209,7 +203,7 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
         return false;
     }
     if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() &&
-        Succeeded(Execute(slotStatement[chosen], "SELECT DB_NAME()"))) {
+        Succeeded(ExecuteSql(slotStatement[chosen], "SELECT DB_NAME()"))) {
         char database[256] = {};
         SQLLEN indicator = 0;
         SQLBindCol(slotStatement[chosen], 1, SQL_C_CHAR, database, sizeof database, &indicator);
@@ -245,7 +239,7 @@ bool TargetOperations::UseDatabase(int slot, CString database) {
     if (slotDbType[slot] == DbPdw && !database.IsEmpty()) {
         CString sql;
         sql.Format("USE %s", database.GetString());
-        Execute(slotStatement[slot], sql);
+        ExecuteSql(slotStatement[slot], sql);
         SQLFreeStmt(slotStatement[slot], SQL_CLOSE);
         SQLFreeStmt(slotStatement[slot], SQL_UNBIND);
     }
