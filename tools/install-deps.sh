@@ -19,6 +19,8 @@ packages=(
   libicu-dev:i386 libgtest-dev:i386
   qemu-user
   clang-16 libclang-rt-16-dev
+  # bench/run.sh: timings side by side and peak memory.
+  hyperfine time
 )
 
 sudo_if_needed() {

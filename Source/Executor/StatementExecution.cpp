@@ -22,10 +22,12 @@ constexpr SQLLEN kMaxDisplaySize = 50000;
 constexpr size_t kMaxRowLine = 2047990;
 
 // Columns up to 4,000 characters share one fixed area, reused by every statement.
+// It is left uninitialised: a buffer is cleared when it is bound, and only the
+// pages of columns in use are ever touched.
 using StaticColumn = std::array<char, kStaticColumnWidth + 3>;
-std::vector<StaticColumn>& StaticColumns() {
-    static std::vector<StaticColumn> columns(kMaxColumns);
-    return columns;
+StaticColumn* StaticColumns() {
+    static const std::unique_ptr<StaticColumn[]> columns(new StaticColumn[kMaxColumns]);
+    return columns.get();
 }
 
 struct BoundColumn {

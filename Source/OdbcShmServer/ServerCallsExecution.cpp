@@ -139,6 +139,9 @@ ReplyWriter ServerCalls::AnswerFetch(BufferView& arguments) {
     // Rows are fetched while the reply is written: each fetch is answered in the
     // batch unless it does not fit, when it waits for the next batch.
     return [&backEnd, handle, statement](BufferView& payload) {
+        // One list of values serves every row of the batch.
+        std::vector<BoundValue> values;
+        values.reserve(statement->columns.size());
         for (bool first = true;; first = false) {
             SQLRETURN result = SQL_SUCCESS;
             if (statement->pendingRow) {
@@ -147,7 +150,7 @@ ReplyWriter ServerCalls::AnswerFetch(BufferView& arguments) {
             } else {
                 result = backEnd.SQLFetch(handle);
             }
-            std::vector<BoundValue> values;
+            values.clear();
             if (SQL_SUCCEEDED(result)) {
                 for (const auto& [column, buffer] : statement->columns) {
                     values.push_back(OutgoingValue(column, *buffer));

@@ -58,7 +58,8 @@ bool ProcessFactory::ServerExists(OdbcArchitecture architecture) const {
 
 std::unique_ptr<IShmServer> ProcessFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
                                                          const ShmServerDescriptors& descriptors) {
-    return std::make_unique<Process>(launcher_, MakeShmServerLaunch(architecture, argument, descriptors));
+    std::call_once(launcherStarted_, [this] { launcher_.emplace(); });
+    return std::make_unique<Process>(*launcher_, MakeShmServerLaunch(architecture, argument, descriptors));
 }
 
 }  // namespace Orlevant

@@ -1,7 +1,14 @@
 // CStdioFile over the C library's streams.
 #include "Platform/Mfc/CStdioFile.h"
 
+#include <cstring>
 #include <string>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
 
 CStdioFile::~CStdioFile() { Close(); }
 
@@ -19,6 +26,14 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
         mode = "r+b";
     }
     file_ = std::fopen(path, mode);
+    if (file_) {
+        // A buffer of our own spares the C library its size probe on every open
+        // and writes large outputs in fewer, larger pieces.
+        if (!buffer_) {
+            buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        }
+        std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+    }
     text_ = (flags & typeBinary) == 0;
     lastWasCarriageReturn_ = false;
     return file_ != nullptr;
@@ -63,14 +78,25 @@ bool CStdioFile::WriteString(const char* text) {
     if (!text_) {
         return std::fputs(text, file_) >= 0;
     }
-    for (const char* at = text; *at != '\0'; ++at) {
-        if (*at == '\n' && !lastWasCarriageReturn_ && std::fputc('\r', file_) == EOF) {
+    // The text between line feeds goes out in one piece; a line feed gets its CR
+    // unless the piece before it ended in one.
+    for (const char* at = text; *at != '\0';) {
+        const char* lineFeed = std::strchr(at, '\n');
+        const std::size_t length = lineFeed ? static_cast<std::size_t>(lineFeed - at) : std::strlen(at);
+        if (length > 0) {
+            if (std::fwrite(at, 1, length, file_) != length) {
+                return false;
+            }
+            lastWasCarriageReturn_ = at[length - 1] == '\r';
+        }
+        if (!lineFeed) {
+            break;
+        }
+        if (std::fputs(lastWasCarriageReturn_ ? "\n" : "\r\n", file_) < 0) {
             return false;
         }
-        if (std::fputc(*at, file_) == EOF) {
-            return false;
-        }
-        lastWasCarriageReturn_ = *at == '\r';
+        lastWasCarriageReturn_ = false;
+        at = lineFeed + 1;
     }
     return true;
 }

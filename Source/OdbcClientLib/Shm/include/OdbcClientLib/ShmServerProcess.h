@@ -6,6 +6,8 @@
 #include "Platform/Process/ChildProcess.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,9 @@ private:
     Platform::Process::ChildProcess child_;
 };
 
-// Starts servers from a launcher thread that lives as long as the factory.
+// Starts servers from a launcher thread that lives as long as the factory. The
+// thread starts with the first server: a program that never starts one stays
+// single-threaded, which keeps the locks of its in-process drivers cheap.
 class ProcessFactory : public IShmServerFactory {
 public:
     // True when the server path names something other than a folder.
@@ -72,7 +76,8 @@ public:
                                              const ShmServerDescriptors& descriptors) override;
 
 private:
-    Platform::Process::ChildLauncher launcher_;
+    std::once_flag launcherStarted_;
+    std::optional<Platform::Process::ChildLauncher> launcher_;
 };
 
 }  // namespace Orlevant

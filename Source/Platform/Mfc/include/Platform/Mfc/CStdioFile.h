@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "Platform/Mfc/CString.h"
 
@@ -38,6 +39,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // The stream's buffer, kept for every file this object opens.
+    std::unique_ptr<char[]> buffer_;
     bool text_ = true;
     bool lastWasCarriageReturn_ = false;
 };
