@@ -1,0 +1,74 @@
+// The executor's two lookups by name, on real repositories.
+#include <gtest/gtest.h>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "Executor/ExecutorRunState.h"
+#include "Executor/ProcedureLookup.h"
+#include "Executor/RepositoryConnection.h"
+#include "TestRepository.h"
+
+namespace {
+
+using VxlTest::TestDataSource;
+
+class LookupByNameTest : public ::testing::TestWithParam<TestDataSource> {
+protected:
+    void SetUp() override {
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO dss_parameter VALUES ('lookup_region', 'North')");
+        db->Execute("INSERT INTO dss_parameter VALUES ('LOOKUP_REGION', 'South')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7971, 'O''Neil Loads', 8)");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_schema, lt_tablespace) VALUES (7971, 'stage', NULL)");
+        RunState.dataSourceName = Orlevant::Utf16ToUtf8(GetParam().dsn);
+        RunState.user = Orlevant::Utf16ToUtf8(GetParam().user);
+        RunState.password = Orlevant::Utf16ToUtf8(GetParam().password);
+        RunState.schema = "";
+        RunState.architecture = 1;
+        ASSERT_TRUE(ConnectODBCDW()) << RunState.lastMessage.str();
+    }
+
+    void TearDown() override {
+        DisconnectODBCDW();
+        RunState.targetOperations.reset();
+        RunState.meta.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name LIKE '%lookup%' OR "
+                    "dss_parameter_name LIKE '%LOOKUP%'");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 7971");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 7971");
+    }
+
+    std::unique_ptr<VxlTest::DirectConnection> db;
+};
+
+}  // namespace
+
+TEST_P(LookupByNameTest, ParameterValueOfTheLastRow) {
+    CString value = "stale";
+    LookupParameter("Lookup_Region", value);
+    EXPECT_TRUE(value == "North" || value == "South") << value.str();
+    LookupParameter("it's missing", value);
+    EXPECT_EQ(value, "");
+}
+
+TEST_P(LookupByNameTest, ObjectByNameWithItsLoadTableSettings) {
+    ObjectNameRecord record;
+    record.name = "o'neil loads";
+    ASSERT_TRUE(LookupObjectByName(record)) << RunState.lastMessage.str();
+    EXPECT_EQ(record.objectType, 8);
+    EXPECT_EQ(record.objectKey, 7971);
+    EXPECT_EQ(record.schema, "stage");
+    EXPECT_EQ(record.tablespace, "");
+    ObjectNameRecord missing;
+    missing.name = "nobody";
+    EXPECT_FALSE(LookupObjectByName(missing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LookupByNameTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
