@@ -18,8 +18,6 @@ namespace {
 
 constinit Orlevant::TargetAccess::EmptyViewBase SilentView;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 bool ContainsAny(const CString& text, std::initializer_list<const char*> markers) {
     for (const char* marker : markers) {
         if (text.Find(marker) >= 0) {
@@ -51,7 +49,7 @@ CString GetInfoText(SQLUSMALLINT infoType) {
 bool ReadDb2Server() {
     SQLHSTMT statement = nullptr;
     SQLAllocStmt(RunState.repositoryConnection1, &statement);
-    if (!Succeeded(ExecuteSql(statement, "Select CURRENT SERVER from sysibm.sysdummy1"))) {
+    if (!SQL_SUCCEEDED(ExecuteSql(statement, "Select CURRENT SERVER from sysibm.sysdummy1"))) {
         LogConnectionError(statement, RunState.repositoryConnection1, "Server lookup error. %s. %s");
         SQLFreeStmt(statement, SQL_DROP);
         return false;
@@ -65,7 +63,7 @@ bool ReadDb2Server() {
         SQLFreeStmt(statement, SQL_DROP);
         return false;
     }
-    if (!Succeeded(fetched)) {
+    if (!SQL_SUCCEEDED(fetched)) {
         LogConnectionError(statement, RunState.repositoryConnection1, "Server fetch error. %s. %s");
         SQLFreeStmt(statement, SQL_DROP);
         return false;
@@ -109,7 +107,7 @@ bool ConnectODBCDW() {
     SQLAllocConnect(RunState.repositoryEnvironment, &RunState.repositoryConnection1);
     LogFormat(4, "Data Warehouse Connection: Connecting to %s as user %s", RunState.dataSourceName.GetString(),
               RunState.user.GetString());
-    if (!Succeeded(ConnectRepository(RunState.repositoryConnection1))) {
+    if (!SQL_SUCCEEDED(ConnectRepository(RunState.repositoryConnection1))) {
         LogConnectionError(nullptr, RunState.repositoryConnection1, "ODBC Connection Error. %s. %s");
         RunState.resultCode = ResultFailure;
         return false;
@@ -118,7 +116,7 @@ bool ConnectODBCDW() {
     SQLAllocConnect(RunState.repositoryEnvironment, &RunState.repositoryConnection2);
     LogFormat(4, "Data Warehouse Connection: Second Connection to %s as user %s",
               RunState.dataSourceName.GetString(), RunState.user.GetString());
-    if (!Succeeded(ConnectRepository(RunState.repositoryConnection2))) {
+    if (!SQL_SUCCEEDED(ConnectRepository(RunState.repositoryConnection2))) {
         LogConnectionError(nullptr, RunState.repositoryConnection2, "ODBC Connection Error on second connection. %s. %s");
         RunState.resultCode = ResultFailure;
         return false;

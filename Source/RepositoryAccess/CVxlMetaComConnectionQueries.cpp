@@ -17,8 +17,6 @@ constexpr int kLoadTableType = 8;
 constexpr int kExportType = 13;
 constexpr int kHadoopConnection = 7;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 // Runs a one-column text query on a pooled target connection; every row fetched
 // sets value, so the last row wins. Failures are not reported.
 bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, int connectKey, const CString& sql,
@@ -36,8 +34,8 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
     char buffer[31] = {};
     SQLLEN indicator = 0;
     SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    if (Succeeded(ExecuteSql(statement, sql))) {
-        while (Succeeded(SQLFetch(statement))) {
+    if (SQL_SUCCEEDED(ExecuteSql(statement, sql))) {
+        while (SQL_SUCCEEDED(SQLFetch(statement))) {
             value = indicator == SQL_NULL_DATA ? "" : buffer;
         }
     }
@@ -86,7 +84,7 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
         char buffer[31] = {};
         SQLLEN indicator = 0;
         SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-        while (Succeeded(SQLFetch(statement))) {
+        while (SQL_SUCCEEDED(SQLFetch(statement))) {
             object.database = indicator == SQL_NULL_DATA ? "" : buffer;
         }
         if (object.database.IsEmpty()) {
@@ -196,17 +194,17 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
 CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch) {
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
-    if (!Succeeded(SQLAllocEnv(&environment))) {
+    if (!SQL_SUCCEEDED(SQLAllocEnv(&environment))) {
         return CString();
     }
     CString database;
-    if (Succeeded(SQLAllocConnect(environment, &connection))) {
-        if (Succeeded(Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dsn).c_str(),
+    if (SQL_SUCCEEDED(SQLAllocConnect(environment, &connection))) {
+        if (SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dsn).c_str(),
                                                     Orlevant::Utf8ToUtf16(user).c_str(),
                                                     Orlevant::Utf8ToUtf16(password).c_str(), arch))) {
             char name[512] = {};
             SQLSMALLINT length = 0;
-            if (Succeeded(SQLGetInfo(connection, SQL_DATABASE_NAME, name, sizeof name, &length)) && length > 0) {
+            if (SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DATABASE_NAME, name, sizeof name, &length)) && length > 0) {
                 database = name;
             }
             SQLDisconnect(connection);

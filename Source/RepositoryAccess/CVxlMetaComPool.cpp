@@ -12,7 +12,6 @@
 
 namespace {
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 bool IsDeadResult(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
 
 // The driver answers the probe's driver name from memory, so a link that the server
@@ -140,7 +139,7 @@ bool CVxlMetaCom::ReleaseMetaStatement(int slot) {
     bool allSucceeded = true;
     if (hstmt[slot] != nullptr) {
         for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_UNBIND, SQL_RESET_PARAMS}) {
-            allSucceeded = Succeeded(SQLFreeStmt(hstmt[slot], option)) && allSucceeded;
+            allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(hstmt[slot], option)) && allSucceeded;
         }
     }
     stmtInUse[slot] = false;
@@ -176,7 +175,7 @@ bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
     if (final) {
         return true;
     }
-    if (!Succeeded(SQLAllocEnv(&henv))) {
+    if (!SQL_SUCCEEDED(SQLAllocEnv(&henv))) {
         TraceMessage("Unable to re-allocate ODBC Environment");
         return false;
     }
@@ -186,5 +185,5 @@ bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
 bool IsConnectionDead(SQLHDBC connection) {
     SQLUINTEGER dead = SQL_CD_FALSE;
     const SQLRETURN rc = SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
-    return Succeeded(rc) && dead == SQL_CD_TRUE;
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }

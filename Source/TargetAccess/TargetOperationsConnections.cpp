@@ -10,8 +10,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 // Types whose objects are told apart by target, schema and database.
 bool ComparesSchemas(int dbType) {
     switch (dbType) {
@@ -47,7 +45,7 @@ bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CSt
             }
             char value[512] = {};
             SQLSMALLINT length = 0;
-            if (Succeeded(SQLGetInfo(handle, infoType, value, sizeof value, &length)) && length > 0) {
+            if (SQL_SUCCEEDED(SQLGetInfo(handle, infoType, value, sizeof value, &length)) && length > 0) {
                 text = value;
             }
         };

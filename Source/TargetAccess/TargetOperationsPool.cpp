@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kIdleProbeAfterMs = 301000;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 bool IsDead(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
 
 // A statement that shows whether an idle connection still answers.
@@ -104,7 +103,7 @@ bool TargetOperations::ReadConnectValues(int connectKey, CString& user, CString&
 }
 
 bool TargetOperations::ConnectSlot(int slot, int connectKey) {
-    if (!Succeeded(SQLAllocEnv(&slotEnvironment[slot]))) {
+    if (!SQL_SUCCEEDED(SQLAllocEnv(&slotEnvironment[slot]))) {
         lastError = "Unable to re-allocate ODBC Environment";
         view->ShowErrorMessage(lastError);
         ReleaseTargetConnection(slot);
@@ -134,7 +133,7 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
         const Progress scope(*view, progress);
         SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(view->GetLoginTimeout()));
         lastRetCode = connect();
-        if (view->CanAskQuestions() && !Succeeded(lastRetCode) &&
+        if (view->CanAskQuestions() && !SQL_SUCCEEDED(lastRetCode) &&
             view->AskYesNo("The database appears to not be responding, continue to wait for a connection?") == 0) {
             SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT,
                                 static_cast<SQLULEN>(view->GetExtendedLoginTimeout()));
@@ -203,11 +202,11 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
         return false;
     }
     if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() &&
-        Succeeded(ExecuteSql(slotStatement[chosen], "SELECT DB_NAME()"))) {
+        SQL_SUCCEEDED(ExecuteSql(slotStatement[chosen], "SELECT DB_NAME()"))) {
         char database[256] = {};
         SQLLEN indicator = 0;
         SQLBindCol(slotStatement[chosen], 1, SQL_C_CHAR, database, sizeof database, &indicator);
-        if (Succeeded(SQLFetch(slotStatement[chosen]))) {
+        if (SQL_SUCCEEDED(SQLFetch(slotStatement[chosen]))) {
             slotPdwDatabase[chosen] = indicator == SQL_NULL_DATA ? "" : database;
         }
         SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
