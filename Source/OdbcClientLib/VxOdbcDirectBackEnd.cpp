@@ -1,10 +1,12 @@
 // VxOdbcDirectBackEnd: forwards every operation to the driver manager in process.
 #include "OdbcClientLib/VxOdbcDirectBackEnd.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "OdbcClientLib/OdbcText.h"
 #include "OdbcDriverManagerApi.h"
 
 namespace Orlevant {
@@ -26,6 +28,28 @@ auto CallDriverManager(Function* function, const char* name, Arguments... argume
     }
     return function(arguments...);
 }
+
+// unixODBC 2.3.11 hands SQLConnectW's texts to a narrow-only driver (SQLite3 ODBC)
+// through iconv as SQL_MAX_DSN_LENGTH + 1 UTF-16 units each, whatever the terminator
+// says, so a shorter buffer is read past its end. A copy zero-padded to that size
+// keeps the read inside memory we own.
+constexpr std::size_t DriverManagerConnectTextUnits = SQL_MAX_DSN_LENGTH + 1;
+
+class PaddedConnectText {
+public:
+    explicit PaddedConnectText(const SQLWCHAR* text) : isNull_(text == nullptr) {
+        for (const SQLWCHAR* unit = text; unit != nullptr && *unit != 0; ++unit) {
+            padded_.push_back(*unit);
+        }
+        padded_.resize(std::max(padded_.size() + 1, DriverManagerConnectTextUnits), 0);
+    }
+    // A null text stays null: the driver manager tells it apart from the empty one.
+    SQLWCHAR* Argument() { return isNull_ ? nullptr : padded_.data(); }
+
+private:
+    bool isNull_;
+    SqlWString padded_;
+};
 
 #define VX_ODBC_CALL(name, ...) CallDriverManager(api_->name, #name __VA_OPT__(, ) __VA_ARGS__)
 
@@ -71,9 +95,12 @@ SQLRETURN VxOdbcDirectBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandl
 
 SQLRETURN VxOdbcDirectBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
                                            const SQLWCHAR* password) {
-    // The driver manager does not write the texts; its prototype just lacks const.
-    return VX_ODBC_CALL(SQLConnectW, Dbc(connection), const_cast<SQLWCHAR*>(dataSource), SQL_NTS,
-                        const_cast<SQLWCHAR*>(user), SQL_NTS, const_cast<SQLWCHAR*>(password), SQL_NTS);
+    // SQL_NTS stays: explicit lengths would cut UTF-8 credentials on the narrow path.
+    PaddedConnectText paddedDataSource(dataSource);
+    PaddedConnectText paddedUser(user);
+    PaddedConnectText paddedPassword(password);
+    return VX_ODBC_CALL(SQLConnectW, Dbc(connection), paddedDataSource.Argument(), SQL_NTS, paddedUser.Argument(),
+                        SQL_NTS, paddedPassword.Argument(), SQL_NTS);
 }
 
 SQLRETURN VxOdbcDirectBackEnd::SQLFreeEnv(VxOdbcHandle environment) {

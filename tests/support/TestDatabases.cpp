@@ -39,16 +39,4 @@ std::string DataSourceName(const TestDataSource& source) { return source.name; }
 
 void PrintTo(const TestDataSource& source, std::ostream* out) { *out << source.name; }
 
-OdbcDiagnostic ReadError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement) {
-    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
-    OdbcDiagnostic diagnostic;
-    SQLSMALLINT length = 0;
-    diagnostic.result =
-        SQLError(environment, connection, statement, state, &diagnostic.nativeError, message, sizeof message, &length);
-    diagnostic.state = reinterpret_cast<const char*>(state);
-    diagnostic.message = reinterpret_cast<const char*>(message);
-    return diagnostic;
-}
-
 }  // namespace VxlTest
