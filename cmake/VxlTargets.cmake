@@ -1,8 +1,15 @@
 # Helpers that give every target of ours the same shape: static libraries with a
-# public include/ folder, warnings as errors, and GoogleTest binaries run by CTest.
+# public include/ folder, the same warnings, and GoogleTest binaries run by CTest.
+
+# CI turns warnings into errors; a user's build with another compiler or
+# optimisation level must not fail on that compiler's false positives.
+option(VXL_WARNINGS_AS_ERRORS "Treat warnings in VxlSQL's own code as errors" OFF)
 
 function(vxl_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(VXL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # vxl_add_library(<name> SOURCES ... [DEPENDS ...])

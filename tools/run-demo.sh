@@ -14,5 +14,5 @@ echo "--- VxlSQL report ---"
 status=0
 build/bin/VxlSQL VxlDemoRepository demo demo "" 7 3 "" "" Update 20 7 || status=$?
 echo "--- exit status $status; output file build/demo/work/vxl__7.dat ---"
-cat build/demo/work/vxl__7.dat
+cat build/demo/work/vxl__7.dat 2>/dev/null || echo "(the run wrote no output file)"
 exit "$status"

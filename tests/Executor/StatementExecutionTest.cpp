@@ -105,7 +105,7 @@ TEST(ColumnLimitTest, MoreThan2048ColumnsAreRefused) {
     auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
     VxlTest::ScriptedResultSet wide;
     for (int column = 1; column <= 2049; ++column) {
-        wide.columns.push_back("c" + std::to_string(column));
+        wide.columns.push_back(std::string("c").append(std::to_string(column)));
     }
     backEnd->AnswerSqlContaining("SELECT wide", {SQL_SUCCESS, {wide}});
     VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));

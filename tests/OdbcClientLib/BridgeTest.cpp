@@ -38,7 +38,8 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-// The i386 servers this process has started.
+// The servers this process has started: every one is named "VxOdbcShmServer" in its
+// arguments, whether the kernel runs it or an emulator does.
 std::vector<int> ServerPids() {
     std::vector<int> pids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -56,7 +57,7 @@ std::vector<int> ServerPids() {
         }
         std::ifstream commandLine(entry.path() / "cmdline");
         const std::string arguments((std::istreambuf_iterator<char>(commandLine)), {});
-        if (parent == ::getpid() && arguments.find("VxOdbcShmServer32") != std::string::npos) {
+        if (parent == ::getpid() && arguments.find("VxOdbcShmServer") != std::string::npos) {
             pids.push_back(std::stoi(name));
         }
     }

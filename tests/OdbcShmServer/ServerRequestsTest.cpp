@@ -42,8 +42,10 @@ std::string Answer(Bytes frame, std::size_t handedOver, std::uint32_t size = Man
                                                                                               : std::get<1>(result));
 }
 
+// A management frame whose name units, as many as the channel holds, are all 'n'.
+// The counts are claims for the server to check, not the frame's size.
 Bytes Request(std::uint32_t length, std::uint32_t kind, std::uint32_t threadId, std::uint32_t nameUnits) {
-    Bytes frame(16 + 2 * nameUnits, 'n');
+    Bytes frame(ManagementChannelSize, 'n');
     std::memcpy(frame.data(), &length, 4);
     std::memcpy(frame.data() + 4, &kind, 4);
     std::memcpy(frame.data() + 8, &threadId, 4);

@@ -4,6 +4,7 @@
 #
 #   make-demo.sh <dir>     (re)creates <dir>/repository.db, <dir>/warehouse.db,
 #                          <dir>/odbc.ini, <dir>/odbcinst.ini and <dir>/work/
+#                          (without the output files of earlier runs)
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 <dir>" >&2; exit 1; }
@@ -22,7 +23,8 @@ driver_path() {
 driver64=$(driver_path amd64 x86_64-linux-gnu)
 driver32=$(driver_path i386 i386-linux-gnu)
 
-rm -f "$dir/repository.db" "$dir/warehouse.db"
+# The work folder's old output goes too, so the demo never shows a stale file.
+rm -f "$dir/repository.db" "$dir/warehouse.db" "$dir"/work/vxl__*.dat
 "$here/load-schema.sh" "$dir/repository.db"
 sqlite3 -bail "$dir/repository.db" <<SQL
 INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_work_dir, dc_db_type_ind, dc_attributes)

@@ -109,16 +109,20 @@ start() {
     -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" -d "$PG_DATABASE" \
     || die "loading the repository schema failed"
 
+  # DontDLClose keeps a driver loaded after its last connection, so that the leak
+  # checker of the memory-checked build can still name the driver's own allocations.
   cat >"$dir/odbcinst.ini" <<INI
 [VxlTest SQLite3]
 Description=SQLite3 ODBC driver for the VxlSQL tests
 Driver=$sqlite_driver32
 Driver64=$sqlite_driver
+DontDLClose=1
 
 [VxlTest PostgreSQL Unicode]
 Description=PostgreSQL Unicode ODBC driver for the VxlSQL tests
 Driver=$pg_driver32
 Driver64=$pg_driver
+DontDLClose=1
 INI
 
   cat >"$dir/odbc.ini" <<INI

@@ -218,8 +218,13 @@ int CString::Remove(char ch) {
 }
 
 int CString::Insert(int index, char ch) {
-    const char text[2] = {ch, '\0'};
-    return Insert(index, text);
+    // A NUL ends the text, so inserting one inserts nothing. The character goes in
+    // as a count and a value: through a two-character array GCC 12's -O3 warns of a
+    // memcpy overlap that cannot happen.
+    if (ch != '\0') {
+        text_.insert(static_cast<size_t>(Clamp(index, 0, GetLength())), 1, ch);
+    }
+    return GetLength();
 }
 
 int CString::Insert(int index, const char* text) {

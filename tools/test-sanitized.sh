@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the x86-64 side with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitized/ and runs the tests there: the drivers, the bridge with the
+# sanitized server in the i386 one's place, and the executor's road on both test
+# databases. Run tools/install-deps.sh once first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON "$@"
+cmake --build build-sanitized
+
+# The driver manager stays loaded for the whole process (the back end would unload
+# it, and the drivers with it), so that the leak checker can name the allocations it
+# keeps and the suppressions can leave them out; ours are still checked. Preloading
+# it puts it before the sanitizer's runtime, which is harmless here.
+export LD_PRELOAD="libodbc.so.2 libodbcinst.so.2"
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The one test that proves the driver manager is unloaded cannot pass while it is
+# preloaded.
+ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)" \
+  -E 'AMissingInstallerFailsAndUnloadsTheDriverManagerAgain'
