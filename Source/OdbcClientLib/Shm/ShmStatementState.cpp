@@ -59,6 +59,11 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
             // ODBC's reading of a parameter without length/indicator.
             length = IsCharacterType(value.cType) ? SQL_NTS : value.bufferLength;
         }
+        if (value.buffer == nullptr && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
+            // ODBC allows a null value pointer only for a NULL or default value.
+            throw std::logic_error("SQLBindParameter: parameter " + std::to_string(number) +
+                                   " has a length but no value buffer");
+        }
         bool terminated = false;
         if (length == SQL_NTS) {
             length = TerminatedLength(value);

@@ -284,11 +284,11 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
     const Bytes rowForColumn2 = Concat({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
 
-    // A null buffer unbinds: it travels with length 0, and a value for it is refused.
+    // A null buffer unbinds: it travels with the unbinding length, and a value for it is refused.
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, nullptr, 0, nullptr);
     EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_SLONG},
-                                         BindingRecord{2, SQL_C_SLONG, 0}));
+                                         BindingRecord{2, SQL_C_SLONG, UnbindingBufferLength}));
     calls.Answer(rowForColumn2);
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);

@@ -57,6 +57,10 @@ struct BindingRecord {
     }
 };
 
+// The buffer length of a binding record for a null buffer, which unbinds the
+// column; no buffer length that the client narrows to u32 is negative.
+inline constexpr std::int32_t UnbindingBufferLength = -1;
+
 // The buffer length is clamped to the i32 range.
 BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength);
 void WriteBindingRecord(BufferView& view, const BindingRecord& record);
