@@ -128,10 +128,11 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
         result = BackEnd().SQLExecDirectA(found->handle, text.Pointer(), text.LongLength());
     }
 
-    // The output values are copied now: the statement is not touched after this call.
+    // The output values are copied now: the statement is not touched after this
+    // call. A failed execution has none; the caller's buffers stay as they were.
     std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
     for (const auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && SQL_SUCCEEDED(result)) {
             outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
         }
     }
