@@ -1,4 +1,4 @@
-// The inside of VxOdbcShmBackEnd: the server connection and the statement map under its mutex.
+// The inside of VxOdbcShmBackEnd: the server connection and the statement map, a lock per statement.
 #pragma once
 
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"

@@ -1,7 +1,6 @@
 // VxOdbcShmBackEnd: statements, their bindings, executions, fetches and catalog calls.
 #include "VxOdbcShmBackEndImpl.h"
 
-#include "CommonNonMfcLib/Contract.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>
@@ -127,7 +126,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
     const auto result = reply.Read<std::int16_t>();
-    // After the reply: a fetch in progress on another thread holds the statement mutex.
+    // After the reply: a fetch in progress on another thread holds the statement's lock.
     impl_->DiscardFetchedRows(server);
     return result;
 }
