@@ -62,6 +62,13 @@ void ExpectValueCarried(const ReceivedValue& input, std::int16_t cType) {
     }
 }
 
+void ExpectNoBytes(const ReceivedValue& input) {
+    if (input.count != 0) {
+        throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) +
+                                 " has no value buffer and carries " + std::to_string(input.count) + " bytes");
+    }
+}
+
 std::uint64_t RowSize(const std::vector<BoundValue>& values) {
     std::uint64_t size = 2 + 4;
     for (const BoundValue& value : values) {
@@ -75,8 +82,9 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
 SQLRETURN ServerCalls::BindServerParameter(VxOdbcHandle statement, std::uint16_t number, ServerParameter& parameter) {
     return BackEnd().SQLBindParameter(statement, number, parameter.inputOutputType, parameter.value.cType,
                                       parameter.sqlType, static_cast<SQLULEN>(parameter.columnSize),
-                                      parameter.decimalDigits, parameter.value.bytes.data(), parameter.value.length,
-                                      &parameter.value.indicator);
+                                      parameter.decimalDigits,
+                                      parameter.withoutBuffer ? nullptr : parameter.value.bytes.data(),
+                                      parameter.value.length, &parameter.value.indicator);
 }
 
 ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& arguments) {
@@ -105,6 +113,12 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
                                      ", which is no bound input parameter");
         }
         ServerParameter& parameter = *bound->second;
+        if (parameter.withoutBuffer) {
+            // The driver reads no bytes through a null value pointer, whatever the length says.
+            ExpectNoBytes(input);
+            parameter.value.indicator = input.length;
+            continue;
+        }
         ExpectValueCarried(input, parameter.value.cType);
         if (input.count > static_cast<std::uint64_t>(parameter.value.length)) {
             // Input values are as long as their length, not their bound buffer:
@@ -129,10 +143,11 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
     }
 
     // The output values are copied now: the statement is not touched after this
-    // call. A failed execution has none; the caller's buffers stay as they were.
+    // call. A failed execution has none; the caller's buffers stay as they were,
+    // and a parameter without buffer has nowhere to receive one.
     std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
     for (const auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && SQL_SUCCEEDED(result)) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result)) {
             outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
         }
     }

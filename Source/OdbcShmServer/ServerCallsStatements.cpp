@@ -60,7 +60,7 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
             return Reply(SQL_INVALID_HANDLE);
         }
         auto& columns = found->statement->columns;
-        if (record.bufferLength == UnbindingBufferLength) {
+        if (record.bufferLength == NullBufferLength) {
             // A null buffer: the column's value no longer travels.
             const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, nullptr, 0, nullptr);
             if (SQL_SUCCEEDED(result)) {
@@ -95,7 +95,9 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
         if (!found) {
             return Reply(SQL_INVALID_HANDLE);
         }
-        parameter->value.Allocate(CappedBufferSize(parameter->value.cType, record.bufferLength));
+        parameter->withoutBuffer = record.bufferLength == NullBufferLength;
+        parameter->value.Allocate(
+            parameter->withoutBuffer ? 0 : CappedBufferSize(parameter->value.cType, record.bufferLength));
         const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
         if (SQL_SUCCEEDED(result)) {
             found->statement->parameters[number] = std::move(parameter);

@@ -33,6 +33,8 @@ struct ServerBuffer {
 };
 
 struct ServerParameter {
+    // The client bound a null value pointer: so does the driver, and no value bytes travel.
+    bool withoutBuffer = false;
     std::int16_t inputOutputType = 0;
     std::int16_t sqlType = 0;
     std::uint64_t columnSize = 0;

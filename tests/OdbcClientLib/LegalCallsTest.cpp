@@ -96,6 +96,16 @@ TEST_P(LegalCallsTest, AnswerAsTheDriverDoesInProcess) {
              return fetched + " " + std::to_string(indicator);
          },
          "fetch 0 -1", "fetch 0 -1"},
+        // SQLite3 ODBC 0.9998 reads it as NULL, psqlODBC 13.02 refuses it.
+        {"a null value pointer with SQL_NTS is the driver's to judge",
+         [&] {
+             SQLLEN nts = SQL_NTS;
+             SQLBindParameter(statement_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, nullptr, 0, &nts);
+             SQLBindCol(statement_, 1, SQL_C_CHAR, text.data(), text.size(), &indicator);
+             const std::string fetched = ExecuteAndFetch("SELECT ?");
+             return fetched + " " + std::to_string(indicator);
+         },
+         "fetch 0 -1", "execute -1 S1000 77"},
     };
     for (const CallCase& c : cases) {
         text.fill('\0');

@@ -37,6 +37,7 @@ TEST(ServerCallsTest, ChecksEachInputValueAgainstTheBytesThatCame) {
         std::int32_t length;
         Bytes bytes;
         std::string outcome;
+        bool withoutBuffer = false;
     } cases[] = {
         {"a text as long as its bytes", SQL_C_CHAR, 3, {'a', 'b', 'c', 0}, "returned 0"},
         {"NULL without bytes", SQL_C_CHAR, SQL_NULL_DATA, {}, "returned 0"},
@@ -46,12 +47,17 @@ TEST(ServerCallsTest, ChecksEachInputValueAgainstTheBytesThatCame) {
          "refused: Malformed request: parameter 1 has length -3"},
         {"a fixed-length value cut short", SQL_C_SLONG, 4, {1, 2},
          "refused: Malformed request: parameter 1 needs 4 bytes and carries 2"},
+        // Bound without buffer: the driver gets a null value pointer and any length, and no bytes.
+        {"SQL_NTS without buffer", SQL_C_CHAR, SQL_NTS, {}, "returned 0", true},
+        {"bytes for no buffer", SQL_C_CHAR, 2, {'a', 'b'},
+         "refused: Malformed request: parameter 1 has no value buffer and carries 2 bytes", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{1},
                                        std::int16_t{SQL_PARAM_INPUT}, c.cType, std::int16_t{SQL_VARCHAR},
-                                       std::uint64_t{10}, std::int16_t{0}, MakeBindingRecord(1, c.cType, 0))),
+                                       std::uint64_t{10}, std::int16_t{0},
+                                       MakeBindingRecord(1, c.cType, c.withoutBuffer ? NullBufferLength : 0))),
                   "returned 0");
         EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'I', 0}, std::uint32_t{1},
                                        std::uint16_t{1}, c.length, c.bytes)),
@@ -116,7 +122,7 @@ TEST(ServerCallsTest, AColumnBoundWithLengthZeroStaysBoundAndOnlyANullBufferUnbi
     ASSERT_EQ(bind(0), "returned 0");
     // "hello" does not fit: the row is cut, and its length arrives without bytes.
     EXPECT_EQ(fetchFirstRow(), "1 indicator 5 bytes 0");
-    ASSERT_EQ(bind(UnbindingBufferLength), "returned 0");
+    ASSERT_EQ(bind(NullBufferLength), "returned 0");
     EXPECT_EQ(fetchFirstRow(), "0 with 0 items");
 }
 

@@ -103,7 +103,7 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(std::int32_t statement
     // column's indicator.
     if (buffer == nullptr) {
         StoreBinding(state->columns, column, ShmColumnBinding{}, replaced);
-        return MakeBindingRecord(column, cType, UnbindingBufferLength);
+        return MakeBindingRecord(column, cType, NullBufferLength);
     }
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
     StoreBinding(state->columns, column, ShmColumnBinding{cType, buffer, length, indicator}, replaced);
@@ -118,7 +118,9 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(std::int32_t statem
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
     StoreBinding(state->parameters, number,
                  ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}}, replaced);
-    return MakeBindingRecord(number, cType, length);
+    // The server binds a null value pointer too, so that the driver sees what
+    // the caller gave.
+    return MakeBindingRecord(number, cType, buffer != nullptr ? length : NullBufferLength);
 }
 
 void VxOdbcShmBackEnd::Impl::RestoreColumnBinding(std::int32_t statement, std::uint16_t column,

@@ -294,7 +294,7 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, nullptr, 0, nullptr);
     EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_SLONG},
-                                         BindingRecord{2, SQL_C_SLONG, UnbindingBufferLength}));
+                                         BindingRecord{2, SQL_C_SLONG, NullBufferLength}));
     calls.Answer(rowForColumn2);
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);
@@ -428,18 +428,24 @@ TEST_F(VxOdbcShmBackEndTest, AValueWithoutBufferTravelsOnlyAsNullAndAColumnOfLen
     SQLLEN length = SQL_NULL_DATA;
     calls.Answer(Succeeded);
     backEnd->SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, nullptr, 0, &length);
+    // The server learns that there is no buffer, so that the driver gets none either.
+    EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT},
+                                         std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10},
+                                         std::int16_t{0}, BindingRecord{1, SQL_C_CHAR, NullBufferLength}));
     calls.Answer(Concat({Succeeded, NoItems}));
     SQLCHAR sql[] = "x";
     EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_SUCCESS);
     EXPECT_EQ(LastRequest().second, Concat({Wire(std::int32_t{3}, Bytes{'x', 0}),
                                             Wire(std::uint32_t{1}, std::uint16_t{1}, std::int32_t{-1}, std::uint32_t{0})}));
-    // Any other length would have to be read from the missing buffer.
-    for (const SQLLEN refused : {SQLLEN{SQL_NTS}, SQLLEN{0}, SQLLEN{4}}) {
-        length = refused;
-        const std::size_t sent = calls.Requests().size();
-        EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLExecDirectA(statement, sql, SQL_NTS); }),
-                  "SQLBindParameter: parameter 1 has a length but no value buffer");
-        EXPECT_EQ(calls.Requests().size(), sent);
+    EXPECT_EQ(LastRequest().first, 33u);
+    // Any other length travels as it is, without bytes: nothing reads the missing buffer.
+    for (const SQLLEN other : {SQLLEN{SQL_NTS}, SQLLEN{4}}) {
+        length = other;
+        calls.Answer(Concat({Succeeded, NoItems}));
+        EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_SUCCESS);
+        EXPECT_EQ(LastRequest().second,
+                  Concat({Wire(std::int32_t{3}, Bytes{'x', 0}),
+                          Wire(std::uint32_t{1}, std::uint16_t{1}, static_cast<std::int32_t>(other), std::uint32_t{0})}));
     }
 
     // A column bound with length 0 stays bound: it travels with length 0 and its
