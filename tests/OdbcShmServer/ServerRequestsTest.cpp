@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -43,7 +44,8 @@ std::string Answer(Bytes frame, std::size_t handedOver, std::uint32_t size = Man
 }
 
 Bytes Request(std::uint32_t length, std::uint32_t kind, std::uint32_t threadId, std::uint32_t nameUnits) {
-    Bytes frame(16 + 2 * nameUnits, 'n');
+    // A name count past the channel comes with no more name than the channel holds.
+    Bytes frame(16 + 2 * std::size_t{std::min(nameUnits, ManagementChannelSize)}, 'n');
     std::memcpy(frame.data(), &length, 4);
     std::memcpy(frame.data() + 4, &kind, 4);
     std::memcpy(frame.data() + 8, &threadId, 4);

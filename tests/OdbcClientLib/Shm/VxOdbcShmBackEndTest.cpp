@@ -520,9 +520,10 @@ TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoe
                                                       std::make_unique<ShmTest::InProcessFactory>(server.Handler()));
     VxOdbcHandle statement = 0;
     ASSERT_EQ(backEnd->SQLAllocStmt(5, &statement), SQL_SUCCESS);
-    auto fetch = std::async(std::launch::async, [&] {
+    VxOdbcShmBackEnd* fetching = backEnd.get();
+    auto fetch = std::async(std::launch::async, [fetching, statement] {
         try {
-            backEnd->SQLFetch(statement);
+            fetching->SQLFetch(statement);
             return std::string("returned");
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             return std::string("canceled");
