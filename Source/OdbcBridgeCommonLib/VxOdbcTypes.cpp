@@ -153,7 +153,8 @@ std::uint32_t FixedCTypeSize(std::int16_t cType) {
 }
 
 std::uint64_t BoundValueByteCount(const BoundValue& value) {
-    if (value.lengthIndicator == SQL_NULL_DATA || value.lengthIndicator == SQL_DEFAULT_PARAM) {
+    if (value.buffer == nullptr || value.lengthIndicator == SQL_NULL_DATA ||
+        value.lengthIndicator == SQL_DEFAULT_PARAM) {
         return 0;
     }
     if (value.lengthIndicator == SQL_NO_TOTAL) {

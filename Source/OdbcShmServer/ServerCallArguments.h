@@ -103,6 +103,15 @@ inline std::optional<ServerHandleKind> KindOfHandleType(std::int16_t handleType)
     }
 }
 
+// The integer of a setter's value. Only integers travel: a value of another
+// kind is refused, so that nothing the client sends is taken as an address.
+inline std::int64_t SetterInteger(const OdbcValue& value) {
+    if (value.kind < 0 || value.kind > 2) {
+        throw std::runtime_error("Malformed request: a setting's value of kind " + std::to_string(value.kind));
+    }
+    return value.integer;
+}
+
 // Bound buffers are allocated from client lengths: never more than a channel
 // could ever carry.
 inline std::size_t CappedBufferSize(std::int16_t cType, std::int64_t bufferLength) {

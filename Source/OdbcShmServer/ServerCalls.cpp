@@ -6,6 +6,26 @@
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 
 namespace Orlevant {
+namespace {
+
+// The connection options whose value is an integer; the others (trace file,
+// translation library, current catalog) take an address, which never travels.
+bool IsIntegerConnectOption(std::uint16_t option) {
+    switch (option) {
+    case SQL_ACCESS_MODE:
+    case SQL_AUTOCOMMIT:
+    case SQL_LOGIN_TIMEOUT:
+    case SQL_OPT_TRACE:
+    case SQL_TXN_ISOLATION:
+    case SQL_ODBC_CURSORS:
+    case SQL_PACKET_SIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 ServerCalls::ServerCalls(BackEndFactory factory) : factory_(std::move(factory)) {}
 
@@ -147,18 +167,20 @@ ReplyWriter ServerCalls::AnswerHandles(std::uint32_t code, BufferView& arguments
     }
     case VxOdbcCallCode::SetConnectOptionW: {
         const auto option = arguments.Read<std::uint16_t>();
-        const auto value = arguments.Read<OdbcValue>();
+        const std::int64_t value = SetterInteger(arguments.Read<OdbcValue>());
         ExpectRequestEnd(arguments);
+        if (!IsIntegerConnectOption(option)) {
+            throw std::runtime_error("Unsupported connection option: " + std::to_string(option));
+        }
         const auto found = handles_.Find(kind, id);
         if (!found) {
             return Reply(SQL_INVALID_HANDLE);
         }
-        return Reply(
-            BackEnd().SQLSetConnectOptionW(found->handle, option, static_cast<SQLULEN>(value.integer)));
+        return Reply(BackEnd().SQLSetConnectOptionW(found->handle, option, static_cast<SQLULEN>(value)));
     }
     case VxOdbcCallCode::SetConnectAttrW: {
         const auto attribute = arguments.Read<std::int32_t>();
-        const auto value = arguments.Read<OdbcValue>();
+        const std::int64_t value = SetterInteger(arguments.Read<OdbcValue>());
         const auto stringLength = arguments.Read<std::int32_t>();
         ExpectRequestEnd(arguments);
         // Only integer attributes travel: a value is never an address here.
@@ -169,7 +191,7 @@ ReplyWriter ServerCalls::AnswerHandles(std::uint32_t code, BufferView& arguments
         if (!found) {
             return Reply(SQL_INVALID_HANDLE);
         }
-        const auto integer = static_cast<std::intptr_t>(value.integer);
+        const auto integer = static_cast<std::intptr_t>(value);
         return Reply(BackEnd().SQLSetConnectAttrW(found->handle, attribute, reinterpret_cast<SQLPOINTER>(integer),
                                                   stringLength));
     }

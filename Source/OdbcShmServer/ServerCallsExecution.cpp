@@ -40,7 +40,33 @@ BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
     if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
         indicator = fixedSize;
     }
-    return BoundValue{index, buffer.cType, buffer.bytes.data(), buffer.bytes.size(), indicator};
+    return BoundValue{index, buffer.cType, buffer.bytes.data(), static_cast<std::uint64_t>(buffer.length), indicator};
+}
+
+// The driver reads as many bytes as an input value's length says (a fixed-length
+// type's size) from the server's buffer, which holds only the bytes that came:
+// a length that the bytes do not cover is refused before the driver sees it.
+void ExpectValueCarried(const ReceivedValue& input, std::int16_t cType) {
+    if (input.length == SQL_NULL_DATA || input.length == SQL_DEFAULT_PARAM) {
+        return;
+    }
+    if (input.length < 0) {
+        throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " has length " +
+                                 std::to_string(input.length));
+    }
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    const std::uint64_t needed = fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(input.length);
+    if (input.count < needed) {
+        throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " needs " +
+                                 std::to_string(needed) + " bytes and carries " + std::to_string(input.count));
+    }
+}
+
+void ExpectNoBytes(const ReceivedValue& input) {
+    if (input.count != 0) {
+        throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) +
+                                 " has no value buffer and carries " + std::to_string(input.count) + " bytes");
+    }
 }
 
 std::uint64_t RowSize(const std::vector<BoundValue>& values) {
@@ -56,8 +82,9 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
 SQLRETURN ServerCalls::BindServerParameter(VxOdbcHandle statement, std::uint16_t number, ServerParameter& parameter) {
     return BackEnd().SQLBindParameter(statement, number, parameter.inputOutputType, parameter.value.cType,
                                       parameter.sqlType, static_cast<SQLULEN>(parameter.columnSize),
-                                      parameter.decimalDigits, parameter.value.bytes.data(),
-                                      static_cast<SQLLEN>(parameter.value.bytes.size()), &parameter.value.indicator);
+                                      parameter.decimalDigits,
+                                      parameter.withoutBuffer ? nullptr : parameter.value.bytes.data(),
+                                      parameter.value.length, &parameter.value.indicator);
 }
 
 ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& arguments) {
@@ -86,10 +113,17 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
                                      ", which is no bound input parameter");
         }
         ServerParameter& parameter = *bound->second;
-        if (input.count > parameter.value.bytes.size()) {
+        if (parameter.withoutBuffer) {
+            // The driver reads no bytes through a null value pointer, whatever the length says.
+            ExpectNoBytes(input);
+            parameter.value.indicator = input.length;
+            continue;
+        }
+        ExpectValueCarried(input, parameter.value.cType);
+        if (input.count > static_cast<std::uint64_t>(parameter.value.length)) {
             // Input values are as long as their length, not their bound buffer:
             // a larger one gets a larger buffer, bound anew.
-            parameter.value.bytes.resize(input.count);
+            parameter.value.Allocate(input.count);
             const SQLRETURN rebound = BindServerParameter(found->handle, input.index, parameter);
             if (!SQL_SUCCEEDED(rebound)) {
                 return Reply(rebound, std::uint32_t{0});
@@ -108,10 +142,12 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
         result = BackEnd().SQLExecDirectA(found->handle, text.Pointer(), text.LongLength());
     }
 
-    // The output values are copied now: the statement is not touched after this call.
+    // The output values are copied now: the statement is not touched after this
+    // call. A failed execution has none; the caller's buffers stay as they were,
+    // and a parameter without buffer has nowhere to receive one.
     std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
     for (const auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result)) {
             outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
         }
     }

@@ -60,9 +60,8 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
             return Reply(SQL_INVALID_HANDLE);
         }
         auto& columns = found->statement->columns;
-        if (record.bufferLength == 0) {
-            // Length 0 unbinds (a bound fixed-length type travels with its size):
-            // the column's value no longer travels.
+        if (record.bufferLength == NullBufferLength) {
+            // A null buffer: the column's value no longer travels.
             const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, nullptr, 0, nullptr);
             if (SQL_SUCCEEDED(result)) {
                 columns.erase(column);
@@ -71,10 +70,9 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
         }
         auto bound = std::make_unique<ServerBuffer>();
         bound->cType = cType;
-        bound->bytes.assign(std::max<std::size_t>(CappedBufferSize(cType, record.bufferLength), 1), 0);
-        const SQLRETURN result =
-            BackEnd().SQLBindCol(found->handle, column, cType, bound->bytes.data(),
-                                 static_cast<SQLLEN>(bound->bytes.size()), &bound->indicator);
+        bound->Allocate(CappedBufferSize(cType, record.bufferLength));
+        const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, bound->bytes.data(),
+                                                      bound->length, &bound->indicator);
         if (SQL_SUCCEEDED(result)) {
             columns[column] = std::move(bound);
         }
@@ -97,8 +95,9 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
         if (!found) {
             return Reply(SQL_INVALID_HANDLE);
         }
-        parameter->value.bytes.assign(
-            std::max<std::size_t>(CappedBufferSize(parameter->value.cType, record.bufferLength), 1), 0);
+        parameter->withoutBuffer = record.bufferLength == NullBufferLength;
+        parameter->value.Allocate(
+            parameter->withoutBuffer ? 0 : CappedBufferSize(parameter->value.cType, record.bufferLength));
         const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
         if (SQL_SUCCEEDED(result)) {
             found->statement->parameters[number] = std::move(parameter);
@@ -183,7 +182,7 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
     }
     case VxOdbcCallCode::SetStmtAttrW: {
         const auto attribute = arguments.Read<std::int32_t>();
-        const auto value = arguments.Read<OdbcValue>();
+        const std::int64_t value = SetterInteger(arguments.Read<OdbcValue>());
         const auto stringLength = arguments.Read<std::int32_t>();
         ExpectRequestEnd(arguments);
         // Only integer attributes travel: a value is never an address here.
@@ -194,7 +193,7 @@ ReplyWriter ServerCalls::AnswerStatements(std::uint32_t code, BufferView& argume
         if (!found) {
             return Reply(SQL_INVALID_HANDLE);
         }
-        const auto integer = static_cast<std::uintptr_t>(value.integer);
+        const auto integer = static_cast<std::uintptr_t>(value);
         return Reply(BackEnd().SQLSetStmtAttrW(found->handle, attribute, reinterpret_cast<SQLPOINTER>(integer),
                                                stringLength));
     }

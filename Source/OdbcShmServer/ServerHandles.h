@@ -3,6 +3,7 @@
 
 #include "OdbcClientLib/IVxOdbcBackEnd.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,12 +19,22 @@ enum class ServerHandleKind { Environment, Connection, Statement };
 // A buffer the driver writes a column into, or reads a parameter from. Its
 // address stays put for as long as the driver holds it.
 struct ServerBuffer {
+    // Room for length bytes; never empty, so that a binding of length 0 (which
+    // still receives its indicator) has an address too.
+    void Allocate(std::size_t size) {
+        bytes.assign(std::max<std::size_t>(size, 1), 0);
+        length = static_cast<SQLLEN>(size);
+    }
+
     std::int16_t cType = 0;
     std::vector<std::uint8_t> bytes;
+    SQLLEN length = 0;  // the buffer length the driver is given
     SQLLEN indicator = 0;
 };
 
 struct ServerParameter {
+    // The client bound a null value pointer: so does the driver, and no value bytes travel.
+    bool withoutBuffer = false;
     std::int16_t inputOutputType = 0;
     std::int16_t sqlType = 0;
     std::uint64_t columnSize = 0;

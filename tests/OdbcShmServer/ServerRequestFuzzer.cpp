@@ -1,18 +1,21 @@
-// Fuzz target: any bytes as a request frame of either channel, and the value decoders behind them.
-#include "ServerCalls.h"
+// Fuzz target: any bytes as request frames of either channel, answered behind valid handles, and the value decoders.
+#include "ScriptedServerSession.h"
 #include "ServerRequests.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
 using namespace Orlevant;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The management channel, once with and once without descriptors handed over.
+namespace {
+
+void AnswerAsManagementRequest(const std::uint8_t* data, std::size_t size) {
+    // Once with and once without descriptors handed over.
     for (int handOver = 0; handOver < 2; ++handOver) {
         std::vector<std::uint8_t> channel(ManagementChannelSize);
         std::memcpy(channel.data(), data, std::min<std::size_t>(size, channel.size()));
@@ -30,15 +33,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         AnswerRequest(channel.data(), static_cast<std::uint32_t>(channel.size()), ManagementHandler(received, start));
     }
+}
 
-    // A per-thread channel as small as the input, answered by the call decoders
-    // (no driver manager: a request that decodes is refused at the first driver call).
-    static ServerCalls calls([]() -> std::unique_ptr<IVxOdbcBackEnd> { throw std::runtime_error("no driver manager"); });
-    std::vector<std::uint8_t> frame(data, data + size);
-    AnswerRequest(frame.data(), static_cast<std::uint32_t>(frame.size()),
-                  [](std::uint32_t code, BufferView& arguments) { return calls.Answer(code, arguments); });
+// The input as consecutive request frames, each as long as its length field
+// says, on a session whose statement has a bound column and input parameter
+// and an executed query, so that the fuzzer reaches the calls behind the
+// handle checks. A frame cut short by the end of the input keeps a channel
+// of its own size, so its length field overruns it.
+void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size) {
+    ServerTest::ScriptedServerSession session;
+    using ServerTest::SessionStatement;
+    session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_C_CHAR},
+                 BindingRecord{1, SQL_C_CHAR, 16});
+    session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT},
+                 std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
+                 BindingRecord{1, SQL_C_CHAR, 0});
+    session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, std::vector<std::uint8_t>{'S', 'E', 'L', 'E', 'C', 'T', 0},
+                 std::uint32_t{1}, std::uint16_t{1}, std::int32_t{3}, std::vector<std::uint8_t>{'a', 'b', 'c', 0});
+    for (std::size_t offset = 0; size - offset >= 4;) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, data + offset, 4);
+        const std::size_t left = size - offset;
+        const bool whole = length <= left - 4;
+        const std::size_t frameSize = whole ? 4 + std::size_t{length} : left;
+        std::vector<std::uint8_t> channel(whole ? frameSize + ServerTest::SessionReplyRoom : frameSize);
+        std::memcpy(channel.data(), data + offset, frameSize);
+        session.Answer(channel.data(), static_cast<std::uint32_t>(channel.size()));
+        offset += frameSize;
+    }
+}
 
-    // The values the server will read from call arguments.
+void ReadAsValues(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     BufferView values(bytes.data(), bytes.size());
     char buffers[2][16];
@@ -49,5 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadBoundValues(values, targets);
     } catch (const std::exception&) {
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    AnswerAsManagementRequest(data, size);
+    AnswerAsThreadRequests(data, size);
+    ReadAsValues(data, size);
     return 0;
 }

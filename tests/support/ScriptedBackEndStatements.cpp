@@ -142,7 +142,12 @@ SQLRETURN ScriptedBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT colum
     if (state == nullptr) {
         return SQL_INVALID_HANDLE;
     }
-    state->bindings[column] = Binding{cType, buffer, bufferLength, indicator};
+    // As in ODBC, a null buffer unbinds the column.
+    if (buffer == nullptr) {
+        state->bindings.erase(column);
+    } else {
+        state->bindings[column] = Binding{cType, buffer, bufferLength, indicator};
+    }
     return SQL_SUCCESS;
 }
 

@@ -40,16 +40,38 @@ ShmServerConnection::ShmServerConnection(OdbcArchitecture architecture, std::uni
 }
 
 ShmServerConnection::~ShmServerConnection() {
+    Close();
+    // The members end in reverse order: the thread key is deleted before the
+    // channels in the registry are destroyed.
+}
+
+ShmServerConnection::CallScope::CallScope(ShmServerConnection& connection) : connection_(connection) {
+    // Counted before closing is looked at, and closing is raised before the count
+    // is read (both sequentially consistent): either Close waits for this call or
+    // this call sees that it is closing.
+    connection_.callsInFlight_.fetch_add(1);
+    if (connection_.closing_.load()) {
+        connection_.callsInFlight_.fetch_sub(1);
+        connection_.callsInFlight_.notify_all();
+        throw SharedMemoryBufferClient::SendCanceledException(connection_.closingSignal_.Handle());
+    }
+}
+
+ShmServerConnection::CallScope::~CallScope() {
+    connection_.callsInFlight_.fetch_sub(1);
+    connection_.callsInFlight_.notify_all();
+}
+
+void ShmServerConnection::Close() noexcept {
     // Every exchange in flight watches the closing signal and ends at once; the
-    // calls then leave before their channels go.
+    // calls then leave before the server and their channels go.
     closing_.store(true);
     closingSignal_.Raise();
     for (int inFlight = callsInFlight_.load(); inFlight != 0; inFlight = callsInFlight_.load()) {
         callsInFlight_.wait(inFlight);
     }
+    std::lock_guard lock(connectionMutex_);
     server_.reset();
-    // The members end in reverse order: the thread key is deleted before the
-    // channels in the registry are destroyed.
 }
 
 std::wstring ShmServerConnection::GetManagementChannelName() const {

@@ -59,12 +59,22 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
             // ODBC's reading of a parameter without length/indicator.
             length = IsCharacterType(value.cType) ? SQL_NTS : value.bufferLength;
         }
+        if (length == SQL_DATA_AT_EXEC) {
+            throw std::logic_error("SQLBindParameter: SQL_DATA_AT_EXEC not supported");
+        }
+        if (value.buffer == nullptr) {
+            // Nothing to read or count out: the length travels as it is, and the
+            // driver meets the null value pointer as it would in process.
+            if (length < 0 && length != SQL_NTS && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
+                throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
+            }
+            values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, nullptr, 0, length});
+            continue;
+        }
         bool terminated = false;
         if (length == SQL_NTS) {
             length = TerminatedLength(value);
             terminated = true;
-        } else if (length == SQL_DATA_AT_EXEC) {
-            throw std::logic_error("SQLBindParameter: SQL_DATA_AT_EXEC not supported");
         } else if (length < 0 && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
             throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
         }

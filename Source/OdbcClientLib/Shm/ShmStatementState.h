@@ -7,6 +7,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Orlevant {
@@ -19,9 +20,12 @@ struct ShmParameterBinding {
 
 struct ShmStatementState {
     explicit ShmStatementState(std::int32_t owningConnection) : connection(owningConnection) {}
-    ShmStatementState(ShmStatementState&&) = default;
-    ShmStatementState& operator=(ShmStatementState&&) = default;
+    ShmStatementState(const ShmStatementState&) = delete;
+    ShmStatementState& operator=(const ShmStatementState&) = delete;
 
+    // Held by whatever reads or changes the members below, a fetch across its
+    // exchange with the server: other statements go on meanwhile.
+    std::mutex mutex;
     std::int32_t connection;
     // Indexed by column and parameter number; an entry without buffer is unbound.
     std::vector<ShmColumnBinding> columns;
@@ -40,7 +44,8 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 // with the length each one's indicator holds now (SQL_NTS counted out; no
 // indicator: SQL_NTS for character types, the buffer length otherwise). Throws
 // std::logic_error for SQL_NTS on a type that is not character,
-// SQL_DATA_AT_EXEC and other negative lengths; nothing is then sent.
+// SQL_DATA_AT_EXEC and other negative lengths; nothing is then sent. A value
+// bound without buffer travels with its length as it is and no bytes.
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
 // Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
 void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);

@@ -17,7 +17,9 @@ VxOdbcShmBackEnd::VxOdbcShmBackEnd(OdbcArchitecture architecture, std::unique_pt
 }
 
 VxOdbcShmBackEnd::~VxOdbcShmBackEnd() {
-    // The client state goes before the server that its handles name.
+    // Calls in flight end with the closing error and leave before the client
+    // state goes; later calls get that error before they touch the state.
+    impl_->server.Close();
     impl_->statements.clear();
 }
 

@@ -1,4 +1,4 @@
-// The inside of VxOdbcShmBackEnd: the server connection and the statement map under its mutex.
+// The inside of VxOdbcShmBackEnd: the server connection and the statement map, a lock per statement.
 #pragma once
 
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
@@ -51,8 +51,25 @@ struct VxOdbcShmBackEnd::Impl {
         return server.Call(ToWire(code), arguments...);
     }
 
-    // All take the statement mutex. The ones that need the state throw
-    // std::out_of_range "invalid unordered_map<K, T> key" without it.
+    // One statement's state under its own lock; the map's lock is held only to
+    // find it. Counts as a call in flight, so it fails with the closing error once
+    // the back end is closing, and throws std::out_of_range "invalid
+    // unordered_map<K, T> key" for a statement without state.
+    class LockedState {
+    public:
+        LockedState(Impl& impl, std::int32_t statement);
+        ShmStatementState& operator*() const noexcept { return *state_; }
+        ShmStatementState* operator->() const noexcept { return state_; }
+
+    private:
+        ShmServerConnection::CallScope scope_;
+        ShmStatementState* state_ = nullptr;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // All count as calls in flight and fail with the closing error once the back
+    // end is closing. The ones that need the state throw std::out_of_range
+    // "invalid unordered_map<K, T> key" without it.
     void AddStatement(std::int32_t statement, std::int32_t connection);
     void RemoveStatement(std::int32_t statement);
     void DropConnectionStatements(std::int32_t connection);
@@ -61,39 +78,39 @@ struct VxOdbcShmBackEnd::Impl {
     void DiscardFetchedRows(std::int32_t statement);
     void ClearColumnBindings(std::int32_t statement);
     void ClearParameterBindings(std::int32_t statement);
+    // Record a binding and hand back the one it replaced, which the slot puts
+    // back with Restore... when the driver refuses the new one.
     BindingRecord RecordColumnBinding(std::int32_t statement, std::uint16_t column, std::int16_t cType, void* buffer,
-                                      std::int64_t bufferLength, std::int64_t* indicator);
+                                      std::int64_t bufferLength, std::int64_t* indicator, ShmColumnBinding& replaced);
     BindingRecord RecordParameterBinding(std::int32_t statement, std::uint16_t number, std::int16_t inputOutputType,
                                          std::int16_t cType, void* buffer, std::int64_t bufferLength,
-                                         std::int64_t* indicator);
+                                         std::int64_t* indicator, ShmParameterBinding& replaced);
+    void RestoreColumnBinding(std::int32_t statement, std::uint16_t column, const ShmColumnBinding& replaced);
+    void RestoreParameterBinding(std::int32_t statement, std::uint16_t number, const ShmParameterBinding& replaced);
     // Sends the statement text with the input values and reads the output values.
     template <class Text>
     SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text);
     SQLRETURN FetchRow(std::int32_t statement);
 
-    // Under the statement mutex only.
-    ShmStatementState& StateLocked(std::int32_t statement);
-
     ShmServerConnection server;
+    // Guards the map itself; each state has its own lock (LockedState).
     std::mutex statementMutex;
-    std::unordered_map<std::int32_t, ShmStatementState> statements;
+    std::unordered_map<std::int32_t, std::unique_ptr<ShmStatementState>> statements;
 };
 
 template <class Text>
 SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text) {
     auto writer = [&](BufferView& request) {
         request.WriteAll(statement, text);
-        std::lock_guard lock(statementMutex);
-        ShmStatementState& state = StateLocked(statement);
+        LockedState state(*this, statement);
         // Rows fetched ahead belong to the result that this execution replaces.
-        state.fetchBatch.clear();
-        state.readPosition = BufferView();
-        CollectInputParameterValues(request, state);
+        state->fetchBatch.clear();
+        state->readPosition = BufferView();
+        CollectInputParameterValues(request, *state);
     };
     auto reader = [&](BufferView& reply) {
         const auto result = reply.Read<std::int16_t>();
-        std::lock_guard lock(statementMutex);
-        CopyOutputParameterValues(reply, StateLocked(statement));
+        CopyOutputParameterValues(reply, *LockedState(*this, statement));
         return static_cast<SQLRETURN>(result);
     };
     return server.Call(ToWire(code), writer, reader);

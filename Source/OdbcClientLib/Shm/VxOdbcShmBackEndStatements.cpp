@@ -1,7 +1,6 @@
 // VxOdbcShmBackEnd: statements, their bindings, executions, fetches and catalog calls.
 #include "VxOdbcShmBackEndImpl.h"
 
-#include "CommonNonMfcLib/Contract.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>
@@ -9,98 +8,6 @@
 #include <vector>
 
 namespace Orlevant {
-
-ShmStatementState& VxOdbcShmBackEnd::Impl::StateLocked(std::int32_t statement) {
-    const auto found = statements.find(statement);
-    if (found == statements.end()) {
-        throw std::out_of_range("invalid unordered_map<K, T> key");
-    }
-    return found->second;
-}
-
-void VxOdbcShmBackEnd::Impl::AddStatement(std::int32_t statement, std::int32_t connection) {
-    std::lock_guard lock(statementMutex);
-    // A handle the server hands out again is a new statement: the old bindings
-    // point at buffers that belong to the statement that was freed.
-    statements.insert_or_assign(statement, ShmStatementState(connection));
-}
-
-void VxOdbcShmBackEnd::Impl::RemoveStatement(std::int32_t statement) {
-    std::lock_guard lock(statementMutex);
-    statements.erase(statement);
-}
-
-void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
-    std::lock_guard lock(statementMutex);
-    std::erase_if(statements, [connection](const auto& entry) { return entry.second.connection == connection; });
-}
-
-void VxOdbcShmBackEnd::Impl::ResetFetchBatch(std::int32_t statement) {
-    std::lock_guard lock(statementMutex);
-    ShmStatementState& state = StateLocked(statement);
-    state.fetchBatch.clear();
-    state.readPosition = BufferView();
-}
-
-void VxOdbcShmBackEnd::Impl::DiscardFetchedRows(std::int32_t statement) {
-    std::lock_guard lock(statementMutex);
-    const auto found = statements.find(statement);
-    if (found != statements.end()) {
-        found->second.fetchBatch.clear();
-        found->second.readPosition = BufferView();
-    }
-}
-
-void VxOdbcShmBackEnd::Impl::ClearColumnBindings(std::int32_t statement) {
-    std::lock_guard lock(statementMutex);
-    StateLocked(statement).columns.clear();
-}
-
-void VxOdbcShmBackEnd::Impl::ClearParameterBindings(std::int32_t statement) {
-    std::lock_guard lock(statementMutex);
-    StateLocked(statement).parameters.clear();
-}
-
-BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(std::int32_t statement, std::uint16_t column,
-                                                          std::int16_t cType, void* buffer, std::int64_t bufferLength,
-                                                          std::int64_t* indicator) {
-    std::lock_guard lock(statementMutex);
-    ShmStatementState& state = StateLocked(statement);
-    if (state.columns.size() < std::size_t{column} + 1) {
-        state.columns.resize(std::size_t{column} + 1);
-    }
-    // A null buffer unbinds the column: its entry is empty and travels with length 0.
-    const std::int64_t length = buffer != nullptr ? EffectiveBufferLength(cType, buffer, bufferLength) : 0;
-    state.columns[column] = buffer != nullptr ? ShmColumnBinding{cType, buffer, length, indicator} : ShmColumnBinding{};
-    return MakeBindingRecord(column, cType, length);
-}
-
-BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(std::int32_t statement, std::uint16_t number,
-                                                             std::int16_t inputOutputType, std::int16_t cType,
-                                                             void* buffer, std::int64_t bufferLength,
-                                                             std::int64_t* indicator) {
-    std::lock_guard lock(statementMutex);
-    ShmStatementState& state = StateLocked(statement);
-    if (state.parameters.size() < std::size_t{number} + 1) {
-        state.parameters.resize(std::size_t{number} + 1);
-    }
-    const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    state.parameters[number] = ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}};
-    return MakeBindingRecord(number, cType, length);
-}
-
-SQLRETURN VxOdbcShmBackEnd::Impl::FetchRow(std::int32_t statement) {
-    // Held across the exchange: the batch belongs to the state it is read into.
-    std::lock_guard lock(statementMutex);
-    ShmStatementState& state = StateLocked(statement);
-    if (state.readPosition.Remaining() == 0) {
-        state.fetchBatch.clear();
-        state.readPosition = BufferView();
-        state.fetchBatch = Call(VxOdbcCallCode::FetchBatch, statement);
-        state.readPosition = BufferView(state.fetchBatch.data(), state.fetchBatch.size());
-    }
-    return TakeFetchedRow(state);
-}
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
     const std::int32_t server = ToServerHandle(connection);
@@ -145,9 +52,16 @@ SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opt
 SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                        SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
     const std::int32_t server = ToServerHandle(statement);
-    const BindingRecord record = impl_->RecordColumnBinding(server, column, cType, buffer, bufferLength, indicator);
+    ShmColumnBinding replaced;
+    const BindingRecord record =
+        impl_->RecordColumnBinding(server, column, cType, buffer, bufferLength, indicator, replaced);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindCol, server, std::uint16_t{column}, std::int16_t{cType}, record));
-    return reply.Read<std::int16_t>();
+    const auto result = reply.Read<std::int16_t>();
+    // The server keeps the driver's old binding when the driver refuses a new one.
+    if (!SQL_SUCCEEDED(result)) {
+        impl_->RestoreColumnBinding(server, column, replaced);
+    }
+    return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
@@ -158,12 +72,19 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
         throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
     }
     const std::int32_t server = ToServerHandle(statement);
-    const BindingRecord record =
-        impl_->RecordParameterBinding(server, number, inputOutputType, cType, value, bufferLength, indicator);
+    ShmParameterBinding replaced;
+    const BindingRecord record = impl_->RecordParameterBinding(server, number, inputOutputType, cType, value,
+                                                               bufferLength, indicator, replaced);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindParameter, server, std::uint16_t{number},
                                    std::int16_t{inputOutputType}, std::int16_t{cType}, std::int16_t{sqlType},
                                    std::uint64_t{columnSize}, std::int16_t{decimalDigits}, record));
-    return reply.Read<std::int16_t>();
+    const auto result = reply.Read<std::int16_t>();
+    // A refused binding is the server's no more than the driver's: no value may
+    // travel for it at the next execute.
+    if (!SQL_SUCCEEDED(result)) {
+        impl_->RestoreParameterBinding(server, number, replaced);
+    }
+    return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
@@ -205,7 +126,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
     const auto result = reply.Read<std::int16_t>();
-    // After the reply: a fetch in progress on another thread holds the statement mutex.
+    // After the reply: a fetch in progress on another thread holds the statement's lock.
     impl_->DiscardFetchedRows(server);
     return result;
 }

@@ -41,8 +41,13 @@ void ChildProcess::Terminate() noexcept {
     if (pid_ <= 0) {
         return;
     }
-    // Signalling through the process descriptor cannot hit a recycled pid.
-    ::pidfd_send_signal(processHandle_.Get(), SIGKILL, nullptr, 0);
+    // Signalling through the process descriptor cannot hit a recycled pid; nor can
+    // kill without one, as the child is not reaped yet.
+    if (processHandle_.IsOpen()) {
+        ::pidfd_send_signal(processHandle_.Get(), SIGKILL, nullptr, 0);
+    } else {
+        ::kill(pid_, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -230,6 +235,7 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
         }
         writeEnd.Close();
         ChildProcess child(pid, Ipc::Descriptor(::pidfd_open(pid, 0)));
+        const int handleError = errno;
         int childError = 0;
         ssize_t got = 0;
         do {
@@ -240,8 +246,8 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
             return {};  // the child is reaped as it goes out of scope
         }
         if (child.WaitHandle() < 0) {
-            error = errno;
-            return {};
+            error = handleError;
+            return {};  // killed by its pid and reaped as it goes out of scope
         }
         return child;
     });

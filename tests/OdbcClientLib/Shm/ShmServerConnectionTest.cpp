@@ -220,4 +220,22 @@ TEST(ShmServerConnectionScriptedTest, DestructionCancelsACallInFlightAndWaitsFor
     EXPECT_EQ(outcome, "canceled");
 }
 
+// A call that comes after closing began, on a thread with a channel or without
+// one, gets the closing error: no new server, no channel made after the end.
+TEST(ShmServerConnectionScriptedTest, ACallAfterClosingGetsTheClosingErrorAndStartsNoServer) {
+    auto owned = std::make_unique<InProcessFactory>(
+        [](std::uint32_t, BufferView&) -> ReplyWriter { return [](BufferView&) {}; });
+    InProcessFactory* factory = owned.get();
+    ShmServerConnection connection(OdbcArchitecture::Bits32, std::move(owned));
+    EXPECT_EQ(Expected([&] { connection.Call(6); }), "returned");
+    connection.Close();
+    EXPECT_EQ(Expected([&] { connection.Call(6); }), "canceled");
+    std::string late;
+    std::thread withoutChannel([&] { late = Expected([&] { connection.Call(6); }); });
+    withoutChannel.join();
+    EXPECT_EQ(late, "canceled");
+    EXPECT_EQ(factory->ServersStarted(), 1);
+    connection.Close();
+}
+
 }  // namespace

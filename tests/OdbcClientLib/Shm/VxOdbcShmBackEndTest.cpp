@@ -1,17 +1,23 @@
 // The shared-memory back end against a scripted server: request bytes, copy-out, statement state.
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
+#include "OdbcClientLib/SharedMemoryBufferClient.h"
+
 #include "ShmTestServers.h"
 #include "WireBytes.h"
 
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
 using namespace Orlevant;
 using WireTest::Bytes;
@@ -284,11 +290,11 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
     const Bytes rowForColumn2 = Concat({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
 
-    // A null buffer unbinds: it travels with length 0, and a value for it is refused.
+    // A null buffer unbinds: it travels with the unbinding length, and a value for it is refused.
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, nullptr, 0, nullptr);
     EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_SLONG},
-                                         BindingRecord{2, SQL_C_SLONG, 0}));
+                                         BindingRecord{2, SQL_C_SLONG, NullBufferLength}));
     calls.Answer(rowForColumn2);
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);
@@ -383,6 +389,155 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
                   r.message);
         EXPECT_EQ(calls.Requests().size(), sent);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VxOdbcShmBackEndTest, ABindingThatTheServerRefusesIsNotKept) {
+    const VxOdbcHandle statement = Statement();
+    const Bytes refused = Wire(std::int16_t{SQL_ERROR});
+    SQLINTEGER number = 42;
+    SQLLEN length = 0;
+    calls.Answer(refused);
+    EXPECT_EQ(backEnd->SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &number, 0,
+                                        &length),
+              SQL_ERROR);
+    // The execute sends no value for it, and the driver says what it makes of that.
+    calls.Answer(Concat({refused, NoItems}));
+    SQLCHAR sql[] = "x";
+    EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_ERROR);
+    EXPECT_EQ(LastRequest(), std::make_pair(33u, Concat({Wire(std::int32_t{3}, Bytes{'x', 0}), NoItems})));
+
+    // A refused new binding of a column leaves the old one receiving its values.
+    SQLINTEGER bound = 0;
+    SQLINTEGER refusedBuffer = 0;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &bound, 0, nullptr);
+    calls.Answer(refused);
+    EXPECT_EQ(backEnd->SQLBindCol(statement, 1, SQL_C_CHAR, &refusedBuffer, 2, nullptr), SQL_ERROR);
+    calls.Answer(Concat({Succeeded, Item(1, 4, Wire(std::int32_t{7}))}));
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(bound, 7);
+    EXPECT_EQ(refusedBuffer, 0);
+}
+
+TEST_F(VxOdbcShmBackEndTest, AValueWithoutBufferTravelsOnlyAsNullAndAColumnOfLengthZeroGetsItsIndicator) {
+    const VxOdbcHandle statement = Statement();
+    SQLLEN length = SQL_NULL_DATA;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, nullptr, 0, &length);
+    // The server learns that there is no buffer, so that the driver gets none either.
+    EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT},
+                                         std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10},
+                                         std::int16_t{0}, BindingRecord{1, SQL_C_CHAR, NullBufferLength}));
+    calls.Answer(Concat({Succeeded, NoItems}));
+    SQLCHAR sql[] = "x";
+    EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(LastRequest().second, Concat({Wire(std::int32_t{3}, Bytes{'x', 0}),
+                                            Wire(std::uint32_t{1}, std::uint16_t{1}, std::int32_t{-1}, std::uint32_t{0})}));
+    EXPECT_EQ(LastRequest().first, 33u);
+    // Any other length travels as it is, without bytes: nothing reads the missing buffer.
+    for (const SQLLEN other : {SQLLEN{SQL_NTS}, SQLLEN{4}}) {
+        length = other;
+        calls.Answer(Concat({Succeeded, NoItems}));
+        EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_SUCCESS);
+        EXPECT_EQ(LastRequest().second,
+                  Concat({Wire(std::int32_t{3}, Bytes{'x', 0}),
+                          Wire(std::uint32_t{1}, std::uint16_t{1}, static_cast<std::int32_t>(other), std::uint32_t{0})}));
+    }
+
+    // A column bound with length 0 stays bound: it travels with length 0 and its
+    // indicator arrives, without bytes.
+    char name[1] = {'-'};
+    SQLLEN indicator = 0;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 2, SQL_C_CHAR, name, 0, &indicator);
+    EXPECT_EQ(LastRequest().second,
+              Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_CHAR}, BindingRecord{2, SQL_C_CHAR, 0}));
+    calls.Answer(Concat({Wire(std::int16_t{SQL_SUCCESS_WITH_INFO}), Item(2, 5, {})}));
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(indicator, 5);
+    EXPECT_EQ(name[0], '-');
+}
+
+// A server whose fetch of statement 3 waits until the test lets it go; every
+// other request is answered at once. Statements are allocated as 3, 4, ...
+class HeldFetchServer {
+public:
+    CallHandler Handler() {
+        return [this](std::uint32_t code, BufferView& arguments) -> ReplyWriter {
+            arguments.ReadRemaining();
+            if (code == ToWire(VxOdbcCallCode::AllocStmt)) {
+                const std::int32_t handle = nextHandle_++;
+                return [handle](BufferView& payload) { payload.WriteAll(std::int16_t{0}, handle); };
+            }
+            if (code == ToWire(VxOdbcCallCode::FetchBatch) && heldFetches_++ == 0) {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return release_; });
+            }
+            return [](BufferView& payload) { payload.WriteAll(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}); };
+        };
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::atomic<std::int32_t> nextHandle_{3};
+    std::atomic<int> heldFetches_{0};
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+TEST(VxOdbcShmBackEndLockTest, AFetchWaitingForTheServerHoldsUpNoOtherStatement) {
+    HeldFetchServer server;
+    VxOdbcShmBackEnd backEnd(OdbcArchitecture::Bits32, std::make_unique<ShmTest::InProcessFactory>(server.Handler()));
+    VxOdbcHandle held = 0;
+    VxOdbcHandle other = 0;
+    ASSERT_EQ(backEnd.SQLAllocStmt(5, &held), SQL_SUCCESS);
+    ASSERT_EQ(backEnd.SQLAllocStmt(5, &other), SQL_SUCCESS);
+    auto heldFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(held); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // On a thread and a channel of its own, the other statement's fetch is answered.
+    auto otherFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(other); });
+    const bool answered = otherFetch.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    server.Release();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(otherFetch.get(), SQL_NO_DATA);
+    EXPECT_EQ(heldFetch.get(), SQL_NO_DATA);
+}
+
+TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoes) {
+    HeldFetchServer server;
+    auto backEnd = std::make_unique<VxOdbcShmBackEnd>(OdbcArchitecture::Bits32,
+                                                      std::make_unique<ShmTest::InProcessFactory>(server.Handler()));
+    VxOdbcHandle statement = 0;
+    ASSERT_EQ(backEnd->SQLAllocStmt(5, &statement), SQL_SUCCESS);
+    VxOdbcShmBackEnd* fetching = backEnd.get();
+    auto fetch = std::async(std::launch::async, [fetching, statement] {
+        try {
+            fetching->SQLFetch(statement);
+            return std::string("returned");
+        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+            return std::string("canceled");
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The server thread is let go only later, so the fetch can end only by the cancellation.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server.Release();
+    });
+    backEnd.reset();
+    releaser.join();
+    EXPECT_EQ(fetch.get(), "canceled");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
-// Starting children whose executable the kernel cannot run: the emulator found on PATH takes over.
+// Children: an emulator found on PATH runs what the kernel cannot, and a child without process handle still ends.
 #include "Platform/Process/ChildProcess.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace {
@@ -66,6 +71,29 @@ TEST_F(EmulatorFallbackTest, WithoutAnEmulatorOnPathTheStartFailsWithTheKernelsR
         EXPECT_LE(launcher.Launch(Foreign(emulator), error).Pid(), 0);
         EXPECT_EQ(error, ENOEXEC);
     }
+}
+
+// When pidfd_open fails after the start, the child has no process handle: its
+// end must come by its pid, or destruction would wait for it forever.
+TEST(ChildProcessTest, AChildWithoutProcessHandleIsKilledByItsPidAndReaped) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    auto ended = std::async(std::launch::async, [pid] {
+        Platform::Process::ChildProcess child(pid, Platform::Ipc::Descriptor());
+    });
+    const bool endedSoon = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!endedSoon) {
+        ::kill(pid, SIGKILL);
+    }
+    ended.get();
+    EXPECT_TRUE(endedSoon);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ struct BindingRecord {
     }
 };
 
+// The buffer length of a binding record for a null buffer: a column so bound
+// is unbound, a parameter so bound has no value buffer. No buffer length that
+// the client narrows to u32 is negative.
+inline constexpr std::int32_t NullBufferLength = -1;
+
 // The buffer length is clamped to the i32 range.
 BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength);
 void WriteBindingRecord(BufferView& view, const BindingRecord& record);
@@ -82,10 +87,10 @@ struct ShmColumnBinding {
 // ...), whose buffer length ODBC ignores; 0 for the types of variable length.
 std::uint32_t FixedCTypeSize(std::int16_t cType);
 
-// The bytes a values block carries for one value: none for SQL_NULL_DATA and
-// SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, else the length and a
-// character type's terminator, at most the buffer. Another negative length
-// throws the out-of-range std::runtime_error.
+// The bytes a values block carries for one value: none for a value without
+// buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL,
+// else the length and a character type's terminator, at most the buffer.
+// Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);
 
 // Writes a values block straight from the bound buffers. Lengths, indicators and

@@ -42,11 +42,30 @@ public:
     // Creates the management channel; starts no server. Throws std::runtime_error
     // "Error calling FlsAlloc: " or the channel's creation errors.
     ShmServerConnection(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory);
-    // Cancels the exchanges in flight, waits until their calls have left, ends the
-    // server and destroys every channel.
+    // Closes, then destroys every channel.
     ~ShmServerConnection();
     ShmServerConnection(const ShmServerConnection&) = delete;
     ShmServerConnection& operator=(const ShmServerConnection&) = delete;
+
+    // Counts a call in flight, so that closing waits until it has left. Once the
+    // connection is closing it throws the closing error instead
+    // (SharedMemoryBufferClient::SendCanceledException for the closing signal, what
+    // the exchanges in flight get): a call that comes late never starts a server
+    // nor touches what closing frees.
+    class CallScope {
+    public:
+        explicit CallScope(ShmServerConnection& connection);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        ShmServerConnection& connection_;
+    };
+
+    // Cancels the exchanges in flight, waits until every call has left and ends
+    // the server; later calls get the closing error. Idempotent; never throws.
+    void Close() noexcept;
 
     // The calling thread's channel; its first call creates the channel, asks the
     // server (started on first use) for a server thread and may throw what that
@@ -81,23 +100,6 @@ public:
 
 private:
     friend void DestroyThreadChannel(void* record);
-
-    // Counts a call in flight, so destruction waits until it has left.
-    class CallScope {
-    public:
-        explicit CallScope(ShmServerConnection& connection) : connection_(connection) {
-            connection_.callsInFlight_.fetch_add(1);
-        }
-        ~CallScope() {
-            connection_.callsInFlight_.fetch_sub(1);
-            connection_.callsInFlight_.notify_all();
-        }
-        CallScope(const CallScope&) = delete;
-        CallScope& operator=(const CallScope&) = delete;
-
-    private:
-        ShmServerConnection& connection_;
-    };
 
     std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
     void Forget(ShmThreadChannel* record);

@@ -26,7 +26,9 @@ public:
     // A null factory means ProcessFactory. Creates the management channel and
     // starts no server; throws what the server connection's construction throws.
     VxOdbcShmBackEnd(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory);
-    // Ends the server process after the client state is gone.
+    // Cancels the calls in flight, waits until they have left, ends the server
+    // process and drops the client state. A call that comes meanwhile fails with
+    // the closing error (SendCanceledException).
     ~VxOdbcShmBackEnd() override;
     VxOdbcShmBackEnd(const VxOdbcShmBackEnd&) = delete;
     VxOdbcShmBackEnd& operator=(const VxOdbcShmBackEnd&) = delete;

@@ -44,7 +44,8 @@ public:
     int Pid() const noexcept { return pid_; }
     // Readable once the child has ended.
     Ipc::WaitHandle WaitHandle() const noexcept { return processHandle_.Get(); }
-    // Kills the child and reaps it; idempotent.
+    // Kills the child (by its pid when it has no process handle) and reaps it;
+    // idempotent.
     void Terminate() noexcept;
 
 private:
