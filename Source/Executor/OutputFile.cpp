@@ -58,7 +58,9 @@ bool CreateOutputFile() {
     return true;
 }
 
-bool OpenOutputForAppend() { return RunState.output.Open(RunState.outputFileName, kAppend) || LogFailure("open", RunState.output); }
+bool OpenOutputForAppend() {
+    return RunState.output.Open(RunState.outputFileName, kAppend) || LogFailure("open", RunState.output);
+}
 
 bool WriteOutput(const char* text) {
     return RunState.output.WriteString(text) || LogFailure("write", RunState.output);

@@ -65,13 +65,15 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
         if (displaySize == 0 && columnSize > 0) {
             displaySize = 256;
         }
+        BoundColumn& bound = statement.columns[column - 1];
         if (displaySize >= kMaxDisplaySize) {
             LogFormat(3, "Column '%s' of length %zd has been truncated at %d", name,
                       static_cast<ssize_t>(displaySize), static_cast<int>(kMaxDisplaySize));
             displaySize = kMaxDisplaySize;
+            bound.truncationReported = true;  // its values are cut by this same cut
         }
-        statement.columns[column - 1].name = name;
-        statement.columns[column - 1].displaySize = displaySize;
+        bound.name = name;
+        bound.displaySize = displaySize;
         neededRowSize += std::max<SQLLEN>(displaySize, kStaticColumnWidth) + 1;
     }
     const auto limit = Orlevant::OdbcClient::GetMaxRowSize(RunState.sourceConnection,

@@ -214,7 +214,8 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
     TearDown();
     SetUp();
     AddProcedure(7801, "road_update", {"SELECT 'before' AS b", "<EOS>", LongStatement()});
-    const std::string before = "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
+    const std::string before =
+        "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
     std::atomic<bool> killed = false;
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -262,26 +263,42 @@ TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
         lines.insert(lines.end(), more.begin(), more.end());
         return lines;
     };
-    const std::string fill = std::string("INSERT INTO $TABLE$ (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, "
-                             "c16, c17, c18, c19, c20, c21, c22, c23, c24, c25, c26, c27, c28, c29, c30, c31, c32, "
-                             "c33, c34, c35, c36, c37, c38, c39, c40, c41, c42) SELECT x, x, x, x, x, x, x, x, x, x, "
-                             "x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, "
-                             "x, x, x FROM (SELECT ") +
+    // 42 values of 49,998 characters: a row line of 2.1 MB.
+    std::string columns = "c1";
+    std::string values = "x";
+    for (int column = 2; column <= 42; ++column) {
+        columns += ", c" + std::to_string(column);
+        values += ", x";
+    }
+    const std::string fill = "INSERT INTO $TABLE$ (" + columns + ") SELECT " + values + " FROM (SELECT " +
                              (Postgres() ? "repeat('x', 49998)" : "replace(hex(zeroblob(24999)), '0', 'x')") +
                              " AS x) s";
     const bool bridged = GetParam().architecture == "32";
+    // Row 3 overflows: both drivers read the whole result at execution, so the
+    // statement fails there and writes no row.
+    const std::string overflow = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                                 "SELECT CASE WHEN i < 3 THEN i ELSE abs(-9223372036854775807 - 1 + 0 * i) END AS v "
+                                 "FROM n";
+    const std::string select = "SELECT * FROM road_stage\r\n";
     struct Case {
         const char* name;
         std::vector<std::string> lines;
         std::string message;  // empty: the run succeeds
+        std::string outputEnd;
     };
     const std::vector<Case> cases = {
         {"row wider than the bridge's channel",
          then(wideTable(340), {"SELECT * FROM $TABLE$"}),
-         bridged ? "Total row size 17000000 bytes is greater than the maximum of 16773802. FAILED" : ""},
+         bridged ? "Total row size 17000000 bytes is greater than the maximum of 16773802. FAILED" : "",
+         bridged ? select : select + SelectCount(0)},
         {"row line of 2 MB",
          then(wideTable(42), {fill, "<EOS>", "SELECT * FROM $TABLE$"}),
-         "Output line too large. Exceeds 2MB. Extract aborted."},
+         "Output line too large. Exceeds 2MB. Extract aborted.", select},
+        {"result failing on its third row",
+         {overflow},
+         Postgres() ? "SQL Exec error. 22003. ERROR: bigint out of range;\nError while executing the query"
+                    : "SQL Exec error. S1000. [SQLite]integer overflow (1)",
+         overflow + "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +314,8 @@ TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
             EXPECT_EQ(result.standardOutput.rfind(Failure(c.message), 0), 0u) << result.standardOutput.substr(0, 500);
             EXPECT_EQ(result.exitStatus, 1);
         }
+        const std::string output = Output();
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), c.outputEnd.size())), c.outputEnd);
     }
 }
 
