@@ -1,6 +1,8 @@
 // The road's parameters: each test database through each architecture.
 #include "RoadFixture.h"
 
+#include <ostream>
+
 namespace VxlTest {
 
 std::vector<RoadParameter> RoadParameters() {
@@ -11,6 +13,10 @@ std::vector<RoadParameter> RoadParameters() {
         }
     }
     return parameters;
+}
+
+void PrintTo(const RoadParameter& parameter, std::ostream* out) {
+    *out << DataSourceName(parameter.source) << "_" << parameter.architecture;
 }
 
 std::string RoadParameterName(const ::testing::TestParamInfo<RoadParameter>& parameter) {

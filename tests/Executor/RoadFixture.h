@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct RoadParameter {
 };
 
 std::vector<RoadParameter> RoadParameters();
+void PrintTo(const RoadParameter& parameter, std::ostream* out);
 std::string RoadParameterName(const ::testing::TestParamInfo<RoadParameter>& parameter);
 
 class RoadFixture : public ::testing::TestWithParam<RoadParameter> {
