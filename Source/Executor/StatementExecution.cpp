@@ -96,6 +96,7 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
             } else {
                 LogFormat(3, "Insufficient virtual memory. Output column contained %zd characters. Truncating at 4000",
                           static_cast<ssize_t>(displaySize));
+                bound.truncationReported = true;
             }
         }
         bound.buffer[0] = '\0';

@@ -217,21 +217,25 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
     const std::string before =
         "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
     std::atomic<bool> killed = false;
+    std::atomic<bool> finished = false;
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (VxlTest::ReadFileBytes(work / "out.dat") == before) {
-                const pid_t executor = FindChild(::getpid(), "VxlSQL");
-                const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer32") : 0;
-                if (server != 0 && ::kill(server, SIGKILL) == 0) {
-                    killed = true;
-                    return;
-                }
+        while (!finished && std::chrono::steady_clock::now() < deadline) {
+            const pid_t executor = FindChild(::getpid(), "VxlSQL");
+            const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer32") : 0;
+            if (server != 0 && VxlTest::ReadFileBytes(work / "out.dat") == before && ::kill(server, SIGKILL) == 0) {
+                killed = true;
+                return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // The long statement must not hold the test up when the server was never found.
+        if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
+            ::kill(executor, SIGKILL);
+        }
     });
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    finished = true;
     killer.join();
     ASSERT_TRUE(killed);
     ASSERT_EQ(result.standardOutput.rfind(kFatalReport, 0), 0u) << result.standardOutput;
