@@ -189,22 +189,40 @@ TEST_P(HostileRunTest, ValueCutByTheDriverIsReported) {
     EXPECT_EQ(Output(), select + "\r\n" + value + "\r\n" + SelectCount(1));
 }
 
-// Without its 32-bit server the bridge stops the process; the run still reports.
-TEST_P(HostileRunTest, MissingServerEndsInTheReport) {
+// Without its 32-bit server, or the emulator that runs it, the bridge stops the
+// process; the run still reports.
+TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     sourceArchitecture = "32";
     TearDown();
     SetUp();
     AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
     VxlTest::TempDir alone;
-    program = (alone / "VxlSQL").string();
-    std::filesystem::copy_file(VXLSQL_PATH, program);
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
-    // The fatal text is the message and the detail log's one entry.
-    const std::string fatalText = kFatalText + "CreateProcess failed: 2";
-    EXPECT_EQ(result.standardOutput, "-2\r\n" + fatalText + "\r\n" + fatalText + "\r\n");
-    EXPECT_EQ(result.standardError, fatalText + "\n");
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.termSignal, 0);
+    const std::string lonelyProgram = (alone / "VxlSQL").string();
+    std::filesystem::copy_file(VXLSQL_PATH, lonelyProgram);
+    VxlTest::ProcessOptions noEmulator;
+    noEmulator.environment.emplace("PATH", alone.path().string());
+    struct Case {
+        const char* name;
+        std::string program;
+        VxlTest::ProcessOptions options;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{"no server beside the program", lonelyProgram, {}, "CreateProcess failed: 2"}};
+    // Only a kernel that runs no i386 program needs the emulator; its reason stands.
+    if (!std::string(VXL_I386_RUNNER).empty()) {
+        cases.push_back({"no emulator on the path", VXLSQL_PATH, noEmulator, "CreateProcess failed: 8"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program = c.program;
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
+        // The fatal text is the message and the detail log's one entry.
+        const std::string fatalText = kFatalText + c.reason;
+        EXPECT_EQ(result.standardOutput, "-2\r\n" + fatalText + "\r\n" + fatalText + "\r\n");
+        EXPECT_EQ(result.standardError, fatalText + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.termSignal, 0);
+    }
 }
 
 // A server killed while a statement runs: the lines before it stay in the file and
