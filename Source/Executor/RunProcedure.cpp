@@ -2,6 +2,8 @@
 #include "Executor/RunProcedure.h"
 
 #include "Executor/ExecutorRunState.h"
+#include "Executor/FatalStop.h"
+#include "Executor/OutputFile.h"
 #include "Executor/ProcedureLookup.h"
 #include "Executor/ProcedureText.h"
 #include "Executor/RepositoryConnection.h"
@@ -24,18 +26,12 @@ int AbortWithSource() {
     return 1;
 }
 
-bool ReopenOutput() {
-    return RunState.output.Open(RunState.outputFileName,
-                                CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite);
-}
-
-// Runs the collected statement with the output file closed around it.
+// Runs the collected statement with the output file closed around it; the lines
+// written before it must have reached the file, and the file must open again.
 bool ExecuteCollectedStatement() {
-    RunState.output.Close();
-    if (!ExecuteODBCStatement()) {
+    if (!CloseOutput() || !ExecuteODBCStatement() || !OpenOutputForAppend()) {
         return false;
     }
-    ReopenOutput();
     RunState.statementText.Empty();
     return true;
 }
@@ -43,6 +39,7 @@ bool ExecuteCollectedStatement() {
 }  // namespace
 
 int RunProcedure() {
+    InstallFatalStopReport();
     if (!ConnectODBCDW()) {
         AbortRun();
         return 1;
@@ -67,12 +64,10 @@ int RunProcedure() {
 
     const CString separator = RunState.meta->GetStatementSeparator();
     CleanProcedureLines(RunState.procedureLines);
-    const StatementSink sink{[](const CString& line) { RunState.output.WriteString(line); },
-                             ExecuteCollectedStatement};
-    if (!SplitAndExecute(RunState.procedureLines, separator, sink)) {
+    const StatementSink sink{[](const CString& line) { return WriteOutput(line); }, ExecuteCollectedStatement};
+    if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput()) {
         return AbortWithSource();
     }
-    RunState.output.Close();
     RunState.statementText.Trim();
     if (!RunState.statementText.IsEmpty() && !ExecuteODBCStatement()) {
         AbortRun();

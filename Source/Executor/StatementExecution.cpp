@@ -5,12 +5,12 @@
 #include <sys/types.h>
 
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <vector>
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
+#include "Executor/OutputFile.h"
 #include "Executor/RunLog.h"
 #include "OdbcClientLib/OdbcClient.h"
 
@@ -34,12 +34,11 @@ struct BoundColumn {
     char* buffer = nullptr;
     std::unique_ptr<char[]> owned;
     SQLLEN indicator = 0;
+    CString name;
+    SQLLEN displaySize = 0;
+    SQLLEN width = 0;  // characters the buffer holds, without the terminator
+    bool truncationReported = false;
 };
-
-bool OpenForAppend() {
-    return RunState.output.Open(RunState.outputFileName,
-                                CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite);
-}
 
 // The statement and its wide columns are given back on every path.
 class StatementScope {
@@ -54,7 +53,7 @@ public:
 
 bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
     SQLLEN neededRowSize = 0;
-    std::vector<SQLLEN> displaySizes(static_cast<size_t>(columnCount));
+    statement.columns.resize(static_cast<size_t>(columnCount));
     for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
         char name[24] = {};
         SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
@@ -66,12 +65,15 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
         if (displaySize == 0 && columnSize > 0) {
             displaySize = 256;
         }
+        BoundColumn& bound = statement.columns[column - 1];
         if (displaySize >= kMaxDisplaySize) {
             LogFormat(3, "Column '%s' of length %zd has been truncated at %d", name,
                       static_cast<ssize_t>(displaySize), static_cast<int>(kMaxDisplaySize));
             displaySize = kMaxDisplaySize;
+            bound.truncationReported = true;  // its values are cut by this same cut
         }
-        displaySizes[column - 1] = displaySize;
+        bound.name = name;
+        bound.displaySize = displaySize;
         neededRowSize += std::max<SQLLEN>(displaySize, kStaticColumnWidth) + 1;
     }
     const auto limit = Orlevant::OdbcClient::GetMaxRowSize(RunState.sourceConnection,
@@ -81,10 +83,9 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
                   static_cast<ssize_t>(neededRowSize), static_cast<ssize_t>(*limit));
         return false;
     }
-    statement.columns.resize(static_cast<size_t>(columnCount));
     for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
         BoundColumn& bound = statement.columns[column - 1];
-        const SQLLEN displaySize = displaySizes[column - 1];
+        const SQLLEN displaySize = bound.displaySize;
         SQLLEN length = kStaticColumnWidth + 1;
         bound.buffer = StaticColumns()[column - 1].data();
         if (displaySize > kStaticColumnWidth) {
@@ -95,17 +96,32 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
             } else {
                 LogFormat(3, "Insufficient virtual memory. Output column contained %zd characters. Truncating at 4000",
                           static_cast<ssize_t>(displaySize));
+                bound.truncationReported = true;
             }
         }
         bound.buffer[0] = '\0';
+        bound.width = length - 1;
         SQLBindCol(statement.handle, column, SQL_C_CHAR, bound.buffer, length, &bound.indicator);
     }
     return true;
 }
 
+// A value the driver cut to its buffer (state 01004) is reported once per column
+// and statement, in the form of the display-size cut.
+void ReportTruncatedValue(BoundColumn& bound) {
+    if (bound.truncationReported || bound.indicator == SQL_NULL_DATA ||
+        (bound.indicator != SQL_NO_TOTAL && bound.indicator <= bound.width)) {
+        return;
+    }
+    bound.truncationReported = true;
+    const SQLLEN length = bound.indicator == SQL_NO_TOTAL ? bound.displaySize : bound.indicator;
+    LogFormat(3, "Column '%s' of length %zd has been truncated at %d", bound.name.GetString(),
+              static_cast<ssize_t>(length), static_cast<int>(bound.width));
+}
+
 bool WriteRows(StatementScope& statement) {
     RunState.rowCounter = 0;
-    if (!OpenForAppend()) {
+    if (!OpenOutputForAppend()) {
         return false;
     }
     std::string line;
@@ -120,7 +136,8 @@ bool WriteRows(StatementScope& statement) {
         ++RunState.rowCounter;
         line.clear();
         for (size_t column = 0; column < statement.columns.size(); ++column) {
-            const BoundColumn& bound = statement.columns[column];
+            BoundColumn& bound = statement.columns[column];
+            ReportTruncatedValue(bound);
             const char* value = bound.indicator == SQL_NULL_DATA ? "" : bound.buffer;
             const size_t valueLength = std::char_traits<char>::length(value);
             if (line.size() + valueLength >= kMaxRowLine) {
@@ -134,10 +151,12 @@ bool WriteRows(StatementScope& statement) {
             line.append(value, valueLength);
         }
         line += '\n';
-        RunState.output.WriteString(line.c_str());
+        if (!WriteOutput(line.c_str())) {
+            RunState.output.Close();
+            return false;
+        }
     }
-    RunState.output.Close();
-    return true;
+    return CloseOutput();
 }
 
 CString RowCountLine(SQLHSTMT statement) {
@@ -159,31 +178,6 @@ CString RowCountLine(SQLHSTMT statement) {
 }
 
 }  // namespace
-
-bool CreateOutputFile() {
-    if (RunState.outputFileName.IsEmpty()) {
-        if (RunState.workDirectory.IsEmpty()) {
-            RunState.resultMessage = "Work directory not set in connection for object. Aborted";
-            LogMessage(RunState.resultMessage, 2);
-            return false;
-        }
-        CString name;
-        name.Format("%svxl_%s_%d.dat", RunState.workDirectory.GetString(), "", RunState.sequence);
-        if (name.GetLength() > RunCapacity::OutputFileName) {
-            LogFormat(2, "Output file name is too long; maximum allowed length is %zd.",
-                      static_cast<ssize_t>(RunCapacity::OutputFileName));
-            return false;
-        }
-        RunState.outputFileName = name;
-    }
-    if (!RunState.output.Open(RunState.outputFileName,
-                              CStdioFile::modeCreate | CStdioFile::modeReadWrite | CStdioFile::typeText)) {
-        LogFormat(2, "An attempt to create the output file %s has failed. Error number %d",
-                  RunState.outputFileName.GetString(), errno);
-        return false;
-    }
-    return true;
-}
 
 bool ExecuteODBCStatement() {
     StatementScope statement;
@@ -210,9 +204,12 @@ bool ExecuteODBCStatement() {
         return false;
     }
     const CString countLine = RowCountLine(statement.handle);
-    if (OpenForAppend()) {
-        RunState.output.WriteString(countLine);
-        RunState.output.Close();
+    if (!OpenOutputForAppend()) {
+        return false;
     }
-    return true;
+    if (!WriteOutput(countLine)) {
+        RunState.output.Close();
+        return false;
+    }
+    return CloseOutput();
 }

@@ -25,7 +25,9 @@ bool SplitAndExecute(const std::vector<CString>& lines, const CString& separator
     for (size_t index = 0; index < lines.size(); ++index) {
         const CString& line = lines[index];
         const bool lastLine = index + 1 == lines.size();
-        sink.writeLine(line);
+        if (!sink.writeLine(line)) {
+            return false;
+        }
         const int comment = line.Find("--");
         const int effectiveLength = comment >= 0 ? comment : line.GetLength();
         bool executedInLine = false;

@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 
 #include "Executor/ExecutorRunState.h"
@@ -17,18 +18,19 @@ namespace {
 
 using VxlTest::TestDataSource;
 
-class StatementExecutionTest : public ::testing::TestWithParam<TestDataSource> {
+// The run state's source connection on a data source, with the output file in a
+// folder of its own; disconnected when the test ends.
+template <typename TestBase>
+class SourceFixture : public TestBase {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestDataSources();
+    void Connect(const TestDataSource& source, int eventLevel) {
         SQLAllocEnv(&RunState.sourceEnvironment);
         SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
-        const TestDataSource& source = GetParam();
         ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, source.dsn.c_str(),
                                                                 source.user.c_str(), source.password.c_str(),
                                                                 Orlevant::OdbcArchitecture::Bits64)));
         RunState.outputFileName = (dir / "out.dat").c_str();
-        RunState.eventLevel = 9;
+        RunState.eventLevel = eventLevel;
         RunState.detailLog.Empty();
         RunState.lastMessage.Empty();
     }
@@ -50,6 +52,14 @@ protected:
     std::string Output() const { return VxlTest::ReadFileBytes(dir / "out.dat"); }
 
     VxlTest::TempDir dir;
+};
+
+class StatementExecutionTest : public SourceFixture<::testing::TestWithParam<TestDataSource>> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestDataSources();
+        Connect(GetParam(), 9);
+    }
 };
 
 }  // namespace
@@ -99,28 +109,41 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
     }
 }
 
+// A scripted data source: results that neither test database gives.
+class ScriptedStatementTest : public SourceFixture<::testing::Test> {
+protected:
+    void SetUp() override { Connect({VxlTest::TestDatabase::Sqlite, "Scripted", L"Scripted", L"u", L"p"}, 3); }
+
+    VxlTest::ScriptedBackEnd* backEnd = new VxlTest::ScriptedBackEnd;
+    VxlTest::ScopedDispatcher dispatcher{VxlTest::BackEndList(std::unique_ptr<VxlTest::ScriptedBackEnd>(backEnd))};
+};
+
 // Neither test database returns 2,049 columns (SQLite stops at 2,000, PostgreSQL at
-// 1,664), so a scripted data source does.
-TEST(ColumnLimitTest, MoreThan2048ColumnsAreRefused) {
-    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+// 1,664).
+TEST_F(ScriptedStatementTest, MoreThan2048ColumnsAreRefused) {
     VxlTest::ScriptedResultSet wide;
     for (int column = 1; column <= 2049; ++column) {
         wide.columns.push_back(std::string("c").append(std::to_string(column)));
     }
     backEnd->AnswerSqlContaining("SELECT wide", {SQL_SUCCESS, {wide}});
-    VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
-    VxlTest::TempDir dir;
-    SQLAllocEnv(&RunState.sourceEnvironment);
-    SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
-    ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, L"Scripted", L"u", L"p",
-                                                            Orlevant::OdbcArchitecture::Bits64)));
-    RunState.outputFileName = (dir / "out.dat").c_str();
-    RunState.eventLevel = 3;
-    RunState.statementText = "SELECT wide";
-    EXPECT_FALSE(ExecuteODBCStatement());
+    EXPECT_FALSE(Execute("SELECT wide", "select"));
     EXPECT_EQ(RunState.lastMessage, "Maximum of 2048 columns permitted. FAILED\r\n");
-    EXPECT_EQ(VxlTest::ReadFileBytes(dir / "out.dat"), "");
-    SQLDisconnect(RunState.sourceConnection);
-    SQLFreeConnect(RunState.sourceConnection);
-    SQLFreeEnv(RunState.sourceEnvironment);
+    EXPECT_EQ(Output(), "");
+}
+
+// A statement whose driver knows no row count ends with the verb and "successful.".
+TEST_F(ScriptedStatementTest, NoRowCountGivesTheSuccessfulLine) {
+    backEnd->AnswerSqlContaining("CREATE", {SQL_SUCCESS, {}, -1});
+    EXPECT_TRUE(Execute("CREATE TABLE t (a INTEGER)", "create"));
+    EXPECT_EQ(Output(), "create successful.\r\n");
+}
+
+// The rows fetched before a failed fetch stay in the file; no row-count line follows.
+TEST_F(ScriptedStatementTest, FailedFetchKeepsTheRowsBeforeIt) {
+    VxlTest::ScriptedResultSet rows{{"a"}, {{"1"}, {"2"}, {"3"}}, 2};
+    backEnd->AnswerSqlContaining("SELECT a", {SQL_SUCCESS, {rows}, 3});
+    EXPECT_FALSE(Execute("SELECT a FROM t", "select"));
+    EXPECT_EQ(RunState.lastMessage,
+              "Fetch error on read output after 2 rows. error 08S01. Communication link failure\r\n");
+    EXPECT_EQ(Output(), "1\r\n2\r\n");
 }

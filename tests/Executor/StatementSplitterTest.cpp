@@ -18,7 +18,10 @@ struct Split {
 Split SplitBlock(const std::vector<CString>& lines, bool failSecond = false) {
     Split split;
     const StatementSink sink{
-        [&](const CString& line) { split.written.push_back(line.str()); },
+        [&](const CString& line) {
+            split.written.push_back(line.str());
+            return true;
+        },
         [&]() {
             split.statements.push_back(RunState.statementText.str() + "|" + RunState.statementVerb.str());
             RunState.statementText.Empty();

@@ -18,6 +18,8 @@ namespace VxlTest {
 struct ScriptedResultSet {
     std::vector<std::string> columns;
     std::vector<std::vector<std::optional<std::string>>> rows;
+    // The fetch of this row (counted from 0) fails with "08S01" "Communication link failure".
+    std::optional<std::size_t> fetchFailsAt{};
 };
 
 // What one execution answers. A non-empty sqlState adds a diagnostic record to the

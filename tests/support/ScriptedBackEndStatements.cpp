@@ -218,6 +218,9 @@ SQLRETURN ScriptedBackEnd::SQLFetch(VxOdbcHandle statement) {
     if (resultSet == nullptr) {
         return Fail(*state, "24000", "Invalid cursor state");
     }
+    if (resultSet->fetchFailsAt == state->nextRow) {
+        return Fail(*state, "08S01", "Communication link failure");
+    }
     if (state->nextRow >= resultSet->rows.size()) {
         return SQL_NO_DATA;
     }

@@ -1,6 +1,12 @@
 // CStdioFile over the C library's streams.
 #include "Platform/Mfc/CStdioFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -14,36 +20,114 @@ CStdioFile::~CStdioFile() { Close(); }
 
 bool CStdioFile::Open(const char* path, unsigned flags) {
     Close();
+    errorText_.Empty();
     const bool write = (flags & (modeWrite | modeReadWrite)) != 0;
     const bool create = (flags & modeCreate) != 0;
     const bool keep = (flags & modeNoTruncate) != 0;
+    const bool noFollow = (flags & modeNoFollow) != 0;
     const char* mode = "rb";
+    int access = O_RDONLY;
     if (write && create && !keep) {
         mode = (flags & modeReadWrite) ? "w+b" : "wb";
+        access = ((flags & modeReadWrite) ? O_RDWR : O_WRONLY) | O_CREAT;
     } else if (write && create) {
         mode = "ab";
+        access = O_WRONLY | O_CREAT | O_APPEND;
     } else if (write) {
         mode = "r+b";
+        access = O_RDWR;
     }
-    file_ = std::fopen(path, mode);
-    if (file_) {
-        // A buffer of our own spares the C library its size probe on every open
-        // and writes large outputs in fewer, larger pieces.
-        if (!buffer_) {
-            buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    // Non-blocking only while opening, so that a FIFO cannot hold the open up.
+    const int descriptor =
+        ::open(path, access | O_CLOEXEC | (noFollow ? O_NOFOLLOW | O_NONBLOCK : 0), 0666);  // NOLINT
+    if (descriptor < 0) {
+        const int error = errno;
+        if (noFollow && error == ELOOP) {
+            errorText_ = "Is a symbolic link";
+        } else if (noFollow && error == ENXIO) {
+            errorText_ = "Not a regular file";
+        } else {
+            SetSystemError(error);
         }
-        std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+        return false;
     }
+    // Nothing is truncated before the file is known to be ours to write.
+    const bool truncate = write && create && !keep;
+    if (!CheckOpened(descriptor, flags) || (truncate && !Truncate(descriptor))) {
+        ::close(descriptor);
+        return false;
+    }
+    file_ = ::fdopen(descriptor, mode);
+    if (!file_) {
+        SetSystemError(errno);
+        ::close(descriptor);
+        return false;
+    }
+    // A buffer of our own spares the C library its size probe on every open and
+    // writes large outputs in fewer, larger pieces.
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    }
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
     text_ = (flags & typeBinary) == 0;
     lastWasCarriageReturn_ = false;
-    return file_ != nullptr;
+    return true;
 }
 
-void CStdioFile::Close() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+bool CStdioFile::CheckOpened(int descriptor, unsigned flags) {
+    if ((flags & modeNoFollow) != 0) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0) {
+            SetSystemError(errno);
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            errorText_ = "Not a regular file";
+            return false;
+        }
+        const int fileFlags = ::fcntl(descriptor, F_GETFL);
+        if (fileFlags < 0 || ::fcntl(descriptor, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+            SetSystemError(errno);
+            return false;
+        }
     }
+    if ((flags & shareExclusive) != 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            errorText_ = "Locked by another process";
+        } else {
+            SetSystemError(errno);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CStdioFile::Truncate(int descriptor) {
+    if (::ftruncate(descriptor, 0) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+void CStdioFile::SetSystemError(int error) { errorText_ = std::strerror(error); }
+
+bool CStdioFile::Close() {
+    if (!file_) {
+        return true;
+    }
+    // fclose flushes first; either failing loses text, so both count.
+    const bool flushed = std::fflush(file_) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file_) == 0;
+    const int closeError = errno;
+    file_ = nullptr;
+    if (!flushed) {
+        SetSystemError(flushError);
+    } else if (!closed) {
+        SetSystemError(closeError);
+    }
+    return flushed && closed;
 }
 
 bool CStdioFile::ReadString(CString& line) {
@@ -76,7 +160,11 @@ bool CStdioFile::WriteString(const char* text) {
         return false;
     }
     if (!text_) {
-        return std::fputs(text, file_) >= 0;
+        if (std::fputs(text, file_) < 0) {
+            SetSystemError(errno);
+            return false;
+        }
+        return true;
     }
     // The text between line feeds goes out in one piece; a line feed gets its CR
     // unless the piece before it ended in one.
@@ -85,6 +173,7 @@ bool CStdioFile::WriteString(const char* text) {
         const std::size_t length = lineFeed ? static_cast<std::size_t>(lineFeed - at) : std::strlen(at);
         if (length > 0) {
             if (std::fwrite(at, 1, length, file_) != length) {
+                SetSystemError(errno);
                 return false;
             }
             lastWasCarriageReturn_ = at[length - 1] == '\r';
@@ -93,6 +182,7 @@ bool CStdioFile::WriteString(const char* text) {
             break;
         }
         if (std::fputs(lastWasCarriageReturn_ ? "\n" : "\r\n", file_) < 0) {
+            SetSystemError(errno);
             return false;
         }
         lastWasCarriageReturn_ = false;
@@ -101,4 +191,13 @@ bool CStdioFile::WriteString(const char* text) {
     return true;
 }
 
-bool CStdioFile::Flush() { return file_ && std::fflush(file_) == 0; }
+bool CStdioFile::Flush() {
+    if (!file_) {
+        return false;
+    }
+    if (std::fflush(file_) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
+}

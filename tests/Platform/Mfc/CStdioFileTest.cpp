@@ -1,7 +1,10 @@
-// Text-mode line ends of CStdioFile.
+// CStdioFile: text-mode line ends, refused paths, the exclusive lock and write failures.
 #include "Platform/Mfc/CStdioFile.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "TempDir.h"
 
@@ -34,4 +37,60 @@ TEST(CStdioFileTest, OpenFailsForMissingFile) {
     CStdioFile file;
     EXPECT_FALSE(file.Open("/nonexistent/dir/file", CStdioFile::modeRead));
     EXPECT_FALSE(file.IsOpen());
+}
+
+// What a no-follow open refuses, each without touching the file behind the path.
+TEST(CStdioFileTest, NoFollowOpenRefusesLinksAndOtherThanRegularFiles) {
+    VxlTest::TempDir dir;
+    VxlTest::WriteFileBytes(dir / "target.txt", "kept");
+    std::filesystem::create_symlink(dir / "target.txt", dir / "link.txt");
+    std::filesystem::create_symlink(dir / "absent.txt", dir / "dangling.txt");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(dir / "link.txt").string(), "Is a symbolic link"},
+        {(dir / "dangling.txt").string(), "Is a symbolic link"},
+        {dir.path().string(), "Is a directory"},
+        {"/dev/null", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        CStdioFile file;
+        EXPECT_FALSE(file.Open(c.path.c_str(),
+                               CStdioFile::modeCreate | CStdioFile::modeReadWrite | CStdioFile::modeNoFollow))
+            << c.path;
+        EXPECT_EQ(file.GetErrorText().str(), c.reason) << c.path;
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(VxlTest::ReadFileBytes(dir / "target.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.txt"));
+}
+
+// The lock holds while its holder is open; a refused open does not truncate.
+TEST(CStdioFileTest, ExclusiveOpenRefusesASecondHolderUntilTheFirstCloses) {
+    VxlTest::TempDir dir;
+    const std::string path = (dir / "out.dat").string();
+    VxlTest::WriteFileBytes(path, "first\r\n");
+    const unsigned exclusive = CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::shareExclusive;
+    CStdioFile first;
+    ASSERT_TRUE(first.Open(path.c_str(), exclusive | CStdioFile::modeNoTruncate));
+    CStdioFile second;
+    EXPECT_FALSE(second.Open(path.c_str(), exclusive));
+    EXPECT_EQ(second.GetErrorText().str(), "Locked by another process");
+    EXPECT_EQ(VxlTest::ReadFileBytes(path), "first\r\n");
+    EXPECT_TRUE(first.Close());
+    EXPECT_TRUE(second.Open(path.c_str(), exclusive));
+    EXPECT_EQ(VxlTest::ReadFileBytes(path), "");
+}
+
+// Text that cannot reach the device fails the write or, when buffered, the close.
+TEST(CStdioFileTest, CloseReportsTextThatCouldNotBeWritten) {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open("/dev/full", CStdioFile::modeWrite));
+    EXPECT_TRUE(file.WriteString("buffered\n"));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.GetErrorText().str(), "No space left on device");
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.Close());
 }

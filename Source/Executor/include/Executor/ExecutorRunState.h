@@ -81,6 +81,7 @@ struct ExecutorRunState {
     CString statementText;
     CString statementVerb;
     CStdioFile output;
+    CStdioFile outputLock;  // open, and so locked, for the rest of the process's life
     int rowCounter = 0;
 
     bool online = false;

@@ -13,13 +13,13 @@ bool LoadProcedureLines();
 void CleanProcedureLines(std::vector<CString>& lines);
 
 // What the split loop does with the block: each line is written as it comes, each
-// complete statement is executed (false ends the loop).
+// complete statement is executed (false from either ends the loop).
 struct StatementSink {
-    std::function<void(const CString& line)> writeLine;
+    std::function<bool(const CString& line)> writeLine;
     std::function<bool()> executeStatement;
 };
 
 // Cuts the cleaned lines into statements at separator (not inside single quotes,
 // not after "--"), collecting each in RunState.statementText with its verb. False
-// when a statement inside the block failed.
+// when a line could not be written or a statement inside the block failed.
 bool SplitAndExecute(const std::vector<CString>& lines, const CString& separator, const StatementSink& sink);

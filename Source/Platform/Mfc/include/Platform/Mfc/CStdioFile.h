@@ -15,10 +15,16 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
+        // An exclusive advisory lock (flock) held for as long as this object keeps
+        // the file open; another holder makes Open fail at once, the file untouched.
+        shareExclusive = 0x0010,
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // Refuses a symbolic link as the last part of the path and anything but a
+        // regular file, before the file is truncated or written.
+        modeNoFollow = 0x00100000,
     };
 
     CStdioFile() = default;
@@ -26,21 +32,33 @@ public:
     CStdioFile& operator=(const CStdioFile&) = delete;
     ~CStdioFile();
 
-    // Returns false (and leaves the file closed) when the file cannot be opened.
+    // Returns false (and leaves the file closed) when the file cannot be opened;
+    // GetErrorText then says why.
     bool Open(const char* path, unsigned flags);
-    void Close();
+    // Flushes and closes; false when the flush or the close failed (GetErrorText).
+    // Closing a closed file succeeds.
+    bool Close();
     bool IsOpen() const { return file_ != nullptr; }
 
     // Reads the next line without its line end; false at end of file.
     bool ReadString(CString& line);
-    // Writes the text; false when the write failed.
+    // Writes the text; false when the write failed (GetErrorText).
     bool WriteString(const char* text);
+    // False when the buffered text could not be written (GetErrorText).
     bool Flush();
+    // Why the last Open, WriteString, Flush or Close failed: the system's error text,
+    // or "Is a symbolic link", "Not a regular file", "Locked by another process".
+    const CString& GetErrorText() const { return errorText_; }
 
 private:
+    bool CheckOpened(int descriptor, unsigned flags);
+    bool Truncate(int descriptor);
+    void SetSystemError(int error);
+
     std::FILE* file_ = nullptr;
     // The stream's buffer, kept for every file this object opens.
     std::unique_ptr<char[]> buffer_;
     bool text_ = true;
     bool lastWasCarriageReturn_ = false;
+    CString errorText_;
 };

@@ -1,0 +1,69 @@
+// The output file: every open, write and close is checked and a failure names the file.
+#include "Executor/OutputFile.h"
+
+#include <sys/types.h>
+
+#include "Executor/ExecutorRunState.h"
+#include "Executor/RunLog.h"
+
+namespace {
+
+// The file is never reached through a symbolic link (a link planted in a shared
+// work directory would have its target overwritten) and only as a regular file.
+constexpr unsigned kAppend = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite |
+                             CStdioFile::modeNoFollow;
+
+bool LogFailure(const char* action, const CStdioFile& file) {
+    LogFormat(2, "An attempt to %s the output file %s has failed. %s", action, RunState.outputFileName.GetString(),
+              file.GetErrorText().GetString());
+    return false;
+}
+
+bool NameOutputFile() {
+    if (!RunState.outputFileName.IsEmpty()) {
+        return true;
+    }
+    if (RunState.workDirectory.IsEmpty()) {
+        RunState.resultMessage = "Work directory not set in connection for object. Aborted";
+        LogMessage(RunState.resultMessage, 2);
+        return false;
+    }
+    CString name;
+    name.Format("%svxl_%s_%d.dat", RunState.workDirectory.GetString(), "", RunState.sequence);
+    if (name.GetLength() > RunCapacity::OutputFileName) {
+        LogFormat(2, "Output file name is too long; maximum allowed length is %zd.",
+                  static_cast<ssize_t>(RunCapacity::OutputFileName));
+        return false;
+    }
+    RunState.outputFileName = name;
+    return true;
+}
+
+}  // namespace
+
+bool CreateOutputFile() {
+    if (!NameOutputFile()) {
+        return false;
+    }
+    // The lock is taken before the file is emptied, so a second run on the same
+    // file fails without touching what the first one writes. Its holder stays open
+    // while the output itself is closed and reopened around the statements.
+    if (!RunState.outputLock.Open(RunState.outputFileName, kAppend | CStdioFile::shareExclusive)) {
+        return LogFailure("create", RunState.outputLock);
+    }
+    if (!RunState.output.Open(RunState.outputFileName, CStdioFile::modeCreate | CStdioFile::modeReadWrite |
+                                                           CStdioFile::typeText | CStdioFile::modeNoFollow)) {
+        return LogFailure("create", RunState.output);
+    }
+    return true;
+}
+
+bool OpenOutputForAppend() {
+    return RunState.output.Open(RunState.outputFileName, kAppend) || LogFailure("open", RunState.output);
+}
+
+bool WriteOutput(const char* text) {
+    return RunState.output.WriteString(text) || LogFailure("write", RunState.output);
+}
+
+bool CloseOutput() { return RunState.output.Close() || LogFailure("write", RunState.output); }

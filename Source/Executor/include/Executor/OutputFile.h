@@ -1,0 +1,16 @@
+// The run's output file: created and locked once, reopened for appending around each statement.
+#pragma once
+
+// Names the output file when the run has none, takes an exclusive lock on it that
+// lasts as long as the process, and creates it empty. False (logged at level 2)
+// when there is no work directory, the name is too long, the path is a symbolic
+// link or not a regular file, another run holds the file, or it cannot be made.
+bool CreateOutputFile();
+// Opens the output file again for appending; false (logged, naming the file and
+// the system's reason) when it cannot be opened.
+bool OpenOutputForAppend();
+// Writes text to the open output file; false (logged likewise) when the write failed.
+bool WriteOutput(const char* text);
+// Closes the output file, writing out what is buffered; false (logged likewise)
+// when that failed. Closing a closed file succeeds.
+bool CloseOutput();

@@ -1,0 +1,347 @@
+// VxlSQL under hostile conditions: every run ends in its report and loses nothing silently.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Mfc/CStdioFile.h"
+#include "RoadFixture.h"
+
+namespace {
+
+using VxlTest::kStageTable;
+using VxlTest::ProcessResult;
+
+const std::string kFatalText = "An internal error has occurred and this application will exit.\n\n";
+const std::string kFatalReport = "-2\r\n" + kFatalText;
+
+// A folder that holds only 64 KiB: a tmpfs where this process may mount one, else
+// a limit on the size of the files that the children write (SIGXFSZ ignored, so
+// the write fails instead of killing the writer).
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directory(folder_);
+        mounted_ = ::mount("vxltest", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+        if (!mounted_) {
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            rlimit limited = saved_;
+            limited.rlim_cur = kSize;
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+            savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        } else {
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+            ::signal(SIGXFSZ, savedHandler_);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // The system's text for a write beyond the room there is.
+    std::string FullText() const { return mounted_ ? "No space left on device" : "File too large"; }
+    static constexpr std::uintmax_t kSize = 64 * 1024;
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    rlimit saved_{};
+    sighandler_t savedHandler_ = SIG_DFL;
+};
+
+// The process whose parent is `parent` and whose command line holds `name`; 0 when none.
+pid_t FindChild(pid_t parent, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The parent is the second field after the parenthesised command name.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(close + 2));
+        std::string state;
+        pid_t parentPid = 0;
+        fields >> state >> parentPid;
+        std::ifstream commandLine(entry.path() / "cmdline");
+        const std::string command((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
+        if (parentPid == parent && command.find(name) != std::string::npos) {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return 0;
+}
+
+class HostileRunTest : public VxlTest::RoadFixture {
+protected:
+    std::string Failure(const std::string& message) const { return "-2\r\n" + message + "\r\n"; }
+
+    std::string LongStatement() const {
+        return Postgres() ? "SELECT pg_sleep(60) AS slept"
+                          : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
+                            "SELECT count(*) FROM n";
+    }
+};
+
+// The output file is reached only as a regular file, never through a link, and a
+// refused file is left as it was.
+TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    const auto victim = work / "victim.dat";
+    VxlTest::WriteFileBytes(victim, "precious\r\n");
+    std::filesystem::create_symlink(victim, work / "link.dat");
+    std::filesystem::create_symlink(work / "absent.dat", work / "dangling.dat");
+    std::filesystem::create_directory(work / "folder.dat");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(work / "link.dat").string(), "Is a symbolic link"},
+        {(work / "dangling.dat").string(), "Is a symbolic link"},
+        {(work / "folder.dat").string(), "Is a directory"},
+        {"/dev/full", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, c.path);
+        EXPECT_EQ(result.standardOutput.rfind(
+                      Failure("An attempt to create the output file " + c.path + " has failed. " + c.reason), 0),
+                  0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1) << c.path;
+    }
+    EXPECT_EQ(VxlTest::ReadFileBytes(victim), "precious\r\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "absent.dat"));
+}
+
+// A second run on an output file that a run holds fails at once and leaves its rows.
+TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    VxlTest::WriteFileBytes(work / "out.dat", "rows of the first run\r\n");
+    CStdioFile firstRun;
+    ASSERT_TRUE(firstRun.Open(OutputPath().c_str(), CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
+                                                        CStdioFile::modeWrite | CStdioFile::shareExclusive));
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to create the output file " + OutputPath() +
+                                                  " has failed. Locked by another process"),
+                                          0),
+              0u)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Output(), "rows of the first run\r\n");
+    firstRun.Close();
+    EXPECT_EQ(RunVxlSql("Update", kStageTable, 7, OutputPath()).standardOutput.rfind(Success("road_update"), 0), 0u);
+}
+
+// Rows that do not fit on the disk fail the run; they are never reported written.
+TEST_P(HostileRunTest, FullDiskFailsTheStatement) {
+    const std::string select =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "SELECT i, '" + std::string(80, 'r') + "' AS filler FROM n";
+    AddProcedure(7801, "road_update", {select});
+    SmallDisk disk(work / "disk");
+    const std::string path = (work / "disk" / "out.dat").string();
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, path);
+    EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to write the output file " + path + " has failed. " +
+                                                  disk.FullText()),
+                                          0),
+              0u)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string written = VxlTest::ReadFileBytes(path);
+    EXPECT_LE(written.size(), SmallDisk::kSize);
+    EXPECT_EQ(written.rfind(select + "\r\n1\t" + std::string(80, 'r') + "\r\n", 0), 0u);
+    EXPECT_EQ(written.find("rows selected"), std::string::npos);
+}
+
+// A value that the driver cuts to its display size is reported as the 50,000 cut is.
+TEST_P(HostileRunTest, ValueCutByTheDriverIsReported) {
+    // PostgreSQL TEXT has a display size of 8,190; SQLite gives an expression 4,000.
+    const std::string select = Postgres() ? "SELECT CAST(repeat('t', 9000) AS TEXT) AS long_text"
+                                          : "SELECT quote(zeroblob(2500)) AS long_text";
+    const std::string value = Postgres() ? std::string(8190, 't') : "X'" + std::string(3998, '0');
+    const std::string message = Postgres() ? "Column 'long_text' of length 9000 has been truncated at 8190\r\n"
+                                           : "Column 'long_text' of length 5003 has been truncated at 4000\r\n";
+    AddProcedure(7801, "road_update", {select});
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    EXPECT_EQ(result.standardOutput, Success("road_update") + message);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Output(), select + "\r\n" + value + "\r\n" + SelectCount(1));
+}
+
+// Without its 32-bit server, or the emulator that runs it, the bridge stops the
+// process; the run still reports.
+TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
+    sourceArchitecture = "32";
+    TearDown();
+    SetUp();
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    VxlTest::TempDir alone;
+    const std::string lonelyProgram = (alone / "VxlSQL").string();
+    std::filesystem::copy_file(VXLSQL_PATH, lonelyProgram);
+    VxlTest::ProcessOptions noEmulator;
+    noEmulator.environment.emplace("PATH", alone.path().string());
+    struct Case {
+        const char* name;
+        std::string program;
+        VxlTest::ProcessOptions options;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{"no server beside the program", lonelyProgram, {}, "CreateProcess failed: 2"}};
+    // Only a kernel that runs no i386 program needs the emulator; its reason stands.
+    if (!std::string(VXL_I386_RUNNER).empty()) {
+        cases.push_back({"no emulator on the path", VXLSQL_PATH, noEmulator, "CreateProcess failed: 8"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program = c.program;
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
+        // The fatal text is the message and the detail log's one entry.
+        const std::string fatalText = kFatalText + c.reason;
+        EXPECT_EQ(result.standardOutput, "-2\r\n" + fatalText + "\r\n" + fatalText + "\r\n");
+        EXPECT_EQ(result.standardError, fatalText + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.termSignal, 0);
+    }
+}
+
+// A server killed while a statement runs: the lines before it stay in the file and
+// the run reports -2 with the bridge's fatal text.
+TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
+    sourceArchitecture = "32";
+    TearDown();
+    SetUp();
+    AddProcedure(7801, "road_update", {"SELECT 'before' AS b", "<EOS>", LongStatement()});
+    const std::string before =
+        "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
+    std::atomic<bool> killed = false;
+    std::atomic<bool> finished = false;
+    std::thread killer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!finished && std::chrono::steady_clock::now() < deadline) {
+            const pid_t executor = FindChild(::getpid(), "VxlSQL");
+            const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer32") : 0;
+            if (server != 0 && VxlTest::ReadFileBytes(work / "out.dat") == before && ::kill(server, SIGKILL) == 0) {
+                killed = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // The long statement must not hold the test up when the server was never found.
+        if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
+            ::kill(executor, SIGKILL);
+        }
+    });
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    finished = true;
+    killer.join();
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(result.standardOutput.rfind(kFatalReport, 0), 0u) << result.standardOutput;
+    const std::string fatalText = result.standardOutput.substr(4, result.standardOutput.find("\r\n", 4) - 4);
+    EXPECT_EQ(result.standardError, fatalText + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.termSignal, 0);
+    EXPECT_EQ(Output(), before);
+}
+
+// The limits of one statement's result, each failing the run with its message:
+// the bridge's row size, the 2 MB row line and a failed fetch.
+TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
+    // Declared widths just under the 50,000 cut, since neither driver gives an
+    // expression such a width; 100 columns a line, since a procedure line holds
+    // 4,000 characters.
+    const auto wideTable = [](int columns) {
+        std::vector<std::string> lines = {"CREATE TABLE $TABLE$ (c1 VARCHAR(49999)"};
+        for (int column = 2; column <= columns; ++column) {
+            if (column % 100 == 0) {
+                lines.emplace_back();
+            }
+            lines.back() += ", c" + std::to_string(column) + " VARCHAR(49999)";
+        }
+        lines.insert(lines.end(), {")", "<EOS>"});
+        return lines;
+    };
+    const auto then = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    // 42 values of 49,998 characters: a row line of 2.1 MB.
+    std::string columns = "c1";
+    std::string values = "x";
+    for (int column = 2; column <= 42; ++column) {
+        columns += ", c" + std::to_string(column);
+        values += ", x";
+    }
+    const std::string fill = "INSERT INTO $TABLE$ (" + columns + ") SELECT " + values + " FROM (SELECT " +
+                             (Postgres() ? "repeat('x', 49998)" : "replace(hex(zeroblob(24999)), '0', 'x')") +
+                             " AS x) s";
+    const bool bridged = GetParam().architecture == "32";
+    // Row 3 overflows: both drivers read the whole result at execution, so the
+    // statement fails there and writes no row.
+    const std::string overflow = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                                 "SELECT CASE WHEN i < 3 THEN i ELSE abs(-9223372036854775807 - 1 + 0 * i) END AS v "
+                                 "FROM n";
+    const std::string select = "SELECT * FROM road_stage\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string message;  // empty: the run succeeds
+        std::string outputEnd;
+    };
+    const std::vector<Case> cases = {
+        {"row wider than the bridge's channel",
+         then(wideTable(340), {"SELECT * FROM $TABLE$"}),
+         bridged ? "Total row size 17000000 bytes is greater than the maximum of 16773802. FAILED" : "",
+         bridged ? select : select + SelectCount(0)},
+        {"row line of 2 MB",
+         then(wideTable(42), {fill, "<EOS>", "SELECT * FROM $TABLE$"}),
+         "Output line too large. Exceeds 2MB. Extract aborted.", select},
+        {"result failing on its third row",
+         {overflow},
+         Postgres() ? "SQL Exec error. 22003. ERROR: bigint out of range;\nError while executing the query"
+                    : "SQL Exec error. S1000. [SQLite]integer overflow (1)",
+         overflow + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 7801");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7801");
+        AddProcedure(7801, "road_update", c.lines);
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        if (c.message.empty()) {
+            EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+            EXPECT_EQ(result.exitStatus, 0);
+        } else {
+            EXPECT_EQ(result.standardOutput.rfind(Failure(c.message), 0), 0u) << result.standardOutput.substr(0, 500);
+            EXPECT_EQ(result.exitStatus, 1);
+        }
+        const std::string output = Output();
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), c.outputEnd.size())), c.outputEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, HostileRunTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+
+}  // namespace
