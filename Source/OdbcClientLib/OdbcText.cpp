@@ -124,4 +124,34 @@ bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t buff
     return WriteCut(text.data(), text.size(), buffer, bufferCharacters);
 }
 
+namespace {
+
+constexpr std::size_t LongestUtf8Continuation = 3;
+
+bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Where a text cut to room bytes ends: before the lead byte of a character that the
+// cut would split.
+std::size_t Utf8CutLength(std::string_view text, std::size_t room) {
+    if (room >= text.size()) {
+        return text.size();
+    }
+    std::size_t cut = room;
+    while (cut > 0 && room - cut < LongestUtf8Continuation && IsUtf8Continuation(text[cut])) {
+        --cut;
+    }
+    return IsUtf8Continuation(text[cut]) ? room : cut;
+}
+
+}  // namespace
+
+bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bufferBytes) {
+    if (buffer == nullptr || bufferBytes < 1) {
+        return !text.empty();
+    }
+    const std::size_t kept = Utf8CutLength(text, static_cast<std::size_t>(bufferBytes) - 1);
+    WriteCut(reinterpret_cast<const SQLCHAR*>(text.data()), kept, buffer, bufferBytes);
+    return kept < text.size();
+}
+
 }  // namespace Orlevant

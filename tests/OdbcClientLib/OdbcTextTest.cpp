@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace VxlTest {
 namespace {
@@ -83,6 +85,38 @@ TEST(OdbcTextTest, OutputTextIsCutToTheBufferAndAlwaysTerminated) {
     EXPECT_TRUE(Orlevant::WriteOutputText("abcd", buffer, 4));
     EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "abc");
     EXPECT_TRUE(Orlevant::WriteOutputText("abcd", nullptr, 4));
+}
+
+// A narrow text cut for a caller's buffer keeps whole characters only.
+TEST(OdbcTextTest, Utf8OutputTextIsCutOnACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t bufferBytes;
+        std::string written;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"fits with its terminator", "Z\xC3\xBCrich", 8, "Z\xC3\xBCrich", false},
+        {"ASCII is cut at the byte", "abcd", 3, "ab", true},
+        {"a two-byte character that does not fit goes whole", "a\xC3\xBC", 3, "a", true},
+        {"a three-byte character cut after its first byte", "a\xE2\x82\xAC", 3, "a", true},
+        {"a three-byte character cut after its second byte", "a\xE2\x82\xAC", 4, "a", true},
+        {"a four-byte character cut after its third byte", "a\xF0\x9D\x84\x9E", 5, "a", true},
+        {"a four-byte character that just fits", "a\xF0\x9D\x84\x9E", 6, "a\xF0\x9D\x84\x9E", false},
+        {"a cut right after a whole character", "\xC3\xBC\xC3\xBC", 3, "\xC3\xBC", true},
+        {"stray continuation bytes are cut like any bytes", "\x80\x80\x80\x80\x80", 3, "\x80\x80", true},
+        {"a buffer of one byte holds the terminator only", "\xC3\xBC", 1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string buffer(16, 'x');
+        EXPECT_EQ(Orlevant::WriteOutputUtf8Text(c.text, reinterpret_cast<SQLCHAR*>(buffer.data()), c.bufferBytes),
+                  c.cut);
+        EXPECT_EQ(std::string(buffer.c_str()), c.written);
+    }
+    EXPECT_TRUE(Orlevant::WriteOutputUtf8Text("a", nullptr, 4));
+    EXPECT_FALSE(Orlevant::WriteOutputUtf8Text("", nullptr, 4));
 }
 
 }  // namespace

@@ -36,5 +36,9 @@ std::wstring WideTextArgumentToWString(const SQLWCHAR* text, SQLSMALLINT length)
 // the text was cut (the ODBC function then answers SQL_SUCCESS_WITH_INFO).
 bool WriteOutputText(std::string_view text, SQLCHAR* buffer, std::int64_t bufferCharacters);
 bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
+// The same for UTF-8 text in a buffer of bufferBytes bytes, except that a cut text
+// ends before the character that would not fit whole, never inside it. Bytes that
+// are not UTF-8 are cut like any others.
+bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bufferBytes);
 
 }  // namespace Orlevant

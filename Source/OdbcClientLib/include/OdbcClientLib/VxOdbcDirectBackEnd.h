@@ -10,9 +10,13 @@ namespace Orlevant {
 struct OdbcDriverManagerApi;
 
 // Architecture "64": every operation calls the driver manager's function of the
-// same name in this process; its handles are the driver manager's own. A function
-// that neither module exports throws std::runtime_error when its operation is
-// called.
+// same name in this process; its handles are the driver manager's own. Texts that
+// carry user data cross as UTF-8 through the narrow entry points: the connect goes
+// to SQLConnect, a wide statement is converted and executed narrow (one that is no
+// valid UTF-16 goes wide as it stands), and narrow answers (diagnostics, column
+// names) are read whole and cut on a character boundary for the caller's buffer,
+// with the whole length. A function that neither module exports throws
+// std::runtime_error when its operation is called.
 class VxOdbcDirectBackEnd final : public IVxOdbcBackEnd {
 public:
     // Loads the driver manager and installer; throws std::runtime_error
