@@ -2,15 +2,16 @@
 // file and by the database's own shell, byte for byte, and reported in diagnostics.
 #include "DatabaseShell.h"
 #include "RoadFixture.h"
+#include "Utf8Assertion.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using VxlTest::IsUtf8;
 using VxlTest::ProcessResult;
 
 std::string Repeated(const std::string& piece, int times) {
@@ -49,15 +50,6 @@ std::string TextLines(const std::string& lineEnd) {
         lines += c.text + lineEnd;
     }
     return lines;
-}
-
-::testing::AssertionResult IsUtf8(const std::string& text) {
-    try {
-        Orlevant::Utf8ToUtf16(text);
-        return ::testing::AssertionSuccess();
-    } catch (const std::range_error&) {
-        return ::testing::AssertionFailure() << "not UTF-8: " << text;
-    }
 }
 
 class NonAsciiTextTest : public VxlTest::RoadFixture {

@@ -1,0 +1,108 @@
+// Texts beyond ASCII at the ODBC edge on each real driver and both architectures:
+// statements of either width, and narrow answers cut for a short buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "DriverConnectionFixture.h"
+#include "OdbcClientLib/OdbcText.h"
+#include "Utf8Assertion.h"
+
+namespace VxlTest {
+namespace {
+
+// A character outside the Basic Multilingual Plane among Latin-1 and CJK ones: the
+// driver manager's own conversions cannot carry it.
+const std::string MixedText = "Zürich 数据 😀 𝄞";
+
+class NonAsciiTextDriversTest : public DriverConnectionFixture {
+protected:
+    std::string StoredText() {
+        EXPECT_TRUE(Succeeds("SELECT t FROM vxl_odbc_test"));
+        std::array<SQLCHAR, 64> text{};
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQLBindCol(statement_, 1, SQL_C_CHAR, text.data(), text.size(), &indicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+        return reinterpret_cast<const char*>(text.data());
+    }
+};
+
+TEST_P(NonAsciiTextDriversTest, StatementsOfEitherWidthStoreTheSameText) {
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (t VARCHAR(40))"));
+    ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES ('" + MixedText + "')"));
+    EXPECT_EQ(StoredText(), MixedText);
+
+    ASSERT_TRUE(Succeeds("DELETE FROM vxl_odbc_test"));
+    const Orlevant::SqlWString insert =
+        Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16("INSERT INTO vxl_odbc_test VALUES ('" + MixedText + "')"));
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirectW(statement_, const_cast<SQLWCHAR*>(insert.c_str()), SQL_NTS)));
+    EXPECT_EQ(StoredText(), MixedText);
+}
+
+// A short buffer receives whole characters, SQL_SUCCESS_WITH_INFO and the whole
+// length in bytes, as ODBC says for a cut text.
+TEST_P(NonAsciiTextDriversTest, ADiagnosticCutForAShortBufferKeepsWholeCharactersAndTheWholeLength) {
+    const std::string text = std::string(1, 'x') + "ü€ü€ü€ü€";
+    EXPECT_EQ(Execute(IsPostgreSql() ? "SELECT CAST('" + text + "' AS INTEGER)" : "SELECT * FROM \"" + text + "\""),
+              SQL_ERROR);
+    std::array<SQLCHAR, SQL_SQLSTATE_SIZE + 1> state{};
+    SQLINTEGER nativeError = 0;
+    std::array<SQLCHAR, 1024> whole{};
+    SQLSMALLINT wholeLength = 0;
+    ASSERT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, statement_, 1, state.data(), &nativeError, whole.data(), whole.size(),
+                            &wholeLength),
+              SQL_SUCCESS);
+    const std::string message = reinterpret_cast<const char*>(whole.data());
+    EXPECT_EQ(wholeLength, static_cast<SQLSMALLINT>(message.size()));
+    const std::size_t textStart = message.find(text);
+    ASSERT_NE(textStart, std::string::npos) << message;
+
+    // Every cut inside the text, at each byte of its characters.
+    for (std::size_t kept = textStart + 1; kept < textStart + text.size(); ++kept) {
+        SCOPED_TRACE(kept);
+        std::array<SQLCHAR, 1024> cut{};
+        SQLSMALLINT length = 0;
+        ASSERT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, statement_, 1, state.data(), &nativeError, cut.data(),
+                                static_cast<SQLSMALLINT>(kept + 1), &length),
+                  SQL_SUCCESS_WITH_INFO);
+        const std::string received = reinterpret_cast<const char*>(cut.data());
+        EXPECT_TRUE(IsUtf8(received));
+        EXPECT_EQ(message.rfind(received, 0), 0u) << received;
+        EXPECT_GE(received.size() + 2, kept) << received;
+        EXPECT_EQ(length, wholeLength);
+    }
+}
+
+TEST_P(NonAsciiTextDriversTest, AColumnNameCutForAShortBufferKeepsWholeCharacters) {
+    ASSERT_TRUE(Succeeds("SELECT 1 AS \"größe€\""));
+    const struct {
+        SQLSMALLINT bufferLength;
+        const char* name;
+        SQLRETURN result;
+    } cases[] = {
+        {32, "größe€", SQL_SUCCESS},
+        {4, "gr", SQL_SUCCESS_WITH_INFO},
+        {5, "grö", SQL_SUCCESS_WITH_INFO},
+        {10, "größe", SQL_SUCCESS_WITH_INFO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bufferLength);
+        std::array<SQLCHAR, 32> name{};
+        SQLSMALLINT nameLength = 0;
+        EXPECT_EQ(SQLDescribeCol(statement_, 1, name.data(), c.bufferLength, &nameLength, nullptr, nullptr, nullptr,
+                                 nullptr),
+                  c.result);
+        EXPECT_STREQ(reinterpret_cast<const char*>(name.data()), c.name);
+        EXPECT_EQ(nameLength, static_cast<SQLSMALLINT>(std::string("größe€").size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NonAsciiTextDriversTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
+
+}  // namespace
+}  // namespace VxlTest
