@@ -154,4 +154,16 @@ bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bu
     return kept < text.size();
 }
 
+bool WriteOutputUtf16Text(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters) {
+    if (buffer == nullptr || bufferCharacters < 1) {
+        return !text.empty();
+    }
+    std::size_t kept = std::min(text.size(), static_cast<std::size_t>(bufferCharacters) - 1);
+    if (kept < text.size() && kept > 0 && text[kept - 1] >= HighSurrogateFirst && text[kept - 1] < LowSurrogateFirst) {
+        --kept;
+    }
+    WriteCut(text.data(), kept, buffer, bufferCharacters);
+    return kept < text.size();
+}
+
 }  // namespace Orlevant

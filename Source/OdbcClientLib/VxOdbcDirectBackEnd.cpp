@@ -89,13 +89,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQL
     return VX_ODBC_CALL(SQLSetConnectOptionW, Dbc(connection), option, value);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
-                                         SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                         SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLErrorW, Env(environment), Dbc(connection), Stmt(statement), state, nativeError, message,
-                        bufferLength, textLength);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                           SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
     return VX_ODBC_CALL(SQLBindCol, Stmt(statement), column, cType, buffer, bufferLength, indicator);
@@ -149,25 +142,11 @@ SQLRETURN VxOdbcDirectBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMA
                         numericAttribute);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT column, SQLWCHAR* name,
-                                               SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
-                                               SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return VX_ODBC_CALL(SQLDescribeColW, Stmt(statement), column, name, bufferLength, nameLength, sqlType, columnSize,
-                        decimalDigits, nullable);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                           SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                           SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
     return VX_ODBC_CALL(SQLTablesW, Stmt(statement), catalog, catalogLength, schema, schemaLength, table, tableLength,
                         tableType, tableTypeLength);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
-                                              SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                              SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLGetDiagRecW, handleType, AnyHandle(handle), record, state, nativeError, message,
-                        bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,

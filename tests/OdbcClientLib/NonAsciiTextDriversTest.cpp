@@ -43,7 +43,7 @@ TEST_P(NonAsciiTextDriversTest, StatementsOfEitherWidthStoreTheSameText) {
 }
 
 // A short buffer receives whole characters, SQL_SUCCESS_WITH_INFO and the whole
-// length in bytes, as ODBC says for a cut text.
+// length in bytes, as ODBC says for a cut text, from the record and from its field.
 TEST_P(NonAsciiTextDriversTest, ADiagnosticCutForAShortBufferKeepsWholeCharactersAndTheWholeLength) {
     const std::string text = std::string(1, 'x') + "ü€ü€ü€ü€";
     EXPECT_EQ(Execute(IsPostgreSql() ? "SELECT CAST('" + text + "' AS INTEGER)" : "SELECT * FROM \"" + text + "\""),
@@ -59,6 +59,12 @@ TEST_P(NonAsciiTextDriversTest, ADiagnosticCutForAShortBufferKeepsWholeCharacter
     EXPECT_EQ(wholeLength, static_cast<SQLSMALLINT>(message.size()));
     const std::size_t textStart = message.find(text);
     ASSERT_NE(textStart, std::string::npos) << message;
+    std::array<SQLWCHAR, 1024> wide{};
+    SQLSMALLINT wideLength = 0;
+    ASSERT_EQ(SQLGetDiagRecW(SQL_HANDLE_STMT, statement_, 1, nullptr, &nativeError, wide.data(), wide.size(),
+                             &wideLength),
+              SQL_SUCCESS);
+    EXPECT_EQ(Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(wide.data())), message);
 
     // Every cut inside the text, at each byte of its characters.
     for (std::size_t kept = textStart + 1; kept < textStart + text.size(); ++kept) {
@@ -73,30 +79,59 @@ TEST_P(NonAsciiTextDriversTest, ADiagnosticCutForAShortBufferKeepsWholeCharacter
         EXPECT_EQ(message.rfind(received, 0), 0u) << received;
         EXPECT_GE(received.size() + 2, kept) << received;
         EXPECT_EQ(length, wholeLength);
+
+        std::array<SQLCHAR, 1024> field{};
+        SQLSMALLINT fieldLength = 0;
+        ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, statement_, 1, SQL_DIAG_MESSAGE_TEXT, field.data(),
+                                  static_cast<SQLSMALLINT>(kept + 1), &fieldLength),
+                  SQL_SUCCESS_WITH_INFO);
+        EXPECT_STREQ(reinterpret_cast<const char*>(field.data()), received.c_str());
+        EXPECT_EQ(fieldLength, wholeLength);
     }
 }
 
 TEST_P(NonAsciiTextDriversTest, AColumnNameCutForAShortBufferKeepsWholeCharacters) {
-    ASSERT_TRUE(Succeeds("SELECT 1 AS \"größe€\""));
+    const std::string alias = "größe€😀";
+    ASSERT_TRUE(Succeeds("SELECT 1 AS \"" + alias + "\""));
     const struct {
         SQLSMALLINT bufferLength;
         const char* name;
         SQLRETURN result;
-    } cases[] = {
-        {32, "größe€", SQL_SUCCESS},
+    } narrowCases[] = {
+        {32, "größe€😀", SQL_SUCCESS},
         {4, "gr", SQL_SUCCESS_WITH_INFO},
         {5, "grö", SQL_SUCCESS_WITH_INFO},
         {10, "größe", SQL_SUCCESS_WITH_INFO},
+        {13, "größe€", SQL_SUCCESS_WITH_INFO},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : narrowCases) {
         SCOPED_TRACE(c.bufferLength);
         std::array<SQLCHAR, 32> name{};
         SQLSMALLINT nameLength = 0;
         EXPECT_EQ(SQLDescribeCol(statement_, 1, name.data(), c.bufferLength, &nameLength, nullptr, nullptr, nullptr,
                                  nullptr),
                   c.result);
-        EXPECT_STREQ(reinterpret_cast<const char*>(name.data()), c.name);
-        EXPECT_EQ(nameLength, static_cast<SQLSMALLINT>(std::string("größe€").size()));
+        EXPECT_EQ(reinterpret_cast<const char*>(name.data()) + std::string(":") + std::to_string(nameLength),
+                  c.name + std::string(":") + std::to_string(alias.size()));
+    }
+    // In UTF-16 the emoji is a surrogate pair, never cut in half.
+    const struct {
+        SQLSMALLINT bufferLength;
+        std::wstring name;
+        SQLRETURN result;
+    } wideCases[] = {
+        {32, L"größe€😀", SQL_SUCCESS},
+        {8, L"größe€", SQL_SUCCESS_WITH_INFO},
+        {7, L"größe€", SQL_SUCCESS_WITH_INFO},
+    };
+    for (const auto& c : wideCases) {
+        SCOPED_TRACE(c.bufferLength);
+        std::array<SQLWCHAR, 32> name{};
+        SQLSMALLINT nameLength = 0;
+        EXPECT_EQ(SQLDescribeColW(statement_, 1, name.data(), c.bufferLength, &nameLength, nullptr, nullptr, nullptr,
+                                  nullptr),
+                  c.result);
+        EXPECT_EQ(Orlevant::FromSqlWString(name.data()) + L":" + std::to_wstring(nameLength), c.name + L":8");
     }
 }
 

@@ -40,5 +40,8 @@ bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t buff
 // ends before the character that would not fit whole, never inside it. Bytes that
 // are not UTF-8 are cut like any others.
 bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bufferBytes);
+// The same for UTF-16 text in a buffer of bufferCharacters units: a cut never ends
+// between the two halves of a surrogate pair.
+bool WriteOutputUtf16Text(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
 
 }  // namespace Orlevant
