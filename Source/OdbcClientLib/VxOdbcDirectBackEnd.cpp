@@ -112,13 +112,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT
     return VX_ODBC_CALL(SQLGetInfoW, Dbc(connection), infoType, value, bufferLength, length);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
-                                           SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
-                                           SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    return VX_ODBC_CALL(SQLColumnsW, Stmt(statement), catalog, catalogLength, schema, schemaLength, table, tableLength,
-                        column, columnLength);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                            SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                            SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
@@ -131,22 +124,11 @@ SQLRETURN VxOdbcDirectBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMAL
     return VX_ODBC_CALL(SQLDescribeParam, Stmt(statement), number, sqlType, size, decimalDigits, nullable);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
-    return VX_ODBC_CALL(SQLPrepareW, Stmt(statement), text, length);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                                  SQLPOINTER textAttribute, SQLSMALLINT bufferLength,
                                                  SQLSMALLINT* length, SQLLEN* numericAttribute) {
     return VX_ODBC_CALL(SQLColAttributesW, Stmt(statement), column, field, textAttribute, bufferLength, length,
                         numericAttribute);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
-                                          SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
-                                          SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    return VX_ODBC_CALL(SQLTablesW, Stmt(statement), catalog, catalogLength, schema, schemaLength, table, tableLength,
-                        tableType, tableTypeLength);
 }
 
 SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,

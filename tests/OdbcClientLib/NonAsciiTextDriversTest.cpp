@@ -19,15 +19,23 @@ const std::string MixedText = "Zürich 数据 😀 𝄞";
 
 class NonAsciiTextDriversTest : public DriverConnectionFixture {
 protected:
-    std::string StoredText() {
-        EXPECT_TRUE(Succeeds("SELECT t FROM vxl_odbc_test"));
+    // A column of the first row of the statement's result, fetched narrow.
+    std::string FetchedText(SQLUSMALLINT column) {
         std::array<SQLCHAR, 64> text{};
         SQLLEN indicator = 0;
-        EXPECT_EQ(SQLBindCol(statement_, 1, SQL_C_CHAR, text.data(), text.size(), &indicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLBindCol(statement_, column, SQL_C_CHAR, text.data(), text.size(), &indicator), SQL_SUCCESS);
         EXPECT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+        SQLFreeStmt(statement_, SQL_UNBIND);
         return reinterpret_cast<const char*>(text.data());
     }
+
+    std::string StoredText() {
+        EXPECT_TRUE(Succeeds("SELECT t FROM vxl_odbc_test"));
+        return FetchedText(1);
+    }
 };
+
+Orlevant::SqlWString Wide(const std::string& text) { return Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(text)); }
 
 TEST_P(NonAsciiTextDriversTest, StatementsOfEitherWidthStoreTheSameText) {
     ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (t VARCHAR(40))"));
@@ -35,11 +43,28 @@ TEST_P(NonAsciiTextDriversTest, StatementsOfEitherWidthStoreTheSameText) {
     EXPECT_EQ(StoredText(), MixedText);
 
     ASSERT_TRUE(Succeeds("DELETE FROM vxl_odbc_test"));
-    const Orlevant::SqlWString insert =
-        Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16("INSERT INTO vxl_odbc_test VALUES ('" + MixedText + "')"));
+    const Orlevant::SqlWString insert = Wide("INSERT INTO vxl_odbc_test VALUES ('" + MixedText + "')");
     SQLFreeStmt(statement_, SQL_CLOSE);
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirectW(statement_, const_cast<SQLWCHAR*>(insert.c_str()), SQL_NTS)));
     EXPECT_EQ(StoredText(), MixedText);
+}
+
+TEST_P(NonAsciiTextDriversTest, CatalogCallsFindNamesBeyondTheBasicPlane) {
+    const std::string table = "vxl_odbc_tëst😀";
+    const std::string column = "größe😀";
+    ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS \"" + table + "\""));
+    ASSERT_TRUE(Succeeds("CREATE TABLE \"" + table + "\" (\"" + column + "\" INTEGER)"));
+    Orlevant::SqlWString wideTable = Wide(table);
+    Orlevant::SqlWString wideColumn = Wide(column);
+
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLTablesW(statement_, nullptr, 0, nullptr, 0, wideTable.data(), SQL_NTS, nullptr, 0)));
+    EXPECT_EQ(FetchedText(3), table);
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLColumnsW(statement_, nullptr, 0, nullptr, 0, wideTable.data(), SQL_NTS, wideColumn.data(), SQL_NTS)));
+    EXPECT_EQ(FetchedText(4), column);
+    EXPECT_TRUE(Succeeds("DROP TABLE \"" + table + "\""));
 }
 
 // A short buffer receives whole characters, SQL_SUCCESS_WITH_INFO and the whole
