@@ -30,7 +30,10 @@ DiagnosticSource SourceOfError(VxOdbcHandle environment, VxOdbcHandle connection
     if (statement != 0) {
         return {SQL_HANDLE_STMT, statement};
     }
-    return connection != 0 ? DiagnosticSource{SQL_HANDLE_DBC, connection} : DiagnosticSource{SQL_HANDLE_ENV, environment};
+    if (connection != 0) {
+        return {SQL_HANDLE_DBC, connection};
+    }
+    return {SQL_HANDLE_ENV, environment};
 }
 
 // One record read by number, narrow and whole.

@@ -82,7 +82,7 @@ SQLSMALLINT NameLength(const NarrowArgument& name) { return static_cast<SQLSMALL
 
 SQLRETURN VxOdbcDirectBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
                                            const SQLWCHAR* password) {
-    // SQL_NTS stays: explicit lengths would cut the padded copies short of their end.
+    // SQL_NTS: each text ends at its first NUL; the padding is there only to be read past.
     PaddedConnectText paddedDataSource(dataSource);
     PaddedConnectText paddedUser(user);
     PaddedConnectText paddedPassword(password);

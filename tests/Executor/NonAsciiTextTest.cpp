@@ -85,7 +85,8 @@ TEST_P(NonAsciiTextTest, TextsAreStoredAndReadBackByteForByte) {
     const std::string output = Output();
     const std::size_t selected = output.rfind(select);
     ASSERT_NE(selected, std::string::npos) << output;
-    EXPECT_EQ(output.substr(selected + select.size()), TextLines("\r\n") + SelectCount(static_cast<int>(Texts().size())));
+    EXPECT_EQ(output.substr(selected + select.size()),
+              TextLines("\r\n") + SelectCount(static_cast<int>(Texts().size())));
     EXPECT_EQ(VxlTest::QueryWithDatabaseShell(Source(), "SELECT t FROM road_stage ORDER BY id"), TextLines("\n"));
 }
 
@@ -96,14 +97,16 @@ TEST_P(NonAsciiTextTest, TextsAreStoredAndReadBackByteForByte) {
 // by itself: SQLite's message stays below that.
 TEST_P(NonAsciiTextTest, ALongMessageIsReportedWholeUpToItsCut) {
     const std::string text = Repeated("ü€", 50) + std::string(200, 'x');
-    const std::string statement = Postgres() ? "SELECT CAST('" + text + "' AS INTEGER)" : "SELECT * FROM \"" + text + "\"";
+    const std::string statement =
+        Postgres() ? "SELECT CAST('" + text + "' AS INTEGER)" : "SELECT * FROM \"" + text + "\"";
     const std::string message = Postgres() ? "ERROR: invalid input syntax for type integer: \"" + text + "\""
                                            : "[SQLite]no such table: " + text;
     AddProcedure(7801, "road_update", {statement});
 
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.exitStatus, 1);
-    const std::string reported = ReportLine(result, "SQL Exec error. " + std::string(Postgres() ? "22P02" : "S1000") + ". ");
+    const std::string state = Postgres() ? "22P02" : "S1000";
+    const std::string reported = ReportLine(result, "SQL Exec error. " + state + ". ");
     EXPECT_TRUE(IsUtf8(reported));
     EXPECT_EQ(message.rfind(reported, 0), 0u) << reported;
     // "€" is the longest character here: a cut leaves out at most two of its bytes.
