@@ -20,7 +20,6 @@
 
 #include "CommonNonMfcLib/WideString.h"
 #include "DriverManagerCall.h"
-#include "NarrowArgument.h"
 #include "OdbcClientLib/OdbcText.h"
 #include "WholeTextAnswer.h"
 
