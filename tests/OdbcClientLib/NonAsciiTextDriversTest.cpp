@@ -2,6 +2,7 @@
 // statements of either width, and narrow answers cut for a short buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -46,6 +47,19 @@ TEST_P(NonAsciiTextDriversTest, StatementsOfEitherWidthStoreTheSameText) {
     const Orlevant::SqlWString insert = Wide("INSERT INTO vxl_odbc_test VALUES ('" + MixedText + "')");
     SQLFreeStmt(statement_, SQL_CLOSE);
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirectW(statement_, const_cast<SQLWCHAR*>(insert.c_str()), SQL_NTS)));
+    EXPECT_EQ(StoredText(), MixedText);
+}
+
+// Character data bound as SQL_C_CHAR is UTF-8 both ways, as the statements are.
+TEST_P(NonAsciiTextDriversTest, ANarrowParameterStoresTheSameText) {
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (t VARCHAR(40))"));
+    std::array<SQLCHAR, 64> value{};
+    std::copy(MixedText.begin(), MixedText.end(), value.begin());
+    SQLLEN indicator = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+                                               value.data(), value.size(), &indicator)));
+    ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (?)"));
+    ASSERT_EQ(SQLFreeStmt(statement_, SQL_RESET_PARAMS), SQL_SUCCESS);
     EXPECT_EQ(StoredText(), MixedText);
 }
 
