@@ -53,11 +53,13 @@ namespace Orlevant {
     X(SQLMoreResults) \
     X(SQLNumParams) \
     X(SQLNumResultCols) \
+    X(SQLPrepareA) \
     X(SQLPrepareW) \
     X(SQLRowCount) \
     X(SQLSetConnectAttrW) \
     X(SQLSetConnectOptionW) \
     X(SQLSetStmtAttrW) \
+    X(SQLTablesA) \
     X(SQLTablesW)
 // clang-format on
 

@@ -124,4 +124,65 @@ bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t buff
     return WriteCut(text.data(), text.size(), buffer, bufferCharacters);
 }
 
+namespace {
+
+constexpr std::size_t LongestUtf8Continuation = 3;
+
+bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Where a text cut to room bytes ends: before the lead byte of a character that the
+// cut would split.
+std::size_t Utf8CutLength(std::string_view text, std::size_t room) {
+    if (room >= text.size()) {
+        return text.size();
+    }
+    std::size_t cut = room;
+    while (cut > 0 && room - cut < LongestUtf8Continuation && IsUtf8Continuation(text[cut])) {
+        --cut;
+    }
+    return IsUtf8Continuation(text[cut]) ? room : cut;
+}
+
+}  // namespace
+
+bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bufferBytes) {
+    if (buffer == nullptr || bufferBytes < 1) {
+        return !text.empty();
+    }
+    const std::size_t kept = Utf8CutLength(text, static_cast<std::size_t>(bufferBytes) - 1);
+    WriteCut(reinterpret_cast<const SQLCHAR*>(text.data()), kept, buffer, bufferBytes);
+    return kept < text.size();
+}
+
+bool WriteOutputUtf16Text(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters) {
+    if (buffer == nullptr || bufferCharacters < 1) {
+        return !text.empty();
+    }
+    std::size_t kept = std::min(text.size(), static_cast<std::size_t>(bufferCharacters) - 1);
+    if (kept < text.size() && kept > 0 && text[kept - 1] >= HighSurrogateFirst && text[kept - 1] < LowSurrogateFirst) {
+        --kept;
+    }
+    WriteCut(text.data(), kept, buffer, bufferCharacters);
+    return kept < text.size();
+}
+
+NarrowArgument::NarrowArgument(const SQLWCHAR* text, std::int64_t length, std::int64_t maxBytes)
+    : isNull_(text == nullptr), nullLength_(length) {
+    if (isNull_) {
+        return;
+    }
+    if (length < 0 && length != SQL_NTS) {
+        converted_ = false;
+        return;
+    }
+    try {
+        bytes_ = Utf16ToUtf8(length == SQL_NTS ? FromSqlWString(text)
+                                               : FromSqlWString(text, static_cast<std::size_t>(length)));
+    } catch (const std::range_error&) {
+        converted_ = false;
+        return;
+    }
+    converted_ = static_cast<std::int64_t>(bytes_.size()) <= maxBytes;
+}
+
 }  // namespace Orlevant

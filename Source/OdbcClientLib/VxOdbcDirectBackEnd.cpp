@@ -1,59 +1,11 @@
-// VxOdbcDirectBackEnd: forwards every operation to the driver manager in process.
+// VxOdbcDirectBackEnd: the operations that pass their arguments to the driver manager unchanged.
 #include "OdbcClientLib/VxOdbcDirectBackEnd.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <stdexcept>
-#include <string>
-
-#include "OdbcClientLib/OdbcText.h"
-#include "OdbcDriverManagerApi.h"
+#include "DriverManagerCall.h"
 
 namespace Orlevant {
 
-namespace {
-
-// The back end's handles are the driver manager's pointers carried in 64 bits.
-SQLHENV Env(VxOdbcHandle handle) { return reinterpret_cast<SQLHENV>(static_cast<std::uintptr_t>(handle)); }
-SQLHDBC Dbc(VxOdbcHandle handle) { return reinterpret_cast<SQLHDBC>(static_cast<std::uintptr_t>(handle)); }
-SQLHSTMT Stmt(VxOdbcHandle handle) { return reinterpret_cast<SQLHSTMT>(static_cast<std::uintptr_t>(handle)); }
-SQLHANDLE AnyHandle(VxOdbcHandle handle) { return reinterpret_cast<SQLHANDLE>(static_cast<std::uintptr_t>(handle)); }
-VxOdbcHandle ToVxOdbcHandle(SQLHANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-
-// The one place that calls into the driver manager.
-template <typename Function, typename... Arguments>
-auto CallDriverManager(Function* function, const char* name, Arguments... arguments) {
-    if (function == nullptr) {
-        throw std::runtime_error(std::string(name) + " is exported by neither libodbc.so.2 nor libodbcinst.so.2");
-    }
-    return function(arguments...);
-}
-
-// unixODBC 2.3.11 hands SQLConnectW's texts to a narrow-only driver (SQLite3 ODBC)
-// through iconv as SQL_MAX_DSN_LENGTH + 1 UTF-16 units each, whatever the terminator
-// says, so a shorter buffer is read past its end. A copy zero-padded to that size
-// keeps the read inside memory we own.
-constexpr std::size_t DriverManagerConnectTextUnits = SQL_MAX_DSN_LENGTH + 1;
-
-class PaddedConnectText {
-public:
-    explicit PaddedConnectText(const SQLWCHAR* text) : isNull_(text == nullptr) {
-        for (const SQLWCHAR* unit = text; unit != nullptr && *unit != 0; ++unit) {
-            padded_.push_back(*unit);
-        }
-        padded_.resize(std::max(padded_.size() + 1, DriverManagerConnectTextUnits), 0);
-    }
-    // A null text stays null: the driver manager tells it apart from the empty one.
-    SQLWCHAR* Argument() { return isNull_ ? nullptr : padded_.data(); }
-
-private:
-    bool isNull_;
-    SqlWString padded_;
-};
-
-#define VX_ODBC_CALL(name, ...) CallDriverManager(api_->name, #name __VA_OPT__(, ) __VA_ARGS__)
-
-}  // namespace
+using namespace DriverManagerCall;
 
 VxOdbcDirectBackEnd::VxOdbcDirectBackEnd() : VxOdbcDirectBackEnd("libodbc.so.2", "libodbcinst.so.2") {}
 
@@ -91,16 +43,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandl
         *statement = ToVxOdbcHandle(allocated);
     }
     return result;
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
-                                           const SQLWCHAR* password) {
-    // SQL_NTS stays: explicit lengths would cut UTF-8 credentials on the narrow path.
-    PaddedConnectText paddedDataSource(dataSource);
-    PaddedConnectText paddedUser(user);
-    PaddedConnectText paddedPassword(password);
-    return VX_ODBC_CALL(SQLConnectW, Dbc(connection), paddedDataSource.Argument(), SQL_NTS, paddedUser.Argument(),
-                        SQL_NTS, paddedPassword.Argument(), SQL_NTS);
 }
 
 SQLRETURN VxOdbcDirectBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
@@ -147,28 +89,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQL
     return VX_ODBC_CALL(SQLSetConnectOptionW, Dbc(connection), option, value);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
-                                         SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                         SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLErrorW, Env(environment), Dbc(connection), Stmt(statement), state, nativeError, message,
-                        bufferLength, textLength);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
-                                         SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
-                                         SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLErrorA, Env(environment), Dbc(connection), Stmt(statement), state, nativeError, message,
-                        bufferLength, textLength);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
-    return VX_ODBC_CALL(SQLExecDirectA, Stmt(statement), text, length);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
-    return VX_ODBC_CALL(SQLExecDirectW, Stmt(statement), text, length);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                           SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
     return VX_ODBC_CALL(SQLBindCol, Stmt(statement), column, cType, buffer, bufferLength, indicator);
@@ -192,13 +112,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT
     return VX_ODBC_CALL(SQLGetInfoW, Dbc(connection), infoType, value, bufferLength, length);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
-                                           SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
-                                           SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    return VX_ODBC_CALL(SQLColumnsW, Stmt(statement), catalog, catalogLength, schema, schemaLength, table, tableLength,
-                        column, columnLength);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                            SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                            SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
@@ -211,10 +124,6 @@ SQLRETURN VxOdbcDirectBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMAL
     return VX_ODBC_CALL(SQLDescribeParam, Stmt(statement), number, sqlType, size, decimalDigits, nullable);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
-    return VX_ODBC_CALL(SQLPrepareW, Stmt(statement), text, length);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                                  SQLPOINTER textAttribute, SQLSMALLINT bufferLength,
                                                  SQLSMALLINT* length, SQLLEN* numericAttribute) {
@@ -222,52 +131,10 @@ SQLRETURN VxOdbcDirectBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMA
                         numericAttribute);
 }
 
-SQLRETURN VxOdbcDirectBackEnd::SQLDescribeColA(VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
-                                               SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
-                                               SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return VX_ODBC_CALL(SQLDescribeColA, Stmt(statement), column, name, bufferLength, nameLength, sqlType, columnSize,
-                        decimalDigits, nullable);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT column, SQLWCHAR* name,
-                                               SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
-                                               SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return VX_ODBC_CALL(SQLDescribeColW, Stmt(statement), column, name, bufferLength, nameLength, sqlType, columnSize,
-                        decimalDigits, nullable);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
-                                          SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
-                                          SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    return VX_ODBC_CALL(SQLTablesW, Stmt(statement), catalog, catalogLength, schema, schemaLength, table, tableLength,
-                        tableType, tableTypeLength);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
-                                              SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
-                                              SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLGetDiagRecW, handleType, AnyHandle(handle), record, state, nativeError, message,
-                        bufferLength, textLength);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagRecA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
-                                              SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
-                                              SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return VX_ODBC_CALL(SQLGetDiagRecA, handleType, AnyHandle(handle), record, state, nativeError, message,
-                        bufferLength, textLength);
-}
-
 SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                                 SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                                 SQLSMALLINT* length) {
     return VX_ODBC_CALL(SQLGetDiagFieldW, handleType, AnyHandle(handle), record, diagnosticId, value, bufferLength,
-                        length);
-}
-
-SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagFieldA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
-                                                SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
-                                                SQLSMALLINT* length) {
-    return VX_ODBC_CALL(SQLGetDiagFieldA, handleType, AnyHandle(handle), record, diagnosticId, value, bufferLength,
                         length);
 }
 

@@ -1,10 +1,10 @@
 // VxlSQL from end to end on real repositories: report, exit status and output file.
+#include "RoadFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "RoadFixture.h"
 
 namespace {
 

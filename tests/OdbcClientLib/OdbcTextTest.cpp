@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace VxlTest {
 namespace {
@@ -83,6 +86,97 @@ TEST(OdbcTextTest, OutputTextIsCutToTheBufferAndAlwaysTerminated) {
     EXPECT_TRUE(Orlevant::WriteOutputText("abcd", buffer, 4));
     EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "abc");
     EXPECT_TRUE(Orlevant::WriteOutputText("abcd", nullptr, 4));
+}
+
+// A narrow text cut for a caller's buffer keeps whole characters only.
+TEST(OdbcTextTest, Utf8OutputTextIsCutOnACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t bufferBytes;
+        std::string written;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"fits with its terminator", "Z\xC3\xBCrich", 8, "Z\xC3\xBCrich", false},
+        {"ASCII is cut at the byte", "abcd", 3, "ab", true},
+        {"a two-byte character that does not fit goes whole", "a\xC3\xBC", 3, "a", true},
+        {"a three-byte character cut after its first byte", "a\xE2\x82\xAC", 3, "a", true},
+        {"a three-byte character cut after its second byte", "a\xE2\x82\xAC", 4, "a", true},
+        {"a four-byte character cut after its third byte", "a\xF0\x9D\x84\x9E", 5, "a", true},
+        {"a four-byte character that just fits", "a\xF0\x9D\x84\x9E", 6, "a\xF0\x9D\x84\x9E", false},
+        {"a cut right after a whole character", "\xC3\xBC\xC3\xBC", 3, "\xC3\xBC", true},
+        {"stray continuation bytes are cut like any bytes", "\x80\x80\x80\x80\x80", 3, "\x80\x80", true},
+        {"a buffer of one byte holds the terminator only", "\xC3\xBC", 1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string buffer(16, 'x');
+        EXPECT_EQ(Orlevant::WriteOutputUtf8Text(c.text, reinterpret_cast<SQLCHAR*>(buffer.data()), c.bufferBytes),
+                  c.cut);
+        EXPECT_EQ(std::string(buffer.c_str()), c.written);
+    }
+    EXPECT_TRUE(Orlevant::WriteOutputUtf8Text("a", nullptr, 4));
+    EXPECT_FALSE(Orlevant::WriteOutputUtf8Text("", nullptr, 4));
+}
+
+TEST(OdbcTextTest, Utf16OutputTextIsNeverCutInsideASurrogatePair) {
+    const SqlWString text = {u'Z', 0x00FC, 0xD83D, 0xDE00};  // "Zü😀"
+    struct Case {
+        std::int64_t bufferCharacters;
+        SqlWString written;
+        bool cut;
+    };
+    const Case cases[] = {
+        {5, text, false},
+        {4, {u'Z', 0x00FC}, true},
+        {3, {u'Z', 0x00FC}, true},
+        {2, {u'Z'}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bufferCharacters);
+        std::array<SQLWCHAR, 8> buffer{};
+        buffer.fill(u'x');
+        EXPECT_EQ(Orlevant::WriteOutputUtf16Text(text, buffer.data(), c.bufferCharacters), c.cut);
+        EXPECT_EQ(SqlWString(buffer.data()), c.written);
+    }
+}
+
+// A wide argument goes narrow as UTF-8, or not at all when it cannot be carried whole.
+TEST(OdbcTextTest, WideArgumentsNarrowToUtf8OrNotAtAll) {
+    const SqlWString mixed = {u'Z', 0x00FC, 0xD83D, 0xDE00};  // "Zü😀"
+    const SqlWString loneHigh = {u'x', 0xD83D};
+    struct Case {
+        const char* name;
+        const SQLWCHAR* text;
+        std::int64_t length;
+        std::int64_t maxBytes;
+        bool converted;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {"SQL_NTS reads to the terminator", mixed.c_str(), SQL_NTS, 100, true, "Z\xC3\xBC\xF0\x9F\x98\x80"},
+        {"a length counts UTF-16 units", mixed.c_str(), 2, 100, true, "Z\xC3\xBC"},
+        {"a zero length is the empty text", mixed.c_str(), 0, 100, true, ""},
+        {"other negative lengths are the driver manager's to judge", mixed.c_str(), -7, 100, false, ""},
+        {"an unpaired surrogate stays wide", loneHigh.c_str(), SQL_NTS, 100, false, ""},
+        {"a surrogate pair cut by the length stays wide", mixed.c_str(), 3, 100, false, ""},
+        {"UTF-8 longer than the narrow length can give stays wide", mixed.c_str(), SQL_NTS, 6, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Orlevant::NarrowArgument argument(c.text, c.length, c.maxBytes);
+        ASSERT_EQ(argument.Converted(), c.converted);
+        if (c.converted) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.Pointer()),
+                                  static_cast<std::size_t>(argument.Length())),
+                      c.narrow);
+        }
+    }
+    Orlevant::NarrowArgument none(nullptr, 0, 100);
+    EXPECT_TRUE(none.Converted());
+    EXPECT_EQ(none.Pointer(), nullptr);
+    EXPECT_EQ(none.Length(), 0);
 }
 
 }  // namespace

@@ -36,5 +36,32 @@ std::wstring WideTextArgumentToWString(const SQLWCHAR* text, SQLSMALLINT length)
 // the text was cut (the ODBC function then answers SQL_SUCCESS_WITH_INFO).
 bool WriteOutputText(std::string_view text, SQLCHAR* buffer, std::int64_t bufferCharacters);
 bool WriteOutputText(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
+// The same for UTF-8 text in a buffer of bufferBytes bytes, except that a cut text
+// ends before the character that would not fit whole, never inside it. Bytes that
+// are not UTF-8 are cut like any others.
+bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bufferBytes);
+// The same for UTF-16 text in a buffer of bufferCharacters units: a cut never ends
+// between the two halves of a surrogate pair.
+bool WriteOutputUtf16Text(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
+
+// A wide text argument for the driver manager's narrow entry point. A null text
+// stays null with its length as given; any other text goes as UTF-8 with
+// its length in bytes. A text that is no valid UTF-16, has a negative length other
+// than SQL_NTS, or grows beyond maxBytes is not converted: the caller then hands the
+// wide call over as it stands, for the driver manager to judge.
+class NarrowArgument {
+public:
+    NarrowArgument(const SQLWCHAR* text, std::int64_t length, std::int64_t maxBytes);
+
+    bool Converted() const { return converted_; }
+    SQLCHAR* Pointer() { return isNull_ ? nullptr : reinterpret_cast<SQLCHAR*>(bytes_.data()); }
+    std::int64_t Length() const { return isNull_ ? nullLength_ : static_cast<std::int64_t>(bytes_.size()); }
+
+private:
+    bool isNull_;
+    std::int64_t nullLength_;
+    bool converted_ = true;
+    std::string bytes_;
+};
 
 }  // namespace Orlevant

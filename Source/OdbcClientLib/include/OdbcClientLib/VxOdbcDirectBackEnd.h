@@ -8,11 +8,16 @@
 namespace Orlevant {
 
 struct OdbcDriverManagerApi;
+struct WholeTextAnswer;
 
 // Architecture "64": every operation calls the driver manager's function of the
-// same name in this process; its handles are the driver manager's own. A function
-// that neither module exports throws std::runtime_error when its operation is
-// called.
+// same name in this process; its handles are the driver manager's own. Texts that
+// carry user data cross as UTF-8 through the narrow entry points: the connect goes
+// to SQLConnect, a wide statement is converted and executed narrow (one that is no
+// valid UTF-16 goes wide as it stands), and diagnostics and column names are read
+// narrow and whole, then cut on a character boundary for the caller's buffer, narrow
+// or wide, with the whole length. A function that neither module exports throws
+// std::runtime_error when its operation is called.
 class VxOdbcDirectBackEnd final : public IVxOdbcBackEnd {
 public:
     // Loads the driver manager and installer; throws std::runtime_error
@@ -108,6 +113,11 @@ public:
     SQLRETURN SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) override;
 
 private:
+    // The next record of SQLError with the text that SQLGetDiagRec gives for it; its
+    // SQLSTATE goes to state (six bytes) when the result succeeded.
+    WholeTextAnswer TakeError(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
+                              SQLCHAR* state, SQLINTEGER* nativeError);
+
     std::unique_ptr<OdbcDriverManagerApi> api_;
 };
 
