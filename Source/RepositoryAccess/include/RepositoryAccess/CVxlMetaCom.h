@@ -99,7 +99,8 @@ public:
     void ParseTelnetSettings(structVxlTelnetSettings& telnet);
 
     // Procedure and script code, line by line in stored order. Each procedure line
-    // reaches onLine ending in one CR LF; false when a repository call failed.
+    // reaches onLine ending in one CR LF; false when a repository call failed or a
+    // line holds more than 4000 characters (lastError names its number).
     bool ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine);
     // The whole code, or the empty text when the reading failed.
     CString GetVxlProcedureCode(long procedureKey);
