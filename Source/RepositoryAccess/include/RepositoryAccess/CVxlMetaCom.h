@@ -116,7 +116,8 @@ public:
 
     // Connection questions. GetCurrentSchema answers fixed types at once and asks
     // the target for Greenplum and PDW; false for a type it does not know (schema
-    // unchanged) or when no target connection could be had.
+    // unchanged), when no target connection could be had or when the target's query
+    // fails (schema then as passed, right-trimmed).
     bool GetCurrentSchema(CString& schema, int dbType, int connectKey);
     // For a Teradata object, its user's default database; false only when no
     // target connection could be had.
@@ -157,7 +158,10 @@ public:
     void ParseConnectionAttributes(structVxlConnection& connection);
     void FormatConnectionAttributes(structVxlConnectionAttributes& attributes);
     void ParseConnectionCredentials(structVxlConnectionCredentials& credentials);
-    void FormatConnectionCredentials(structVxlConnectionCredentials& credentials);
+    // Clears lastError first; false, with lastError naming the value, when a value
+    // cannot be stored (it fails to scramble or is too long for its entry), so that
+    // no empty password is ever saved as though the save had succeeded.
+    bool FormatConnectionCredentials(structVxlConnectionCredentials& credentials);
     CString UnscramblePassword(CString stored);
     // The empty text when the scrambled form would not unscramble to plain.
     CString ScramblePassword(CString plain);
