@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct HostileParameter {
     TestDataSource source;
     std::string architecture;
 };
+
+void PrintTo(const HostileParameter& parameter, std::ostream* out) {
+    *out << parameter.source.name << "_" << parameter.architecture;
+}
 
 std::vector<HostileParameter> HostileParameters() {
     std::vector<HostileParameter> parameters;
