@@ -148,11 +148,13 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
 
     // A value longer than its column would reach its users cut: a work directory
     // cut short names another folder.
-    for (size_t column = 0; column < texts.size(); ++column) {
-        if (texts[column].TooLong()) {
+    for (size_t column = 0; column <= texts.size(); ++column) {
+        const bool last = column == texts.size();
+        const TextColumn& value = last ? authentication : texts[column];
+        if (value.TooLong()) {
             lastError.Format("%s of connection %d is too long; maximum allowed length is %d.",
-                             kConnectionTexts[column].description, connection.connectKey,
-                             kConnectionTexts[column].capacity);
+                             last ? "Authentication" : kConnectionTexts[column].description, connection.connectKey,
+                             value.Capacity());
             TraceMessage(lastError);
             return false;
         }

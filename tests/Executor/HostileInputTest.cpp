@@ -104,9 +104,11 @@ protected:
                     ";')");
     }
 
-    void AddProcedure(const std::vector<std::string>& lines, int connection = kConnection) {
+    void AddProcedure(const std::vector<std::string>& lines, int connection = kConnection,
+                      const std::string& name = "hostile") {
         db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_connect_key) VALUES (" +
-                    std::to_string(kProcedure) + ", 'hostile', 'B', " + std::to_string(connection) + ")");
+                    std::to_string(kProcedure) + ", " + SqlLiteral(name) + ", 'B', " + std::to_string(connection) +
+                    ")");
         int number = 1;
         for (const std::string& line : lines) {
             db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (" +
@@ -199,6 +201,16 @@ TEST_P(HostileInputTest, WorkDirectoryOfMultibyteCharactersIsReadWhole) {
     EXPECT_EQ(result.standardOutput, kSuccess);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_TRUE(std::filesystem::exists(directory / "vxl__42.dat"));
+}
+
+// 64 characters in 127 bytes: the success line names the procedure whole.
+TEST_P(HostileInputTest, ProcedureNameOfMultibyteCharactersIsReportedWhole) {
+    AddConnection(work.path().string());
+    const std::string name = "a" + Repeated(kUmlaut, 63);
+    AddProcedure({"SELECT 1 AS one"}, kConnection, name);
+    const ProcessResult result = Run(OutputPath());
+    EXPECT_EQ(result.standardOutput, "1\r\nProcedure SQL Block(" + name + ") completed successfully.\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 // A procedure without a connection runs on the connection marked as the data
