@@ -53,6 +53,12 @@ size_t Utf8WithoutCutTail(std::string_view text) {
     return text.size();
 }
 
+void Utf8EndCutBufferOnBoundary(char* buffer, long long reportedLength, size_t bufferSize) {
+    if (bufferSize > 0 && reportedLength >= static_cast<long long>(bufferSize)) {
+        buffer[Utf8WithoutCutTail(buffer)] = '\0';
+    }
+}
+
 size_t Utf8BoundaryBefore(std::string_view text, size_t maxBytes) {
     return text.size() <= maxBytes ? text.size() : Utf8WithoutCutTail(text.substr(0, maxBytes));
 }

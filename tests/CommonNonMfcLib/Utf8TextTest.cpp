@@ -64,3 +64,13 @@ TEST(Utf8TextTest, TailCutShortByADriverIsDropped) {
         EXPECT_EQ(Orlevant::Utf8WithoutCutTail(c.text), c.expected) << c.text.size();
     }
 }
+
+TEST(Utf8TextTest, DriverBufferEndsOnABoundaryOnlyWhenCut) {
+    char cut[] = "ab\xC3";
+    Orlevant::Utf8EndCutBufferOnBoundary(cut, 9, sizeof cut);
+    EXPECT_STREQ(cut, "ab");
+    // Not cut: a stray lead byte at the end is the driver's own text.
+    char whole[] = "ab\xC3";
+    Orlevant::Utf8EndCutBufferOnBoundary(whole, 3, sizeof whole);
+    EXPECT_STREQ(whole, "ab\xC3");
+}

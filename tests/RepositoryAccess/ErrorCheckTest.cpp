@@ -20,6 +20,14 @@ namespace {
 
 const CString kMessage = "Attempt to read Procedure info has failed!\n";
 
+std::string Umlauts(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "\xC3\xBC";
+    }
+    return text;
+}
+
 class ErrorCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,6 +35,7 @@ protected:
         scripted = backEnd.get();
         scripted->AnswerSqlContaining("missing_table", {SQL_ERROR, {}, -1, "42S02", 208, "no such table"});
         scripted->AnswerSqlContaining("native_100", {SQL_ERROR, {}, -1, "01000", 100, "nothing found"});
+        scripted->AnswerSqlContaining("long_message", {SQL_ERROR, {}, -1, "HY000", 1, "ab" + Umlauts(300)});
         dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
         InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
         meta = std::make_unique<CVxlMetaCom>();
@@ -130,4 +139,10 @@ TEST_F(ErrorCheckTest, FailingErrorRowIsNotRetriedButReported) {
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.front().text, "Recursion error in error logging. Please contact support.");
     EXPECT_EQ(logged.front().level, 2);
+}
+
+// The driver's message fills the 512-byte buffer and is cut there: never inside a character.
+TEST_F(ErrorCheckTest, LongDriverMessageEndsOnACharacterBoundary) {
+    EXPECT_TRUE(Check("SELECT long_message", {.appendDriverText = true}));
+    EXPECT_EQ(meta->lastError.str(), kMessage.str() + " ab" + Umlauts(254));
 }

@@ -20,5 +20,9 @@ size_t Utf8BoundaryBefore(std::string_view text, size_t maxBytes);
 // The length of text without a character that its end cuts short (a driver's
 // buffer that was too small): the whole text when it ends on a boundary.
 size_t Utf8WithoutCutTail(std::string_view text);
+// For a NUL-terminated buffer of bufferSize bytes that a driver filled with a text of
+// reportedLength bytes: when the text did not fit, ends the buffer before a
+// character that the cut left incomplete.
+void Utf8EndCutBufferOnBoundary(char* buffer, long long reportedLength, size_t bufferSize);
 
 }  // namespace Orlevant
