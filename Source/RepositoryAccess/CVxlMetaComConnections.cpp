@@ -19,12 +19,14 @@ struct ConnectionText {
     int capacity;
 };
 constexpr ConnectionText kConnectionTexts[] = {
-    {"Name", 64},           {"Connection type", 1},   {"Method", 64},          {"Host", 64},
-    {"Database link", 1024}, {"Database", 1024},       {"ODBC source", 64},     {"Extract user", 1024},
-    {"Extract password", 1024}, {"Admin user", 1024}, {"Admin password", 1024}, {"Work directory", 256},
-    {"Database home", 256}, {"Pre-login action", 64}, {"Login prompt", 64},    {"Password prompt", 64},
-    {"Post-login action", 64}, {"Command prompt", 64}, {"Telnet attributes", 4000}, {"Attributes", 4000},
-    {"Connect string", 4000}, {"Server", 4000},
+    {"Name", 64}, {"Connection type", 1}, {"Method", 64},
+    {"Host", 64}, {"Database link", 1024}, {"Database", 1024},
+    {"ODBC source", 64}, {"Extract user", 1024}, {"Extract password", 1024},
+    {"Admin user", 1024}, {"Admin password", 1024}, {"Work directory", 256},
+    {"Database home", 256}, {"Pre-login action", 64}, {"Login prompt", 64},
+    {"Password prompt", 64}, {"Post-login action", 64}, {"Command prompt", 64},
+    {"Telnet attributes", 4000}, {"Attributes", 4000}, {"Connect string", 4000},
+    {"Server", 4000},
 };
 
 void ResetConnection(structVxlConnection& connection) {
