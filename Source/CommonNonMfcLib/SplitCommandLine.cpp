@@ -27,7 +27,12 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     bool emptyQuoted = false;
     while (at < commandLine.size()) {
         const char ch = commandLine[at];
-        if (ch == '"') {
+        if (ch == '"' && insideQuotes && at + 1 < commandLine.size() && commandLine[at + 1] == '"') {
+            // Inside quotes a doubled quote stands for one: the only way a value can
+            // carry a quote, since backslashes are plain characters.
+            token += '"';
+            at += 2;
+        } else if (ch == '"') {
             insideQuotes = !insideQuotes;
             if (!insideQuotes && token.empty()) {
                 emptyQuoted = true;

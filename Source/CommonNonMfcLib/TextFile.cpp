@@ -23,6 +23,10 @@ std::wstring ReadTextFile(const std::wstring& path) {
     std::ifstream stream(Utf16ToUtf8(path), std::ios::binary);
     std::wstring text;
     for (std::string line; std::getline(stream, line);) {
+        // A file written with CR LF line ends gives the same lines as one with LF.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         text += DecodeLine(line);
         text += L'\n';
     }

@@ -19,7 +19,17 @@ bool IsNegativeNumberToken(const std::string& token) {
            std::all_of(token.begin() + 1, token.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\" "; }
+// A value in quotes, its own quotes doubled, so that the splitter gives it back.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        quoted += ch;
+        if (ch == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
 
 }  // namespace
 
@@ -119,7 +129,7 @@ std::string FormatCommandLine(const CommandLineArguments& arguments, bool positi
     };
     const auto text = [&](const char* option, const std::string& value) {
         name(option);
-        line << Quoted(value);
+        line << Quoted(value) << ' ';
     };
     const auto number = [&](const char* option, int value) {
         name(option);
@@ -151,7 +161,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
         if (i > 0) {
             line += ' ';
         }
-        line += needsQuotes ? "\"" + argument + "\"" : argument;
+        line += needsQuotes ? Quoted(argument) : argument;
     }
     return line;
 }

@@ -3,11 +3,15 @@
 
 #include <sqlext.h>
 
+#include <string_view>
+
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RepositoryQuery.h"
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
@@ -17,6 +21,9 @@ constexpr int kProcedure = 1;
 constexpr int kLoadTable = 8;
 constexpr int kExport = 13;
 constexpr int kSourceMapping = 69;
+// Capacities of a name record, in characters.
+constexpr size_t kMaxObjectNameLength = 79;
+constexpr int kMaxSchemaNameLength = 64;
 
 bool HasKeyColumns(int type) {
     switch (type) {
@@ -112,22 +119,22 @@ bool LookupProcedure() {
     headerQuery.Format("SELECT ph_connect_key, ph_type, ph_name FROM %svx_pro_header WHERE ph_obj_key = %d%s",
                        RunState.schema.GetString(), RunState.procedureKey, MetaTerminator.GetString());
     SQLINTEGER connectionKey = 0;
-    SQLLEN connectionIndicator = 0, typeIndicator = 0, nameIndicator = 0;
+    SQLLEN connectionIndicator = 0, typeIndicator = 0;
     char type[2] = {};
-    char name[65] = {};
+    TextColumn name(RunCapacity::ProcedureName + 1);
     if (!query.Execute(headerQuery, "Object lookup error. %s. %s")) {
         return false;
     }
     SQLBindCol(query.Handle(), 1, SQL_C_LONG, &connectionKey, sizeof connectionKey, &connectionIndicator);
     SQLBindCol(query.Handle(), 2, SQL_C_CHAR, type, sizeof type, &typeIndicator);
-    SQLBindCol(query.Handle(), 3, SQL_C_CHAR, name, sizeof name, &nameIndicator);
+    name.BindTo(query.Handle(), 3);
     notFound.Format("No procedure with a key of %d could be found", RunState.procedureKey);
     if (!query.FetchOne(notFound, "Object fetch error. %s. %s")) {
         return false;
     }
     RunState.connectionKey = connectionIndicator == SQL_NULL_DATA ? 0 : connectionKey;
     RunState.procedureType = typeIndicator == SQL_NULL_DATA ? '\0' : type[0];
-    RunState.procedureName = nameIndicator == SQL_NULL_DATA ? "" : name;
+    RunState.procedureName = name.Value();
     query.Reset();
 
     if (RunState.objectType != kProcedure) {
@@ -155,8 +162,10 @@ bool LookupProcedure() {
 
 bool LookupObjectByName(ObjectNameRecord& record) {
     RepositoryQuery query(RunState.repositoryConnection2);
+    const CString name(std::string_view(record.name.str()).substr(
+        0, Orlevant::Utf8PrefixBytes(record.name.str(), kMaxObjectNameLength)));
     const CString sql = "SELECT oo_type_key, oo_obj_key FROM " + RunState.schema +
-                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(" + Quoted(record.name.Left(79)) + ")";
+                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(" + Quoted(name) + ")";
     if (!query.Execute(sql, "Object table lookup error. %s. %s")) {
         return false;
     }
@@ -164,12 +173,9 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     SQLLEN typeIndicator = 0, keyIndicator = 0;
     SQLBindCol(query.Handle(), 1, SQL_C_LONG, &type, sizeof type, &typeIndicator);
     SQLBindCol(query.Handle(), 2, SQL_C_LONG, &key, sizeof key, &keyIndicator);
-    SQLRETURN rc = SQLFetch(query.Handle());
-    if (rc == SQL_NO_DATA) {
+    // The end of the rows is no error here; a failed fetch is logged once.
+    if (!SQL_SUCCEEDED(query.Fetch("Object table fetch error. %s. %s"))) {
         return false;
-    }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        return query.FetchOne("", "Object table fetch error. %s. %s");
     }
     const bool typeKnown = typeIndicator != SQL_NULL_DATA;
     record.objectType = typeKnown ? type : 0;
@@ -182,20 +188,15 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     if (!query.Execute(tableQuery, "Object table lookup error. %s. %s")) {
         return false;
     }
-    char schema[65] = {};
-    char tablespace[65] = {};
-    SQLLEN schemaIndicator = 0, tablespaceIndicator = 0;
-    SQLBindCol(query.Handle(), 1, SQL_C_CHAR, schema, sizeof schema, &schemaIndicator);
-    SQLBindCol(query.Handle(), 2, SQL_C_CHAR, tablespace, sizeof tablespace, &tablespaceIndicator);
-    rc = SQLFetch(query.Handle());
-    if (rc == SQL_NO_DATA) {
+    TextColumn schema(kMaxSchemaNameLength + 1);
+    TextColumn tablespace(kMaxSchemaNameLength + 1);
+    schema.BindTo(query.Handle(), 1);
+    tablespace.BindTo(query.Handle(), 2);
+    if (!SQL_SUCCEEDED(query.Fetch("Object table fetch error. %s. %s"))) {
         return false;
     }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        return query.FetchOne("", "Object table fetch error. %s. %s");
-    }
-    record.schema = schemaIndicator == SQL_NULL_DATA ? "" : schema;
-    record.tablespace = tablespaceIndicator == SQL_NULL_DATA ? "" : tablespace;
+    record.schema = schema.Value();
+    record.tablespace = tablespace.Value();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Executor/ExecutorRunState.h"
+#include "Executor/RunLog.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 
@@ -44,6 +45,9 @@ bool LoadProcedureLines() {
         }
     }
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
+        // The run's report must say why, not repeat whatever was logged before.
+        LogFormat(2, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
+                  RunState.meta->lastError.GetString());
         return false;
     }
     for (CString& line : RunState.procedureLines) {

@@ -1,6 +1,8 @@
 // The interactive path: six console prompts fill the run state.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sys/types.h>
 
 #include "Executor/ExecutorRunState.h"
@@ -27,13 +29,22 @@ void AskFor(const Prompt& prompt) {
     }
 }
 
-void RequireNumber(const CString& text, int& number, const char* missingMessage) {
+// The atol rule (leading number, 0 if none), but a number outside the 32-bit range
+// is refused as the command line refuses it: wrapped, it would name another object.
+void RequireNumber(const CString& text, int& number, const char* missingMessage, const char* invalidFormat) {
     if (text.IsEmpty()) {
         LogMessage(missingMessage, 1);
         AbortRun();
         return;
     }
-    number = static_cast<int>(std::atol(text));
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        LogFormat(1, invalidFormat, text.GetString());
+        AbortRun();
+        return;
+    }
+    number = static_cast<int>(value);
 }
 
 }  // namespace
@@ -41,7 +52,16 @@ void RequireNumber(const CString& text, int& number, const char* missingMessage)
 bool ReadConsoleToken(CString& field, int capacity) {
     for (;;) {
         const int ch = std::getchar();
-        if (ch == EOF || ch == '\t' || ch == '\n' || ch == '\r') {
+        // A text holds no NUL, so a NUL ends the field like a line end does.
+        if (ch == EOF || ch == '\t' || ch == '\n' || ch == '\0') {
+            return true;
+        }
+        if (ch == '\r') {
+            // CR LF is one line end, not an end and then an empty answer.
+            const int next = std::getchar();
+            if (next != '\n' && next != EOF) {
+                std::ungetc(next, stdin);
+            }
             return true;
         }
         if (field.GetLength() >= capacity) {
@@ -74,8 +94,10 @@ void ReadPrompts() {
 
     AskFor({"Object KEY : ", &RunState.objectKeyText, RunCapacity::ObjectKeyText,
             "Object key is too long; maximum allowed length is %zd.\r\n"});
-    RequireNumber(RunState.objectKeyText, RunState.objectKey, "Object key required\r\n ");
+    RequireNumber(RunState.objectKeyText, RunState.objectKey, "Object key required\r\n ",
+                  "Object key %s is not a number in the range of a 32-bit integer.\r\n");
     AskFor({"Object TYPE : ", &RunState.objectTypeText, RunCapacity::ObjectTypeText,
             "Object type is too long; maximum allowed length is %zd.\r\n"});
-    RequireNumber(RunState.objectTypeText, RunState.objectType, "Object type required\r\n ");
+    RequireNumber(RunState.objectTypeText, RunState.objectType, "Object type required\r\n ",
+                  "Object type %s is not a number in the range of a 32-bit integer.\r\n");
 }

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
@@ -42,6 +43,7 @@ CString GetInfoText(SQLUSMALLINT infoType) {
     char text[128] = {};
     SQLSMALLINT length = 0;
     SQLGetInfo(RunState.repositoryConnection1, infoType, text, sizeof text, &length);
+    Orlevant::Utf8EndCutBufferOnBoundary(text, length, sizeof text);
     return text;
 }
 
@@ -68,6 +70,7 @@ bool ReadDb2Server() {
         SQLFreeStmt(statement, SQL_DROP);
         return false;
     }
+    Orlevant::Utf8EndCutBufferOnBoundary(server, indicator, sizeof server);
     RunState.serverName = indicator == SQL_NULL_DATA ? "" : server;
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_DROP);

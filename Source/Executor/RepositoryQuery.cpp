@@ -33,18 +33,21 @@ bool RepositoryQuery::Execute(const CString& sql, const char* execFormat) {
     return true;
 }
 
-bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {
+SQLRETURN RepositoryQuery::Fetch(const char* fetchFormat) {
     const SQLRETURN rc = SQLFetch(statement_);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+        LogDiagnostics(fetchFormat);
+    }
+    return rc;
+}
+
+bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {
+    const SQLRETURN rc = Fetch(fetchFormat);
     if (rc == SQL_NO_DATA) {
         LogMessage(notFoundText, 2);
         LogMessage(sql_, 2);
-        return false;
     }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        LogDiagnostics(fetchFormat);
-        return false;
-    }
-    return true;
+    return SQL_SUCCEEDED(rc);
 }
 
 void RepositoryQuery::Reset() {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
 
 namespace {
@@ -35,7 +36,8 @@ void LogMessage(const char* text, int level) {
         // A long message is cut where the log's capacity ends.
         RunState.detailLog += message + lineEnd;
         if (RunState.detailLog.GetLength() > RunCapacity::DetailLog) {
-            RunState.detailLog = RunState.detailLog.Left(RunCapacity::DetailLog);
+            RunState.detailLog = RunState.detailLog.Left(
+                static_cast<int>(Orlevant::Utf8BoundaryBefore(RunState.detailLog.str(), RunCapacity::DetailLog)));
         }
     }
 }
@@ -44,7 +46,11 @@ void LogFormat(int level, const char* format, ...) {
     char text[MaxLogMessageLength + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (length > MaxLogMessageLength) {
+        // The cut must not leave half a character at the end of the message.
+        text[Orlevant::Utf8WithoutCutTail(text)] = '\0';
+    }
     LogMessage(text, level);
 }

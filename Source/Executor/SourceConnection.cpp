@@ -30,6 +30,10 @@ bool ReadSourceConnection() {
     connection.connectKey = RunState.connectionKey;
     if (!RunState.meta->GetConnection(connection, false)) {
         LogMessage("Connection not found", 2);
+        // The reason becomes the run's result message.
+        if (!RunState.meta->lastError.IsEmpty()) {
+            LogMessage(RunState.meta->lastError, 2);
+        }
         return false;
     }
     const structVxlConnectionCredentials& credentials = connection.credentials;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The capacity of a stored code line, in characters.
+constexpr int kMaxProcedureLineLength = 4000;
+
 // Every line handed on ends in exactly one CR LF (an empty stored line stays empty).
 CString NormalizeProcedureLine(CString line) {
     if (!line.IsEmpty() && line.GetAt(line.GetLength() - 1) != '\n') {
@@ -29,15 +32,24 @@ bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(con
     CString sql;
     sql.Format("SELECT pl_line FROM %svx_pro_line WHERE pl_obj_key = %ld ORDER BY pl_line_no%s",
                MetaSchema.GetString(), procedureKey, MetaTerminator.GetString());
-    TextColumn line(4001);
+    TextColumn line(kMaxProcedureLineLength + 1);
     statement.Bind(1, line);
     const MetaCheck check{.appendDriverText = true, .ignoreNative100 = true};
     if (!statement.Execute(sql, "Attempt to find Procedure code has failed", check)) {
         return false;
     }
+    int lineNumber = 0;
     for (FetchResult fetched; (fetched = statement.Fetch("Attempt to find Procedure code has failed", check)) !=
                               FetchResult::End;) {
         if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        ++lineNumber;
+        // A line run without its end could be a statement without its WHERE clause.
+        if (line.TooLong()) {
+            lastError.Format("Line %d of procedure %ld is longer than %d characters; it is never run cut.",
+                             lineNumber, procedureKey, kMaxProcedureLineLength);
+            TraceMessage(lastError);
             return false;
         }
         onLine(NormalizeProcedureLine(line.Value()));

@@ -17,8 +17,12 @@ constexpr int kLoadTableType = 8;
 constexpr int kExportType = 13;
 constexpr int kHadoopConnection = 7;
 
+// A schema or database name as these queries read it, in characters.
+constexpr int kTargetNameLength = 30;
+
 // Runs a one-column text query on a pooled target connection; every row fetched
-// sets value, so the last row wins. Failures are not reported.
+// sets value, so the last row wins. False, with value unchanged but right-trimmed,
+// when there is no connection or the query fails; failures are not reported.
 bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, int connectKey, const CString& sql,
                     CString& value) {
     if (target == nullptr) {
@@ -31,17 +35,17 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
     if (!target->GetTargetConnection(connectKey, slot, environment, connection, statement)) {
         return false;
     }
-    char buffer[31] = {};
-    SQLLEN indicator = 0;
-    SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    if (SQL_SUCCEEDED(ExecuteSql(statement, sql))) {
+    TextColumn text(kTargetNameLength + 1);
+    text.BindTo(statement, 1);
+    const bool executed = SQL_SUCCEEDED(ExecuteSql(statement, sql));
+    if (executed) {
         while (SQL_SUCCEEDED(SQLFetch(statement))) {
-            value = indicator == SQL_NULL_DATA ? "" : buffer;
+            value = text.Value();
         }
     }
     value.TrimRight();
     target->FreeTargetStatement(slot);
-    return true;
+    return executed;
 }
 
 }  // namespace
@@ -81,11 +85,10 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     const SQLRETURN rc = ExecuteSql(statement, sql);
     if (!targetOperations->ReportOdbcError(slot, rc, sql, "Attempt to find default database has failed!\n", false,
                                            true, true, false, true)) {
-        char buffer[31] = {};
-        SQLLEN indicator = 0;
-        SQLBindCol(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        TextColumn database(kTargetNameLength + 1);
+        database.BindTo(statement, 1);
         while (SQL_SUCCEEDED(SQLFetch(statement))) {
-            object.database = indicator == SQL_NULL_DATA ? "" : buffer;
+            object.database = database.Value();
         }
         if (object.database.IsEmpty()) {
             object.database = MetaUserName;

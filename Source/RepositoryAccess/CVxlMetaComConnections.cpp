@@ -12,6 +12,23 @@
 
 namespace {
 
+// The text columns of a connection row in select order from dc_name on, with their
+// capacities in characters.
+struct ConnectionText {
+    const char* description;
+    int capacity;
+};
+constexpr ConnectionText kConnectionTexts[] = {
+    {"Name", 64}, {"Connection type", 1}, {"Method", 64},
+    {"Host", 64}, {"Database link", 1024}, {"Database", 1024},
+    {"ODBC source", 64}, {"Extract user", 1024}, {"Extract password", 1024},
+    {"Admin user", 1024}, {"Admin password", 1024}, {"Work directory", 256},
+    {"Database home", 256}, {"Pre-login action", 64}, {"Login prompt", 64},
+    {"Password prompt", 64}, {"Post-login action", 64}, {"Command prompt", 64},
+    {"Telnet attributes", 4000}, {"Attributes", 4000}, {"Connect string", 4000},
+    {"Server", 4000},
+};
+
 void ResetConnection(structVxlConnection& connection) {
     connection.dbTypeInd = connection.connectType = connection.wizardSetKey = 0;
     connection.dbType = MetaDatabaseType;
@@ -98,11 +115,9 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         return false;
     }
     IntColumn key, wizardSetKey, dbTypeInd;
-    const int textSizes[] = {65, 2, 65, 65, 1025, 1025, 65, 1025, 1025, 1025, 1025, 257, 257,
-                             65, 65, 65, 65, 65, 4001, 4001, 4001, 4001};
     std::vector<TextColumn> texts;
-    for (const int size : textSizes) {
-        texts.emplace_back(size);
+    for (const ConnectionText& column : kConnectionTexts) {
+        texts.emplace_back(column.capacity + 1);
     }
     TextColumn authentication(4001);
     statement.Bind(1, key);
@@ -133,6 +148,19 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         return false;
     }
 
+    // A value longer than its column would reach its users cut: a work directory
+    // cut short names another folder.
+    for (size_t column = 0; column <= texts.size(); ++column) {
+        const bool last = column == texts.size();
+        const TextColumn& value = last ? authentication : texts[column];
+        if (value.TooLong()) {
+            lastError.Format("%s of connection %d is too long; maximum allowed length is %d.",
+                             last ? "Authentication" : kConnectionTexts[column].description, connection.connectKey,
+                             value.Capacity());
+            TraceMessage(lastError);
+            return false;
+        }
+    }
     const auto text = [&texts](int column) { return texts[static_cast<size_t>(column - 2)].Value(); };
     connection.name = text(2);
     connection.connectType = ConnectionTypeFromCode(text(3));

@@ -90,9 +90,11 @@ void CVxlMetaCom::ParseConnectionCredentials(structVxlConnectionCredentials& cre
 
 // A value that cannot be stored (one the scrambler cannot encode, or a stored form
 // longer than its length field can say) is left out, its stored form is empty while
-// its plain form is not, and lastError says which value it was; the value itself is
-// never put into a message.
-void CVxlMetaCom::FormatConnectionCredentials(structVxlConnectionCredentials& credentials) {
+// its plain form is not, lastError says which value it was (the value itself is
+// never put into a message) and the result is false: the caller must not save.
+bool CVxlMetaCom::FormatConnectionCredentials(structVxlConnectionCredentials& credentials) {
+    lastError.Empty();
+    bool storable = true;
     for (int index = 0; index < 8; ++index) {
         const CredentialSlot& slot = kSlots[index];
         CString& plain = credentials.*slot.plain;
@@ -107,6 +109,7 @@ void CVxlMetaCom::FormatConnectionCredentials(structVxlConnectionCredentials& cr
             lastError.Format("The %s cannot be stored scrambled: the scrambler cannot encode a value of this length.",
                              slot.description);
             TraceMessage(lastError);
+            storable = false;
         }
     }
 
@@ -130,10 +133,12 @@ void CVxlMetaCom::FormatConnectionCredentials(structVxlConnectionCredentials& cr
                              kLongestStoredText);
             TraceMessage(lastError);
             (credentials.*slot.stored).Empty();
+            storable = false;
             continue;
         }
         text.AppendFormat("%s%3d;%s;", slot.textKey, stored.GetLength(), stored.GetString());
     }
+    return storable;
 }
 
 CString CVxlMetaCom::UnscramblePassword(CString stored) { return PasswordScrambler::Instance().Unscramble(stored); }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
     }
     errorRetCode = SQLError(henv, hdbc[slot], hstmt[slot], reinterpret_cast<SQLCHAR*>(sqlState), &nativeError,
                             reinterpret_cast<SQLCHAR*>(errorMessage), sizeof errorMessage, &errorMessageLength);
+    Orlevant::Utf8EndCutBufferOnBoundary(errorMessage, errorMessageLength, sizeof errorMessage);
     if (ignoreNative100 && nativeError == 100) {
         return false;
     }

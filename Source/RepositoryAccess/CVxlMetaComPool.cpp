@@ -127,8 +127,11 @@ void CVxlMetaCom::AnnounceClientIdentifier(SQLHSTMT statement) {
     SQLLEN indicator = 256;
     SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned, sizeof returned,
                      &indicator);
+    // The user name is quoted so it can only ever be the identifier's value.
+    CString user = MetaIdentifierUser;
+    user.Replace("'", "''");
     CString call;
-    call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", MetaIdentifierUser.GetString());
+    call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", user.GetString());
     ExecuteSql(statement, call);
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);

@@ -19,9 +19,31 @@ enum class TokenForm { Flag, Number, Text };
 // The number tokens of the string; every other key written with "=" is a text.
 bool IsNumberKey(const CString& key) { return key == "VxClustBuck~" || key == "VxTabularProcessingType~"; }
 
+// The text tokens this reader knows by a fixed key; the numbered table-property keys
+// count as known too.
+bool IsKnownKey(const CString& key) {
+    static const char* const kTextKeys[] = {
+        "VxExtLocn~",  "VxSkewVal~",  "VxStoreForm~", "VxStoreClass~", "VxSCSerDeProp~", "VxFileForm~",
+        "VxFFInClass~", "VxFFOutClass~", "VxRFDelim~",  "VxRFEsc~",      "VxRFNul~",       "VxRFLineDel~",
+        "VxRFSerDeName~", "VxRFSerDeProp~", "VxRFRowProp~"};
+    for (const char* known : kTextKeys) {
+        if (key == known) {
+            return true;
+        }
+    }
+    return key.Left(4) == "VxTP";
+}
+
+// An optional minus sign and at least one decimal digit, nothing else.
+bool IsDecimal(const CString& text) {
+    const int start = text.Left(1) == "-" ? 1 : 0;
+    return text.GetLength() > start && text.Mid(start).SpanIncluding("0123456789") == text.Mid(start);
+}
+
 // The tokens of a storage token string, read one after the other. A text value is
 // skipped by its length, so a value that looks like a token is never taken for
-// one. The first token of a key counts; reading stops at a malformed token.
+// one. The first token of a key counts; a well-formed token of an unknown key is
+// skipped; reading stops at a malformed token.
 class StorageTokens {
 public:
     explicit StorageTokens(const CString& text) {
@@ -50,11 +72,16 @@ public:
             }
             const int length = std::atoi(number.GetString());
             const int valueEnd = numberEnd + 1 + length;
-            if (length < 0 || valueEnd >= text.GetLength() || text.GetAt(valueEnd) != ';') {
+            if (length >= 0 && valueEnd < text.GetLength() && text.GetAt(valueEnd) == ';') {
+                Add(key, TokenForm::Text, text.Mid(numberEnd + 1, length));
+                position = valueEnd + 1;
+            } else if (IsKnownKey(key) || !IsDecimal(number)) {
                 return;
+            } else {
+                // A number token of a key that a later version writes: skipped, so
+                // the tokens after it are still read.
+                position = numberEnd + 1;
             }
-            Add(key, TokenForm::Text, text.Mid(numberEnd + 1, length));
-            position = valueEnd + 1;
         }
     }
 

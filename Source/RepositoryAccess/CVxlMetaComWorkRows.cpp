@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -10,10 +11,11 @@
 
 namespace {
 
-// A text as one quoted SQL literal: cut to the procedure's parameter size first, so
-// doubling the quotes afterwards can never leave a lone quote at the cut.
+// A text as one quoted SQL literal: cut to the procedure's parameter size (in
+// characters, never inside one) first, so doubling the quotes afterwards can never
+// leave a lone quote at the cut.
 CString Literal(const CString& text, int maxLength) {
-    CString cut = text.Left(maxLength);
+    CString cut = text.Left(static_cast<int>(Orlevant::Utf8PrefixBytes(text.str(), static_cast<size_t>(maxLength))));
     cut.Replace("'", "''");
     return "'" + cut + "'";
 }
@@ -117,11 +119,12 @@ bool CVxlMetaCom::ProcessVxWrkLine(CString& line) {
     if (at < 0) {
         return false;
     }
-    // The fields are taken from the line as written; the calls quote them once.
-    CString rest = line;
+    // The fields are taken from the line as written; the calls quote them once. The
+    // prefix position belongs to the line as written too, so "<NULL>" goes only
+    // after the cut.
+    CString rest = line.Mid(at + CString(prefixes[kind]).GetLength());
     line.Replace("'", "''");
     rest.Replace("<NULL>", "");
-    rest = rest.Mid(at + CString(prefixes[kind]).GetLength());
 
     bool written = false;
     if (kind == 2) {

@@ -3,7 +3,48 @@
 
 #include <sqlext.h>
 
+#include <string_view>
+
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/ExecuteSql.h"
+
+namespace {
+
+// The longest UTF-8 form of one character.
+constexpr int kMaxBytesPerCharacter = 4;
+
+}  // namespace
+
+TextColumn::TextColumn(int bufferSize)
+    : capacity_(bufferSize - 1), buffer_(static_cast<size_t>(capacity_) * kMaxBytesPerCharacter + 1, '\0') {}
+
+bool TextColumn::CutByDriver() const {
+    return indicator_ == SQL_NO_TOTAL || indicator_ >= static_cast<SQLLEN>(buffer_.size());
+}
+
+CString TextColumn::Value() const {
+    if (IsNull()) {
+        return CString();
+    }
+    std::string_view text(buffer_.data());
+    if (CutByDriver()) {
+        text = text.substr(0, Orlevant::Utf8WithoutCutTail(text));
+    }
+    text = text.substr(0, Orlevant::Utf8PrefixBytes(text, static_cast<size_t>(capacity_)));
+    return CString(text);
+}
+
+void TextColumn::BindTo(SQLHSTMT statement, int column) {
+    buffer_.assign(buffer_.size(), '\0');
+    indicator_ = SQL_NULL_DATA;
+    SQLBindCol(statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer_.data(),
+               static_cast<SQLLEN>(buffer_.size()), &indicator_);
+}
+
+bool TextColumn::TooLong() const {
+    return !IsNull() &&
+           (CutByDriver() || Orlevant::Utf8CharacterCount(buffer_.data()) > static_cast<size_t>(capacity_));
+}
 
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     acquired_ = meta_.GetMetaStatement(slot_, environment_, connection_, statement_);
@@ -45,11 +86,7 @@ FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck&
     return Failed(rc, failureMessage, check) ? FetchResult::Failed : FetchResult::Row;
 }
 
-void MetaStatement::Bind(int column, TextColumn& target) {
-    target.buffer_.assign(target.buffer_.size(), '\0');
-    SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, target.buffer_.data(),
-               static_cast<SQLLEN>(target.buffer_.size()), &target.indicator_);
-}
+void MetaStatement::Bind(int column, TextColumn& target) { target.BindTo(statement_, column); }
 
 void MetaStatement::Bind(int column, IntColumn& target) {
     SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_SLONG, &target.value_, sizeof target.value_,

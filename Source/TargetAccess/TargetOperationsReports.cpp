@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -31,6 +32,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
                                 reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
                                 reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
                                 &lastErrorMessageLength);
+    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
     if (ignoreNative100 && lastNativeError == 100) {
         return false;
     }

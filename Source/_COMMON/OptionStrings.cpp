@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "CommonNonMfcLib/Utf8Text.h"
+
 namespace {
 
 // Leading blanks, a sign and decimal digits, read as atol reads them; no digits give 0.
@@ -52,7 +54,10 @@ void AppendOptionText(CString& options, const CString& key, const CString& value
     if (value.IsEmpty() && !keepEmpty) {
         return;
     }
-    const int length = maxLength > 0 ? std::min(value.GetLength(), maxLength) : value.GetLength();
+    // A cut ends on a character boundary, so the stored value stays UTF-8.
+    const int length = maxLength > 0
+                           ? static_cast<int>(Orlevant::Utf8BoundaryBefore(value.str(), static_cast<size_t>(maxLength)))
+                           : value.GetLength();
     const CString written = value.Left(length);
     if (width > 0) {
         options.AppendFormat("%s=%0*d;%s;", key.GetString(), width, length, written.GetString());
@@ -124,13 +129,29 @@ void SetOptionInt(CString& options, const CString& key, int value) {
 void SetOptionText(CString& options, const CString& key, const CString& value, int width, int maxLength,
                    bool keepEmpty) {
     const OptionPosition position = FindOptionText(options, key);
+    int replacedStart = position.keyStart;
+    int replacedEnd = position.end;
     if (position.keyStart < 0) {
-        AppendOptionText(options, key, value, width, maxLength, keepEmpty);
-        return;
+        const KeyedEntry entry = FindKeyedEntry(options, key);
+        if (entry.keyStart < 0) {
+            AppendOptionText(options, key, value, width, maxLength, keepEmpty);
+            return;
+        }
+        // A malformed entry (a length of 0, no number, one past the end, or no ";")
+        // is found first by every reader: an entry appended behind it would never
+        // read back. The new entry takes the place of its key and length field (and
+        // of the closing ";" of an empty value); bytes of unknown extent after that
+        // stay as they are.
+        replacedStart = entry.keyStart;
+        replacedEnd = entry.fieldEnd < 0 ? options.GetLength() : entry.fieldEnd + 1;
+        if (entry.fieldEnd >= 0 && LeadingNumber(options.Mid(entry.fieldStart, entry.fieldEnd - entry.fieldStart)) == 0 &&
+            options.Mid(replacedEnd, 1) == ";") {
+            ++replacedEnd;
+        }
     }
-    CString rewritten = options.Left(position.keyStart);
+    CString rewritten = options.Left(replacedStart);
     AppendOptionText(rewritten, key, value, width, maxLength, keepEmpty);
-    options = rewritten + options.Mid(position.end);
+    options = rewritten + options.Mid(replacedEnd);
 }
 
 void RemoveOptionInt(CString& options, const CString& key) {

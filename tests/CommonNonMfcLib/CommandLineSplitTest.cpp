@@ -25,6 +25,9 @@ TEST(CommandLineSplitTest, Table) {
         {"  lead   trail  ", {"lead", "trail"}},               // runs of white space
         {"p \"\"", {"p", ""}},                                 // empty quoted token at the end
         {"p \"", {"p", ""}},                                   // text ends inside quotes
+        {"p \"pa\"\"ss word\"", {"p", "pa\"ss word"}},            // doubled quote inside quotes
+        {"p \"\"\"\"", {"p", "\""}},                               // a lone quote, quoted
+        {"p \"dir\\\"", {"p", "dir\\"}},                           // backslash before the closing quote
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Orlevant::SplitCommandLine(std::string(c.line)), c.expected) << "line: " << c.line;

@@ -121,6 +121,8 @@ TEST(WideStringTest, TextFiles) {
     const std::wstring directory = Orlevant::Utf8ToUtf16(dir.path().string());
     EXPECT_EQ(Orlevant::ReadTextFile(directory + L"/a.txt"), L"one\ncaf\u00e9\n");
     EXPECT_EQ(Orlevant::ReadTextFile(directory + L"/missing.txt"), L"");
+    VxlTest::WriteFileBytes(dir / "crlf.txt", "one\r\n\r\ntwo\rx\r\n");
+    EXPECT_EQ(Orlevant::ReadTextFile(directory + L"/crlf.txt"), L"one\n\ntwo\rx\n");
     EXPECT_TRUE(Orlevant::FileExistsInDirectory(directory, L"a.txt"));
     EXPECT_TRUE(Orlevant::FileExistsInDirectory(directory + L"/", L"a.txt"));
     EXPECT_FALSE(Orlevant::FileExistsInDirectory(directory, L"b.txt"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/WideString.h"
+
 namespace po = boost::program_options;
 
 namespace {
@@ -36,6 +38,13 @@ TEST(CommandLineTest, FormattedLineParsesBackToTheSameArguments) {
             ParseCommandLine(("VxlSQL " + FormatCommandLine(arguments, positional)).c_str());
         EXPECT_EQ(FormatCommandLine(again, false), FormatCommandLine(arguments, false)) << positional;
     }
+    // Quotes, blanks and backslashes in a value come back exactly.
+    CommandLineArguments hostile = arguments;
+    hostile.metaPassword = "pa\"ss word\\";
+    hostile.workDir = "C:\\dir\\";
+    const CommandLineArguments parsed = ParseCommandLine(("VxlSQL " + FormatCommandLine(hostile, true)).c_str());
+    EXPECT_EQ(parsed.metaPassword, hostile.metaPassword);
+    EXPECT_EQ(parsed.workDir, hostile.workDir);
     // A negative number parses back only from the positional form.
     arguments.sequence = -3;
     EXPECT_EQ(ParseCommandLine(("VxlSQL " + FormatCommandLine(arguments, true)).c_str()).sequence, -3);
@@ -107,4 +116,10 @@ TEST(CommandLineTest, HelpSkipsTheRequiredCheck) {
 TEST(CommandLineTest, JoinQuotesWhatTheSplitterWouldLose) {
     const char* argv[] = {"VxlSQL", "a b", "", "plain", "tab\there"};
     EXPECT_EQ(JoinCommandLine(5, argv), "VxlSQL \"a b\" \"\" plain \"tab\there\"");
+}
+
+TEST(CommandLineTest, JoinedArgumentsSplitBackUnchanged) {
+    const char* argv[] = {"VxlSQL", "pa\"ss word", "\"", "a\\b", "dir\\", "\\\"", "\"\"", "x\"", " ", "\t"};
+    const int argc = static_cast<int>(std::size(argv));
+    EXPECT_EQ(Orlevant::SplitCommandLine(JoinCommandLine(argc, argv)), std::vector<std::string>(argv, argv + argc));
 }

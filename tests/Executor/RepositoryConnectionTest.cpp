@@ -133,3 +133,18 @@ TEST(RepositoryConnectionTest, SchemaTextIsCheckedBeforeAnySql) {
     EXPECT_EQ(MetaSchema, " dbo. ");
     EXPECT_EQ(MetaDatabase, "dbo");
 }
+
+TEST(RepositoryConnectionTest, SecondConnectionFailureEndsTheConnectStep) {
+    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+    backEnd->FailConnect("08004", 53300, "too many sessions", 1, 1);
+    VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
+    ResetRunState("dbo.");
+    EXPECT_FALSE(ConnectODBCDW());
+    EXPECT_EQ(RunState.resultCode, ResultFailure);
+    EXPECT_EQ(RunState.lastMessage.str(), "ODBC Connection Error on second connection. 08004. too many sessions\r\n");
+    EXPECT_NE(RunState.detailLog.Find("Data Warehouse Connection: Connected (1)...\r\n"), -1);
+    EXPECT_EQ(RunState.detailLog.Find("Connected (2)"), -1);
+    // Nothing of the repository core exists yet when the run stops here.
+    EXPECT_EQ(RunState.meta, nullptr);
+    DisconnectODBCDW();
+}

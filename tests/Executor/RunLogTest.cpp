@@ -75,3 +75,18 @@ TEST_F(RunLogTest, FormatCutsAtTheMessageLimit) {
     LogFormat(2, "%s-%d", std::string(9000, 'a').c_str(), 5);
     EXPECT_EQ(RunState.lastMessage.GetLength(), MaxLogMessageLength + 2);
 }
+
+// Both limits count bytes; neither may leave half a character at the cut.
+TEST_F(RunLogTest, CutsEndOnACharacterBoundary) {
+    std::string umlauts;
+    for (int i = 0; i < 5000; ++i) {
+        umlauts += "\xC3\xBC";
+    }
+    LogFormat(2, "a%s", umlauts.c_str());  // "a" and 4,095 whole characters fit 8,191 bytes
+    EXPECT_EQ(RunState.lastMessage.str(), "a" + umlauts.substr(0, 8190) + "\r\n");
+
+    RunState.detailLog = CString(std::string(59998, 'z'));  // 5,537 bytes left: the last one is half a character
+    LogMessage(umlauts.substr(0, 8000).c_str(), 3);
+    EXPECT_EQ(RunState.detailLog.GetLength(), RunCapacity::DetailLog - 1);
+    EXPECT_EQ(RunState.detailLog.Right(2), "\xC3\xBC");
+}

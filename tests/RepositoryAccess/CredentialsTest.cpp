@@ -158,7 +158,9 @@ TEST_F(CredentialsTest, RefusesValuesThatCannotBeStored) {
         SetModes({0, 0, 0, 0, 0, 0, 0, c.mode});
         Credentials written = AllPlain("");
         written.plainJdbcPassword = CString('s', c.length);
-        meta.lastError.Empty();
+        Credentials formatted = written;
+        meta.lastError = "left over";
+        EXPECT_EQ(meta.FormatConnectionCredentials(formatted), c.stored) << c.name;
         const Credentials read = WrittenAndRead(written);
         EXPECT_EQ(read.plainJdbcPassword, c.stored ? written.plainJdbcPassword : CString()) << c.name;
         EXPECT_EQ(read.plainJdbcUser, "ju") << c.name;
@@ -166,4 +168,16 @@ TEST_F(CredentialsTest, RefusesValuesThatCannotBeStored) {
         EXPECT_GE(meta.lastError.Find("JDBC password"), c.stored ? -1 : 0) << c.name;
         EXPECT_LT(meta.lastError.Find("sss"), 0) << "the value itself stays out of the message";
     }
+}
+
+TEST_F(CredentialsTest, APasswordThatFailsToScrambleFailsTheSave) {
+    SetModes({0, 1, 0, 0, 0, 0, 0, 0});
+    Credentials credentials = AllPlain("");
+    credentials.plainExtractPassword = CString('p', 127);  // beyond what the length byte can carry
+    EXPECT_FALSE(meta.FormatConnectionCredentials(credentials));
+    EXPECT_TRUE(credentials.extractPassword.IsEmpty());
+    EXPECT_GE(meta.lastError.Find("extract password"), 0) << meta.lastError.GetString();
+    credentials.plainExtractPassword = "fine";
+    EXPECT_TRUE(meta.FormatConnectionCredentials(credentials));
+    EXPECT_TRUE(meta.lastError.IsEmpty());
 }

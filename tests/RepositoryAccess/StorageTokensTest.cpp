@@ -108,6 +108,12 @@ TEST_F(StorageTokensTest, TokensAreReadInSequenceNotBySearch) {
         {"cut text", "VxExternal~;VxNonNative~;VxExtLocn~=50;short;", 0, "", 0},
         // The properties end at the first number without a name.
         {"property gap", "VxTPN1~=1;a;VxTPN3~=1;c;VxTPV3~=1;3;", 1, "", 1},
+        // Tokens of keys a later version writes are skipped; those after them still count.
+        {"unknown text token", "VxExternal~;VxNewText~=3;a;b;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
+        {"unknown number token", "VxExternal~;VxNewNumber~=5;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
+        {"unknown flag", "VxExternal~;VxNewFlag~;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
+        // A known text key with a broken length still ends the reading.
+        {"broken known text", "VxExternal~;VxExtLocn~=9;x;VxNonNative~;", 1, "", 0},
     };
     for (const auto& c : cases) {
         const structVxlHiveStorage read = Parse(c.tokens);

@@ -80,6 +80,17 @@ TEST_F(SubstitutionsTest, ParameterTokens) {
               (std::map<CString, CString>{{"sub_nested", "x$Psub_region$y"}, {"sub_null", ""}}));
 }
 
+TEST_F(SubstitutionsTest, CredentialTokensThenParametersWithinTheLimit) {
+    CString text = "$USER$@$HOST$:$PASSWORD$ in $Psub_region$";
+    EXPECT_TRUE(meta.SubstituteCredentialTokens("db1", "scott", "tiger", text));
+    EXPECT_EQ(text, "scott@db1:tiger in North");
+    // Over 4,000 characters: the three replacements stay, the parameters do not.
+    text = CString('x', 3990) + " $USER$ $Psub_region$";
+    EXPECT_FALSE(meta.SubstituteCredentialTokens("db1", "scott", "tiger", text));
+    EXPECT_EQ(text, CString('x', 3990) + " scott $Psub_region$");
+    EXPECT_EQ(meta.lastError, "Parameter substitution would have exceeded 4000 characters.");
+}
+
 TEST_F(SubstitutionsTest, StagesFeedEachOther) {
     structVxlObject object;
     object.name = "sub_fact";

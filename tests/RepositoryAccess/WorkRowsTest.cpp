@@ -181,6 +181,41 @@ TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
     EXPECT_EQ(identifierAnnounced, dbType == 5);
 }
 
+// Fields are found in the text they are cut from: a "<NULL>" before the prefix
+// shifts nothing. A text is cut at its parameter size in characters, never inside one.
+TEST_P(ScriptedWorkRowsTest, LineFieldsAndCutsKeepTheirPlace) {
+    const std::string open = GetParam() == 4 ? "" : GetParam() == 5 ? "{?=" : "{";
+    const std::string close = GetParam() == 4 ? "" : "}";
+    std::string job;
+    for (int i = 0; i < 70; ++i) {
+        job += "\xC3\xBC";
+    }
+    std::string cut;
+    for (int i = 0; i < 64; ++i) {
+        cut += "\xC3\xBC";
+    }
+    CVxlMetaCom meta;
+    CString line = ("<NULL> <NULL> VxWrkAudit:I|" + job + "|task|3|msg|<NULL>||0|7").c_str();
+    ASSERT_TRUE(meta.ProcessVxWrkLine(line)) << meta.lastError.str();
+    EXPECT_TRUE(line.IsEmpty());
+    EXPECT_EQ(LastCall(), open + "call dbo.VxWrkAudit(\t 'I','" + cut + "','task', 3 ,'msg','','', 0 , 7 )" + close);
+}
+
+TEST(ScriptedOracleIdentifierTest, UserNameIsQuotedInTheSessionIdentifier) {
+    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+    VxlTest::ScriptedBackEnd* scripted = backEnd.get();
+    VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
+    InitializeMetaGlobals("Scripted", "o'user", "pw", "dbo", "dbo.", "o'user", 5, 1);
+    {
+        CVxlMetaCom meta;
+        EXPECT_TRUE(meta.CallVxWrkTask(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+    }
+    MetaIdentifierUser.Empty();
+    const auto recorded = scripted->RecordedSql();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{?=CALL DBMS_SESSION.set_identifier('o''user')}"),
+              recorded.end());
+}
+
 namespace {
 
 std::string RepositoryTypeName(const ::testing::TestParamInfo<int>& parameter) {

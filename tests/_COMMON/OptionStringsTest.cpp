@@ -133,3 +133,20 @@ TEST(OptionStringsTest, SetAndRemove) {
         EXPECT_TRUE(EditGives(c));
     }
 }
+
+TEST(OptionStringsTest, SetTextOverAMalformedEntryReadsBack) {
+    const auto set = [](CString& o) { SetOptionText(o, "T", "new", 0, 0, false); };
+    const EditCase cases[] = {
+        {"empty value kept with keepEmpty", "A=1;T=0;;B;", set, "A=1;T=3;new;B;"},
+        {"length not a number", "A=1;T=x;abc;B;", set, "A=1;T=3;new;abc;B;"},
+        {"length past the end", "A=1;T=99;ab", set, "A=1;T=3;new;ab"},
+        {"no closing semicolon", "A=1;T=3", set, "A=1;T=3;new;"},
+    };
+    for (const EditCase& c : cases) {
+        EXPECT_TRUE(EditGives(c));
+        CString options = c.before;
+        c.edit(options);
+        EXPECT_EQ(GetOptionText(options, "T", "-"), "new") << c.name;
+        EXPECT_EQ(GetOptionInt(options, "A", 0), 1) << c.name;
+    }
+}

@@ -28,10 +28,12 @@ void ScriptedBackEnd::SetInfoText(SQLUSMALLINT infoType, std::string text) {
     infoTexts_[infoType] = std::move(text);
 }
 
-void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times) {
+void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times,
+                                  int successesFirst) {
     std::lock_guard lock(mutex_);
     connectFailure_ = Diagnostic{std::move(sqlState), nativeError, std::move(message)};
     connectFailuresLeft_ = times;
+    connectSuccessesBeforeFailure_ = successesFirst;
 }
 
 std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
@@ -125,7 +127,9 @@ SQLRETURN ScriptedBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* 
         return SQL_INVALID_HANDLE;
     }
     recordedConnects_.push_back({Utf8(dataSource), Utf8(user), Utf8(password)});
-    if (connectFailure_ && connectFailuresLeft_ != 0) {
+    if (connectFailure_ && connectSuccessesBeforeFailure_ > 0) {
+        --connectSuccessesBeforeFailure_;
+    } else if (connectFailure_ && connectFailuresLeft_ != 0) {
         state->diagnostics.push_back(*connectFailure_);
         if (connectFailuresLeft_ > 0) {
             --connectFailuresLeft_;

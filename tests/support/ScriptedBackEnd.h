@@ -48,8 +48,10 @@ public:
     // Texts for SQLGetInfo (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_DATABASE_NAME, ...); an
     // information type without text answers SQL_ERROR with "HY096".
     void SetInfoText(SQLUSMALLINT infoType, std::string text);
-    // The next connects (all of them, or only the next `times`) fail with this diagnostic.
-    void FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times = -1);
+    // The next connects (all of them, or only the next `times`) fail with this
+    // diagnostic, once `successesFirst` connects have succeeded.
+    void FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times = -1,
+                     int successesFirst = 0);
 
     std::vector<std::string> RecordedSql() const;
     // (data source, user, password) of each connect, in order.
@@ -192,6 +194,7 @@ private:
     std::map<SQLUSMALLINT, std::string> infoTexts_;
     std::optional<Diagnostic> connectFailure_;
     int connectFailuresLeft_ = -1;
+    int connectSuccessesBeforeFailure_ = 0;
     std::vector<std::string> recordedSql_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;

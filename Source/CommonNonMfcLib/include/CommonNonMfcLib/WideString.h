@@ -32,7 +32,8 @@ std::wstring NormalizeText(int form, const std::wstring& text);
 // UTF-8 conversions; invalid input throws std::range_error "bad conversion".
 std::string Utf16ToUtf8(const std::wstring& text);
 std::wstring Utf8ToUtf16(const std::string& text);
-// The file's lines, each followed by "\n"; the empty text when it cannot be opened.
+// The file's lines, each followed by "\n" (a CR before a line's LF is dropped); the
+// empty text when it cannot be opened.
 std::wstring ReadTextFile(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FileExistsInDirectory(const std::wstring& directory, const std::wstring& name);
@@ -40,7 +41,8 @@ bool FileExistsInDirectory(const std::wstring& directory, const std::wstring& na
 int CompareNatural(const wchar_t* a, const wchar_t* b, bool ignoreCase);
 std::wstring CamelCaseToSnakeCase(const std::wstring& text);
 // Splits a command line into tokens: white space separates, double quotes group
-// and are dropped, backslashes are plain characters.
+// and are dropped, two double quotes inside quotes stand for one, backslashes are
+// plain characters.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine);
 

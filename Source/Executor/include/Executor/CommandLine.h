@@ -38,8 +38,9 @@ std::vector<std::string> RewriteNegativeNumberTokens(
 bool ContainsNoNegativeNumberToken(std::vector<std::string>::const_iterator first,
                                    std::vector<std::string>::const_iterator last);
 
-// The arguments as one command line, by option name or by position.
+// The arguments as one command line, by option name or by position; texts are
+// quoted with their own quotes doubled, so ParseCommandLine gives them back.
 std::string FormatCommandLine(const CommandLineArguments& arguments, bool positional);
-// One text from the process's arguments, quoting those that the splitter would
-// otherwise break apart or drop.
+// One text from the process's arguments, quoting (with inner quotes doubled) those
+// that the splitter would otherwise break apart, change or drop.
 std::string JoinCommandLine(int argc, const char* const* argv);

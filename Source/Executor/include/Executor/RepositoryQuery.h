@@ -18,6 +18,9 @@ public:
     SQLHSTMT Handle() const { return statement_; }
     // Runs sql; on failure logs execFormat ("... %s. %s") and the query, false.
     bool Execute(const CString& sql, const char* execFormat);
+    // Fetches one row; a failure (neither a row nor the end) is logged with
+    // fetchFormat and the query. The driver's result.
+    SQLRETURN Fetch(const char* fetchFormat);
     // Fetches one row: true on a row; on no row logs notFoundText, on a failure
     // fetchFormat, each followed by the query, false.
     bool FetchOne(const CString& notFoundText, const char* fetchFormat);

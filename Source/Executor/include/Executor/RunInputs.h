@@ -8,6 +8,7 @@
 void ReadCommandLine(int argc, const char* const* argv);
 // Asks for the run's values on the console and sets interactive mode.
 void ReadPrompts();
-// Reads one prompt's input into field: true when the input ended normally, false
-// when a character arrived with capacity characters already in the field.
+// Reads one prompt's input into field up to the end of input, a TAB, a line end (LF,
+// CR or CR LF) or a NUL: true when the input ended so, false when a character
+// arrived with capacity characters already in the field.
 bool ReadConsoleToken(CString& field, int capacity);

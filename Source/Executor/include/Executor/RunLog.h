@@ -8,5 +8,6 @@ constexpr int MaxLogMessageLength = 8191;
 // it in interactive mode and appends it to the detail log while that holds fewer
 // than 60,000 characters.
 void LogMessage(const char* text, int level);
-// printf form of LogMessage; the text is cut at MaxLogMessageLength characters.
+// printf form of LogMessage; the text is cut at MaxLogMessageLength bytes, on a
+// character boundary.
 void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

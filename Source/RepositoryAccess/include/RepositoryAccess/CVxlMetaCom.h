@@ -99,7 +99,8 @@ public:
     void ParseTelnetSettings(structVxlTelnetSettings& telnet);
 
     // Procedure and script code, line by line in stored order. Each procedure line
-    // reaches onLine ending in one CR LF; false when a repository call failed.
+    // reaches onLine ending in one CR LF; false when a repository call failed or a
+    // line holds more than 4000 characters (lastError names its number).
     bool ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine);
     // The whole code, or the empty text when the reading failed.
     CString GetVxlProcedureCode(long procedureKey);
@@ -115,7 +116,8 @@ public:
 
     // Connection questions. GetCurrentSchema answers fixed types at once and asks
     // the target for Greenplum and PDW; false for a type it does not know (schema
-    // unchanged) or when no target connection could be had.
+    // unchanged), when no target connection could be had or when the target's query
+    // fails (schema then as passed, right-trimmed).
     bool GetCurrentSchema(CString& schema, int dbType, int connectKey);
     // For a Teradata object, its user's default database; false only when no
     // target connection could be had.
@@ -156,7 +158,10 @@ public:
     void ParseConnectionAttributes(structVxlConnection& connection);
     void FormatConnectionAttributes(structVxlConnectionAttributes& attributes);
     void ParseConnectionCredentials(structVxlConnectionCredentials& credentials);
-    void FormatConnectionCredentials(structVxlConnectionCredentials& credentials);
+    // Clears lastError first; false, with lastError naming the value, when a value
+    // cannot be stored (it fails to scramble or is too long for its entry), so that
+    // no empty password is ever saved as though the save had succeeded.
+    bool FormatConnectionCredentials(structVxlConnectionCredentials& credentials);
     CString UnscramblePassword(CString stored);
     // The empty text when the scrambled form would not unscramble to plain.
     CString ScramblePassword(CString plain);

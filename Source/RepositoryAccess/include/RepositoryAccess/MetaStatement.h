@@ -17,15 +17,27 @@ struct MetaCheck {
     bool enabled = true;
 };
 
-// A character column bound for fetching; NULL reads as the empty text.
+// A character column bound for fetching; NULL reads as the empty text. Its
+// capacity is in characters, as the repository's columns count them, so the
+// buffer holds that many characters of the longest UTF-8 form: a value that fits
+// its column is never cut by the byte length of its characters.
 class TextColumn {
 public:
-    explicit TextColumn(int bufferSize) : buffer_(static_cast<size_t>(bufferSize), '\0') {}
-    CString Value() const { return indicator_ == SQL_NULL_DATA ? CString() : CString(buffer_.data()); }
+    // bufferSize: the column's capacity in characters plus one.
+    explicit TextColumn(int bufferSize);
+    // The value, cut to the capacity on a character boundary when it is longer.
+    CString Value() const;
     bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
+    // The stored value holds more characters than the capacity (Value() is cut).
+    bool TooLong() const;
+    int Capacity() const { return capacity_; }
+    // Binds the emptied buffer to a result column of statement.
+    void BindTo(SQLHSTMT statement, int column);
 
 private:
-    friend class MetaStatement;
+    bool CutByDriver() const;
+
+    int capacity_;
     std::vector<char> buffer_;
     SQLLEN indicator_ = SQL_NULL_DATA;
 };

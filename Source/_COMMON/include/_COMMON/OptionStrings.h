@@ -21,7 +21,8 @@ void AppendOptionFlag(CString& options, const CString& key, bool set);
 // Appends "KEY=value;".
 void AppendOptionInt(CString& options, const CString& key, int value);
 // Appends "KEY=len;value;", the length zero-padded to width digits when width > 0,
-// the value cut to maxLength characters when maxLength > 0; an empty value is
+// the value cut to at most maxLength bytes (never inside a character) when
+// maxLength > 0; an empty value is
 // written only when keepEmpty is set.
 void AppendOptionText(CString& options, const CString& key, const CString& value, int width, int maxLength,
                       bool keepEmpty);
@@ -42,7 +43,9 @@ void SetOptionFlag(CString& options, const CString& key, bool set);
 // An entry without its closing ";" is left alone.
 void SetOptionInt(CString& options, const CString& key, int value);
 // Rewrites the entry in place (removing it for an empty value without keepEmpty);
-// appends it when FindOptionText finds none.
+// appends it when the key is absent. A malformed entry of the key (length 0, not a
+// number, past the end, no ";") has its key and length field (and, for length 0, the
+// empty value's ";") replaced in place, so the new value is the one that reads back.
 void SetOptionText(CString& options, const CString& key, const CString& value, int width, int maxLength,
                    bool keepEmpty);
 void RemoveOptionInt(CString& options, const CString& key);

@@ -1,0 +1,153 @@
+// The repository's questions about connections, answered by real repositories and targets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CommonNonMfcLib/WideString.h"
+#include "RecordingView.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/TargetOperations.h"
+#include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+using VxlTest::TestDataSource;
+
+constexpr int kGreenplum = 8801;  // a connection of type Greenplum on the test database
+constexpr int kHiveAlone = 8802;  // a Hive connection without a target
+constexpr int kHiveTarget = 8803; // a Hive connection with a target
+constexpr int kTarget = 8804;
+constexpr int kObject = 8805;     // a table on the Hive target
+
+std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
+
+class ConnectionQueriesTest : public ::testing::TestWithParam<TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+        AddConnection(kGreenplum, 7);
+        meta = std::make_unique<CVxlMetaCom>();
+        operations = std::make_unique<Orlevant::TargetAccess::TargetOperations>(&view);
+        operations->repositoryAccess = meta.get();
+        meta->targetOperations = operations.get();
+    }
+
+    void TearDown() override {
+        operations.reset();
+        meta.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8800 AND 8899");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8800 AND 8899");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8800 AND 8899");
+    }
+
+    void AddConnection(int key, int databaseType) {
+        db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
+                    "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (" + std::to_string(key) + ", 'Q" +
+                    std::to_string(key) + "', 'O', '" + Utf8(GetParam().dsn) + "', '" + Utf8(GetParam().user) +
+                    "', '" + Utf8(GetParam().password) + "', " + std::to_string(databaseType) +
+                    ", 'OdbcDsnArch~=02;64;')");
+    }
+
+    bool Postgres() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<CVxlMetaCom> meta;
+    std::unique_ptr<Orlevant::TargetAccess::TargetOperations> operations;
+};
+
+}  // namespace
+
+TEST_P(ConnectionQueriesTest, FixedSchemasNeedNoConnection) {
+    InitializeMetaGlobals("Dsn", "repo", "pw", "repodb", "", "repo_name", 4, 1);
+    const struct {
+        int dbType;
+        const char* schema;
+    } fixed[] = {{2, "dbo"}, {3, "repodb"}, {4, "repodb"}, {5, "repo"}, {8, "default"}};
+    for (const auto& c : fixed) {
+        CString schema = "before";
+        EXPECT_TRUE(meta->GetCurrentSchema(schema, c.dbType, -12345)) << c.dbType;
+        EXPECT_EQ(schema, c.schema) << c.dbType;
+    }
+    for (const int unknown : {1, 6, 9, 10, 12, 13}) {
+        CString schema = "before";
+        EXPECT_FALSE(meta->GetCurrentSchema(schema, unknown, kGreenplum)) << unknown;
+        EXPECT_EQ(schema, "before") << unknown;
+    }
+    CString database = "kept";
+    EXPECT_TRUE(meta->GetMetaDatabaseName(database, 2));
+    EXPECT_EQ(database, "kept");
+    EXPECT_TRUE(meta->GetMetaDatabaseName(database, 4));
+    EXPECT_EQ(database, "repodb");
+}
+
+// PostgreSQL answers Greenplum's query; SQLite does not know it, and PDW's query
+// runs nowhere here: a failed query is a failed answer, the schema as passed.
+TEST_P(ConnectionQueriesTest, SchemaAskedOfTheTarget) {
+    CString schema = "as passed  ";
+    EXPECT_EQ(meta->GetCurrentSchema(schema, 7, kGreenplum), Postgres());
+    EXPECT_EQ(schema, Postgres() ? "public" : "as passed");
+    schema = "as passed";
+    EXPECT_FALSE(meta->GetCurrentSchema(schema, 11, kGreenplum));
+    EXPECT_EQ(schema, "as passed");
+}
+
+TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {
+    structVxlObject object;
+    object.effectiveDbType = 7;
+    object.connectKey = kGreenplum;
+    object.database = "mine";
+    EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object));
+    EXPECT_EQ(object.database, "mine");
+}
+
+TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
+    AddConnection(kHiveAlone, 8);
+    EXPECT_FALSE(meta->IsThereAnyHiveTargetConnection());
+    int key = -1;
+    bool isHive = true;
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
+                std::to_string(kObject) + ", 'q_table', 5, " + std::to_string(kTarget) + ")");
+    EXPECT_FALSE(meta->GetQraConnectionKey(kObject, key, isHive));
+    EXPECT_EQ(key, 0);
+    EXPECT_FALSE(isHive);
+
+    AddConnection(kHiveTarget, 8);
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (" +
+                std::to_string(kTarget) + ", " + std::to_string(kHiveTarget) + ", 'hive')");
+    EXPECT_TRUE(meta->IsThereAnyHiveTargetConnection());
+    EXPECT_TRUE(meta->GetQraConnectionKey(kObject, key, isHive)) << meta->lastError.str();
+    EXPECT_EQ(key, kHiveTarget);
+    EXPECT_TRUE(isHive);
+}
+
+TEST_P(ConnectionQueriesTest, ConnectionDatabaseNeedsAConnection) {
+    CString database = "kept";
+    EXPECT_FALSE(meta->GetConnectionDatabase(8899, database));
+    EXPECT_EQ(database, "kept");
+}
+
+TEST_P(ConnectionQueriesTest, TestConnectNamesTheDatabaseOrNothing) {
+    const std::string dsn = Utf8(GetParam().dsn);
+    const std::string user = Utf8(GetParam().user);
+    EXPECT_FALSE(
+        TestOdbcConnect(dsn.c_str(), user.c_str(), Utf8(GetParam().password).c_str(), Orlevant::OdbcArchitecture::Bits64)
+            .IsEmpty());
+    EXPECT_TRUE(TestOdbcConnect("NoSuchTestDsn", "u", "p", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
+    if (Postgres()) {
+        EXPECT_TRUE(TestOdbcConnect(dsn.c_str(), user.c_str(), "wrong", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ConnectionQueriesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
