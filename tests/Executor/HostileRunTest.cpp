@@ -240,7 +240,9 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!finished && std::chrono::steady_clock::now() < deadline) {
             const pid_t executor = FindChild(::getpid(), "VxlSQL");
-            const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer32") : 0;
+            // Every server is named "VxOdbcShmServer" in its arguments, whether the
+            // kernel runs it or an emulator does; only the 32-bit road starts one.
+            const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer") : 0;
             if (server != 0 && VxlTest::ReadFileBytes(work / "out.dat") == before && ::kill(server, SIGKILL) == 0) {
                 killed = true;
                 return;

@@ -39,7 +39,9 @@ struct CallCase {
 };
 
 TEST_P(LegalCallsTest, AnswerAsTheDriverDoesInProcess) {
-    std::array<SQLCHAR, 16> text{};
+    // SQLite3 ODBC 0.9998 reads an output parameter's buffer as input, as many bytes as
+    // its indicator says (77 below), whatever the buffer length: the buffer holds them.
+    std::array<SQLCHAR, 128> text{};
     SQLLEN indicator = 0;
     SQLLEN nullData = SQL_NULL_DATA;
     SQLCHAR abc[] = "abc";
