@@ -9,12 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Platform/Mfc/CStdioFile.h"
 #include "RoadFixture.h"
 
@@ -66,30 +65,8 @@ private:
 
 // The process whose parent is `parent` and whose command line holds `name`; 0 when none.
 pid_t FindChild(pid_t parent, const std::string& name) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // The parent is the second field after the parenthesised command name.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(line.substr(close + 2));
-        std::string state;
-        pid_t parentPid = 0;
-        fields >> state >> parentPid;
-        std::ifstream commandLine(entry.path() / "cmdline");
-        const std::string command((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
-        if (parentPid == parent && command.find(name) != std::string::npos) {
-            return static_cast<pid_t>(std::stol(pid));
-        }
-    }
-    return 0;
+    const std::vector<pid_t> children = VxlTest::ChildProcesses(parent, name);
+    return children.empty() ? 0 : children.front();
 }
 
 class HostileRunTest : public VxlTest::RoadFixture {

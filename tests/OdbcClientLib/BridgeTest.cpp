@@ -5,13 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "OdbcClientLib/OdbcClient.h"
+#include "ChildProcesses.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
@@ -40,29 +39,7 @@ protected:
 
 // The servers this process has started: every one is named "VxOdbcShmServer" in its
 // arguments, whether the kernel runs it or an emulator does.
-std::vector<int> ServerPids() {
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        int parent = 0;
-        while (std::getline(status, line)) {
-            if (line.rfind("PPid:", 0) == 0) {
-                parent = std::stoi(line.substr(5));
-            }
-        }
-        std::ifstream commandLine(entry.path() / "cmdline");
-        const std::string arguments((std::istreambuf_iterator<char>(commandLine)), {});
-        if (parent == ::getpid() && arguments.find("VxOdbcShmServer") != std::string::npos) {
-            pids.push_back(std::stoi(name));
-        }
-    }
-    return pids;
-}
+std::vector<pid_t> ServerPids() { return ChildProcesses(::getpid(), "VxOdbcShmServer"); }
 
 // Each thread gets a channel and a server thread of its own; their calls run side by side.
 TEST_F(BridgeTest, ThreadsCallThroughChannelsOfTheirOwn) {
@@ -115,7 +92,7 @@ TEST_F(BridgeTest, AKilledServerEndsTheProgramAtTheNextCall) {
             if (!ConnectThroughBridge(environment, connection)) {
                 std::exit(3);
             }
-            for (const int pid : ServerPids()) {
+            for (const pid_t pid : ServerPids()) {
                 ::kill(pid, SIGKILL);
             }
             SQLHSTMT statement = SQL_NULL_HSTMT;
