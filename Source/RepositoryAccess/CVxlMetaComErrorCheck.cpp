@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommonNonMfcLib/Utf8Text.h"
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 namespace {
@@ -99,14 +100,9 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
 
     // A lost link never comes back: drop the connection so the next acquisition of
     // the slot connects afresh instead of failing on the dead one.
-    if (hdbc[slot] != nullptr && (std::strcmp(sqlState, "08S01") == 0 || IsConnectionDead(hdbc[slot]))) {
-        if (hstmt[slot] != nullptr) {
-            SQLFreeStmt(hstmt[slot], SQL_DROP);
-            hstmt[slot] = nullptr;
-        }
-        SQLDisconnect(hdbc[slot]);
-        SQLFreeConnect(hdbc[slot]);
-        hdbc[slot] = nullptr;
+    if (hdbc[slot] != nullptr &&
+        (std::strcmp(sqlState, "08S01") == 0 || Orlevant::IsConnectionDead(hdbc[slot]))) {
+        Orlevant::CloseSlotHandles(MetaSlot(slot));
     }
     if (releaseOnError) {
         ReleaseMetaStatement(slot);

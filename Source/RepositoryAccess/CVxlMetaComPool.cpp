@@ -4,28 +4,23 @@
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "RepositoryAccess/ExecuteSql.h"
 #include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-bool IsDeadResult(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
-
-// The driver answers the probe's driver name from memory, so a link that the server
-// ended shows only in the driver's own dead-connection flag.
-SQLRETURN ProbeConnection(SQLHDBC connection) {
-    SQLCHAR driverName[129] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetInfo(connection, SQL_DRIVER_NAME, driverName, sizeof driverName, &length);
-    return IsDeadResult(rc) || IsConnectionDead(connection) ? SQL_ERROR : rc;
-}
+// Some drivers answer the driver name from memory, so the repository pool also
+// believes the driver's own dead-connection flag.
+constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .consultDeadFlag = true};
 
 std::wstring Wide(const CString& text) { return Orlevant::Utf8ToUtf16(text.str()); }
 
 }  // namespace
+
+Orlevant::OdbcSlotView CVxlMetaCom::MetaSlot(int slot) { return {hdbc[slot], hstmt[slot], stmtInUse[slot]}; }
 
 bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement) {
     slot = 0;
@@ -39,25 +34,12 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
         return false;
     }
 
-    retCode = hdbc[free] == nullptr ? SQL_INVALID_HANDLE : ProbeConnection(hdbc[free]);
-    if (!IsDeadResult(retCode)) {
-        retCode = SQLFreeStmt(hstmt[free], SQL_CLOSE);
-    } else {
-        if (!ConnectMetaSlot(free)) {
-            return false;
-        }
-        retCode = SQL_INVALID_HANDLE;
-    }
-
-    if (IsDeadResult(retCode)) {
-        if (hstmt[free] != nullptr) {
-            SQLFreeStmt(hstmt[free], SQL_DROP);
-            hstmt[free] = nullptr;
-        }
-        SQLAllocStmt(hdbc[free], &hstmt[free]);
-        if (hstmt[free] != nullptr && MetaDatabaseType == DbOracle && !MetaIdentifierUser.IsEmpty()) {
-            AnnounceClientIdentifier(hstmt[free]);
-        }
+    const Orlevant::SlotRenewal renewal{
+        .probe = kMetaProbe,
+        .reconnect = [this, free] { return ConnectMetaSlot(free); },
+        .sessionUser = [] { return MetaDatabaseType == DbOracle ? MetaIdentifierUser : CString(); }};
+    if (!Orlevant::RenewSlot(MetaSlot(free), renewal, retCode)) {
+        return false;
     }
     if (hstmt[free] == nullptr) {
         lastError = "The connection to the metadata database could not be established.";
@@ -77,15 +59,7 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
 // A slot without connection, or whose connection no longer answers, is connected
 // afresh; the dead connection's handles are freed first so none leaks.
 bool CVxlMetaCom::ConnectMetaSlot(int slot) {
-    if (hstmt[slot] != nullptr) {
-        SQLFreeStmt(hstmt[slot], SQL_DROP);
-        hstmt[slot] = nullptr;
-    }
-    if (hdbc[slot] != nullptr) {
-        SQLDisconnect(hdbc[slot]);
-        SQLFreeConnect(hdbc[slot]);
-        hdbc[slot] = nullptr;
-    }
+    Orlevant::CloseSlotHandles(MetaSlot(slot));
     // The slot counts as busy while it connects, so that an error row written for
     // a failed connect takes another slot rather than probing this half-open one.
     stmtInUse[slot] = true;
@@ -120,50 +94,12 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     return true;
 }
 
-// Oracle sessions carry the repository user as client identifier. The binding is
-// reset straight after the call, so the local buffer never outlives it.
-void CVxlMetaCom::AnnounceClientIdentifier(SQLHSTMT statement) {
-    SQLINTEGER returned = 0;
-    SQLLEN indicator = 256;
-    SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned, sizeof returned,
-                     &indicator);
-    // The user name is quoted so it can only ever be the identifier's value.
-    CString user = MetaIdentifierUser;
-    user.Replace("'", "''");
-    CString call;
-    call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", user.GetString());
-    ExecuteSql(statement, call);
-    SQLFreeStmt(statement, SQL_CLOSE);
-    SQLFreeStmt(statement, SQL_UNBIND);
-    SQLFreeStmt(statement, SQL_RESET_PARAMS);
-}
-
-bool CVxlMetaCom::ReleaseMetaStatement(int slot) {
-    bool allSucceeded = true;
-    if (hstmt[slot] != nullptr) {
-        for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_UNBIND, SQL_RESET_PARAMS}) {
-            allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(hstmt[slot], option)) && allSucceeded;
-        }
-    }
-    stmtInUse[slot] = false;
-    return allSucceeded;
-}
+bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }
 
 bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
     templateClientSupport.reset();
     for (int slot = 0; slot < MetaPoolSize; ++slot) {
-        bool released = false;
-        if (hstmt[slot] != nullptr) {
-            SQLFreeStmt(hstmt[slot], SQL_DROP);
-            hstmt[slot] = nullptr;
-            released = true;
-        }
-        if (hdbc[slot] != nullptr) {
-            SQLDisconnect(hdbc[slot]);
-            SQLFreeConnect(hdbc[slot]);
-            hdbc[slot] = nullptr;
-            released = true;
-        }
+        const bool released = Orlevant::CloseSlotHandles(MetaSlot(slot));
         stmtInUse[slot] = false;
         if (released && !final) {
             CString text;
@@ -183,10 +119,4 @@ bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
         return false;
     }
     return true;
-}
-
-bool IsConnectionDead(SQLHDBC connection) {
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN rc = SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
-    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }

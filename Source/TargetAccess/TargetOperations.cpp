@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "Platform/Time/TickCount.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -24,19 +25,12 @@ void TargetOperations::MarkSlotFree(int slot) {
     slotPdwDatabase[slot].Empty();
 }
 
+OdbcSlotView TargetOperations::TargetSlot(int slot) {
+    return {slotConnection[slot], slotStatement[slot], slotInUse[slot]};
+}
+
 bool TargetOperations::ReleaseTargetConnection(int slot, bool /*quiet*/) {
-    bool released = slotConnected[slot];
-    if (slotStatement[slot] != nullptr) {
-        SQLFreeStmt(slotStatement[slot], SQL_DROP);
-        slotStatement[slot] = nullptr;
-        released = true;
-    }
-    if (slotConnection[slot] != nullptr) {
-        SQLDisconnect(slotConnection[slot]);
-        SQLFreeConnect(slotConnection[slot]);
-        slotConnection[slot] = nullptr;
-        released = true;
-    }
+    bool released = CloseSlotHandles(TargetSlot(slot)) || slotConnected[slot];
     if (slotEnvironment[slot] != nullptr) {
         SQLFreeEnv(slotEnvironment[slot]);
         slotEnvironment[slot] = nullptr;

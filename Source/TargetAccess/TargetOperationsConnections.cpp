@@ -13,10 +13,20 @@ namespace {
 // Types whose objects are told apart by target, schema and database.
 bool ComparesSchemas(int dbType) {
     switch (dbType) {
-        case 2: case 5: case 6: case 7: case 8: case 11: case 12: case 13: return true;
+        case DbSqlServer:
+        case DbOracle:
+        case DbNetezza:
+        case DbGreenplum:
+        case DbHive:
+        case DbPdw:
+        case DbTabular:
+        case DbCustom: return true;
         default: return false;
     }
 }
+
+// SQL_SERVER_NAME and SQL_DATABASE_NAME are read into buffers of this size.
+constexpr SQLSMALLINT kConnectionInfoBufferLength = 512;
 
 bool DiffersNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b) != 0; }
 
@@ -43,7 +53,7 @@ bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CSt
             if (!text.IsEmpty()) {
                 return;
             }
-            char value[512] = {};
+            char value[kConnectionInfoBufferLength] = {};
             SQLSMALLINT length = 0;
             if (SQL_SUCCEEDED(SQLGetInfo(handle, infoType, value, sizeof value, &length)) && length > 0) {
                 text = value;

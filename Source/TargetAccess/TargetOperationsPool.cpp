@@ -4,6 +4,7 @@
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -15,8 +16,10 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 constexpr std::uint32_t kIdleProbeAfterMs = 301000;
-
-bool IsDead(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
+// The liveness test of every hand-out; the idle probe below asks the database itself.
+constexpr SlotProbeRule kTargetProbe{.driverNameBufferLength = 128, .consultDeadFlag = false};
+constexpr SQLSMALLINT kDbmsVersionBufferLength = 128;
+constexpr SQLLEN kPdwDatabaseBufferLength = 256;
 
 // A statement that shows whether an idle connection still answers.
 SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
@@ -51,7 +54,7 @@ int TargetOperations::ChooseSlot(int connectKey) {
             if (slotStatement[slot] != nullptr &&
                 static_cast<std::uint32_t>(tickCount() - slotLastUseTick[slot]) >= kIdleProbeAfterMs) {
                 lastRetCode = ProbeConnection(slotStatement[slot], slotDbType[slot]);
-                if (IsDead(lastRetCode)) {
+                if (IsDeadResult(lastRetCode)) {
                     ReleaseTargetConnection(slot);
                 }
             }
@@ -147,7 +150,7 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
         return false;
     }
     slotDbType[slot] = dbType;
-    char version[128] = {};
+    char version[kDbmsVersionBufferLength] = {};
     SQLSMALLINT length = 0;
     SQLGetInfo(slotConnection[slot], SQL_DBMS_VER, version, sizeof version, &length);
     slotDbmsVersion[slot] = version;
@@ -160,41 +163,17 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
                                            SQLHSTMT& statement) {
     slot = 0;
     const int chosen = ChooseSlot(connectKey);
-    SQLRETURN rc = SQL_INVALID_HANDLE;
-    if (slotConnection[chosen] != nullptr) {
-        char driver[128] = {};
-        SQLSMALLINT length = 0;
-        rc = SQLGetInfo(slotConnection[chosen], SQL_DRIVER_NAME, driver, sizeof driver, &length);
-    }
-    if (!IsDead(rc)) {
-        rc = SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
-    } else {
-        ReleaseTargetConnection(chosen);
-        if (!ConnectSlot(chosen, connectKey)) {
-            return false;
-        }
-        rc = SQL_INVALID_HANDLE;
-    }
-    if (IsDead(rc)) {
-        if (slotStatement[chosen] != nullptr) {
-            SQLFreeStmt(slotStatement[chosen], SQL_DROP);
-            slotStatement[chosen] = nullptr;
-        }
-        SQLAllocStmt(slotConnection[chosen], &slotStatement[chosen]);
-        if (slotStatement[chosen] != nullptr && slotDbType[chosen] == DbOracle && !MetaUserName.IsEmpty()) {
-            SQLINTEGER returned = 0;
-            SQLLEN indicator = 0;
-            SQLBindParameter(slotStatement[chosen], 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned,
-                             sizeof returned, &indicator);
-            CString user = MetaUserName;
-            user.Replace("'", "''");
-            CString call;
-            call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", user.GetString());
-            ExecuteSql(slotStatement[chosen], call);
-            SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
-            SQLFreeStmt(slotStatement[chosen], SQL_UNBIND);
-            SQLFreeStmt(slotStatement[chosen], SQL_RESET_PARAMS);
-        }
+    const SlotRenewal renewal{
+        .probe = kTargetProbe,
+        .reconnect =
+            [this, chosen, connectKey] {
+                ReleaseTargetConnection(chosen);
+                return ConnectSlot(chosen, connectKey);
+            },
+        .sessionUser = [this, chosen] { return slotDbType[chosen] == DbOracle ? MetaUserName : CString(); }};
+    SQLRETURN lastStep = SQL_SUCCESS;
+    if (!RenewSlot(TargetSlot(chosen), renewal, lastStep)) {
+        return false;
     }
     if (slotStatement[chosen] == nullptr) {
         view->ShowErrorMessage("The connection to the tgt data database could not be established.");
@@ -203,14 +182,13 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
     }
     if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() &&
         SQL_SUCCEEDED(ExecuteSql(slotStatement[chosen], "SELECT DB_NAME()"))) {
-        char database[256] = {};
+        char database[kPdwDatabaseBufferLength] = {};
         SQLLEN indicator = 0;
         SQLBindCol(slotStatement[chosen], 1, SQL_C_CHAR, database, sizeof database, &indicator);
         if (SQL_SUCCEEDED(SQLFetch(slotStatement[chosen]))) {
             slotPdwDatabase[chosen] = indicator == SQL_NULL_DATA ? "" : database;
         }
-        SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
-        SQLFreeStmt(slotStatement[chosen], SQL_UNBIND);
+        CloseCursorAndUnbind(slotStatement[chosen]);
     }
     slotKey[chosen] = connectKey;
     slotConnected[chosen] = true;
@@ -224,13 +202,10 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
 }
 
 bool TargetOperations::FreeTargetStatement(int slot) {
+    ReleaseSlot(TargetSlot(slot));
     if (slotStatement[slot] != nullptr) {
-        SQLFreeStmt(slotStatement[slot], SQL_CLOSE);
-        SQLFreeStmt(slotStatement[slot], SQL_UNBIND);
-        SQLFreeStmt(slotStatement[slot], SQL_RESET_PARAMS);
         UseDatabase(slot, slotPdwDatabase[slot]);
     }
-    slotInUse[slot] = false;
     return true;
 }
 
@@ -239,8 +214,7 @@ bool TargetOperations::UseDatabase(int slot, CString database) {
         CString sql;
         sql.Format("USE %s", database.GetString());
         ExecuteSql(slotStatement[slot], sql);
-        SQLFreeStmt(slotStatement[slot], SQL_CLOSE);
-        SQLFreeStmt(slotStatement[slot], SQL_UNBIND);
+        CloseCursorAndUnbind(slotStatement[slot]);
     }
     return true;
 }

@@ -8,6 +8,12 @@
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orlevant::TargetAccess {
+namespace {
+
+// The native error that callers may ask to pass as no failure.
+constexpr SQLINTEGER kIgnorableNativeError = 100;
+
+}  // namespace
 
 void TargetOperations::ClearDiagnostics() {
     lastSqlState[0] = '\0';
@@ -33,7 +39,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
                                 reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
                                 &lastErrorMessageLength);
     Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
-    if (ignoreNative100 && lastNativeError == 100) {
+    if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }
     view->SetCaption(caption);
@@ -65,6 +71,8 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
 }
 
 void TargetOperations::CopyRepositoryDiagnostics() {
+    static_assert(sizeof lastSqlState == sizeof repositoryAccess->sqlState &&
+                  sizeof lastErrorMessage == sizeof repositoryAccess->errorMessage);
     caption = repositoryAccess->lastCaption;
     lastError = repositoryAccess->lastError;
     lastRetCode = repositoryAccess->retCode;

@@ -3,10 +3,15 @@
 
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "ScopedDispatcher.h"
+#include "ScriptedBackEnd.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "TestRepository.h"
 
@@ -132,4 +137,35 @@ TEST_F(MetaPoolTest, ReleaseAllRenewsTheEnvironment) {
     EXPECT_EQ(meta.hdbc[0], nullptr);
     MetaStatement statement(meta);
     EXPECT_TRUE(statement.Acquired()) << meta.lastError.str();
+}
+
+namespace {
+
+// An Oracle repository, which we cannot run, through the scripted back end.
+class MetaPoolOracleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+        scripted = backEnd.get();
+        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
+        InitializeMetaGlobals("Scripted", "o'brien", "pw", "dbo", "dbo.", "o'brien", DbOracle,
+                              static_cast<int>(Orlevant::OdbcArchitecture::Bits64));
+    }
+    void TearDown() override { MetaIdentifierUser.Empty(); }
+
+    VxlTest::ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+};
+
+}  // namespace
+
+// Each new statement names the repository user as session identifier, quoted.
+TEST_F(MetaPoolOracleTest, NewStatementAnnouncesTheUserQuoted) {
+    {
+        CVxlMetaCom meta;
+        MetaStatement statement(meta);
+        ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+    }
+    EXPECT_EQ(scripted->RecordedSql(),
+              (std::vector<std::string>{"{?=CALL DBMS_SESSION.set_identifier('o''brien')}"}));
 }

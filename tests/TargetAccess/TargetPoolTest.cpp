@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "OdbcClientLib/VxOdbcDirectBackEnd.h"
@@ -13,6 +14,7 @@
 #include "ScriptedBackEnd.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TestRepository.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -192,4 +194,37 @@ TEST_F(TargetPoolTest, KeyZeroConnectsWithTheRepositoryLogin) {
     const Held held = Take(0);
     ASSERT_TRUE(held.ok);
     EXPECT_EQ(scripted->RecordedConnects().front().front(), "RepositoryDsn");
+}
+
+// Every new statement of an Oracle slot names the repository user as session
+// identifier; the name is quoted, so whatever it holds stays the identifier's value.
+TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserQuoted) {
+    struct Case {
+        const char* name;
+        int dbType;
+        const char* user;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"plain user", DbOracle, "etl", {"{?=CALL DBMS_SESSION.set_identifier('etl')}"}},
+        {"quote doubled", DbOracle, "o'brien", {"{?=CALL DBMS_SESSION.set_identifier('o''brien')}"}},
+        {"injection stays a value", DbOracle, "x'); DROP TABLE t; --",
+         {"{?=CALL DBMS_SESSION.set_identifier('x''); DROP TABLE t; --')}"}},
+        {"no user, no call", DbOracle, "", {}},
+        {"other types never announce", DbSqlServer, "o'brien", {}},
+    };
+    int key = kFirstKey;
+    for (const Case& c : cases) {
+        db->Execute("UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(c.dbType) +
+                    " WHERE dc_obj_key = " + std::to_string(key));
+        MetaUserName = c.user;
+        const size_t before = scripted->RecordedSql().size();
+        const Held held = Take(key++);
+        ASSERT_TRUE(held.ok) << c.name << ": " << operations->lastError.str();
+        const auto recorded = scripted->RecordedSql();
+        std::vector<std::string> calls;
+        std::copy_if(recorded.begin() + static_cast<std::ptrdiff_t>(before), recorded.end(), std::back_inserter(calls),
+                     [](const std::string& sql) { return sql.find("set_identifier") != std::string::npos; });
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
 }

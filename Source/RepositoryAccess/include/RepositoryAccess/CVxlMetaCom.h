@@ -28,6 +28,9 @@ class ClientSupport;
 namespace Orlevant::TargetAccess {
 class TargetConnectionServices;
 }
+namespace Orlevant {
+struct OdbcSlotView;
+}
 
 constexpr int MetaPoolSize = 6;
 
@@ -343,7 +346,8 @@ public:
 
 private:
     bool ConnectMetaSlot(int slot);
-    void AnnounceClientIdentifier(SQLHSTMT statement);
+    // The pool slot's handles and busy flag, for the slot steps both pools share.
+    Orlevant::OdbcSlotView MetaSlot(int slot);
     bool RunWorkProcedure(const CString& call, const CString& failureMessage);
     bool ReadTargetKeys(structVxlConnection& connection);
     CString ReadSingleValue(const CString& sql, int* found);
@@ -356,6 +360,3 @@ private:
 // Connects once to a data source and tells the database it opens in; the empty
 // text on any failure. Nothing stays allocated.
 CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch);
-
-// True when the driver knows the connection's link is gone.
-bool IsConnectionDead(SQLHDBC connection);

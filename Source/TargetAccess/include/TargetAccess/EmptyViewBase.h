@@ -5,6 +5,9 @@
 
 namespace Orlevant::TargetAccess {
 
+// The login timeout, in seconds, of a view that cannot ask to wait longer.
+constexpr int SilentViewLoginTimeoutSeconds = 300;
+
 // Views that show something derive from this and override what they need.
 class EmptyViewBase : public IView {
 public:
@@ -23,8 +26,8 @@ public:
     void BeginProgress(const CString&, bool) override {}
     void EndProgress() override {}
     bool CanAskQuestions() override { return false; }
-    int GetLoginTimeout() override { return 300; }
-    int GetExtendedLoginTimeout() override { return 300; }
+    int GetLoginTimeout() override { return SilentViewLoginTimeoutSeconds; }
+    int GetExtendedLoginTimeout() override { return SilentViewLoginTimeoutSeconds; }
     std::optional<std::int32_t> QueryIntegerSetting() override { return std::nullopt; }
     int AskYesNo(const CString&) override { return 1; }
     std::optional<std::int32_t> GetNoLoggingChoice() override { return std::nullopt; }

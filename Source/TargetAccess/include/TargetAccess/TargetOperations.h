@@ -14,9 +14,17 @@
 
 class CVxlMetaCom;
 
+namespace Orlevant {
+struct OdbcSlotView;
+}
+
 namespace Orlevant::TargetAccess {
 
 constexpr int TargetPoolSize = 11;
+// The diagnostics buffers, as large as the repository core's, whose diagnostics
+// they take over.
+constexpr int TargetSqlStateSize = 256;
+constexpr int TargetDriverMessageSize = 512;
 
 // One per run, linked both ways with the run's CVxlMetaCom. Failures are reported
 // through the view and left in lastError, never thrown. Single-threaded.
@@ -80,8 +88,8 @@ public:
     CString slotDbmsVersion[TargetPoolSize];
     CString slotPdwDatabase[TargetPoolSize];
     SQLRETURN lastRetCode = 0;
-    char lastSqlState[256] = {};
-    char lastErrorMessage[512] = {};
+    char lastSqlState[TargetSqlStateSize] = {};
+    char lastErrorMessage[TargetDriverMessageSize] = {};
     SQLSMALLINT lastErrorMessageLength = 0;
     SQLINTEGER lastNativeError = 0;
     SQLRETURN lastErrorRetCode = 0;
@@ -92,6 +100,8 @@ public:
     std::function<std::uint32_t()> tickCount;
 
 private:
+    // The slot's handles and in-use flag, for the slot steps both pools share.
+    OdbcSlotView TargetSlot(int slot);
     void MarkSlotFree(int slot);
     int ChooseSlot(int connectKey);
     bool ConnectSlot(int slot, int connectKey);

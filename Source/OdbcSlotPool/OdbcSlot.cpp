@@ -1,0 +1,93 @@
+// The slot steps that the repository and target connection pools share.
+#include "OdbcSlotPool/OdbcSlot.h"
+
+#include <sqlext.h>
+
+#include <vector>
+
+#include "OdbcSlotPool/SessionIdentifier.h"
+
+namespace Orlevant {
+
+bool IsDeadResult(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
+
+bool IsConnectionDead(SQLHDBC connection) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
+SQLRETURN ProbeSlotConnection(SQLHDBC connection, const SlotProbeRule& rule) {
+    if (connection == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    std::vector<SQLCHAR> driverName(static_cast<size_t>(rule.driverNameBufferLength), 0);
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetInfo(connection, SQL_DRIVER_NAME, driverName.data(), rule.driverNameBufferLength,
+                                    &length);
+    if (IsDeadResult(rc)) {
+        return rc;
+    }
+    return rule.consultDeadFlag && IsConnectionDead(connection) ? SQL_ERROR : rc;
+}
+
+bool RenewSlot(const OdbcSlotView& slot, const SlotRenewal& renewal, SQLRETURN& lastResult) {
+    lastResult = ProbeSlotConnection(slot.connection, renewal.probe);
+    if (!IsDeadResult(lastResult)) {
+        lastResult = SQLFreeStmt(slot.statement, SQL_CLOSE);
+    } else {
+        if (!renewal.reconnect()) {
+            return false;
+        }
+        lastResult = SQL_INVALID_HANDLE;
+    }
+    if (!IsDeadResult(lastResult)) {
+        return true;
+    }
+    if (slot.statement != nullptr) {
+        SQLFreeStmt(slot.statement, SQL_DROP);
+        slot.statement = nullptr;
+    }
+    SQLAllocStmt(slot.connection, &slot.statement);
+    if (slot.statement != nullptr) {
+        const CString user = renewal.sessionUser();
+        if (!user.IsEmpty()) {
+            AnnounceSessionIdentifier(slot.statement, user);
+        }
+    }
+    return true;
+}
+
+void CloseCursorAndUnbind(SQLHSTMT statement) {
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+}
+
+bool ReleaseSlot(const OdbcSlotView& slot) {
+    bool allSucceeded = true;
+    if (slot.statement != nullptr) {
+        for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_UNBIND, SQL_RESET_PARAMS}) {
+            allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, option)) && allSucceeded;
+        }
+    }
+    slot.inUse = false;
+    return allSucceeded;
+}
+
+bool CloseSlotHandles(const OdbcSlotView& slot) {
+    bool closed = false;
+    if (slot.statement != nullptr) {
+        SQLFreeStmt(slot.statement, SQL_DROP);
+        slot.statement = nullptr;
+        closed = true;
+    }
+    if (slot.connection != nullptr) {
+        SQLDisconnect(slot.connection);
+        SQLFreeConnect(slot.connection);
+        slot.connection = nullptr;
+        closed = true;
+    }
+    return closed;
+}
+
+}  // namespace Orlevant
