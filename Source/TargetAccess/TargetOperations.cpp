@@ -17,7 +17,7 @@ TargetOperations::TargetOperations(IView* viewToUse) : view(viewToUse), tickCoun
 TargetOperations::~TargetOperations() { ReleaseAllTargetConnections(true); }
 
 void TargetOperations::MarkSlotFree(int slot) {
-    slotKey[slot] = -1;
+    slotKey[slot] = FreeTargetSlotKey;
     slotInUse[slot] = false;
     slotConnected[slot] = false;
     slotLastUseTick[slot] = 0;

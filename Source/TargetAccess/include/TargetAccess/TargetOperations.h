@@ -21,6 +21,8 @@ struct OdbcSlotView;
 namespace Orlevant::TargetAccess {
 
 constexpr int TargetPoolSize = 11;
+// The key of a slot that holds no connection; any negative key marks a free slot.
+constexpr int FreeTargetSlotKey = -1;
 // The diagnostics buffers, as large as the repository core's, whose diagnostics
 // they take over.
 constexpr int TargetSqlStateSize = 256;
