@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
-#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/OdbcStatement.h"
 #include "Executor/RepositoryQuery.h"

@@ -20,9 +20,9 @@ namespace {
 constinit Orlevant::TargetAccess::EmptyViewBase SilentView;
 
 // Each driver and database text is read into this many bytes, its terminator included.
-constexpr int InfoTextBytes = 128;
+constexpr int kInfoTextBytes = 128;
 // The DB2 server name: at most 64 characters.
-constexpr int ServerNameBytes = 65;
+constexpr int kServerNameBytes = 65;
 
 bool ContainsAny(const CString& text, std::initializer_list<const char*> markers) {
     for (const char* marker : markers) {
@@ -52,7 +52,7 @@ bool FailConnect() {
 }
 
 CString GetInfoText(SQLUSMALLINT infoType) {
-    char text[InfoTextBytes] = {};
+    char text[kInfoTextBytes] = {};
     SQLSMALLINT length = 0;
     SQLGetInfo(RunState.repositoryConnection1, infoType, text, sizeof text, &length);
     Orlevant::Utf8EndCutBufferOnBoundary(text, length, sizeof text);
@@ -67,7 +67,7 @@ bool ReadDb2Server() {
                          LogLevel::Error, handles, "Server lookup error. %s. %s")) {
         return false;
     }
-    char server[ServerNameBytes] = {};
+    char server[kServerNameBytes] = {};
     SQLLEN indicator = 0;
     SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, server, sizeof server, &indicator);
     const SQLRETURN fetched = SQLFetch(statement.Handle());

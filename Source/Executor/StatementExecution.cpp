@@ -46,10 +46,11 @@ struct BoundColumn {
     bool truncationReported = false;
 };
 
-// The statement, and the wide columns bound to it, are given back on every path.
+// The statement, and the wide columns bound to it, are given back on every path;
+// the statement is declared last, so it is dropped before the buffers it was bound to.
 struct StatementScope {
-    OdbcStatement statement{RunState.sourceConnection};
     std::vector<BoundColumn> columns;
+    OdbcStatement statement{RunState.sourceConnection};
 
     SQLHSTMT Handle() const { return statement.Handle(); }
     OdbcCallHandles Diagnostics() const {
