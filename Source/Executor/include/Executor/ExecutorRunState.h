@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Executor/OdbcSession.h"
-
 #include "Platform/Mfc/CStdioFile.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -59,7 +58,8 @@ struct ExecutorRunState {
     CString procedureName;
 
     // Repository connection (the executor's own two, apart from the pool). The
-    // handles are views of their owner, which clears them when it frees them.
+    // handles are views of their owner, which clears them when it frees them; the
+    // owners are emptied when the run ends, before the ODBC layer goes away.
     DatabaseType repositoryDatabaseType = DbLocal;
     SQLHENV repositoryEnvironment = nullptr;
     SQLHDBC repositoryConnection1 = nullptr;
