@@ -1,5 +1,9 @@
-// Allocation and reverse-order teardown of an environment and its connections.
+// Allocation, connection and reverse-order teardown of an environment and its connections.
 #include "Executor/OdbcSession.h"
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonNonMfcLib/WideString.h"
+#include "OdbcClientLib/OdbcClient.h"
 
 OdbcSession::OdbcSession(SQLHENV& environmentView) : environment_(environmentView) {
     SQLAllocEnv(&environment_);
@@ -26,4 +30,12 @@ OdbcSession::~OdbcSession() {
 void OdbcSession::AddConnection(SQLHDBC& connectionView) {
     connections_.push_back(&connectionView);
     SQLAllocConnect(environment_, &connectionView);
+}
+
+SQLRETURN ConnectDataSource(SQLHDBC connection, const CString& dataSource, const CString& user,
+                            const CString& password, int architecture) {
+    return Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dataSource.str()).c_str(),
+                                         Orlevant::Utf8ToUtf16(user.str()).c_str(),
+                                         Orlevant::Utf8ToUtf16(password.str()).c_str(),
+                                         static_cast<Orlevant::OdbcArchitecture>(architecture));
 }

@@ -3,14 +3,11 @@
 
 #include <sqlext.h>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/Utf8Text.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/OdbcStatement.h"
 #include "Executor/RunLog.h"
-#include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/EmptyViewBase.h"
 #include "_COMMON/MetaGlobals.h"
@@ -34,10 +31,8 @@ bool ContainsAny(const CString& text, std::initializer_list<const char*> markers
 }
 
 SQLRETURN ConnectRepository(SQLHDBC connection) {
-    return Orlevant::OdbcClient::Connect(
-        connection, Orlevant::Utf8ToUtf16(RunState.dataSourceName.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.user.str()).c_str(), Orlevant::Utf8ToUtf16(RunState.password.str()).c_str(),
-        static_cast<Orlevant::OdbcArchitecture>(RunState.architecture));
+    return ConnectDataSource(connection, RunState.dataSourceName, RunState.user, RunState.password,
+                             RunState.architecture);
 }
 
 OdbcCallHandles OnConnection(SQLHDBC connection, SQLHSTMT statement = nullptr) {

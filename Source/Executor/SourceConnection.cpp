@@ -4,12 +4,9 @@
 #include <sqlext.h>
 #include <sys/types.h>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RunLog.h"
-#include "OdbcClientLib/OdbcClient.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -68,11 +65,8 @@ bool ConnectODBCSource() {
     RunState.sourceHandles.emplace(RunState.sourceEnvironment).AddConnection(RunState.sourceConnection);
     LogFormat(LogLevel::ConnectionProgress, "Source Connection: Connecting to %s as user %s",
               RunState.sourceDataSourceName.GetString(), RunState.sourceUser.GetString());
-    const SQLRETURN rc = Orlevant::OdbcClient::Connect(
-        RunState.sourceConnection, Orlevant::Utf8ToUtf16(RunState.sourceDataSourceName.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.sourceUser.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.sourcePassword.str()).c_str(),
-        static_cast<Orlevant::OdbcArchitecture>(RunState.sourceArchitecture));
+    const SQLRETURN rc = ConnectDataSource(RunState.sourceConnection, RunState.sourceDataSourceName,
+                                           RunState.sourceUser, RunState.sourcePassword, RunState.sourceArchitecture);
     if (!CheckOdbcResult(rc, LogLevel::Error, {RunState.sourceEnvironment, RunState.sourceConnection},
                          "ODBC Connection Error. %s. %s")) {
         return false;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Platform/Mfc/CString.h"
+
 // The run state's handle fields are views of a session: it writes each handle
 // there when it allocates it and clears it when it frees it. Teardown is the
 // reverse of allocation: every connection, the last one first, is disconnected
@@ -28,3 +30,10 @@ private:
     SQLHENV& environment_;
     std::vector<SQLHDBC*> connections_;
 };
+
+// Connects an allocated connection to the data source with the run's UTF-8 texts
+// and its architecture code (0 "32", 1 "64"); the call-level interface's result,
+// with the reason of a failure in the connection's diagnostics. Throws
+// std::range_error "bad conversion" for a text that is not UTF-8.
+SQLRETURN ConnectDataSource(SQLHDBC connection, const CString& dataSource, const CString& user,
+                            const CString& password, int architecture);
