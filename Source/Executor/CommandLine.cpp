@@ -10,6 +10,10 @@ namespace po = boost::program_options;
 
 namespace {
 
+// Layout of the usage text: its line length and the narrowest description column.
+constexpr unsigned kUsageLineLength = 80;
+constexpr unsigned kUsageMinDescriptionWidth = 40;
+
 const char* const kPositionalOrder[] = {
     "meta-dsn",    "meta-user-name", "meta-password", "meta-schema",  "sequence", "event-level",
     "work-dir",    "output-file",    "process-type",  "obj-key",      "obj-type", "meta-dsn-arch"};
@@ -34,7 +38,7 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 po::options_description BuildOptionsDescription(CommandLineArguments& target) {
-    po::options_description options("VxlSQL Arguments", 80, 40);
+    po::options_description options("VxlSQL Arguments", kUsageLineLength, kUsageMinDescriptionWidth);
     options.add_options()
         ("help,h", "Display this message")
         ("meta-dsn", po::value(&target.metaDsn)->required(), "ODBC DSN of the metadata repository")

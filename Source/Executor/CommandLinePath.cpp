@@ -15,7 +15,7 @@ namespace {
 // A value that does not fit its field is refused, never cut.
 bool StoreField(CString& field, const std::string& value, int capacity, const char* tooLongFormat) {
     if (static_cast<int>(value.size()) > capacity) {
-        LogFormat(1, tooLongFormat, static_cast<ssize_t>(capacity));
+        LogFormat(LogLevel::FatalInput, tooLongFormat, static_cast<ssize_t>(capacity));
         AbortRun();
         return false;
     }
@@ -68,22 +68,22 @@ void StoreAction(const CommandLineArguments& arguments) {
         RunState.objectType = arguments.objType;
         return;
     }
-    LogMessage(GetUsageText().c_str(), 1);
-    LogFormat(1, "Action parameter was %s, object was %d ", RunState.processTypeText.GetString(),
+    LogMessage(GetUsageText().c_str(), LogLevel::FatalInput);
+    LogFormat(LogLevel::FatalInput, "Action parameter was %s, object was %d ", RunState.processTypeText.GetString(),
               arguments.objKey);
-    LogMessage("Action parameter must be procedure\r\n ", 1);
+    LogMessage("Action parameter must be procedure\r\n ", LogLevel::FatalInput);
     AbortRun();
 }
 
 void LogSettings() {
-    LogFormat(9, "Connection. %s", RunState.dataSourceName.GetString());
-    LogFormat(9, "DSN Architecture. %s",
+    LogFormat(LogLevel::Trace, "Connection. %s", RunState.dataSourceName.GetString());
+    LogFormat(LogLevel::Trace, "DSN Architecture. %s",
               Orlevant::OdbcArchitectureToUtf8(static_cast<Orlevant::OdbcArchitecture>(RunState.architecture))
                   .c_str());
-    LogFormat(9, "Schema. %s", RunState.schema.GetString());
-    LogFormat(9, "WorkDirectory. %s", RunState.workDirectory.GetString());
-    LogFormat(9, "SQLOutputFile. %s", RunState.outputFileName.GetString());
-    LogFormat(9, "ProcessType. %s", RunState.processTypeText.GetString());
+    LogFormat(LogLevel::Trace, "Schema. %s", RunState.schema.GetString());
+    LogFormat(LogLevel::Trace, "WorkDirectory. %s", RunState.workDirectory.GetString());
+    LogFormat(LogLevel::Trace, "SQLOutputFile. %s", RunState.outputFileName.GetString());
+    LogFormat(LogLevel::Trace, "ProcessType. %s", RunState.processTypeText.GetString());
 }
 
 }  // namespace
@@ -93,16 +93,15 @@ void ReadCommandLine(int argc, const char* const* argv) {
     try {
         arguments = ParseCommandLine(JoinCommandLine(argc, argv).c_str());
     } catch (const boost::program_options::error& error) {
-        LogFormat(2, "Caught an exception during command line argument processing\r\n%s", error.what());
+        LogFormat(LogLevel::Error, "Caught an exception during command line argument processing\r\n%s", error.what());
         AbortRun();
         return;
     }
     if (arguments.help) {
+        // Reported like a failure with nothing logged before it, the usage text following.
         RunState.helpRequested = true;
-        RunState.resultCode = ResultFailure;
-        RunState.skip = true;
-        RunState.resultMessage = RunState.lastMessage;
-        LogMessage(GetUsageText().c_str(), 2);
+        AbortRun();
+        LogMessage(GetUsageText().c_str(), LogLevel::Error);
         return;
     }
     RunState.sequence = arguments.sequence;

@@ -28,7 +28,7 @@ std::string NarrowForReport(const std::wstring& text) {
     const std::string narrow = NarrowForReport(text);
     // The rows written so far reach the file before the process ends.
     CloseOutput();
-    LogMessage(narrow.c_str(), 2);
+    LogMessage(narrow.c_str(), LogLevel::Error);
     AbortRun();
     PrintReport();
     std::fputs(narrow.c_str(), stderr);

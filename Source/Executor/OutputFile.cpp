@@ -14,8 +14,8 @@ constexpr unsigned kAppend = CStdioFile::modeCreate | CStdioFile::modeNoTruncate
                              CStdioFile::modeNoFollow;
 
 bool LogFailure(const char* action, const CStdioFile& file) {
-    LogFormat(2, "An attempt to %s the output file %s has failed. %s", action, RunState.outputFileName.GetString(),
-              file.GetErrorText().GetString());
+    LogFormat(LogLevel::Error, "An attempt to %s the output file %s has failed. %s", action,
+              RunState.outputFileName.GetString(), file.GetErrorText().GetString());
     return false;
 }
 
@@ -24,14 +24,13 @@ bool NameOutputFile() {
         return true;
     }
     if (RunState.workDirectory.IsEmpty()) {
-        RunState.resultMessage = "Work directory not set in connection for object. Aborted";
-        LogMessage(RunState.resultMessage, 2);
+        LogMessage("Work directory not set in connection for object. Aborted", LogLevel::Error);
         return false;
     }
     CString name;
     name.Format("%svxl_%s_%d.dat", RunState.workDirectory.GetString(), "", RunState.sequence);
     if (name.GetLength() > RunCapacity::OutputFileName) {
-        LogFormat(2, "Output file name is too long; maximum allowed length is %zd.",
+        LogFormat(LogLevel::Error, "Output file name is too long; maximum allowed length is %zd.",
                   static_cast<ssize_t>(RunCapacity::OutputFileName));
         return false;
     }

@@ -5,30 +5,39 @@
 
 #include <string_view>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
+#include "Executor/OdbcStatement.h"
 #include "Executor/RepositoryQuery.h"
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kProcedure = 1;
-constexpr int kLoadTable = 8;
-constexpr int kExport = 13;
-constexpr int kSourceMapping = 69;
+using Orlevant::ObjectType;
+
 // Capacities of a name record, in characters.
 constexpr size_t kMaxObjectNameLength = 79;
 constexpr int kMaxSchemaNameLength = 64;
+// The procedure type is one letter.
+constexpr size_t kProcedureTypeBytes = 2;
+// A parameter value is read into this many bytes, the terminator included.
+constexpr size_t kParameterValueBytes = 4001;
 
+// The types whose own table holds the procedure keys under the type's column prefix.
 bool HasKeyColumns(int type) {
-    switch (type) {
-        case 2: case 5: case 6: case 7: case 9: case 12: case 18: case 20: case 21: case 22:
-        case 26: case 27: case 28: case 29: case 30: case 31: case 32: case kSourceMapping:
+    switch (static_cast<ObjectType>(type)) {
+        case ObjectType::KpiFactTable: case ObjectType::FactTable: case ObjectType::Dimension:
+        case ObjectType::StageTable: case ObjectType::Aggregate: case ObjectType::DimensionView:
+        case ObjectType::View: case ObjectType::JoinIndex: case ObjectType::Retro: case ObjectType::RetroCopy:
+        case ObjectType::DataStore: case ObjectType::Edw3Nf: case ObjectType::Hub: case ObjectType::Satellite:
+        case ObjectType::Link: case ObjectType::Custom1: case ObjectType::Custom2: case ObjectType::SourceMapping:
             return true;
         default:
             return false;
@@ -47,33 +56,33 @@ CString ForTable(CString sql, const char* keyColumn, const char* table, const ch
 // reason logged) when the object has no such procedure.
 CString ProcedureKeyQuery() {
     if (!RunState.updateMode && !RunState.customMode) {
-        LogFormat(2, "No valid procedure type for object with a key of %s could be found",
+        LogFormat(LogLevel::Error, "No valid procedure type for object with a key of %s could be found",
                   RunState.objectKeyText.GetString());
         return CString();
     }
     const CString sql = CString("SELECT ") + (RunState.updateMode ? "vx_ZA_update_key" : "vx_ZA_build_key") +
                         " FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = " + RunState.objectKeyText + MetaTerminator;
     const int type = RunState.objectType;
-    if (RunState.updateMode && type == kProcedure) {
+    if (RunState.updateMode && type == static_cast<int>(ObjectType::Procedure)) {
         return ForTable(sql, "ph_obj_key", "vx_pro_header", "ph_obj_key");
     }
     if (HasKeyColumns(type)) {
         return ReplaceMetaTablePlaceholders(sql, type, "TABLE");
     }
-    if (RunState.customMode && type == kLoadTable) {
+    if (RunState.customMode && type == static_cast<int>(ObjectType::LoadTable)) {
         return ForTable(sql, "lt_procedure_key", "vx_load_tab", "lt_obj_key");
     }
-    if (RunState.customMode && type == kExport) {
+    if (RunState.customMode && type == static_cast<int>(ObjectType::Export)) {
         return ForTable(sql, "et_procedure_key", "vx_export_tab", "et_obj_key");
     }
-    LogFormat(2, "No update procedures for object with a key of %s could be found",
+    LogFormat(LogLevel::Error, "No update procedures for object with a key of %s could be found",
               RunState.objectKeyText.GetString());
     return CString();
 }
 
 CString TargetConnectionQuery() {
     CString sql;
-    if (RunState.objectType == kSourceMapping) {
+    if (RunState.objectType == static_cast<int>(ObjectType::SourceMapping)) {
         sql.Format("SELECT dt_connect_key FROM %svx_source_mapping_tab LEFT JOIN %svx_obj_object ON "
                    "smt_parent_obj_key = oo_obj_key LEFT JOIN %svx_dbc_target ON oo_target_key = dt_target_key "
                    "WHERE smt_source_mapping_key = %d%s",
@@ -120,7 +129,7 @@ bool LookupProcedure() {
                        RunState.schema.GetString(), RunState.procedureKey, MetaTerminator.GetString());
     SQLINTEGER connectionKey = 0;
     SQLLEN connectionIndicator = 0, typeIndicator = 0;
-    char type[2] = {};
+    char type[kProcedureTypeBytes] = {};
     TextColumn name(RunCapacity::ProcedureName + 1);
     if (!query.Execute(headerQuery, "Object lookup error. %s. %s")) {
         return false;
@@ -137,7 +146,7 @@ bool LookupProcedure() {
     RunState.procedureName = name.Value();
     query.Reset();
 
-    if (RunState.objectType != kProcedure) {
+    if (RunState.objectType != static_cast<int>(ObjectType::Procedure)) {
         if (!query.Execute(TargetConnectionQuery(), "Object lookup error. %s. %s")) {
             return false;
         }
@@ -150,12 +159,12 @@ bool LookupProcedure() {
         query.Reset();
     }
 
-    if (RunState.procedureType != 'B') {
-        LogMessage("Only code with a type of ODBC SQL is currently supported", 2);
+    if (RunState.procedureType != ProcedureTypeToChar(ProcedureType::Block)) {
+        LogMessage("Only code with a type of ODBC SQL is currently supported", LogLevel::Error);
         return false;
     }
     if (RunState.connectionKey == 0) {
-        LogMessage("No Connection Set. Defaulting to execute on Data Warehouse.", 2);
+        LogMessage("No Connection Set. Defaulting to execute on Data Warehouse.", LogLevel::Error);
     }
     return true;
 }
@@ -174,7 +183,7 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     SQLBindCol(query.Handle(), 1, SQL_C_LONG, &type, sizeof type, &typeIndicator);
     SQLBindCol(query.Handle(), 2, SQL_C_LONG, &key, sizeof key, &keyIndicator);
     // The end of the rows is no error here; a failed fetch is logged once.
-    if (!SQL_SUCCEEDED(query.Fetch("Object table fetch error. %s. %s"))) {
+    if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
         return false;
     }
     const bool typeKnown = typeIndicator != SQL_NULL_DATA;
@@ -192,7 +201,7 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     TextColumn tablespace(kMaxSchemaNameLength + 1);
     schema.BindTo(query.Handle(), 1);
     tablespace.BindTo(query.Handle(), 2);
-    if (!SQL_SUCCEEDED(query.Fetch("Object table fetch error. %s. %s"))) {
+    if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
         return false;
     }
     record.schema = schema.Value();
@@ -202,22 +211,20 @@ bool LookupObjectByName(ObjectNameRecord& record) {
 
 void LookupParameter(const char* name, CString& value) {
     value.Empty();
-    RepositoryQuery query(RunState.repositoryConnection1);
-    std::vector<char> buffer(4001, '\0');
+    // No query text follows these failures, so the plain statement serves.
+    const OdbcStatement statement(RunState.repositoryConnection1);
+    const OdbcCallHandles handles{RunState.repositoryEnvironment, RunState.repositoryConnection1, statement.Handle()};
+    std::vector<char> buffer(kParameterValueBytes, '\0');
     SQLLEN indicator = 0;
-    SQLBindCol(query.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
+    SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
                         "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(" + Quoted(name) + ")";
-    const SQLRETURN executed = ExecuteSql(query.Handle(), sql);
-    if (executed != SQL_SUCCESS && executed != SQL_SUCCESS_WITH_INFO) {
-        LogOdbcDiagnostics(3, "Parameter lookup error %s. %s", RunState.repositoryEnvironment,
-                           RunState.repositoryConnection1, query.Handle());
+    if (!CheckOdbcResult(ExecuteSql(statement.Handle(), sql), LogLevel::Warning, handles,
+                         "Parameter lookup error %s. %s")) {
         return;
     }
-    for (SQLRETURN rc = SQLFetch(query.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(query.Handle())) {
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-            LogOdbcDiagnostics(2, "Parameter ( dss_parameter ) lookup error %s. %s", RunState.repositoryEnvironment,
-                               RunState.repositoryConnection1, query.Handle());
+    for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
+        if (!CheckOdbcResult(rc, LogLevel::Error, handles, "Parameter ( dss_parameter ) lookup error %s. %s")) {
             return;
         }
         value = indicator == SQL_NULL_DATA ? "" : buffer.data();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ObjectLookup.h"
@@ -10,12 +11,17 @@
 
 namespace {
 
-constexpr int kProcedure = 1;
-constexpr int kSourceMapping = 69;
+using Orlevant::ObjectType;
+
+// Lookup types of GetObject: an object by key, or a source mapping by its own key.
+constexpr int kLookupByKey = 0;
+constexpr int kLookupSourceMapping = 1;
 
 bool ReadObject(structVxlObject& object) {
     ObjectLookupResult result = ObjectLookupResult::Error;
-    const structVxlObjectLookup lookup{object.objType == kSourceMapping ? 1 : 0, false, false, false};
+    const int lookupType =
+        object.objType == static_cast<int>(ObjectType::SourceMapping) ? kLookupSourceMapping : kLookupByKey;
+    const structVxlObjectLookup lookup{lookupType, false, false, false};
     return RunState.meta->GetObject(result, object, lookup) == ObjectLookupResult::Found;
 }
 
@@ -28,7 +34,7 @@ bool LoadProcedureLines() {
     if (!ReadObject(object)) {
         return false;
     }
-    if (object.objType == kProcedure) {
+    if (object.objType == static_cast<int>(ObjectType::Procedure)) {
         // A procedure used by exactly one object takes that object's variables.
         std::vector<structVxlProcedureUsage> usage;
         if (!RunState.meta->GetProcedureUsage(RunState.procedureKey, usage)) {
@@ -46,7 +52,7 @@ bool LoadProcedureLines() {
     }
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
         // The run's report must say why, not repeat whatever was logged before.
-        LogFormat(2, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
+        LogFormat(LogLevel::Error, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
                   RunState.meta->lastError.GetString());
         return false;
     }

@@ -24,7 +24,7 @@ void AskFor(const Prompt& prompt) {
     std::fputs(prompt.text, stdout);
     std::fflush(stdout);
     if (!ReadConsoleToken(*prompt.field, prompt.capacity)) {
-        LogFormat(1, prompt.tooLongFormat, static_cast<ssize_t>(prompt.capacity));
+        LogFormat(LogLevel::FatalInput, prompt.tooLongFormat, static_cast<ssize_t>(prompt.capacity));
         AbortRun();
     }
 }
@@ -33,14 +33,14 @@ void AskFor(const Prompt& prompt) {
 // is refused as the command line refuses it: wrapped, it would name another object.
 void RequireNumber(const CString& text, int& number, const char* missingMessage, const char* invalidFormat) {
     if (text.IsEmpty()) {
-        LogMessage(missingMessage, 1);
+        LogMessage(missingMessage, LogLevel::FatalInput);
         AbortRun();
         return;
     }
     errno = 0;
     const long long value = std::strtoll(text, nullptr, 10);
     if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        LogFormat(1, invalidFormat, text.GetString());
+        LogFormat(LogLevel::FatalInput, invalidFormat, text.GetString());
         AbortRun();
         return;
     }
@@ -73,7 +73,7 @@ bool ReadConsoleToken(CString& field, int capacity) {
 
 void ReadPrompts() {
     RunState.online = true;
-    RunState.eventLevel = 9;
+    RunState.eventLevel = LogLevel::Trace;
     std::fputs("Running ONLINE: \r\n", stdout);
 
     AskFor({"ODBC Data Warehouse Connect: ", &RunState.dataSourceName, RunCapacity::DataSourceName,

@@ -3,21 +3,23 @@
 
 #include <sqlext.h>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/Utf8Text.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
+#include "Executor/OdbcStatement.h"
 #include "Executor/RunLog.h"
-#include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/EmptyViewBase.h"
-#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
 constinit Orlevant::TargetAccess::EmptyViewBase SilentView;
+
+// Each driver and database text is read into this many bytes, its terminator included.
+constexpr int kInfoTextBytes = 128;
+// The DB2 server name: at most 64 characters.
+constexpr int kServerNameBytes = 65;
 
 bool ContainsAny(const CString& text, std::initializer_list<const char*> markers) {
     for (const char* marker : markers) {
@@ -29,18 +31,23 @@ bool ContainsAny(const CString& text, std::initializer_list<const char*> markers
 }
 
 SQLRETURN ConnectRepository(SQLHDBC connection) {
-    return Orlevant::OdbcClient::Connect(
-        connection, Orlevant::Utf8ToUtf16(RunState.dataSourceName.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.user.str()).c_str(), Orlevant::Utf8ToUtf16(RunState.password.str()).c_str(),
-        static_cast<Orlevant::OdbcArchitecture>(RunState.architecture));
+    return ConnectDataSource(connection, RunState.dataSourceName, RunState.user, RunState.password,
+                             RunState.architecture);
 }
 
-void LogConnectionError(SQLHSTMT statement, SQLHDBC connection, const char* format) {
-    LogOdbcDiagnostics(2, format, RunState.repositoryEnvironment, connection, statement);
+OdbcCallHandles OnConnection(SQLHDBC connection, SQLHSTMT statement = nullptr) {
+    return {RunState.repositoryEnvironment, connection, statement};
+}
+
+// The connect step ends the run itself: a run that never reached the repository
+// is failed before its caller looks.
+bool FailConnect() {
+    AbortRun();
+    return false;
 }
 
 CString GetInfoText(SQLUSMALLINT infoType) {
-    char text[128] = {};
+    char text[kInfoTextBytes] = {};
     SQLSMALLINT length = 0;
     SQLGetInfo(RunState.repositoryConnection1, infoType, text, sizeof text, &length);
     Orlevant::Utf8EndCutBufferOnBoundary(text, length, sizeof text);
@@ -49,36 +56,28 @@ CString GetInfoText(SQLUSMALLINT infoType) {
 
 // DB2 repositories name their server; the run cannot go on without it.
 bool ReadDb2Server() {
-    SQLHSTMT statement = nullptr;
-    SQLAllocStmt(RunState.repositoryConnection1, &statement);
-    if (!SQL_SUCCEEDED(ExecuteSql(statement, "Select CURRENT SERVER from sysibm.sysdummy1"))) {
-        LogConnectionError(statement, RunState.repositoryConnection1, "Server lookup error. %s. %s");
-        SQLFreeStmt(statement, SQL_DROP);
+    const OdbcStatement statement(RunState.repositoryConnection1);
+    const OdbcCallHandles handles = OnConnection(RunState.repositoryConnection1, statement.Handle());
+    if (!CheckOdbcResult(ExecuteSql(statement.Handle(), "Select CURRENT SERVER from sysibm.sysdummy1"),
+                         LogLevel::Error, handles, "Server lookup error. %s. %s")) {
         return false;
     }
-    char server[65] = {};
+    char server[kServerNameBytes] = {};
     SQLLEN indicator = 0;
-    SQLBindCol(statement, 1, SQL_C_CHAR, server, sizeof server, &indicator);
-    const SQLRETURN fetched = SQLFetch(statement);
+    SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, server, sizeof server, &indicator);
+    const SQLRETURN fetched = SQLFetch(statement.Handle());
     if (fetched == SQL_NO_DATA) {
-        LogMessage("Server not found", 2);
-        SQLFreeStmt(statement, SQL_DROP);
+        LogMessage("Server not found", LogLevel::Error);
         return false;
     }
-    if (!SQL_SUCCEEDED(fetched)) {
-        LogConnectionError(statement, RunState.repositoryConnection1, "Server fetch error. %s. %s");
-        SQLFreeStmt(statement, SQL_DROP);
+    if (!CheckOdbcResult(fetched, LogLevel::Error, handles, "Server fetch error. %s. %s")) {
         return false;
     }
     Orlevant::Utf8EndCutBufferOnBoundary(server, indicator, sizeof server);
     RunState.serverName = indicator == SQL_NULL_DATA ? "" : server;
-    SQLFreeStmt(statement, SQL_CLOSE);
-    SQLFreeStmt(statement, SQL_DROP);
-    LogFormat(9, "Data Warehouse Connection: Database Server %s", RunState.serverName.GetString());
+    LogFormat(LogLevel::Trace, "Data Warehouse Connection: Database Server %s", RunState.serverName.GetString());
     if (RunState.serverName.IsEmpty()) {
-        RunState.resultMessage = "Failed to determine server. Aborted";
-        RunState.resultCode = ResultFailure;
-        LogMessage(RunState.resultMessage, 2);
+        LogMessage("Failed to determine server. Aborted", LogLevel::Error);
         return false;
     }
     return true;
@@ -94,37 +93,35 @@ void CreateRepositoryObjects() {
 }  // namespace
 
 bool ConnectODBCDW() {
-    LogMessage("Starting ConnectODBCDW", 9);
-    LogMessage("Allocating Environment", 9);
+    LogMessage("Starting ConnectODBCDW", LogLevel::Trace);
+    LogMessage("Allocating Environment", LogLevel::Trace);
     RunState.serverName.Empty();
     RunState.sqlServerSeen = RunState.oracleSeen = RunState.db2Seen = false;
 
     // The schema goes verbatim in front of every repository table name.
     if (!IsValidSchemaPrefix(RunState.schema)) {
-        LogFormat(2, "Meta schema %s is not a valid schema name.", RunState.schema.GetString());
-        RunState.resultCode = ResultFailure;
-        return false;
+        LogFormat(LogLevel::Error, "Meta schema %s is not a valid schema name.", RunState.schema.GetString());
+        return FailConnect();
     }
 
-    SQLAllocEnv(&RunState.repositoryEnvironment);
-    SQLAllocConnect(RunState.repositoryEnvironment, &RunState.repositoryConnection1);
-    LogFormat(4, "Data Warehouse Connection: Connecting to %s as user %s", RunState.dataSourceName.GetString(),
-              RunState.user.GetString());
-    if (!SQL_SUCCEEDED(ConnectRepository(RunState.repositoryConnection1))) {
-        LogConnectionError(nullptr, RunState.repositoryConnection1, "ODBC Connection Error. %s. %s");
-        RunState.resultCode = ResultFailure;
-        return false;
-    }
-    LogMessage("Data Warehouse Connection: Connected (1)...", 9);
-    SQLAllocConnect(RunState.repositoryEnvironment, &RunState.repositoryConnection2);
-    LogFormat(4, "Data Warehouse Connection: Second Connection to %s as user %s",
+    OdbcSession& handles = RunState.repositoryHandles.emplace(RunState.repositoryEnvironment);
+    handles.AddConnection(RunState.repositoryConnection1);
+    LogFormat(LogLevel::ConnectionProgress, "Data Warehouse Connection: Connecting to %s as user %s",
               RunState.dataSourceName.GetString(), RunState.user.GetString());
-    if (!SQL_SUCCEEDED(ConnectRepository(RunState.repositoryConnection2))) {
-        LogConnectionError(nullptr, RunState.repositoryConnection2, "ODBC Connection Error on second connection. %s. %s");
-        RunState.resultCode = ResultFailure;
-        return false;
+    if (!CheckOdbcResult(ConnectRepository(RunState.repositoryConnection1), LogLevel::Error,
+                         OnConnection(RunState.repositoryConnection1), "ODBC Connection Error. %s. %s")) {
+        return FailConnect();
     }
-    LogMessage("Data Warehouse Connection: Connected (2)...", 9);
+    LogMessage("Data Warehouse Connection: Connected (1)...", LogLevel::Trace);
+    handles.AddConnection(RunState.repositoryConnection2);
+    LogFormat(LogLevel::ConnectionProgress, "Data Warehouse Connection: Second Connection to %s as user %s",
+              RunState.dataSourceName.GetString(), RunState.user.GetString());
+    if (!CheckOdbcResult(ConnectRepository(RunState.repositoryConnection2), LogLevel::Error,
+                         OnConnection(RunState.repositoryConnection2),
+                         "ODBC Connection Error on second connection. %s. %s")) {
+        return FailConnect();
+    }
+    LogMessage("Data Warehouse Connection: Connected (2)...", LogLevel::Trace);
 
     RunState.driverText = GetInfoText(SQL_DRIVER_NAME) + GetInfoText(SQL_DRIVER_VER);
     const CString productText = GetInfoText(SQL_DBMS_NAME) + GetInfoText(SQL_DBMS_VER);
@@ -135,8 +132,8 @@ bool ConnectODBCDW() {
     RunState.sqlServerSeen = ContainsAny(productText, {"Sql Server", "SQL SERVER", "SQL Server", "SQLS"});
     RunState.db2Seen = ContainsAny(productText, {"DB2", "Db2", "db2", "IBM"}) ||
                        ContainsAny(RunState.driverText, {"DB2", "Db2", "db2", "IBM"});
-    LogMessage(RunState.databaseText, 9);
-    LogMessage(RunState.driverText, 9);
+    LogMessage(RunState.databaseText, LogLevel::Trace);
+    LogMessage(RunState.driverText, LogLevel::Trace);
 
     CreateRepositoryObjects();
     // Any other product gets Teradata's code, as the repository SQL expects.
@@ -151,16 +148,10 @@ bool ConnectODBCDW() {
     }
     InitializeMetaGlobals(RunState.dataSourceName, RunState.user, RunState.password, database, RunState.schema,
                           RunState.user, RunState.repositoryDatabaseType, RunState.architecture);
-    return !RunState.db2Seen || ReadDb2Server();
+    return !RunState.db2Seen || ReadDb2Server() || FailConnect();
 }
 
 bool DisconnectODBCDW() {
-    for (SQLHDBC* connection : {&RunState.repositoryConnection1, &RunState.repositoryConnection2}) {
-        SQLDisconnect(*connection);
-        SQLFreeConnect(*connection);
-        *connection = nullptr;
-    }
-    SQLFreeEnv(RunState.repositoryEnvironment);
-    RunState.repositoryEnvironment = nullptr;
+    RunState.repositoryHandles.reset();
     return true;
 }

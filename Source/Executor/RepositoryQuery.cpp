@@ -8,49 +8,34 @@
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ExecuteSql.h"
 
-RepositoryQuery::RepositoryQuery(SQLHDBC connection) : connection_(connection) {
-    SQLAllocStmt(connection_, &statement_);
-}
+RepositoryQuery::RepositoryQuery(SQLHDBC connection) : connection_(connection), statement_(connection) {}
 
-RepositoryQuery::~RepositoryQuery() {
-    if (statement_ != nullptr) {
-        SQLFreeStmt(statement_, SQL_DROP);
+bool RepositoryQuery::Check(SQLRETURN rc, const char* format) {
+    if (CheckOdbcResult(rc, LogLevel::Error, {RunState.repositoryEnvironment, connection_, Handle()}, format)) {
+        return true;
     }
-}
-
-void RepositoryQuery::LogDiagnostics(const char* format) {
-    LogOdbcDiagnostics(2, format, RunState.repositoryEnvironment, connection_, statement_);
-    LogMessage(sql_, 2);
+    LogMessage(sql_, LogLevel::Error);
+    return false;
 }
 
 bool RepositoryQuery::Execute(const CString& sql, const char* execFormat) {
     sql_ = sql;
-    const SQLRETURN rc = ExecuteSql(statement_, sql);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        LogDiagnostics(execFormat);
-        return false;
-    }
-    return true;
+    return Check(ExecuteSql(Handle(), sql), execFormat);
 }
 
-SQLRETURN RepositoryQuery::Fetch(const char* fetchFormat) {
-    const SQLRETURN rc = SQLFetch(statement_);
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
-        LogDiagnostics(fetchFormat);
+FetchResult RepositoryQuery::Fetch(const char* fetchFormat) {
+    const SQLRETURN rc = SQLFetch(Handle());
+    if (rc == SQL_NO_DATA) {
+        return FetchResult::End;
     }
-    return rc;
+    return Check(rc, fetchFormat) ? FetchResult::Row : FetchResult::Failed;
 }
 
 bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {
-    const SQLRETURN rc = Fetch(fetchFormat);
-    if (rc == SQL_NO_DATA) {
-        LogMessage(notFoundText, 2);
-        LogMessage(sql_, 2);
+    const FetchResult fetched = Fetch(fetchFormat);
+    if (fetched == FetchResult::End) {
+        LogMessage(notFoundText, LogLevel::Error);
+        LogMessage(sql_, LogLevel::Error);
     }
-    return SQL_SUCCEEDED(rc);
-}
-
-void RepositoryQuery::Reset() {
-    SQLFreeStmt(statement_, SQL_CLOSE);
-    SQLFreeStmt(statement_, SQL_UNBIND);
+    return fetched == FetchResult::Row;
 }

@@ -13,16 +13,22 @@
 
 namespace {
 
-int Abort() {
-    AbortRun();
-    DisconnectODBCDW();
-    return 1;
-}
+// Whatever the run connected is closed when it ends, on every path: the source
+// connection first, since it was opened last.
+class RunConnections {
+public:
+    RunConnections() = default;
+    ~RunConnections() {
+        DisconnectODBCSource();
+        DisconnectODBCDW();
+    }
+    RunConnections(const RunConnections&) = delete;
+    RunConnections& operator=(const RunConnections&) = delete;
+};
 
-int AbortWithSource() {
+// A failed step ends the run; its last logged message is the run's message.
+int Stop() {
     AbortRun();
-    DisconnectODBCDW();
-    DisconnectODBCSource();
     return 1;
 }
 
@@ -40,39 +46,35 @@ bool ExecuteCollectedStatement() {
 
 int RunProcedure() {
     InstallFatalStopReport();
+    const RunConnections connections;
     if (!ConnectODBCDW()) {
-        AbortRun();
-        return 1;
+        return Stop();
     }
     RunState.objectKeyText.Format("%d", RunState.objectKey);
     RunState.sequenceText.Format("%d", RunState.sequence);
     if (RunState.updateMode || RunState.customMode) {
         if (!LookupProcedure()) {
-            return Abort();
+            return Stop();
         }
         if (RunState.objectType == 0 || RunState.objectKey == 0) {
-            LogFormat(2, "Unable to locate the object %s", "");
-            return Abort();
+            LogFormat(LogLevel::Error, "Unable to locate the object %s", "");
+            return Stop();
         }
     }
-    if (!ReadSourceConnection() || !ConnectODBCSource()) {
-        return Abort();
-    }
-    if (!LoadProcedureLines() || !CreateOutputFile()) {
-        return AbortWithSource();
+    if (!ReadSourceConnection() || !ConnectODBCSource() || !LoadProcedureLines() || !CreateOutputFile()) {
+        return Stop();
     }
 
     const CString separator = RunState.meta->GetStatementSeparator();
     CleanProcedureLines(RunState.procedureLines);
     const StatementSink sink{[](const CString& line) { return WriteOutput(line); }, ExecuteCollectedStatement};
     if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput()) {
-        return AbortWithSource();
+        return Stop();
     }
     RunState.statementText.Trim();
+    // A failing last statement is reported, yet the run counts as processed.
     if (!RunState.statementText.IsEmpty() && !ExecuteODBCStatement()) {
         AbortRun();
     }
-    DisconnectODBCSource();
-    DisconnectODBCDW();
     return 0;
 }

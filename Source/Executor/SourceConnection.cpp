@@ -4,12 +4,9 @@
 #include <sqlext.h>
 #include <sys/types.h>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RunLog.h"
-#include "OdbcClientLib/OdbcClient.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -17,7 +14,8 @@ namespace {
 // A repository value longer than its field is refused, never cut.
 bool Fits(const CString& value, int capacity, const char* what) {
     if (value.GetLength() > capacity) {
-        LogFormat(2, "%s is too long; maximum allowed length is %zd.", what, static_cast<ssize_t>(capacity));
+        LogFormat(LogLevel::Error, "%s is too long; maximum allowed length is %zd.", what,
+                  static_cast<ssize_t>(capacity));
         return false;
     }
     return true;
@@ -29,10 +27,10 @@ bool ReadSourceConnection() {
     structVxlConnection connection;
     connection.connectKey = RunState.connectionKey;
     if (!RunState.meta->GetConnection(connection, false)) {
-        LogMessage("Connection not found", 2);
+        LogMessage("Connection not found", LogLevel::Error);
         // The reason becomes the run's result message.
         if (!RunState.meta->lastError.IsEmpty()) {
-            LogMessage(RunState.meta->lastError, 2);
+            LogMessage(RunState.meta->lastError, LogLevel::Error);
         }
         return false;
     }
@@ -55,38 +53,29 @@ bool ReadSourceConnection() {
     RunState.sourceArchitecture = static_cast<int>(connection.attributes.odbcDsnArch);
 
     RunState.eventLevel = RunState.meta->GetConnectionLogLevel(connection);
-    if (RunState.eventLevel >= 9) {
-        LogMessage("FULL Logging Requested", 2);
+    if (RunState.eventLevel >= LogLevel::Trace) {
+        LogMessage("FULL Logging Requested", LogLevel::Error);
     }
     return true;
 }
 
 bool ConnectODBCSource() {
-    LogMessage("Starting ConnectODBCSource", 9);
-    LogMessage("Allocating Source Environemnt", 9);
-    SQLAllocEnv(&RunState.sourceEnvironment);
-    SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
-    LogFormat(4, "Source Connection: Connecting to %s as user %s", RunState.sourceDataSourceName.GetString(),
-              RunState.sourceUser.GetString());
-    const SQLRETURN rc = Orlevant::OdbcClient::Connect(
-        RunState.sourceConnection, Orlevant::Utf8ToUtf16(RunState.sourceDataSourceName.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.sourceUser.str()).c_str(),
-        Orlevant::Utf8ToUtf16(RunState.sourcePassword.str()).c_str(),
-        static_cast<Orlevant::OdbcArchitecture>(RunState.sourceArchitecture));
-    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-        LogMessage("Source Connection: Connected (1)...", 9);
-        return true;
+    LogMessage("Starting ConnectODBCSource", LogLevel::Trace);
+    LogMessage("Allocating Source Environemnt", LogLevel::Trace);
+    RunState.sourceHandles.emplace(RunState.sourceEnvironment).AddConnection(RunState.sourceConnection);
+    LogFormat(LogLevel::ConnectionProgress, "Source Connection: Connecting to %s as user %s",
+              RunState.sourceDataSourceName.GetString(), RunState.sourceUser.GetString());
+    const SQLRETURN rc = ConnectDataSource(RunState.sourceConnection, RunState.sourceDataSourceName,
+                                           RunState.sourceUser, RunState.sourcePassword, RunState.sourceArchitecture);
+    if (!CheckOdbcResult(rc, LogLevel::Error, {RunState.sourceEnvironment, RunState.sourceConnection},
+                         "ODBC Connection Error. %s. %s")) {
+        return false;
     }
-    LogOdbcDiagnostics(2, "ODBC Connection Error. %s. %s", RunState.sourceEnvironment, RunState.sourceConnection,
-                       nullptr);
-    return false;
+    LogMessage("Source Connection: Connected (1)...", LogLevel::Trace);
+    return true;
 }
 
 bool DisconnectODBCSource() {
-    SQLDisconnect(RunState.sourceConnection);
-    SQLFreeConnect(RunState.sourceConnection);
-    RunState.sourceConnection = nullptr;
-    SQLFreeEnv(RunState.sourceEnvironment);
-    RunState.sourceEnvironment = nullptr;
+    RunState.sourceHandles.reset();
     return true;
 }

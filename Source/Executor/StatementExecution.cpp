@@ -10,16 +10,22 @@
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
+#include "Executor/OdbcStatement.h"
 #include "Executor/OutputFile.h"
 #include "Executor/RunLog.h"
 #include "OdbcClientLib/OdbcClient.h"
+#include "RepositoryAccess/ExecuteSql.h"
 
 namespace {
 
 constexpr int kMaxColumns = 2048;
 constexpr int kStaticColumnWidth = 4000;
 constexpr SQLLEN kMaxDisplaySize = 50000;
+// A display size of 0 for a column with a size counts as this many characters.
+constexpr SQLLEN kUnknownDisplaySize = 256;
 constexpr size_t kMaxRowLine = 2047990;
+// Column names are read into this many bytes, the terminator included.
+constexpr SQLSMALLINT kColumnNameBytes = 24;
 
 // Columns up to 4,000 characters share one fixed area, reused by every statement.
 // It is left uninitialised: a buffer is cleared when it is bound, and only the
@@ -40,34 +46,35 @@ struct BoundColumn {
     bool truncationReported = false;
 };
 
-// The statement and its wide columns are given back on every path.
-class StatementScope {
-public:
-    StatementScope() { SQLAllocStmt(RunState.sourceConnection, &handle); }
-    ~StatementScope() { SQLFreeStmt(handle, SQL_DROP); }
-    StatementScope(const StatementScope&) = delete;
-    StatementScope& operator=(const StatementScope&) = delete;
-    SQLHSTMT handle = nullptr;
+// The statement, and the wide columns bound to it, are given back on every path;
+// the statement is declared last, so it is dropped before the buffers it was bound to.
+struct StatementScope {
     std::vector<BoundColumn> columns;
+    OdbcStatement statement{RunState.sourceConnection};
+
+    SQLHSTMT Handle() const { return statement.Handle(); }
+    OdbcCallHandles Diagnostics() const {
+        return {RunState.sourceEnvironment, RunState.sourceConnection, Handle()};
+    }
 };
 
 bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
     SQLLEN neededRowSize = 0;
     statement.columns.resize(static_cast<size_t>(columnCount));
     for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
-        char name[24] = {};
+        char name[kColumnNameBytes] = {};
         SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
         SQLULEN columnSize = 0;
-        SQLDescribeCol(statement.handle, column, reinterpret_cast<SQLCHAR*>(name), sizeof name, &nameLength,
+        SQLDescribeCol(statement.Handle(), column, reinterpret_cast<SQLCHAR*>(name), sizeof name, &nameLength,
                        &dataType, &columnSize, &digits, &nullable);
         SQLLEN displaySize = 0;
-        SQLColAttributes(statement.handle, column, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize);
+        SQLColAttributes(statement.Handle(), column, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize);
         if (displaySize == 0 && columnSize > 0) {
-            displaySize = 256;
+            displaySize = kUnknownDisplaySize;
         }
         BoundColumn& bound = statement.columns[column - 1];
         if (displaySize >= kMaxDisplaySize) {
-            LogFormat(3, "Column '%s' of length %zd has been truncated at %d", name,
+            LogFormat(LogLevel::Warning, "Column '%s' of length %zd has been truncated at %d", name,
                       static_cast<ssize_t>(displaySize), static_cast<int>(kMaxDisplaySize));
             displaySize = kMaxDisplaySize;
             bound.truncationReported = true;  // its values are cut by this same cut
@@ -79,7 +86,7 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
     const auto limit = Orlevant::OdbcClient::GetMaxRowSize(RunState.sourceConnection,
                                                            static_cast<SQLUSMALLINT>(columnCount));
     if (limit && static_cast<std::uint64_t>(neededRowSize) > *limit) {
-        LogFormat(3, "Total row size %zd bytes is greater than the maximum of %zd. FAILED",
+        LogFormat(LogLevel::Warning, "Total row size %zd bytes is greater than the maximum of %zd. FAILED",
                   static_cast<ssize_t>(neededRowSize), static_cast<ssize_t>(*limit));
         return false;
     }
@@ -94,14 +101,15 @@ bool BindColumns(StatementScope& statement, SQLSMALLINT columnCount) {
                 bound.buffer = bound.owned.get();
                 length = displaySize + 1;
             } else {
-                LogFormat(3, "Insufficient virtual memory. Output column contained %zd characters. Truncating at 4000",
+                LogFormat(LogLevel::Warning,
+                          "Insufficient virtual memory. Output column contained %zd characters. Truncating at 4000",
                           static_cast<ssize_t>(displaySize));
                 bound.truncationReported = true;
             }
         }
         bound.buffer[0] = '\0';
         bound.width = length - 1;
-        SQLBindCol(statement.handle, column, SQL_C_CHAR, bound.buffer, length, &bound.indicator);
+        SQLBindCol(statement.Handle(), column, SQL_C_CHAR, bound.buffer, length, &bound.indicator);
     }
     return true;
 }
@@ -115,7 +123,7 @@ void ReportTruncatedValue(BoundColumn& bound) {
     }
     bound.truncationReported = true;
     const SQLLEN length = bound.indicator == SQL_NO_TOTAL ? bound.displaySize : bound.indicator;
-    LogFormat(3, "Column '%s' of length %zd has been truncated at %d", bound.name.GetString(),
+    LogFormat(LogLevel::Warning, "Column '%s' of length %zd has been truncated at %d", bound.name.GetString(),
               static_cast<ssize_t>(length), static_cast<int>(bound.width));
 }
 
@@ -125,11 +133,9 @@ bool WriteRows(StatementScope& statement) {
         return false;
     }
     std::string line;
-    for (SQLRETURN rc = SQLFetch(statement.handle); rc != SQL_NO_DATA; rc = SQLFetch(statement.handle)) {
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-            CString format;
-            format.Format("Fetch error on read output after %d rows. error %%s. %%s", RunState.rowCounter);
-            LogOdbcDiagnostics(3, format, RunState.sourceEnvironment, RunState.sourceConnection, statement.handle);
+    for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
+        if (!CheckOdbcResult(rc, LogLevel::Warning, statement.Diagnostics(),
+                             "Fetch error on read output after %d rows. error %s. %s", RunState.rowCounter)) {
             RunState.output.Close();
             return false;
         }
@@ -141,7 +147,7 @@ bool WriteRows(StatementScope& statement) {
             const char* value = bound.indicator == SQL_NULL_DATA ? "" : bound.buffer;
             const size_t valueLength = std::char_traits<char>::length(value);
             if (line.size() + valueLength >= kMaxRowLine) {
-                LogMessage("Output line too large. Exceeds 2MB. Extract aborted.", 2);
+                LogMessage("Output line too large. Exceeds 2MB. Extract aborted.", LogLevel::Error);
                 RunState.output.Close();
                 return false;
             }
@@ -181,29 +187,26 @@ CString RowCountLine(SQLHSTMT statement) {
 
 bool ExecuteODBCStatement() {
     StatementScope statement;
-    CString text = RunState.statementText;
-    const SQLRETURN executed = SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(text.GetBuffer()), SQL_NTS);
-    text.ReleaseBuffer();
-    if (executed != SQL_SUCCESS && executed != SQL_SUCCESS_WITH_INFO) {
-        LogMessage(RunState.statementText, 2);
-        LogOdbcDiagnostics(2, "SQL Exec error. %s. %s", RunState.sourceEnvironment, RunState.sourceConnection,
-                           statement.handle);
+    const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    if (!SQL_SUCCEEDED(executed)) {
+        // The statement goes first, so that the driver's reason becomes the run's message.
+        LogMessage(RunState.statementText, LogLevel::Error);
+        LogOdbcDiagnostics(LogLevel::Error, statement.Diagnostics(), "SQL Exec error. %s. %s");
         return false;
     }
     SQLSMALLINT columnCount = 0;
-    const SQLRETURN counted = SQLNumResultCols(statement.handle, &columnCount);
-    if (counted != SQL_SUCCESS && counted != SQL_SUCCESS_WITH_INFO) {
-        LogMessage("Unable to ascertain number of result columns.", 2);
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.Handle(), &columnCount))) {
+        LogMessage("Unable to ascertain number of result columns.", LogLevel::Error);
         return false;
     }
     if (columnCount > kMaxColumns) {
-        LogFormat(3, "Maximum of %d columns permitted. FAILED", kMaxColumns);
+        LogFormat(LogLevel::Warning, "Maximum of %d columns permitted. FAILED", kMaxColumns);
         return false;
     }
     if (columnCount > 0 && (!BindColumns(statement, columnCount) || !WriteRows(statement))) {
         return false;
     }
-    const CString countLine = RowCountLine(statement.handle);
+    const CString countLine = RowCountLine(statement.Handle());
     if (!OpenOutputForAppend()) {
         return false;
     }

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     Platform::EnsureUtf8Locale();
-    RunState.eventLevel = 3;
+    RunState.eventLevel = LogLevel::Warning;
     RunState.resultCode = ResultSuccess;
     RunState.online = false;
 

@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/LogLevels.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -140,4 +141,6 @@ int CVxlMetaCom::GetConnectionLogLevel(const structVxlConnection& connection) {
     return GetConnectionLogLevel(connection.attributes.notes);
 }
 
-int CVxlMetaCom::GetConnectionLogLevel(const CString& notes) { return notes.Find("FULLLOG") >= 0 ? 9 : 3; }
+int CVxlMetaCom::GetConnectionLogLevel(const CString& notes) {
+    return notes.Find("FULLLOG") >= 0 ? LogLevel::Trace : LogLevel::Warning;
+}

@@ -6,6 +6,8 @@
 
 #include <boost/program_options.hpp>
 
+#include "_COMMON/LogLevels.h"
+
 struct CommandLineArguments {
     bool help = false;
     std::string metaDsn;
@@ -13,7 +15,7 @@ struct CommandLineArguments {
     std::string metaPassword;
     std::string metaSchema;
     int sequence = 0;
-    int eventLevel = 3;
+    int eventLevel = LogLevel::Warning;
     std::string workDir;
     std::string outputFile;
     std::string processType;

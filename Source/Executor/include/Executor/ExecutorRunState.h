@@ -4,12 +4,16 @@
 #include <sql.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Executor/OdbcSession.h"
 #include "Platform/Mfc/CStdioFile.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/LogLevels.h"
 
 // Capacities of the run's texts, in characters without the terminator.
 namespace RunCapacity {
@@ -41,7 +45,7 @@ struct ExecutorRunState {
     int architecture = 0;  // 0 a 32-bit, 1 a 64-bit data source
     int sequence = 0;
     CString sequenceText;
-    int eventLevel = 3;
+    int eventLevel = LogLevel::Warning;
     CString workDirectory;
     CString outputFileName;
     CString processTypeText;
@@ -53,11 +57,14 @@ struct ExecutorRunState {
     CString objectTypeText;
     CString procedureName;
 
-    // Repository connection (the executor's own two, apart from the pool).
-    int repositoryDatabaseType = 0;
+    // Repository connection (the executor's own two, apart from the pool). The
+    // handles are views of their owner, which clears them when it frees them; the
+    // owners are emptied when the run ends, before the ODBC layer goes away.
+    DatabaseType repositoryDatabaseType = DbLocal;
     SQLHENV repositoryEnvironment = nullptr;
     SQLHDBC repositoryConnection1 = nullptr;
     SQLHDBC repositoryConnection2 = nullptr;
+    std::optional<OdbcSession> repositoryHandles;
     CString driverText;
     CString databaseText;
     bool sqlServerSeen = false;
@@ -75,8 +82,9 @@ struct ExecutorRunState {
     CString sourceUser;
     CString sourcePassword;
     int sourceArchitecture = 0;
-    SQLHENV sourceEnvironment = nullptr;
+    SQLHENV sourceEnvironment = nullptr;  // views of sourceHandles, as above
     SQLHDBC sourceConnection = nullptr;
+    std::optional<OdbcSession> sourceHandles;
     std::vector<CString> procedureLines;
     CString statementText;
     CString statementVerb;

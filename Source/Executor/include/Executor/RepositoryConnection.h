@@ -2,7 +2,9 @@
 #pragma once
 
 // True when the repository is connected and the repository-access objects are
-// ready; on failure the reason is logged and nothing is disconnected.
+// ready. On failure the reason is logged, the run is aborted (AbortRun) and the
+// handles stay allocated until DisconnectODBCDW.
 bool ConnectODBCDW();
-// Closes both repository connections and the environment; always true.
+// Disconnects and frees both repository connections, the second first, then the
+// environment; nothing to do when they are not allocated. Always true.
 bool DisconnectODBCDW();

@@ -1,12 +1,14 @@
 // The executor's leveled run log.
 #pragma once
 
+#include "_COMMON/LogLevels.h"
+
 // Messages are formatted into a text of at most this many characters before logging.
 constexpr int MaxLogMessageLength = 8191;
 
-// Keeps text as the last message, and when level is within the event level echoes
-// it in interactive mode and appends it to the detail log while that holds fewer
-// than 60,000 characters.
+// Keeps text as the last message, and when level (one of LogLevel) is within the
+// event level echoes it in interactive mode and appends it to the detail log while
+// that holds fewer than 60,000 characters.
 void LogMessage(const char* text, int level);
 // printf form of LogMessage; the text is cut at MaxLogMessageLength bytes, on a
 // character boundary.

@@ -2,5 +2,6 @@
 #pragma once
 
 // 0 when every statement was processed, 1 when the run stopped on a failure; each
-// failure has gone through AbortRun.
+// failure has gone through AbortRun. Every connection the run opened is closed
+// before it returns.
 int RunProcedure();
