@@ -5,6 +5,7 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "_COMMON/ConnectionTypes.h"
@@ -124,11 +125,8 @@ bool CVxlMetaCom::IsThereAnyHiveTargetConnection() {
                MetaSchema.GetString(), MetaSchema.GetString(), DbHive, MetaTerminator.GetString());
     MetaStatement statement(*this);
     const MetaCheck check{.ignoreNative100 = true};
-    if (!statement.Acquired() ||
-        !statement.Execute(sql, "Attempt to find Hive target connections has failed!\n", check)) {
-        return false;
-    }
-    return statement.Fetch("Attempt to find Hive target connections has failed!\n", check) == FetchResult::Row;
+    const CString message = "Attempt to find Hive target connections has failed!\n";
+    return statement.Acquired() && ReadFirstRow(statement, sql, message, message, check) == FetchResult::Row;
 }
 
 bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHive) {

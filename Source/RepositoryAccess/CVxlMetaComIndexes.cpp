@@ -1,8 +1,8 @@
 // Primary, clustered and other indexes of a table, its distribution and index owners.
 #include <ctime>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
@@ -78,13 +78,13 @@ bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CStri
     }
     TextColumn value(2);
     statement.Bind(1, value);
-    if (!statement.Execute(sql, findMessage)) {
+    const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage);
+    if (fetched == FetchResult::Failed) {
         return false;
     }
-    const FetchResult fetched = statement.Fetch(readMessage);
     found = fetched == FetchResult::Row;
     code = found ? value.Value() : CString();
-    return fetched != FetchResult::Failed;
+    return true;
 }
 
 // Whether a rebuild frequency falls due on the local date of now.

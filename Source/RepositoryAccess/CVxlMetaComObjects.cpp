@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
@@ -244,6 +244,227 @@ bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
     return true;
 }
 
+
+// Why the options cannot look anything up; nullptr when they can.
+const char* LookupRefusal(const structVxlObject& object, const structVxlObjectLookup& lookup) {
+    if (lookup.lookupType == 0 && object.objKey < 1 && object.name.IsEmpty()) {
+        return "No Object Key or Name Provided for GetObject";
+    }
+    if (lookup.lookupType == 1 && object.objKey < 1) {
+        return "No Source Mapping Key for GetObject";
+    }
+    if (lookup.lookupType != 0 && lookup.lookupType != 1) {
+        return "Invalid Object Lookup Type for GetObject";
+    }
+    return nullptr;
+}
+
+// A lookup that found nothing: the text goes to lastError and, unless quiet, the trace.
+ObjectLookupResult::Status NotFound(CVxlMetaCom& meta, const CString& text, bool quiet) {
+    meta.lastError = text;
+    if (!quiet) {
+        meta.TraceMessage(meta.lastError);
+    }
+    return ObjectLookupResult::NotFound;
+}
+
+// The source mapping's row; when found, the overlay holds it and the record is set
+// to look up the object the mapping belongs to.
+ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject& object, bool quiet,
+                                             std::optional<SourceMappingOverlay>& overlay) {
+    CString sql;
+    sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
+               "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
+               MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return ObjectLookupResult::Error;
+    }
+    IntColumn parentKey, buildKey, updateKey;
+    TextColumn tableName(65), shortName(65), description(257);
+    statement.Bind(1, parentKey);
+    statement.Bind(2, tableName);
+    statement.Bind(3, shortName);
+    statement.Bind(4, description);
+    statement.Bind(5, buildKey);
+    statement.Bind(6, updateKey);
+    int rows = 0;
+    if (!ReadRows(statement, sql, "Attempt to find source mapping has failed!\n",
+                  "Attempt to read source mapping has failed!\n", [&rows] { ++rows; })) {
+        return ObjectLookupResult::Error;
+    }
+    if (rows == 0) {
+        CString text;
+        text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
+        return NotFound(meta, text, quiet);
+    }
+    overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
+                    buildKey.Value(), updateKey.Value());
+    object.objKey = parentKey.Value();
+    object.name.Empty();
+    return ObjectLookupResult::Found;
+}
+
+// The query of the object row with its target and the target's connection, by key
+// or by the upper-cased name.
+CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& lookup) {
+    CString sql = "SELECT oo_obj_key, oo_name, oo_type_key, %VXCOALESCE%(dt_target_key,0)  , dc_obj_key, "
+                  "dc_db_type_ind" +
+                  DatabaseColumn(lookup.resolveDatabase) + ", dt_schema, dc_database_id, dt_tgt_attributes  FROM " +
+                  MetaSchema + "vx_obj_object LEFT JOIN " + MetaSchema +
+                  "vx_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + MetaSchema +
+                  "vx_dbc_connect ON dc_obj_key = dt_connect_key ";
+    CString where;
+    if (object.objKey > 0) {
+        where.Format("WHERE oo_obj_key = %d ", object.objKey);
+    } else {
+        // The name is compared, never run: its quotes are doubled.
+        object.name.MakeUpper();
+        CString quoted = object.name;
+        quoted.Replace("'", "''");
+        where = "WHERE UPPER(oo_name) = '" + quoted + "' ";
+    }
+    return TranslateSqlDialectMacros(sql + where + MetaTerminator, -1);
+}
+
+// The bound columns of the object row.
+struct ObjectRowColumns {
+    IntColumn objKey, objType, targetKey, connectKey, dbType;
+    TextColumn name{65}, database{1025}, schema{1025}, connectionDatabase{1025}, targetAttributes{4001};
+
+    void BindTo(MetaStatement& statement) {
+        statement.Bind(1, objKey);
+        statement.Bind(2, name);
+        statement.Bind(3, objType);
+        statement.Bind(4, targetKey);
+        statement.Bind(5, connectKey);
+        statement.Bind(6, dbType);
+        statement.Bind(7, database);
+        statement.Bind(8, schema);
+        statement.Bind(9, connectionDatabase);
+        statement.Bind(10, targetAttributes);
+    }
+};
+
+// One fetched object row into the record and the target's parsed attributes.
+void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObject& object,
+                    structVxlTargetAttributes& attributes) {
+    const int type = row.dbType.Value() == 0 ? MetaDatabaseType : row.dbType.Value();
+    object.name = row.name.Value();
+    object.objKey = row.objKey.Value();
+    object.objType = row.objType.Value();
+    object.typeName = GetObjectTypeName(object.objType);
+    if (IsViewObjectType(object.objType)) {
+        object.isView = true;
+    }
+    object.connectKey = row.connectKey.Value();
+    object.targetKey = row.targetKey.Value();
+    object.dbType = type;
+    if (type != 0) {
+        object.effectiveDbType = type;
+    }
+    object.terminator = type == DbOracle || type == DbHive ? "" : ";";
+    object.database = row.database.Value();
+    object.schema = type == DbHive ? CString() : row.schema.Value();
+    attributes.text = row.targetAttributes.Value();
+    meta.ParseTargetAttributes(attributes);
+    object.owner = attributes.owner;
+    object.tempDatabase = attributes.tempDatabase;
+    if (object.database.IsEmpty() && type != DbTeradata) {
+        object.database = row.connectionDatabase.Value();
+    }
+}
+
+// The object's row with its target; the last of several rows wins.
+ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& object,
+                                         const structVxlObjectLookup& lookup,
+                                         structVxlTargetAttributes& attributes) {
+    const CString sql = ObjectRowSql(object, lookup);
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return ObjectLookupResult::Error;
+    }
+    ObjectRowColumns row;
+    row.BindTo(statement);
+    int rows = 0;
+    if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
+                  "Attempt to read object info has failed!\n", [&] {
+                      ++rows;
+                      StoreObjectRow(meta, row, object, attributes);
+                  })) {
+        return ObjectLookupResult::Error;
+    }
+    if (rows > 0) {
+        return ObjectLookupResult::Found;
+    }
+    CString text;
+    if (object.objKey > 0) {
+        text.Format("Referenced object (key - %d) could not be found.", object.objKey);
+    } else {
+        text.Format("Referenced object (%s) could not be found.", object.name.GetString());
+    }
+    return NotFound(meta, text, lookup.quiet);
+}
+
+// Indexes and procedures are named as they are; a procedure on SQL Server,
+// Greenplum or PDW is qualified by its schema (and on Greenplum its database).
+void NameProcedureOrIndex(structVxlObject& object, const structVxlTargetAttributes& attributes) {
+    if (object.objType == kIndexType) {
+        object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
+        return;
+    }
+    if (object.objType != kProcedureType) {
+        return;
+    }
+    object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
+    if (object.effectiveDbType != DbSqlServer && object.effectiveDbType != DbGreenplum &&
+        object.effectiveDbType != DbPdw) {
+        return;
+    }
+    object.qualifiedName.Empty();
+    object.schemaQualifiedName.Empty();
+    if (object.effectiveDbType == DbGreenplum && !object.database.IsEmpty()) {
+        object.qualifiedName = Encapsulated(object.database, attributes);
+        object.qualifiedName.TrimRight();
+        object.qualifiedName += ".";
+        if (object.schema.IsEmpty()) {
+            object.qualifiedName += ".";
+        }
+    }
+    if (!object.schema.IsEmpty()) {
+        CString schema = Encapsulated(object.schema, attributes);
+        schema.TrimRight();
+        object.qualifiedName += schema + ".";
+        object.schemaQualifiedName += schema + ".";
+    }
+    object.qualifiedName += object.name;
+    object.schemaQualifiedName += object.name;
+    object.sqlName = object.qualifiedName;
+}
+
+// The database and schema that an object without them takes from its database type.
+void ApplyDatabaseDefaults(CVxlMetaCom& meta, structVxlObject& object) {
+    if (object.targetKey < 1) {
+        if (object.dbType != DbTeradata) {
+            meta.GetCurrentSchema(object.schema, object.dbType, -1);
+        } else {
+            object.tempDatabase = object.objType == kExportType ? object.tablespace : object.tablespace2;
+            object.database = object.tablespace;
+            object.schema.Empty();
+        }
+    }
+    if (object.dbType == DbTeradata && object.database.IsEmpty()) {
+        // Without a target connection the database simply stays empty.
+        meta.GetTeradataDefaultDatabase(object);
+    }
+    if (object.schema.IsEmpty() && (object.dbType == DbSqlServer || object.dbType == DbOracle)) {
+        meta.GetCurrentSchema(object.schema, object.dbType, -1);
+    }
+    if (object.schema.IsEmpty() && object.dbType == DbGreenplum) {
+        meta.GetCurrentSchema(object.schema, DbGreenplum, object.connectKey);
+    }
+}
+
 }  // namespace
 
 ObjectLookupResult CVxlMetaCom::LookupObjectBasic(structVxlObject& object, bool quiet) {
@@ -261,200 +482,37 @@ ObjectLookupResult CVxlMetaCom::LookupObject(structVxlObject& object, bool quiet
 ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxlObject& object,
                                            const structVxlObjectLookup& lookup) {
     ResetObject(object);
-    const auto fail = [&](ObjectLookupResult::Status status, const CString& text, bool trace) -> ObjectLookupResult& {
-        lastError = text;
-        if (trace) {
-            TraceMessage(lastError);
-        }
-        result = status;
+    if (const char* refusal = LookupRefusal(object, lookup)) {
+        lastError = refusal;
+        result = ObjectLookupResult::Error;
         return result;
-    };
-    if (lookup.lookupType == 0 && object.objKey < 1 && object.name.IsEmpty()) {
-        return fail(ObjectLookupResult::Error, "No Object Key or Name Provided for GetObject", false);
     }
-    if (lookup.lookupType == 1 && object.objKey < 1) {
-        return fail(ObjectLookupResult::Error, "No Source Mapping Key for GetObject", false);
-    }
-    if (lookup.lookupType != 0 && lookup.lookupType != 1) {
-        return fail(ObjectLookupResult::Error, "Invalid Object Lookup Type for GetObject", false);
-    }
-    result = ObjectLookupResult::Error;
-
+    // Declared before the reads so that it overlays the record on every way out.
     std::optional<SourceMappingOverlay> overlay;
     if (lookup.lookupType == 1) {
-        CString sql;
-        sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
-                   "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
-                   MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
+        result = ReadSourceMapping(*this, object, lookup.quiet, overlay);
+        if (result != ObjectLookupResult::Found) {
             return result;
         }
-        IntColumn parentKey, buildKey, updateKey;
-        TextColumn tableName(65), shortName(65), description(257);
-        statement.Bind(1, parentKey);
-        statement.Bind(2, tableName);
-        statement.Bind(3, shortName);
-        statement.Bind(4, description);
-        statement.Bind(5, buildKey);
-        statement.Bind(6, updateKey);
-        int rows = 0;
-        if (!ReadRows(statement, sql, "Attempt to find source mapping has failed!\n",
-                      "Attempt to read source mapping has failed!\n", [&rows] { ++rows; })) {
-            return result;
-        }
-        if (rows == 0) {
-            CString text;
-            text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
-            return fail(ObjectLookupResult::NotFound, text, !lookup.quiet);
-        }
-        overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
-                        buildKey.Value(), updateKey.Value());
-        object.objKey = parentKey.Value();
-        object.name.Empty();
     }
-
-    // The object row with its target and the target's connection.
-    CString sql = "SELECT oo_obj_key, oo_name, oo_type_key, %VXCOALESCE%(dt_target_key,0)  , dc_obj_key, "
-                  "dc_db_type_ind" +
-                  DatabaseColumn(lookup.resolveDatabase) + ", dt_schema, dc_database_id, dt_tgt_attributes  FROM " +
-                  MetaSchema + "vx_obj_object LEFT JOIN " + MetaSchema +
-                  "vx_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + MetaSchema +
-                  "vx_dbc_connect ON dc_obj_key = dt_connect_key ";
-    CString where;
-    if (object.objKey > 0) {
-        where.Format("WHERE oo_obj_key = %d ", object.objKey);
-    } else {
-        // The name is compared, never run: its quotes are doubled.
-        object.name.MakeUpper();
-        CString quoted = object.name;
-        quoted.Replace("'", "''");
-        where = "WHERE UPPER(oo_name) = '" + quoted + "' ";
-    }
-    sql = TranslateSqlDialectMacros(sql + where + MetaTerminator, -1);
     structVxlTargetAttributes attributes;
-    {
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return result;
-        }
-        IntColumn objKey, objType, targetKey, connectKey, dbType;
-        TextColumn name(65), database(1025), schema(1025), connectionDatabase(1025), targetAttributes(4001);
-        statement.Bind(1, objKey);
-        statement.Bind(2, name);
-        statement.Bind(3, objType);
-        statement.Bind(4, targetKey);
-        statement.Bind(5, connectKey);
-        statement.Bind(6, dbType);
-        statement.Bind(7, database);
-        statement.Bind(8, schema);
-        statement.Bind(9, connectionDatabase);
-        statement.Bind(10, targetAttributes);
-        int rows = 0;
-        const auto storeRow = [&] {
-            ++rows;
-            const int type = dbType.Value() == 0 ? MetaDatabaseType : dbType.Value();
-            object.name = name.Value();
-            object.objKey = objKey.Value();
-            object.objType = objType.Value();
-            object.typeName = GetObjectTypeName(object.objType);
-            if (IsViewObjectType(object.objType)) {
-                object.isView = true;
-            }
-            object.connectKey = connectKey.Value();
-            object.targetKey = targetKey.Value();
-            object.dbType = type;
-            if (type != 0) {
-                object.effectiveDbType = type;
-            }
-            object.terminator = type == DbOracle || type == DbHive ? "" : ";";
-            object.database = database.Value();
-            object.schema = type == DbHive ? CString() : schema.Value();
-            attributes.text = targetAttributes.Value();
-            ParseTargetAttributes(attributes);
-            object.owner = attributes.owner;
-            object.tempDatabase = attributes.tempDatabase;
-            if (object.database.IsEmpty() && type != DbTeradata) {
-                object.database = connectionDatabase.Value();
-            }
-        };
-        if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
-                      "Attempt to read object info has failed!\n", storeRow)) {
-            return result;
-        }
-        if (rows == 0) {
-            CString text;
-            if (object.objKey > 0) {
-                text.Format("Referenced object (key - %d) could not be found.", object.objKey);
-            } else {
-                text.Format("Referenced object (%s) could not be found.", object.name.GetString());
-            }
-            return fail(ObjectLookupResult::NotFound, text, !lookup.quiet);
-        }
-    }
-    if (lookup.basicOnly) {
-        result = ObjectLookupResult::Found;
+    result = ReadObjectRow(*this, object, lookup, attributes);
+    if (result != ObjectLookupResult::Found || lookup.basicOnly) {
         return result;
     }
     if (object.tempDatabase.IsEmpty()) {
         object.tempDatabase = object.database;
     }
-
-    if (object.objType == kIndexType) {
-        object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
-    } else if (object.objType == kProcedureType) {
-        object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
-        if (object.effectiveDbType == DbSqlServer || object.effectiveDbType == DbGreenplum ||
-            object.effectiveDbType == DbPdw) {
-            object.qualifiedName.Empty();
-            object.schemaQualifiedName.Empty();
-            if (object.effectiveDbType == DbGreenplum && !object.database.IsEmpty()) {
-                object.qualifiedName = Encapsulated(object.database, attributes);
-                object.qualifiedName.TrimRight();
-                object.qualifiedName += ".";
-                if (object.schema.IsEmpty()) {
-                    object.qualifiedName += ".";
-                }
-            }
-            if (!object.schema.IsEmpty()) {
-                CString schema = Encapsulated(object.schema, attributes);
-                schema.TrimRight();
-                object.qualifiedName += schema + ".";
-                object.schemaQualifiedName += schema + ".";
-            }
-            object.qualifiedName += object.name;
-            object.schemaQualifiedName += object.name;
-            object.sqlName = object.qualifiedName;
-        }
-    }
+    NameProcedureOrIndex(object, attributes);
     if (!HasTypeRow(object.objType)) {
         object.loaded = true;
-        result = ObjectLookupResult::Found;
         return result;
     }
-
+    result = ObjectLookupResult::Error;
     if (!ReadObjectTypeRow(*this, object)) {
         return result;
     }
-    if (object.targetKey < 1) {
-        if (object.dbType != DbTeradata) {
-            GetCurrentSchema(object.schema, object.dbType, -1);
-        } else {
-            object.tempDatabase = object.objType == kExportType ? object.tablespace : object.tablespace2;
-            object.database = object.tablespace;
-            object.schema.Empty();
-        }
-    }
-    if (object.dbType == DbTeradata && object.database.IsEmpty()) {
-        // Without a target connection the database simply stays empty.
-        GetTeradataDefaultDatabase(object);
-    }
-    if (object.schema.IsEmpty() && (object.dbType == DbSqlServer || object.dbType == DbOracle)) {
-        GetCurrentSchema(object.schema, object.dbType, -1);
-    }
-    if (object.schema.IsEmpty() && object.dbType == DbGreenplum) {
-        GetCurrentSchema(object.schema, DbGreenplum, object.connectKey);
-    }
+    ApplyDatabaseDefaults(*this, object);
     if (HasArtificialKey(object.objType) && !ReadArtificialKey(*this, object)) {
         return result;
     }

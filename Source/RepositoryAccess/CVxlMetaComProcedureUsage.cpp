@@ -1,8 +1,8 @@
 // The objects that use a procedure, their declared parameters, and clearing procedure keys.
 #include <vector>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -116,10 +117,7 @@ bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t colu
     for (size_t i = 0; i < columns; ++i) {
         statement.Bind(static_cast<int>(i) + 1, values[i]);
     }
-    if (!statement.Execute(sql, findMessage, kAttributeCheck)) {
-        return false;
-    }
-    const FetchResult fetched = statement.Fetch(readMessage, kAttributeCheck);
+    const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage, kAttributeCheck);
     if (fetched == FetchResult::Failed) {
         return false;
     }
@@ -294,11 +292,9 @@ bool CVxlMetaCom::GetTableAttributeValue(int objectKey, int request, int& value)
     }
     IntColumn column;
     statement.Bind(1, column);
-    if (!statement.Execute(sql, "Attempt to find Table Attributes has failed!\n", kAttributeCheck)) {
-        return false;
-    }
     const FetchResult fetched =
-        statement.Fetch("Attempt to read Table Attributes for Source Mapping has failed!\n", kAttributeCheck);
+        ReadFirstRow(statement, sql, "Attempt to find Table Attributes has failed!\n",
+                     "Attempt to read Table Attributes for Source Mapping has failed!\n", kAttributeCheck);
     if (fetched == FetchResult::Failed) {
         return false;
     }

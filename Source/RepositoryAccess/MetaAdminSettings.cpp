@@ -5,6 +5,7 @@
 
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -40,12 +41,7 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
     const MetaCheck findCheck{.ignoreNative100 = true};
     {
         MetaStatement statement(*this);
-        if (!statement.Acquired() ||
-            !statement.Execute(Translated("SELECT ma_ind_1, ma_val_1 , ma_ind_2, ma_val_2 , ma_ind_3, ma_val_3 , "
-                                          "ma_ind_4, ma_val_4 , ma_ind_5, ma_val_5 , ma_ind_6, ma_val_6 , "
-                                          "ma_ind_7, ma_val_7 , ma_ind_8, ma_val_8 FROM   %svx_meta_admin "
-                                          "WHERE ma_type = 'C' "),
-                               "Attempt to find vx_meta_admin has failed!\n", findCheck)) {
+        if (!statement.Acquired()) {
             return false;
         }
         std::vector<TextColumn> indicators(8, TextColumn(65));
@@ -54,7 +50,14 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
             statement.Bind(2 * i + 1, indicators[static_cast<size_t>(i)]);
             statement.Bind(2 * i + 2, values[i]);
         }
-        const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_adm has failed!\n");
+        const FetchResult fetched =
+            ReadFirstRow(statement,
+                         Translated("SELECT ma_ind_1, ma_val_1 , ma_ind_2, ma_val_2 , ma_ind_3, ma_val_3 , "
+                                    "ma_ind_4, ma_val_4 , ma_ind_5, ma_val_5 , ma_ind_6, ma_val_6 , "
+                                    "ma_ind_7, ma_val_7 , ma_ind_8, ma_val_8 FROM   %svx_meta_admin "
+                                    "WHERE ma_type = 'C' "),
+                         "Attempt to find vx_meta_admin has failed!\n", "Attempt to read vx_meta_adm has failed!\n",
+                         findCheck, MetaCheck{});
         if (fetched == FetchResult::Failed) {
             return false;
         }
@@ -70,18 +73,20 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         }
     }
     MetaStatement statement(*this);
-    if (!statement.Acquired() ||
-        !statement.Execute(Translated("SELECT   ma_val_1 , ma_val_2 , ma_val_3 , ma_val_4 , ma_val_5 , "
-                                      "ma_val_6 , ma_val_7 , ma_val_8 , ma_val_11 , ma_val_12 "
-                                      "FROM   %svx_meta_admin WHERE ma_type = 'E' "),
-                           "Attempt to find vx_meta_admin for encryption has failed!\n", findCheck)) {
+    if (!statement.Acquired()) {
         return false;
     }
     IntColumn values[10];
     for (int i = 0; i < 10; ++i) {
         statement.Bind(i + 1, values[i]);
     }
-    const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_admin for encryption has failed!\n");
+    const FetchResult fetched =
+        ReadFirstRow(statement,
+                     Translated("SELECT   ma_val_1 , ma_val_2 , ma_val_3 , ma_val_4 , ma_val_5 , "
+                                "ma_val_6 , ma_val_7 , ma_val_8 , ma_val_11 , ma_val_12 "
+                                "FROM   %svx_meta_admin WHERE ma_type = 'E' "),
+                     "Attempt to find vx_meta_admin for encryption has failed!\n",
+                     "Attempt to read vx_meta_admin for encryption has failed!\n", findCheck, MetaCheck{});
     if (fetched == FetchResult::Failed) {
         return false;
     }
@@ -103,13 +108,11 @@ bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const 
                                      const CString& insertMessage, bool testOnly) {
     CString find;
     find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
-    if (!statement.Execute(TranslateSqlDialectMacros(find, -1) + MetaTerminator, findMessage,
-                           {.appendDriverText = true, .ignoreNative100 = true})) {
-        return false;
-    }
     TextColumn found(65);
     statement.Bind(1, found);
-    const FetchResult fetched = statement.Fetch(findMessage, {.appendDriverText = true, .ignoreNative100 = true});
+    const FetchResult fetched = ReadFirstRow(statement, TranslateSqlDialectMacros(find, -1) + MetaTerminator,
+                                             findMessage, findMessage,
+                                             {.appendDriverText = true, .ignoreNative100 = true});
     if (fetched == FetchResult::Failed) {
         return false;
     }
