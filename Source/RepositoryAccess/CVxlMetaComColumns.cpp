@@ -7,13 +7,14 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kSourceMappingType = 69;
+using Orlevant::ObjectType;
 
 // Join kinds of a column.
 constexpr int kNoJoin = 0;
@@ -66,7 +67,7 @@ struct ColumnTable {
 };
 
 ColumnTable ColumnTableOf(const structVxlObject& object, const structVxlColumnList& list) {
-    if (list.objType != kSourceMappingType) {
+    if (!IsObjectType(list.objType, ObjectType::SourceMapping)) {
         return {list.objKey, list.objType};
     }
     const bool hasParent = object.parentKey > 0 && object.parentType > 0;
@@ -84,7 +85,7 @@ CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table)
         sql.AppendFormat(", vx_ZA_doc_%d", i);
     }
     sql += " FROM vx_ZAAA_col ";
-    if (list.objType == kSourceMappingType) {
+    if (IsObjectType(list.objType, ObjectType::SourceMapping)) {
         sql.AppendFormat("LEFT JOIN %svx_source_mapping_col ON vx_ZA_col_key = smc_parent_col_key "
                          "AND smc_source_mapping_key = %d ",
                          MetaSchema.GetString(), list.objKey);
@@ -204,7 +205,7 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
     list.loaded = false;
     list.count = 0;
     const ColumnTable table = ColumnTableOf(object, list);
-    if (list.objKey == 0 || table.type < 1 || table.type > 33) {
+    if (list.objKey == 0 || table.type < FirstNamedObjectType || table.type > LastNamedObjectType) {
         lastError = "Invalid Key or Object Type passed to GetColumn Info";
         return false;
     }

@@ -11,12 +11,10 @@
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 
 namespace {
 
-constexpr int kLoadTableType = 8;
-constexpr int kExportType = 13;
-constexpr int kHadoopConnection = 7;
 
 // A schema or database name as these queries read it, in characters.
 constexpr int kTargetNameLength = 30;
@@ -133,7 +131,7 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
     connectKey = 0;
     isHive = false;
     const char* schema = MetaSchema.GetString();
-    const CString hadoop = ConnectionTypeCode(kHadoopConnection);
+    const CString hadoop = ConnectionTypeCode(ConnHadoop);
     CString sql;
     sql.Format(" SELECT src_con.dc_obj_key, CASE WHEN tgt_con.dc_db_type_ind = %d THEN 1 ELSE 0 END"
                " FROM %svx_load_tab"
@@ -165,7 +163,8 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
                      " AND NOT (oo_type_key = %d AND (SELECT et_type from %svx_export_tab WHERE et_obj_key = "
                      "oo_obj_key) = 'S')"
                      " AND tgt_con.dc_db_type_ind = %d%s",
-                     schema, schema, schema, objectKey, kLoadTableType, kExportType, schema, DbHive,
+                     schema, schema, schema, objectKey, static_cast<int>(Orlevant::ObjectType::LoadTable),
+                     static_cast<int>(Orlevant::ObjectType::Export), schema, DbHive,
                      MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {

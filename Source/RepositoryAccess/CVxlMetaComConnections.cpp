@@ -65,21 +65,21 @@ CString LookupClause(structVxlConnection& connection) {
 void SettleDatabaseType(structVxlConnection& connection) {
     connection.dbType = connection.dbTypeInd;
     switch (connection.connectType) {
-        case 5:
-        case 6:
+        case ConnAnalysisServer2005:
+        case ConnAnalysisServer2000:
             if (connection.dbType != DbTabular) {
                 connection.dbTypeInd = connection.dbType = DbMultidimensional;
             }
             break;
-        case 3:
-        case 4:
-        case 7:
+        case ConnUnix:
+        case ConnWindows:
+        case ConnHadoop:
             connection.dbType = DbOther;
             break;
         default:
             break;
     }
-    if (connection.dbType == 0) {
+    if (connection.dbType == DbLocal) {
         connection.dbType = MetaDatabaseType;
     }
 }

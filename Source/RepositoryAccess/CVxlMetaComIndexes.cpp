@@ -7,13 +7,12 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kLoadTableType = 8;
-constexpr int kSourceMappingType = 69;
 constexpr std::time_t kSecondsPerDay = 86400;
 
 void AppendName(CString& list, const CString& name) {
@@ -227,7 +226,7 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
     }
     if (key == 0) {
         indexDescription = "Clustered Columnstore Index";
-        hasIndex = objectType == kLoadTableType ? 0 : 1;
+        hasIndex = IsObjectType(objectType, Orlevant::ObjectType::LoadTable) ? 0 : 1;
         return true;
     }
     CString columns;
@@ -282,7 +281,7 @@ bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
     }
     object.objKey = owner;
     ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, false, false, false};
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, Orlevant::ObjectType::SourceMapping) ? 1 : 0, false, false, false};
     return GetObject(result, object, lookup) == ObjectLookupResult::Found;
 }
 

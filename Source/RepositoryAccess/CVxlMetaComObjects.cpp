@@ -16,31 +16,40 @@
 
 namespace {
 
-constexpr int kSourceMappingType = 69;
-constexpr int kProcedureType = 1;
-constexpr int kIndexType = 10;
-constexpr int kExportType = 13;
+using Orlevant::ObjectType;
 
 bool HasTypeRow(int type) {
-    switch (type) {
-        case 1: case 3: case 4: case 10: case 11: case 14: case 15: case 16: case 17: case 23: case 24: case 25:
+    using enum ObjectType;
+    switch (static_cast<ObjectType>(type)) {
+        case Procedure: case HostScript: case Template: case Index: case Connection: case Group: case Cube:
+        case CubeVirtual: case Report: case OlapCube: case OlapDimension: case OlapRole:
             return false;
         default:
             return true;
     }
 }
 
-bool HasArtificialKey(int type) { return type == 2 || type == 5 || type == 6 || type == 12 || type == 18 ||
-                                         (type >= 26 && type <= 32); }
+bool HasArtificialKey(int type) {
+    using enum ObjectType;
+    switch (static_cast<ObjectType>(type)) {
+        case KpiFactTable: case FactTable: case Dimension: case DimensionView: case View: case DataStore: case Edw3Nf:
+        case Hub: case Satellite: case Link: case Custom1: case Custom2:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Columns 7 to 11 of the per-type query: build, update, get, script and fifth key.
 const char* KeyColumns(int type) {
-    switch (type) {
-        case 2: case 5: case 6: case 12: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
+    using enum ObjectType;
+    switch (static_cast<ObjectType>(type)) {
+        case KpiFactTable: case FactTable: case Dimension: case DimensionView: case DataStore: case Edw3Nf: case Hub:
+        case Satellite: case Link: case Custom1: case Custom2:
             return ", vx_ZA_build_key, vx_ZA_update_key, vx_ZA_get_key, 0, 0";
-        case 7: case 9: case 18: case 20: case 21: case 22:
+        case StageTable: case Aggregate: case View: case JoinIndex: case Retro: case RetroCopy:
             return ", vx_ZA_build_key, vx_ZA_update_key, 0, 0, 0";
-        case 8: case 13:
+        case LoadTable: case Export:
             return ", 0, vx_ZA_procedure_key, 0, vx_ZA_script_key, 0";
         default:
             return ", 0, 0, 0, 0, 0";
@@ -84,12 +93,13 @@ public:
     SourceMappingOverlay& operator=(const SourceMappingOverlay&) = delete;
 
     ~SourceMappingOverlay() {
+        const int sourceMapping = static_cast<int>(ObjectType::SourceMapping);
         CString noIndicator;
         object_.parentKey = object_.objKey;
         object_.objKey = key_;
         object_.parentType = object_.objType;
-        object_.objType = kSourceMappingType;
-        object_.typeName = TableSubTypeName(kSourceMappingType, noIndicator, 0);
+        object_.objType = sourceMapping;
+        object_.typeName = TableSubTypeName(sourceMapping, noIndicator, 0);
         object_.parentName = object_.name;
         object_.name = tableName_;
         object_.shortName = shortName_;
@@ -97,7 +107,7 @@ public:
         object_.buildKey = buildKey_;
         object_.updateKey = updateKey_;
         object_.parentTypeInd = object_.typeInd;
-        object_.typeInd = TableSubTypeName(kSourceMappingType, noIndicator, 0);
+        object_.typeInd = TableSubTypeName(sourceMapping, noIndicator, 0);
     }
 
 private:
@@ -172,8 +182,9 @@ bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
             object.doc[i] = docs[static_cast<size_t>(i)].Value();
         }
         object.typeInd = typeInd.Value();
-        object.historyFlag = (object.typeInd == "H" || object.typeInd == "C") && object.objType != 21 &&
-                             object.objType != 22;
+        object.historyFlag = (object.typeInd == "H" || object.typeInd == "C") &&
+                             !IsObjectType(object.objType, ObjectType::Retro) &&
+                             !IsObjectType(object.objType, ObjectType::RetroCopy);
         object.rangedFlag = object.typeInd == "R";
         object.buildKey = buildKey.Value();
         object.updateKey = updateKey.Value();
@@ -225,7 +236,8 @@ bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
     object.artificialKeyColumn.TrimRight();
     object.artificialKeyDataType = dataType.Value();
     const int type = object.effectiveDbType;
-    if (IsSequenceDatabaseType(type) && object.objType != 12 && object.objType != 13 && object.objType != 18) {
+    if (IsSequenceDatabaseType(type) && !IsObjectType(object.objType, ObjectType::DimensionView) &&
+        !IsObjectType(object.objType, ObjectType::Export) && !IsObjectType(object.objType, ObjectType::View)) {
         CString upper = object.artificialKeyDataType;
         object.usesSequence = upper.MakeUpper().Find("SERIAL") < 0;
     }
@@ -349,7 +361,7 @@ struct ObjectRowColumns {
 // One fetched object row into the record and the target's parsed attributes.
 void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObject& object,
                     structVxlTargetAttributes& attributes) {
-    const int type = row.dbType.Value() == 0 ? MetaDatabaseType : row.dbType.Value();
+    const int type = row.dbType.Value() == DbLocal ? MetaDatabaseType : row.dbType.Value();
     object.name = row.name.Value();
     object.objKey = row.objKey.Value();
     object.objType = row.objType.Value();
@@ -360,7 +372,7 @@ void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObj
     object.connectKey = row.connectKey.Value();
     object.targetKey = row.targetKey.Value();
     object.dbType = type;
-    if (type != 0) {
+    if (type != DbLocal) {
         object.effectiveDbType = type;
     }
     object.terminator = type == DbOracle || type == DbHive ? "" : ";";
@@ -409,11 +421,11 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
 // Indexes and procedures are named as they are; a procedure on SQL Server,
 // Greenplum or PDW is qualified by its schema (and on Greenplum its database).
 void NameProcedureOrIndex(structVxlObject& object, const structVxlTargetAttributes& attributes) {
-    if (object.objType == kIndexType) {
+    if (IsObjectType(object.objType, ObjectType::Index)) {
         object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
         return;
     }
-    if (object.objType != kProcedureType) {
+    if (!IsObjectType(object.objType, ObjectType::Procedure)) {
         return;
     }
     object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
@@ -448,7 +460,7 @@ void ApplyDatabaseDefaults(CVxlMetaCom& meta, structVxlObject& object) {
         if (object.dbType != DbTeradata) {
             meta.GetCurrentSchema(object.schema, object.dbType, -1);
         } else {
-            object.tempDatabase = object.objType == kExportType ? object.tablespace : object.tablespace2;
+            object.tempDatabase = IsObjectType(object.objType, ObjectType::Export) ? object.tablespace : object.tablespace2;
             object.database = object.tablespace;
             object.schema.Empty();
         }
@@ -469,13 +481,13 @@ void ApplyDatabaseDefaults(CVxlMetaCom& meta, structVxlObject& object) {
 
 ObjectLookupResult CVxlMetaCom::LookupObjectBasic(structVxlObject& object, bool quiet) {
     ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, quiet, true, false};
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, ObjectType::SourceMapping) ? 1 : 0, quiet, true, false};
     return GetObject(result, object, lookup);
 }
 
 ObjectLookupResult CVxlMetaCom::LookupObject(structVxlObject& object, bool quiet, bool basicOnly) {
     ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, quiet, basicOnly, false};
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, ObjectType::SourceMapping) ? 1 : 0, quiet, basicOnly, false};
     return GetObject(result, object, lookup);
 }
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int kFactTableType = 5;
-constexpr int kDimensionType = 6;
+using Orlevant::ObjectType;
 
 int TrueOption(const CString& text, const char* key) {
     CString value;
@@ -139,7 +138,7 @@ bool ReadStorageTableRow(CVxlMetaCom& meta, structVxlStorage& storage, CString& 
 // Partitioned fact tables are marked by their type indicator; a database that cannot
 // partition the type, or an exchange partition, never counts as partitioned.
 void SettlePartitionedFlag(structVxlStorage& storage, const CString& typeInd) {
-    if (storage.objType == kFactTableType && (typeInd == "P" || typeInd == "Q")) {
+    if (IsObjectType(storage.objType, ObjectType::FactTable) && (typeInd == "P" || typeInd == "Q")) {
         storage.options.isPartitioned = 1;
     }
     if (!SupportsPartitioning(storage.objType, storage.dbType) || typeInd == "E") {
@@ -226,7 +225,7 @@ void CVxlMetaCom::ParseStorageOptions(structVxlStorageOptions& options) {
 
 bool CVxlMetaCom::GetTableStorageProperties(structVxlStorage& storage, bool primaryIndexDefault) {
     ResetStorage(storage);
-    if (storage.dbType == 0) {
+    if (storage.dbType == DbLocal) {
         storage.dbType = MetaDatabaseType;
     }
     const int type = storage.objType;
@@ -250,7 +249,7 @@ bool CVxlMetaCom::GetTableStorageProperties(structVxlStorage& storage, bool prim
     if (storage.dbType == DbHive && !GetHiveColumnStorage(storage)) {
         return false;
     }
-    if (storage.dbType == DbOracle && type == kDimensionType && !ReadBufferPool(*this, storage)) {
+    if (storage.dbType == DbOracle && IsObjectType(type, ObjectType::Dimension) && !ReadBufferPool(*this, storage)) {
         return false;
     }
     storage.bufferPool = BufferPoolName(storage.bufferPool);
