@@ -5,6 +5,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -100,11 +101,17 @@ CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table)
 // columns 2 to 24 and the sixteen documentation texts.
 class ColumnRowBuffers {
 public:
-    ColumnRowBuffers() : docs_(16, TextColumn(4001)) {
-        const int textSizes[] = {65, 257, 2, 65, 257, 2, 2, 4001, 1025, 2, 1025, 1025, 4001, 2,
-                                 4001, 4001, 2, 2, 65, 2, 4001, 2, 2};
-        for (const int size : textSizes) {
-            texts_.emplace_back(size);
+    ColumnRowBuffers() : docs_(16, TextColumn(ColumnWidth::LongText + 1)) {
+        using namespace ColumnWidth;
+        const int widths[] = {
+            Name, DataType, Indicator, ColumnFormat, ColumnDisplayName,  // name to display name
+            Indicator, Indicator, LongText, DefaultValue, Indicator,     // case flag to numeric flag
+            SourceName, SourceName, LongText, Indicator, LongText,       // source table to transform code
+            LongText, Indicator, Indicator, Name, Indicator,             // attributes to additive flag
+            LongText, Indicator, Indicator,                              // zero key value to artificial key flag
+        };
+        for (const int width : widths) {
+            texts_.emplace_back(width + 1);
         }
     }
 
@@ -297,7 +304,7 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
                MetaSchema.GetString(), table.GetString(), conditionColumn.GetString(), conditionValue.GetString(),
                MetaTerminator.GetString());
     IntColumn number;
-    TextColumn value(64);
+    TextColumn value(ColumnWidth::SelectedValue + 1);
     statement.Bind(1, number);
     statement.Bind(2, value);
     ReadRows(
@@ -329,7 +336,7 @@ bool CVxlMetaCom::GetFlaggedColumnNames(int objectType, int objectKey, CString& 
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     CString list;
     if (!ReadRows(statement, sql, "Attempt to find Ind_1 columns has failed!\n",

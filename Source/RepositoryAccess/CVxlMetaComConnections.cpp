@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -19,14 +20,28 @@ struct ConnectionText {
     int capacity;
 };
 constexpr ConnectionText kConnectionTexts[] = {
-    {"Name", 64}, {"Connection type", 1}, {"Method", 64},
-    {"Host", 64}, {"Database link", 1024}, {"Database", 1024},
-    {"ODBC source", 64}, {"Extract user", 1024}, {"Extract password", 1024},
-    {"Admin user", 1024}, {"Admin password", 1024}, {"Work directory", 256},
-    {"Database home", 256}, {"Pre-login action", 64}, {"Login prompt", 64},
-    {"Password prompt", 64}, {"Post-login action", 64}, {"Command prompt", 64},
-    {"Telnet attributes", 4000}, {"Attributes", 4000}, {"Connect string", 4000},
-    {"Server", 4000},
+    {"Name", ColumnWidth::Name},
+    {"Connection type", ColumnWidth::Indicator},
+    {"Method", ColumnWidth::Name},
+    {"Host", ColumnWidth::Name},
+    {"Database link", ColumnWidth::DatabaseName},
+    {"Database", ColumnWidth::DatabaseName},
+    {"ODBC source", ColumnWidth::Name},
+    {"Extract user", ColumnWidth::Credential},
+    {"Extract password", ColumnWidth::Credential},
+    {"Admin user", ColumnWidth::Credential},
+    {"Admin password", ColumnWidth::Credential},
+    {"Work directory", ColumnWidth::DirectoryPath},
+    {"Database home", ColumnWidth::DirectoryPath},
+    {"Pre-login action", ColumnWidth::LoginDialogue},
+    {"Login prompt", ColumnWidth::LoginDialogue},
+    {"Password prompt", ColumnWidth::LoginDialogue},
+    {"Post-login action", ColumnWidth::LoginDialogue},
+    {"Command prompt", ColumnWidth::LoginDialogue},
+    {"Telnet attributes", ColumnWidth::LongText},
+    {"Attributes", ColumnWidth::LongText},
+    {"Connect string", ColumnWidth::LongText},
+    {"Server", ColumnWidth::LongText},
 };
 
 void ResetConnection(structVxlConnection& connection) {
@@ -119,7 +134,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     for (const ConnectionText& column : kConnectionTexts) {
         texts.emplace_back(column.capacity + 1);
     }
-    TextColumn authentication(4001);
+    TextColumn authentication(ColumnWidth::LongText + 1);
     statement.Bind(1, key);
     for (int i = 0; i < 22; ++i) {
         statement.Bind(i + 2, texts[static_cast<size_t>(i)]);

@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
@@ -45,7 +46,7 @@ bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CStr
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
 }
@@ -60,7 +61,7 @@ bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessag
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
 }
@@ -75,7 +76,7 @@ bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CStri
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn value(2);
+    TextColumn value(ColumnWidth::Indicator + 1);
     statement.Bind(1, value);
     const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage);
     if (fetched == FetchResult::Failed) {
@@ -130,7 +131,8 @@ bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, 
             return false;
         }
         IntColumn keyColumn;
-        TextColumn nameColumn(65), uniqueColumn(2), activeColumn(2);
+        TextColumn nameColumn(ColumnWidth::Name + 1), uniqueColumn(ColumnWidth::Indicator + 1);
+        TextColumn activeColumn(ColumnWidth::Indicator + 1);
         statement.Bind(1, keyColumn);
         statement.Bind(2, nameColumn);
         statement.Bind(3, uniqueColumn);
@@ -195,7 +197,9 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
             return false;
         }
         IntColumn keyColumn;
-        TextColumn name(65), type(2), active(2), clustered(2), options(4001);
+        TextColumn name(ColumnWidth::Name + 1), options(ColumnWidth::LongText + 1);
+        TextColumn type(ColumnWidth::Indicator + 1), active(ColumnWidth::Indicator + 1);
+        TextColumn clustered(ColumnWidth::Indicator + 1);
         statement.Bind(1, keyColumn);
         statement.Bind(2, name);
         statement.Bind(3, type);
@@ -312,7 +316,7 @@ bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexK
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65), preDrop(2), frequency(65);
+    TextColumn name(ColumnWidth::Name + 1), preDrop(ColumnWidth::Indicator + 1), frequency(ColumnWidth::Name + 1);
     IntColumn key;
     statement.Bind(1, name);
     statement.Bind(2, key);

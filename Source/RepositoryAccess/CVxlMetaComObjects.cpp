@@ -6,6 +6,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
@@ -156,10 +157,12 @@ bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn shortName(65), displayName(65), description(257), schema(65), tablespace(65), tablespace2(65),
-        typeInd(2);
+    TextColumn shortName(ColumnWidth::Name + 1), displayName(ColumnWidth::Name + 1);
+    TextColumn description(ColumnWidth::Description + 1);
+    TextColumn schema(ColumnWidth::Name + 1), tablespace(ColumnWidth::Name + 1), tablespace2(ColumnWidth::Name + 1);
+    TextColumn typeInd(ColumnWidth::Indicator + 1);
     IntColumn buildKey, updateKey, getKey, scriptKey, extraKey;
-    std::vector<TextColumn> docs(16, TextColumn(4001));
+    std::vector<TextColumn> docs(16, TextColumn(ColumnWidth::LongText + 1));
     statement.Bind(1, shortName);
     statement.Bind(2, displayName);
     statement.Bind(3, description);
@@ -220,7 +223,7 @@ bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn column(65), dataType(257), sequence(4001);
+    TextColumn column(ColumnWidth::Name + 1), dataType(ColumnWidth::DataType + 1), sequence(ColumnWidth::LongText + 1);
     statement.Bind(1, column);
     statement.Bind(2, dataType);
     statement.Bind(3, sequence);
@@ -293,7 +296,8 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
         return ObjectLookupResult::Error;
     }
     IntColumn parentKey, buildKey, updateKey;
-    TextColumn tableName(65), shortName(65), description(257);
+    TextColumn tableName(ColumnWidth::Name + 1), shortName(ColumnWidth::Name + 1);
+    TextColumn description(ColumnWidth::Description + 1);
     statement.Bind(1, parentKey);
     statement.Bind(2, tableName);
     statement.Bind(3, shortName);
@@ -342,7 +346,10 @@ CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& looku
 // The bound columns of the object row.
 struct ObjectRowColumns {
     IntColumn objKey, objType, targetKey, connectKey, dbType;
-    TextColumn name{65}, database{1025}, schema{1025}, connectionDatabase{1025}, targetAttributes{4001};
+    TextColumn name{ColumnWidth::Name + 1};
+    TextColumn database{ColumnWidth::DatabaseName + 1}, schema{ColumnWidth::DatabaseName + 1};
+    TextColumn connectionDatabase{ColumnWidth::DatabaseName + 1};
+    TextColumn targetAttributes{ColumnWidth::LongText + 1};
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, objKey);

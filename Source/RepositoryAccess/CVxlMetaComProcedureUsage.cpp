@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlColumnTemplate.h"
@@ -81,7 +82,7 @@ bool CVxlMetaCom::GetProcedureUsage(long procedureKey, std::vector<structVxlProc
         return false;
     }
     IntColumn type, objKey, build, update, procedure, get;
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, type);
     statement.Bind(2, objKey);
     statement.Bind(3, name);

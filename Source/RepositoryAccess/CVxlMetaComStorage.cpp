@@ -5,6 +5,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "SemicolonOption.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -95,8 +96,11 @@ bool ReadStorageTableRow(CVxlMetaCom& meta, structVxlStorage& storage, CString& 
         return false;
     }
     IntColumn initialKb, nextKb, minExtents, maxExtents, pctIncrease, pctFree;
-    TextColumn postFix(4001), multiset(2), fallback(2), dataBlockSize(25), attributes(4001), indexSpace(65),
-        typeIndicator(2);
+    TextColumn postFix(ColumnWidth::LongText + 1), attributes(ColumnWidth::LongText + 1);
+    TextColumn dataBlockSize(ColumnWidth::DataBlockSize + 1);
+    TextColumn multiset(ColumnWidth::Indicator + 1), fallback(ColumnWidth::Indicator + 1);
+    TextColumn typeIndicator(ColumnWidth::Indicator + 1);
+    TextColumn indexSpace(ColumnWidth::Name + 1);
     IntColumn* numbers[] = {&initialKb, &nextKb, &minExtents, &maxExtents, &pctIncrease, &pctFree};
     for (int i = 0; i < 6; ++i) {
         statement.Bind(i + 1, *numbers[i]);
@@ -155,7 +159,7 @@ bool ReadBufferPool(CVxlMetaCom& meta, structVxlStorage& storage) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn bufferPool(2);
+    TextColumn bufferPool(ColumnWidth::Indicator + 1);
     statement.Bind(1, bufferPool);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find buffer pool has failed!\n",
                                              "Attempt to read buffer pool has failed!\n");
@@ -184,7 +188,7 @@ bool ReadPartitioning(CVxlMetaCom& meta, structVxlStorage& storage) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn function(4001), scheme(4001);
+    TextColumn function(ColumnWidth::LongText + 1), scheme(ColumnWidth::LongText + 1);
     statement.Bind(1, function);
     statement.Bind(2, scheme);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find partitioning has failed!\n",

@@ -5,12 +5,13 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-constexpr int kPieceLength = 4000;
+constexpr int kPieceLength = ColumnWidth::LongText;
 
 enum class RowKey { Object, NegatedObject, Repository };
 

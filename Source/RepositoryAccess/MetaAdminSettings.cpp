@@ -7,6 +7,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -44,7 +45,7 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         if (!statement.Acquired()) {
             return false;
         }
-        std::vector<TextColumn> indicators(8, TextColumn(65));
+        std::vector<TextColumn> indicators(8, TextColumn(ColumnWidth::AdminSetting + 1));
         IntColumn values[8];
         for (int i = 0; i < 8; ++i) {
             statement.Bind(2 * i + 1, indicators[static_cast<size_t>(i)]);
@@ -108,7 +109,7 @@ bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const 
                                      const CString& insertMessage, bool testOnly) {
     CString find;
     find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
-    TextColumn found(65);
+    TextColumn found(ColumnWidth::AdminSetting + 1);
     statement.Bind(1, found);
     const FetchResult fetched = ReadFirstRow(statement, TranslateSqlDialectMacros(find, -1) + MetaTerminator,
                                              findMessage, findMessage,
@@ -280,7 +281,7 @@ bool CVxlMetaCom::GetScriptLanguage(int languageKey, CString& extension) {
     CString sql;
     sql.Format("select * from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
                MetaTerminator.GetString());
-    TextColumn fileExtension(10);
+    TextColumn fileExtension(ColumnWidth::ScriptType + 1);
     return ReadColumnByPosition(*this, sql, 4, fileExtension, "Attempt to query the vx_script_language has failed!\n",
                                 "Attempt to read Script header table has failed!\n",
                                 [&](const TextColumn& read) { extension = read.Value(); });
