@@ -136,8 +136,34 @@ private:
     std::vector<TextColumn> docs_;
 };
 
-// The fields that come straight from the row, trimmed and upper-cased where stored so.
-void StoreColumnRow(const ColumnRowBuffers& row, structVxlColumn& column) {
+// A join flag set on a column makes it a manual join, a pre-join from a table other
+// than ownName, or a plain join.
+int JoinKindOf(const ColumnRowBuffers& row, const structVxlColumn& column, const CString& ownName) {
+    if (row.Text(18).Value() != "Y") {
+        return kNoJoin;
+    }
+    if (column.attributes.Find("MANUAL_JOIN;") >= 0) {
+        return kManualJoin;
+    }
+    return !column.preJoinSource.IsEmpty() && column.preJoinSource != ownName ? kPreJoin : kPlainJoin;
+}
+
+// The transform code without comments, else the source column where the column comes from.
+CString SourceExpressionOf(const structVxlColumn& column) {
+    const CString expression = WithoutLineComments(column.transformCode);
+    if (!expression.IsEmpty()) {
+        return expression;
+    }
+    if (column.joinKind == kPreJoin) {
+        return column.preJoinSource + "." + column.srcColumn;
+    }
+    return column.srcTable.IsEmpty() ? column.srcColumn : column.srcTable + "." + column.srcColumn;
+}
+
+// One row of an object's own table ownName into a column of a list for dbType:
+// the fields as read, trimmed and upper-cased where stored so, and those derived.
+void StoreColumnRow(CVxlMetaCom& meta, const ColumnRowBuffers& row, const CString& ownName, int dbType,
+                    structVxlColumn& column) {
     column.colKey = row.Key();
     column.colName = Trimmed(row.Text(2));
     column.dataType = Trimmed(row.Text(3));
@@ -169,29 +195,10 @@ void StoreColumnRow(const ColumnRowBuffers& row, structVxlColumn& column) {
     for (size_t i = 0; i < row.Docs().size(); ++i) {
         column.doc[i] = row.Docs()[i].Value();
     }
-}
-
-// A joined column is a manual join, a pre-join from another table, or a plain join.
-int JoinKindOf(const ColumnRowBuffers& row, const structVxlColumn& column, const CString& ownName) {
-    if (row.Text(18).Value() != "Y") {
-        return kNoJoin;
-    }
-    if (column.attributes.Find("MANUAL_JOIN;") >= 0) {
-        return kManualJoin;
-    }
-    return !column.preJoinSource.IsEmpty() && column.preJoinSource != ownName ? kPreJoin : kPlainJoin;
-}
-
-// The transform code without comments, else the source column where the column comes from.
-CString SourceExpressionOf(const structVxlColumn& column) {
-    const CString expression = WithoutLineComments(column.transformCode);
-    if (!expression.IsEmpty()) {
-        return expression;
-    }
-    if (column.joinKind == kPreJoin) {
-        return column.preJoinSource + "." + column.srcColumn;
-    }
-    return column.srcTable.IsEmpty() ? column.srcColumn : column.srcTable + "." + column.srcColumn;
+    column.joinKind = JoinKindOf(row, column, ownName);
+    column.joinKindAsRead = column.joinKind;
+    column.sourceExpression = SourceExpressionOf(column);
+    column.characterSet = dbType == DbTeradata ? meta.GetColumnCharacterSet(column.attributes) : CString();
 }
 
 // Every column from a table that one column joins by hand is joined by hand too;
@@ -233,14 +240,10 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
             return;
         }
         structVxlColumn& column = list.columns[++count];
-        StoreColumnRow(row, column);
-        column.joinKind = JoinKindOf(row, column, ownName);
-        column.joinKindAsRead = column.joinKind;
+        StoreColumnRow(*this, row, ownName, list.dbType, column);
         if (column.joinKind == kManualJoin) {
             manualJoinTables.push_back(column.srcTable);
         }
-        column.sourceExpression = SourceExpressionOf(column);
-        column.characterSet = list.dbType == DbTeradata ? GetColumnCharacterSet(column.attributes) : CString();
     };
     if (!ReadRows(statement, sql, "Attempt to find meta columns has failed!\n",
                   "Attempt to read meta columns has failed!\n", storeRow)) {

@@ -1,8 +1,8 @@
 // Reading one repository object, by key, by name or by source-mapping key.
 #include <optional>
 #include <utility>
-#include <vector>
 
+#include "ObjectTypeRow.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -11,51 +11,11 @@
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlDialectMacros.h"
-#include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
 using Orlevant::ObjectType;
-
-bool HasTypeRow(int type) {
-    using enum ObjectType;
-    switch (static_cast<ObjectType>(type)) {
-        case Procedure: case HostScript: case Template: case Index: case Connection: case Group: case Cube:
-        case CubeVirtual: case Report: case OlapCube: case OlapDimension: case OlapRole:
-            return false;
-        default:
-            return true;
-    }
-}
-
-bool HasArtificialKey(int type) {
-    using enum ObjectType;
-    switch (static_cast<ObjectType>(type)) {
-        case KpiFactTable: case FactTable: case Dimension: case DimensionView: case View: case DataStore: case Edw3Nf:
-        case Hub: case Satellite: case Link: case Custom1: case Custom2:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Columns 7 to 11 of the per-type query: build, update, get, script and fifth key.
-const char* KeyColumns(int type) {
-    using enum ObjectType;
-    switch (static_cast<ObjectType>(type)) {
-        case KpiFactTable: case FactTable: case Dimension: case DimensionView: case DataStore: case Edw3Nf: case Hub:
-        case Satellite: case Link: case Custom1: case Custom2:
-            return ", vx_ZA_build_key, vx_ZA_update_key, vx_ZA_get_key, 0, 0";
-        case StageTable: case Aggregate: case View: case JoinIndex: case Retro: case RetroCopy:
-            return ", vx_ZA_build_key, vx_ZA_update_key, 0, 0, 0";
-        case LoadTable: case Export:
-            return ", 0, vx_ZA_procedure_key, 0, vx_ZA_script_key, 0";
-        default:
-            return ", 0, 0, 0, 0, 0";
-    }
-}
 
 void ResetObject(structVxlObject& object) {
     object.loaded = false;
@@ -138,127 +98,6 @@ CString DatabaseColumn(bool resolveDatabase) {
 CString Encapsulated(const CString& part, const structVxlTargetAttributes& attributes) {
     return attributes.encapsulation == "\"\"" ? "\"" + part + "\"" : part;
 }
-
-// The row of the object in its type's table; false when a check failed or there is none.
-bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
-    CString sql = "SELECT vx_ZA_short_name, vx_ZA_display_name, vx_ZA_description, vx_ZA_schema, vx_ZA_tablespace, "
-                  "vx_ZA_tablespace2";
-    sql += KeyColumns(object.objType);
-    sql += ", vx_ZA_type_ind";
-    for (int i = 1; i <= 16; ++i) {
-        sql.AppendFormat(", vx_ZA_doc_%d", i);
-    }
-    sql.AppendFormat(" FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
-    sql = ReplaceMetaTablePlaceholders(sql, object.objType, "TABLE");
-    MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
-    sql += MetaTerminator;
-
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn shortName(ColumnWidth::Name + 1), displayName(ColumnWidth::Name + 1);
-    TextColumn description(ColumnWidth::Description + 1);
-    TextColumn schema(ColumnWidth::Name + 1), tablespace(ColumnWidth::Name + 1), tablespace2(ColumnWidth::Name + 1);
-    TextColumn typeInd(ColumnWidth::Indicator + 1);
-    IntColumn buildKey, updateKey, getKey, scriptKey, extraKey;
-    std::vector<TextColumn> docs(16, TextColumn(ColumnWidth::LongText + 1));
-    statement.Bind(1, shortName);
-    statement.Bind(2, displayName);
-    statement.Bind(3, description);
-    statement.Bind(4, schema);
-    statement.Bind(5, tablespace);
-    statement.Bind(6, tablespace2);
-    statement.Bind(7, buildKey);
-    statement.Bind(8, updateKey);
-    statement.Bind(9, getKey);
-    statement.Bind(10, scriptKey);
-    statement.Bind(11, extraKey);
-    statement.Bind(12, typeInd);
-    for (int i = 0; i < 16; ++i) {
-        statement.Bind(13 + i, docs[static_cast<size_t>(i)]);
-    }
-    int rows = 0;
-    const auto storeRow = [&] {
-        ++rows;
-        for (int i = 0; i < 16; ++i) {
-            object.doc[i] = docs[static_cast<size_t>(i)].Value();
-        }
-        object.typeInd = typeInd.Value();
-        object.historyFlag = (object.typeInd == "H" || object.typeInd == "C") &&
-                             !IsObjectType(object.objType, ObjectType::Retro) &&
-                             !IsObjectType(object.objType, ObjectType::RetroCopy);
-        object.rangedFlag = object.typeInd == "R";
-        object.buildKey = buildKey.Value();
-        object.updateKey = updateKey.Value();
-        object.getKey = getKey.Value();
-        object.scriptKey = scriptKey.Value();
-        object.extraKey = extraKey.Value();
-    };
-    if (!ReadRows(statement, sql, "Attempt to find object additional info has failed!\n",
-                  "Attempt to read object additional info has failed!\n", storeRow)) {
-        return false;
-    }
-    if (rows == 0) {
-        meta.lastError = "The specified object detail could not be found.";
-        meta.TraceMessage(meta.lastError);
-        return false;
-    }
-    object.displayName = displayName.Value();
-    object.description = description.Value();
-    object.shortName = shortName.Value();
-    object.tablespace = tablespace.Value();
-    object.tablespace2 = tablespace2.Value();
-    return true;
-}
-
-// The artificial key column and its sequence; no such column is no failure.
-bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
-    CString sql;
-    sql.Format("SELECT vx_ZB_col_name, vx_ZB_data_type, vx_ZA_artificial_seq FROM  vx_ZAAA_tab, vx_ZBBB_col "
-               "WHERE vx_ZA_obj_key = %d AND vx_ZA_obj_key = vx_ZB_obj_key AND vx_ZB_artificial_key_ind = 'Y' ",
-               object.objKey);
-    sql = ReplaceMetaTablePlaceholderPair(sql, object.objType, "TABLE", object.objType, "COLUMN");
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn column(ColumnWidth::Name + 1), dataType(ColumnWidth::DataType + 1), sequence(ColumnWidth::LongText + 1);
-    statement.Bind(1, column);
-    statement.Bind(2, dataType);
-    statement.Bind(3, sequence);
-    int rows = 0;
-    if (!ReadRows(statement, sql, "Attempt to find artificial key column has failed!\n",
-                  "Attempt to read artificial key column info has failed!\n", [&rows] { ++rows; })) {
-        return false;
-    }
-    if (rows == 0) {
-        return true;
-    }
-    object.artificialKeyColumn = column.Value();
-    object.artificialKeyColumn.TrimRight();
-    object.artificialKeyDataType = dataType.Value();
-    const int type = object.effectiveDbType;
-    if (IsSequenceDatabaseType(type) && !IsObjectType(object.objType, ObjectType::DimensionView) &&
-        !IsObjectType(object.objType, ObjectType::Export) && !IsObjectType(object.objType, ObjectType::View)) {
-        CString upper = object.artificialKeyDataType;
-        object.usesSequence = upper.MakeUpper().Find("SERIAL") < 0;
-    }
-    object.sequenceName = sequence.Value().IsEmpty() ? object.shortName + "_seq" : sequence.Value();
-    object.qualifiedSequenceName.Empty();
-    if (!object.database.IsEmpty() && type != DbOracle) {
-        object.qualifiedSequenceName = object.database + ".";
-        if (type != DbTeradata && type != DbHive && object.schema.IsEmpty()) {
-            object.qualifiedSequenceName += ".";
-        }
-    }
-    if (!object.schema.IsEmpty()) {
-        object.qualifiedSequenceName += object.schema + ".";
-    }
-    object.qualifiedSequenceName += object.sequenceName;
-    return true;
-}
-
 
 // Why the options cannot look anything up; nullptr when they can.
 const char* LookupRefusal(const structVxlObject& object, const structVxlObjectLookup& lookup) {
@@ -523,7 +362,7 @@ ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxl
         object.tempDatabase = object.database;
     }
     NameProcedureOrIndex(object, attributes);
-    if (!HasTypeRow(object.objType)) {
+    if (!HasObjectTypeRow(object.objType)) {
         object.loaded = true;
         return result;
     }
@@ -532,7 +371,7 @@ ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxl
         return result;
     }
     ApplyDatabaseDefaults(*this, object);
-    if (HasArtificialKey(object.objType) && !ReadArtificialKey(*this, object)) {
+    if (HasArtificialKeyColumn(object.objType) && !ReadArtificialKey(*this, object)) {
         return result;
     }
     BuildObjectQualifiedNames(object, attributes);
