@@ -59,7 +59,6 @@ bool IsSqlName(const CString& name) {
     return true;
 }
 
-
 // The column table that holds a list's columns: a source mapping's columns are
 // those of the object it belongs to, joined with its own column rows.
 struct ColumnTable {
@@ -75,6 +74,8 @@ ColumnTable ColumnTableOf(const structVxlObject& object, const structVxlColumnLi
     return {hasParent ? object.parentKey : object.objKey, hasParent ? object.parentType : object.objType};
 }
 
+// The column query in the columns' order; the vx_ZB columns of a source mapping come
+// from its own column table.
 CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table) {
     CString sql = "SELECT vx_ZA_col_key, vx_ZA_col_name, vx_ZA_data_type, vx_ZA_nulls_flag, vx_ZA_format, "
                   "vx_ZA_display_name,vx_ZA_case_flag, vx_ZA_compress_flag, vx_ZA_compress_value, "

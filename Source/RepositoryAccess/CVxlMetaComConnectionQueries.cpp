@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A schema or database name as these queries read it, in characters.
 constexpr int kTargetNameLength = 30;
 

@@ -47,7 +47,6 @@ void ResetStorage(structVxlStorage& storage) {
     storage.indexKey = storage.indexPresent = storage.indexUnique = 0;
 }
 
-
 // The index and distribution fields that the table's database type keeps.
 bool ReadIndexAndDistribution(CVxlMetaCom& meta, structVxlStorage& storage, bool primaryIndexDefault) {
     const int type = storage.objType;
