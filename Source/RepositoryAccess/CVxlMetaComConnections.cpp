@@ -124,7 +124,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         "dc_command_prompt, dc_telnet_attributes, dc_attributes, dc_connect_string, dc_server, "
         "dc_wizard_set_key, dc_db_type_ind, dc_authentication FROM " +
             MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator,
-        -1);
+        RepositoryDatabaseType);
     MetaStatement statement(*this);
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find object target info has failed!\n")) {
         return false;

@@ -189,7 +189,7 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
                "ih_index_options FROM %svx_index_header WHERE ih_obj_key =  %d "
                "AND %%VXCOALESCE%%(ih_clustered_ind,'N') = 'Y' ORDER BY %%VXCOALESCE%%(ih_active,'N') DESC%s",
                MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
-    sql = TranslateSqlDialectMacros(sql, -1);
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType);
     int key = 0;
     {
         MetaStatement statement(*this);
@@ -266,7 +266,7 @@ bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
     CString sql;
     sql.Format("SELECT ih_obj_key FROM   %svx_index_header WHERE  ih_index_key = %d ", MetaSchema.GetString(),
                object.objKey);
-    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
     int owner = 0;
     {
         MetaStatement statement(*this);
@@ -311,7 +311,7 @@ bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexK
         }
         sql += " ORDER BY %VXCOALESCE%(ih_clustered_ind,'N') DESC";
     }
-    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;

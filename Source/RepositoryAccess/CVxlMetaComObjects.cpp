@@ -179,7 +179,7 @@ CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& looku
         quoted.Replace("'", "''");
         where = "WHERE UPPER(oo_name) = '" + quoted + "' ";
     }
-    return TranslateSqlDialectMacros(sql + where + MetaTerminator, -1);
+    return TranslateSqlDialectMacros(sql + where + MetaTerminator, RepositoryDatabaseType);
 }
 
 // The bound columns of the object row.

@@ -25,7 +25,7 @@ const int kIndicatorDefaults[8] = {0, 1, 0, 1, 0, 0, 0, 1};
 CString Translated(const char* format) {
     CString sql;
     sql.Format(format, MetaSchema.GetString());
-    return TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    return TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
 }
 
 bool IsWriteFailure(SQLRETURN rc) { return static_cast<SQLUSMALLINT>(rc) > SQL_SUCCESS_WITH_INFO; }
@@ -109,11 +109,11 @@ bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const 
                                      const CString& insertMessage, bool testOnly) {
     CString find;
     find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
+    find = TranslateSqlDialectMacros(find, RepositoryDatabaseType) + MetaTerminator;
     TextColumn found(ColumnWidth::AdminSetting + 1);
     statement.Bind(1, found);
-    const FetchResult fetched = ReadFirstRow(statement, TranslateSqlDialectMacros(find, -1) + MetaTerminator,
-                                             findMessage, findMessage,
-                                             {.appendDriverText = true, .ignoreNative100 = true});
+    const FetchResult fetched =
+        ReadFirstRow(statement, find, findMessage, findMessage, {.appendDriverText = true, .ignoreNative100 = true});
     if (fetched == FetchResult::Failed) {
         return false;
     }

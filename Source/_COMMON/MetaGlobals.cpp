@@ -48,7 +48,7 @@ void FillObjectTypeNames() {
     for (int slot = 0; slot < kObjectTypeSlots; ++slot) {
         ObjectTypeUserNames.SetAt(slot, "Unused");
     }
-    int type = 1;
+    int type = FirstNamedObjectType;
     for (const char* name : kStandardObjectTypeNames) {
         ObjectTypeNames.SetAt(type++, name);
     }
