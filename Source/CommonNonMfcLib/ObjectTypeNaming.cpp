@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+
 namespace Orlevant {
 
 namespace {
-
-const int kMultidimensionalDatabaseType = 9;
-const int kTabularDatabaseType = 12;
 
 const wchar_t* StemOrNull(int type) {
     switch (static_cast<ObjectType>(type)) {
@@ -120,12 +119,20 @@ std::wstring GetObjectTypeColumnPrefix(int type) {
 }
 
 const std::vector<int>& ListedTableObjectTypes() {
-    static const std::vector<int> listed = {5, 6, 7, 9, 26, 27, 28, 29, 30, 31, 32};
+    using enum ObjectType;
+    static const std::vector<int> listed = [] {
+        std::vector<int> types;
+        for (const ObjectType type :
+             {FactTable, Dimension, StageTable, Aggregate, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2}) {
+            types.push_back(static_cast<int>(type));
+        }
+        return types;
+    }();
     return listed;
 }
 
 bool IsListedTableObjectType(int dbType, int type) {
-    if (dbType == kMultidimensionalDatabaseType || dbType == kTabularDatabaseType) {
+    if (dbType == DbMultidimensional || dbType == DbTabular) {
         return false;
     }
     const std::vector<int>& listed = ListedTableObjectTypes();

@@ -5,13 +5,14 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/LogLevels.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
 // The capacity of a stored code line, in characters.
-constexpr int kMaxProcedureLineLength = 4000;
+constexpr int kMaxProcedureLineLength = ColumnWidth::LongText;
 
 // Every line handed on ends in exactly one CR LF (an empty stored line stays empty).
 CString NormalizeProcedureLine(CString line) {
@@ -80,7 +81,7 @@ CString CVxlMetaCom::GetVxlScriptCode(long scriptKey) {
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find Script code has failed!\n")) {
         return code;
     }
-    TextColumn line(4001);
+    TextColumn line(ColumnWidth::LongText + 1);
     statement.Bind(1, line);
     for (FetchResult fetched;
          (fetched = statement.Fetch("Attempt to read Script has failed!\n")) == FetchResult::Row;) {
@@ -107,7 +108,7 @@ bool CVxlMetaCom::GetScriptFileExtension(long scriptKey, CString& extension) {
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to query script header record has failed!\n")) {
         return false;
     }
-    TextColumn type(10);
+    TextColumn type(ColumnWidth::ScriptType + 1);
     statement.Bind(4, type);
     bool found = false;
     while (statement.Fetch("Attempt to read Script type has failed!\n") == FetchResult::Row) {

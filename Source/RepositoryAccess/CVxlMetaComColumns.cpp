@@ -2,18 +2,26 @@
 #include <cstdlib>
 #include <vector>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kSourceMappingType = 69;
+using Orlevant::ObjectType;
+
+// Join kinds of a column.
+constexpr int kNoJoin = 0;
+constexpr int kPlainJoin = 1;
+constexpr int kManualJoin = 2;
+constexpr int kPreJoin = 3;
 
 // The transform code without its "--" comments, which run to the end of their line.
 CString WithoutLineComments(CString code) {
@@ -51,22 +59,24 @@ bool IsSqlName(const CString& name) {
     return true;
 }
 
-}  // namespace
+// The column table that holds a list's columns: a source mapping's columns are
+// those of the object it belongs to, joined with its own column rows.
+struct ColumnTable {
+    int key;
+    int type;
+};
 
-bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& list) {
-    list.loaded = false;
-    list.count = 0;
-    int tableKey = list.objKey;
-    int tableType = list.objType;
-    if (list.objType == kSourceMappingType) {
-        const bool hasParent = object.parentKey > 0 && object.parentType > 0;
-        tableKey = hasParent ? object.parentKey : object.objKey;
-        tableType = hasParent ? object.parentType : object.objType;
+ColumnTable ColumnTableOf(const structVxlObject& object, const structVxlColumnList& list) {
+    if (!IsObjectType(list.objType, ObjectType::SourceMapping)) {
+        return {list.objKey, list.objType};
     }
-    if (list.objKey == 0 || tableType < 1 || tableType > 33) {
-        lastError = "Invalid Key or Object Type passed to GetColumn Info";
-        return false;
-    }
+    const bool hasParent = object.parentKey > 0 && object.parentType > 0;
+    return {hasParent ? object.parentKey : object.objKey, hasParent ? object.parentType : object.objType};
+}
+
+// The column query in the columns' order; the vx_ZB columns of a source mapping come
+// from its own column table.
+CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table) {
     CString sql = "SELECT vx_ZA_col_key, vx_ZA_col_name, vx_ZA_data_type, vx_ZA_nulls_flag, vx_ZA_format, "
                   "vx_ZA_display_name,vx_ZA_case_flag, vx_ZA_compress_flag, vx_ZA_compress_value, "
                   "vx_ZA_default_value, vx_ZA_numeric_flag, vx_ZB_src_table, vx_ZB_src_column, vx_ZB_src_strategy, "
@@ -77,37 +87,150 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
         sql.AppendFormat(", vx_ZA_doc_%d", i);
     }
     sql += " FROM vx_ZAAA_col ";
-    if (list.objType == kSourceMappingType) {
+    if (IsObjectType(list.objType, ObjectType::SourceMapping)) {
         sql.AppendFormat("LEFT JOIN %svx_source_mapping_col ON vx_ZA_col_key = smc_parent_col_key "
                          "AND smc_source_mapping_key = %d ",
                          MetaSchema.GetString(), list.objKey);
     }
-    sql.AppendFormat("WHERE vx_ZA_obj_key = %d ORDER BY vx_ZA_order", tableKey);
-    sql = ReplaceMetaTablePlaceholderPair(sql, tableType, "COLUMN", list.objType, "COLUMN");
+    sql.AppendFormat("WHERE vx_ZA_obj_key = %d ORDER BY vx_ZA_order", table.key);
+    sql = ReplaceMetaTablePlaceholderPair(sql, table.type, "COLUMN", list.objType, "COLUMN");
     MapColumnTemplate(sql, MetaDatabaseType, "COLUMN");
-    sql += MetaTerminator;
+    return sql + MetaTerminator;
+}
 
+// The bound columns of one row of the column query: the key, the texts of result
+// columns 2 to 24 and the sixteen documentation texts.
+class ColumnRowBuffers {
+public:
+    ColumnRowBuffers() : docs_(16, TextColumn(ColumnWidth::LongText + 1)) {
+        using namespace ColumnWidth;
+        const int widths[] = {
+            Name, DataType, Indicator, ColumnFormat, ColumnDisplayName,  // name to display name
+            Indicator, Indicator, LongText, DefaultValue, Indicator,     // case flag to numeric flag
+            SourceName, SourceName, LongText, Indicator, LongText,       // source table to transform code
+            LongText, Indicator, Indicator, Name, Indicator,             // attributes to additive flag
+            LongText, Indicator, Indicator,                              // zero key value to artificial key flag
+        };
+        for (const int width : widths) {
+            texts_.emplace_back(width + 1);
+        }
+    }
+
+    void BindTo(MetaStatement& statement) {
+        statement.Bind(1, key_);
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            statement.Bind(static_cast<int>(i) + 2, texts_[i]);
+        }
+        for (size_t i = 0; i < docs_.size(); ++i) {
+            statement.Bind(static_cast<int>(i) + 25, docs_[i]);
+        }
+    }
+
+    int Key() const { return key_.Value(); }
+    // The text of result column 2 to 24.
+    const TextColumn& Text(int column) const { return texts_[static_cast<size_t>(column - 2)]; }
+    const std::vector<TextColumn>& Docs() const { return docs_; }
+
+private:
+    IntColumn key_;
+    std::vector<TextColumn> texts_;
+    std::vector<TextColumn> docs_;
+};
+
+// A join flag set on a column makes it a manual join, a pre-join from a table other
+// than ownName, or a plain join.
+int JoinKindOf(const ColumnRowBuffers& row, const structVxlColumn& column, const CString& ownName) {
+    if (row.Text(18).Value() != "Y") {
+        return kNoJoin;
+    }
+    if (column.attributes.Find("MANUAL_JOIN;") >= 0) {
+        return kManualJoin;
+    }
+    return !column.preJoinSource.IsEmpty() && column.preJoinSource != ownName ? kPreJoin : kPlainJoin;
+}
+
+// The transform code without comments, else the source column where the column comes from.
+CString SourceExpressionOf(const structVxlColumn& column) {
+    const CString expression = WithoutLineComments(column.transformCode);
+    if (!expression.IsEmpty()) {
+        return expression;
+    }
+    if (column.joinKind == kPreJoin) {
+        return column.preJoinSource + "." + column.srcColumn;
+    }
+    return column.srcTable.IsEmpty() ? column.srcColumn : column.srcTable + "." + column.srcColumn;
+}
+
+// One row of an object's own table ownName into a column of a list for dbType:
+// the fields as read, trimmed and upper-cased where stored so, and those derived.
+void StoreColumnRow(CVxlMetaCom& meta, const ColumnRowBuffers& row, const CString& ownName, int dbType,
+                    structVxlColumn& column) {
+    column.colKey = row.Key();
+    column.colName = Trimmed(row.Text(2));
+    column.dataType = Trimmed(row.Text(3));
+    column.nullsFlag = UpperTrimmed(row.Text(4));
+    column.format = Trimmed(row.Text(5));
+    column.displayName = Trimmed(row.Text(6));
+    column.caseFlag = UpperTrimmed(row.Text(7));
+    column.caseText = structVxlColumn::CaseTextOf(column.caseFlag);
+    column.compressFlag = row.Text(8).Value() == "Y";
+    column.compressValue = column.compressFlag ? Trimmed(row.Text(9)) : CString();
+    column.defaultValue = Trimmed(row.Text(10));
+    column.numericFlag = UpperTrimmed(row.Text(11));
+    column.srcTable = Trimmed(row.Text(12));
+    column.srcColumn = Trimmed(row.Text(13));
+    column.srcStrategy = Trimmed(row.Text(14));
+    column.transformType = Trimmed(row.Text(15));
+    column.transformCode = Trimmed(row.Text(16));
+    column.attributes = row.Text(17).Value();
+    column.keyType = row.Text(19).Value();
+    column.preJoinSource = row.Text(20).Value();
+    column.zeroKeyValue = Trimmed(row.Text(22));
+    column.additiveFlag = row.Text(21).Value() == "Y";
+    column.eulFlag = row.Text(23).Value() == "Y";
+    column.artificialKeyFlag = row.Text(24).Value() == "Y";
+    column.partitionFlag = HasOptionFlag(column.attributes, "VxPartFlag~");
+    column.clusterPosition = GetOptionInt(column.attributes, "VxClust~", 0);
+    column.clusterSortPosition = GetOptionInt(column.attributes, "VxClustSort~", 0);
+    column.skewPosition = GetOptionInt(column.attributes, "VxSkew~", 0);
+    for (size_t i = 0; i < row.Docs().size(); ++i) {
+        column.doc[i] = row.Docs()[i].Value();
+    }
+    column.joinKind = JoinKindOf(row, column, ownName);
+    column.joinKindAsRead = column.joinKind;
+    column.sourceExpression = SourceExpressionOf(column);
+    column.characterSet = dbType == DbTeradata ? meta.GetColumnCharacterSet(column.attributes) : CString();
+}
+
+// Every column from a table that one column joins by hand is joined by hand too;
+// the join kind as read stays.
+void MarkManualJoins(structVxlColumnList& list, int count, const std::vector<CString>& manualJoinTables) {
+    for (const CString& table : manualJoinTables) {
+        for (int i = 1; i <= count; ++i) {
+            if (list.columns[i].srcTable == table) {
+                list.columns[i].joinKind = kManualJoin;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& list) {
+    list.loaded = false;
+    list.count = 0;
+    const ColumnTable table = ColumnTableOf(object, list);
+    if (list.objKey == 0 || table.type < FirstNamedObjectType || table.type > LastNamedObjectType) {
+        lastError = "Invalid Key or Object Type passed to GetColumn Info";
+        return false;
+    }
+    const CString sql = ColumnInfoSql(list, table);
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
-    IntColumn colKey;
-    const int textSizes[] = {65, 257, 2, 65, 257, 2, 2, 4001, 1025, 2, 1025, 1025, 4001, 2,
-                             4001, 4001, 2, 2, 65, 2, 4001, 2, 2};
-    std::vector<TextColumn> texts;
-    for (const int size : textSizes) {
-        texts.emplace_back(size);
-    }
-    std::vector<TextColumn> docs(16, TextColumn(4001));
-    statement.Bind(1, colKey);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        statement.Bind(static_cast<int>(i) + 2, texts[i]);
-    }
-    for (size_t i = 0; i < docs.size(); ++i) {
-        statement.Bind(static_cast<int>(i) + 25, docs[i]);
-    }
-    const auto text = [&texts](int column) -> const TextColumn& { return texts[static_cast<size_t>(column - 2)]; };
-
+    ColumnRowBuffers row;
+    row.BindTo(statement);
     const CString ownName = object.parentName.IsEmpty() ? object.name : object.parentName;
     std::vector<CString> manualJoinTables;
     int count = 0;
@@ -118,60 +241,9 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
             return;
         }
         structVxlColumn& column = list.columns[++count];
-        column.colKey = colKey.Value();
-        column.colName = Trimmed(text(2));
-        column.dataType = Trimmed(text(3));
-        column.nullsFlag = UpperTrimmed(text(4));
-        column.format = Trimmed(text(5));
-        column.displayName = Trimmed(text(6));
-        column.caseFlag = UpperTrimmed(text(7));
-        column.caseText = structVxlColumn::CaseTextOf(column.caseFlag);
-        column.compressFlag = text(8).Value() == "Y";
-        column.compressValue = column.compressFlag ? Trimmed(text(9)) : CString();
-        column.defaultValue = Trimmed(text(10));
-        column.numericFlag = UpperTrimmed(text(11));
-        column.srcTable = Trimmed(text(12));
-        column.srcColumn = Trimmed(text(13));
-        column.srcStrategy = Trimmed(text(14));
-        column.transformType = Trimmed(text(15));
-        column.transformCode = Trimmed(text(16));
-        column.attributes = text(17).Value();
-        column.keyType = text(19).Value();
-        column.preJoinSource = text(20).Value();
-        column.zeroKeyValue = Trimmed(text(22));
-
-        column.joinKind = 0;
-        if (text(18).Value() == "Y") {
-            column.joinKind = 1;
-            if (column.attributes.Find("MANUAL_JOIN;") >= 0) {
-                column.joinKind = 2;
-                manualJoinTables.push_back(column.srcTable);
-            } else if (!column.preJoinSource.IsEmpty() && column.preJoinSource != ownName) {
-                column.joinKind = 3;
-            }
-        }
-        column.joinKindAsRead = column.joinKind;
-
-        column.sourceExpression = WithoutLineComments(column.transformCode);
-        if (column.sourceExpression.IsEmpty()) {
-            if (column.joinKind == 3) {
-                column.sourceExpression = column.preJoinSource + "." + column.srcColumn;
-            } else if (!column.srcTable.IsEmpty()) {
-                column.sourceExpression = column.srcTable + "." + column.srcColumn;
-            } else {
-                column.sourceExpression = column.srcColumn;
-            }
-        }
-        column.additiveFlag = text(21).Value() == "Y";
-        column.eulFlag = text(23).Value() == "Y";
-        column.artificialKeyFlag = text(24).Value() == "Y";
-        column.characterSet = list.dbType == DbTeradata ? GetColumnCharacterSet(column.attributes) : CString();
-        column.partitionFlag = HasOptionFlag(column.attributes, "VxPartFlag~");
-        column.clusterPosition = GetOptionInt(column.attributes, "VxClust~", 0);
-        column.clusterSortPosition = GetOptionInt(column.attributes, "VxClustSort~", 0);
-        column.skewPosition = GetOptionInt(column.attributes, "VxSkew~", 0);
-        for (size_t i = 0; i < docs.size(); ++i) {
-            column.doc[i] = docs[i].Value();
+        StoreColumnRow(*this, row, ownName, list.dbType, column);
+        if (column.joinKind == kManualJoin) {
+            manualJoinTables.push_back(column.srcTable);
         }
     };
     if (!ReadRows(statement, sql, "Attempt to find meta columns has failed!\n",
@@ -181,16 +253,10 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
     if (overflow) {
         // The list holds 2048 columns; keeping a cut list would pass for the whole table.
         lastError.Format("The object (key - %d) has more than %d columns, more than a column list can hold.",
-                         tableKey, structVxlColumnList::Capacity);
+                         table.key, structVxlColumnList::Capacity);
         return false;
     }
-    for (const CString& table : manualJoinTables) {
-        for (int i = 1; i <= count; ++i) {
-            if (list.columns[i].srcTable == table) {
-                list.columns[i].joinKind = 2;
-            }
-        }
-    }
+    MarkManualJoins(list, count, manualJoinTables);
     list.count = count;
     list.loaded = true;
     return true;
@@ -242,7 +308,7 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
                MetaSchema.GetString(), table.GetString(), conditionColumn.GetString(), conditionValue.GetString(),
                MetaTerminator.GetString());
     IntColumn number;
-    TextColumn value(64);
+    TextColumn value(ColumnWidth::SelectedValue + 1);
     statement.Bind(1, number);
     statement.Bind(2, value);
     ReadRows(
@@ -274,7 +340,7 @@ bool CVxlMetaCom::GetFlaggedColumnNames(int objectType, int objectKey, CString& 
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     CString list;
     if (!ReadRows(statement, sql, "Attempt to find Ind_1 columns has failed!\n",

@@ -5,17 +5,15 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 
 namespace {
-
-constexpr int kLoadTableType = 8;
-constexpr int kExportType = 13;
-constexpr int kHadoopConnection = 7;
 
 // A schema or database name as these queries read it, in characters.
 constexpr int kTargetNameLength = 30;
@@ -124,18 +122,15 @@ bool CVxlMetaCom::IsThereAnyHiveTargetConnection() {
                MetaSchema.GetString(), MetaSchema.GetString(), DbHive, MetaTerminator.GetString());
     MetaStatement statement(*this);
     const MetaCheck check{.ignoreNative100 = true};
-    if (!statement.Acquired() ||
-        !statement.Execute(sql, "Attempt to find Hive target connections has failed!\n", check)) {
-        return false;
-    }
-    return statement.Fetch("Attempt to find Hive target connections has failed!\n", check) == FetchResult::Row;
+    const CString message = "Attempt to find Hive target connections has failed!\n";
+    return statement.Acquired() && ReadFirstRow(statement, sql, message, message, check) == FetchResult::Row;
 }
 
 bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHive) {
     connectKey = 0;
     isHive = false;
     const char* schema = MetaSchema.GetString();
-    const CString hadoop = ConnectionTypeCode(kHadoopConnection);
+    const CString hadoop = ConnectionTypeCode(ConnHadoop);
     CString sql;
     sql.Format(" SELECT src_con.dc_obj_key, CASE WHEN tgt_con.dc_db_type_ind = %d THEN 1 ELSE 0 END"
                " FROM %svx_load_tab"
@@ -167,7 +162,8 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
                      " AND NOT (oo_type_key = %d AND (SELECT et_type from %svx_export_tab WHERE et_obj_key = "
                      "oo_obj_key) = 'S')"
                      " AND tgt_con.dc_db_type_ind = %d%s",
-                     schema, schema, schema, objectKey, kLoadTableType, kExportType, schema, DbHive,
+                     schema, schema, schema, objectKey, static_cast<int>(Orlevant::ObjectType::LoadTable),
+                     static_cast<int>(Orlevant::ObjectType::Export), schema, DbHive,
                      MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {

@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -19,14 +20,28 @@ struct ConnectionText {
     int capacity;
 };
 constexpr ConnectionText kConnectionTexts[] = {
-    {"Name", 64}, {"Connection type", 1}, {"Method", 64},
-    {"Host", 64}, {"Database link", 1024}, {"Database", 1024},
-    {"ODBC source", 64}, {"Extract user", 1024}, {"Extract password", 1024},
-    {"Admin user", 1024}, {"Admin password", 1024}, {"Work directory", 256},
-    {"Database home", 256}, {"Pre-login action", 64}, {"Login prompt", 64},
-    {"Password prompt", 64}, {"Post-login action", 64}, {"Command prompt", 64},
-    {"Telnet attributes", 4000}, {"Attributes", 4000}, {"Connect string", 4000},
-    {"Server", 4000},
+    {"Name", ColumnWidth::Name},
+    {"Connection type", ColumnWidth::Indicator},
+    {"Method", ColumnWidth::Name},
+    {"Host", ColumnWidth::Name},
+    {"Database link", ColumnWidth::DatabaseName},
+    {"Database", ColumnWidth::DatabaseName},
+    {"ODBC source", ColumnWidth::Name},
+    {"Extract user", ColumnWidth::Credential},
+    {"Extract password", ColumnWidth::Credential},
+    {"Admin user", ColumnWidth::Credential},
+    {"Admin password", ColumnWidth::Credential},
+    {"Work directory", ColumnWidth::DirectoryPath},
+    {"Database home", ColumnWidth::DirectoryPath},
+    {"Pre-login action", ColumnWidth::LoginDialogue},
+    {"Login prompt", ColumnWidth::LoginDialogue},
+    {"Password prompt", ColumnWidth::LoginDialogue},
+    {"Post-login action", ColumnWidth::LoginDialogue},
+    {"Command prompt", ColumnWidth::LoginDialogue},
+    {"Telnet attributes", ColumnWidth::LongText},
+    {"Attributes", ColumnWidth::LongText},
+    {"Connect string", ColumnWidth::LongText},
+    {"Server", ColumnWidth::LongText},
 };
 
 void ResetConnection(structVxlConnection& connection) {
@@ -65,21 +80,21 @@ CString LookupClause(structVxlConnection& connection) {
 void SettleDatabaseType(structVxlConnection& connection) {
     connection.dbType = connection.dbTypeInd;
     switch (connection.connectType) {
-        case 5:
-        case 6:
+        case ConnAnalysisServer2005:
+        case ConnAnalysisServer2000:
             if (connection.dbType != DbTabular) {
                 connection.dbTypeInd = connection.dbType = DbMultidimensional;
             }
             break;
-        case 3:
-        case 4:
-        case 7:
+        case ConnUnix:
+        case ConnWindows:
+        case ConnHadoop:
             connection.dbType = DbOther;
             break;
         default:
             break;
     }
-    if (connection.dbType == 0) {
+    if (connection.dbType == DbLocal) {
         connection.dbType = MetaDatabaseType;
     }
 }
@@ -109,7 +124,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         "dc_command_prompt, dc_telnet_attributes, dc_attributes, dc_connect_string, dc_server, "
         "dc_wizard_set_key, dc_db_type_ind, dc_authentication FROM " +
             MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator,
-        -1);
+        RepositoryDatabaseType);
     MetaStatement statement(*this);
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find object target info has failed!\n")) {
         return false;
@@ -119,7 +134,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     for (const ConnectionText& column : kConnectionTexts) {
         texts.emplace_back(column.capacity + 1);
     }
-    TextColumn authentication(4001);
+    TextColumn authentication(ColumnWidth::LongText + 1);
     statement.Bind(1, key);
     for (int i = 0; i < 22; ++i) {
         statement.Bind(i + 2, texts[static_cast<size_t>(i)]);

@@ -1,19 +1,19 @@
 // Primary, clustered and other indexes of a table, its distribution and index owners.
 #include <ctime>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kLoadTableType = 8;
-constexpr int kSourceMappingType = 69;
 constexpr std::time_t kSecondsPerDay = 86400;
 
 void AppendName(CString& list, const CString& name) {
@@ -46,7 +46,7 @@ bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CStr
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
 }
@@ -61,7 +61,7 @@ bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessag
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, name);
     return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
 }
@@ -76,15 +76,15 @@ bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CStri
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn value(2);
+    TextColumn value(ColumnWidth::Indicator + 1);
     statement.Bind(1, value);
-    if (!statement.Execute(sql, findMessage)) {
+    const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage);
+    if (fetched == FetchResult::Failed) {
         return false;
     }
-    const FetchResult fetched = statement.Fetch(readMessage);
     found = fetched == FetchResult::Row;
     code = found ? value.Value() : CString();
-    return fetched != FetchResult::Failed;
+    return true;
 }
 
 // Whether a rebuild frequency falls due on the local date of now.
@@ -131,7 +131,8 @@ bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, 
             return false;
         }
         IntColumn keyColumn;
-        TextColumn nameColumn(65), uniqueColumn(2), activeColumn(2);
+        TextColumn nameColumn(ColumnWidth::Name + 1), uniqueColumn(ColumnWidth::Indicator + 1);
+        TextColumn activeColumn(ColumnWidth::Indicator + 1);
         statement.Bind(1, keyColumn);
         statement.Bind(2, nameColumn);
         statement.Bind(3, uniqueColumn);
@@ -188,7 +189,7 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
                "ih_index_options FROM %svx_index_header WHERE ih_obj_key =  %d "
                "AND %%VXCOALESCE%%(ih_clustered_ind,'N') = 'Y' ORDER BY %%VXCOALESCE%%(ih_active,'N') DESC%s",
                MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
-    sql = TranslateSqlDialectMacros(sql, -1);
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType);
     int key = 0;
     {
         MetaStatement statement(*this);
@@ -196,7 +197,9 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
             return false;
         }
         IntColumn keyColumn;
-        TextColumn name(65), type(2), active(2), clustered(2), options(4001);
+        TextColumn name(ColumnWidth::Name + 1), options(ColumnWidth::LongText + 1);
+        TextColumn type(ColumnWidth::Indicator + 1), active(ColumnWidth::Indicator + 1);
+        TextColumn clustered(ColumnWidth::Indicator + 1);
         statement.Bind(1, keyColumn);
         statement.Bind(2, name);
         statement.Bind(3, type);
@@ -227,7 +230,7 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
     }
     if (key == 0) {
         indexDescription = "Clustered Columnstore Index";
-        hasIndex = objectType == kLoadTableType ? 0 : 1;
+        hasIndex = IsObjectType(objectType, Orlevant::ObjectType::LoadTable) ? 0 : 1;
         return true;
     }
     CString columns;
@@ -263,7 +266,7 @@ bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
     CString sql;
     sql.Format("SELECT ih_obj_key FROM   %svx_index_header WHERE  ih_index_key = %d ", MetaSchema.GetString(),
                object.objKey);
-    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
     int owner = 0;
     {
         MetaStatement statement(*this);
@@ -282,7 +285,7 @@ bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
     }
     object.objKey = owner;
     ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, false, false, false};
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, Orlevant::ObjectType::SourceMapping) ? 1 : 0, false, false, false};
     return GetObject(result, object, lookup) == ObjectLookupResult::Found;
 }
 
@@ -308,12 +311,12 @@ bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexK
         }
         sql += " ORDER BY %VXCOALESCE%(ih_clustered_ind,'N') DESC";
     }
-    sql = TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(65), preDrop(2), frequency(65);
+    TextColumn name(ColumnWidth::Name + 1), preDrop(ColumnWidth::Indicator + 1), frequency(ColumnWidth::Name + 1);
     IntColumn key;
     statement.Bind(1, name);
     statement.Bind(2, key);

@@ -1,6 +1,7 @@
 // The qualified names of an object record as its target database writes them.
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTa
     if (object.dbType == DbOracle) {
         object.qualifiedName = object.schemaQualifiedName;
     }
-    const bool view = object.objType == 12 || object.objType == 18;
+    const bool view = IsViewObjectType(object.objType);
     if (object.dbType == DbOracle || ((object.dbType == DbSqlServer || object.dbType == DbDb2) && view)) {
         object.sqlName = object.schema.IsEmpty() ? object.name : object.schema + "." + object.name;
     } else {

@@ -1,51 +1,21 @@
 // Reading one repository object, by key, by name or by source-mapping key.
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "MetaRowLoop.h"
+#include "ObjectTypeRow.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlDialectMacros.h"
-#include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
-constexpr int kSourceMappingType = 69;
-constexpr int kProcedureType = 1;
-constexpr int kIndexType = 10;
-constexpr int kExportType = 13;
-
-bool HasTypeRow(int type) {
-    switch (type) {
-        case 1: case 3: case 4: case 10: case 11: case 14: case 15: case 16: case 17: case 23: case 24: case 25:
-            return false;
-        default:
-            return true;
-    }
-}
-
-bool HasArtificialKey(int type) { return type == 2 || type == 5 || type == 6 || type == 12 || type == 18 ||
-                                         (type >= 26 && type <= 32); }
-
-// Columns 7 to 11 of the per-type query: build, update, get, script and fifth key.
-const char* KeyColumns(int type) {
-    switch (type) {
-        case 2: case 5: case 6: case 12: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
-            return ", vx_ZA_build_key, vx_ZA_update_key, vx_ZA_get_key, 0, 0";
-        case 7: case 9: case 18: case 20: case 21: case 22:
-            return ", vx_ZA_build_key, vx_ZA_update_key, 0, 0, 0";
-        case 8: case 13:
-            return ", 0, vx_ZA_procedure_key, 0, vx_ZA_script_key, 0";
-        default:
-            return ", 0, 0, 0, 0, 0";
-    }
-}
+using Orlevant::ObjectType;
 
 void ResetObject(structVxlObject& object) {
     object.loaded = false;
@@ -84,12 +54,13 @@ public:
     SourceMappingOverlay& operator=(const SourceMappingOverlay&) = delete;
 
     ~SourceMappingOverlay() {
+        const int sourceMapping = static_cast<int>(ObjectType::SourceMapping);
         CString noIndicator;
         object_.parentKey = object_.objKey;
         object_.objKey = key_;
         object_.parentType = object_.objType;
-        object_.objType = kSourceMappingType;
-        object_.typeName = TableSubTypeName(kSourceMappingType, noIndicator, 0);
+        object_.objType = sourceMapping;
+        object_.typeName = TableSubTypeName(sourceMapping, noIndicator, 0);
         object_.parentName = object_.name;
         object_.name = tableName_;
         object_.shortName = shortName_;
@@ -97,7 +68,7 @@ public:
         object_.buildKey = buildKey_;
         object_.updateKey = updateKey_;
         object_.parentTypeInd = object_.typeInd;
-        object_.typeInd = TableSubTypeName(kSourceMappingType, noIndicator, 0);
+        object_.typeInd = TableSubTypeName(sourceMapping, noIndicator, 0);
     }
 
 private:
@@ -128,193 +99,70 @@ CString Encapsulated(const CString& part, const structVxlTargetAttributes& attri
     return attributes.encapsulation == "\"\"" ? "\"" + part + "\"" : part;
 }
 
-// The row of the object in its type's table; false when a check failed or there is none.
-bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
-    CString sql = "SELECT vx_ZA_short_name, vx_ZA_display_name, vx_ZA_description, vx_ZA_schema, vx_ZA_tablespace, "
-                  "vx_ZA_tablespace2";
-    sql += KeyColumns(object.objType);
-    sql += ", vx_ZA_type_ind";
-    for (int i = 1; i <= 16; ++i) {
-        sql.AppendFormat(", vx_ZA_doc_%d", i);
-    }
-    sql.AppendFormat(" FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
-    sql = ReplaceMetaTablePlaceholders(sql, object.objType, "TABLE");
-    MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
-    sql += MetaTerminator;
-
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn shortName(65), displayName(65), description(257), schema(65), tablespace(65), tablespace2(65),
-        typeInd(2);
-    IntColumn buildKey, updateKey, getKey, scriptKey, extraKey;
-    std::vector<TextColumn> docs(16, TextColumn(4001));
-    statement.Bind(1, shortName);
-    statement.Bind(2, displayName);
-    statement.Bind(3, description);
-    statement.Bind(4, schema);
-    statement.Bind(5, tablespace);
-    statement.Bind(6, tablespace2);
-    statement.Bind(7, buildKey);
-    statement.Bind(8, updateKey);
-    statement.Bind(9, getKey);
-    statement.Bind(10, scriptKey);
-    statement.Bind(11, extraKey);
-    statement.Bind(12, typeInd);
-    for (int i = 0; i < 16; ++i) {
-        statement.Bind(13 + i, docs[static_cast<size_t>(i)]);
-    }
-    int rows = 0;
-    const auto storeRow = [&] {
-        ++rows;
-        for (int i = 0; i < 16; ++i) {
-            object.doc[i] = docs[static_cast<size_t>(i)].Value();
-        }
-        object.typeInd = typeInd.Value();
-        object.historyFlag = (object.typeInd == "H" || object.typeInd == "C") && object.objType != 21 &&
-                             object.objType != 22;
-        object.rangedFlag = object.typeInd == "R";
-        object.buildKey = buildKey.Value();
-        object.updateKey = updateKey.Value();
-        object.getKey = getKey.Value();
-        object.scriptKey = scriptKey.Value();
-        object.extraKey = extraKey.Value();
-    };
-    if (!ReadRows(statement, sql, "Attempt to find object additional info has failed!\n",
-                  "Attempt to read object additional info has failed!\n", storeRow)) {
-        return false;
-    }
-    if (rows == 0) {
-        meta.lastError = "The specified object detail could not be found.";
-        meta.TraceMessage(meta.lastError);
-        return false;
-    }
-    object.displayName = displayName.Value();
-    object.description = description.Value();
-    object.shortName = shortName.Value();
-    object.tablespace = tablespace.Value();
-    object.tablespace2 = tablespace2.Value();
-    return true;
-}
-
-// The artificial key column and its sequence; no such column is no failure.
-bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
-    CString sql;
-    sql.Format("SELECT vx_ZB_col_name, vx_ZB_data_type, vx_ZA_artificial_seq FROM  vx_ZAAA_tab, vx_ZBBB_col "
-               "WHERE vx_ZA_obj_key = %d AND vx_ZA_obj_key = vx_ZB_obj_key AND vx_ZB_artificial_key_ind = 'Y' ",
-               object.objKey);
-    sql = ReplaceMetaTablePlaceholderPair(sql, object.objType, "TABLE", object.objType, "COLUMN");
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn column(65), dataType(257), sequence(4001);
-    statement.Bind(1, column);
-    statement.Bind(2, dataType);
-    statement.Bind(3, sequence);
-    int rows = 0;
-    if (!ReadRows(statement, sql, "Attempt to find artificial key column has failed!\n",
-                  "Attempt to read artificial key column info has failed!\n", [&rows] { ++rows; })) {
-        return false;
-    }
-    if (rows == 0) {
-        return true;
-    }
-    object.artificialKeyColumn = column.Value();
-    object.artificialKeyColumn.TrimRight();
-    object.artificialKeyDataType = dataType.Value();
-    const int type = object.effectiveDbType;
-    if (IsSequenceDatabaseType(type) && object.objType != 12 && object.objType != 13 && object.objType != 18) {
-        CString upper = object.artificialKeyDataType;
-        object.usesSequence = upper.MakeUpper().Find("SERIAL") < 0;
-    }
-    object.sequenceName = sequence.Value().IsEmpty() ? object.shortName + "_seq" : sequence.Value();
-    object.qualifiedSequenceName.Empty();
-    if (!object.database.IsEmpty() && type != DbOracle) {
-        object.qualifiedSequenceName = object.database + ".";
-        if (type != DbTeradata && type != DbHive && object.schema.IsEmpty()) {
-            object.qualifiedSequenceName += ".";
-        }
-    }
-    if (!object.schema.IsEmpty()) {
-        object.qualifiedSequenceName += object.schema + ".";
-    }
-    object.qualifiedSequenceName += object.sequenceName;
-    return true;
-}
-
-}  // namespace
-
-ObjectLookupResult CVxlMetaCom::LookupObjectBasic(structVxlObject& object, bool quiet) {
-    ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, quiet, true, false};
-    return GetObject(result, object, lookup);
-}
-
-ObjectLookupResult CVxlMetaCom::LookupObject(structVxlObject& object, bool quiet, bool basicOnly) {
-    ObjectLookupResult result;
-    const structVxlObjectLookup lookup{object.objType == kSourceMappingType ? 1 : 0, quiet, basicOnly, false};
-    return GetObject(result, object, lookup);
-}
-
-ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxlObject& object,
-                                           const structVxlObjectLookup& lookup) {
-    ResetObject(object);
-    const auto fail = [&](ObjectLookupResult::Status status, const CString& text, bool trace) -> ObjectLookupResult& {
-        lastError = text;
-        if (trace) {
-            TraceMessage(lastError);
-        }
-        result = status;
-        return result;
-    };
+// Why the options cannot look anything up; nullptr when they can.
+const char* LookupRefusal(const structVxlObject& object, const structVxlObjectLookup& lookup) {
     if (lookup.lookupType == 0 && object.objKey < 1 && object.name.IsEmpty()) {
-        return fail(ObjectLookupResult::Error, "No Object Key or Name Provided for GetObject", false);
+        return "No Object Key or Name Provided for GetObject";
     }
     if (lookup.lookupType == 1 && object.objKey < 1) {
-        return fail(ObjectLookupResult::Error, "No Source Mapping Key for GetObject", false);
+        return "No Source Mapping Key for GetObject";
     }
     if (lookup.lookupType != 0 && lookup.lookupType != 1) {
-        return fail(ObjectLookupResult::Error, "Invalid Object Lookup Type for GetObject", false);
+        return "Invalid Object Lookup Type for GetObject";
     }
-    result = ObjectLookupResult::Error;
+    return nullptr;
+}
 
-    std::optional<SourceMappingOverlay> overlay;
-    if (lookup.lookupType == 1) {
-        CString sql;
-        sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
-                   "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
-                   MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return result;
-        }
-        IntColumn parentKey, buildKey, updateKey;
-        TextColumn tableName(65), shortName(65), description(257);
-        statement.Bind(1, parentKey);
-        statement.Bind(2, tableName);
-        statement.Bind(3, shortName);
-        statement.Bind(4, description);
-        statement.Bind(5, buildKey);
-        statement.Bind(6, updateKey);
-        int rows = 0;
-        if (!ReadRows(statement, sql, "Attempt to find source mapping has failed!\n",
-                      "Attempt to read source mapping has failed!\n", [&rows] { ++rows; })) {
-            return result;
-        }
-        if (rows == 0) {
-            CString text;
-            text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
-            return fail(ObjectLookupResult::NotFound, text, !lookup.quiet);
-        }
-        overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
-                        buildKey.Value(), updateKey.Value());
-        object.objKey = parentKey.Value();
-        object.name.Empty();
+// A lookup that found nothing: the text goes to lastError and, unless quiet, the trace.
+ObjectLookupResult::Status NotFound(CVxlMetaCom& meta, const CString& text, bool quiet) {
+    meta.lastError = text;
+    if (!quiet) {
+        meta.TraceMessage(meta.lastError);
     }
+    return ObjectLookupResult::NotFound;
+}
 
-    // The object row with its target and the target's connection.
+// The source mapping's row; when found, the overlay holds it and the record is set
+// to look up the object the mapping belongs to.
+ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject& object, bool quiet,
+                                             std::optional<SourceMappingOverlay>& overlay) {
+    CString sql;
+    sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
+               "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
+               MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return ObjectLookupResult::Error;
+    }
+    IntColumn parentKey, buildKey, updateKey;
+    TextColumn tableName(ColumnWidth::Name + 1), shortName(ColumnWidth::Name + 1);
+    TextColumn description(ColumnWidth::Description + 1);
+    statement.Bind(1, parentKey);
+    statement.Bind(2, tableName);
+    statement.Bind(3, shortName);
+    statement.Bind(4, description);
+    statement.Bind(5, buildKey);
+    statement.Bind(6, updateKey);
+    int rows = 0;
+    if (!ReadRows(statement, sql, "Attempt to find source mapping has failed!\n",
+                  "Attempt to read source mapping has failed!\n", [&rows] { ++rows; })) {
+        return ObjectLookupResult::Error;
+    }
+    if (rows == 0) {
+        CString text;
+        text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
+        return NotFound(meta, text, quiet);
+    }
+    overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
+                    buildKey.Value(), updateKey.Value());
+    object.objKey = parentKey.Value();
+    object.name.Empty();
+    return ObjectLookupResult::Found;
+}
+
+// The query of the object row with its target and the target's connection, by key
+// or by the upper-cased name.
+CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& lookup) {
     CString sql = "SELECT oo_obj_key, oo_name, oo_type_key, %VXCOALESCE%(dt_target_key,0)  , dc_obj_key, "
                   "dc_db_type_ind" +
                   DatabaseColumn(lookup.resolveDatabase) + ", dt_schema, dc_database_id, dt_tgt_attributes  FROM " +
@@ -331,15 +179,18 @@ ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxl
         quoted.Replace("'", "''");
         where = "WHERE UPPER(oo_name) = '" + quoted + "' ";
     }
-    sql = TranslateSqlDialectMacros(sql + where + MetaTerminator, -1);
-    structVxlTargetAttributes attributes;
-    {
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return result;
-        }
-        IntColumn objKey, objType, targetKey, connectKey, dbType;
-        TextColumn name(65), database(1025), schema(1025), connectionDatabase(1025), targetAttributes(4001);
+    return TranslateSqlDialectMacros(sql + where + MetaTerminator, RepositoryDatabaseType);
+}
+
+// The bound columns of the object row.
+struct ObjectRowColumns {
+    IntColumn objKey, objType, targetKey, connectKey, dbType;
+    TextColumn name{ColumnWidth::Name + 1};
+    TextColumn database{ColumnWidth::DatabaseName + 1}, schema{ColumnWidth::DatabaseName + 1};
+    TextColumn connectionDatabase{ColumnWidth::DatabaseName + 1};
+    TextColumn targetAttributes{ColumnWidth::LongText + 1};
+
+    void BindTo(MetaStatement& statement) {
         statement.Bind(1, objKey);
         statement.Bind(2, name);
         statement.Bind(3, objType);
@@ -350,112 +201,177 @@ ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxl
         statement.Bind(8, schema);
         statement.Bind(9, connectionDatabase);
         statement.Bind(10, targetAttributes);
-        int rows = 0;
-        const auto storeRow = [&] {
-            ++rows;
-            const int type = dbType.Value() == 0 ? MetaDatabaseType : dbType.Value();
-            object.name = name.Value();
-            object.objKey = objKey.Value();
-            object.objType = objType.Value();
-            object.typeName = GetObjectTypeName(object.objType);
-            if (IsViewObjectType(object.objType)) {
-                object.isView = true;
-            }
-            object.connectKey = connectKey.Value();
-            object.targetKey = targetKey.Value();
-            object.dbType = type;
-            if (type != 0) {
-                object.effectiveDbType = type;
-            }
-            object.terminator = type == DbOracle || type == DbHive ? "" : ";";
-            object.database = database.Value();
-            object.schema = type == DbHive ? CString() : schema.Value();
-            attributes.text = targetAttributes.Value();
-            ParseTargetAttributes(attributes);
-            object.owner = attributes.owner;
-            object.tempDatabase = attributes.tempDatabase;
-            if (object.database.IsEmpty() && type != DbTeradata) {
-                object.database = connectionDatabase.Value();
-            }
-        };
-        if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
-                      "Attempt to read object info has failed!\n", storeRow)) {
-            return result;
-        }
-        if (rows == 0) {
-            CString text;
-            if (object.objKey > 0) {
-                text.Format("Referenced object (key - %d) could not be found.", object.objKey);
-            } else {
-                text.Format("Referenced object (%s) could not be found.", object.name.GetString());
-            }
-            return fail(ObjectLookupResult::NotFound, text, !lookup.quiet);
-        }
     }
-    if (lookup.basicOnly) {
-        result = ObjectLookupResult::Found;
-        return result;
-    }
-    if (object.tempDatabase.IsEmpty()) {
-        object.tempDatabase = object.database;
-    }
+};
 
-    if (object.objType == kIndexType) {
+// One fetched object row into the record and the target's parsed attributes.
+void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObject& object,
+                    structVxlTargetAttributes& attributes) {
+    const int type = row.dbType.Value() == DbLocal ? MetaDatabaseType : row.dbType.Value();
+    object.name = row.name.Value();
+    object.objKey = row.objKey.Value();
+    object.objType = row.objType.Value();
+    object.typeName = GetObjectTypeName(object.objType);
+    if (IsViewObjectType(object.objType)) {
+        object.isView = true;
+    }
+    object.connectKey = row.connectKey.Value();
+    object.targetKey = row.targetKey.Value();
+    object.dbType = type;
+    if (type != DbLocal) {
+        object.effectiveDbType = type;
+    }
+    object.terminator = type == DbOracle || type == DbHive ? "" : ";";
+    object.database = row.database.Value();
+    object.schema = type == DbHive ? CString() : row.schema.Value();
+    attributes.text = row.targetAttributes.Value();
+    meta.ParseTargetAttributes(attributes);
+    object.owner = attributes.owner;
+    object.tempDatabase = attributes.tempDatabase;
+    if (object.database.IsEmpty() && type != DbTeradata) {
+        object.database = row.connectionDatabase.Value();
+    }
+}
+
+// The object's row with its target; the last of several rows wins.
+ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& object,
+                                         const structVxlObjectLookup& lookup,
+                                         structVxlTargetAttributes& attributes) {
+    const CString sql = ObjectRowSql(object, lookup);
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return ObjectLookupResult::Error;
+    }
+    ObjectRowColumns row;
+    row.BindTo(statement);
+    int rows = 0;
+    if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
+                  "Attempt to read object info has failed!\n", [&] {
+                      ++rows;
+                      StoreObjectRow(meta, row, object, attributes);
+                  })) {
+        return ObjectLookupResult::Error;
+    }
+    if (rows > 0) {
+        return ObjectLookupResult::Found;
+    }
+    CString text;
+    if (object.objKey > 0) {
+        text.Format("Referenced object (key - %d) could not be found.", object.objKey);
+    } else {
+        text.Format("Referenced object (%s) could not be found.", object.name.GetString());
+    }
+    return NotFound(meta, text, lookup.quiet);
+}
+
+// Indexes and procedures are named as they are; a procedure on SQL Server,
+// Greenplum or PDW is qualified by its schema (and on Greenplum its database).
+void NameProcedureOrIndex(structVxlObject& object, const structVxlTargetAttributes& attributes) {
+    if (IsObjectType(object.objType, ObjectType::Index)) {
         object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
-    } else if (object.objType == kProcedureType) {
-        object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
-        if (object.effectiveDbType == DbSqlServer || object.effectiveDbType == DbGreenplum ||
-            object.effectiveDbType == DbPdw) {
-            object.qualifiedName.Empty();
-            object.schemaQualifiedName.Empty();
-            if (object.effectiveDbType == DbGreenplum && !object.database.IsEmpty()) {
-                object.qualifiedName = Encapsulated(object.database, attributes);
-                object.qualifiedName.TrimRight();
-                object.qualifiedName += ".";
-                if (object.schema.IsEmpty()) {
-                    object.qualifiedName += ".";
-                }
-            }
-            if (!object.schema.IsEmpty()) {
-                CString schema = Encapsulated(object.schema, attributes);
-                schema.TrimRight();
-                object.qualifiedName += schema + ".";
-                object.schemaQualifiedName += schema + ".";
-            }
-            object.qualifiedName += object.name;
-            object.schemaQualifiedName += object.name;
-            object.sqlName = object.qualifiedName;
+        return;
+    }
+    if (!IsObjectType(object.objType, ObjectType::Procedure)) {
+        return;
+    }
+    object.qualifiedName = object.sqlName = object.schemaQualifiedName = object.name;
+    if (object.effectiveDbType != DbSqlServer && object.effectiveDbType != DbGreenplum &&
+        object.effectiveDbType != DbPdw) {
+        return;
+    }
+    object.qualifiedName.Empty();
+    object.schemaQualifiedName.Empty();
+    if (object.effectiveDbType == DbGreenplum && !object.database.IsEmpty()) {
+        object.qualifiedName = Encapsulated(object.database, attributes);
+        object.qualifiedName.TrimRight();
+        object.qualifiedName += ".";
+        if (object.schema.IsEmpty()) {
+            object.qualifiedName += ".";
         }
     }
-    if (!HasTypeRow(object.objType)) {
-        object.loaded = true;
-        result = ObjectLookupResult::Found;
-        return result;
+    if (!object.schema.IsEmpty()) {
+        CString schema = Encapsulated(object.schema, attributes);
+        schema.TrimRight();
+        object.qualifiedName += schema + ".";
+        object.schemaQualifiedName += schema + ".";
     }
+    object.qualifiedName += object.name;
+    object.schemaQualifiedName += object.name;
+    object.sqlName = object.qualifiedName;
+}
 
-    if (!ReadObjectTypeRow(*this, object)) {
-        return result;
-    }
+// The database and schema that an object without them takes from its database type.
+void ApplyDatabaseDefaults(CVxlMetaCom& meta, structVxlObject& object) {
     if (object.targetKey < 1) {
         if (object.dbType != DbTeradata) {
-            GetCurrentSchema(object.schema, object.dbType, -1);
+            meta.GetCurrentSchema(object.schema, object.dbType, -1);
         } else {
-            object.tempDatabase = object.objType == kExportType ? object.tablespace : object.tablespace2;
+            object.tempDatabase = IsObjectType(object.objType, ObjectType::Export) ? object.tablespace : object.tablespace2;
             object.database = object.tablespace;
             object.schema.Empty();
         }
     }
     if (object.dbType == DbTeradata && object.database.IsEmpty()) {
         // Without a target connection the database simply stays empty.
-        GetTeradataDefaultDatabase(object);
+        meta.GetTeradataDefaultDatabase(object);
     }
     if (object.schema.IsEmpty() && (object.dbType == DbSqlServer || object.dbType == DbOracle)) {
-        GetCurrentSchema(object.schema, object.dbType, -1);
+        meta.GetCurrentSchema(object.schema, object.dbType, -1);
     }
     if (object.schema.IsEmpty() && object.dbType == DbGreenplum) {
-        GetCurrentSchema(object.schema, DbGreenplum, object.connectKey);
+        meta.GetCurrentSchema(object.schema, DbGreenplum, object.connectKey);
     }
-    if (HasArtificialKey(object.objType) && !ReadArtificialKey(*this, object)) {
+}
+
+}  // namespace
+
+ObjectLookupResult CVxlMetaCom::LookupObjectBasic(structVxlObject& object, bool quiet) {
+    ObjectLookupResult result;
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, ObjectType::SourceMapping) ? 1 : 0, quiet, true, false};
+    return GetObject(result, object, lookup);
+}
+
+ObjectLookupResult CVxlMetaCom::LookupObject(structVxlObject& object, bool quiet, bool basicOnly) {
+    ObjectLookupResult result;
+    const structVxlObjectLookup lookup{IsObjectType(object.objType, ObjectType::SourceMapping) ? 1 : 0, quiet, basicOnly, false};
+    return GetObject(result, object, lookup);
+}
+
+ObjectLookupResult& CVxlMetaCom::GetObject(ObjectLookupResult& result, structVxlObject& object,
+                                           const structVxlObjectLookup& lookup) {
+    ResetObject(object);
+    if (const char* refusal = LookupRefusal(object, lookup)) {
+        lastError = refusal;
+        result = ObjectLookupResult::Error;
+        return result;
+    }
+    // Declared before the reads so that it overlays the record on every way out.
+    std::optional<SourceMappingOverlay> overlay;
+    if (lookup.lookupType == 1) {
+        result = ReadSourceMapping(*this, object, lookup.quiet, overlay);
+        if (result != ObjectLookupResult::Found) {
+            return result;
+        }
+    }
+    structVxlTargetAttributes attributes;
+    result = ReadObjectRow(*this, object, lookup, attributes);
+    if (result != ObjectLookupResult::Found || lookup.basicOnly) {
+        return result;
+    }
+    if (object.tempDatabase.IsEmpty()) {
+        object.tempDatabase = object.database;
+    }
+    NameProcedureOrIndex(object, attributes);
+    if (!HasObjectTypeRow(object.objType)) {
+        object.loaded = true;
+        return result;
+    }
+    result = ObjectLookupResult::Error;
+    if (!ReadObjectTypeRow(*this, object)) {
+        return result;
+    }
+    ApplyDatabaseDefaults(*this, object);
+    if (HasArtificialKeyColumn(object.objType) && !ReadArtificialKey(*this, object)) {
         return result;
     }
     BuildObjectQualifiedNames(object, attributes);

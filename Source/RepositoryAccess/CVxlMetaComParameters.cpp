@@ -3,6 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -72,7 +73,7 @@ CString CVxlMetaCom::ReadSingleValue(const CString& sql, int* found) {
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         return CString();
     }
-    TextColumn value(4001);
+    TextColumn value(ColumnWidth::LongText + 1);
     statement.Bind(1, value);
     const SQLRETURN fetched = SQLFetch(statement.Handle());
     if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
@@ -142,7 +143,7 @@ std::map<CString, CString> CVxlMetaCom::GetParametersLike(CString pattern) {
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to read parameters has failed!\n", check)) {
         return parameters;
     }
-    TextColumn name(4001), value(4001);
+    TextColumn name(ColumnWidth::LongText + 1), value(ColumnWidth::LongText + 1);
     statement.Bind(1, name);
     statement.Bind(2, value);
     for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read parameters has failed!\n", check)) !=

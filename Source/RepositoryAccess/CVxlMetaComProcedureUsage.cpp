@@ -1,9 +1,10 @@
 // The objects that use a procedure, their declared parameters, and clearing procedure keys.
 #include <vector>
 
-#include "MetaRowLoop.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlColumnTemplate.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr int kSourceMappingType = 69;
+using Orlevant::ObjectType;
+
 constexpr int kParameterNamesRequest = 2;
 constexpr int kParameterValueLimit = 4000;
 
@@ -21,12 +23,16 @@ CString KeyColumn(int type, const char* column) {
     return MapColumnTemplate(text, MetaDatabaseType, "TABLE");
 }
 
-bool IsParameterDeclaringType(int type) { return IsTableObjectTypeExceptJoinIndex(type) || type == 13; }
+bool IsParameterDeclaringType(int type) {
+    return IsTableObjectTypeExceptJoinIndex(type) || IsObjectType(type, ObjectType::Export);
+}
 
 bool IsKeyClearingType(int type) {
-    switch (type) {
-        case 5: case 6: case 7: case 8: case 9: case 13: case 18: case 20: case 21:
-        case 26: case 27: case 28: case 29: case 30: case 31: case 32:
+    using enum ObjectType;
+    switch (static_cast<ObjectType>(type)) {
+        case FactTable: case Dimension: case StageTable: case LoadTable: case Aggregate: case Export: case View:
+        case JoinIndex: case Retro: case DataStore: case Edw3Nf: case Hub: case Satellite: case Link: case Custom1:
+        case Custom2:
             return true;
         default:
             return false;
@@ -43,7 +49,7 @@ bool CVxlMetaCom::GetProcedureUsage(long procedureKey, std::vector<structVxlProc
                ", CASE WHEN GetKey = %d THEN 1 ELSE 0 END FROM ( ",
                key, key, key, key);
     bool first = true;
-    for (int type = 1; type <= 33; ++type) {
+    for (int type = FirstNamedObjectType; type <= LastNamedObjectType; ++type) {
         if (!IsTableBasedObjectType(type)) {
             continue;
         }
@@ -68,14 +74,15 @@ bool CVxlMetaCom::GetProcedureUsage(long procedureKey, std::vector<structVxlProc
     sql.AppendFormat("UNION SELECT %d oo_type_key, smt_source_mapping_key oo_obj_key, smt_table_name oo_name, "
                      "smt_build_key BuildKey, smt_update_key UpdateKey, 0 ProcedureKey, 0 GetKey FROM "
                      "%svx_source_mapping_tab WHERE smt_build_key = %d OR smt_update_key = %d) objList%s",
-                     kSourceMappingType, MetaSchema.GetString(), key, key, MetaTerminator.GetString());
+                     static_cast<int>(ObjectType::SourceMapping), MetaSchema.GetString(), key, key,
+                     MetaTerminator.GetString());
 
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
     IntColumn type, objKey, build, update, procedure, get;
-    TextColumn name(65);
+    TextColumn name(ColumnWidth::Name + 1);
     statement.Bind(1, type);
     statement.Bind(2, objKey);
     statement.Bind(3, name);
@@ -110,7 +117,7 @@ bool CVxlMetaCom::GetProcedureParameterValues(structVxlProcedureInfo& info, stru
     CString declared;
     if (object.objKey != 0) {
         int found = 0;
-        if (object.objType == kSourceMappingType) {
+        if (IsObjectType(object.objType, ObjectType::SourceMapping)) {
             GetSourceMappingAttribute(object.objKey, kParameterNamesRequest, declared);
         } else {
             GetTableAttribute(object.objKey, kParameterNamesRequest, declared, found);
@@ -119,7 +126,7 @@ bool CVxlMetaCom::GetProcedureParameterValues(structVxlProcedureInfo& info, stru
         const int key = info.procKey;
         CString sql = "SELECT DISTINCT obj_key, is_source_mapping FROM (";
         bool first = true;
-        for (int type = 1; type <= 33; ++type) {
+        for (int type = FirstNamedObjectType; type <= LastNamedObjectType; ++type) {
             if (!IsParameterDeclaringType(type)) {
                 continue;
             }
@@ -196,7 +203,7 @@ bool CVxlMetaCom::UpdateProcedureKeys(long procedureKey) {
                                                                check) &&
                      allCleared;
     };
-    for (int type = 1; type <= 33; ++type) {
+    for (int type = FirstNamedObjectType; type <= LastNamedObjectType; ++type) {
         if (!IsKeyClearingType(type)) {
             continue;
         }

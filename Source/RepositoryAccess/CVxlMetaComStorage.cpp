@@ -2,8 +2,10 @@
 #include <cstdlib>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "SemicolonOption.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -12,8 +14,7 @@
 
 namespace {
 
-constexpr int kFactTableType = 5;
-constexpr int kDimensionType = 6;
+using Orlevant::ObjectType;
 
 int TrueOption(const CString& text, const char* key) {
     CString value;
@@ -46,6 +47,160 @@ void ResetStorage(structVxlStorage& storage) {
     storage.indexKey = storage.indexPresent = storage.indexUnique = 0;
 }
 
+// The index and distribution fields that the table's database type keeps.
+bool ReadIndexAndDistribution(CVxlMetaCom& meta, structVxlStorage& storage, bool primaryIndexDefault) {
+    const int type = storage.objType;
+    const int key = storage.objKey;
+    const int dbType = storage.dbType;
+    if (dbType == DbTeradata) {
+        if (!meta.GetPrimaryIndex(type, key, storage.indexKey, storage.indexName, storage.indexPresent,
+                                  storage.indexUnique, storage.indexColumns, primaryIndexDefault ? 1 : 0)) {
+            return false;
+        }
+        storage.indexKindText = "No Primary Index (NOPI)";
+        if (storage.indexPresent != 0) {
+            storage.indexKindText =
+                storage.indexUnique != 0 ? "Unique Primary Index (UPI)" : "Non-Unique Primary Index (NUPI)";
+        }
+    }
+    if (dbType == DbPdw && !meta.GetClusteredIndex(DbPdw, type, key, storage.indexKey, storage.indexPresent,
+                                                   storage.indexName, storage.indexKindText, storage.indexColumns)) {
+        return false;
+    }
+    if ((dbType == DbNetezza || dbType == DbGreenplum || dbType == DbPdw) &&
+        !meta.GetDistribution(dbType, type, key, storage.distributionKind, storage.distributionColumns)) {
+        return false;
+    }
+    return dbType != DbNetezza || meta.GetFlaggedColumnNames(type, key, storage.organizeColumns);
+}
+
+// The query of the storage columns of the table's row, whose missing columns read as NULL.
+CString StorageTableRowSql(const structVxlStorage& storage) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_initial_kb, vx_ZA_next_kb, vx_ZA_min_extents, vx_ZA_max_extents, "
+               "vx_ZA_pct_increase, vx_ZA_pct_free, vx_ZA_post_fix, vx_ZA_multiset_ind, vx_ZA_fallback_ind, "
+               "vx_ZA_data_block_size, vx_ZA_attributes, vx_ZA_indexspace , vx_ZA_type_ind FROM vx_ZAAA_tab "
+               "WHERE vx_ZA_obj_key = %d ",
+               storage.objKey);
+    sql = ReplaceMetaTablePlaceholders(sql, storage.objType, "TABLE") + MetaTerminator;
+    MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
+    return sql;
+}
+
+// The storage columns of the table's row; a missing row leaves them reset and typeInd empty.
+bool ReadStorageTableRow(CVxlMetaCom& meta, structVxlStorage& storage, CString& typeInd) {
+    const CString sql = StorageTableRowSql(storage);
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn initialKb, nextKb, minExtents, maxExtents, pctIncrease, pctFree;
+    TextColumn postFix(ColumnWidth::LongText + 1), attributes(ColumnWidth::LongText + 1);
+    TextColumn dataBlockSize(ColumnWidth::DataBlockSize + 1);
+    TextColumn multiset(ColumnWidth::Indicator + 1), fallback(ColumnWidth::Indicator + 1);
+    TextColumn typeIndicator(ColumnWidth::Indicator + 1);
+    TextColumn indexSpace(ColumnWidth::Name + 1);
+    IntColumn* numbers[] = {&initialKb, &nextKb, &minExtents, &maxExtents, &pctIncrease, &pctFree};
+    for (int i = 0; i < 6; ++i) {
+        statement.Bind(i + 1, *numbers[i]);
+    }
+    statement.Bind(7, postFix);
+    statement.Bind(8, multiset);
+    statement.Bind(9, fallback);
+    statement.Bind(10, dataBlockSize);
+    statement.Bind(11, attributes);
+    statement.Bind(12, indexSpace);
+    statement.Bind(13, typeIndicator);
+    const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find table storage properties has failed!\n",
+                                             "Attempt to read table storage properties has failed!\n");
+    if (fetched != FetchResult::Row) {
+        return fetched == FetchResult::End;
+    }
+    const int dbType = storage.dbType;
+    storage.initialKb = initialKb.Value();
+    storage.nextKb = nextKb.Value();
+    storage.minExtents = minExtents.Value();
+    storage.maxExtents = maxExtents.Value();
+    storage.pctIncrease = pctIncrease.Value();
+    storage.pctFree = pctFree.IsNull() ? (dbType == DbDb2 || dbType == DbTeradata ? -1 : 0) : pctFree.Value();
+    // Oracle keeps the percent free in the thousands of the percent increase.
+    if (dbType == DbOracle && storage.pctIncrease > 1000) {
+        storage.pctFree = storage.pctIncrease / 1000;
+        storage.pctIncrease %= 1000;
+    }
+    storage.postFix = postFix.Value();
+    storage.multiset = multiset.Value() == "Y";
+    storage.fallback = fallback.Value() == "Y";
+    storage.dataBlockSize = dataBlockSize.Value();
+    storage.options.text = attributes.Value();
+    storage.indexSpace = indexSpace.Value();
+    typeInd = typeIndicator.Value();
+    return true;
+}
+
+// Partitioned fact tables are marked by their type indicator; a database that cannot
+// partition the type, or an exchange partition, never counts as partitioned.
+void SettlePartitionedFlag(structVxlStorage& storage, const CString& typeInd) {
+    if (IsObjectType(storage.objType, ObjectType::FactTable) && (typeInd == "P" || typeInd == "Q")) {
+        storage.options.isPartitioned = 1;
+    }
+    if (!SupportsPartitioning(storage.objType, storage.dbType) || typeInd == "E") {
+        storage.options.isPartitioned = 0;
+    }
+}
+
+// The buffer-pool indicator of an Oracle dimension; no row leaves it empty.
+bool ReadBufferPool(CVxlMetaCom& meta, structVxlStorage& storage) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_buffer_pool_ind FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", storage.objKey);
+    sql = ReplaceMetaTablePlaceholders(sql, storage.objType, "TABLE") + MetaTerminator;
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn bufferPool(ColumnWidth::Indicator + 1);
+    statement.Bind(1, bufferPool);
+    const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find buffer pool has failed!\n",
+                                             "Attempt to read buffer pool has failed!\n");
+    if (fetched == FetchResult::Row) {
+        storage.bufferPool = bufferPool.Value();
+    }
+    return fetched != FetchResult::Failed;
+}
+
+// The display name of a buffer-pool indicator, in any letter case.
+CString BufferPoolName(CString indicator) {
+    indicator.MakeUpper();
+    return indicator == "K"   ? "Keep"
+           : indicator == "R" ? "Recycle"
+           : indicator == "D" ? "Default"
+                              : "(None)";
+}
+
+// The partition function and scheme of a partitioned SQL Server table, trimmed.
+bool ReadPartitioning(CVxlMetaCom& meta, structVxlStorage& storage) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_part_function, vx_ZA_part_scheme FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ",
+               storage.objKey);
+    sql = ReplaceMetaTablePlaceholders(sql, storage.objType, "TABLE") + MetaTerminator;
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn function(ColumnWidth::LongText + 1), scheme(ColumnWidth::LongText + 1);
+    statement.Bind(1, function);
+    statement.Bind(2, scheme);
+    const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find partitioning has failed!\n",
+                                             "Attempt to read partitioning has failed!\n");
+    if (fetched == FetchResult::Row) {
+        storage.partFunction = function.Value();
+        storage.partFunction.Trim();
+        storage.partScheme = scheme.Value();
+        storage.partScheme.Trim();
+    }
+    return fetched != FetchResult::Failed;
+}
+
 }  // namespace
 
 void CVxlMetaCom::ParseStorageOptions(structVxlStorageOptions& options) {
@@ -73,161 +228,36 @@ void CVxlMetaCom::ParseStorageOptions(structVxlStorageOptions& options) {
 
 bool CVxlMetaCom::GetTableStorageProperties(structVxlStorage& storage, bool primaryIndexDefault) {
     ResetStorage(storage);
-    if (storage.dbType == 0) {
+    if (storage.dbType == DbLocal) {
         storage.dbType = MetaDatabaseType;
     }
     const int type = storage.objType;
-    const int key = storage.objKey;
-    const int dbType = storage.dbType;
     if (!IsViewObjectType(type) && !IsPhysicalTableObjectType(type)) {
         return false;
     }
-    GetHiveStorageProperties(key, storage.hive);
+    GetHiveStorageProperties(storage.objKey, storage.hive);
     if (IsViewObjectType(type)) {
         storage.loaded = true;
         return true;
     }
-
-    if (dbType == DbTeradata) {
-        if (!GetPrimaryIndex(type, key, storage.indexKey, storage.indexName, storage.indexPresent,
-                             storage.indexUnique, storage.indexColumns, primaryIndexDefault ? 1 : 0)) {
-            return false;
-        }
-        storage.indexKindText = "No Primary Index (NOPI)";
-        if (storage.indexPresent != 0) {
-            storage.indexKindText =
-                storage.indexUnique != 0 ? "Unique Primary Index (UPI)" : "Non-Unique Primary Index (NUPI)";
-        }
-    }
-    if (dbType == DbPdw && !GetClusteredIndex(DbPdw, type, key, storage.indexKey, storage.indexPresent,
-                                              storage.indexName, storage.indexKindText, storage.indexColumns)) {
+    if (!ReadIndexAndDistribution(*this, storage, primaryIndexDefault)) {
         return false;
     }
-    if ((dbType == DbNetezza || dbType == DbGreenplum || dbType == DbPdw) &&
-        !GetDistribution(dbType, type, key, storage.distributionKind, storage.distributionColumns)) {
-        return false;
-    }
-    if (dbType == DbNetezza && !GetFlaggedColumnNames(type, key, storage.organizeColumns)) {
-        return false;
-    }
-
     CString typeInd;
-    {
-        CString sql;
-        sql.Format("SELECT vx_ZA_initial_kb, vx_ZA_next_kb, vx_ZA_min_extents, vx_ZA_max_extents, "
-                   "vx_ZA_pct_increase, vx_ZA_pct_free, vx_ZA_post_fix, vx_ZA_multiset_ind, vx_ZA_fallback_ind, "
-                   "vx_ZA_data_block_size, vx_ZA_attributes, vx_ZA_indexspace , vx_ZA_type_ind FROM vx_ZAAA_tab "
-                   "WHERE vx_ZA_obj_key = %d ",
-                   key);
-        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
-        MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return false;
-        }
-        IntColumn initialKb, nextKb, minExtents, maxExtents, pctIncrease, pctFree;
-        TextColumn postFix(4001), multiset(2), fallback(2), dataBlockSize(25), attributes(4001), indexSpace(65),
-            typeIndicator(2);
-        IntColumn* numbers[] = {&initialKb, &nextKb, &minExtents, &maxExtents, &pctIncrease, &pctFree};
-        for (int i = 0; i < 6; ++i) {
-            statement.Bind(i + 1, *numbers[i]);
-        }
-        statement.Bind(7, postFix);
-        statement.Bind(8, multiset);
-        statement.Bind(9, fallback);
-        statement.Bind(10, dataBlockSize);
-        statement.Bind(11, attributes);
-        statement.Bind(12, indexSpace);
-        statement.Bind(13, typeIndicator);
-        if (!statement.Execute(sql, "Attempt to find table storage properties has failed!\n")) {
-            return false;
-        }
-        switch (statement.Fetch("Attempt to read table storage properties has failed!\n")) {
-            case FetchResult::Failed: return false;
-            case FetchResult::End: break;
-            case FetchResult::Row:
-                storage.initialKb = initialKb.Value();
-                storage.nextKb = nextKb.Value();
-                storage.minExtents = minExtents.Value();
-                storage.maxExtents = maxExtents.Value();
-                storage.pctIncrease = pctIncrease.Value();
-                storage.pctFree = pctFree.IsNull() ? (dbType == DbDb2 || dbType == DbTeradata ? -1 : 0)
-                                                   : pctFree.Value();
-                // Oracle keeps the percent free in the thousands of the percent increase.
-                if (dbType == DbOracle && storage.pctIncrease > 1000) {
-                    storage.pctFree = storage.pctIncrease / 1000;
-                    storage.pctIncrease %= 1000;
-                }
-                storage.postFix = postFix.Value();
-                storage.multiset = multiset.Value() == "Y";
-                storage.fallback = fallback.Value() == "Y";
-                storage.dataBlockSize = dataBlockSize.Value();
-                storage.options.text = attributes.Value();
-                storage.indexSpace = indexSpace.Value();
-                typeInd = typeIndicator.Value();
-                break;
-        }
+    if (!ReadStorageTableRow(*this, storage, typeInd)) {
+        return false;
     }
     ParseStorageOptions(storage.options);
-    if (type == kFactTableType && (typeInd == "P" || typeInd == "Q")) {
-        storage.options.isPartitioned = 1;
-    }
-    if (!SupportsPartitioning(type, dbType) || typeInd == "E") {
-        storage.options.isPartitioned = 0;
-    }
-    if (dbType == DbHive && !GetHiveColumnStorage(storage)) {
+    SettlePartitionedFlag(storage, typeInd);
+    if (storage.dbType == DbHive && !GetHiveColumnStorage(storage)) {
         return false;
     }
-
-    if (dbType == DbOracle && type == kDimensionType) {
-        CString sql;
-        sql.Format("SELECT vx_ZA_buffer_pool_ind FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", key);
-        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return false;
-        }
-        TextColumn bufferPool(2);
-        statement.Bind(1, bufferPool);
-        if (!statement.Execute(sql, "Attempt to find buffer pool has failed!\n")) {
-            return false;
-        }
-        switch (statement.Fetch("Attempt to read buffer pool has failed!\n")) {
-            case FetchResult::Failed: return false;
-            case FetchResult::End: break;
-            case FetchResult::Row: storage.bufferPool = bufferPool.Value(); break;
-        }
+    if (storage.dbType == DbOracle && IsObjectType(type, ObjectType::Dimension) && !ReadBufferPool(*this, storage)) {
+        return false;
     }
-    storage.bufferPool.MakeUpper();
-    storage.bufferPool = storage.bufferPool == "K"   ? "Keep"
-                         : storage.bufferPool == "R" ? "Recycle"
-                         : storage.bufferPool == "D" ? "Default"
-                                                     : "(None)";
-
-    if (dbType == DbSqlServer && storage.options.isPartitioned != 0) {
-        CString sql;
-        sql.Format("SELECT vx_ZA_part_function, vx_ZA_part_scheme FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", key);
-        sql = ReplaceMetaTablePlaceholders(sql, type, "TABLE") + MetaTerminator;
-        MetaStatement statement(*this);
-        if (!statement.Acquired()) {
-            return false;
-        }
-        TextColumn function(4001), scheme(4001);
-        statement.Bind(1, function);
-        statement.Bind(2, scheme);
-        if (!statement.Execute(sql, "Attempt to find partitioning has failed!\n")) {
-            return false;
-        }
-        switch (statement.Fetch("Attempt to read partitioning has failed!\n")) {
-            case FetchResult::Failed: return false;
-            case FetchResult::End: break;
-            case FetchResult::Row:
-                storage.partFunction = function.Value();
-                storage.partFunction.Trim();
-                storage.partScheme = scheme.Value();
-                storage.partScheme.Trim();
-                break;
-        }
+    storage.bufferPool = BufferPoolName(storage.bufferPool);
+    if (storage.dbType == DbSqlServer && storage.options.isPartitioned != 0 && !ReadPartitioning(*this, storage)) {
+        return false;
     }
     storage.loaded = true;
     return true;

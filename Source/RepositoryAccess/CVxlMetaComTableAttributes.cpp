@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-constexpr int kPieceLength = 4000;
+constexpr int kPieceLength = ColumnWidth::LongText;
 
 enum class RowKey { Object, NegatedObject, Repository };
 
@@ -116,10 +118,7 @@ bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t colu
     for (size_t i = 0; i < columns; ++i) {
         statement.Bind(static_cast<int>(i) + 1, values[i]);
     }
-    if (!statement.Execute(sql, findMessage, kAttributeCheck)) {
-        return false;
-    }
-    const FetchResult fetched = statement.Fetch(readMessage, kAttributeCheck);
+    const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage, kAttributeCheck);
     if (fetched == FetchResult::Failed) {
         return false;
     }
@@ -294,11 +293,9 @@ bool CVxlMetaCom::GetTableAttributeValue(int objectKey, int request, int& value)
     }
     IntColumn column;
     statement.Bind(1, column);
-    if (!statement.Execute(sql, "Attempt to find Table Attributes has failed!\n", kAttributeCheck)) {
-        return false;
-    }
     const FetchResult fetched =
-        statement.Fetch("Attempt to read Table Attributes for Source Mapping has failed!\n", kAttributeCheck);
+        ReadFirstRow(statement, sql, "Attempt to find Table Attributes has failed!\n",
+                     "Attempt to read Table Attributes for Source Mapping has failed!\n", kAttributeCheck);
     if (fetched == FetchResult::Failed) {
         return false;
     }

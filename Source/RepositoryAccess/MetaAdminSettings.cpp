@@ -5,7 +5,9 @@
 
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -23,7 +25,7 @@ const int kIndicatorDefaults[8] = {0, 1, 0, 1, 0, 0, 0, 1};
 CString Translated(const char* format) {
     CString sql;
     sql.Format(format, MetaSchema.GetString());
-    return TranslateSqlDialectMacros(sql, -1) + MetaTerminator;
+    return TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
 }
 
 bool IsWriteFailure(SQLRETURN rc) { return static_cast<SQLUSMALLINT>(rc) > SQL_SUCCESS_WITH_INFO; }
@@ -40,21 +42,23 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
     const MetaCheck findCheck{.ignoreNative100 = true};
     {
         MetaStatement statement(*this);
-        if (!statement.Acquired() ||
-            !statement.Execute(Translated("SELECT ma_ind_1, ma_val_1 , ma_ind_2, ma_val_2 , ma_ind_3, ma_val_3 , "
-                                          "ma_ind_4, ma_val_4 , ma_ind_5, ma_val_5 , ma_ind_6, ma_val_6 , "
-                                          "ma_ind_7, ma_val_7 , ma_ind_8, ma_val_8 FROM   %svx_meta_admin "
-                                          "WHERE ma_type = 'C' "),
-                               "Attempt to find vx_meta_admin has failed!\n", findCheck)) {
+        if (!statement.Acquired()) {
             return false;
         }
-        std::vector<TextColumn> indicators(8, TextColumn(65));
+        std::vector<TextColumn> indicators(8, TextColumn(ColumnWidth::AdminSetting + 1));
         IntColumn values[8];
         for (int i = 0; i < 8; ++i) {
             statement.Bind(2 * i + 1, indicators[static_cast<size_t>(i)]);
             statement.Bind(2 * i + 2, values[i]);
         }
-        const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_adm has failed!\n");
+        const FetchResult fetched =
+            ReadFirstRow(statement,
+                         Translated("SELECT ma_ind_1, ma_val_1 , ma_ind_2, ma_val_2 , ma_ind_3, ma_val_3 , "
+                                    "ma_ind_4, ma_val_4 , ma_ind_5, ma_val_5 , ma_ind_6, ma_val_6 , "
+                                    "ma_ind_7, ma_val_7 , ma_ind_8, ma_val_8 FROM   %svx_meta_admin "
+                                    "WHERE ma_type = 'C' "),
+                         "Attempt to find vx_meta_admin has failed!\n", "Attempt to read vx_meta_adm has failed!\n",
+                         findCheck, MetaCheck{});
         if (fetched == FetchResult::Failed) {
             return false;
         }
@@ -70,18 +74,20 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         }
     }
     MetaStatement statement(*this);
-    if (!statement.Acquired() ||
-        !statement.Execute(Translated("SELECT   ma_val_1 , ma_val_2 , ma_val_3 , ma_val_4 , ma_val_5 , "
-                                      "ma_val_6 , ma_val_7 , ma_val_8 , ma_val_11 , ma_val_12 "
-                                      "FROM   %svx_meta_admin WHERE ma_type = 'E' "),
-                           "Attempt to find vx_meta_admin for encryption has failed!\n", findCheck)) {
+    if (!statement.Acquired()) {
         return false;
     }
     IntColumn values[10];
     for (int i = 0; i < 10; ++i) {
         statement.Bind(i + 1, values[i]);
     }
-    const FetchResult fetched = statement.Fetch("Attempt to read vx_meta_admin for encryption has failed!\n");
+    const FetchResult fetched =
+        ReadFirstRow(statement,
+                     Translated("SELECT   ma_val_1 , ma_val_2 , ma_val_3 , ma_val_4 , ma_val_5 , "
+                                "ma_val_6 , ma_val_7 , ma_val_8 , ma_val_11 , ma_val_12 "
+                                "FROM   %svx_meta_admin WHERE ma_type = 'E' "),
+                     "Attempt to find vx_meta_admin for encryption has failed!\n",
+                     "Attempt to read vx_meta_admin for encryption has failed!\n", findCheck, MetaCheck{});
     if (fetched == FetchResult::Failed) {
         return false;
     }
@@ -103,13 +109,11 @@ bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const 
                                      const CString& insertMessage, bool testOnly) {
     CString find;
     find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
-    if (!statement.Execute(TranslateSqlDialectMacros(find, -1) + MetaTerminator, findMessage,
-                           {.appendDriverText = true, .ignoreNative100 = true})) {
-        return false;
-    }
-    TextColumn found(65);
+    find = TranslateSqlDialectMacros(find, RepositoryDatabaseType) + MetaTerminator;
+    TextColumn found(ColumnWidth::AdminSetting + 1);
     statement.Bind(1, found);
-    const FetchResult fetched = statement.Fetch(findMessage, {.appendDriverText = true, .ignoreNative100 = true});
+    const FetchResult fetched =
+        ReadFirstRow(statement, find, findMessage, findMessage, {.appendDriverText = true, .ignoreNative100 = true});
     if (fetched == FetchResult::Failed) {
         return false;
     }
@@ -277,7 +281,7 @@ bool CVxlMetaCom::GetScriptLanguage(int languageKey, CString& extension) {
     CString sql;
     sql.Format("select * from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
                MetaTerminator.GetString());
-    TextColumn fileExtension(10);
+    TextColumn fileExtension(ColumnWidth::ScriptType + 1);
     return ReadColumnByPosition(*this, sql, 4, fileExtension, "Attempt to query the vx_script_language has failed!\n",
                                 "Attempt to read Script header table has failed!\n",
                                 [&](const TextColumn& read) { extension = read.Value(); });

@@ -6,14 +6,11 @@
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace Orlevant {
 namespace {
-
-constexpr int kProcedure = 1;
-constexpr int kDimensionView = 12;
-constexpr int kView = 18;
 
 // What a found object gives for one bracketed reference; no value leaves the token.
 using ReferenceValue = std::function<std::optional<CString>(const structVxlObject& found)>;
@@ -38,8 +35,8 @@ void MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
     text.Replace("$SCHEMA$", schema);
 
     const int dbType = object.effectiveDbType;
-    const bool viewLike = object.objType == kView || object.objType == kDimensionView;
-    if (dbType == DbTeradata || (dbType == DbCustom && object.objType == kView) || !viewLike) {
+    const bool viewLike = IsViewObjectType(object.objType);
+    if (dbType == DbTeradata || (dbType == DbCustom && IsObjectType(object.objType, ObjectType::View)) || !viewLike) {
         text.Replace("$OBJECT$", object.qualifiedName);
     } else {
         text.Replace("$OBJECT$", object.schemaQualifiedName);
@@ -95,7 +92,7 @@ CString MetadataReferenceTokenReplacer::MetabaseQualifier() {
 }
 
 void MetadataReferenceTokenReplacer::ReplaceReferences(const structVxlObject& object, CString& text) {
-    const bool sqlServerProcedure = object.objType == kProcedure && object.effectiveDbType == DbSqlServer;
+    const bool sqlServerProcedure = IsObjectType(object.objType, ObjectType::Procedure) && object.effectiveDbType == DbSqlServer;
     const auto pass = [&](const char* opening, const ReferenceValue& value) {
         const CString open(opening);
         for (int search = 0;;) {

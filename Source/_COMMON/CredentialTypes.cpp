@@ -3,7 +3,6 @@
 
 namespace {
 
-const int kTeradataWalletMode = 3;
 const char* const kWalletPrefix = "$tdwallet";
 // "$tdwallet(" precedes the key.
 const int kWalletKeyStart = 10;
@@ -17,9 +16,9 @@ CString Lowered(CString text) {
 
 CString OdbcUserModeName(int mode) {
     switch (mode) {
-    case 1:
+    case OdbcUserExtract:
         return "Extract User";
-    case 2:
+    case OdbcUserTeradataWallet:
         return "Teradata Wallet";
     default:
         return "(Default)";
@@ -28,13 +27,13 @@ CString OdbcUserModeName(int mode) {
 
 CString CredentialModeName(int mode) {
     switch (mode) {
-    case 1:
+    case CredentialOsDsnAuthentication:
         return "OS/DSN Authentication";
-    case 2:
+    case CredentialDbUserPassword:
         return "DB User/Password";
-    case kTeradataWalletMode:
+    case CredentialTeradataWallet:
         return "Teradata Wallet";
-    case 4:
+    case CredentialOracleIndividualUser:
         return "Oracle Individual User";
     default:
         return "Any";
@@ -42,7 +41,7 @@ CString CredentialModeName(int mode) {
 }
 
 CString MakeTeradataWalletReference(int mode, CString text) {
-    if (mode == kTeradataWalletMode && Lowered(text).Find(kWalletPrefix) < 0) {
+    if (mode == CredentialTeradataWallet && Lowered(text).Find(kWalletPrefix) < 0) {
         CString reference;
         reference.Format("$tdwallet(%s)", text.GetString());
         return reference;
@@ -51,7 +50,7 @@ CString MakeTeradataWalletReference(int mode, CString text) {
 }
 
 CString ExtractTeradataWalletKey(int mode, const CString& text) {
-    if (mode == kTeradataWalletMode && Lowered(text).Find(kWalletPrefix) == 0 &&
+    if (mode == CredentialTeradataWallet && Lowered(text).Find(kWalletPrefix) == 0 &&
         text.Right(1) == ")") {
         return text.Mid(kWalletKeyStart, text.GetLength() - kWalletKeyStart - 1);
     }

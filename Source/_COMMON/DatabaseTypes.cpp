@@ -12,7 +12,6 @@ namespace {
 const char* const kDatabaseTypeNames[] = {
     "(local)", "Other", "SQL Server", "DB2",  "Teradata", "Oracle", "Netezza",
     "Greenplum", "Hive", "Multidimensional", "ParAccel", "PDW", "Tabular"};
-const int kFactTableObjectType = 5;
 
 bool IsOneOf(int value, std::initializer_list<int> members) {
     return std::find(members.begin(), members.end(), value) != members.end();
@@ -58,7 +57,7 @@ bool IsSequenceDatabaseType(int type) {
 bool IsSqlServerDb2OrOracle(int type) { return IsOneOf(OrRepositoryType(type), {DbSqlServer, DbDb2, DbOracle}); }
 
 bool SupportsPartitioning(int objectType, int type) {
-    return (objectType == kFactTableObjectType && IsOneOf(type, {DbSqlServer, DbDb2, DbOracle})) ||
+    return (objectType == static_cast<int>(Orlevant::ObjectType::FactTable) && IsOneOf(type, {DbSqlServer, DbDb2, DbOracle})) ||
            type == DbHive;
 }
 

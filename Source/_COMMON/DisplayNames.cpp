@@ -32,32 +32,40 @@ CString NetezzaDistributionName(int dbType, int objectType, CString code) {
     if (dbType != DbPdw) {
         return "Random (Round-Robin)";
     }
-    const bool hashed = objectType == 5 || objectType == 9 || (objectType >= 26 && objectType <= 32);
-    return hashed ? "Hash" : "Replicate";
+    using enum Orlevant::ObjectType;
+    switch (static_cast<Orlevant::ObjectType>(objectType)) {
+        case FactTable: case Aggregate: case DataStore: case Edw3Nf: case Hub: case Satellite: case Link: case Custom1:
+        case Custom2:
+            return "Hash";
+        default:
+            return "Replicate";
+    }
 }
 
 CString TableSubTypeName(int objectType, CString& letter, int dbType) {
     letter = letter.IsEmpty() ? CString() : CString(static_cast<char>(std::toupper(
                                                 static_cast<unsigned char>(letter.GetAt(0)))));
     const char code = letter.IsEmpty() ? '\0' : letter.GetAt(0);
-    const bool teradata = (dbType == 0 ? MetaDatabaseType : dbType) == DbTeradata;
-    switch (objectType) {
-        case 2:
-        case 5:
+    const bool teradata = (dbType == DbLocal ? MetaDatabaseType : dbType) == DbTeradata;
+    using enum Orlevant::ObjectType;
+    const Orlevant::ObjectType type = static_cast<Orlevant::ObjectType>(objectType);
+    switch (type) {
+        case KpiFactTable:
+        case FactTable:
             switch (code) {
                 case 'D': case 'P': return "Detail";
                 case 'R': case 'Q': return "Rollup";
                 case 'E': return "Exchange Partition";
                 case 'S': return "KPI";
                 case 'W': return "Work Table";
-                default: return objectType == 2 ? "KPI" : "Fact";
+                default: return type == KpiFactTable ? "KPI" : "Fact";
             }
-        case 6:
-        case 12:
-        case 18:
+        case Dimension:
+        case DimensionView:
+        case View:
             switch (code) {
-                case 'D': return objectType == 18 ? "Dimension View" : "Dimension";
-                case 'V': return objectType == 18 ? "View" : "Dimension View";
+                case 'D': return type == View ? "Dimension View" : "Dimension";
+                case 'V': return type == View ? "View" : "Dimension View";
                 case 'F': return "Fact View";
                 case 'O': return "Other Table View";
                 case 'T': return teradata ? "Time" : "Time Dimension";
@@ -65,28 +73,28 @@ CString TableSubTypeName(int objectType, CString& letter, int dbType) {
                 case 'R': return "Ranged Dimension";
                 case 'C': return "Changing Dimension";
                 case 'M':
-                    if (objectType == 6) {
+                    if (type == Dimension) {
                         return teradata ? "Model Table" : "Mapping Table";
                     }
                     return teradata ? "Model View" : "Mapping View";
-                case 'W': return objectType == 6 ? "Work Table" : "Work View";
+                case 'W': return type == Dimension ? "Work Table" : "Work View";
                 case 'U': return "User Defined View";
                 case 'H': return "History Table";
                 default:
                     if (teradata) {
                         return "Model Table";
                     }
-                    return objectType == 6 ? "Dimension" : "View";
+                    return type == Dimension ? "Dimension" : "View";
             }
-        case 7:
+        case StageTable:
             switch (code) {
                 case 'D': return "Data Vault Stage";
                 case 'W': return "Work Table";
                 case 'P': return "Permanent Stage";
                 default: return "Stage";
             }
-        case 8: return "Load Table";
-        case 9:
+        case LoadTable: return "Load Table";
+        case Aggregate:
             switch (code) {
                 case 'S': return "Summary";
                 case 'W': return "Work Table";
@@ -95,37 +103,37 @@ CString TableSubTypeName(int objectType, CString& letter, int dbType) {
                 case 'J': return "Join Table";
                 default: return "Aggregate";
             }
-        case 13:
+        case Export:
             switch (code) {
                 case 'S': return "Script based export";
                 case 'F': return "File export";
                 case 'I': return "Integration Services export";
                 default: return "Export";
             }
-        case 20: return "Join Index";
-        case 21:
-        case 22:
+        case JoinIndex: return "Join Index";
+        case Retro:
+        case RetroCopy:
             switch (code) {
                 case 'W': return "Work Table";
                 case 'C': return "Copy";
                 default: return "Definition";
             }
-        case 26: return code == 'H' ? "History" : "Data Store";
-        case 27:
+        case DataStore: return code == 'H' ? "History" : "Data Store";
+        case Edw3Nf:
             if (code == 'N') {
                 return "Normalized";
             }
-            return code == 'H' ? CString("History") : GetObjectTypeName(27);
-        case 28:
-        case 29:
-        case 30:
-        case 31:
-        case 32:
+            return code == 'H' ? CString("History") : GetObjectTypeName(objectType);
+        case Hub:
+        case Satellite:
+        case Link:
+        case Custom1:
+        case Custom2:
             if (code == 'D') {
                 return "Detail";
             }
             return code == 'H' ? CString("History") : GetObjectTypeName(objectType);
-        case 69: return "Source Mapping";
+        case SourceMapping: return "Source Mapping";
         default: return letter;
     }
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/EnvironmentReference.h"
+#include "_COMMON/ObjectTypes.h"
 
 int MetaDatabaseType = 0;
 int MetaDsnArchitecture = 0;
@@ -29,8 +31,7 @@ const CString DoNotCreateIndexesKey = "DoNotCreateIndexes";
 
 namespace {
 
-const int kOracleDatabaseType = 5;
-const int kObjectTypeSlots = 34;
+const int kObjectTypeSlots = LastNamedObjectType + 1;
 
 const char* const kStandardObjectTypeNames[] = {
     "Procedure", "KPI Fact Table", "Host Script", "Template", "Fact Table", "Dimension",
@@ -47,7 +48,7 @@ void FillObjectTypeNames() {
     for (int slot = 0; slot < kObjectTypeSlots; ++slot) {
         ObjectTypeUserNames.SetAt(slot, "Unused");
     }
-    int type = 1;
+    int type = FirstNamedObjectType;
     for (const char* name : kStandardObjectTypeNames) {
         ObjectTypeNames.SetAt(type++, name);
     }
@@ -59,7 +60,7 @@ bool IsBarred(char ch) {
 
 }  // namespace
 
-CString TerminatorForDatabaseType(int dbType) { return dbType == kOracleDatabaseType ? "" : ";"; }
+CString TerminatorForDatabaseType(int dbType) { return dbType == DbOracle ? "" : ";"; }
 
 void InitializeMetaGlobals(CString dsn, CString user, CString password, CString database,
                            CString schemaPrefix, CString userName, int dbType, int arch) {

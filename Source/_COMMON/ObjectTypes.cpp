@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-const int kFirstNamedType = 1;
-const int kLastNamedType = 33;
-const int kTabularDatabaseType = 12;
-const int kTeradataDatabaseType = 4;
-const int kViewObjectType = 18;
+using enum Orlevant::ObjectType;
 
 const int kActionCreate = 2;
 const int kActionUpdate = 6;
@@ -21,10 +18,13 @@ const int kActionProcess = 8;
 const int kActionAnalyze = 11;
 const int kActionInitialBuild = 15;
 
-bool IsNamedType(int type) { return type >= kFirstNamedType && type <= kLastNamedType; }
+// A type without a standard name whose objects are processed.
+const int kUnnamedProcessedType = 50;
 
-bool IsOneOf(int type, std::initializer_list<int> members) {
-    return std::find(members.begin(), members.end(), type) != members.end();
+bool IsNamedType(int type) { return type >= FirstNamedObjectType && type <= LastNamedObjectType; }
+
+bool IsOneOf(int type, std::initializer_list<Orlevant::ObjectType> members) {
+    return std::find(members.begin(), members.end(), static_cast<Orlevant::ObjectType>(type)) != members.end();
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ bool HasObjectTypeUserName(int type) {
 }
 
 int ObjectTypeFromUserName(const CString& name) {
-    for (int type = 0; type <= kLastNamedType; ++type) {
+    for (int type = 0; type <= LastNamedObjectType; ++type) {
         if (GetObjectTypeUserName(type) == name) {
             return type;
         }
@@ -57,94 +57,118 @@ int ObjectTypeFromUserName(const CString& name) {
 void SetObjectTypeUserName(int type, CString name) { ObjectTypeUserNames.SetAtGrow(type, name); }
 
 bool IsTableBasedObjectType(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 12, 13, 18, 20, 21, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, DimensionView, Export,
+                          View, JoinIndex, Retro, RetroCopy, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1,
+                          Custom2});
 }
 
 bool IsPhysicalTableObjectType(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 20, 21, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, JoinIndex, Retro,
+                          RetroCopy, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
 }
 
 bool IsPhysicalTableOrIndexObjectType(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 10, 20, 21, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, Index, JoinIndex, Retro,
+                          RetroCopy, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
 }
 
 bool IsTableObjectTypeExceptJoinIndex(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 21, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, Retro, RetroCopy,
+                          DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
 }
 
-bool IsViewObjectType(int type) { return IsOneOf(type, {12, 18}); }
+bool IsViewObjectType(int type) { return IsOneOf(type, {DimensionView, View}); }
 
-bool IsCubeObjectType(int type) { return IsOneOf(type, {15, 16}); }
+bool IsCubeObjectType(int type) { return IsOneOf(type, {Cube, CubeVirtual}); }
 
 bool IsObjectTypeInSetA(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 12, 18, 21, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, DimensionView, View,
+                          Retro, RetroCopy, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
 }
 
 bool IsObjectTypeInSetB(int type) {
-    return IsOneOf(type, {1, 2, 5, 6, 7, 8, 9, 10, 12, 18, 20, 22, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {Procedure, KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, Index,
+                          DimensionView, View, JoinIndex, RetroCopy, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1,
+                          Custom2});
 }
 
 bool IsObjectTypeInSetC(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 10, 12, 15, 18, 20, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, Index, DimensionView,
+                          Cube, View, JoinIndex, RetroCopy, OlapCube, OlapDimension, DataStore, Edw3Nf, Hub, Satellite,
+                          Link, Custom1, Custom2});
 }
 
 bool IsObjectTypeInSetD(int type) {
-    return IsOneOf(type, {2, 5, 6, 9, 12, 15, 18, 20, 23, 24, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, Aggregate, DimensionView, Cube, View, JoinIndex, OlapCube,
+                          OlapDimension, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
 }
 
 bool IsObjectTypeInSetE(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 12, 13, 15, 18, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, DimensionView, Export,
+                          Cube, View, JoinIndex, Retro, RetroCopy, OlapCube, OlapDimension, DataStore, Edw3Nf, Hub,
+                          Satellite, Link, Custom1, Custom2});
 }
 
-bool IsObjectTypeInSetF(int type) { return IsOneOf(type, {5, 6, 9, 12, 18, 24, 26, 27, 28, 29, 30}); }
+bool IsObjectTypeInSetF(int type) {
+    return IsOneOf(type, {FactTable, Dimension, Aggregate, DimensionView, View, OlapDimension, DataStore, Edw3Nf, Hub,
+                          Satellite, Link});
+}
 
 bool IsObjectTypeInSetG(int type) {
-    return IsOneOf(type, {2, 5, 6, 7, 8, 9, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, DataStore, Edw3Nf, Hub,
+                          Satellite, Link, Custom1, Custom2});
 }
 
-bool IsObjectTypeInSetH(int type) { return IsOneOf(type, {5, 6, 27, 28, 29, 30, 31, 32}); }
+bool IsObjectTypeInSetH(int type) {
+    return IsOneOf(type, {FactTable, Dimension, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2});
+}
 
-bool IsObjectTypeInSetJ(int type) { return IsOneOf(type, {6, 26, 27, 31, 32}); }
+bool IsObjectTypeInSetJ(int type) { return IsOneOf(type, {Dimension, DataStore, Edw3Nf, Custom1, Custom2}); }
 
 bool IsObjectTypeInSetK(int type) {
-    return IsOneOf(type, {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 15, 17, 18, 20,
-                          21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33});
+    return IsNamedType(type) && !IsOneOf(type, {Index, Group, CubeVirtual, File, RetroCopy});
 }
 
-bool IsObjectTypeInSetL(int type) { return IsOneOf(type, {5, 6, 7, 9, 18, 20, 21, 26, 27}); }
+bool IsObjectTypeInSetL(int type) {
+    return IsOneOf(type, {FactTable, Dimension, StageTable, Aggregate, View, JoinIndex, Retro, DataStore, Edw3Nf});
+}
 
 bool IsObjectTypeInSetM(int dbType, int type) {
-    return dbType != kTabularDatabaseType &&
-           IsOneOf(type, {2, 5, 6, 7, 9, 18, 26, 27, 28, 29, 30, 31, 32});
+    return dbType != DbTabular &&
+           IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, Aggregate, View, DataStore, Edw3Nf, Hub,
+                          Satellite, Link, Custom1, Custom2});
 }
 
 bool IsObjectTypeInSetN(int dbType, int type) {
-    if (dbType == kTabularDatabaseType) {
+    if (dbType == DbTabular) {
         return false;
     }
-    if (dbType == kTeradataDatabaseType && type == kViewObjectType) {
+    if (dbType == DbTeradata && type == static_cast<int>(View)) {
         return true;
     }
-    return IsOneOf(type, {2, 5, 6, 7, 9, 26, 27, 28, 29, 30, 31, 32});
+    return IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, Aggregate, DataStore, Edw3Nf, Hub, Satellite,
+                          Link, Custom1, Custom2});
 }
 
 int ObjectTypeActionCode(int type) {
-    if (IsOneOf(type, {1, 3})) {
+    if (IsOneOf(type, {Procedure, HostScript})) {
         return kActionExecute;
     }
-    if (IsOneOf(type, {2, 5, 6, 7, 8, 9, 13, 15, 16, 18, 23, 24, 26, 27, 28, 29, 30, 31, 32, 50})) {
+    if (IsOneOf(type, {KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate, Export, Cube, CubeVirtual,
+                       View, OlapCube, OlapDimension, DataStore, Edw3Nf, Hub, Satellite, Link, Custom1, Custom2}) ||
+        type == kUnnamedProcessedType) {
         return kActionProcess;
     }
-    if (type == 10) {
+    if (type == static_cast<int>(Index)) {
         return kActionAnalyze;
     }
-    if (IsOneOf(type, {12, 20})) {
+    if (IsOneOf(type, {DimensionView, JoinIndex})) {
         return kActionCreate;
     }
-    if (type == 22) {
+    if (type == static_cast<int>(RetroCopy)) {
         return kActionInitialBuild;
     }
-    if (type == 69) {
+    if (type == static_cast<int>(SourceMapping)) {
         return kActionUpdate;
     }
     return 0;

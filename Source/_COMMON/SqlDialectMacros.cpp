@@ -11,7 +11,7 @@ namespace {
 const char* const kNullMacroStart = "%VXNULL(";
 const char* const kNullMacroEnd = ")%";
 
-int ResolvedDatabaseType(int dbType) { return dbType == -1 ? MetaDatabaseType : dbType; }
+int ResolvedDatabaseType(int dbType) { return dbType == RepositoryDatabaseType ? MetaDatabaseType : dbType; }
 
 const char* NowFor(int dbType) {
     switch (dbType) {

@@ -21,8 +21,6 @@ const PlaceholderSet kPlaceholderSets[] = {
     {"vx_ZBBB_tab", "vx_ZBBB_col", "vx_ZB"},
 };
 
-const int kRepositoryDatabaseType = -1;
-
 CString Narrow(const std::wstring& text) { return CString(Orlevant::Utf16ToUtf8(text)); }
 
 }  // namespace
@@ -58,7 +56,7 @@ CString ReplaceMetaTablePlaceholderSet(int set, CString schemaPrefix, CString sq
 
 CString ReplaceMetaTablePlaceholdersWithPrefix(CString sql, CString schemaPrefix, int type, CString kind) {
     return TranslateSqlDialectMacros(ReplaceMetaTablePlaceholderSet(1, schemaPrefix, sql, type, kind),
-                                     kRepositoryDatabaseType);
+                                     RepositoryDatabaseType);
 }
 
 CString ReplaceMetaTablePlaceholders(CString sql, int type, CString kind) {
@@ -69,7 +67,7 @@ CString ReplaceMetaTablePlaceholderPairWithPrefixes(CString sql, CString schemaP
                                                     CString schemaPrefix2, int type2, CString kind2) {
     sql = ReplaceMetaTablePlaceholderSet(1, schemaPrefix1, sql, type1, kind1);
     sql = ReplaceMetaTablePlaceholderSet(2, schemaPrefix2, sql, type2, kind2);
-    return TranslateSqlDialectMacros(sql, kRepositoryDatabaseType);
+    return TranslateSqlDialectMacros(sql, RepositoryDatabaseType);
 }
 
 CString ReplaceMetaTablePlaceholderPair(CString sql, int type1, CString kind1, int type2, CString kind2) {

@@ -5,16 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "ScopedDispatcher.h"
-#include "ScriptedBackEnd.h"
-#include "_COMMON/MetaGlobals.h"
+#include "ScriptedRepositoryFixture.h"
 
 namespace {
 
@@ -28,22 +24,14 @@ std::string Umlauts(int count) {
     return text;
 }
 
-class ErrorCheckTest : public ::testing::Test {
+class ErrorCheckTest : public VxlTest::ScriptedRepositoryTest {
 protected:
     void SetUp() override {
-        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
-        scripted = backEnd.get();
+        ScriptedRepositoryTest::SetUp();
         scripted->AnswerSqlContaining("missing_table", {SQL_ERROR, {}, -1, "42S02", 208, "no such table"});
         scripted->AnswerSqlContaining("native_100", {SQL_ERROR, {}, -1, "01000", 100, "nothing found"});
         scripted->AnswerSqlContaining("long_message", {SQL_ERROR, {}, -1, "HY000", 1, "ab" + Umlauts(300)});
-        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
-        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
-        meta = std::make_unique<CVxlMetaCom>();
         meta->logCallback = [this](const char* text, int level) { logged.push_back({text, level}); };
-    }
-    void TearDown() override {
-        meta.reset();
-        MetaIdentifierUser.Empty();
     }
 
     // Runs sql on a fresh slot and checks its result, or the given one instead; the
@@ -67,9 +55,6 @@ protected:
         std::string text;
         int level;
     };
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    std::unique_ptr<CVxlMetaCom> meta;
     std::vector<Logged> logged;
     int slot = -1;
 };

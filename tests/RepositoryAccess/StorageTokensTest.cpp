@@ -1,31 +1,15 @@
 // The storage token string: writing, reading by length prefixes, and the storage option text.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "RepositoryAccess/CVxlMetaCom.h"
-#include "ScopedDispatcher.h"
-#include "ScriptedBackEnd.h"
-#include "_COMMON/MetaGlobals.h"
+#include "ScriptedRepositoryFixture.h"
 
 namespace {
 
 // A repository that answers the storage token query with a given text.
-class StorageTokensTest : public ::testing::Test {
+class StorageTokensTest : public VxlTest::ScriptedRepositoryTest {
 protected:
-    void SetUp() override {
-        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
-        scripted = backEnd.get();
-        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
-        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
-        meta = std::make_unique<CVxlMetaCom>();
-    }
-    void TearDown() override {
-        meta.reset();
-        MetaIdentifierUser.Empty();
-    }
-
     // Each text is the storage token string of an object of its own: the first
     // scripted answer that fits a statement wins.
     structVxlHiveStorage Parse(const std::string& tokens, structVxlHiveStorage hive = {}) {
@@ -36,9 +20,6 @@ protected:
         return hive;
     }
 
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    std::unique_ptr<CVxlMetaCom> meta;
     int lastKey = 0;
 };
 

@@ -3,6 +3,20 @@
 
 #include "Platform/Mfc/CString.h"
 
+// Which user an ODBC connection logs in as; any other code is the default user.
+enum OdbcUserMode : int {
+    OdbcUserExtract = 1,
+    OdbcUserTeradataWallet = 2,
+};
+
+// How a connection proves who it is; any other code allows any.
+enum CredentialMode : int {
+    CredentialOsDsnAuthentication = 1,
+    CredentialDbUserPassword = 2,
+    CredentialTeradataWallet = 3,
+    CredentialOracleIndividualUser = 4,
+};
+
 // Choice of user for ODBC connections: 1 "Extract User", 2 "Teradata Wallet",
 // anything else "(Default)".
 CString OdbcUserModeName(int mode);

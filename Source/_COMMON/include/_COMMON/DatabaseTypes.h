@@ -1,26 +1,11 @@
 // Database type codes, their names and what each database type supports.
 #pragma once
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "Platform/Mfc/CString.h"
 
-// Codes stored with the repository and its connections. Where a function says so,
-// 0 stands for the repository's own type (MetaDatabaseType).
-enum DatabaseType : int {
-    DbLocal = 0,
-    DbOther = 1,
-    DbSqlServer = 2,
-    DbDb2 = 3,
-    DbTeradata = 4,
-    DbOracle = 5,
-    DbNetezza = 6,
-    DbGreenplum = 7,
-    DbHive = 8,
-    DbMultidimensional = 9,
-    DbParAccel = 10,
-    DbPdw = 11,
-    DbTabular = 12,
-    DbCustom = 13,
-};
+// The codes are those of DatabaseType; where a function says so, 0 stands for the
+// repository's own type (MetaDatabaseType).
 
 // The display name; 13 gives the custom type name with "*", any unknown code "Unknown".
 CString DatabaseTypeName(int type);

@@ -1,7 +1,16 @@
 // Display names of object types, the fixed sets of object types and their default action.
 #pragma once
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Platform/Mfc/CString.h"
+
+// The type numbers are those of Orlevant::ObjectType. The name slots cover 1 to 33;
+// 33 has no standard name.
+constexpr int FirstNamedObjectType = 1;
+constexpr int LastNamedObjectType = 33;
+
+// Whether a stored type number is the given type. Never fails.
+constexpr bool IsObjectType(int stored, Orlevant::ObjectType type) { return stored == static_cast<int>(type); }
 
 // The user-defined name of a type when one is set, else its standard name; 33 gives
 // the empty text and any number outside 1-33 its decimal text. Before

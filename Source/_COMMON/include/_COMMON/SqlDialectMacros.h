@@ -3,6 +3,9 @@
 
 #include "Platform/Mfc/CString.h"
 
+// The dbType below that stands for the repository's own type (MetaDatabaseType).
+constexpr int RepositoryDatabaseType = -1;
+
 // Rewrites "%VXNOW%", "%VXSUBSTRING%", "%VXCOALESCE%", "%VXLENGTH%" and every
 // "%VXNULL(type)%" for dbType (-1: MetaDatabaseType). Never fails; a null macro
 // without its closing ")%" stays in the text.

@@ -1,0 +1,36 @@
+// A repository core over the scripted back end, for failures no test database gives on demand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "ScopedDispatcher.h"
+#include "ScriptedBackEnd.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace VxlTest {
+
+// A SQL Server repository with the schema prefix "dbo.". Answers may be arranged on
+// scripted before or after SetUp; the back end stays in place until TearDown.
+class ScriptedRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backEnd = std::make_unique<ScriptedBackEnd>();
+        scripted = backEnd.get();
+        dispatcher = std::make_unique<ScopedDispatcher>(BackEndList(std::move(backEnd)));
+        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
+        meta = std::make_unique<CVxlMetaCom>();
+    }
+    void TearDown() override {
+        meta.reset();
+        MetaIdentifierUser.Empty();
+    }
+
+    ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<ScopedDispatcher> dispatcher;
+    std::unique_ptr<CVxlMetaCom> meta;
+};
+
+}  // namespace VxlTest
