@@ -94,7 +94,7 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         metaAdminSecurityLoaded = true;
     }
     statement.Release();
-    metaAdminLoadTick = Platform::TickCount();
+    metaAdminLoadTick = Platform::Time::TickCount();
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"

@@ -12,7 +12,7 @@
 namespace Orlevant {
 
 std::wstring GetShmServerPath(OdbcArchitecture architecture) {
-    const std::string directory = Platform::ExecutableDirectory();
+    const std::string directory = Platform::Env::ExecutableDirectory();
     if (directory.empty()) {
         throw std::runtime_error("GetModuleFileNameW failed: " + std::to_string(static_cast<unsigned>(errno)));
     }
