@@ -16,7 +16,7 @@ packages=(
   # Debian's libstdc++, brings libFuzzer for the server's decoders.
   g++-multilib
   libodbc2:i386 unixodbc-dev:i386 libsqliteodbc:i386 odbc-postgresql:i386
-  libicu-dev:i386 libgtest-dev:i386
+  libgtest-dev:i386
   qemu-user
   clang-16 libclang-rt-16-dev
   # bench/run.sh: timings side by side and peak memory.

@@ -6,7 +6,7 @@
 #include "Executor/RunProcedure.h"
 
 int main(int argc, char** argv) {
-    Platform::EnsureUtf8Locale();
+    Platform::Env::EnsureUtf8Locale();
     RunState.eventLevel = LogLevel::Warning;
     RunState.resultCode = ResultSuccess;
     RunState.online = false;

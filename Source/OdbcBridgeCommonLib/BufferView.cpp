@@ -1,7 +1,7 @@
 // Bounds of BufferView: overflow on writes, preconditions on reads and limits.
 #include "OdbcBridgeCommonLib/BufferView.h"
 
-#include "CommonNonMfcLib/Contract.h"
+#include "CommonBaseLib/Contract.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Encoding of ODBC values and value blocks, and their copy into application buffers.
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
-#include "CommonNonMfcLib/Contract.h"
+#include "CommonBaseLib/Contract.h"
 
 #include <sqlext.h>
 

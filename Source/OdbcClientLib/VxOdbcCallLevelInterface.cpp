@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "CommonNonMfcLib/Contract.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 using Orlevant::VxOdbcDispatcher;

@@ -10,7 +10,7 @@
 #include "CommonNonMfcLib/Contract.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/ScopeExit.h"
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
 namespace Orlevant {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "OdbcClientLib/ScopeExit.h"
 
 namespace Orlevant {

@@ -1,8 +1,8 @@
 // What the call handlers share: requests read in full, texts in and out, and replies.
 #pragma once
 
-#include "ServerHandles.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerHandles.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"

@@ -1,5 +1,5 @@
 // ServerCalls: dispatch by call code, environments, connections and connection settings.
-#include "ServerCalls.h"
+#include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
 

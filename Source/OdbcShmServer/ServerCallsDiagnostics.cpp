@@ -1,5 +1,5 @@
 // ServerCalls: diagnostic records, the data-source list, and typed values of information, fields and attributes.
-#include "ServerCalls.h"
+#include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
 

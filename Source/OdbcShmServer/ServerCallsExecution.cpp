@@ -1,5 +1,5 @@
 // ServerCalls: executions with their parameter values, and fetch batches of bound columns.
-#include "ServerCalls.h"
+#include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
 

@@ -1,5 +1,5 @@
 // ServerCalls: statements with their server-side bound buffers, catalog calls and descriptions.
-#include "ServerCalls.h"
+#include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
 

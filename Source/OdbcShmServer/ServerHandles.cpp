@@ -1,5 +1,5 @@
 // The server's handle table.
-#include "ServerHandles.h"
+#include "OdbcShmServer/ServerHandles.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 // The management loop and the channel loop of each server thread.
-#include "ServerProcess.h"
+#include "OdbcShmServer/ServerProcess.h"
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "Platform/Process/ChildProcess.h"

@@ -1,5 +1,5 @@
 // Request frames of both kinds of channel, read without trusting a byte of them.
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The server's channel end: checked descriptors, request waits and reply signals.
-#include "SharedMemoryBufferServer.h"
+#include "OdbcShmServer/SharedMemoryBufferServer.h"
 
 #include <cerrno>
 

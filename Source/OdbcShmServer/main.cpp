@@ -1,10 +1,10 @@
 // VxOdbcShmServer: serves the ODBC bridge of the program that started it, until that program hangs up.
-#include "ServerCalls.h"
-#include "ServerProcess.h"
-#include "SharedMemoryBufferServer.h"
+#include "OdbcShmServer/ServerCalls.h"
+#include "OdbcShmServer/ServerProcess.h"
+#include "OdbcShmServer/SharedMemoryBufferServer.h"
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "Platform/Env/Environment.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     // The driver manager converts between narrow and wide text by the locale: the
     // server's must be the program's, whichever driver connects first.
-    Platform::EnsureUtf8Locale();
+    Platform::Env::EnsureUtf8Locale();
     // The driver manager of this process's architecture, the same one that the
     // in-process back end loads.
     Orlevant::ServerCalls calls([] { return std::make_unique<Orlevant::VxOdbcDirectBackEnd>(); });

@@ -100,7 +100,7 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         metaAdminSecurityLoaded = true;
     }
     statement.Release();
-    metaAdminLoadTick = Platform::TickCount();
+    metaAdminLoadTick = Platform::Time::TickCount();
     return true;
 }
 

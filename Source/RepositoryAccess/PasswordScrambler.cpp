@@ -54,7 +54,7 @@ int BlockLength(int n) {
 }  // namespace
 
 const PasswordScrambler& PasswordScrambler::Instance() {
-    static const PasswordScrambler scrambler(Platform::GetEnvironmentVariable(KeyVariable).value_or(std::string()));
+    static const PasswordScrambler scrambler(Platform::Env::GetEnvironmentVariable(KeyVariable).value_or(std::string()));
     return scrambler;
 }
 

@@ -8,7 +8,7 @@
 #include "_COMMON/DatabaseTypes.h"
 
 namespace Orlevant::TargetAccess {
-TargetOperations::TargetOperations(IView* viewToUse) : view(viewToUse), tickCount(Platform::TickCount) {
+TargetOperations::TargetOperations(IView* viewToUse) : view(viewToUse), tickCount(Platform::Time::TickCount) {
     for (int slot = 0; slot < TargetPoolSize; ++slot) {
         MarkSlotFree(slot);
     }

@@ -13,7 +13,7 @@ const int kReferencePrefixLength = 6;
 const size_t kValueBufferSize = 1024;
 
 std::optional<CString> LookupVariable(const CString& name) {
-    const auto value = Platform::GetEnvironmentVariable(name.str());
+    const auto value = Platform::Env::GetEnvironmentVariable(name.str());
     if (!value || value->size() >= kValueBufferSize) {
         return std::nullopt;
     }
@@ -54,7 +54,7 @@ CString GetEnvironmentValue(CString name, int* found) {
 
 bool SetEnvironmentValue(CString name, CString value, bool remove) {
     if (remove) {
-        return Platform::RemoveEnvironmentVariable(name.str());
+        return Platform::Env::RemoveEnvironmentVariable(name.str());
     }
-    return Platform::SetEnvironmentVariable(name.str(), value.str());
+    return Platform::Env::SetEnvironmentVariable(name.str(), value.str());
 }

@@ -187,7 +187,10 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     std::vector<Case> cases = {{"no server beside the program", lonelyProgram, {}, "CreateProcess failed: 2"}};
     // Only a kernel that runs no i386 program needs the emulator; its reason stands.
     if (!std::string(VXL_I386_RUNNER).empty()) {
-        cases.push_back({"no emulator on the path", VXLSQL_PATH, noEmulator, "CreateProcess failed: 8"});
+        const std::string server = (std::filesystem::path(VXLSQL_PATH).parent_path() / "VxOdbcShmServer32").string();
+        cases.push_back({"no emulator on the path", VXLSQL_PATH, noEmulator,
+                         "CreateProcess failed: 8: " + server +
+                             " cannot run on this kernel and the emulator qemu-i386 was not found on PATH"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

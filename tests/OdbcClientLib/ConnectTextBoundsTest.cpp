@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {

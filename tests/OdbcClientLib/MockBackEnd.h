@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 namespace VxlTest {
 

@@ -8,7 +8,7 @@
 
 #include "CommonNonMfcLib/WideString.h"
 #include "RealDriversFixture.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "Utf8Assertion.h"
 
 namespace VxlTest {

@@ -1,5 +1,5 @@
 // Text conversions between wide strings and ODBC text arguments.
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "RealDriversFixture.h"
 #include "TestDatabases.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "OdbcClientLib/OdbcClient.h"
-#include "OdbcClientLib/OdbcText.h"
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/OdbcText.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "ScopedDispatcher.h"
 #include "TestDatabases.h"
 

@@ -1,5 +1,5 @@
 // The in-process back end and the loading of the driver manager.
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

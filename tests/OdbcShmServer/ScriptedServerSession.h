@@ -1,8 +1,8 @@
 // The server's call handling over a scripted back end, with valid handles made through requests.
 #pragma once
 
-#include "ServerCalls.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerCalls.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "ScriptedBackEnd.h"
 

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as request frames of either channel, answered behind valid handles, and the value decoders.
 #include "ScriptedServerSession.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 

@@ -1,6 +1,6 @@
 // Request frames the server cannot trust: every malformed one gets an error reply.
-#include "ServerCalls.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerCalls.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "WireBytes.h"
 

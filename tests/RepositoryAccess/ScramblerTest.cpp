@@ -127,7 +127,7 @@ TEST(ScramblerTest, UnusableKeysFallBackToTheBuiltInKey) {
 TEST(ScramblerTest, KeyComesFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto scrambledWith = [](const CString& value) {
-        Platform::SetEnvironmentVariable(PasswordScrambler::KeyVariable, value.str());
+        Platform::Env::SetEnvironmentVariable(PasswordScrambler::KeyVariable, value.str());
         CVxlMetaCom meta;
         const CString stored = meta.ScramblePassword("secret");
         std::exit(stored == kOverride.Scramble("secret")   ? 1

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "CommonNonMfcLib/WideString.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 using Orlevant::VxOdbcHandle;
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 namespace VxlTest {
 

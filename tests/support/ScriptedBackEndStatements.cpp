@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "CommonNonMfcLib/WideString.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 using Orlevant::VxOdbcHandle;
 

@@ -12,7 +12,7 @@
 namespace Orlevant {
 
 std::wstring GetShmServerPath(OdbcArchitecture architecture) {
-    const std::string directory = Platform::ExecutableDirectory();
+    const std::string directory = Platform::Env::ExecutableDirectory();
     if (directory.empty()) {
         throw std::runtime_error("GetModuleFileNameW failed: " + std::to_string(static_cast<unsigned>(errno)));
     }
@@ -40,11 +40,26 @@ Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture
     return launch;
 }
 
+namespace {
+
+// The system's code, and where the kernel cannot run the server and its emulator
+// is missing, the names of both: the code alone does not tell what to install.
+std::string StartFailureText(const Platform::Process::ChildLaunch& launch, int error) {
+    std::string text = "CreateProcess failed: " + std::to_string(static_cast<unsigned>(error));
+    if (error == ENOEXEC && !launch.emulator.empty() && Platform::Process::FindEmulator(launch.emulator).empty()) {
+        text += ": " + launch.program + " cannot run on this kernel and the emulator " + launch.emulator +
+                " was not found on PATH";
+    }
+    return text;
+}
+
+}  // namespace
+
 Process::Process(Platform::Process::ChildLauncher& launcher, const Platform::Process::ChildLaunch& launch) {
     int error = 0;
     child_ = launcher.Launch(launch, error);
     if (child_.Pid() <= 0) {
-        throw std::runtime_error("CreateProcess failed: " + std::to_string(static_cast<unsigned>(error)));
+        throw std::runtime_error(StartFailureText(launch, error));
     }
 }
 

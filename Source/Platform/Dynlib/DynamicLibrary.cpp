@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace Orlevant::Platform {
+namespace Platform::Dynlib {
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
@@ -44,4 +44,4 @@ void DynamicLibrary::Close() noexcept {
     }
 }
 
-}  // namespace Orlevant::Platform
+}  // namespace Platform::Dynlib

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace Platform {
+namespace Platform::Env {
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
     const char* value = std::getenv(name.c_str());
@@ -38,4 +38,4 @@ std::string ExecutableDirectory() {
     return error ? std::string() : path.parent_path().string();
 }
 
-}  // namespace Platform
+}  // namespace Platform::Env

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <type_traits>
 
@@ -121,6 +123,21 @@ std::string FindOnPath(const std::string& name) {
     return {};
 }
 
+}  // namespace
+
+std::string FindEmulator(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> found;
+    std::lock_guard lock(mutex);
+    const auto [entry, isNew] = found.try_emplace(name);
+    if (isNew) {
+        entry->second = FindOnPath(name);
+    }
+    return entry->second;
+}
+
+namespace {
+
 // Tells the launcher why the child could not become its program.
 [[noreturn]] void ReportAndExit(int errorPipe) {
     const int code = errno;
@@ -203,7 +220,7 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
         return {};
     }
     prepared.program = launch.program.c_str();
-    prepared.emulatorPath = FindOnPath(launch.emulator);
+    prepared.emulatorPath = FindEmulator(launch.emulator);
     std::vector<std::string> emulatorText;
     if (!prepared.emulatorPath.empty()) {
         emulatorText = {launch.emulator, "-0", launch.arguments.empty() ? launch.program : launch.arguments.front(),

@@ -3,11 +3,11 @@
 
 #include <chrono>
 
-namespace Platform {
+namespace Platform::Time {
 
 std::uint32_t TickCount() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-}  // namespace Platform
+}  // namespace Platform::Time

@@ -1,7 +1,7 @@
 // The client's channel against a fake server thread that scripts raw replies.
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
-#include "SharedMemoryBufferServer.h"
+#include "OdbcShmServer/SharedMemoryBufferServer.h"
 #include "WireBytes.h"
 
 #include "Platform/Process/ChildProcess.h"

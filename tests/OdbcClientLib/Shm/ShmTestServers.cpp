@@ -1,9 +1,9 @@
 // Real and scripted servers for the transport tests.
 #include "ShmTestServers.h"
 
-#include "ServerProcess.h"
-#include "SharedMemoryBufferServer.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerProcess.h"
+#include "OdbcShmServer/SharedMemoryBufferServer.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "CommonNonMfcLib/WideString.h"
 

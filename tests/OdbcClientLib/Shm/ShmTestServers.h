@@ -4,7 +4,7 @@
 
 #include "OdbcClientLib/ShmServerProcess.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-// Children: an emulator found on PATH runs what the kernel cannot, and a child without process handle still ends.
+// Children: an emulator found once on PATH runs what the kernel cannot, and a child without process handle still ends.
 #include "Platform/Process/ChildProcess.h"
 
 #include "TempDir.h"
@@ -71,6 +71,17 @@ TEST_F(EmulatorFallbackTest, WithoutAnEmulatorOnPathTheStartFailsWithTheKernelsR
         EXPECT_LE(launcher.Launch(Foreign(emulator), error).Pid(), 0);
         EXPECT_EQ(error, ENOEXEC);
     }
+}
+
+// A name is looked up on its first use only: a later change of PATH does not move it.
+TEST_F(EmulatorFallbackTest, AnEmulatorIsLookedUpOnceForTheProcess) {
+    // A name no other test looks up, so the first lookup is this test's.
+    VxlTest::WriteFileBytes(folder / "vxl-once-emulator", "#!/bin/sh\n");
+    std::filesystem::permissions(folder / "vxl-once-emulator", std::filesystem::perms::owner_all);
+    const std::string found = Platform::Process::FindEmulator("vxl-once-emulator");
+    EXPECT_EQ(found, (folder / "vxl-once-emulator").string());
+    ::setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(Platform::Process::FindEmulator("vxl-once-emulator"), found);
 }
 
 // When pidfd_open fails after the start, the child has no process handle: its

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The UTF-8 conversions come with the wide-string helpers.
+#include "CommonBaseLib/Utf8Conversion.h"
+
 namespace Orlevant {
 
 std::wstring ToUpper(const std::wstring& text, const std::locale& loc);
@@ -29,9 +32,6 @@ std::vector<std::wstring> SplitByCharacter(const std::wstring& text, wchar_t sep
 // Unicode normalisation: form 0 NFC, 1 NFD, 2 NFKC, 3 NFKD. Any other form, or a
 // failure of the normaliser, gives the text unchanged.
 std::wstring NormalizeText(int form, const std::wstring& text);
-// UTF-8 conversions; invalid input throws std::range_error "bad conversion".
-std::string Utf16ToUtf8(const std::wstring& text);
-std::wstring Utf8ToUtf16(const std::string& text);
 // The file's lines, each followed by "\n" (a CR before a line's LF is dropped); the
 // empty text when it cannot be opened.
 std::wstring ReadTextFile(const std::wstring& path);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 namespace Orlevant {
 

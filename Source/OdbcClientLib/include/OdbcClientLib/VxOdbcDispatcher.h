@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 namespace Orlevant {
 

@@ -57,7 +57,9 @@ Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture
 class Process : public IShmServer {
 public:
     // Throws std::runtime_error "CreateProcess failed: " with the system's code
-    // (2 for a missing executable).
+    // (2 for a missing executable); when the kernel cannot run the program (8) and
+    // its emulator is not on PATH, followed by ": <program> cannot run on this
+    // kernel and the emulator <emulator> was not found on PATH".
     Process(Platform::Process::ChildLauncher& launcher, const Platform::Process::ChildLaunch& launch);
     std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override;
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 #include "OdbcClientLib/ShmServerProcess.h"
 
 namespace Orlevant {

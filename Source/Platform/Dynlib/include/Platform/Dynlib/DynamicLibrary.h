@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace Orlevant::Platform {
+namespace Platform::Dynlib {
 
 // Owns one loaded module. Symbols are bound locally: nothing the module exports
 // becomes visible to modules loaded later, and the module never binds to the
@@ -33,4 +33,4 @@ private:
     void* handle_ = nullptr;
 };
 
-}  // namespace Orlevant::Platform
+}  // namespace Platform::Dynlib

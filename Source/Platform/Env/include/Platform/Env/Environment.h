@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace Platform {
+namespace Platform::Env {
 
 // The variable's value, or no value when it is not set.
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
@@ -18,4 +18,4 @@ void EnsureUtf8Locale();
 // The folder of the running executable, without a trailing "/"; empty if unknown.
 std::string ExecutableDirectory();
 
-}  // namespace Platform
+}  // namespace Platform::Env

@@ -23,11 +23,16 @@ struct ChildLaunch {
     std::vector<std::string> arguments;     // argv, argv[0] included
     std::vector<std::string> environment;   // "NAME=value" entries, the whole environment
     std::vector<std::pair<int, int>> descriptors;  // {descriptor here, number in the child (>= 3)}
-    // A program found on PATH that runs the executable when the kernel cannot
-    // (exec fails with ENOEXEC): started as "<emulator> -0 argv[0] program
-    // argv[1]...". Empty: no second try.
+    // A program found on PATH (by FindEmulator) that runs the executable when
+    // the kernel cannot (exec fails with ENOEXEC): started as "<emulator> -0
+    // argv[0] program argv[1]...". Empty: no second try.
     std::string emulator;
 };
+
+// The path of the first executable file of that name in the folders of PATH,
+// empty when there is none. Each name is looked up once, at its first use, for
+// the life of the process: every later launch reuses the answer.
+std::string FindEmulator(const std::string& name);
 
 // A started child. Move-only; destruction kills the child and reaps it.
 class ChildProcess {

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace Platform {
+namespace Platform::Time {
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the counter it
 // replaces; compare ticks by unsigned subtraction.
 std::uint32_t TickCount();
 
-}  // namespace Platform
+}  // namespace Platform::Time

@@ -1,5 +1,5 @@
 // The one place that words broken preconditions and postconditions.
-#include "CommonNonMfcLib/Contract.h"
+#include "CommonBaseLib/Contract.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,11 +1,11 @@
 // Conversions between std::wstring (UTF-32 on Linux) and SQLWCHAR (UTF-16) text.
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "CommonNonMfcLib/Contract.h"
-#include "CommonNonMfcLib/WideString.h"
+#include "CommonBaseLib/Contract.h"
+#include "CommonBaseLib/Utf8Conversion.h"
 
 namespace Orlevant {
 

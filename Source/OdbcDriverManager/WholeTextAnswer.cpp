@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "CommonNonMfcLib/WideString.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "CommonBaseLib/Utf8Conversion.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 namespace Orlevant {
 

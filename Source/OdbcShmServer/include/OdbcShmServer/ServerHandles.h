@@ -1,7 +1,7 @@
 // ServerHandles: the server's own small handle ids for the driver manager's handles, and bound buffers.
 #pragma once
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <algorithm>
 #include <cstdint>

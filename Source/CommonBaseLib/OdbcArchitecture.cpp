@@ -1,9 +1,9 @@
 // Text forms of the ODBC data source architecture.
-#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonBaseLib/OdbcArchitecture.h"
 
 #include <stdexcept>
 
-#include "CommonNonMfcLib/WideString.h"
+#include "CommonBaseLib/Utf8Conversion.h"
 
 namespace Orlevant {
 

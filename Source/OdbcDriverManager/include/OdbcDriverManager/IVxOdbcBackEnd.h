@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "CommonBaseLib/OdbcArchitecture.h"
 
 namespace Orlevant {
 

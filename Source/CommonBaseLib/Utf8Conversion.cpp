@@ -1,5 +1,5 @@
 // Strict UTF-8 <-> wide text conversion; a wide character is one code point.
-#include "CommonNonMfcLib/WideString.h"
+#include "CommonBaseLib/Utf8Conversion.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 #include "OdbcDriverManagerApi.h"
 
 namespace Orlevant::DriverManagerCall {

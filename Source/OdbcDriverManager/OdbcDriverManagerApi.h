@@ -78,8 +78,8 @@ struct OdbcDriverManagerApi {
 #undef VX_ODBC_DECLARE_ENTRY
 
     // Destroyed in reverse order: the driver manager is unloaded before the installer.
-    Platform::DynamicLibrary installer;
-    Platform::DynamicLibrary driverManager;
+    Platform::Dynlib::DynamicLibrary installer;
+    Platform::Dynlib::DynamicLibrary driverManager;
 };
 
 }  // namespace Orlevant

@@ -1,8 +1,8 @@
 // The ODBC server process: its management channel and one server thread per client thread.
 #pragma once
 
-#include "SharedMemoryBufferServer.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/SharedMemoryBufferServer.h"
+#include "OdbcShmServer/ServerRequests.h"
 
 #include "Platform/Ipc/SharedChannel.h"
 

@@ -1,7 +1,7 @@
 // VxOdbcDirectBackEnd: diagnostics, read narrow and whole and cut here on a character
 // boundary, or widened here for a wide caller (see VxOdbcDirectBackEndText.cpp for why
 // no text crosses the driver manager wide).
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
 #include <algorithm>
 #include <array>

@@ -11,16 +11,16 @@
 // its servers run in. So the connect is narrow, wide statements and names are
 // narrowed here, and answers are read narrow and whole and cut here on a character
 // boundary, or widened here for a wide caller.
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "CommonNonMfcLib/WideString.h"
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "DriverManagerCall.h"
-#include "OdbcClientLib/OdbcText.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "WholeTextAnswer.h"
 
 namespace Orlevant {

@@ -1,5 +1,5 @@
 // VxOdbcDirectBackEnd: the operations that pass their arguments to the driver manager unchanged.
-#include "OdbcClientLib/VxOdbcDirectBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
 #include "DriverManagerCall.h"
 

@@ -1,10 +1,10 @@
 // ServerCalls: answers every call code of a per-thread channel by calling the driver manager.
 #pragma once
 
-#include "ServerHandles.h"
-#include "ServerRequests.h"
+#include "OdbcShmServer/ServerHandles.h"
+#include "OdbcShmServer/ServerRequests.h"
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "OdbcClientLib/IVxOdbcBackEnd.h"
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 namespace Orlevant {
 

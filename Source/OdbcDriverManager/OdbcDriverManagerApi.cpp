@@ -11,9 +11,9 @@ namespace {
 const char* const DriverManagerModule = "libodbc.so.2";
 const char* const InstallerModule = "libodbcinst.so.2";
 
-Platform::DynamicLibrary LoadModule(const char* name) {
+Platform::Dynlib::DynamicLibrary LoadModule(const char* name) {
     std::string error;
-    Platform::DynamicLibrary module = Platform::DynamicLibrary::Open(name, error);
+    Platform::Dynlib::DynamicLibrary module = Platform::Dynlib::DynamicLibrary::Open(name, error);
     if (!module.IsLoaded()) {
         throw std::runtime_error(std::string("Error loading ") + name + ": " + error);
     }
@@ -26,7 +26,7 @@ OdbcDriverManagerApi::OdbcDriverManagerApi() : OdbcDriverManagerApi(DriverManage
 
 OdbcDriverManagerApi::OdbcDriverManagerApi(const char* driverManagerModule, const char* installerModule) {
     // A failing installer load unloads the driver manager again as the local unwinds.
-    Platform::DynamicLibrary loadedDriverManager = LoadModule(driverManagerModule);
+    Platform::Dynlib::DynamicLibrary loadedDriverManager = LoadModule(driverManagerModule);
     installer = LoadModule(installerModule);
     driverManager = std::move(loadedDriverManager);
 
