@@ -2,6 +2,7 @@
 #include "VxOdbcShmBackEndImpl.h"
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>
@@ -28,9 +29,10 @@ bool VxOdbcShmBackEnd::ServerExists() const { return impl_->server.ServerExists(
 OdbcArchitecture VxOdbcShmBackEnd::GetArchitecture() const { return impl_->server.Architecture(); }
 
 std::optional<std::uint64_t> VxOdbcShmBackEnd::GetMaxRowSize(SQLUSMALLINT columnCount) const {
-    // The reply frame (8 bytes), one item header per column (10), the row's
-    // return code and item count (6).
-    return std::uint64_t{ThreadChannelSize} - 8 - 10 * std::uint64_t{columnCount} - 6;
+    // The reply's frame, one item header per column, the row's return code and
+    // item count.
+    return std::uint64_t{ThreadChannelSize} - ReplyHeaderSize - ValuesBlockItemHeaderSize * std::uint64_t{columnCount} -
+           (ReturnCodeSize + ValuesBlockCountSize);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
@@ -91,9 +93,6 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, bool onSuccessOnly, SQLPOINTER val
     }
     return result;
 }
-
-// The value of a setter: kind 2, the integer, no texts.
-OdbcValue SetterValue(std::int64_t integer) { return OdbcValue{2, integer, {}, {}}; }
 
 }  // namespace
 

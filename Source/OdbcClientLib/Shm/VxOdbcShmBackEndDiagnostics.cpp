@@ -18,7 +18,7 @@ template <class Unit, class Text>
 SQLRETURN CopyDiagnosticReply(ReplyPayload& reply, Unit* state, SQLINTEGER* nativeError, Unit* message,
                               SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     const auto result = reply.Read<std::int16_t>();
-    const auto sqlState = reply.Read<std::array<typename Text::value_type, 6>>();
+    const auto sqlState = reply.Read<std::array<typename Text::value_type, SqlStateUnits>>();
     if (state != nullptr) {
         std::memcpy(state, sqlState.data(), sizeof sqlState);
     }

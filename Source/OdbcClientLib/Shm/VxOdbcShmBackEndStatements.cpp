@@ -245,7 +245,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER a
         throw std::runtime_error("SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
     }
     const std::uint32_t narrowed = CheckedCastToUInt32(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)));
-    const OdbcValue wire{2, narrowed, {}, {}};
+    const OdbcValue wire = SetterValue(narrowed);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::SetStmtAttrW, ToServerHandle(statement), std::int32_t{attribute},
                                    wire, std::int32_t{stringLength}));
     return reply.Read<std::int16_t>();
