@@ -31,6 +31,18 @@ std::string WideArgument(const SQLWCHAR* text, SQLINTEGER length) {
     return Orlevant::Utf16ToUtf8(wide);
 }
 
+std::string ArgumentText(const SQLCHAR* text, SQLINTEGER length) { return NarrowArgument(text, length); }
+std::string ArgumentText(const SQLWCHAR* text, SQLINTEGER length) { return WideArgument(text, length); }
+
+// How a catalog call is recorded: "<function>(catalog,schema,table,<last name>)".
+template <class Unit>
+std::string CatalogCall(const std::string& function, const Unit* catalog, SQLSMALLINT catalogLength,
+                        const Unit* schema, SQLSMALLINT schemaLength, const Unit* table, SQLSMALLINT tableLength,
+                        const Unit* last, SQLSMALLINT lastLength) {
+    return function + "(" + ArgumentText(catalog, catalogLength) + "," + ArgumentText(schema, schemaLength) + "," +
+           ArgumentText(table, tableLength) + "," + ArgumentText(last, lastLength) + ")";
+}
+
 // Every scripted column describes itself as VARCHAR as wide as its longest value.
 SQLULEN ColumnWidth(const ScriptedResultSet& resultSet, std::size_t column) {
     std::size_t width = 1;
@@ -89,25 +101,22 @@ SQLRETURN ScriptedBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, S
 SQLRETURN ScriptedBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                        SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, "SQLColumns(" + WideArgument(catalog, catalogLength) + "," +
-                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
-                                  WideArgument(column, columnLength) + ")");
+    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                        SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, "SQLColumns(" + NarrowArgument(catalog, catalogLength) + "," +
-                                  NarrowArgument(schema, schemaLength) + "," + NarrowArgument(table, tableLength) +
-                                  "," + NarrowArgument(column, columnLength) + ")");
+    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                       SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    return Execute(statement, "SQLTables(" + WideArgument(catalog, catalogLength) + "," +
-                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
-                                  WideArgument(tableType, tableTypeLength) + ")");
+    return Execute(statement, CatalogCall("SQLTables", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, tableType, tableTypeLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
