@@ -93,7 +93,8 @@ ReplyWriter Reply(SQLRETURN result, Fields... fields) {
     return [=](BufferView& payload) { payload.WriteAll(static_cast<std::int16_t>(result), fields...); };
 }
 
-// The one field of a request that names only its handle.
+// The one field of a request that names only its handle. Fails the read
+// precondition without it and throws as ExpectRequestEnd after it.
 inline std::int32_t ReadSoleHandle(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     ExpectRequestEnd(arguments);

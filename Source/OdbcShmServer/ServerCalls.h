@@ -34,7 +34,8 @@ public:
 private:
     IVxOdbcBackEnd& BackEnd();
 
-    // One handler per call code: each reads its request whole and returns its reply.
+    // One handler per call code: each reads its request whole and returns its
+    // reply; each throws, for Answer's caller, what Answer throws.
     ReplyWriter AnswerAllocEnv(BufferView& arguments);
     ReplyWriter AnswerFreeEnv(BufferView& arguments);
     ReplyWriter AnswerAllocConnect(BufferView& arguments);

@@ -1,4 +1,4 @@
-// ServerCalls: the calls that give a statement a new result or none: catalog searches, prepare, more results, cancel.
+// ServerCalls: catalog searches, prepare, more results and cancel: calls that replace a statement's result.
 #include "ServerCalls.h"
 
 #include "ServerCallArguments.h"
@@ -22,9 +22,8 @@ template <class Unit>
 ReplyWriter ServerCalls::AnswerNameSearch(BufferView& arguments, NameSearchCall<Unit> search) {
     const auto id = arguments.Read<std::int32_t>();
     // Catalog, schema, table and the column or table type, in this order.
-    std::array<TextArgument<Unit>, 4> names = {
-        TextArgument<Unit>(arguments.Read<std::vector<Unit>>()), TextArgument<Unit>(arguments.Read<std::vector<Unit>>()),
-        TextArgument<Unit>(arguments.Read<std::vector<Unit>>()), TextArgument<Unit>(arguments.Read<std::vector<Unit>>())};
+    const auto name = [&arguments] { return TextArgument<Unit>(arguments.Read<std::vector<Unit>>()); };
+    std::array<TextArgument<Unit>, 4> names = {name(), name(), name(), name()};
     ExpectRequestEnd(arguments);
     return AnswerNewResult(id, [&](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
         return (backEnd.*search)(statement, names[0].Pointer(), names[0].ShortLength(), names[1].Pointer(),
@@ -62,8 +61,8 @@ ReplyWriter ServerCalls::AnswerMoreResults(BufferView& arguments) {
 
 ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);
-    return AnswerNewResult(id,
-                           [](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) { return backEnd.SQLCancel(statement); });
+    return AnswerNewResult(
+        id, [](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) { return backEnd.SQLCancel(statement); });
 }
 
 }  // namespace Orlevant

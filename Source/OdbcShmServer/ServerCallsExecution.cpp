@@ -214,7 +214,9 @@ ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     IVxOdbcBackEnd& backEnd = BackEnd();
     const VxOdbcHandle handle = found->handle;
     ServerStatement* statement = found->statement;
-    return [&backEnd, handle, statement](BufferView& payload) { WriteFetchBatch(backEnd, handle, *statement, payload); };
+    return [&backEnd, handle, statement](BufferView& payload) {
+        WriteFetchBatch(backEnd, handle, *statement, payload);
+    };
 }
 
 }  // namespace Orlevant

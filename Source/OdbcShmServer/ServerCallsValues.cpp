@@ -116,7 +116,9 @@ OdbcValue ToOdbcValue(ValueShape shape, const TextOut<Unit>& text, const std::ar
 
 
 ValueShape ShapeOfInformation(SQLUSMALLINT type) {
-    return IsTextInformation(type) ? ValueShape::Text : IsShortInformation(type) ? ValueShape::Short : ValueShape::Unsigned;
+    return IsTextInformation(type)    ? ValueShape::Text
+           : IsShortInformation(type) ? ValueShape::Short
+                                      : ValueShape::Unsigned;
 }
 
 // The reply of the information and diagnostic-field calls: the value that the

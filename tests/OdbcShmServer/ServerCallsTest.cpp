@@ -1,4 +1,4 @@
-// The server's call handling: what each call answers for an unknown handle, and what it refuses before the driver sees it.
+// The server's call handling: each call's reply for an unknown handle, and what it refuses before the driver sees it.
 #include "ScriptedServerSession.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
