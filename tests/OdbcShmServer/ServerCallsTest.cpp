@@ -127,6 +127,15 @@ TEST(ServerCallsTest, AColumnBoundWithLengthZeroStaysBoundAndOnlyANullBufferUnbi
     EXPECT_EQ(fetchFirstRow(), "0 with 0 items");
 }
 
+// A text of no units is a null text for the driver: a connect with null texts
+// is the driver's to judge, and the server answers what the driver returns.
+TEST(ServerCallsTest, HandsNullConnectTextsToTheDriver) {
+    ScriptedServerSession session;
+    const std::vector<std::uint16_t> null;
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ConnectW, SessionConnection, null, null, null)), "returned 0");
+    EXPECT_EQ(session.BackEnd().RecordedConnects().back(), (std::vector<std::string>{"", "", ""}));
+}
+
 // The fields that a view writes, in their wire forms, without a frame around them.
 template <class... Fields>
 Bytes WireOf(const Fields&... fields) {

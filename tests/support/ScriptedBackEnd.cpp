@@ -12,7 +12,10 @@ namespace VxlTest {
 
 namespace {
 
-std::string Utf8(const SQLWCHAR* text) { return Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(text)); }
+// A null text, which the driver manager passes on as it comes, is recorded as empty.
+std::string Utf8(const SQLWCHAR* text) {
+    return text != nullptr ? Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(text)) : std::string();
+}
 
 }  // namespace
 
