@@ -97,7 +97,7 @@ void BufferView::Write(ByteRange bytes) {
 void BufferView::Write(Utf16Range units) {
     const auto count = static_cast<std::uint64_t>(units.last - units.first);
     Write(CheckedCastToUInt32(count));
-    WriteBytes(units.first, count * 2);
+    WriteBytes(units.first, count * sizeof(std::uint16_t));
 }
 
 LengthPrefixedWriter::LengthPrefixedWriter(std::uint8_t* data, std::uint64_t size) : BufferView(data, size) {

@@ -54,27 +54,26 @@ void SetVariantOutParam(void* destination, std::int64_t bufferLength, const Odbc
     if (destination == nullptr) {
         return;
     }
-    switch (value.kind) {
-    case 0:
+    switch (static_cast<OdbcValueKind>(value.kind)) {
+    case OdbcValueKind::Int16:
         StoreInteger<std::int16_t>(destination, value.integer, -32768, 32767);
         return;
-    case 1:
+    case OdbcValueKind::Int32:
         StoreInteger<std::int32_t>(destination, value.integer, -2147483648LL, 2147483647LL);
         return;
-    case 2:
+    case OdbcValueKind::UInt32:
         StoreInteger<std::uint32_t>(destination, value.integer, 0, 4294967295LL);
         return;
-    case 3:
+    case OdbcValueKind::NarrowText:
         ExpectPrecondition(FitsBuffer(value.narrowText.size(), bufferLength));
         StoreText(destination, bufferLength, value.narrowText);
         return;
-    case 4:
-        ExpectPrecondition(FitsBuffer(std::uint64_t{value.wideText.size()} * 2, bufferLength));
+    case OdbcValueKind::WideText:
+        ExpectPrecondition(FitsBuffer(std::uint64_t{value.wideText.size()} * sizeof(std::uint16_t), bufferLength));
         StoreText(destination, bufferLength, value.wideText);
         return;
-    default:
-        throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.kind));
     }
+    throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.kind));
 }
 
 namespace {
@@ -164,7 +163,7 @@ std::uint64_t BoundValueByteCount(const BoundValue& value) {
         throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
     }
     const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
-    const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? 2 : (value.cType == SQL_C_CHAR ? 1 : 0);
+    const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : (value.cType == SQL_C_CHAR ? 1 : 0);
     return std::min(value.bufferLength, length + terminator);
 }
 

@@ -10,6 +10,7 @@
 #include "OdbcDriverManager/OdbcText.h"
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
+using Orlevant::IVxOdbcBackEnd;
 using Orlevant::VxOdbcDispatcher;
 
 namespace {
@@ -48,6 +49,32 @@ VxOdbcDispatcher::BackEndHandle ConnectedForInfo(VxOdbcDispatcher& dispatcher, S
     return found;
 }
 
+// The entry points that the dispatcher answers, with their handles as ids.
+template <auto Operation, typename... Args>
+SQLRETURN ForwardToDispatcher(Args... arguments) {
+    return WithErrorConversion(
+        [&](VxOdbcDispatcher& dispatcher) { return (dispatcher.*Operation)(arguments...); });
+}
+
+// The entry points that the back end of a statement answers.
+template <auto Operation, typename... Args>
+SQLRETURN ForwardToStatement(SQLHSTMT statement, Args... arguments) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = Statement(dispatcher, statement);
+        return (target.backEnd->*Operation)(target.handle, arguments...);
+    });
+}
+
+// The information calls, which the back end of a connected connection answers.
+template <auto Operation>
+SQLRETURN ForwardGetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                         SQLSMALLINT* length) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        const auto target = ConnectedForInfo(dispatcher, connection);
+        return (target.backEnd->*Operation)(target.handle, infoType, value, bufferLength, length);
+    });
+}
+
 // SQLError asks the most specific handle given; 0 when all three are 0.
 struct ErrorTarget {
     std::int16_t handleType = 0;
@@ -72,6 +99,20 @@ void ClearErrorOutputs(Character* state, Character* message, SQLSMALLINT bufferL
     if (message != nullptr && bufferLength > 0) {
         message[0] = 0;
     }
+}
+
+// Both forms of SQLError: the outputs are cleared before anything can fail.
+template <auto Operation, typename Character>
+SQLRETURN ForwardError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, Character* state,
+                       SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
+                       SQLSMALLINT* textLength) {
+    ClearErrorOutputs(state, message, bufferLength);
+    const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
+    if (target.id == 0) {
+        return SQL_INVALID_HANDLE;
+    }
+    return ForwardToDispatcher<Operation>(target.handleType, target.id, state, nativeError, message, bufferLength,
+                                          textLength);
 }
 
 constexpr SQLUSMALLINT OnlyColAttributesField = SQL_COLUMN_DISPLAY_SIZE;
@@ -119,40 +160,30 @@ SQLRETURN SQL_API SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
 }
 
 SQLRETURN SQL_API SQLFreeEnv(SQLHENV environment) {
-    return WithErrorConversion(
-        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeEnvironment(Id(environment)); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::FreeEnvironment>(Id(environment));
 }
 
 SQLRETURN SQL_API SQLFreeConnect(SQLHDBC connection) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeConnection(Id(connection)); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::FreeConnection>(Id(connection));
 }
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
-    return WithErrorConversion(
-        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeStatement(Id(statement), option); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::FreeStatement>(Id(statement), std::uint16_t{option});
 }
 
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle) {
-    return WithErrorConversion(
-        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.FreeHandle(handleType, Id(handle)); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::FreeHandle>(std::int16_t{handleType}, Id(handle));
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC connection) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) { return dispatcher.Disconnect(Id(connection)); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::Disconnect>(Id(connection));
 }
 
 SQLRETURN SQL_API SQLError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
                            SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
                            SQLSMALLINT* textLength) {
-    ClearErrorOutputs(state, message, bufferLength);
-    const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
-    if (target.id == 0) {
-        return SQL_INVALID_HANDLE;
-    }
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetErrorA(target.handleType, target.id, state, nativeError, message, bufferLength,
-                                    textLength);
-    });
+    return ForwardError<&VxOdbcDispatcher::GetErrorA>(environment, connection, statement, state, nativeError, message,
+                                                      bufferLength, textLength);
 }
 
 SQLRETURN SQL_API SQLErrorA(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
@@ -164,24 +195,16 @@ SQLRETURN SQL_API SQLErrorA(SQLHENV environment, SQLHDBC connection, SQLHSTMT st
 SQLRETURN SQL_API SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* state,
                             SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
                             SQLSMALLINT* textLength) {
-    ClearErrorOutputs(state, message, bufferLength);
-    const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
-    if (target.id == 0) {
-        return SQL_INVALID_HANDLE;
-    }
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetErrorW(target.handleType, target.id, state, nativeError, message, bufferLength,
-                                    textLength);
-    });
+    return ForwardError<&VxOdbcDispatcher::GetErrorW>(environment, connection, statement, state, nativeError, message,
+                                                      bufferLength, textLength);
 }
 
 SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
                                 SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
                                 SQLSMALLINT* textLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetDiagRecordA(handleType, Id(handle), record, state, nativeError, message, bufferLength,
-                                         textLength);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagRecordA>(std::int16_t{handleType}, Id(handle),
+                                                                  std::int16_t{record}, state, nativeError, message,
+                                                                  bufferLength, textLength);
 }
 
 SQLRETURN SQL_API SQLGetDiagRecA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
@@ -193,18 +216,17 @@ SQLRETURN SQL_API SQLGetDiagRecA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSM
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
                                  SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
                                  SQLSMALLINT* textLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetDiagRecordW(handleType, Id(handle), record, state, nativeError, message, bufferLength,
-                                         textLength);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagRecordW>(std::int16_t{handleType}, Id(handle),
+                                                                  std::int16_t{record}, state, nativeError, message,
+                                                                  bufferLength, textLength);
 }
 
 SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
                                   SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                   SQLSMALLINT* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetDiagFieldA(handleType, Id(handle), record, diagnosticId, value, bufferLength, length);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagFieldA>(std::int16_t{handleType}, Id(handle),
+                                                                 std::int16_t{record}, std::int16_t{diagnosticId},
+                                                                 value, bufferLength, length);
 }
 
 SQLRETURN SQL_API SQLGetDiagFieldA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
@@ -216,16 +238,13 @@ SQLRETURN SQL_API SQLGetDiagFieldA(SQLSMALLINT handleType, SQLHANDLE handle, SQL
 SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
                                    SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                    SQLSMALLINT* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetDiagFieldW(handleType, Id(handle), record, diagnosticId, value, bufferLength, length);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagFieldW>(std::int16_t{handleType}, Id(handle),
+                                                                 std::int16_t{record}, std::int16_t{diagnosticId},
+                                                                 value, bufferLength, length);
 }
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLExecDirectA(target.handle, text, length);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLExecDirectA>(statement, text, length);
 }
 
 SQLRETURN SQL_API SQLExecDirectA(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
@@ -233,81 +252,48 @@ SQLRETURN SQL_API SQLExecDirectA(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER l
 }
 
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLExecDirectW(target.handle, text, length);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLExecDirectW>(statement, text, length);
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLPrepareW(target.handle, text, length);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLPrepareW>(statement, text, length);
 }
 
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                              SQLLEN bufferLength, SQLLEN* indicator) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLBindCol(target.handle, column, cType, buffer, bufferLength, indicator);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLBindCol>(statement, column, cType, buffer, bufferLength, indicator);
 }
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
                                    SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                                    SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                                    SQLLEN* indicator) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLBindParameter(target.handle, number, inputOutputType, cType, sqlType, columnSize,
-                                                decimalDigits, value, bufferLength, indicator);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLBindParameter>(statement, number, inputOutputType, cType, sqlType,
+                                                                 columnSize, decimalDigits, value, bufferLength,
+                                                                 indicator);
 }
 
-SQLRETURN SQL_API SQLFetch(SQLHSTMT statement) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLFetch(target.handle);
-    });
-}
+SQLRETURN SQL_API SQLFetch(SQLHSTMT statement) { return ForwardToStatement<&IVxOdbcBackEnd::SQLFetch>(statement); }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT statement, SQLLEN* rowCount) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLRowCount(target.handle, rowCount);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLRowCount>(statement, rowCount);
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT statement) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLMoreResults(target.handle);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLMoreResults>(statement);
 }
 
-SQLRETURN SQL_API SQLCancel(SQLHSTMT statement) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLCancel(target.handle);
-    });
-}
+SQLRETURN SQL_API SQLCancel(SQLHSTMT statement) { return ForwardToStatement<&IVxOdbcBackEnd::SQLCancel>(statement); }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLNumResultCols(target.handle, columnCount);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLNumResultCols>(statement, columnCount);
 }
 
 SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT bufferLength,
                                  SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
                                  SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLDescribeColA(target.handle, column, name, bufferLength, nameLength, sqlType,
-                                               columnSize, decimalDigits, nullable);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLDescribeColA>(statement, column, name, bufferLength, nameLength,
+                                                                sqlType, columnSize, decimalDigits, nullable);
 }
 
 SQLRETURN SQL_API SQLDescribeColA(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT bufferLength,
@@ -320,11 +306,8 @@ SQLRETURN SQL_API SQLDescribeColA(SQLHSTMT statement, SQLUSMALLINT column, SQLCH
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                                   SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
                                   SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLDescribeColW(target.handle, column, name, bufferLength, nameLength, sqlType,
-                                               columnSize, decimalDigits, nullable);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLDescribeColW>(statement, column, name, bufferLength, nameLength,
+                                                                sqlType, columnSize, decimalDigits, nullable);
 }
 
 // The ANSI form only reads the display size, through the numeric attribute; no
@@ -332,14 +315,12 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWC
 SQLRETURN SQL_API SQLColAttributes(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                    SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
                                    SQLLEN* numericAttribute) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        if (field != OnlyColAttributesField) {
+    if (field != OnlyColAttributesField) {
+        return WithErrorConversion([](VxOdbcDispatcher&) -> SQLRETURN {
             throw std::runtime_error("SQLColAttributesA only works for SQL_COLUMN_DISPLAY_SIZE");
-        }
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLColAttributesW(target.handle, column, field, textAttribute, bufferLength, length,
-                                                 numericAttribute);
-    });
+        });
+    }
+    return SQLColAttributesW(statement, column, field, textAttribute, bufferLength, length, numericAttribute);
 }
 
 SQLRETURN SQL_API SQLColAttributesA(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
@@ -351,29 +332,21 @@ SQLRETURN SQL_API SQLColAttributesA(SQLHSTMT statement, SQLUSMALLINT column, SQL
 SQLRETURN SQL_API SQLColAttributesW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                     SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
                                     SQLLEN* numericAttribute) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLColAttributesW(target.handle, column, field, textAttribute, bufferLength, length,
-                                                 numericAttribute);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLColAttributesW>(statement, column, field, textAttribute,
+                                                                  bufferLength, length, numericAttribute);
 }
 
 SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT* sqlType, SQLULEN* size,
                                    SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLDescribeParam(target.handle, number, sqlType, size, decimalDigits, nullable);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLDescribeParam>(statement, number, sqlType, size, decimalDigits,
+                                                                 nullable);
 }
 
 SQLRETURN SQL_API SQLColumns(SQLHSTMT statement, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
                              SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
                              SQLSMALLINT columnLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLColumnsA(target.handle, catalog, catalogLength, schema, schemaLength, table,
-                                           tableLength, column, columnLength);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLColumnsA>(statement, catalog, catalogLength, schema, schemaLength,
+                                                            table, tableLength, column, columnLength);
 }
 
 SQLRETURN SQL_API SQLColumnsA(SQLHSTMT statement, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
@@ -386,36 +359,24 @@ SQLRETURN SQL_API SQLColumnsA(SQLHSTMT statement, SQLCHAR* catalog, SQLSMALLINT 
 SQLRETURN SQL_API SQLColumnsW(SQLHSTMT statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength, SQLWCHAR* schema,
                               SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* column,
                               SQLSMALLINT columnLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLColumnsW(target.handle, catalog, catalogLength, schema, schemaLength, table,
-                                           tableLength, column, columnLength);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLColumnsW>(statement, catalog, catalogLength, schema, schemaLength,
+                                                            table, tableLength, column, columnLength);
 }
 
 SQLRETURN SQL_API SQLTablesW(SQLHSTMT statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength, SQLWCHAR* schema,
                              SQLSMALLINT schemaLength, SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* tableType,
                              SQLSMALLINT tableTypeLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLTablesW(target.handle, catalog, catalogLength, schema, schemaLength, table,
-                                          tableLength, tableType, tableTypeLength);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLTablesW>(statement, catalog, catalogLength, schema, schemaLength,
+                                                           table, tableLength, tableType, tableTypeLength);
 }
 
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = Statement(dispatcher, statement);
-        return target.backEnd->SQLSetStmtAttrW(target.handle, attribute, value, stringLength);
-    });
+    return ForwardToStatement<&IVxOdbcBackEnd::SQLSetStmtAttrW>(statement, attribute, value, stringLength);
 }
 
 SQLRETURN SQL_API SQLGetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
                              SQLSMALLINT* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = ConnectedForInfo(dispatcher, connection);
-        return target.backEnd->SQLGetInfoA(target.handle, infoType, value, bufferLength, length);
-    });
+    return ForwardGetInfo<&IVxOdbcBackEnd::SQLGetInfoA>(connection, infoType, value, bufferLength, length);
 }
 
 SQLRETURN SQL_API SQLGetInfoA(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
@@ -425,24 +386,21 @@ SQLRETURN SQL_API SQLGetInfoA(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOIN
 
 SQLRETURN SQL_API SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
                               SQLSMALLINT* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        const auto target = ConnectedForInfo(dispatcher, connection);
-        return target.backEnd->SQLGetInfoW(target.handle, infoType, value, bufferLength, length);
-    });
+    return ForwardGetInfo<&IVxOdbcBackEnd::SQLGetInfoW>(connection, infoType, value, bufferLength, length);
 }
 
 SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
-    return WithErrorConversion(
-        [&](VxOdbcDispatcher& dispatcher) { return dispatcher.SetConnectOption(Id(connection), option, value); });
+    return ForwardToDispatcher<&VxOdbcDispatcher::SetConnectOption>(Id(connection), std::uint16_t{option},
+                                                                     std::uint64_t{value});
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        if (option != OnlyAnsiConnectOption) {
+    if (option != OnlyAnsiConnectOption) {
+        return WithErrorConversion([](VxOdbcDispatcher&) -> SQLRETURN {
             throw std::runtime_error("SQLSetConnectOptionA only works with SQL_LOGIN_TIMEOUT");
-        }
-        return dispatcher.SetConnectOption(Id(connection), option, value);
-    });
+        });
+    }
+    return SQLSetConnectOptionW(connection, option, value);
 }
 
 SQLRETURN SQL_API SQLSetConnectOptionA(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
@@ -451,16 +409,13 @@ SQLRETURN SQL_API SQLSetConnectOptionA(SQLHDBC connection, SQLUSMALLINT option, 
 
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                      SQLINTEGER bufferLength, SQLINTEGER* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.GetConnectAttrW(Id(connection), attribute, value, bufferLength, length);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::GetConnectAttrW>(Id(connection), attribute, value, bufferLength,
+                                                                   length);
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                      SQLINTEGER stringLength) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
-        return dispatcher.SetConnectAttrW(Id(connection), attribute, value, stringLength);
-    });
+    return ForwardToDispatcher<&VxOdbcDispatcher::SetConnectAttrW>(Id(connection), attribute, value, stringLength);
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType) {

@@ -3,6 +3,7 @@
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 #include <array>
+#include <type_traits>
 
 #include "OdbcDriverManager/OdbcText.h"
 #include "OdbcClientLib/ScopeExit.h"
@@ -32,38 +33,49 @@ ErrorHandles PlaceByKind(std::int16_t handleType, VxOdbcHandle handle) {
 constexpr std::int16_t SqlErrorRecord = -1;
 constexpr SQLSMALLINT ListBufferCharacters = 1024;
 
+// Both forms of a diagnostic record of the handle's back end; SqlErrorRecord
+// asks for it in the SQLError form. SQL_NO_DATA when no back end holds the handle.
+template <class Character>
+SQLRETURN DiagnosticRecord(const VxOdbcDispatcher::BackEndHandle& target, std::int16_t handleType,
+                           std::int16_t record, Character* state, SQLINTEGER* nativeError, Character* message,
+                           std::int16_t bufferLength, SQLSMALLINT* textLength) {
+    if (target.backEnd == nullptr) {
+        return SQL_NO_DATA;
+    }
+    constexpr bool wide = std::is_same_v<Character, SQLWCHAR>;
+    if (record == SqlErrorRecord) {
+        const ErrorHandles handles = PlaceByKind(handleType, target.handle);
+        if constexpr (wide) {
+            return target.backEnd->SQLErrorW(handles.environment, handles.connection, handles.statement, state,
+                                             nativeError, message, bufferLength, textLength);
+        } else {
+            return target.backEnd->SQLErrorA(handles.environment, handles.connection, handles.statement, state,
+                                             nativeError, message, bufferLength, textLength);
+        }
+    }
+    if constexpr (wide) {
+        return target.backEnd->SQLGetDiagRecW(handleType, target.handle, record, state, nativeError, message,
+                                              bufferLength, textLength);
+    } else {
+        return target.backEnd->SQLGetDiagRecA(handleType, target.handle, record, state, nativeError, message,
+                                              bufferLength, textLength);
+    }
+}
+
 }  // namespace
 
 SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
-    const BackEndHandle target = LookupHandle(handleType, id);
-    if (target.backEnd == nullptr) {
-        return SQL_NO_DATA;
-    }
-    if (record == SqlErrorRecord) {
-        const ErrorHandles handles = PlaceByKind(handleType, target.handle);
-        return target.backEnd->SQLErrorA(handles.environment, handles.connection, handles.statement, state, nativeError,
-                                         message, bufferLength, textLength);
-    }
-    return target.backEnd->SQLGetDiagRecA(handleType, target.handle, record, state, nativeError, message, bufferLength,
-                                          textLength);
+    return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
+                            bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagRecordW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
-    const BackEndHandle target = LookupHandle(handleType, id);
-    if (target.backEnd == nullptr) {
-        return SQL_NO_DATA;
-    }
-    if (record == SqlErrorRecord) {
-        const ErrorHandles handles = PlaceByKind(handleType, target.handle);
-        return target.backEnd->SQLErrorW(handles.environment, handles.connection, handles.statement, state, nativeError,
-                                         message, bufferLength, textLength);
-    }
-    return target.backEnd->SQLGetDiagRecW(handleType, target.handle, record, state, nativeError, message, bufferLength,
-                                          textLength);
+    return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
+                            bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcDispatcher::GetErrorA(std::int16_t handleType, std::uint64_t id, SQLCHAR* state,
@@ -90,28 +102,34 @@ SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value) {
     return SQL_SUCCESS;
 }
 
+using DiagnosticFieldCall = SQLRETURN (IVxOdbcBackEnd::*)(SQLSMALLINT, VxOdbcHandle, SQLSMALLINT, SQLSMALLINT,
+                                                           SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
+
+// Either form of a diagnostic field of the handle's back end; without one, only
+// the record count (0) is known.
+SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, DiagnosticFieldCall call,
+                          std::int16_t handleType, std::int16_t record, std::int16_t diagnosticId, SQLPOINTER value,
+                          std::int16_t bufferLength, SQLSMALLINT* length) {
+    if (target.backEnd == nullptr) {
+        return DiagFieldWithoutBackEnd(diagnosticId, value);
+    }
+    return (target.backEnd->*call)(handleType, target.handle, record, diagnosticId, value, bufferLength, length);
+}
+
 }  // namespace
 
 SQLRETURN VxOdbcDispatcher::GetDiagFieldA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
-    const BackEndHandle target = LookupHandle(handleType, id);
-    if (target.backEnd == nullptr) {
-        return DiagFieldWithoutBackEnd(diagnosticId, value);
-    }
-    return target.backEnd->SQLGetDiagFieldA(handleType, target.handle, record, diagnosticId, value, bufferLength,
-                                            length);
+    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldA, handleType, record,
+                           diagnosticId, value, bufferLength, length);
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
-    const BackEndHandle target = LookupHandle(handleType, id);
-    if (target.backEnd == nullptr) {
-        return DiagFieldWithoutBackEnd(diagnosticId, value);
-    }
-    return target.backEnd->SQLGetDiagFieldW(handleType, target.handle, record, diagnosticId, value, bufferLength,
-                                            length);
+    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldW, handleType, record,
+                           diagnosticId, value, bufferLength, length);
 }
 
 BOOL VxOdbcDispatcher::ConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) {

@@ -48,13 +48,17 @@ private:
 using WideArgument = TextArgument<SQLWCHAR>;
 using NarrowArgument = TextArgument<SQLCHAR>;
 
+// The most units an output text is given room for: more than any of the wire's
+// i16 buffer lengths asks for.
+inline constexpr std::int64_t TextOutMostUnits = 65536;
+
 // An output buffer for a text of at most capacity units (the caller's buffer
-// length, never more than the wire's i16 lengths allow), terminator included.
+// length, never more than TextOutMostUnits), terminator included.
 template <class Unit>
 class TextOut {
 public:
     explicit TextOut(std::int64_t capacity)
-        : capacity_(static_cast<std::size_t>(std::clamp<std::int64_t>(capacity, 0, 65536))),
+        : capacity_(static_cast<std::size_t>(std::clamp<std::int64_t>(capacity, 0, TextOutMostUnits))),
           units_(capacity_ + 1, 0) {}
     Unit* Data() { return units_.data(); }
     // What the caller's buffer receives: the driver's text up to its NUL, cut to
@@ -89,6 +93,14 @@ ReplyWriter Reply(SQLRETURN result, Fields... fields) {
     return [=](BufferView& payload) { payload.WriteAll(static_cast<std::int16_t>(result), fields...); };
 }
 
+// The one field of a request that names only its handle. Fails the read
+// precondition without it and throws as ExpectRequestEnd after it.
+inline std::int32_t ReadSoleHandle(BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    ExpectRequestEnd(arguments);
+    return id;
+}
+
 // The handle kind of an ODBC handle type; empty for any other type.
 inline std::optional<ServerHandleKind> KindOfHandleType(std::int16_t handleType) {
     switch (handleType) {
@@ -106,7 +118,7 @@ inline std::optional<ServerHandleKind> KindOfHandleType(std::int16_t handleType)
 // The integer of a setter's value. Only integers travel: a value of another
 // kind is refused, so that nothing the client sends is taken as an address.
 inline std::int64_t SetterInteger(const OdbcValue& value) {
-    if (value.kind < 0 || value.kind > 2) {
+    if (value.kind < ToWire(OdbcValueKind::Int16) || value.kind > ToWire(OdbcValueKind::UInt32)) {
         throw std::runtime_error("Malformed request: a setting's value of kind " + std::to_string(value.kind));
     }
     return value.integer;

@@ -3,7 +3,7 @@
 
 #include "ServerCallArguments.h"
 
-#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 
 #include <cstring>
 
@@ -70,42 +70,19 @@ void ExpectNoBytes(const ReceivedValue& input) {
 }
 
 std::uint64_t RowSize(const std::vector<BoundValue>& values) {
-    std::uint64_t size = 2 + 4;
+    std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
     for (const BoundValue& value : values) {
-        size += 2 + 4 + 4 + BoundValueByteCount(value);
+        size += ValuesBlockItemHeaderSize + BoundValueByteCount(value);
     }
     return size;
 }
 
-}  // namespace
-
-SQLRETURN ServerCalls::BindServerParameter(VxOdbcHandle statement, std::uint16_t number, ServerParameter& parameter) {
-    return BackEnd().SQLBindParameter(statement, number, parameter.inputOutputType, parameter.value.cType,
-                                      parameter.sqlType, static_cast<SQLULEN>(parameter.columnSize),
-                                      parameter.decimalDigits,
-                                      parameter.withoutBuffer ? nullptr : parameter.value.bytes.data(),
-                                      parameter.value.length, &parameter.value.indicator);
-}
-
-ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& arguments) {
-    const auto id = arguments.Read<std::int32_t>();
-    const bool wide = static_cast<VxOdbcCallCode>(code) == VxOdbcCallCode::ExecDirectW;
-    std::vector<std::uint16_t> wideText;
-    std::vector<std::uint8_t> narrowText;
-    if (wide) {
-        wideText = arguments.Read<std::vector<std::uint16_t>>();
-    } else {
-        narrowText = arguments.Read<std::vector<std::uint8_t>>();
-    }
-    const std::vector<ReceivedValue> inputs = ReadValuesBlock(arguments);
-    ExpectRequestEnd(arguments);
-    const auto found = handles_.Find(ServerHandleKind::Statement, id);
-    if (!found) {
-        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
-    }
-    ServerStatement& statement = *found->statement;
-    statement.pendingRow.reset();
-
+// Stores the input values in their parameters' server buffers. Input values are
+// as long as their length, not their bound buffer: a larger one gets a larger
+// buffer, bound anew by rebind. Returns the first failed rebinding's code, else
+// SQL_SUCCESS; throws for a value that its parameter cannot take.
+template <class Rebind>
+SQLRETURN StoreInputValues(ServerStatement& statement, const std::vector<ReceivedValue>& inputs, Rebind&& rebind) {
     for (const ReceivedValue& input : inputs) {
         const auto bound = statement.parameters.find(input.index);
         if (bound == statement.parameters.end() || bound->second->inputOutputType != SQL_PARAM_INPUT) {
@@ -121,30 +98,23 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
         }
         ExpectValueCarried(input, parameter.value.cType);
         if (input.count > static_cast<std::uint64_t>(parameter.value.length)) {
-            // Input values are as long as their length, not their bound buffer:
-            // a larger one gets a larger buffer, bound anew.
             parameter.value.Allocate(input.count);
-            const SQLRETURN rebound = BindServerParameter(found->handle, input.index, parameter);
+            const SQLRETURN rebound = rebind(input.index, parameter);
             if (!SQL_SUCCEEDED(rebound)) {
-                return Reply(rebound, std::uint32_t{0});
+                return rebound;
             }
         }
         std::memcpy(parameter.value.bytes.data(), input.first, input.count);
         parameter.value.indicator = input.length;
     }
+    return SQL_SUCCESS;
+}
 
-    SQLRETURN result = SQL_SUCCESS;
-    if (wide) {
-        WideArgument text(std::move(wideText));
-        result = BackEnd().SQLExecDirectW(found->handle, text.Pointer(), text.LongLength());
-    } else {
-        NarrowArgument text(std::move(narrowText));
-        result = BackEnd().SQLExecDirectA(found->handle, text.Pointer(), text.LongLength());
-    }
-
-    // The output values are copied now: the statement is not touched after this
-    // call. A failed execution has none; the caller's buffers stay as they were,
-    // and a parameter without buffer has nowhere to receive one.
+// The reply of an execution: its return code and the output values, copied now,
+// since the statement is not touched after this call. A failed execution has
+// none; the caller's buffers stay as they were, and a parameter without buffer
+// has nowhere to receive one.
+ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
     std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
     for (const auto& [number, parameter] : statement.parameters) {
         if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result)) {
@@ -162,9 +132,81 @@ ReplyWriter ServerCalls::AnswerExecution(std::uint32_t code, BufferView& argumen
     };
 }
 
-ReplyWriter ServerCalls::AnswerFetch(BufferView& arguments) {
+// Writes the rows of a fetch batch while the reply is written: each fetch is
+// answered in the batch unless it does not fit, when it waits for the next batch.
+void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
+                     BufferView& payload) {
+    // One list of values serves every row of the batch.
+    std::vector<BoundValue> values;
+    values.reserve(statement.columns.size());
+    for (bool first = true;; first = false) {
+        SQLRETURN result = SQL_SUCCESS;
+        if (statement.pendingRow) {
+            result = *statement.pendingRow;
+            statement.pendingRow.reset();
+        } else {
+            result = backEnd.SQLFetch(handle);
+        }
+        values.clear();
+        if (SQL_SUCCEEDED(result)) {
+            for (const auto& [column, buffer] : statement.columns) {
+                values.push_back(OutgoingValue(column, *buffer));
+            }
+        }
+        if (RowSize(values) > payload.Remaining()) {
+            if (first) {
+                throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
+                                         " bytes does not fit into the channel");
+            }
+            statement.pendingRow = result;
+            return;
+        }
+        payload.Write(static_cast<std::int16_t>(result));
+        WriteBoundValues(payload, values);
+        // A row with warnings ends the batch too, so that its diagnostics are
+        // still the statement's when the client asks for them.
+        if (result != SQL_SUCCESS) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+template <class Unit>
+ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
+    std::vector<Unit> text = arguments.Read<std::vector<Unit>>();
+    const std::vector<ReceivedValue> inputs = ReadValuesBlock(arguments);
     ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    ServerStatement& statement = *found->statement;
+    statement.pendingRow.reset();
+    const SQLRETURN stored = StoreInputValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
+        return BindServerParameter(found->handle, number, parameter);
+    });
+    if (!SQL_SUCCEEDED(stored)) {
+        return Reply(stored, std::uint32_t{0});
+    }
+    TextArgument<Unit> statementText(std::move(text));
+    SQLRETURN result = SQL_SUCCESS;
+    if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+        result = BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
+    } else {
+        result = BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
+    }
+    return ExecutionReply(result, statement);
+}
+
+ReplyWriter ServerCalls::AnswerExecDirectA(BufferView& arguments) { return AnswerExecDirect<SQLCHAR>(arguments); }
+
+ReplyWriter ServerCalls::AnswerExecDirectW(BufferView& arguments) { return AnswerExecDirect<SQLWCHAR>(arguments); }
+
+ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
+    const auto id = ReadSoleHandle(arguments);
     const auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
@@ -172,42 +214,8 @@ ReplyWriter ServerCalls::AnswerFetch(BufferView& arguments) {
     IVxOdbcBackEnd& backEnd = BackEnd();
     const VxOdbcHandle handle = found->handle;
     ServerStatement* statement = found->statement;
-    // Rows are fetched while the reply is written: each fetch is answered in the
-    // batch unless it does not fit, when it waits for the next batch.
     return [&backEnd, handle, statement](BufferView& payload) {
-        // One list of values serves every row of the batch.
-        std::vector<BoundValue> values;
-        values.reserve(statement->columns.size());
-        for (bool first = true;; first = false) {
-            SQLRETURN result = SQL_SUCCESS;
-            if (statement->pendingRow) {
-                result = *statement->pendingRow;
-                statement->pendingRow.reset();
-            } else {
-                result = backEnd.SQLFetch(handle);
-            }
-            values.clear();
-            if (SQL_SUCCEEDED(result)) {
-                for (const auto& [column, buffer] : statement->columns) {
-                    values.push_back(OutgoingValue(column, *buffer));
-                }
-            }
-            if (RowSize(values) > payload.Remaining()) {
-                if (first) {
-                    throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
-                                             " bytes does not fit into the channel");
-                }
-                statement->pendingRow = result;
-                return;
-            }
-            payload.Write(static_cast<std::int16_t>(result));
-            WriteBoundValues(payload, values);
-            // A row with warnings ends the batch too, so that its diagnostics are
-            // still the statement's when the client asks for them.
-            if (result != SQL_SUCCESS) {
-                return;
-            }
-        }
+        WriteFetchBatch(backEnd, handle, *statement, payload);
     };
 }
 

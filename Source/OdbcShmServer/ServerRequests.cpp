@@ -1,6 +1,8 @@
 // Request frames of both kinds of channel, read without trusting a byte of them.
 #include "OdbcShmServer/ServerRequests.h"
 
+#include "OdbcBridgeCommonLib/WireFrame.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -11,14 +13,14 @@ namespace Orlevant {
 namespace {
 
 void WriteErrorReply(std::uint8_t* data, std::uint32_t size, std::string message) noexcept {
-    // Length, response type and the message's count take 12 bytes; a message that
-    // does not fit is cut. A channel below 12 bytes cannot carry a reply at all.
-    if (size < 12) {
+    // A message that does not fit is cut; a channel without room for the frame
+    // cannot carry a reply at all.
+    if (size < ServerExceptionHeaderSize) {
         return;
     }
-    message.resize(std::min<std::size_t>(message.size(), size - 12));
+    message.resize(std::min<std::size_t>(message.size(), size - ServerExceptionHeaderSize));
     LengthPrefixedWriter reply(data, size);
-    reply.Write(std::int32_t{1});
+    reply.Write(ToWire(ResponseType::ServerException));
     reply.Write(message);
 }
 
@@ -33,7 +35,7 @@ void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& ha
             writeResult = handler(code, request);
         }
         LengthPrefixedWriter reply(data, size);
-        reply.Write(std::int32_t{0});
+        reply.Write(ToWire(ResponseType::Result));
         writeResult(reply);
     } catch (const std::exception& failure) {
         WriteErrorReply(data, size, failure.what());

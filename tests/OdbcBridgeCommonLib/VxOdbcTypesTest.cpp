@@ -1,11 +1,14 @@
 // ODBC values, argument texts, binding records and value blocks on the wire and in caller buffers.
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 #include "WireBytes.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 
 using namespace Orlevant;
 using namespace WireTest;
@@ -31,6 +34,36 @@ TEST(OdbcValueTest, TravelsMemberByMemberWhateverTheKind) {
     EXPECT_EQ(read.kind, 4);
     EXPECT_EQ(read.wideText, wide.wideText);
     EXPECT_EQ(view.Remaining(), 0u);
+}
+
+// A setter's value is an unsigned 32-bit kind with the integer and no texts.
+TEST(OdbcValueTest, ASetterValueIsTheUnsignedKind) {
+    EXPECT_EQ(Written([](BufferView& v) { WriteOdbcValue(v, SetterValue(7)); }),
+              (Bytes{2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Both ends reckon the room of a fetched row and of a refusal from these sizes:
+// they must be the bytes that the encoders write.
+TEST(WireSizesTest, AreTheBytesThatTheEncodersWrite) {
+    const char value[] = "abc";
+    const BoundValue three{1, SQL_C_BINARY, value, 3, 3};
+    const BoundValue twice[] = {three, three};
+    EXPECT_EQ(Written([](BufferView& v) { WriteBoundValues(v, {}); }).size(), ValuesBlockCountSize);
+    EXPECT_EQ(Written([&](BufferView& v) { WriteBoundValues(v, twice); }).size(),
+              ValuesBlockCountSize + 2 * (ValuesBlockItemHeaderSize + 3));
+    EXPECT_EQ(Written([](BufferView& v) { v.Write(std::int16_t{SQL_SUCCESS}); }).size(), ReturnCodeSize);
+    EXPECT_EQ(Written([](BufferView& v) { v.Write(std::array<char, SqlStateUnits>{}); }).size(), std::size_t{6});
+
+    Bytes frame(64, 0xEE);
+    {
+        LengthPrefixedWriter refusal(frame.data(), frame.size());
+        refusal.Write(ToWire(ResponseType::ServerException));
+        refusal.Write(std::string());
+    }
+    BufferView written = BufferView::OpenLengthPrefixed(frame.data(), frame.size());
+    EXPECT_EQ(FrameLengthSize + written.Remaining(), ServerExceptionHeaderSize);
+    EXPECT_EQ(written.Read<std::int32_t>(), 1);
+    EXPECT_EQ(ToWire(ResponseType::Result), 0);
 }
 
 TEST(ArgumentTextTest, CarriesTheTextAndOneNulOrNothing) {

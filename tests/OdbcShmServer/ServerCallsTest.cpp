@@ -1,10 +1,11 @@
-// The server's call handling behind valid handles: what it refuses before the driver sees it.
+// The server's call handling: each call's reply for an unknown handle, and what it refuses before the driver sees it.
 #include "ScriptedServerSession.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,143 @@ TEST(ServerCallsTest, AColumnBoundWithLengthZeroStaysBoundAndOnlyANullBufferUnbi
     EXPECT_EQ(fetchFirstRow(), "1 indicator 5 bytes 0");
     ASSERT_EQ(bind(NullBufferLength), "returned 0");
     EXPECT_EQ(fetchFirstRow(), "0 with 0 items");
+}
+
+// A text of no units is a null text for the driver: a connect with null texts
+// is the driver's to judge, and the server answers what the driver returns.
+TEST(ServerCallsTest, HandsNullConnectTextsToTheDriver) {
+    ScriptedServerSession session;
+    const std::vector<std::uint16_t> null;
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ConnectW, SessionConnection, null, null, null)), "returned 0");
+    EXPECT_EQ(session.BackEnd().RecordedConnects().back(), (std::vector<std::string>{"", "", ""}));
+}
+
+// The fields that a view writes, in their wire forms, without a frame around them.
+template <class... Fields>
+Bytes WireOf(const Fields&... fields) {
+    Bytes room(1024);
+    BufferView view(room.data(), room.size());
+    view.WriteAll(fields...);
+    room.resize(room.size() - view.Remaining());
+    return room;
+}
+
+// Sends a request whose fields are given as their bytes.
+SessionReply SendFields(ScriptedServerSession& session, VxOdbcCallCode code, const Bytes& fields) {
+    Bytes channel(ServerTest::SessionReplyRoom);
+    {
+        LengthPrefixedWriter request(channel.data(), channel.size());
+        request.Write(ToWire(code));
+        request.WriteBytes(fields.data(), fields.size());
+    }
+    session.Answer(channel.data(), static_cast<std::uint32_t>(channel.size()));
+    BufferView reply = BufferView::OpenLengthPrefixed(channel.data(), channel.size());
+    SessionReply read;
+    read.type = reply.Read<std::int32_t>();
+    read.payload = reply.ReadRemaining();
+    return read;
+}
+
+// Each call code reaches its own handler: a well-formed request that names a
+// handle the server never handed out is answered SQL_INVALID_HANDLE with every
+// field of that call's reply.
+TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
+    ScriptedServerSession session;
+    constexpr std::int32_t unknown = 99;
+    const OptionalInt32 named{unknown, true};
+    const OptionalInt32 none{};
+    const std::int16_t invalid = SQL_INVALID_HANDLE;
+    const Bytes narrowName = {'n', 0};
+    const std::vector<std::uint16_t> wideName = {'n', 0};
+    const BindingRecord record{1, SQL_C_CHAR, 16};
+    const OdbcValue five{2, 5, {}, {}};
+    const Bytes noText;
+    const std::vector<std::uint16_t> noWideText;
+    const std::array<std::uint8_t, SqlStateUnits> noState{};
+    const std::array<std::uint16_t, SqlStateUnits> noWideState{};
+    const struct {
+        VxOdbcCallCode code;
+        Bytes request;
+        Bytes reply;
+    } cases[] = {
+        {VxOdbcCallCode::ErrorA, WireOf(none, none, named, std::int16_t{64}),
+         WireOf(invalid, noState, std::int32_t{0}, noText, std::int16_t{0})},
+        {VxOdbcCallCode::ErrorW, WireOf(named, none, none, std::int16_t{64}),
+         WireOf(invalid, noWideState, std::int32_t{0}, noWideText, std::int16_t{0})},
+        {VxOdbcCallCode::GetInfoA, WireOf(unknown, std::uint16_t{SQL_DBMS_NAME}, std::int16_t{64}),
+         WireOf(invalid, OdbcValue{}, std::int16_t{0})},
+        {VxOdbcCallCode::GetInfoW, WireOf(unknown, std::uint16_t{SQL_DBMS_NAME}, std::int16_t{64}),
+         WireOf(invalid, OdbcValue{}, std::int16_t{0})},
+        {VxOdbcCallCode::FreeEnv, WireOf(unknown), WireOf(invalid)},
+        {VxOdbcCallCode::FreeConnect, WireOf(unknown), WireOf(invalid)},
+        {VxOdbcCallCode::AllocConnect, WireOf(unknown), WireOf(invalid, std::int32_t{0})},
+        {VxOdbcCallCode::ConnectW, WireOf(unknown, wideName, wideName, wideName), WireOf(invalid)},
+        {VxOdbcCallCode::Disconnect, WireOf(unknown), WireOf(invalid)},
+        {VxOdbcCallCode::FreeStmt, WireOf(unknown, std::uint16_t{SQL_CLOSE}), WireOf(invalid)},
+        {VxOdbcCallCode::DataSourcesW,
+         WireOf(unknown, std::uint16_t{SQL_FETCH_FIRST}, std::int16_t{32}, std::int16_t{32}),
+         WireOf(invalid, noWideText, std::int16_t{0}, noWideText, std::int16_t{0})},
+        {VxOdbcCallCode::AllocStmt, WireOf(unknown), WireOf(invalid, std::int32_t{0})},
+        {VxOdbcCallCode::BindCol, WireOf(unknown, std::uint16_t{1}, std::int16_t{SQL_C_CHAR}, record),
+         WireOf(invalid)},
+        {VxOdbcCallCode::RowCount, WireOf(unknown), WireOf(invalid, std::int64_t{0})},
+        {VxOdbcCallCode::MoreResults, WireOf(unknown), WireOf(invalid)},
+        {VxOdbcCallCode::ColumnsA, WireOf(unknown, narrowName, narrowName, narrowName, narrowName), WireOf(invalid)},
+        {VxOdbcCallCode::ColumnsW, WireOf(unknown, wideName, wideName, wideName, wideName), WireOf(invalid)},
+        {VxOdbcCallCode::Cancel, WireOf(unknown), WireOf(invalid)},
+        {VxOdbcCallCode::NumResultCols, WireOf(unknown), WireOf(invalid, std::int16_t{0})},
+        {VxOdbcCallCode::DescribeParam, WireOf(unknown, std::uint16_t{1}),
+         WireOf(invalid, std::int16_t{0}, std::uint64_t{0}, std::int16_t{0}, std::int16_t{0})},
+        {VxOdbcCallCode::PrepareW, WireOf(unknown, wideName), WireOf(invalid)},
+        {VxOdbcCallCode::ColAttributesW,
+         WireOf(unknown, std::uint16_t{1}, std::uint16_t{SQL_COLUMN_DISPLAY_SIZE}, std::int16_t{0}),
+         WireOf(invalid, noWideText, std::int16_t{0}, std::int64_t{0})},
+        // A name buffer of 32 units gets the empty name with its terminator.
+        {VxOdbcCallCode::DescribeColA, WireOf(unknown, std::uint16_t{1}, std::int16_t{32}),
+         WireOf(invalid, Bytes{0}, std::int16_t{0}, std::int16_t{0}, std::uint64_t{0}, std::int16_t{0},
+                std::int16_t{0})},
+        {VxOdbcCallCode::DescribeColW, WireOf(unknown, std::uint16_t{1}, std::int16_t{32}),
+         WireOf(invalid, std::vector<std::uint16_t>{0}, std::int16_t{0}, std::int16_t{0}, std::uint64_t{0},
+                std::int16_t{0}, std::int16_t{0})},
+        {VxOdbcCallCode::TablesW, WireOf(unknown, wideName, wideName, wideName, wideName), WireOf(invalid)},
+        {VxOdbcCallCode::GetDiagRecA,
+         WireOf(std::int16_t{SQL_HANDLE_STMT}, unknown, std::int16_t{1}, std::int16_t{64}),
+         WireOf(invalid, noState, std::int32_t{0}, noText, std::int16_t{0})},
+        {VxOdbcCallCode::GetDiagRecW,
+         WireOf(std::int16_t{SQL_HANDLE_DBC}, unknown, std::int16_t{1}, std::int16_t{64}),
+         WireOf(invalid, noWideState, std::int32_t{0}, noWideText, std::int16_t{0})},
+        {VxOdbcCallCode::GetDiagFieldA,
+         WireOf(std::int16_t{SQL_HANDLE_STMT}, unknown, std::int16_t{1}, std::int16_t{SQL_DIAG_SQLSTATE},
+                std::int16_t{64}),
+         WireOf(invalid, OdbcValue{}, std::int16_t{0})},
+        {VxOdbcCallCode::GetDiagFieldW,
+         WireOf(std::int16_t{SQL_HANDLE_ENV}, unknown, std::int16_t{1}, std::int16_t{SQL_DIAG_NUMBER},
+                std::int16_t{64}),
+         WireOf(invalid, OdbcValue{}, std::int16_t{0})},
+        {VxOdbcCallCode::SetConnectOptionW, WireOf(unknown, std::uint16_t{SQL_LOGIN_TIMEOUT}, five), WireOf(invalid)},
+        {VxOdbcCallCode::SetStmtAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_METADATA_ID}, five, std::int32_t{0}),
+         WireOf(invalid)},
+        {VxOdbcCallCode::ExecDirectA, WireOf(unknown, SelectText, std::uint32_t{0}),
+         WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::ExecDirectW, WireOf(unknown, wideName, std::uint32_t{0}), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::BindParameter,
+         WireOf(unknown, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT}, std::int16_t{SQL_C_CHAR},
+                std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0}, record),
+         WireOf(invalid)},
+        {VxOdbcCallCode::EndTran, WireOf(std::int16_t{SQL_HANDLE_DBC}, unknown, std::int16_t{SQL_COMMIT}),
+         WireOf(invalid)},
+        {VxOdbcCallCode::GetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, std::int32_t{4}),
+         WireOf(invalid, OdbcValue{}, std::int32_t{0})},
+        {VxOdbcCallCode::SetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, five, std::int32_t{0}),
+         WireOf(invalid)},
+        {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("call code " + std::to_string(ToWire(c.code)));
+        const SessionReply reply = SendFields(session, c.code, c.request);
+        EXPECT_EQ(Outcome(reply), "returned -2");
+        EXPECT_EQ(reply.payload, c.reply);
+    }
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace VxlTest {
 
 namespace {
 
-std::string Utf8(const SQLWCHAR* text) { return Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(text)); }
+// A null text, which the driver manager passes on as it comes, is recorded as empty.
+std::string Utf8(const SQLWCHAR* text) {
+    return text != nullptr ? Orlevant::Utf16ToUtf8(Orlevant::FromSqlWString(text)) : std::string();
+}
 
 }  // namespace
 
@@ -51,9 +54,9 @@ std::vector<std::pair<SQLUSMALLINT, SQLULEN>> ScriptedBackEnd::RecordedConnectOp
     return recordedOptions_;
 }
 
-ScriptedBackEnd::HandleState* ScriptedBackEnd::Find(VxOdbcHandle handle, Kind kind) {
+ScriptedBackEnd::HandleState* ScriptedBackEnd::Find(VxOdbcHandle handle, std::optional<Kind> kind) {
     const auto found = handles_.find(handle);
-    return found != handles_.end() && found->second.kind == kind ? &found->second : nullptr;
+    return found != handles_.end() && (!kind || found->second.kind == *kind) ? &found->second : nullptr;
 }
 
 VxOdbcHandle ScriptedBackEnd::Allocate(Kind kind, VxOdbcHandle owner) {
@@ -80,25 +83,20 @@ SQLRETURN ScriptedBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
 }
 
 SQLRETURN ScriptedBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
-    std::lock_guard lock(mutex_);
-    if (Find(environment, Kind::Environment) == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    *connection = Allocate(Kind::Connection, environment);
-    return SQL_SUCCESS;
+    return WithHandle(environment, Kind::Environment, [&](HandleState&) -> SQLRETURN {
+        *connection = Allocate(Kind::Connection, environment);
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(connection, Kind::Connection);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (!state->connected) {
-        return Fail(*state, "08003", "Connection not open");
-    }
-    *statement = Allocate(Kind::Statement, connection);
-    return SQL_SUCCESS;
+    return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        if (!state.connected) {
+            return Fail(state, "08003", "Connection not open");
+        }
+        *statement = Allocate(Kind::Statement, connection);
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
@@ -107,111 +105,93 @@ SQLRETURN ScriptedBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
 }
 
 SQLRETURN ScriptedBackEnd::SQLFreeConnect(VxOdbcHandle connection) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(connection, Kind::Connection);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (state->connected) {
-        return Fail(*state, "S1010", "Function sequence error");
-    }
-    handles_.erase(connection);
-    return SQL_SUCCESS;
+    return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        if (state.connected) {
+            return Fail(state, "S1010", "Function sequence error");
+        }
+        handles_.erase(connection);
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
                                        const SQLWCHAR* password) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(connection, Kind::Connection);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    recordedConnects_.push_back({Utf8(dataSource), Utf8(user), Utf8(password)});
-    if (connectFailure_ && connectSuccessesBeforeFailure_ > 0) {
-        --connectSuccessesBeforeFailure_;
-    } else if (connectFailure_ && connectFailuresLeft_ != 0) {
-        state->diagnostics.push_back(*connectFailure_);
-        if (connectFailuresLeft_ > 0) {
-            --connectFailuresLeft_;
+    return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        recordedConnects_.push_back({Utf8(dataSource), Utf8(user), Utf8(password)});
+        if (connectFailure_ && connectSuccessesBeforeFailure_ > 0) {
+            --connectSuccessesBeforeFailure_;
+        } else if (connectFailure_ && connectFailuresLeft_ != 0) {
+            state.diagnostics.push_back(*connectFailure_);
+            if (connectFailuresLeft_ > 0) {
+                --connectFailuresLeft_;
+            }
+            return SQL_ERROR;
         }
-        return SQL_ERROR;
-    }
-    state->connected = true;
-    return SQL_SUCCESS;
+        state.connected = true;
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLDisconnect(VxOdbcHandle connection) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(connection, Kind::Connection);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (!state->connected) {
-        return Fail(*state, "08003", "Connection not open");
-    }
-    state->connected = false;
-    std::erase_if(handles_, [connection](const auto& entry) {
-        return entry.second.kind == Kind::Statement && entry.second.owner == connection;
+    return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        if (!state.connected) {
+            return Fail(state, "08003", "Connection not open");
+        }
+        state.connected = false;
+        std::erase_if(handles_, [connection](const auto& entry) {
+            return entry.second.kind == Kind::Statement && entry.second.owner == connection;
+        });
+        return SQL_SUCCESS;
     });
-    return SQL_SUCCESS;
 }
 
 SQLRETURN ScriptedBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) {
-    std::lock_guard lock(mutex_);
-    if (Find(connection, Kind::Connection) == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    recordedOptions_.emplace_back(option, value);
-    return SQL_SUCCESS;
+    return WithHandle(connection, Kind::Connection, [&](HandleState&) -> SQLRETURN {
+        recordedOptions_.emplace_back(option, value);
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEGER, SQLPOINTER value, SQLINTEGER,
                                               SQLINTEGER*) {
-    std::lock_guard lock(mutex_);
-    if (Find(connection, Kind::Connection) == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (value != nullptr) {
-        *static_cast<SQLUINTEGER*>(value) = 0;
-    }
-    return SQL_SUCCESS;
+    return WithHandle(connection, Kind::Connection, [&](HandleState&) -> SQLRETURN {
+        if (value != nullptr) {
+            *static_cast<SQLUINTEGER*>(value) = 0;
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
-    std::lock_guard lock(mutex_);
-    return Find(connection, Kind::Connection) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    return WithHandle(connection, Kind::Connection, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 SQLRETURN ScriptedBackEnd::SQLEndTran(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT) {
-    std::lock_guard lock(mutex_);
-    return handles_.contains(handle) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    return WithHandle(handle, AnyKind, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 SQLRETURN ScriptedBackEnd::GetInfo(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
                                    SQLSMALLINT bufferLength, SQLSMALLINT* length, bool wide) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(connection, Kind::Connection);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    const auto found = infoTexts_.find(infoType);
-    if (found == infoTexts_.end()) {
-        return Fail(*state, "HY096", "Information type out of range");
-    }
-    bool cut = false;
-    SQLSMALLINT bytes = 0;
-    if (wide) {
-        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(found->second));
-        cut = Orlevant::WriteOutputText(text, static_cast<SQLWCHAR*>(value), bufferLength / 2);
-        bytes = static_cast<SQLSMALLINT>(text.size() * sizeof(SQLWCHAR));
-    } else {
-        cut = Orlevant::WriteOutputText(found->second, static_cast<SQLCHAR*>(value), bufferLength);
-        bytes = static_cast<SQLSMALLINT>(found->second.size());
-    }
-    if (length != nullptr) {
-        *length = bytes;
-    }
-    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        const auto found = infoTexts_.find(infoType);
+        if (found == infoTexts_.end()) {
+            return Fail(state, "HY096", "Information type out of range");
+        }
+        bool cut = false;
+        SQLSMALLINT bytes = 0;
+        if (wide) {
+            const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(found->second));
+            cut = Orlevant::WriteOutputText(text, static_cast<SQLWCHAR*>(value), bufferLength / 2);
+            bytes = static_cast<SQLSMALLINT>(text.size() * sizeof(SQLWCHAR));
+        } else {
+            cut = Orlevant::WriteOutputText(found->second, static_cast<SQLCHAR*>(value), bufferLength);
+            bytes = static_cast<SQLSMALLINT>(found->second.size());
+        }
+        if (length != nullptr) {
+            *length = bytes;
+        }
+        return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLGetInfoA(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
@@ -228,40 +208,37 @@ template <typename Character>
 SQLRETURN ScriptedBackEnd::ReadDiagnostic(VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
                                           SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* textLength) {
-    std::lock_guard lock(mutex_);
-    const auto found = handles_.find(handle);
-    if (found == handles_.end()) {
-        return SQL_INVALID_HANDLE;
-    }
-    auto& diagnostics = found->second.diagnostics;
-    if (record < 1 || static_cast<std::size_t>(record) > diagnostics.size()) {
-        return SQL_NO_DATA;
-    }
-    const auto position = diagnostics.begin() + (record - 1);
-    const Diagnostic diagnostic = *position;
-    if (remove) {
-        diagnostics.erase(position);
-    }
-    bool cut = false;
-    SQLSMALLINT characters = 0;
-    if constexpr (std::is_same_v<Character, SQLWCHAR>) {
-        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.message));
-        Orlevant::WriteOutputText(Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.state)), state,
-                                  SQL_SQLSTATE_SIZE + 1);
-        cut = Orlevant::WriteOutputText(text, message, bufferLength);
-        characters = static_cast<SQLSMALLINT>(text.size());
-    } else {
-        Orlevant::WriteOutputText(diagnostic.state, state, SQL_SQLSTATE_SIZE + 1);
-        cut = Orlevant::WriteOutputText(diagnostic.message, message, bufferLength);
-        characters = static_cast<SQLSMALLINT>(diagnostic.message.size());
-    }
-    if (nativeError != nullptr) {
-        *nativeError = diagnostic.nativeError;
-    }
-    if (textLength != nullptr) {
-        *textLength = characters;
-    }
-    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    return WithHandle(handle, AnyKind, [&](HandleState& found) -> SQLRETURN {
+        auto& diagnostics = found.diagnostics;
+        if (record < 1 || static_cast<std::size_t>(record) > diagnostics.size()) {
+            return SQL_NO_DATA;
+        }
+        const auto position = diagnostics.begin() + (record - 1);
+        const Diagnostic diagnostic = *position;
+        if (remove) {
+            diagnostics.erase(position);
+        }
+        bool cut = false;
+        SQLSMALLINT characters = 0;
+        if constexpr (std::is_same_v<Character, SQLWCHAR>) {
+            const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.message));
+            Orlevant::WriteOutputText(Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(diagnostic.state)), state,
+                                      SQL_SQLSTATE_SIZE + 1);
+            cut = Orlevant::WriteOutputText(text, message, bufferLength);
+            characters = static_cast<SQLSMALLINT>(text.size());
+        } else {
+            Orlevant::WriteOutputText(diagnostic.state, state, SQL_SQLSTATE_SIZE + 1);
+            cut = Orlevant::WriteOutputText(diagnostic.message, message, bufferLength);
+            characters = static_cast<SQLSMALLINT>(diagnostic.message.size());
+        }
+        if (nativeError != nullptr) {
+            *nativeError = diagnostic.nativeError;
+        }
+        if (textLength != nullptr) {
+            *textLength = characters;
+        }
+        return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    });
 }
 
 namespace {
@@ -307,18 +284,15 @@ SQLRETURN ScriptedBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle
 // Only the record count is scripted; texts are read with SQLGetDiagRec.
 SQLRETURN ScriptedBackEnd::SQLGetDiagFieldA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT, SQLSMALLINT diagnosticId,
                                             SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
-    std::lock_guard lock(mutex_);
-    const auto found = handles_.find(handle);
-    if (found == handles_.end()) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (diagnosticId != SQL_DIAG_NUMBER) {
-        return SQL_ERROR;
-    }
-    if (value != nullptr) {
-        *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(found->second.diagnostics.size());
-    }
-    return SQL_SUCCESS;
+    return WithHandle(handle, AnyKind, [&](HandleState& state) -> SQLRETURN {
+        if (diagnosticId != SQL_DIAG_NUMBER) {
+            return SQL_ERROR;
+        }
+        if (value != nullptr) {
+            *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(state.diagnostics.size());
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLDataSourcesW(VxOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,

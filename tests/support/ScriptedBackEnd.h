@@ -169,7 +169,21 @@ private:
         std::map<SQLUSMALLINT, Binding> bindings;
     };
 
-    HandleState* Find(Orlevant::VxOdbcHandle handle, Kind kind);
+    static constexpr std::optional<Kind> AnyKind{};
+
+    // The handle's state when the handle is one of that kind, else null.
+    HandleState* Find(Orlevant::VxOdbcHandle handle, std::optional<Kind> kind);
+    // Answers a call on one handle under the lock: what body answers for the
+    // handle's state, or SQL_INVALID_HANDLE when the handle is not of that kind.
+    template <typename Body>
+    SQLRETURN WithHandle(Orlevant::VxOdbcHandle handle, std::optional<Kind> kind, Body&& body) {
+        std::lock_guard lock(mutex_);
+        HandleState* state = Find(handle, kind);
+        if (state == nullptr) {
+            return SQL_INVALID_HANDLE;
+        }
+        return body(*state);
+    }
     Orlevant::VxOdbcHandle Allocate(Kind kind, Orlevant::VxOdbcHandle owner);
     SQLRETURN Fail(HandleState& state, std::string sqlState, std::string message);
     const ScriptedResultSet* CurrentResultSet(const HandleState& state) const;

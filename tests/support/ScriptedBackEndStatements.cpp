@@ -31,6 +31,18 @@ std::string WideArgument(const SQLWCHAR* text, SQLINTEGER length) {
     return Orlevant::Utf16ToUtf8(wide);
 }
 
+std::string ArgumentText(const SQLCHAR* text, SQLINTEGER length) { return NarrowArgument(text, length); }
+std::string ArgumentText(const SQLWCHAR* text, SQLINTEGER length) { return WideArgument(text, length); }
+
+// How a catalog call is recorded: "<function>(catalog,schema,table,<last name>)".
+template <class Unit>
+std::string CatalogCall(const std::string& function, const Unit* catalog, SQLSMALLINT catalogLength,
+                        const Unit* schema, SQLSMALLINT schemaLength, const Unit* table, SQLSMALLINT tableLength,
+                        const Unit* last, SQLSMALLINT lastLength) {
+    return function + "(" + ArgumentText(catalog, catalogLength) + "," + ArgumentText(schema, schemaLength) + "," +
+           ArgumentText(table, tableLength) + "," + ArgumentText(last, lastLength) + ")";
+}
+
 // Every scripted column describes itself as VARCHAR as wide as its longest value.
 SQLULEN ColumnWidth(const ScriptedResultSet& resultSet, std::size_t column) {
     std::size_t width = 1;
@@ -52,23 +64,20 @@ const ScriptedResultSet* ScriptedBackEnd::CurrentResultSet(const HandleState& st
 }
 
 SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    recordedSql_.push_back(sql);
-    const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
-        return sql.find(candidate.first) != std::string::npos;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        recordedSql_.push_back(sql);
+        const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
+            return sql.find(candidate.first) != std::string::npos;
+        });
+        state.answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
+        state.resultSet = 0;
+        state.nextRow = 0;
+        state.diagnostics.clear();
+        if (!state.answer->sqlState.empty()) {
+            state.diagnostics.push_back({state.answer->sqlState, state.answer->nativeError, state.answer->message});
+        }
+        return state.answer->result;
     });
-    state->answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
-    state->resultSet = 0;
-    state->nextRow = 0;
-    state->diagnostics.clear();
-    if (!state->answer->sqlState.empty()) {
-        state->diagnostics.push_back({state->answer->sqlState, state->answer->nativeError, state->answer->message});
-    }
-    return state->answer->result;
 }
 
 SQLRETURN ScriptedBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
@@ -92,69 +101,59 @@ SQLRETURN ScriptedBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, S
 SQLRETURN ScriptedBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                        SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, "SQLColumns(" + WideArgument(catalog, catalogLength) + "," +
-                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
-                                  WideArgument(column, columnLength) + ")");
+    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                        SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, "SQLColumns(" + NarrowArgument(catalog, catalogLength) + "," +
-                                  NarrowArgument(schema, schemaLength) + "," + NarrowArgument(table, tableLength) +
-                                  "," + NarrowArgument(column, columnLength) + ")");
+    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                       SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    return Execute(statement, "SQLTables(" + WideArgument(catalog, catalogLength) + "," +
-                                  WideArgument(schema, schemaLength) + "," + WideArgument(table, tableLength) + "," +
-                                  WideArgument(tableType, tableTypeLength) + ")");
+    return Execute(statement, CatalogCall("SQLTables", catalog, catalogLength, schema, schemaLength, table,
+                                          tableLength, tableType, tableTypeLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    switch (option) {
-        case SQL_DROP:
-            handles_.erase(statement);
-            break;
-        case SQL_CLOSE:
-            state->answer.reset();
-            break;
-        case SQL_UNBIND:
-            state->bindings.clear();
-            break;
-        default:
-            break;
-    }
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        switch (option) {
+            case SQL_DROP:
+                handles_.erase(statement);
+                break;
+            case SQL_CLOSE:
+                state.answer.reset();
+                break;
+            case SQL_UNBIND:
+                state.bindings.clear();
+                break;
+            default:
+                break;
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                                       SQLLEN bufferLength, SQLLEN* indicator) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    // As in ODBC, a null buffer unbinds the column.
-    if (buffer == nullptr) {
-        state->bindings.erase(column);
-    } else {
-        state->bindings[column] = Binding{cType, buffer, bufferLength, indicator};
-    }
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        // As in ODBC, a null buffer unbinds the column.
+        if (buffer == nullptr) {
+            state.bindings.erase(column);
+        } else {
+            state.bindings[column] = Binding{cType, buffer, bufferLength, indicator};
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
                                             SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
-    std::lock_guard lock(mutex_);
-    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    return WithHandle(statement, Kind::Statement, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 SQLRETURN ScriptedBackEnd::WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row) {
@@ -209,105 +208,89 @@ SQLRETURN ScriptedBackEnd::WriteRow(HandleState& state, const std::vector<std::o
 }
 
 SQLRETURN ScriptedBackEnd::SQLFetch(VxOdbcHandle statement) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
-    if (resultSet == nullptr) {
-        return Fail(*state, "24000", "Invalid cursor state");
-    }
-    if (resultSet->fetchFailsAt == state->nextRow) {
-        return Fail(*state, "08S01", "Communication link failure");
-    }
-    if (state->nextRow >= resultSet->rows.size()) {
-        return SQL_NO_DATA;
-    }
-    return WriteRow(*state, resultSet->rows[state->nextRow++]);
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        const ScriptedResultSet* resultSet = CurrentResultSet(state);
+        if (resultSet == nullptr) {
+            return Fail(state, "24000", "Invalid cursor state");
+        }
+        if (resultSet->fetchFailsAt == state.nextRow) {
+            return Fail(state, "08S01", "Communication link failure");
+        }
+        if (state.nextRow >= resultSet->rows.size()) {
+            return SQL_NO_DATA;
+        }
+        return WriteRow(state, resultSet->rows[state.nextRow++]);
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    *rowCount = state->answer ? state->answer->rowCount : -1;
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        *rowCount = state.answer ? state.answer->rowCount : -1;
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLMoreResults(VxOdbcHandle statement) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    if (!state->answer || state->resultSet + 1 >= state->answer->resultSets.size()) {
-        state->answer.reset();
-        return SQL_NO_DATA;
-    }
-    ++state->resultSet;
-    state->nextRow = 0;
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        if (!state.answer || state.resultSet + 1 >= state.answer->resultSets.size()) {
+            state.answer.reset();
+            return SQL_NO_DATA;
+        }
+        ++state.resultSet;
+        state.nextRow = 0;
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLCancel(VxOdbcHandle statement) {
-    std::lock_guard lock(mutex_);
-    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    return WithHandle(statement, Kind::Statement, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 SQLRETURN ScriptedBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT* columnCount) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
-    *columnCount = resultSet != nullptr ? static_cast<SQLSMALLINT>(resultSet->columns.size()) : 0;
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        const ScriptedResultSet* resultSet = CurrentResultSet(state);
+        *columnCount = resultSet != nullptr ? static_cast<SQLSMALLINT>(resultSet->columns.size()) : 0;
+        return SQL_SUCCESS;
+    });
 }
 
 template <typename Character>
 SQLRETURN ScriptedBackEnd::DescribeColumn(VxOdbcHandle statement, SQLUSMALLINT column, Character* name,
                                           SQLSMALLINT bufferLength, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
                                           SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
-    if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
-        return Fail(*state, "07009", "Invalid descriptor index");
-    }
-    const std::string& columnName = resultSet->columns[column - 1];
-    bool cut = false;
-    if constexpr (std::is_same_v<Character, SQLWCHAR>) {
-        const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(columnName));
-        cut = Orlevant::WriteOutputText(text, name, bufferLength);
-        if (nameLength != nullptr) {
-            *nameLength = static_cast<SQLSMALLINT>(text.size());
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        const ScriptedResultSet* resultSet = CurrentResultSet(state);
+        if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
+            return Fail(state, "07009", "Invalid descriptor index");
         }
-    } else {
-        cut = Orlevant::WriteOutputText(columnName, name, bufferLength);
-        if (nameLength != nullptr) {
-            *nameLength = static_cast<SQLSMALLINT>(columnName.size());
+        const std::string& columnName = resultSet->columns[column - 1];
+        bool cut = false;
+        if constexpr (std::is_same_v<Character, SQLWCHAR>) {
+            const Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(columnName));
+            cut = Orlevant::WriteOutputText(text, name, bufferLength);
+            if (nameLength != nullptr) {
+                *nameLength = static_cast<SQLSMALLINT>(text.size());
+            }
+        } else {
+            cut = Orlevant::WriteOutputText(columnName, name, bufferLength);
+            if (nameLength != nullptr) {
+                *nameLength = static_cast<SQLSMALLINT>(columnName.size());
+            }
         }
-    }
-    if (sqlType != nullptr) {
-        *sqlType = SQL_VARCHAR;
-    }
-    if (columnSize != nullptr) {
-        *columnSize = ColumnWidth(*resultSet, column - 1);
-    }
-    if (decimalDigits != nullptr) {
-        *decimalDigits = 0;
-    }
-    if (nullable != nullptr) {
-        *nullable = SQL_NULLABLE;
-    }
-    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        if (sqlType != nullptr) {
+            *sqlType = SQL_VARCHAR;
+        }
+        if (columnSize != nullptr) {
+            *columnSize = ColumnWidth(*resultSet, column - 1);
+        }
+        if (decimalDigits != nullptr) {
+            *decimalDigits = 0;
+        }
+        if (nullable != nullptr) {
+            *nullable = SQL_NULLABLE;
+        }
+        return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLDescribeColA(VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
@@ -326,48 +309,39 @@ SQLRETURN ScriptedBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT 
 
 SQLRETURN ScriptedBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                              SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN* numericAttribute) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    const ScriptedResultSet* resultSet = CurrentResultSet(*state);
-    if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
-        return Fail(*state, "07009", "Invalid descriptor index");
-    }
-    if (field != SQL_COLUMN_DISPLAY_SIZE) {
-        return Fail(*state, "HY091", "Invalid descriptor field identifier");
-    }
-    *numericAttribute = static_cast<SQLLEN>(ColumnWidth(*resultSet, column - 1));
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        const ScriptedResultSet* resultSet = CurrentResultSet(state);
+        if (resultSet == nullptr || column == 0 || column > resultSet->columns.size()) {
+            return Fail(state, "07009", "Invalid descriptor index");
+        }
+        if (field != SQL_COLUMN_DISPLAY_SIZE) {
+            return Fail(state, "HY091", "Invalid descriptor field identifier");
+        }
+        *numericAttribute = static_cast<SQLLEN>(ColumnWidth(*resultSet, column - 1));
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLINT, SQLSMALLINT* sqlType, SQLULEN* size,
                                             SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    std::lock_guard lock(mutex_);
-    if (Find(statement, Kind::Statement) == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    *sqlType = SQL_VARCHAR;
-    *size = 255;
-    *decimalDigits = 0;
-    *nullable = SQL_NULLABLE;
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState&) -> SQLRETURN {
+        *sqlType = SQL_VARCHAR;
+        *size = 255;
+        *decimalDigits = 0;
+        *nullable = SQL_NULLABLE;
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) {
-    std::lock_guard lock(mutex_);
-    HandleState* state = Find(statement, Kind::Statement);
-    if (state == nullptr) {
-        return SQL_INVALID_HANDLE;
-    }
-    *parameterCount = static_cast<SQLSMALLINT>(std::count(state->preparedSql.begin(), state->preparedSql.end(), '?'));
-    return SQL_SUCCESS;
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        *parameterCount = static_cast<SQLSMALLINT>(std::count(state.preparedSql.begin(), state.preparedSql.end(), '?'));
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
-    std::lock_guard lock(mutex_);
-    return Find(statement, Kind::Statement) != nullptr ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    return WithHandle(statement, Kind::Statement, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 }  // namespace VxlTest

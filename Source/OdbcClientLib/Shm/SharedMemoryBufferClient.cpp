@@ -3,6 +3,7 @@
 
 #include "CommonNonMfcLib/Contract.h"
 #include "CommonNonMfcLib/WideString.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 
 namespace Orlevant {
 
@@ -61,10 +62,10 @@ BufferView SharedMemoryBufferClient::AwaitReply(std::span<const int> handOver) {
     }
     BufferView reply = BufferView::OpenLengthPrefixed(view_.Data(), size_);
     const auto responseType = reply.Read<std::int32_t>();
-    if (responseType == 0) {
+    if (responseType == ToWire(ResponseType::Result)) {
         return reply;
     }
-    if (responseType == 1) {
+    if (responseType == ToWire(ResponseType::ServerException)) {
         throw ServerException(reply.Read<std::string>());
     }
     throw std::logic_error("Unexpected response type: " + std::to_string(responseType));

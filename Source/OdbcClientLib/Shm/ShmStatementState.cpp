@@ -29,7 +29,7 @@ std::int64_t TerminatedLength(const ShmColumnBinding& value) {
         while (units[count] != 0) {
             ++count;
         }
-        return count * 2;
+        return count * static_cast<std::int64_t>(sizeof(SQLWCHAR));
     }
     if (value.cType == SQL_C_CHAR) {
         const auto* bytes = static_cast<const char*>(value.buffer);
@@ -87,7 +87,7 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
         // was bound (often 0 for input); only a counted-out text has its NUL.
         std::uint64_t extent = length >= 0 ? static_cast<std::uint64_t>(length) : 0;
         if (terminated) {
-            extent += value.cType == SQL_C_WCHAR ? 2 : 1;
+            extent += value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
         }
         values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, value.buffer, extent, length});
     }

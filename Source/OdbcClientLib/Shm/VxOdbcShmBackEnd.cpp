@@ -2,6 +2,7 @@
 #include "VxOdbcShmBackEndImpl.h"
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>
@@ -28,19 +29,18 @@ bool VxOdbcShmBackEnd::ServerExists() const { return impl_->server.ServerExists(
 OdbcArchitecture VxOdbcShmBackEnd::GetArchitecture() const { return impl_->server.Architecture(); }
 
 std::optional<std::uint64_t> VxOdbcShmBackEnd::GetMaxRowSize(SQLUSMALLINT columnCount) const {
-    // The reply frame (8 bytes), one item header per column (10), the row's
-    // return code and item count (6).
-    return std::uint64_t{ThreadChannelSize} - 8 - 10 * std::uint64_t{columnCount} - 6;
+    // The reply's frame, one item header per column, the row's return code and
+    // item count.
+    return std::uint64_t{ThreadChannelSize} - ReplyHeaderSize - ValuesBlockItemHeaderSize * std::uint64_t{columnCount} -
+           (ReturnCodeSize + ValuesBlockCountSize);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeEnv, ToServerHandle(environment)));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::FreeEnv, ToServerHandle(environment));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeConnect(VxOdbcHandle connection) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeConnect, ToServerHandle(connection)));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::FreeConnect, ToServerHandle(connection));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
@@ -59,10 +59,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHand
 
 SQLRETURN VxOdbcShmBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
                                         const SQLWCHAR* password) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ConnectW, ToServerHandle(connection),
+    return impl_->CallForReturnCode(VxOdbcCallCode::ConnectW, ToServerHandle(connection),
                                    ToWideArgument(dataSource, SQL_NTS), ToWideArgument(user, SQL_NTS),
-                                   ToWideArgument(password, SQL_NTS)));
-    return reply.Read<std::int16_t>();
+                                   ToWideArgument(password, SQL_NTS));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLDisconnect(VxOdbcHandle connection) {
@@ -92,23 +91,33 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, bool onSuccessOnly, SQLPOINTER val
     return result;
 }
 
-// The value of a setter: kind 2, the integer, no texts.
-OdbcValue SetterValue(std::int64_t integer) { return OdbcValue{2, integer, {}, {}}; }
+// Information values are copied out only when the call succeeded.
+SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle connection,
+                           SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    ReplyPayload reply(
+        impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType}, std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+}
+
+// Diagnostic fields are copied out whatever the return code.
+SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
+                               VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
+                               SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
+                                 std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
+    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+}
 
 }  // namespace
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetInfoA(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
                                         SQLSMALLINT bufferLength, SQLSMALLINT* length) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetInfoA, ToServerHandle(connection), std::uint16_t{infoType},
-                                   std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+    return InformationValue(*impl_, VxOdbcCallCode::GetInfoA, connection, infoType, value, bufferLength, length);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
                                         SQLSMALLINT bufferLength, SQLSMALLINT* length) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetInfoW, ToServerHandle(connection), std::uint16_t{infoType},
-                                   std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+    return InformationValue(*impl_, VxOdbcCallCode::GetInfoW, connection, infoType, value, bufferLength, length);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
@@ -121,17 +130,15 @@ SQLRETURN VxOdbcShmBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEG
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                              SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* length) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagFieldW, std::int16_t{handleType}, ToServerHandle(handle),
-                                   std::int16_t{record}, std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+    return DiagnosticFieldValue(*impl_, VxOdbcCallCode::GetDiagFieldW, handleType, handle, record, diagnosticId, value,
+                                bufferLength, length);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                              SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* length) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagFieldA, std::int16_t{handleType}, ToServerHandle(handle),
-                                   std::int16_t{record}, std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+    return DiagnosticFieldValue(*impl_, VxOdbcCallCode::GetDiagFieldA, handleType, handle, record, diagnosticId, value,
+                                bufferLength, length);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQLUSMALLINT option, SQLULEN value) {
@@ -151,15 +158,13 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEG
     }
     const auto integer = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value));
     const OdbcValue wire = SetterValue(CheckedCastToInt32(integer));
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::SetConnectAttrW, ToServerHandle(connection),
-                                   std::int32_t{attribute}, wire, std::int32_t{stringLength}));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::SetConnectAttrW, ToServerHandle(connection),
+                                   std::int32_t{attribute}, wire, std::int32_t{stringLength});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLEndTran(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT completionType) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::EndTran, std::int16_t{handleType}, ToServerHandle(handle),
-                                   std::int16_t{completionType}));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::EndTran, std::int16_t{handleType}, ToServerHandle(handle),
+                                   std::int16_t{completionType});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLDriversW(VxOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,

@@ -4,6 +4,7 @@
 #include "ShmTextCopy.h"
 
 #include <array>
+#include <type_traits>
 
 namespace Orlevant {
 namespace {
@@ -18,7 +19,7 @@ template <class Unit, class Text>
 SQLRETURN CopyDiagnosticReply(ReplyPayload& reply, Unit* state, SQLINTEGER* nativeError, Unit* message,
                               SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     const auto result = reply.Read<std::int16_t>();
-    const auto sqlState = reply.Read<std::array<typename Text::value_type, 6>>();
+    const auto sqlState = reply.Read<std::array<typename Text::value_type, SqlStateUnits>>();
     if (state != nullptr) {
         std::memcpy(state, sqlState.data(), sizeof sqlState);
     }
@@ -28,44 +29,57 @@ SQLRETURN CopyDiagnosticReply(ReplyPayload& reply, Unit* state, SQLINTEGER* nati
     return result;
 }
 
+// The wire form of a text the size of Unit.
+template <class Unit>
+using WireText = std::conditional_t<sizeof(Unit) == sizeof(SQLWCHAR), std::vector<std::uint16_t>,
+                                    std::vector<std::uint8_t>>;
+
+template <class Unit>
+SQLRETURN ErrorRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle environment,
+                      VxOdbcHandle connection, VxOdbcHandle statement, Unit* state, SQLINTEGER* nativeError,
+                      Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl.Call(code, OptionalServerHandle(environment), OptionalServerHandle(connection),
+                                 OptionalServerHandle(statement), std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
+}
+
+template <class Unit>
+SQLRETURN DiagnosticRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
+                           VxOdbcHandle handle, SQLSMALLINT record, Unit* state, SQLINTEGER* nativeError,
+                           Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
+                                 std::int16_t{bufferLength}));
+    return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
+}
+
 }  // namespace
 
 SQLRETURN VxOdbcShmBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                       SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                       SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ErrorW, OptionalServerHandle(environment),
-                                   OptionalServerHandle(connection), OptionalServerHandle(statement),
-                                   std::int16_t{bufferLength}));
-    return CopyDiagnosticReply<SQLWCHAR, std::vector<std::uint16_t>>(reply, state, nativeError, message, bufferLength,
-                                                                     textLength);
+    return ErrorRecord(*impl_, VxOdbcCallCode::ErrorW, environment, connection, statement, state, nativeError,
+                       message, bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                       SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                       SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ErrorA, OptionalServerHandle(environment),
-                                   OptionalServerHandle(connection), OptionalServerHandle(statement),
-                                   std::int16_t{bufferLength}));
-    return CopyDiagnosticReply<SQLCHAR, std::vector<std::uint8_t>>(reply, state, nativeError, message, bufferLength,
-                                                                   textLength);
+    return ErrorRecord(*impl_, VxOdbcCallCode::ErrorA, environment, connection, statement, state, nativeError,
+                       message, bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                            SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagRecW, std::int16_t{handleType}, ToServerHandle(handle),
-                                   std::int16_t{record}, std::int16_t{bufferLength}));
-    return CopyDiagnosticReply<SQLWCHAR, std::vector<std::uint16_t>>(reply, state, nativeError, message, bufferLength,
-                                                                     textLength);
+    return DiagnosticRecord(*impl_, VxOdbcCallCode::GetDiagRecW, handleType, handle, record, state, nativeError,
+                            message, bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                            SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                            SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetDiagRecA, std::int16_t{handleType}, ToServerHandle(handle),
-                                   std::int16_t{record}, std::int16_t{bufferLength}));
-    return CopyDiagnosticReply<SQLCHAR, std::vector<std::uint8_t>>(reply, state, nativeError, message, bufferLength,
-                                                                   textLength);
+    return DiagnosticRecord(*impl_, VxOdbcCallCode::GetDiagRecA, handleType, handle, record, state, nativeError,
+                            message, bufferLength, textLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLDataSourcesW(VxOdbcHandle environment, SQLUSMALLINT direction, SQLWCHAR* name,

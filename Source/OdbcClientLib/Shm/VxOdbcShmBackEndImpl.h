@@ -50,6 +50,12 @@ struct VxOdbcShmBackEnd::Impl {
     std::vector<std::uint8_t> Call(VxOdbcCallCode code, const Args&... arguments) {
         return server.Call(ToWire(code), arguments...);
     }
+    // The same for a call whose reply is its return code alone.
+    template <class... Args>
+    SQLRETURN CallForReturnCode(VxOdbcCallCode code, const Args&... arguments) {
+        ReplyPayload reply(Call(code, arguments...));
+        return reply.Read<std::int16_t>();
+    }
 
     // One statement's state under its own lock; the map's lock is held only to
     // find it. Counts as a call in flight, so it fails with the closing error once

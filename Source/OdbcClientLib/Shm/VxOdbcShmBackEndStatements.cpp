@@ -99,8 +99,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, 
     const std::int32_t server = ToServerHandle(statement);
     const std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->DiscardFetchedRows(server);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::PrepareW, server, argument));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::PrepareW, server, argument);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFetch(VxOdbcHandle statement) { return impl_->FetchRow(ToServerHandle(statement)); }
@@ -118,8 +117,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount
 SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
     impl_->DiscardFetchedRows(server);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::MoreResults, server));
-    return reply.Read<std::int16_t>();
+    return impl_->CallForReturnCode(VxOdbcCallCode::MoreResults, server);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
@@ -188,6 +186,21 @@ SQLRETURN DescribeColumn(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOd
     return result;
 }
 
+std::vector<std::uint16_t> ToArgument(const SQLWCHAR* text, SQLSMALLINT length) { return ToWideArgument(text, length); }
+std::vector<std::uint8_t> ToArgument(const SQLCHAR* text, SQLSMALLINT length) { return ToNarrowArgument(text, length); }
+
+// The catalog searches by four names: rows fetched ahead belong to the result
+// that the search replaces.
+template <class Unit>
+SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement, Unit* catalog,
+                        SQLSMALLINT catalogLength, Unit* schema, SQLSMALLINT schemaLength, Unit* table,
+                        SQLSMALLINT tableLength, Unit* last, SQLSMALLINT lastLength) {
+    const std::int32_t server = ToServerHandle(statement);
+    impl.DiscardFetchedRows(server);
+    return impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
+                                  ToArgument(table, tableLength), ToArgument(last, lastLength));
+}
+
 }  // namespace
 
 SQLRETURN VxOdbcShmBackEnd::SQLDescribeColA(VxOdbcHandle statement, SQLUSMALLINT column, SQLCHAR* name,
@@ -209,34 +222,22 @@ SQLRETURN VxOdbcShmBackEnd::SQLDescribeColW(VxOdbcHandle statement, SQLUSMALLINT
 SQLRETURN VxOdbcShmBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                         SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                         SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    const std::int32_t server = ToServerHandle(statement);
-    impl_->DiscardFetchedRows(server);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColumnsW, server, ToWideArgument(catalog, catalogLength),
-                                   ToWideArgument(schema, schemaLength), ToWideArgument(table, tableLength),
-                                   ToWideArgument(column, columnLength)));
-    return reply.Read<std::int16_t>();
+    return SearchByNames(*impl_, VxOdbcCallCode::ColumnsW, statement, catalog, catalogLength, schema, schemaLength,
+                         table, tableLength, column, columnLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                         SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                         SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
-    const std::int32_t server = ToServerHandle(statement);
-    impl_->DiscardFetchedRows(server);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColumnsA, server, ToNarrowArgument(catalog, catalogLength),
-                                   ToNarrowArgument(schema, schemaLength), ToNarrowArgument(table, tableLength),
-                                   ToNarrowArgument(column, columnLength)));
-    return reply.Read<std::int16_t>();
+    return SearchByNames(*impl_, VxOdbcCallCode::ColumnsA, statement, catalog, catalogLength, schema, schemaLength,
+                         table, tableLength, column, columnLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                        SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    const std::int32_t server = ToServerHandle(statement);
-    impl_->DiscardFetchedRows(server);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::TablesW, server, ToWideArgument(catalog, catalogLength),
-                                   ToWideArgument(schema, schemaLength), ToWideArgument(table, tableLength),
-                                   ToWideArgument(tableType, tableTypeLength)));
-    return reply.Read<std::int16_t>();
+    return SearchByNames(*impl_, VxOdbcCallCode::TablesW, statement, catalog, catalogLength, schema, schemaLength,
+                         table, tableLength, tableType, tableTypeLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
@@ -245,10 +246,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER a
         throw std::runtime_error("SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
     }
     const std::uint32_t narrowed = CheckedCastToUInt32(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)));
-    const OdbcValue wire{2, narrowed, {}, {}};
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::SetStmtAttrW, ToServerHandle(statement), std::int32_t{attribute},
-                                   wire, std::int32_t{stringLength}));
-    return reply.Read<std::int16_t>();
+    const OdbcValue wire = SetterValue(narrowed);
+    return impl_->CallForReturnCode(VxOdbcCallCode::SetStmtAttrW, ToServerHandle(statement), std::int32_t{attribute},
+                                   wire, std::int32_t{stringLength});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLNumParams(VxOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }

@@ -3,6 +3,7 @@
 
 #include "OdbcBridgeCommonLib/BufferView.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <tuple>
@@ -10,9 +11,19 @@
 
 namespace Orlevant {
 
+// What the kind of an OdbcValue says its value is.
+enum class OdbcValueKind : std::int32_t {
+    Int16 = 0,
+    Int32 = 1,
+    UInt32 = 2,
+    NarrowText = 3,
+    WideText = 4,  // UTF-16 units
+};
+
+constexpr std::int32_t ToWire(OdbcValueKind kind) noexcept { return static_cast<std::int32_t>(kind); }
+
 // The value of an information, attribute or diagnostic-field call. All members
-// travel; kind tells which one is meant: 0 i16, 1 i32, 2 u32, 3 narrow text,
-// 4 wide text (UTF-16 units).
+// travel; kind (an OdbcValueKind) tells which one is meant.
 struct OdbcValue {
     std::int32_t kind = 0;
     std::int64_t integer = 0;
@@ -24,6 +35,12 @@ struct OdbcValue {
         return std::tie(self.kind, self.integer, self.narrowText, self.wideText);
     }
 };
+
+// The value the client sends for an attribute or option setter: the integer
+// as an unsigned 32-bit kind, no texts. Never fails.
+inline OdbcValue SetterValue(std::int64_t integer) {
+    return OdbcValue{ToWire(OdbcValueKind::UInt32), integer, {}, {}};
+}
 
 // Throw BufferViewOverflowException / fail the read precondition like BufferView.
 void WriteOdbcValue(BufferView& view, const OdbcValue& value);
@@ -43,6 +60,9 @@ void SetVariantOutParam(void* destination, std::int64_t bufferLength, const Odbc
 // SQL_NTS, else the text followed by one NUL unit.
 std::vector<std::uint16_t> ToWideArgument(const std::uint16_t* text, std::int32_t length);
 std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_t length);
+
+// The SQLSTATE of a diagnostic reply: five characters and a NUL, with no count.
+inline constexpr std::size_t SqlStateUnits = 6;
 
 // A column or parameter binding as the server learns it. On the wire: number,
 // buffer length, C type.
@@ -65,6 +85,11 @@ inline constexpr std::int32_t NullBufferLength = -1;
 // The buffer length is clamped to the i32 range.
 BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength);
 void WriteBindingRecord(BufferView& view, const BindingRecord& record);
+
+// A values block opens with its u32 item count; each item has a u16 index, an
+// i32 length or indicator and a u32 byte count before its bytes.
+inline constexpr std::uint32_t ValuesBlockCountSize = 4;
+inline constexpr std::uint32_t ValuesBlockItemHeaderSize = 2 + 4 + 4;
 
 // One value sent in a values block, read from its bound buffer.
 struct BoundValue {

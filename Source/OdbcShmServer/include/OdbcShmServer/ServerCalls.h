@@ -34,13 +34,80 @@ public:
 private:
     IVxOdbcBackEnd& BackEnd();
 
-    ReplyWriter AnswerHandles(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerDiagnostics(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerValues(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerStatements(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerCatalog(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerExecution(std::uint32_t code, BufferView& arguments);
-    ReplyWriter AnswerFetch(BufferView& arguments);
+    // One handler per call code: each reads its request whole and returns its
+    // reply; each throws, for Answer's caller, what Answer throws.
+    ReplyWriter AnswerAllocEnv(BufferView& arguments);
+    ReplyWriter AnswerFreeEnv(BufferView& arguments);
+    ReplyWriter AnswerAllocConnect(BufferView& arguments);
+    ReplyWriter AnswerFreeConnect(BufferView& arguments);
+    ReplyWriter AnswerConnectW(BufferView& arguments);
+    ReplyWriter AnswerDisconnect(BufferView& arguments);
+    ReplyWriter AnswerAllocStmt(BufferView& arguments);
+    ReplyWriter AnswerSetConnectOptionW(BufferView& arguments);
+    ReplyWriter AnswerSetConnectAttrW(BufferView& arguments);
+    ReplyWriter AnswerEndTran(BufferView& arguments);
+
+    ReplyWriter AnswerErrorA(BufferView& arguments);
+    ReplyWriter AnswerErrorW(BufferView& arguments);
+    ReplyWriter AnswerGetDiagRecA(BufferView& arguments);
+    ReplyWriter AnswerGetDiagRecW(BufferView& arguments);
+    ReplyWriter AnswerDataSourcesW(BufferView& arguments);
+
+    ReplyWriter AnswerGetInfoA(BufferView& arguments);
+    ReplyWriter AnswerGetInfoW(BufferView& arguments);
+    ReplyWriter AnswerGetDiagFieldA(BufferView& arguments);
+    ReplyWriter AnswerGetDiagFieldW(BufferView& arguments);
+    ReplyWriter AnswerGetConnectAttrW(BufferView& arguments);
+
+    ReplyWriter AnswerFreeStmt(BufferView& arguments);
+    ReplyWriter AnswerBindCol(BufferView& arguments);
+    ReplyWriter AnswerBindParameter(BufferView& arguments);
+    ReplyWriter AnswerRowCount(BufferView& arguments);
+    ReplyWriter AnswerNumResultCols(BufferView& arguments);
+    ReplyWriter AnswerDescribeParam(BufferView& arguments);
+    ReplyWriter AnswerColAttributesW(BufferView& arguments);
+    ReplyWriter AnswerDescribeColA(BufferView& arguments);
+    ReplyWriter AnswerDescribeColW(BufferView& arguments);
+    ReplyWriter AnswerSetStmtAttrW(BufferView& arguments);
+
+    ReplyWriter AnswerColumnsA(BufferView& arguments);
+    ReplyWriter AnswerColumnsW(BufferView& arguments);
+    ReplyWriter AnswerTablesW(BufferView& arguments);
+    ReplyWriter AnswerPrepareW(BufferView& arguments);
+    ReplyWriter AnswerMoreResults(BufferView& arguments);
+    ReplyWriter AnswerCancel(BufferView& arguments);
+
+    ReplyWriter AnswerExecDirectA(BufferView& arguments);
+    ReplyWriter AnswerExecDirectW(BufferView& arguments);
+    ReplyWriter AnswerFetchBatch(BufferView& arguments);
+
+    // What calls of the same shape share; each finds its handles in the table.
+    using HandleCall = SQLRETURN (IVxOdbcBackEnd::*)(VxOdbcHandle);
+    using AllocateCall = SQLRETURN (IVxOdbcBackEnd::*)(VxOdbcHandle, VxOdbcHandle*);
+    template <class Unit>
+    using NameSearchCall = SQLRETURN (IVxOdbcBackEnd::*)(VxOdbcHandle, Unit*, SQLSMALLINT, Unit*, SQLSMALLINT,
+                                                         Unit*, SQLSMALLINT, Unit*, SQLSMALLINT);
+    // Frees or disconnects a handle of that kind; a freed one leaves the table.
+    ReplyWriter AnswerRelease(BufferView& arguments, ServerHandleKind kind, HandleCall release, bool freesHandle);
+    ReplyWriter AnswerAllocate(BufferView& arguments, ServerHandleKind parentKind, ServerHandleKind kind,
+                               AllocateCall allocate);
+    template <class Unit>
+    ReplyWriter AnswerError(BufferView& arguments);
+    template <class Unit>
+    ReplyWriter AnswerGetDiagRec(BufferView& arguments);
+    template <class Unit>
+    ReplyWriter AnswerGetInfo(BufferView& arguments);
+    template <class Unit>
+    ReplyWriter AnswerGetDiagField(BufferView& arguments);
+    template <class Unit>
+    ReplyWriter AnswerDescribeCol(BufferView& arguments);
+    template <class Unit>
+    ReplyWriter AnswerNameSearch(BufferView& arguments, NameSearchCall<Unit> search);
+    // Calls the driver on a statement whose result the call replaces.
+    template <class Call>
+    ReplyWriter AnswerNewResult(std::int32_t id, Call&& call);
+    template <class Unit>
+    ReplyWriter AnswerExecDirect(BufferView& arguments);
     // Binds the parameter's server buffer to the driver's statement.
     SQLRETURN BindServerParameter(VxOdbcHandle statement, std::uint16_t number, ServerParameter& parameter);
 

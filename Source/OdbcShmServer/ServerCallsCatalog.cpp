@@ -1,0 +1,68 @@
+// ServerCalls: catalog searches, prepare, more results and cancel: calls that replace a statement's result.
+#include "OdbcShmServer/ServerCalls.h"
+
+#include "ServerCallArguments.h"
+
+#include <array>
+
+namespace Orlevant {
+
+template <class Call>
+ReplyWriter ServerCalls::AnswerNewResult(std::int32_t id, Call&& call) {
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE);
+    }
+    // A new result (or none): a row kept from the old one is never handed out.
+    found->statement->pendingRow.reset();
+    return Reply(call(BackEnd(), found->handle));
+}
+
+template <class Unit>
+ReplyWriter ServerCalls::AnswerNameSearch(BufferView& arguments, NameSearchCall<Unit> search) {
+    const auto id = arguments.Read<std::int32_t>();
+    // Catalog, schema, table and the column or table type, in this order.
+    const auto name = [&arguments] { return TextArgument<Unit>(arguments.Read<std::vector<Unit>>()); };
+    std::array<TextArgument<Unit>, 4> names = {name(), name(), name(), name()};
+    ExpectRequestEnd(arguments);
+    return AnswerNewResult(id, [&](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
+        return (backEnd.*search)(statement, names[0].Pointer(), names[0].ShortLength(), names[1].Pointer(),
+                                 names[1].ShortLength(), names[2].Pointer(), names[2].ShortLength(),
+                                 names[3].Pointer(), names[3].ShortLength());
+    });
+}
+
+ReplyWriter ServerCalls::AnswerColumnsA(BufferView& arguments) {
+    return AnswerNameSearch<SQLCHAR>(arguments, &IVxOdbcBackEnd::SQLColumnsA);
+}
+
+ReplyWriter ServerCalls::AnswerColumnsW(BufferView& arguments) {
+    return AnswerNameSearch<SQLWCHAR>(arguments, &IVxOdbcBackEnd::SQLColumnsW);
+}
+
+ReplyWriter ServerCalls::AnswerTablesW(BufferView& arguments) {
+    return AnswerNameSearch<SQLWCHAR>(arguments, &IVxOdbcBackEnd::SQLTablesW);
+}
+
+ReplyWriter ServerCalls::AnswerPrepareW(BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    WideArgument text(arguments.Read<std::vector<std::uint16_t>>());
+    ExpectRequestEnd(arguments);
+    return AnswerNewResult(id, [&](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
+        return backEnd.SQLPrepareW(statement, text.Pointer(), text.LongLength());
+    });
+}
+
+ReplyWriter ServerCalls::AnswerMoreResults(BufferView& arguments) {
+    const auto id = ReadSoleHandle(arguments);
+    return AnswerNewResult(
+        id, [](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) { return backEnd.SQLMoreResults(statement); });
+}
+
+ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
+    const auto id = ReadSoleHandle(arguments);
+    return AnswerNewResult(
+        id, [](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) { return backEnd.SQLCancel(statement); });
+}
+
+}  // namespace Orlevant
