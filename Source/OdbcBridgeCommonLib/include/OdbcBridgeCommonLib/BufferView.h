@@ -108,7 +108,7 @@ public:
     }
     template <WireRecord R>
     void Write(const R& record) {
-        std::apply([this](const auto&... field) { (Write(field), ...); }, R::WireFields(record));
+        std::apply([&](const auto&... field) { (Write(field), ...); }, R::WireFields(record));
     }
     // An argument list: each argument in its own encoding, in order.
     template <class... Args>
@@ -148,7 +148,7 @@ public:
         } else {
             static_assert(WireRecord<T>);
             T record{};
-            std::apply([this](auto&... field) { ((field = Read<std::remove_cvref_t<decltype(field)>>()), ...); },
+            std::apply([&](auto&... field) { ((field = Read<std::remove_cvref_t<decltype(field)>>()), ...); },
                        T::WireFields(record));
             return record;
         }
