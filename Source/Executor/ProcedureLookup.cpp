@@ -14,6 +14,7 @@
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlPlaceholders.h"
@@ -24,11 +25,8 @@ using Orlevant::ObjectType;
 
 // Capacities of a name record, in characters.
 constexpr size_t kMaxObjectNameLength = 79;
-constexpr int kMaxSchemaNameLength = 64;
 // The procedure type is one letter.
 constexpr size_t kProcedureTypeBytes = 2;
-// A parameter value is read into this many bytes, the terminator included.
-constexpr size_t kParameterValueBytes = 4001;
 
 // The types whose own table holds the procedure keys under the type's column prefix.
 bool HasKeyColumns(int type) {
@@ -197,8 +195,8 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     if (!query.Execute(tableQuery, "Object table lookup error. %s. %s")) {
         return false;
     }
-    TextColumn schema(kMaxSchemaNameLength + 1);
-    TextColumn tablespace(kMaxSchemaNameLength + 1);
+    TextColumn schema(ColumnWidth::Name + 1);
+    TextColumn tablespace(ColumnWidth::Name + 1);
     schema.BindTo(query.Handle(), 1);
     tablespace.BindTo(query.Handle(), 2);
     if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
@@ -214,7 +212,7 @@ void LookupParameter(const char* name, CString& value) {
     // No query text follows these failures, so the plain statement serves.
     const OdbcStatement statement(RunState.repositoryConnection1);
     const OdbcCallHandles handles{RunState.repositoryEnvironment, RunState.repositoryConnection1, statement.Handle()};
-    std::vector<char> buffer(kParameterValueBytes, '\0');
+    std::vector<char> buffer(ColumnWidth::LongText + 1, '\0');
     SQLLEN indicator = 0;
     SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +

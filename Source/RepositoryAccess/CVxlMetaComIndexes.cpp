@@ -137,10 +137,8 @@ bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, 
         statement.Bind(2, nameColumn);
         statement.Bind(3, uniqueColumn);
         statement.Bind(4, activeColumn);
-        if (!statement.Execute(sql, "Attempt to find index for PI has failed!\n")) {
-            return false;
-        }
-        switch (statement.Fetch("Attempt to read index for PI has failed!\n")) {
+        switch (ReadFirstRow(statement, sql, "Attempt to find index for PI has failed!\n",
+                             "Attempt to read index for PI has failed!\n")) {
             case FetchResult::Failed: return false;
             case FetchResult::End: break;
             case FetchResult::Row:
@@ -206,11 +204,9 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
         statement.Bind(4, active);
         statement.Bind(5, clustered);
         statement.Bind(6, options);
-        if (!statement.Execute(sql, "Attempt to find index for Table Index has failed!\n")) {
-            return false;
-        }
         // An active index comes first; only it counts.
-        switch (statement.Fetch("Attempt to read index for Table Index has failed!\n")) {
+        switch (ReadFirstRow(statement, sql, "Attempt to find index for Table Index has failed!\n",
+                             "Attempt to read index for Table Index has failed!\n")) {
             case FetchResult::Failed: return false;
             case FetchResult::End: break;
             case FetchResult::Row: {

@@ -41,19 +41,45 @@ private:
     std::unique_ptr<Process> process_;
 };
 
-// A management loop on a thread of the test; answers every create-thread
-// request with the scripted result and ignores the per-thread channels.
-class ScriptedServer : public IShmServer {
+// A management channel answered on a thread of the test; stopped through the
+// channel's extra wait handle, joined when the server ends.
+class ThreadedServer : public IShmServer {
 public:
-    ScriptedServer(const ShmServerDescriptors& descriptors, std::function<CreateServerThreadResult()> answer) {
+    ~ThreadedServer() override { Stop(); }
+    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return {never_.Handle()}; }
+
+protected:
+    std::unique_ptr<SharedMemoryBufferServer> OpenManagementChannel(const ShmServerDescriptors& descriptors) {
         int error = 0;
         never_ = Platform::Ipc::CancelSignal::Create(error);
         stop_ = Platform::Ipc::CancelSignal::Create(error);
-        channel_ = SharedMemoryBufferServer::Open(
+        auto channel = SharedMemoryBufferServer::Open(
             ManagementChannelSize, Platform::Ipc::Descriptor(::fcntl(descriptors.managementMemory, F_DUPFD_CLOEXEC, 0)),
             Platform::Ipc::Descriptor(::fcntl(descriptors.managementDoorbell, F_DUPFD_CLOEXEC, 0)), error);
         const Platform::Ipc::WaitHandle stop = stop_.Handle();
-        channel_->SetExtraWaitHandles({&stop, 1});
+        channel->SetExtraWaitHandles({&stop, 1});
+        return channel;
+    }
+    void Stop() {
+        if (thread_.joinable()) {
+            stop_.Raise();
+            thread_.join();
+        }
+    }
+
+    std::thread thread_;
+
+private:
+    Platform::Ipc::CancelSignal never_;
+    Platform::Ipc::CancelSignal stop_;
+};
+
+// Answers every create-thread request with the scripted result and ignores the
+// per-thread channels.
+class ScriptedServer : public ThreadedServer {
+public:
+    ScriptedServer(const ShmServerDescriptors& descriptors, std::function<CreateServerThreadResult()> answer)
+        : channel_(OpenManagementChannel(descriptors)) {
         thread_ = std::thread([this, answer = std::move(answer)] {
             std::vector<Platform::Ipc::Descriptor> received;
             while (channel_->WaitForRequest(2, received)) {
@@ -68,47 +94,23 @@ public:
             }
         });
     }
-    ~ScriptedServer() override {
-        stop_.Raise();
-        thread_.join();
-    }
-    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return {never_.Handle()}; }
+    // The thread answers on this object's channel: it stops before the members go.
+    ~ScriptedServer() override { Stop(); }
 
 private:
-    Platform::Ipc::CancelSignal never_;
-    Platform::Ipc::CancelSignal stop_;
     std::unique_ptr<SharedMemoryBufferServer> channel_;
     // The per-thread channels stay open, unanswered, as long as the server lives.
     std::vector<Platform::Ipc::Descriptor> kept_;
-    std::thread thread_;
 };
 
-// ServerProcess on a thread, stopped through its management channel's extra wait handle.
-class InProcessServer : public IShmServer {
+// ServerProcess on a thread.
+class InProcessServer : public ThreadedServer {
 public:
     InProcessServer(const ShmServerDescriptors& descriptors, const CallHandler& handler) {
-        int error = 0;
-        never_ = Platform::Ipc::CancelSignal::Create(error);
-        stop_ = Platform::Ipc::CancelSignal::Create(error);
-        auto channel = SharedMemoryBufferServer::Open(
-            ManagementChannelSize, Platform::Ipc::Descriptor(::fcntl(descriptors.managementMemory, F_DUPFD_CLOEXEC, 0)),
-            Platform::Ipc::Descriptor(::fcntl(descriptors.managementDoorbell, F_DUPFD_CLOEXEC, 0)), error);
-        const Platform::Ipc::WaitHandle stop = stop_.Handle();
-        channel->SetExtraWaitHandles({&stop, 1});
-        thread_ = std::thread([channel = std::move(channel), handler]() mutable {
+        thread_ = std::thread([channel = OpenManagementChannel(descriptors), handler]() mutable {
             ServerProcess(std::move(channel), handler).Run();
         });
     }
-    ~InProcessServer() override {
-        stop_.Raise();
-        thread_.join();
-    }
-    std::vector<Platform::Ipc::WaitHandle> GetWaitHandles() const override { return {never_.Handle()}; }
-
-private:
-    Platform::Ipc::CancelSignal never_;
-    Platform::Ipc::CancelSignal stop_;
-    std::thread thread_;
 };
 
 }  // namespace
