@@ -17,6 +17,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -95,11 +96,6 @@ CString TargetConnectionQuery() {
     return sql;
 }
 
-CString Quoted(CString text) {
-    text.Replace("'", "''");
-    return "'" + text + "'";
-}
-
 }  // namespace
 
 bool LookupProcedure() {
@@ -172,7 +168,7 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     const CString name(std::string_view(record.name.str()).substr(
         0, Orlevant::Utf8PrefixBytes(record.name.str(), kMaxObjectNameLength)));
     const CString sql = "SELECT oo_type_key, oo_obj_key FROM " + RunState.schema +
-                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(" + Quoted(name) + ")";
+                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(" + SqlTextLiteral(name) + ")";
     if (!query.Execute(sql, "Object table lookup error. %s. %s")) {
         return false;
     }
@@ -216,7 +212,7 @@ void LookupParameter(const char* name, CString& value) {
     SQLLEN indicator = 0;
     SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
-                        "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(" + Quoted(name) + ")";
+                        "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(" + SqlTextLiteral(name) + ")";
     if (!CheckOdbcResult(ExecuteSql(statement.Handle(), sql), LogLevel::Warning, handles,
                          "Parameter lookup error %s. %s")) {
         return;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "OdbcSlotPool/OdbcSlot.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant {
 namespace {
@@ -12,10 +13,8 @@ namespace {
 constexpr SQLLEN kInitialReturnIndicator = 256;
 
 CString SessionIdentifierCall(const CString& user) {
-    CString quoted = user;
-    quoted.Replace("'", "''");
     CString call;
-    call.Format("{?=CALL DBMS_SESSION.set_identifier('%s')}", quoted.GetString());
+    call.Format("{?=CALL DBMS_SESSION.set_identifier(%s)}", SqlTextLiteral(user).GetString());
     return call;
 }
 

@@ -11,6 +11,7 @@
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlColumnTemplate.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -302,7 +303,7 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
     if (!statement.Acquired()) {
         return;
     }
-    conditionValue.Replace("'", "''");
+    conditionValue = SqlQuotesDoubled(conditionValue);
     CString sql;
     sql.Format("SELECT %s,%s FROM %s%s where %s = '%s'%s", firstColumn.GetString(), secondColumn.GetString(),
                MetaSchema.GetString(), table.GetString(), conditionColumn.GetString(), conditionValue.GetString(),

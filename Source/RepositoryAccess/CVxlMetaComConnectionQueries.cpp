@@ -12,6 +12,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
         return true;
     }
     // The user name comes from the command line: quoted so it can only be compared.
-    CString user = MetaUserName;
-    user.Replace("'", "''");
+    const CString user = SqlQuotesDoubled(MetaUserName);
     CString sql;
     sql.Format("SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END "
                "FROM DBC.Users where UserName = '%s' %s",

@@ -10,6 +10,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ CString LookupClause(structVxlConnection& connection) {
         clause.Format("WHERE dc_obj_key = %d ", connection.connectKey);
     } else if (!connection.name.IsEmpty()) {
         connection.name.MakeUpper();
-        CString quoted = connection.name;
-        quoted.Replace("'", "''");
-        clause.Format("WHERE UPPER(dc_name) = '%s' ", quoted.GetString());
+        clause.Format("WHERE UPPER(dc_name) = '%s' ", SqlQuotesDoubled(connection.name).GetString());
     } else {
         clause = "WHERE dc_attributes LIKE '%DataWarehouse;%' ";
     }

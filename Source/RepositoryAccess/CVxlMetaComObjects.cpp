@@ -12,6 +12,7 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -175,9 +176,7 @@ CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& looku
     } else {
         // The name is compared, never run: its quotes are doubled.
         object.name.MakeUpper();
-        CString quoted = object.name;
-        quoted.Replace("'", "''");
-        where = "WHERE UPPER(oo_name) = '" + quoted + "' ";
+        where = "WHERE UPPER(oo_name) = " + SqlTextLiteral(object.name) + " ";
     }
     return TranslateSqlDialectMacros(sql + where + MetaTerminator, RepositoryDatabaseType);
 }

@@ -6,24 +6,19 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
-
-// Names go into the statement as quoted literals, so they can only be compared.
-CString Escaped(CString text) {
-    text.Replace("'", "''");
-    return text;
-}
 
 // The comparison of a trimmed, upper-cased parameter name with a literal.
 CString ParameterNameMatch(const char* comparison, const CString& literal) {
     CString clause;
     if (MetaDatabaseType == DbTeradata) {
         clause.Format("UPPER(TRIM(BOTH FROM dss_parameter_name)) %s UPPER(TRIM(BOTH FROM '%s')) ", comparison,
-                      Escaped(literal).GetString());
+                      SqlQuotesDoubled(literal).GetString());
     } else {
         clause.Format("UPPER(LTRIM(RTRIM(dss_parameter_name))) %s UPPER(LTRIM(RTRIM('%s'))) ", comparison,
-                      Escaped(literal).GetString());
+                      SqlQuotesDoubled(literal).GetString());
     }
     return clause;
 }
@@ -89,7 +84,7 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
         return variableName;
     }
     const char* p = MetaSchema.GetString();
-    const CString object = Escaped(objectName);
+    const CString object = SqlQuotesDoubled(objectName);
     const char* o = object.GetString();
     CString sql;
     sql.Format("SELECT COALESCE(tab.epv_value, src.epv_value, tgt.epv_value, scr.epv_value, pro.epv_value, '') FROM "
@@ -106,7 +101,7 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
                "')) AND scr.epv_def_key = def.epd_key LEFT OUTER JOIN %svx_ext_prop_value pro  ON pro.epv_obj_key = "
                "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER('%s"
                "'))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER('%s')%s",
-               p, p, p, o, p, p, o, p, p, p, p, o, p, p, o, p, p, o, Escaped(variableName).GetString(),
+               p, p, p, o, p, p, o, p, p, p, p, o, p, p, o, p, p, o, SqlQuotesDoubled(variableName).GetString(),
                MetaTerminator.GetString());
     return ReadSingleValue(sql, found);
 }

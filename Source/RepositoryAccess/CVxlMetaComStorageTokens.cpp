@@ -8,6 +8,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -334,7 +335,7 @@ bool CVxlMetaCom::UpdateHiveColumnAttributes(const structVxlStorage& storage, co
             }
         }
         // The attribute text is data: quoted so it can only ever be stored.
-        attributes.Replace("'", "''");
+        attributes = SqlQuotesDoubled(attributes);
         CString sql;
         sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_attributes = '%s' WHERE vx_ZA_obj_key = %d AND   vx_ZA_col_key = %d ",
                    attributes.GetString(), columns.objKey, column.colKey);

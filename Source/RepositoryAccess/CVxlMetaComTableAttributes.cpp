@@ -8,6 +8,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ CString Joined(const std::vector<const char*>& parts, const char* separator) {
 std::vector<CString> QuotedPieces(const CString& text, size_t columns) {
     std::vector<CString> pieces;
     for (size_t i = 0; i < columns; ++i) {
-        CString piece = text.Mid(static_cast<int>(i) * kPieceLength, kPieceLength);
-        piece.Replace("'", "''");
-        pieces.push_back(piece);
+        pieces.push_back(SqlQuotesDoubled(text.Mid(static_cast<int>(i) * kPieceLength, kPieceLength)));
     }
     return pieces;
 }

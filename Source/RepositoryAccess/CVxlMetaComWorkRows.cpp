@@ -8,6 +8,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ namespace {
 // characters, never inside one) first, so doubling the quotes afterwards can never
 // leave a lone quote at the cut.
 CString Literal(const CString& text, int maxLength) {
-    CString cut = text.Left(static_cast<int>(Orlevant::Utf8PrefixBytes(text.str(), static_cast<size_t>(maxLength))));
-    cut.Replace("'", "''");
-    return "'" + cut + "'";
+    return SqlTextLiteral(
+        text.Left(static_cast<int>(Orlevant::Utf8PrefixBytes(text.str(), static_cast<size_t>(maxLength)))));
 }
 
 // Splits off the text up to the next delimiter; false when none follows (the
@@ -123,7 +123,7 @@ bool CVxlMetaCom::ProcessVxWrkLine(CString& line) {
     // prefix position belongs to the line as written too, so "<NULL>" goes only
     // after the cut.
     CString rest = line.Mid(at + CString(prefixes[kind]).GetLength());
-    line.Replace("'", "''");
+    line = SqlQuotesDoubled(line);
     rest.Replace("<NULL>", "");
 
     bool written = false;
