@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+#include <list>
+#include <string>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -70,6 +72,8 @@ public:
     // False when no slot could be had (lastError tells why).
     bool Acquired() const { return acquired_; }
     SQLHSTMT Handle() const { return statement_; }
+    SQLHDBC Connection() const { return connection_; }
+    CVxlMetaCom& Meta() const { return meta_; }
     int Slot() const { return slot_; }
 
     // Runs sql with the text as caption; false when the check reported a failure.
@@ -83,7 +87,12 @@ public:
 
     void Bind(int column, TextColumn& target);
     void Bind(int column, IntColumn& target);
-    // Closes the cursor and unbinds, keeping the slot for another statement.
+    // Binds text as input parameter number parameter (from 1) of the next
+    // executions: the value goes to the driver as data, never as statement text.
+    // The statement keeps its own copy until Reset.
+    void BindText(int parameter, const CString& text);
+    // Closes the cursor and unbinds columns and parameters, keeping the slot for
+    // another statement.
     void Reset();
     void Release();
 
@@ -95,4 +104,10 @@ private:
     SQLHDBC connection_ = nullptr;
     SQLHSTMT statement_ = nullptr;
     CString lastSql_;
+    // Parameter values stay where the driver was told they are until Reset.
+    struct BoundText {
+        std::string value;
+        SQLLEN length;
+    };
+    std::list<BoundText> boundTexts_;
 };

@@ -1,0 +1,36 @@
+// MetaTransaction: several repository statements on one slot stored all together or not at all.
+#pragma once
+
+#include <sql.h>
+
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/MetaStatement.h"
+
+// Turns autocommit off on the statement's connection for its lifetime. Commit
+// stores what the statements wrote; without a successful Commit everything is
+// rolled back when the transaction ends. Autocommit is on again afterwards, so
+// the pooled connection goes back as it came.
+class MetaTransaction {
+public:
+    explicit MetaTransaction(MetaStatement& statement);
+    ~MetaTransaction();
+    MetaTransaction(const MetaTransaction&) = delete;
+    MetaTransaction& operator=(const MetaTransaction&) = delete;
+
+    // False when autocommit could not be turned off (then the statements must not
+    // run: they would not be undone); the failure went through the central check.
+    bool Started() const { return started_; }
+    // False when the commit failed; the central check reported it with
+    // failureMessage, and the writes are rolled back when the transaction ends.
+    bool Commit(const CString& failureMessage);
+
+private:
+    // The transaction's connection while the pool still holds it; a connection the
+    // check dropped for a lost link is gone, and its transaction with it.
+    bool ConnectionAlive() const;
+
+    MetaStatement& statement_;
+    SQLHDBC connection_;
+    bool started_ = false;
+    bool committed_ = false;
+};
