@@ -139,6 +139,11 @@ TEST(DisplayNamesTest, DistributionCodes) {
     for (const auto& c : cases) {
         EXPECT_EQ(DistributionCode(c.dbType, c.name), c.code) << c.dbType << "/" << c.name;
     }
+    // On the repository's own type a name and its code read back into each other.
+    const RepositorySettingsGuard pdw(11, "");
+    for (const char* code : {"E", "R", "H"}) {
+        EXPECT_EQ(DistributionCode(0, NetezzaDistributionName(0, 6, code)), code) << code;
+    }
 }
 
 TEST(DisplayNamesTest, SubTypeLettersByTypeAndDatabase) {

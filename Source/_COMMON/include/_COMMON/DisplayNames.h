@@ -12,7 +12,8 @@ CString ScheduleFrequencyName(int frequency);
 
 // The distribution of a table from its one-letter code: "N" on Netezza (6), "E" on
 // PDW (11), "R" and "H" anywhere; any other code (also empty, or longer than one
-// character) the database type's default. Letters compare with case.
+// character) the database type's default. Letters compare with case. A database
+// type of 0 is the repository's type.
 CString NetezzaDistributionName(int dbType, int objectType, CString code);
 
 // The name of a table sub-type letter for an object type; dbType 0 is the
