@@ -233,6 +233,15 @@ TEST(LoadTableOptionsTest, ComposedTextsForEachLoadRoute) {
     db2Minimal.loadOption = "REPLACE";
     db2Minimal.checkExists = 0;
     db2Minimal.unicode = 1;
+    structVxlLoadTable teradataTpt = TableFor(4, 5);
+    teradataTpt.failIncompleteLoad = 1;
+    teradataTpt.tptMode = "LOAD";
+    teradataTpt.tptCharset = "ASCII";
+    teradataTpt.minSessions = "1";
+    structVxlLoadTable pdwFile = TableFor(11, 7);
+    pdwFile.charset = "UTF8";
+    pdwFile.pdwLoadMode = "Append";
+    const structVxlLoadTable pdwSsis = TableFor(11, 4);
     const struct {
         const char* name;
         const structVxlLoadTable& table;
@@ -251,6 +260,17 @@ TEST(LoadTableOptionsTest, ComposedTextsForEachLoadRoute) {
          "REC_DELIM=0000;;ENCLOSED=0001;\";ENCTYPE=0;ESCAPE=00;;NULLAS=00;;MODIFIER=0000;;OPTIONS=0000;;"
          "OPTIONS_DELIM=01;,;FILEFMT=000;;INSERT_HINT=0000;;MINIMAL_LOGGING;LOAD_OPTION=0007;REPLACE;"
          "NO_CHECK_EXISTS;UNICODE;"},
+        {"teradata tpt load", teradataTpt,
+         "REC_DELIM=0000;;ENCLOSED=0001;\";ENCTYPE=0;ESCAPE=00;;NULLAS=00;;MODIFIER=0000;;OPTIONS=0000;;"
+         "OPTIONS_DELIM=01;,;FILEFMT=000;;INSERT_HINT=0000;;FAIL_INCOMPLETE_LOAD;TPTMODE=0004;LOAD;"
+         "CHARSET=0005;ASCII;MINSESSION=0001;1;"},
+        {"pdw file load", pdwFile,
+         "REC_DELIM=0000;;ENCLOSED=0001;\";ENCTYPE=0;ESCAPE=00;;NULLAS=00;;MODIFIER=0000;;OPTIONS=0000;;"
+         "OPTIONS_DELIM=01;,;FILEFMT=000;;CHARSET=0004;UTF8;INSERT_HINT=0000;;PDWLOADMODE=06;Append;"},
+        {"pdw integration services load", pdwSsis,
+         "REC_DELIM=0000;;ENCLOSED=0001;\";ENCTYPE=0;ESCAPE=00;;NULLAS=00;;MODIFIER=0000;;OPTIONS=0000;;"
+         "OPTIONS_DELIM=01;,;FILEFMT=000;;INSERT_HINT=0000;;SSISFASTLOAD=TRUE;SSISTABLELOCK=TRUE;SSISCOUNT=TRUE;"
+         "SRCCASE=NONE;SSISCOMMIT=0010;2147483647;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Composed(c.table), c.text) << c.name;
