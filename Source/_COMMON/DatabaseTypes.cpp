@@ -17,9 +17,9 @@ bool IsOneOf(int value, std::initializer_list<int> members) {
     return std::find(members.begin(), members.end(), value) != members.end();
 }
 
-int OrRepositoryType(int type) { return type == DbLocal ? MetaDatabaseType : type; }
-
 }  // namespace
+
+int OrRepositoryType(int type) { return type == DbLocal ? MetaDatabaseType : type; }
 
 CString DatabaseTypeName(int type) {
     if (type == DbCustom) {

@@ -17,6 +17,8 @@ CString ScheduleFrequencyName(int frequency) {
 }
 
 CString NetezzaDistributionName(int dbType, int objectType, CString code) {
+    // Resolved like DistributionCode, so a name and its code agree on the repository's type.
+    dbType = OrRepositoryType(dbType);
     if (code == "N" && dbType == DbNetezza) {
         return "Netezza Designated";
     }

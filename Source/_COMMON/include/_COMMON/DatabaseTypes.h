@@ -7,6 +7,9 @@
 // The codes are those of DatabaseType; where a function says so, 0 stands for the
 // repository's own type (MetaDatabaseType).
 
+// The repository's type for 0, else the type itself.
+int OrRepositoryType(int type);
+
 // The display name; 13 gives the custom type name with "*", any unknown code "Unknown".
 CString DatabaseTypeName(int type);
 // The code 2-12 whose name equals name exactly; -1 for anything else, including

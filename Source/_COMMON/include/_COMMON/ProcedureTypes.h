@@ -62,6 +62,9 @@ public:
 
     bool IsUserDefined() const;
     CString GetDisplayName() const;
+    // Equal codes (with case) and user-defined flags, and for user-defined types
+    // equal keys.
+    bool operator==(const ScriptType& other) const;
 
     CString code;
     int key = 0;
