@@ -106,6 +106,24 @@ TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
     EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
 }
 
+TEST_P(CodeSaveTest, ALongProcedureIsSentInPartsCutBetweenCharacters) {
+    // Nine lines of 2000 three-byte characters: three parts of the save procedure's
+    // call, each cut after a whole character (a cut by bytes would split one).
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        line += "\xE6\x9D\xB1";
+    }
+    std::string code;
+    std::vector<Row> expected;
+    for (int number = 1; number <= 9; ++number) {
+        code += line + "\n";
+        expected.push_back({std::to_string(number), line + "\n"});
+    }
+    ASSERT_TRUE(meta.SaveProcedureCode(kKey, code.c_str())) << meta.lastError.str();
+    EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? "Procedure saved" : "");
+    EXPECT_TRUE(Lines(kProcedure) == expected) << "the stored lines differ from the saved text";
+}
+
 TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
     // 1.2 million characters: more than one batch of the row path, and more than
     // the save procedure takes, so the procedure's refusal gives way to the rows.
