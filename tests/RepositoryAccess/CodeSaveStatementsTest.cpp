@@ -19,16 +19,6 @@ protected:
     void UseRepositoryType(int dbType) {
         InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", dbType, 1);
     }
-    // The recorded texts that contain part, in order.
-    std::vector<std::string> Recorded(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const std::string& sql : scripted->RecordedSql()) {
-            if (sql.find(part) != std::string::npos) {
-                found.push_back(sql);
-            }
-        }
-        return found;
-    }
     // A batch of lines statements reports one row for each statement after the first.
     void AnswerRowCounts(const std::string& part, int lines, SQLLEN rowsEach = 1) {
         scripted->AnswerSqlContaining(part, {SQL_SUCCESS, std::vector<VxlTest::ScriptedResultSet>(lines), rowsEach});
@@ -67,9 +57,9 @@ TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
     AnswerRowCounts("INSERT INTO", 3);
     for (const RowPathCase& item : kRowPathCases) {
         UseRepositoryType(item.dbType);
-        const size_t before = Recorded("INSERT INTO").size();
+        const size_t before = RecordedSqlContaining("INSERT INTO").size();
         ASSERT_TRUE(meta->SaveScriptCode(42, kCode)) << item.name << ": " << meta->lastError.str();
-        const std::vector<std::string> inserts = Recorded("INSERT INTO");
+        const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO");
         EXPECT_EQ(std::vector<std::string>(inserts.begin() + static_cast<long>(before), inserts.end()),
                   item.statements)
             << item.name;
@@ -83,7 +73,7 @@ TEST_F(CodeSaveStatementsTest, Db2RunsEveryLineAfterTheTenthAlone) {
         code += "line " + std::to_string(line) + "\n";
     }
     ASSERT_TRUE(meta->SaveTemplateCode(7, code.c_str())) << meta->lastError.str();
-    const std::vector<std::string> inserts = Recorded("INSERT INTO dbo.vx_tem_line");
+    const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO dbo.vx_tem_line");
     ASSERT_EQ(inserts.size(), 3u);
     EXPECT_NE(inserts[0].find("SELECT 7,10,'line 10\n'"), std::string::npos);
     EXPECT_EQ(inserts[0].find("SELECT 7,11,"), std::string::npos);
@@ -107,7 +97,7 @@ TEST_F(CodeSaveStatementsTest, OnlyRepositoriesThatMayHaveTheSaveProcedureAreAsk
         EXPECT_FALSE(fresh.IsFastProcedureSaveAvailable());
     }
     // Only the Teradata repository was probed, once, and without the call's braces.
-    EXPECT_EQ(Recorded("Vx_Procedure_Save"),
+    EXPECT_EQ(RecordedSqlContaining("Vx_Procedure_Save"),
               std::vector<std::string>{"call dbo.Vx_Procedure_Save(0,'CHECKIT','','','','','','','','','',?,?);"});
 }
 
@@ -133,10 +123,10 @@ const HeaderCase kHeaderCases[] = {
 
 TEST_F(CodeSaveStatementsTest, HeaderWritersRunOneUpdateOrRefuse) {
     for (const HeaderCase& item : kHeaderCases) {
-        const size_t before = Recorded("UPDATE").size();
+        const size_t before = RecordedSqlContaining("UPDATE").size();
         const bool refused = std::string(item.statement).empty();
         EXPECT_EQ(item.write(*meta), !refused) << item.name;
-        const std::vector<std::string> updates = Recorded("UPDATE");
+        const std::vector<std::string> updates = RecordedSqlContaining("UPDATE");
         ASSERT_EQ(updates.size(), before + (refused ? 0 : 1)) << item.name;
         if (!refused) {
             EXPECT_EQ(updates.back(), item.statement) << item.name;

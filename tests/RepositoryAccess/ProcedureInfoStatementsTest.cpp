@@ -26,15 +26,6 @@ protected:
                                           std::to_string(key) + " ",
                                       {SQL_SUCCESS, {{{}, {std::move(row)}}}});
     }
-    std::vector<std::string> Recorded(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const std::string& sql : scripted->RecordedSql()) {
-            if (sql.find(part) != std::string::npos) {
-                found.push_back(sql);
-            }
-        }
-        return found;
-    }
 };
 
 struct NameCase {
@@ -69,7 +60,7 @@ TEST_F(ProcedureInfoStatementsTest, ANameIsLookedUpAsABoundValue) {
     structVxlProcedureInfo info;
     info.procName = "x' OR '1'='1";
     ASSERT_TRUE(meta->GetProcedureInfo(info)) << meta->lastError.str();
-    const std::vector<std::string> queries = Recorded("ph_name");
+    const std::vector<std::string> queries = RecordedSqlContaining("ph_name");
     ASSERT_EQ(queries.size(), 2u);  // the header and its attribute
     for (const std::string& sql : queries) {
         EXPECT_NE(sql.find("WHERE ph_name = ? ;"), std::string::npos) << sql;
@@ -84,7 +75,7 @@ TEST_F(ProcedureInfoStatementsTest, SqlServersFirstDayMeansNeverUpdated) {
     scripted->AnswerSqlContaining("WHERE abc.ft_obj_key = 8;", {SQL_SUCCESS, {{{}, {{"2026-01-01 00:00:00"}}}}});
     EXPECT_FALSE(meta->IsUpdateProcedureModified(5, 7));
     EXPECT_TRUE(meta->IsUpdateProcedureModified(5, 8));
-    EXPECT_EQ(Recorded("ph.ph_updated").front(), kQuery);
+    EXPECT_EQ(RecordedSqlContaining("ph.ph_updated").front(), kQuery);
 }
 
 }  // namespace
