@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
 
 namespace {
 
@@ -104,6 +106,20 @@ TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
     ASSERT_TRUE(meta.SaveProcedureCode(kKey + 1, "call vx_procedure_save(1)"));
     EXPECT_EQ(Lines(kProcedure, kKey + 1), (std::vector<Row>{{"1", "call vx_procedure_save(1)"}}));
     EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
+}
+
+TEST_P(CodeSaveTest, ThroughTheBridgeTheSameLinesAreStored) {
+    // The 32-bit ODBC server carries the procedure's output parameters and the
+    // batches' row counts back to the caller.
+    MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+    EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
+    for (const CodeKind& kind : {kProcedure, kScript}) {
+        for (const SaveCase& item : kSaveCases) {
+            Cleanup();
+            EXPECT_TRUE(meta.SaveCode(kKey, item.code.c_str(), kind.kind)) << item.name << ": " << meta.lastError.str();
+            EXPECT_EQ(Lines(kind), item.lines) << kind.table << ": " << item.name;
+        }
+    }
 }
 
 TEST_P(CodeSaveTest, ALongProcedureIsSentInPartsCutBetweenCharacters) {
