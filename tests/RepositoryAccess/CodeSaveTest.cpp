@@ -140,6 +140,32 @@ TEST_P(CodeSaveTest, ALongProcedureIsSentInPartsCutBetweenCharacters) {
     EXPECT_TRUE(Lines(kProcedure) == expected) << "the stored lines differ from the saved text";
 }
 
+TEST_P(CodeSaveTest, TheSaveProcedureTakesTextsBelowItsLimit) {
+    const std::string line = std::string(3999, 'x') + "\n";
+    std::string full;
+    for (int i = 0; i < 16; ++i) {
+        full += line;
+    }
+    struct {
+        const char* name;
+        std::string code;
+        const char* message;  // what the procedure answers where the repository has it
+    } const cases[] = {
+        // 63999 characters: eight parts, the last of 7999.
+        {"just below the limit", full.substr(0, 63999), "Procedure saved"},
+        // 64000 characters go row by row, and the refusal is not left behind.
+        {"at the limit", full, ""},
+    };
+    for (const auto& item : cases) {
+        Cleanup();
+        ASSERT_TRUE(meta.SaveProcedureCode(kKey, item.code.c_str())) << item.name << ": " << meta.lastError.str();
+        EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? item.message : "") << item.name;
+        const std::vector<Row> lines = Lines(kProcedure);
+        ASSERT_EQ(lines.size(), 16u) << item.name;
+        EXPECT_EQ(lines.back()[1], item.code.substr(15 * line.size())) << item.name;
+    }
+}
+
 TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
     // 1.2 million characters: more than one batch of the row path, and more than
     // the save procedure takes, so the procedure's refusal gives way to the rows.
