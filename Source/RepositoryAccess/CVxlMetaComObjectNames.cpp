@@ -1,19 +1,8 @@
 // The qualified names of an object record as its target database writes them.
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "QualifiedNamePart.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
-
-namespace {
-
-// A database or schema part: in double quotes when the target encapsulates
-// identifiers that way, right-trimmed, followed by ".".
-CString NamePart(const CString& part, const structVxlTargetAttributes& attributes) {
-    CString text = attributes.encapsulation == "\"\"" ? "\"" + part + "\"" : part;
-    text.TrimRight();
-    return text + ".";
-}
-
-}  // namespace
 
 void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes) {
     object.qualifiedName.Empty();
@@ -26,14 +15,14 @@ void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTa
         }
     } else {
         if (!object.database.IsEmpty()) {
-            object.qualifiedName = NamePart(object.database, attributes);
+            object.qualifiedName = QualifiedNamePart(object.database, attributes);
             if (object.schema.IsEmpty() && object.effectiveDbType != DbTeradata && object.effectiveDbType != DbHive &&
                 object.effectiveDbType != DbTabular) {
                 object.qualifiedName += ".";
             }
         }
         if (!object.schema.IsEmpty()) {
-            const CString schema = NamePart(object.schema, attributes);
+            const CString schema = QualifiedNamePart(object.schema, attributes);
             object.qualifiedName += schema;
             object.schemaQualifiedName += schema;
         }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
@@ -26,6 +28,17 @@ protected:
     void TearDown() override {
         meta.reset();
         MetaIdentifierUser.Empty();
+    }
+
+    // The recorded SQL texts that contain part, in order.
+    std::vector<std::string> RecordedSqlContaining(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const std::string& sql : scripted->RecordedSql()) {
+            if (sql.find(part) != std::string::npos) {
+                found.push_back(sql);
+            }
+        }
+        return found;
     }
 
     ScriptedBackEnd* scripted = nullptr;

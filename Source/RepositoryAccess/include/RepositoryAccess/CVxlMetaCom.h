@@ -20,6 +20,8 @@
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlScriptInfo.h"
+#include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TemplateEngine {
@@ -343,6 +345,36 @@ public:
     bool UpdateHiveColumnAttributes(const structVxlStorage& storage, const structVxlColumnList& columns);
     void SetHiveStorageDefaults(structVxlHiveStorage& hive);
     // ---- end of storage properties ------------------------------------------------
+
+    // ---- Code saving and procedure and script information -------------------------
+    // Stores a code text as numbered lines of the kind's line table (1 procedure,
+    // 3 script, 4 template), through the repository's save procedure where it has
+    // one, else by batched INSERTs that run as one transaction. Deletes nothing.
+    // False for another kind (nothing touched), when no statement can be had, or
+    // when the lines could not all be stored; then no line of this call is stored
+    // and lastError and the error row tell why.
+    bool SaveCode(int objectKey, CString code, int kind);
+    bool SaveProcedureCode(int objectKey, CString code);
+    bool SaveScriptCode(int objectKey, CString code);
+    bool SaveTemplateCode(int objectKey, CString code);
+    // Whether the repository has the save procedure; asked once per object.
+    bool IsFastProcedureSaveAvailable();
+    // One UPDATE of a header; false without a statement for a key below 1 (and, for
+    // the script's connection, a key below 0, for the script type, an empty code),
+    // or after a failed check (lastError set).
+    bool UpdateProcedureHeaderType(int procedureKey, ProcedureType type);
+    bool UpdateScriptConnectionKey(int scriptKey, int connectKey);
+    bool UpdateScriptHeaderType(int scriptKey, const ScriptType& type);
+    // Fill the record from the header of the procedure or script named by its key
+    // (or, when that is 0 or less, its name), with its target and connection. False
+    // with lastError set when neither is given, it is not found or a query failed;
+    // the record is then partly reset.
+    bool GetProcedureInfo(structVxlProcedureInfo& info);
+    bool GetScriptInfo(structVxlScriptInfo& info);
+    // True when the object's update procedure has a recorded update time; false
+    // also when it cannot be read (lastError set).
+    bool IsUpdateProcedureModified(int objectType, int objectKey);
+    // ---- end of code saving and procedure information -----------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

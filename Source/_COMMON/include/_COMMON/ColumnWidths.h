@@ -40,4 +40,11 @@ constexpr int LoginDialogue = 64;
 // The text column of a selected pair of values.
 constexpr int SelectedValue = 63;
 
+// ---- Procedure and script information ----
+// Purposes of procedures and scripts.
+constexpr int Purpose = 512;
+// Status texts of procedures and scripts.
+constexpr int Status = 192;
+// A time read as text: "YYYY-MM-DD HH:MM:SS".
+constexpr int TimestampText = 19;
 }  // namespace ColumnWidth

@@ -1,0 +1,142 @@
+// Saving code texts as numbered lines: the repository's save procedure, else batched INSERTs.
+#include <sqlext.h>
+
+#include "CodeSaveStatements.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr int kProcedureCode = 1;
+constexpr int kScriptCode = 3;
+constexpr int kTemplateCode = 4;
+// The save procedure's answer to the probe when it is there.
+constexpr SQLINTEGER kFastSaveProbeAnswer = -99;
+constexpr int kFastSaveMessageSize = 256;
+
+// The two output parameters of the save procedure: its message and its result.
+struct FastSaveAnswer {
+    char message[kFastSaveMessageSize] = {};
+    SQLLEN messageLength = kFastSaveMessageSize;
+    SQLINTEGER result = 0;
+    SQLLEN resultLength = sizeof(SQLINTEGER);
+};
+
+// Runs one call of the save procedure; false when the check reported a failure.
+bool CallSaveProcedure(MetaStatement& statement, const CString& call, FastSaveAnswer& answer) {
+    SQLBindParameter(statement.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, answer.message,
+                     kFastSaveMessageSize, &answer.messageLength);
+    SQLBindParameter(statement.Handle(), 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &answer.result,
+                     sizeof answer.result, &answer.resultLength);
+    return statement.Execute(call, "Attempt to exec Vx_Procedure_Save failed!\n");
+}
+
+// The rows a multi-statement batch reports after its first statement, read through
+// SQLMoreResults; rc is left with the call's last result.
+SQLLEN CountFollowingRows(SQLHSTMT statement, SQLRETURN& rc) {
+    SQLLEN total = 0;
+    while ((rc = SQLMoreResults(statement)) == SQL_SUCCESS) {
+        SQLLEN rows = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(statement, &rows)) && rows >= 0) {
+            total += rows;
+        }
+    }
+    return total;
+}
+
+// The SQLite ODBC driver (0.9998) refuses a text of several statements with "only
+// one SQL statement allowed", so there each line's INSERT runs on its own.
+bool TakesOneStatementPerExecution(SQLHDBC connection) {
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)) &&
+           CString(name) == "SQLite";
+}
+
+}  // namespace
+
+bool CVxlMetaCom::IsFastProcedureSaveAvailable() {
+    if (fastSaveChecked) {
+        return fastSaveAvailable;
+    }
+    fastSaveChecked = true;
+    fastSaveAvailable = false;
+    if (MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbDb2 || MetaDatabaseType == DbOracle) {
+        return false;
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    FastSaveAnswer answer;
+    if (CallSaveProcedure(statement, SaveProcedureCall("0,'CHECKIT','','','','','','','','','',?,?"), answer)) {
+        fastSaveAvailable = answer.result == kFastSaveProbeAnswer;
+    }
+    return fastSaveAvailable;
+}
+
+bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
+    const std::optional<CodeLineTable> table = CodeLineTableOf(kind);
+    if (!table) {
+        return false;
+    }
+    CString upper = code;
+    upper.MakeUpper();
+    if (kind == kProcedureCode && IsFastProcedureSaveAvailable() && upper.Find("VX_PROCEDURE_SAVE") < 0) {
+        if (const auto parts = FastSaveParts(code, lastError)) {
+            CString arguments;
+            arguments.Format("%d", objectKey);
+            for (const CString& part : *parts) {
+                arguments += ",'" + part + "'";
+            }
+            MetaStatement statement(*this);
+            if (!statement.Acquired()) {
+                return false;
+            }
+            FastSaveAnswer answer;
+            if (CallSaveProcedure(statement, SaveProcedureCall(arguments + ",?,?"), answer)) {
+                lastError = answer.messageLength == SQL_NULL_DATA ? "" : answer.message;
+                if (answer.result >= 0) {
+                    return true;
+                }
+            }
+        }
+    }
+
+    // The row path: every batch in one transaction, so a failure stores no line of
+    // this save and a retry cannot double the lines stored before it.
+    MetaStatement statement(*this);
+    MetaTransaction transaction(statement);
+    if (!transaction.Started()) {
+        return false;
+    }
+    const CString failure = "Attempt to insert " + table->name + " line has failed!\n";
+    const bool countRows = MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata;
+    const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
+    const bool stored = ForEachCodeLineBatch(objectKey, code, *table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
+        SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
+        if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
+            return false;
+        }
+        if (countRows && CountFollowingRows(statement.Handle(), rc) != batch.lineCount - 1) {
+            return !statement.Failed(rc, "Attempt to insert " + table->name +
+                                             " line has failed, not all rows saved. Please retry to save.\n");
+        }
+        SQLFreeStmt(statement.Handle(), SQL_CLOSE);
+        return true;
+    });
+    if (!stored || !transaction.Commit(failure)) {
+        return false;
+    }
+    lastError.Empty();
+    return true;
+}
+
+bool CVxlMetaCom::SaveProcedureCode(int objectKey, CString code) { return SaveCode(objectKey, code, kProcedureCode); }
+
+bool CVxlMetaCom::SaveScriptCode(int objectKey, CString code) { return SaveCode(objectKey, code, kScriptCode); }
+
+bool CVxlMetaCom::SaveTemplateCode(int objectKey, CString code) { return SaveCode(objectKey, code, kTemplateCode); }

@@ -1,0 +1,179 @@
+// Procedure information as a whole: header, target, connection, qualified and call names.
+#include <sqlext.h>
+
+#include <sstream>
+
+#include "HeaderInfoQuery.h"
+#include "QualifiedNamePart.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SqlPlaceholders.h"
+
+namespace {
+
+const HeaderInfoNames kProcedureHeader{"ph_", "vx_pro_header"};
+
+bool IsSqlServerOrPdw(int dbType) { return dbType == DbSqlServer || dbType == DbPdw; }
+
+void ResetProcedureInfo(structVxlProcedureInfo& info) {
+    info.procConnectKey = 0;
+    info.targetKey = 0;
+    info.templateKey = 0;
+    info.dbType = MetaDatabaseType;
+    info.effectiveDbType = MetaDatabaseType;
+    info.procDatabase.Empty();
+    info.procSchema.Empty();
+    info.procSqlName.Empty();
+    info.callName.Empty();
+    for (CString& spare : info.spareProcTexts) {
+        spare.Empty();
+    }
+    info.terminator = MetaTerminator;
+    info.parameters.clear();
+}
+
+// The name as the target calls it: database and schema before it, quoted when the
+// target encapsulates identifiers, and the names SQL Server and Netezza call by.
+void BuildProcedureNames(structVxlProcedureInfo& info, const structVxlTargetAttributes& attributes) {
+    info.procSqlName.Empty();
+    if (!info.procDatabase.IsEmpty()) {
+        info.procSqlName = QualifiedNamePart(info.procDatabase, attributes);
+        if (info.procSchema.IsEmpty() && IsSqlServerOrPdw(info.dbType)) {
+            info.procSqlName += ".";
+        }
+    }
+    if (!info.procSchema.IsEmpty()) {
+        info.procSqlName += QualifiedNamePart(info.procSchema, attributes);
+    }
+    info.procSqlName += info.procName;
+    if (info.dbType == DbNetezza) {
+        info.callName = info.procName;
+    } else if (IsSqlServerOrPdw(info.dbType)) {
+        CString schema = info.procSchema;
+        schema.TrimRight();
+        info.callName = (schema.IsEmpty() ? CString() : schema + ".") + info.procName;
+    } else {
+        info.callName = info.procSqlName;
+    }
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
+    ResetProcedureInfo(info);
+    if (info.procKey <= 0 && info.procName.IsEmpty()) {
+        lastError = "No Procedure Key or Name Provided for call to Get Procedure Info";
+        return false;
+    }
+    const int key = info.procKey;
+    const CString name = info.procName;
+    CString connectionDatabase;
+    structVxlTargetAttributes attributes;
+    {
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        const CString sql = "SELECT ph_obj_key, ph_name, ph_lock_ind, ph_type, ph_template_key, ph_connect_key, "
+                            "dc_obj_key, dc_db_type_ind, dc_db_type_ind, "
+                            "dt_target_key, dt_database, dt_schema, dt_tgt_attributes, " +
+                            HeaderInfoDescriptionColumns(kProcedureHeader) + " ,dc_database_id " +
+                            HeaderInfoJoins(kProcedureHeader) +
+                            HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
+        HeaderInfoColumns columns;
+        IntColumn targetConnectKey;
+        TextColumn databaseId(ColumnWidth::DatabaseName + 1);
+        statement.Bind(7, targetConnectKey);
+        statement.Bind(columns.Bind(statement, 8), databaseId);
+        bool found = false;
+        if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
+                      "Attempt to read Procedure info has failed!\n", [&] {
+                          found = true;
+                          info.procKey = columns.key.Value();
+                          info.procName = columns.name.Value();
+                          info.procDatabase = columns.database.Value();
+                          info.procSchema = columns.schema.Value();
+                          info.procTypeCode = columns.type.Value();
+                          info.lockInd = columns.lockInd.Value();
+                          info.targetKey = columns.targetKey.Value();
+                          info.procConnectKey = targetConnectKey.Value();
+                          if (info.targetKey <= 0) {
+                              info.procConnectKey = IsTeradataBteqProcedure(info.procTypeCode)
+                                                        ? columns.templateKey.Value()
+                                                        : columns.connectKey.Value();
+                          }
+                          info.dbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
+                          info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
+                          info.templateKey = columns.templateKey.Value();
+                          columns.CopyDescriptionTo(info);
+                          attributes.text = columns.targetAttributes.Value();
+                          connectionDatabase = databaseId.Value();
+                      })) {
+            return false;
+        }
+        if (!found) {
+            lastError = "The specified procedure could not be found.";
+            return false;
+        }
+    }
+
+    ParseTargetAttributes(attributes);
+    if (IsSqlServerOrPdw(info.dbType) && info.procDatabase.IsEmpty()) {
+        info.procDatabase = connectionDatabase;
+    }
+    if (info.targetKey <= 0) {
+        if (info.dbType == DbTeradata) {
+            info.procDatabase = MetaDatabase;
+        } else {
+            GetCurrentSchema(info.procSchema, info.dbType, -1);
+        }
+    }
+    BuildProcedureNames(info, attributes);
+
+    // Whether the procedure runs on its own connection; an unreadable setting is no.
+    MetaStatement statement(*this);
+    info.useProcConnection = false;
+    if (!statement.Acquired()) {
+        return true;
+    }
+    const CString sql = "SELECT ta_ind_1 FROM " + MetaSchema + "vx_table_attributes  JOIN " + MetaSchema +
+                        "vx_pro_header ON ph_obj_key=ta_obj_key " +
+                        HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
+    TextColumn useConnection(ColumnWidth::Indicator + 1);
+    statement.Bind(1, useConnection);
+    if (SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
+        while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
+            info.useProcConnection = useConnection.Value() == "Y";
+        }
+    }
+    return true;
+}
+
+bool CVxlMetaCom::IsUpdateProcedureModified(int objectType, int objectKey) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    std::ostringstream text;
+    text << "SELECT ph.ph_updated " << "FROM " << MetaSchema.str() << "vx_pro_header ph "
+         << "JOIN vx_ZAAA_tab abc ON abc.vx_ZA_update_key = ph.ph_obj_key " << "WHERE abc.vx_ZA_obj_key = "
+         << objectKey << MetaTerminator.str();
+    const CString sql = ReplaceMetaTablePlaceholders(CString(text.str()), objectType, "TABLE");
+    TextColumn updated(ColumnWidth::Name + 1);
+    statement.Bind(1, updated);
+    const CString failure = "Unable to determine if the update procedure has been modified";
+    const MetaCheck check{.appendDriverText = true, .ignoreNative100 = true};
+    CString value;
+    if (!ReadRows(statement, sql, failure, failure, [&] { value = updated.Value(); }, check)) {
+        return false;
+    }
+    statement.Release();
+    // SQL Server stores "never" as its first day, 1900-01-01.
+    if (MetaDatabaseType == DbSqlServer && value.Left(4) == "1900") {
+        value.Empty();
+    }
+    return !value.IsEmpty();
+}

@@ -1,0 +1,189 @@
+// The statement texts that store a code text as numbered lines, per repository type.
+#include "CodeSaveStatements.h"
+
+#include "CommonNonMfcLib/Utf8Text.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+constexpr int kFastSaveParts = 10;
+// A batch stays below this many characters, whatever the driver accepts beyond.
+constexpr int kMaxBatchLength = 1000000;
+// DB2 takes the first lines together and every later line in a statement of its own.
+constexpr int kDb2LinesInFirstStatement = 10;
+
+struct FastSaveLimits {
+    int singlePart;  // a text shorter than this goes as one part
+    int partLength;
+    int maxLength;   // a text of this length or more is refused
+    const char* refusal;
+};
+
+FastSaveLimits FastSaveLimitsOfRepository() {
+    if (MetaDatabaseType == DbTeradata) {
+        return {8000, 8000, 64000, "Procedure too big for fast save > 64000 bytes"};
+    }
+    return {32767, 32000, 320000, "Procedure too big for fast save > 320000 bytes"};
+}
+
+// SQL Server and Teradata get one INSERT ... VALUES per line; the others one INSERT
+// whose rows are SELECTs joined by UNION ALL.
+bool OneStatementPerLine() { return MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata; }
+
+CString SelectRowTail(int objectKey) {
+    CString tail;
+    if (MetaDatabaseType == DbOracle) {
+        tail = " FROM DUAL";
+    } else if (MetaDatabaseType == DbDb2) {
+        tail.Format(" FROM %svx_obj_object WHERE oo_obj_key = %d", MetaSchema.GetString(), objectKey);
+    }
+    return tail;
+}
+
+// Builds the batches of one save and hands them on.
+class BatchWriter {
+public:
+    BatchWriter(int objectKey, const CodeLineTable& table, bool oneLinePerBatch,
+                const std::function<bool(const CodeLineBatch&)>& run)
+        : objectKey_(objectKey), oneLinePerBatch_(oneLinePerBatch), run_(run), tail_(SelectRowTail(objectKey)) {
+        head_ = "INSERT INTO " + MetaSchema + table.table + " (" + table.prefix + "obj_key, " + table.prefix +
+                "line_no, " + table.prefix + "line)";
+        if (OneStatementPerLine()) {
+            head_ += " VALUES (";
+        }
+    }
+
+    // A line ending in LF; false when a flushed batch was refused.
+    bool AddLine(const CString& line) {
+        ++lineNumber_;
+        CString row;
+        if (OneStatementPerLine()) {
+            row = ValuesRow(line) + MetaTerminator + "\r\n";
+        } else {
+            row = SelectRow(line);
+        }
+        const bool db2Single = MetaDatabaseType == DbDb2 && lineNumber_ > kDb2LinesInFirstStatement;
+        if (batch_.sql.GetLength() + row.GetLength() >= kMaxBatchLength || db2Single || oneLinePerBatch_) {
+            if (!Flush()) {
+                return false;
+            }
+        }
+        Append(row);
+        return true;
+    }
+
+    // The trimmed rest after the last LF, then the last batch; true when there was
+    // nothing to store.
+    bool Finish(const CString& rest) {
+        if (!rest.IsEmpty()) {
+            if (oneLinePerBatch_ && !Flush()) {
+                return false;
+            }
+            ++lineNumber_;
+            Append(OneStatementPerLine() ? ValuesRow(rest) : SelectRow(rest));
+        }
+        if (batch_.lineCount == 0) {
+            return true;
+        }
+        batch_.sql += MetaTerminator;
+        batch_.last = true;
+        return run_(batch_);
+    }
+
+private:
+    // Runs the batch begun, if any, and starts an empty one.
+    bool Flush() {
+        if (batch_.lineCount > 0 && !run_(batch_)) {
+            return false;
+        }
+        batch_ = CodeLineBatch{};
+        return true;
+    }
+    CString ValuesRow(const CString& line) const {
+        CString row;
+        row.Format("%s%d,%d,'", head_.GetString(), objectKey_, lineNumber_);
+        return row + SqlQuotesDoubled(line) + "')";
+    }
+    CString SelectRow(const CString& line) const {
+        CString row;
+        row.Format(" SELECT %d,%d,'", objectKey_, lineNumber_);
+        return row + SqlQuotesDoubled(line) + "'" + tail_;
+    }
+    // A batch of SELECT rows begins with the head and joins later rows by UNION ALL.
+    void Append(const CString& row) {
+        if (!OneStatementPerLine()) {
+            batch_.sql += batch_.lineCount == 0 ? head_ : CString(" UNION ALL");
+        }
+        batch_.sql += row;
+        ++batch_.lineCount;
+    }
+
+    int objectKey_;
+    bool oneLinePerBatch_;
+    const std::function<bool(const CodeLineBatch&)>& run_;
+    CString tail_;
+    CString head_;
+    int lineNumber_ = 0;
+    CodeLineBatch batch_;
+};
+
+}  // namespace
+
+std::optional<CodeLineTable> CodeLineTableOf(int kind) {
+    const CString teradata = MetaDatabaseType == DbTeradata ? "zt_" : "";
+    switch (kind) {
+        case 1: return CodeLineTable{"vx_" + teradata + "pro_line", "pl_", "procedure"};
+        case 3: return CodeLineTable{"vx_" + teradata + "scr_line", "sl_", "script"};
+        case 4: return CodeLineTable{"vx_" + teradata + "tem_line", "tl_", "template"};
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::vector<CString>> FastSaveParts(const CString& code, CString& refusal) {
+    const FastSaveLimits limits = FastSaveLimitsOfRepository();
+    const int length = static_cast<int>(Orlevant::Utf8CharacterCount(code.str()));
+    if (length >= limits.maxLength) {
+        refusal = limits.refusal;
+        return std::nullopt;
+    }
+    std::vector<CString> parts(kFastSaveParts);
+    if (length < limits.singlePart) {
+        parts[0] = SqlQuotesDoubled(code);
+        return parts;
+    }
+    // Parts are cut on character boundaries, so no part holds half a character.
+    CString rest = code;
+    for (CString& part : parts) {
+        const int bytes = static_cast<int>(
+            Orlevant::Utf8PrefixBytes(rest.str(), static_cast<size_t>(limits.partLength)));
+        part = SqlQuotesDoubled(rest.Left(bytes));
+        rest = rest.Mid(bytes);
+    }
+    return parts;
+}
+
+CString SaveProcedureCall(const CString& arguments) {
+    const bool braces = MetaDatabaseType != DbTeradata;
+    CString call = braces ? "{" : "";
+    call += "call " + MetaSchema + "Vx_Procedure_Save(" + arguments + ")";
+    if (braces) {
+        call += "}";
+    }
+    return call + MetaTerminator;
+}
+
+bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, bool oneLinePerBatch,
+                          const std::function<bool(const CodeLineBatch&)>& run) {
+    BatchWriter writer(objectKey, table, oneLinePerBatch, run);
+    CString rest = code;
+    for (int end = rest.Find('\n'); end >= 0; end = rest.Find('\n')) {
+        if (!writer.AddLine(rest.Left(end + 1))) {
+            return false;
+        }
+        rest = rest.Mid(end + 1);
+    }
+    rest.Trim();
+    return writer.Finish(rest);
+}

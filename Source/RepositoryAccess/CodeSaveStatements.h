@@ -1,0 +1,42 @@
+// CodeSaveStatements: the statement texts that store a code text as numbered lines.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Platform/Mfc/CString.h"
+
+// The line table of one kind of code and the name its messages use.
+struct CodeLineTable {
+    CString table;
+    CString prefix;
+    CString name;
+};
+
+// The table of kind 1 (procedure), 3 (script) or 4 (template) on the repository's
+// database type; no value for any other kind.
+std::optional<CodeLineTable> CodeLineTableOf(int kind);
+
+// The ten parts of the save procedure's call, each with its quotes doubled; no value,
+// with refusal set, when the text is too long for the call.
+std::optional<std::vector<CString>> FastSaveParts(const CString& code, CString& refusal);
+
+// The call of the repository's save procedure with the given arguments, as the
+// repository's database type writes a call.
+CString SaveProcedureCall(const CString& arguments);
+
+// One statement text of INSERTs and the number of lines it carries.
+struct CodeLineBatch {
+    CString sql;
+    int lineCount = 0;
+    bool last = false;
+};
+
+// Cuts code into lines (each up to and including its LF; the rest trimmed and kept
+// when not empty) and hands each batch of INSERTs to run, the last one marked; stops
+// at the first batch run refuses and returns false. An empty text gives no batch.
+// With oneLinePerBatch every batch carries one line, for drivers that take one
+// statement per execution.
+bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, bool oneLinePerBatch,
+                          const std::function<bool(const CodeLineBatch&)>& run);

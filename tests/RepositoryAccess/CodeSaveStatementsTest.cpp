@@ -1,0 +1,140 @@
+// The statements that save code and write code headers on repository types we cannot run.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScriptedRepositoryFixture.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+const char* const kCode = "a\r\nit's\n  last  ";
+
+class CodeSaveStatementsTest : public VxlTest::ScriptedRepositoryTest {
+protected:
+    void UseRepositoryType(int dbType) {
+        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", dbType, 1);
+    }
+    // A batch of lines statements reports one row for each statement after the first.
+    void AnswerRowCounts(const std::string& part, int lines, SQLLEN rowsEach = 1) {
+        scripted->AnswerSqlContaining(part, {SQL_SUCCESS, std::vector<VxlTest::ScriptedResultSet>(lines), rowsEach});
+    }
+};
+
+struct RowPathCase {
+    const char* name;
+    int dbType;
+    std::vector<std::string> statements;
+};
+
+const RowPathCase kRowPathCases[] = {
+    {"SQL Server: one INSERT per line in one text",
+     2,
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
+      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
+      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
+    {"Teradata: its own line table",
+     4,
+     {"INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
+      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
+      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
+    {"Oracle: SELECTs from DUAL, no terminator",
+     5,
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM DUAL"
+      " UNION ALL SELECT 42,2,'it''s\n' FROM DUAL UNION ALL SELECT 42,3,'last' FROM DUAL"}},
+    {"DB2: SELECTs from the object table",
+     3,
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM dbo.vx_obj_object "
+      "WHERE oo_obj_key = 42 UNION ALL SELECT 42,2,'it''s\n' FROM dbo.vx_obj_object WHERE oo_obj_key = 42 "
+      "UNION ALL SELECT 42,3,'last' FROM dbo.vx_obj_object WHERE oo_obj_key = 42;"}},
+};
+
+TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
+    AnswerRowCounts("INSERT INTO", 3);
+    for (const RowPathCase& item : kRowPathCases) {
+        UseRepositoryType(item.dbType);
+        const size_t before = RecordedSqlContaining("INSERT INTO").size();
+        ASSERT_TRUE(meta->SaveScriptCode(42, kCode)) << item.name << ": " << meta->lastError.str();
+        const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO");
+        EXPECT_EQ(std::vector<std::string>(inserts.begin() + static_cast<long>(before), inserts.end()),
+                  item.statements)
+            << item.name;
+    }
+}
+
+TEST_F(CodeSaveStatementsTest, Db2RunsEveryLineAfterTheTenthAlone) {
+    UseRepositoryType(3);
+    std::string code;
+    for (int line = 1; line <= 12; ++line) {
+        code += "line " + std::to_string(line) + "\n";
+    }
+    ASSERT_TRUE(meta->SaveTemplateCode(7, code.c_str())) << meta->lastError.str();
+    const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO dbo.vx_tem_line");
+    ASSERT_EQ(inserts.size(), 3u);
+    EXPECT_NE(inserts[0].find("SELECT 7,10,'line 10\n'"), std::string::npos);
+    EXPECT_EQ(inserts[0].find("SELECT 7,11,"), std::string::npos);
+    EXPECT_EQ(inserts[1], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,11,'line 11\n' "
+                          "FROM dbo.vx_obj_object WHERE oo_obj_key = 7");
+    EXPECT_EQ(inserts[2], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,12,'line 12\n' "
+                          "FROM dbo.vx_obj_object WHERE oo_obj_key = 7;");
+}
+
+TEST_F(CodeSaveStatementsTest, RowsTheDriverDoesNotReportFailTheSave) {
+    AnswerRowCounts("INSERT INTO", 3, 0);
+    EXPECT_FALSE(meta->SaveScriptCode(42, kCode));
+    EXPECT_EQ(meta->lastError, "Attempt to insert script line has failed, not all rows saved. Please retry to save.\n");
+}
+
+TEST_F(CodeSaveStatementsTest, OnlyRepositoriesThatMayHaveTheSaveProcedureAreAsked) {
+    for (const int dbType : {2, 3, 5, 4}) {
+        UseRepositoryType(dbType);
+        CVxlMetaCom fresh;
+        EXPECT_FALSE(fresh.IsFastProcedureSaveAvailable());
+        EXPECT_FALSE(fresh.IsFastProcedureSaveAvailable());
+    }
+    // Only the Teradata repository was probed, once, and without the call's braces.
+    EXPECT_EQ(RecordedSqlContaining("Vx_Procedure_Save"),
+              std::vector<std::string>{"call dbo.Vx_Procedure_Save(0,'CHECKIT','','','','','','','','','',?,?);"});
+}
+
+struct HeaderCase {
+    const char* name;
+    std::function<bool(CVxlMetaCom&)> write;
+    const char* statement;  // empty: refused without a statement
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"procedure type", [](CVxlMetaCom& m) { return m.UpdateProcedureHeaderType(5, ProcedureType::Macro); },
+     "UPDATE dbo.vx_pro_header SET ph_type = 'M' WHERE ph_obj_key = 5;"},
+    {"procedure key 0", [](CVxlMetaCom& m) { return m.UpdateProcedureHeaderType(0, ProcedureType::Macro); }, ""},
+    {"script connection", [](CVxlMetaCom& m) { return m.UpdateScriptConnectionKey(6, 0); },
+     "UPDATE dbo.vx_scr_header SET sh_connect_key = 0 WHERE sh_obj_key = 6;"},
+    {"negative connection", [](CVxlMetaCom& m) { return m.UpdateScriptConnectionKey(6, -1); }, ""},
+    {"user-defined script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::UserDefined(12, "Py")); },
+     "UPDATE dbo.vx_scr_header SET sh_type = 'X', sh_script_language_key = 12 WHERE sh_obj_key = 7;"},
+    {"standard script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::Unix()); },
+     "UPDATE dbo.vx_scr_header SET sh_type = 'U', sh_script_language_key = NULL WHERE sh_obj_key = 7;"},
+    {"no script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::None()); }, ""},
+};
+
+TEST_F(CodeSaveStatementsTest, HeaderWritersRunOneUpdateOrRefuse) {
+    for (const HeaderCase& item : kHeaderCases) {
+        const size_t before = RecordedSqlContaining("UPDATE").size();
+        const bool refused = std::string(item.statement).empty();
+        EXPECT_EQ(item.write(*meta), !refused) << item.name;
+        const std::vector<std::string> updates = RecordedSqlContaining("UPDATE");
+        ASSERT_EQ(updates.size(), before + (refused ? 0 : 1)) << item.name;
+        if (!refused) {
+            EXPECT_EQ(updates.back(), item.statement) << item.name;
+        }
+    }
+    scripted->AnswerSqlContaining("UPDATE", {SQL_ERROR, {}, -1, "42S02", 208, "no such table"});
+    EXPECT_FALSE(meta->UpdateScriptConnectionKey(6, 1));
+    EXPECT_EQ(meta->lastError, "Attempt to update Script Connection key in script header has failed!\n");
+}
+
+}  // namespace

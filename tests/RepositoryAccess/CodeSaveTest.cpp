@@ -1,0 +1,215 @@
+// Saving code texts as numbered lines on real repositories, through the save procedure and row by row.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+using VxlTest::Row;
+
+// The test repository counts as a Teradata repository, so lines go to its tables.
+struct CodeKind {
+    int kind;
+    const char* table;
+    const char* prefix;
+};
+const CodeKind kProcedure{1, "vx_zt_pro_line", "pl"};
+const CodeKind kScript{3, "vx_zt_scr_line", "sl"};
+const CodeKind kTemplate{4, "vx_zt_tem_line", "tl"};
+
+constexpr int kKey = 8801;
+
+class CodeSaveTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+    }
+    void TearDown() override {
+        db->Execute("DROP INDEX IF EXISTS vx_test_unique_line");
+        Cleanup();
+    }
+    void Cleanup() {
+        for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+            db->Execute(std::string("DELETE FROM ") + kind.table + " WHERE " + kind.prefix +
+                        "_obj_key BETWEEN 8800 AND 8899");
+        }
+    }
+    bool IsPostgreSql() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
+
+    // The stored lines of the key as (number, text), in order.
+    std::vector<Row> Lines(const CodeKind& kind, int key = kKey) {
+        const std::string p = kind.prefix;
+        return db->Query("SELECT " + p + "_line_no, " + p + "_line FROM " + kind.table + " WHERE " + p +
+                         "_obj_key = " + std::to_string(key) + " ORDER BY " + p + "_line_no");
+    }
+
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+// A text of count lines of width characters each, every line ending in CR LF.
+std::string WideLines(int count, int width) {
+    std::string text;
+    for (int line = 1; line <= count; ++line) {
+        std::string body = std::to_string(line) + ":";
+        body.resize(static_cast<size_t>(width), 'x');
+        text += body + "\r\n";
+    }
+    return text;
+}
+
+struct SaveCase {
+    const char* name;
+    std::string code;
+    std::vector<Row> lines;
+};
+
+const SaveCase kSaveCases[] = {
+    {"a few lines, the last trimmed", "SELECT 1\r\n  FROM t  \r\n  WHERE x = 1  ",
+     {{"1", "SELECT 1\r\n"}, {"2", "  FROM t  \r\n"}, {"3", "WHERE x = 1"}}},
+    {"quotes stay as written", "SELECT 'it''s', 'a'\n-- don't\n'",
+     {{"1", "SELECT 'it''s', 'a'\n"}, {"2", "-- don't\n"}, {"3", "'"}}},
+    {"empty lines count, an empty rest has no row", "a\n\n\nb\r\n", {{"1", "a\n"}, {"2", "\n"}, {"3", "\n"}, {"4", "b\r\n"}}},
+    {"one line without LF", "  only line  ", {{"1", "only line"}}},
+    {"an empty text stores nothing", "", {}},
+    {"white space only stores nothing", " \t ", {}},
+    {"characters beyond ASCII", "Grüße\n東京 ' \n", {{"1", "Grüße\n"}, {"2", "東京 ' \n"}}},
+};
+
+TEST_P(CodeSaveTest, EveryKindStoresItsLinesAsWritten) {
+    for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+        for (const SaveCase& item : kSaveCases) {
+            Cleanup();
+            EXPECT_TRUE(meta.SaveCode(kKey, item.code.c_str(), kind.kind)) << item.name << ": " << meta.lastError.str();
+            EXPECT_EQ(Lines(kind), item.lines) << kind.table << ": " << item.name;
+        }
+    }
+}
+
+TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
+    EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
+    ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 'x'\r\nFROM t"));
+    EXPECT_EQ(Lines(kProcedure), (std::vector<Row>{{"1", "SELECT 'x'\r\n"}, {"2", "FROM t"}}));
+    // The procedure tells what it did; the row path leaves no message behind.
+    EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? "Procedure saved" : "");
+
+    // A text that names the save procedure goes row by row.
+    ASSERT_TRUE(meta.SaveProcedureCode(kKey + 1, "call vx_procedure_save(1)"));
+    EXPECT_EQ(Lines(kProcedure, kKey + 1), (std::vector<Row>{{"1", "call vx_procedure_save(1)"}}));
+    EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
+}
+
+TEST_P(CodeSaveTest, ThroughTheBridgeTheSameLinesAreStored) {
+    // The 32-bit ODBC server carries the procedure's output parameters and the
+    // batches' row counts back to the caller.
+    MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+    EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
+    for (const CodeKind& kind : {kProcedure, kScript}) {
+        for (const SaveCase& item : kSaveCases) {
+            Cleanup();
+            EXPECT_TRUE(meta.SaveCode(kKey, item.code.c_str(), kind.kind)) << item.name << ": " << meta.lastError.str();
+            EXPECT_EQ(Lines(kind), item.lines) << kind.table << ": " << item.name;
+        }
+    }
+}
+
+TEST_P(CodeSaveTest, ALongProcedureIsSentInPartsCutBetweenCharacters) {
+    // Nine lines of 2000 three-byte characters: three parts of the save procedure's
+    // call, each cut after a whole character (a cut by bytes would split one).
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        line += "\xE6\x9D\xB1";
+    }
+    std::string code;
+    std::vector<Row> expected;
+    for (int number = 1; number <= 9; ++number) {
+        code += line + "\n";
+        expected.push_back({std::to_string(number), line + "\n"});
+    }
+    ASSERT_TRUE(meta.SaveProcedureCode(kKey, code.c_str())) << meta.lastError.str();
+    EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? "Procedure saved" : "");
+    EXPECT_TRUE(Lines(kProcedure) == expected) << "the stored lines differ from the saved text";
+}
+
+TEST_P(CodeSaveTest, TheSaveProcedureTakesTextsBelowItsLimit) {
+    const std::string line = std::string(3999, 'x') + "\n";
+    std::string full;
+    for (int i = 0; i < 16; ++i) {
+        full += line;
+    }
+    struct {
+        const char* name;
+        std::string code;
+        const char* message;  // what the procedure answers where the repository has it
+    } const cases[] = {
+        // 63999 characters: eight parts, the last of 7999.
+        {"just below the limit", full.substr(0, 63999), "Procedure saved"},
+        // 64000 characters go row by row, and the refusal is not left behind.
+        {"at the limit", full, ""},
+    };
+    for (const auto& item : cases) {
+        Cleanup();
+        ASSERT_TRUE(meta.SaveProcedureCode(kKey, item.code.c_str())) << item.name << ": " << meta.lastError.str();
+        EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? item.message : "") << item.name;
+        const std::vector<Row> lines = Lines(kProcedure);
+        ASSERT_EQ(lines.size(), 16u) << item.name;
+        EXPECT_EQ(lines.back()[1], item.code.substr(15 * line.size())) << item.name;
+    }
+}
+
+TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
+    // 1.2 million characters: more than one batch of the row path, and more than
+    // the save procedure takes, so the procedure's refusal gives way to the rows.
+    const std::string code = WideLines(400, 3000);
+    for (const CodeKind& kind : {kProcedure, kScript}) {
+        ASSERT_TRUE(meta.SaveCode(kKey, code.c_str(), kind.kind)) << meta.lastError.str();
+        EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
+        const std::vector<Row> lines = Lines(kind);
+        ASSERT_EQ(lines.size(), 400u) << kind.table;
+        for (size_t line : {0u, 332u, 333u, 334u, 399u}) {
+            EXPECT_EQ(lines[line][0], std::to_string(line + 1));
+            const std::string label = std::to_string(line + 1) + ":x";
+            EXPECT_EQ(lines[line][1]->substr(0, label.size()), label);
+            EXPECT_EQ(lines[line][1]->size(), 3002u);
+        }
+    }
+}
+
+TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
+    // A line already stored under number 350: the second batch collides with it.
+    db->Execute("INSERT INTO vx_zt_scr_line VALUES (8801, 350, 'old line')");
+    db->Execute("CREATE UNIQUE INDEX vx_test_unique_line ON vx_zt_scr_line (sl_obj_key, sl_line_no)");
+    const std::string code = WideLines(400, 3000);
+    EXPECT_FALSE(meta.SaveScriptCode(kKey, code.c_str()));
+    EXPECT_EQ(meta.lastError.Left(42).str(), "Attempt to insert script line has failed!\n");
+    EXPECT_EQ(Lines(kScript), (std::vector<Row>{{"350", "old line"}}));
+
+    // Retried once the old line is gone, every line is there exactly once.
+    db->Execute("DELETE FROM vx_zt_scr_line WHERE sl_obj_key = 8801");
+    ASSERT_TRUE(meta.SaveScriptCode(kKey, code.c_str())) << meta.lastError.str();
+    EXPECT_EQ(Lines(kScript).size(), 400u);
+}
+
+TEST_P(CodeSaveTest, OtherKindsTouchNothing) {
+    EXPECT_FALSE(meta.SaveCode(kKey, "SELECT 1", 2));
+    EXPECT_FALSE(meta.SaveCode(kKey, "SELECT 1", 0));
+    for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+        EXPECT_TRUE(Lines(kind).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CodeSaveTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace
