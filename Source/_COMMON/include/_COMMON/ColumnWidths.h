@@ -39,5 +39,7 @@ constexpr int DirectoryPath = 256;
 constexpr int LoginDialogue = 64;
 // The text column of a selected pair of values.
 constexpr int SelectedValue = 63;
+// The work URL and work directory of a target.
+constexpr int TargetLocation = 1024;
 
 }  // namespace ColumnWidth
