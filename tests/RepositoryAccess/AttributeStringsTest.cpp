@@ -67,7 +67,9 @@ TEST_F(TargetAttributeStringsTest, WritesTrimmedEntriesWithTheColourLast) {
         {{"", "", "", 0}, "TGTCOLOR=000000000;", {"", "", "", 0}},
         {{"  dbo ", "", "(None)", 255}, "TGTOWNER=dbo;TGTCOLOR=000000255;", {"dbo", "", "", 255}},
         // the temporary database is written as it stands
-        {{"o", " tmp ", " [] ", 1}, "TGTOWNER=o;TGTTEMPDB= tmp ;TGTENCAP=[];TGTCOLOR=000000001;", {"o", " tmp ", "[]", 1}},
+        {{"o", " tmp ", " [] ", 1},
+         "TGTOWNER=o;TGTTEMPDB= tmp ;TGTENCAP=[];TGTCOLOR=000000001;",
+         {"o", " tmp ", "[]", 1}},
         {{"", "", "x(None)y", -1}, "TGTENCAP=xy;TGTCOLOR=-00000001;", {"", "", "xy", -1}},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,7 @@
 
 namespace VxlTest {
 
-// Connections 9501-9506, targets 9601-9607 and objects 9701-9711:
+// Connections 9501-9506, targets 9601-9607 and objects 9701-9712 (9712 left to the tests):
 //   9501 'Tgt Warehouse' ODBC, the data warehouse's, targets alpha (9602), beta (9601), gamma (9603)
 //   9502 'Tabular Conn' analysis server of database type 12, target tab (9604)
 //   9503 'Lonely' Database on Oracle (5), no targets, NULL attributes
@@ -65,7 +65,7 @@ protected:
     void Cleanup() {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9501 AND 9506");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 9601 AND 9607");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 9701 AND 9711");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 9701 AND 9712");
         db->Execute("DELETE FROM vx_index_header WHERE ih_index_key = 9710");
         db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 9709");
     }

@@ -30,7 +30,9 @@ protected:
     std::string TargetOf(int objectKey) {
         return Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = " + std::to_string(objectKey));
     }
-    std::string ProcedureConnection() { return Value("SELECT ph_connect_key FROM vx_pro_header WHERE ph_obj_key = 9709"); }
+    std::string ProcedureConnection() {
+        return Value("SELECT ph_connect_key FROM vx_pro_header WHERE ph_obj_key = 9709");
+    }
 };
 
 TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
@@ -134,7 +136,8 @@ TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
 }
 
 TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
-    const std::string before = Value("SELECT dt_name || dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9601");
+    const std::string row = "SELECT dt_name || dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9601";
+    const std::string before = Value(row);
     const struct {
         const char* what;
         int key;
@@ -154,7 +157,7 @@ TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
         EXPECT_FALSE(meta.UpdateTarget(target)) << c.what;
         EXPECT_FALSE(meta.lastError.IsEmpty()) << c.what;
     }
-    EXPECT_EQ(Value("SELECT dt_name || dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9601"), before);
+    EXPECT_EQ(Value(row), before);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_dbc_target WHERE dt_target_key = 9999"), "0");
 }
 
