@@ -1,10 +1,7 @@
 // The storage record of a table: its row's storage columns, options, indexes and distribution.
-#include <cstdlib>
-
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "SemicolonOption.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -15,22 +12,6 @@
 namespace {
 
 using Orlevant::ObjectType;
-
-int TrueOption(const CString& text, const char* key) {
-    CString value;
-    return SemicolonOptionValue(text, key, value) && value.Left(2) == "TR" ? 1 : 0;
-}
-
-// A text stored with its length: that many digits, ";", the text.
-CString LengthPrefixedOption(const CString& text, const char* key, int digits) {
-    const int start = text.Find(key);
-    if (start < 0) {
-        return CString();
-    }
-    const int lengthStart = start + CString(key).GetLength();
-    const int length = std::atoi(text.Mid(lengthStart, digits).GetString());
-    return length > 0 ? text.Mid(lengthStart + digits + 1, length) : CString();
-}
 
 void ResetStorage(structVxlStorage& storage) {
     storage.loaded = false;
@@ -202,29 +183,6 @@ bool ReadPartitioning(CVxlMetaCom& meta, structVxlStorage& storage) {
 }
 
 }  // namespace
-
-void CVxlMetaCom::ParseStorageOptions(structVxlStorageOptions& options) {
-    const CString& text = options.text;
-    options.vardecimal = options.volatileTable = options.append = options.compress = 0;
-    options.compressionLevel = options.isPartitioned = 0;
-    options.indexBuildLog.Empty();
-    options.dataCompression.Empty();
-    options.orientation.Empty();
-    options.seqOption.Empty();
-    options.isPartitioned = text.Find("IsPartitioned;") >= 0 ? 1 : 0;
-    options.vardecimal = TrueOption(text, "vardecimal=");
-    SemicolonOptionValue(text, "datacompression=", options.dataCompression);
-    options.compress = TrueOption(text, "compress=");
-    CString level;
-    if (options.dataCompression.CompareNoCase("ZLIB") == 0 && SemicolonOptionValue(text, "compressionlevel=", level)) {
-        options.compressionLevel = std::atoi(level.GetString());
-    }
-    options.append = TrueOption(text, "Append=");
-    options.volatileTable = TrueOption(text, "Volatile=");
-    options.indexBuildLog = LengthPrefixedOption(text, "IndexBuildLog=", 4);
-    SemicolonOptionValue(text, "orientation=", options.orientation);
-    options.seqOption = LengthPrefixedOption(text, "SeqOption=", 2);
-}
 
 bool CVxlMetaCom::GetTableStorageProperties(structVxlStorage& storage, bool primaryIndexDefault) {
     ResetStorage(storage);

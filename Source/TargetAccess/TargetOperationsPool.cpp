@@ -87,20 +87,10 @@ bool TargetOperations::ReadConnectValues(int connectKey, CString& user, CString&
         architecture = MetaDsnArchitecture;
         return true;
     }
-    structVxlConnection record;
-    record.connectKey = connectKey;
-    if (!repositoryAccess->GetConnection(record, false)) {
-        lastError = "Failed to retrieve Connection info.";
-    } else if (record.odbcSource.IsEmpty()) {
-        lastError = "No ODBC connection defined for the target database";
-    } else {
-        dataSource = record.odbcSource;
-        user = record.credentials.connectUser;
-        password = record.credentials.connectPassword;
-        dbType = record.dbType;
-        architecture = static_cast<int>(record.attributes.odbcDsnArch);
+    if (repositoryAccess->GetConnectionAccessValues(connectKey, user, password, dataSource, dbType, architecture)) {
         return true;
     }
+    lastError = repositoryAccess->lastError;
     view->ShowErrorMessage(lastError);
     return false;
 }

@@ -17,6 +17,7 @@
 #include "_COMMON/VxlObject.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -375,6 +376,78 @@ public:
     // also when it cannot be read (lastError set).
     bool IsUpdateProcedureModified(int objectType, int objectKey);
     // ---- end of code saving and procedure information -----------------------------
+
+    // ---- Targets, target and storage attribute strings, connection lists ---------
+    // Rebuilds text from the members in a fixed key order, the colour always last
+    // (nine digits); owner and encapsulation are trimmed in place and "(None)" is
+    // taken out of the encapsulation, so the record matches what was written.
+    void FormatTargetAttributes(structVxlTargetAttributes& attributes);
+    // Rebuilds text from the members; a view (types 12, 18) keeps no partition flag
+    // and no table switches. The texts are trimmed in place.
+    void FormatStorageOptions(int objectType, structVxlStorageOptions& options);
+    // Reads the target of targetKey with its parsed attributes (an empty temporary
+    // database becomes the target's database) and its connection; a key of 0 or
+    // less reads no row but the data warehouse's connection. False with lastError
+    // set when the row or the connection is missing or a read failed.
+    bool GetTarget(structVxlTarget& target);
+    // The row alone into a fresh record (attributes not parsed, connection not
+    // read); false with an error row "No such target exists" when there is none.
+    bool SelectTarget(int targetKey, structVxlTarget& target);
+    // Rewrites the row of targetKey from the record, the attribute text rebuilt
+    // from its members; the texts go to the database as parameters. False, nothing
+    // written, when an attribute value would change the text's other entries (it
+    // holds ";" or a key), when no row has the key, or when the update failed.
+    bool UpdateTarget(const structVxlTarget& target);
+    // Sets the procedure's target key and its header's connection key (that of the
+    // target, 0 for target 0) in one transaction; false, nothing written, for a
+    // procedure key below 1, a negative target key or a failed statement.
+    bool UpdateProcedureTarget(int procedureKey, int targetKey);
+    // Stores the object's target key, for a physical table also for its indexes,
+    // in one transaction; false, nothing written, when a statement failed.
+    bool UpdateObjectTarget(const structVxlObject& object);
+    // Target 0 gives connection 1 without a query; a missing row gives true with the
+    // output unchanged; a target without connection (NULL) gives false.
+    bool GetTargetConnectKey(int targetKey, int& connectKey);
+    // The credentials, data source, database type and architecture with which the
+    // target's connection is reached; a key of 0 or less gives the repository's
+    // own. False with lastError set when the target or its connection is missing,
+    // the connection names no data source, or a read failed.
+    bool GetTargetConnectionInfo(int targetKey, CString& user, CString& password, CString& dataSource, int& dbType,
+                                 int& architecture);
+    // The same for a connection (0 or less: the data warehouse's own): false with
+    // lastError "Failed to retrieve Connection info." when it cannot be read, or
+    // "No ODBC connection defined for the target database" when it names no data
+    // source; the outputs then stay as they were.
+    bool GetConnectionAccessValues(int connectKey, CString& user, CString& password, CString& dataSource,
+                                   int& dbType, int& architecture);
+    // The object's target key, -1 when the object is missing or has none; true
+    // only for a key of 0 or more.
+    bool GetObjectTargetKey(int objectKey, int& targetKey);
+    // False, the count unchanged, when the count cannot be read.
+    bool CountConnectionTargets(int connectKey, int& count);
+    // The objects whose target lies on a Tabular connection; a target key of 0 or
+    // more keeps those of that target. False after a failed read (keys read so far
+    // stay).
+    bool GetTabularObjectKeys(std::vector<int>& keys, int targetKey);
+    // The colour of the object's target, by key when above 0, else by exact name;
+    // 0 when there is none or a read failed.
+    int GetObjectTargetColor(int objectKey, CString objectName);
+    // Every connection with each of its targets (a connection without targets once),
+    // ordered by connection and target name.
+    bool GetConnectionTargetList(std::vector<structVxlConnectionTargetEntry>& list);
+    // The same restricted to Database, ODBC and configured source connections, plus
+    // Tabular analysis-server connections with includeTabular; without outerJoin only
+    // connections that have targets.
+    bool GetDatabaseConnectionTargetList(std::vector<structVxlConnectionTargetEntry>& list, bool includeTabular,
+                                         bool outerJoin);
+    // Runs a query of the pair lists' nine columns and fills list from it. False
+    // when the query fails (list untouched) or a fetch fails (the entries before it
+    // stay).
+    bool ReadConnectionTargetList(std::vector<structVxlConnectionTargetEntry>& list, const CString& sql);
+    // The targets of the connection with their parsed attributes and, in parallel,
+    // the number of objects placed on each. False after a failed read.
+    bool GetConnectionTargets(int connectKey, std::vector<structVxlTarget>& targets, std::vector<int>& useCounts);
+    // ---- end of targets -----------------------------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

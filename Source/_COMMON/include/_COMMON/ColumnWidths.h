@@ -39,6 +39,8 @@ constexpr int DirectoryPath = 256;
 constexpr int LoginDialogue = 64;
 // The text column of a selected pair of values.
 constexpr int SelectedValue = 63;
+// The work URL and work directory of a target.
+constexpr int TargetLocation = 1024;
 
 // ---- Procedure and script information ----
 // Purposes of procedures and scripts.

@@ -1,0 +1,104 @@
+// Lists of connections with their targets, and the targets of a connection with use counts, on real repositories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetRepositoryFixture.h"
+
+namespace {
+
+using VxlTest::TargetRepositoryTest;
+
+// One entry as "connectKey type dbType targetKey other dw display database schema".
+std::string Describe(const structVxlConnectionTargetEntry& entry) {
+    return std::to_string(entry.connectKey) + " " + std::to_string(entry.connectType) + " " +
+           std::to_string(entry.dbType) + " " + std::to_string(entry.targetKey) + " " +
+           (entry.otherDbType ? "other" : "-") + " " + (entry.isDataWarehouse ? "dw" : "-") + " " +
+           entry.displayName.str() + " " + entry.database.str() + " " + entry.schema.str();
+}
+
+// The entries of the fixture's connections, in list order.
+std::vector<std::string> Ours(const std::vector<structVxlConnectionTargetEntry>& list) {
+    std::vector<std::string> described;
+    for (const auto& entry : list) {
+        if (entry.connectKey >= 9501 && entry.connectKey <= 9506) {
+            described.push_back(Describe(entry));
+        }
+    }
+    return described;
+}
+
+const std::string kAlpha = "9501 2 0 9602 - dw Tgt Warehouse:alpha adb as";
+const std::string kBeta = "9501 2 0 9601 - dw Tgt Warehouse:beta whdb dbo";
+const std::string kGamma = "9501 2 0 9603 - dw Tgt Warehouse:gamma  ";
+const std::string kCube = "9505 5 9 0 other - Cube Conn:<NoTarget>  ";
+const std::string kHost = "9504 3 0 9605 - - Host:hosttgt  ";
+const std::string kLonely = "9503 1 5 0 other - Lonely:<NoTarget>  ";
+const std::string kNoDsn = "9506 2 2 9606 other - No Dsn:nodsn nd ";
+const std::string kTabular = "9502 5 12 9604 other - Tabular Conn:tab  ";
+
+class ConnectionTargetListsTest : public TargetRepositoryTest {};
+
+TEST_P(ConnectionTargetListsTest, FullListHasEveryConnectionOncePerTargetInNameOrder) {
+    std::vector<structVxlConnectionTargetEntry> list(2);
+    ASSERT_TRUE(meta.GetConnectionTargetList(list)) << meta.lastError.str();
+    EXPECT_EQ(Ours(list), (std::vector<std::string>{kCube, kHost, kLonely, kNoDsn, kTabular, kAlpha, kBeta, kGamma}));
+}
+
+TEST_P(ConnectionTargetListsTest, RestrictedListKeepsDatabaseConnections) {
+    const struct {
+        bool includeTabular;
+        bool outerJoin;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, false, {kNoDsn, kAlpha, kBeta, kGamma}},
+        {false, true, {kLonely, kNoDsn, kAlpha, kBeta, kGamma}},
+        {true, false, {kNoDsn, kTabular, kAlpha, kBeta, kGamma}},
+        {true, true, {kLonely, kNoDsn, kTabular, kAlpha, kBeta, kGamma}},
+    };
+    for (const auto& c : cases) {
+        std::vector<structVxlConnectionTargetEntry> list;
+        ASSERT_TRUE(meta.GetDatabaseConnectionTargetList(list, c.includeTabular, c.outerJoin)) << meta.lastError.str();
+        EXPECT_EQ(Ours(list), c.expected) << "tabular " << c.includeTabular << ", outer join " << c.outerJoin;
+    }
+}
+
+TEST_P(ConnectionTargetListsTest, AFailingQueryLeavesTheListAlone) {
+    std::vector<structVxlConnectionTargetEntry> list(3);
+    EXPECT_FALSE(meta.ReadConnectionTargetList(list, "SELECT no_such_column FROM vx_dbc_connect"));
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_FALSE(meta.lastError.IsEmpty());
+}
+
+TEST_P(ConnectionTargetListsTest, TargetsOfAConnectionWithTheirUseCounts) {
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_target_key) VALUES (9712, 'elsewhere', 9604)");
+    std::vector<structVxlTarget> targets(1);
+    std::vector<int> counts = {42};
+    ASSERT_TRUE(meta.GetConnectionTargets(9501, targets, counts)) << meta.lastError.str();
+    ASSERT_EQ(targets.size(), counts.size());
+    std::vector<std::string> described;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const structVxlTarget& target = targets[i];
+        described.push_back(std::to_string(target.targetKey) + " " + target.name.str() + " " +
+                            std::to_string(target.connection.connectKey) + " " + target.attributes.owner.str() +
+                            " " + target.attributes.tempDatabase.str() + " " +
+                            std::to_string(target.attributes.color) + " uses " + std::to_string(counts[i]));
+    }
+    std::sort(described.begin(), described.end());
+    // beta: the fact table, its index and the procedure; no temporary database
+    // stands in for one that the text does not name
+    EXPECT_EQ(described, (std::vector<std::string>{"9601 beta 9501 own  255 uses 3",
+                                                   "9602 alpha 9501  scratch 0 uses 5", "9603 gamma 9501   0 uses 0"}));
+
+    ASSERT_TRUE(meta.GetConnectionTargets(9503, targets, counts)) << meta.lastError.str();
+    EXPECT_TRUE(targets.empty());
+    EXPECT_TRUE(counts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ConnectionTargetListsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DataSourceTestName);
+
+}  // namespace
