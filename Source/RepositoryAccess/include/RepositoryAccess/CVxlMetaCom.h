@@ -21,6 +21,7 @@
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlStorage.h"
+#include "_COMMON/VxlUpdateOptions.h"
 
 namespace Orlevant::TemplateEngine {
 class ClientSupport;
@@ -343,6 +344,19 @@ public:
     bool UpdateHiveColumnAttributes(const structVxlStorage& storage, const structVxlColumnList& columns);
     void SetHiveStorageDefaults(structVxlHiveStorage& hive);
     // ---- end of storage properties ------------------------------------------------
+
+    // ---- Update options -------------------------------------------------------------
+    // Gives every member its reset value; always true.
+    bool ResetUpdateOptions(structVxlUpdateOptions& options);
+    // Reads text and sourceClause (older forms included) into a reset record; never
+    // fails: an absent or malformed entry leaves its member at the reset value.
+    bool ParseUpdateOptions(structVxlUpdateOptions& options);
+    // Rewrites text and sourceClause in the current form of options.version. False,
+    // with both texts unchanged and lastError naming the value, when a value would
+    // not read back as written (it holds its entry's terminator, or is longer than
+    // its length field counts).
+    bool FormatUpdateOptions(structVxlUpdateOptions& options);
+    // ---- end of update options ------------------------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);
