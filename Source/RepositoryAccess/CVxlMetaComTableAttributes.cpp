@@ -149,6 +149,35 @@ bool IsOverlongAttribute(CString& lastError, const CString& text, int request, s
     return true;
 }
 
+// The request a text writer serves, or nullptr with lastError telling why it refuses.
+const AttributeRequest* WritableTextRequest(CString& lastError, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || request == kStatementSeparatorRequest) {
+        RefuseAttributeRequest(lastError, request);
+        return nullptr;
+    }
+    return IsOverlongAttribute(lastError, text, request, entry->columns.size()) ? nullptr : entry;
+}
+
+const AttributeRequest* WritableMappingRequest(CString& lastError, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || entry->mappingTable == nullptr) {
+        RefuseAttributeRequest(lastError, request);
+        return nullptr;
+    }
+    return IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
+}
+
+bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, CString& text,
+                           bool& found) {
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
+               Joined(entry.columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(entry, objectKey),
+               entry.rowType, MetaTerminator.GetString());
+    return ReadJoinedColumns(statement, sql, entry.columns.size(), "Attempt to find Table Attributes has failed!\n",
+                             "Attempt to read Table Attributes has failed!\n", text, found);
+}
+
 }  // namespace
 
 bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, int& found) {
@@ -158,17 +187,12 @@ bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, i
     if (entry == nullptr) {
         return RefuseAttributeRequest(lastError, request);
     }
-    CString sql;
-    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
-               Joined(entry->columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(*entry, objectKey),
-               entry->rowType, MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
     bool rowFound = false;
-    if (!ReadJoinedColumns(statement, sql, entry->columns.size(), "Attempt to find Table Attributes has failed!\n",
-                           "Attempt to read Table Attributes has failed!\n", text, rowFound)) {
+    if (!ReadTableAttributeRow(statement, *entry, objectKey, text, rowFound)) {
         return false;
     }
     found = rowFound ? 1 : 0;
@@ -176,22 +200,32 @@ bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, i
 }
 
 bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& text) {
-    const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || request == kStatementSeparatorRequest) {
-        return RefuseAttributeRequest(lastError, request);
-    }
-    const int columnCount = static_cast<int>(entry->columns.size());
-    if (IsOverlongAttribute(lastError, text, request, entry->columns.size())) {
+    if (WritableTextRequest(lastError, request, text) == nullptr) {
         return false;
     }
+    MetaStatement statement(*this);
+    return statement.Acquired() && WriteTableAttribute(statement, objectKey, request, text);
+}
+
+bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text) {
+    const AttributeRequest* entry = WritableTextRequest(lastError, request, text);
+    if (entry == nullptr) {
+        return false;
+    }
+    const int columnCount = static_cast<int>(entry->columns.size());
+    // The row is looked for on the writer's own statement, so that a row written
+    // earlier in the same transaction counts.
     CString current;
-    int found = 0;
-    GetTableAttribute(objectKey, request, current, found);
+    bool found = false;
+    if (!ReadTableAttributeRow(statement, *entry, objectKey, current, found)) {
+        return false;
+    }
+    statement.Reset();
 
     const std::vector<CString> pieces = QuotedPieces(text, entry->columns.size());
     const int rowKey = RowKeyOf(*entry, objectKey);
     CString sql;
-    if (found != 0) {
+    if (found) {
         sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
         for (int i = 0; i < columnCount; ++i) {
             sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry->columns[static_cast<size_t>(i)],
@@ -215,10 +249,7 @@ bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& t
         sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", request == 17 ? ", 'Y'" : "");
     }
     sql += MetaTerminator;
-
-    MetaStatement statement(*this);
-    return statement.Acquired() &&
-           statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+    return statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
 }
 
 bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text) {
@@ -243,11 +274,17 @@ bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, C
 }
 
 bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text) {
-    const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || entry->mappingTable == nullptr) {
-        return RefuseAttributeRequest(lastError, request);
+    if (WritableMappingRequest(lastError, request, text) == nullptr) {
+        return false;
     }
-    if (IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size())) {
+    MetaStatement statement(*this);
+    return statement.Acquired() && WriteSourceMappingAttribute(statement, sourceMappingKey, request, text);
+}
+
+bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sourceMappingKey, int request,
+                                              const CString& text) {
+    const AttributeRequest* entry = WritableMappingRequest(lastError, request, text);
+    if (entry == nullptr) {
         return false;
     }
     const std::vector<CString> pieces = QuotedPieces(text, entry->mappingColumns.size());
@@ -272,9 +309,7 @@ bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, c
                schema, table, schema, schema, table, keyPrefix, sourceMappingKey, keyPrefix, keyPrefix,
                update.GetString(), keyPrefix, insertColumns.GetString(), insertValues.GetString(),
                MetaTerminator.GetString());
-    MetaStatement statement(*this);
-    return statement.Acquired() &&
-           statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
+    return statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
                              kAttributeCheck);
 }
 

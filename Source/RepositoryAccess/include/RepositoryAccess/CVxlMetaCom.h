@@ -237,6 +237,11 @@ public:
     bool GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text);
     // One MERGE statement; the refusals are those of SetTableAttribute.
     bool SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text);
+    // The two writers above on a statement the caller holds (inside its transaction);
+    // the same refusals and failures.
+    bool WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text);
+    bool WriteSourceMappingAttribute(MetaStatement& statement, int sourceMappingKey, int request,
+                                     const CString& text);
     // Request 22 only: the procedure key of the object's 'E' row (0 when none).
     bool GetTableAttributeValue(int objectKey, int request, int& value);
     // Request 22 only; writes a row only for an object that exists.
@@ -357,6 +362,21 @@ public:
     // its length field counts).
     bool FormatUpdateOptions(structVxlUpdateOptions& options);
     // ---- end of update options ------------------------------------------------------
+
+    // ---- Generation spec and where clause -------------------------------------------
+    // The standard text (custom false: the per-type table, with its continuation) or
+    // the user's custom text of an object or source mapping (type 69). Readers: true
+    // with an empty text for a type that has no such text; false with lastError set
+    // (and the text empty) when the text or its continuation cannot be read. A fact
+    // table without a where clause reads the one its generation spec carries.
+    bool GetGenerationSpec(int objectType, int key, CString& spec, bool custom);
+    bool GetWhereClause(int objectType, int key, CString& whereClause, bool custom);
+    // Store the text as written, with its continuation, in one transaction. False,
+    // nothing changed and lastError set, for a type without such a text, a text
+    // longer than the 11991 characters that can be stored, or any failed write.
+    bool UpdateGenerationSpec(int objectType, int key, CString spec, bool custom);
+    bool UpdateWhereClause(int objectType, int key, CString whereClause, bool custom);
+    // ---- end of generation spec and where clause ------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);
