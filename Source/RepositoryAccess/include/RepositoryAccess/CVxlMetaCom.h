@@ -12,6 +12,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
@@ -377,6 +378,40 @@ public:
     bool UpdateGenerationSpec(int objectType, int key, CString spec, bool custom);
     bool UpdateWhereClause(int objectType, int key, CString whereClause, bool custom);
     // ---- end of generation spec and where clause ------------------------------------
+
+    // ---- Connector attribute pairs and shared secret --------------------------------
+    // The pairs stored with a Hadoop connection ("name[VXH]value[VXH]..."). Read adds
+    // them to the map: true without a stored row; false for an empty or malformed
+    // text (the pairs before the fault stay in the map) or a repository failure, the
+    // reason in GetHadoopAttributeError(). Write stores the whole map in name order;
+    // false, with the reason there, when a name or value holds "[VXH]" (it would not
+    // read back), the text is longer than its column, or the repository refuses it.
+    bool ReadHadoopAttributes(int connectKey, HadoopAttributeMap& attributes);
+    bool WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes);
+    static CString GetHadoopAttributeError();
+    // Getters: the read's result; outputs filled from what could be read. Setters
+    // keep every other pair and return the write's result.
+    bool GetQraConnectionSettings(int connectKey, structVxlQraConnectionSettings& settings);
+    bool SetQraConnectionSettings(int connectKey, const structVxlQraConnectionSettings& settings);
+    bool GetOracleConnectorPaths(int connectKey, CString& adminPath, CString& authPath);
+    bool SetOracleConnectorPaths(int connectKey, const CString& adminPath, const CString& authPath);
+    bool GetOracleLogPath(int connectKey, CString& logPath);
+    bool SetOracleLogPath(int connectKey, const CString& logPath);
+    bool GetOracleConnectorObjects(int connectKey, CString& binObject, CString& dataObject, CString& logObject);
+    bool SetOracleConnectorObjects(int connectKey, const CString& binObject, const CString& dataObject,
+                                   const CString& logObject);
+    bool GetSqoopSettings(int connectKey, structVxlSqoopSettings& settings);
+    bool SetSqoopSettings(int connectKey, const structVxlSqoopSettings& settings);
+    // Connector codes and display names; the lookups fail (output untouched) for an
+    // unknown text and before the names are initialised.
+    static void InitializeHadoopConnectorNames();
+    static bool GetHadoopConnectorDisplayName(const CString& code, CString& displayName);
+    static bool GetHadoopConnectorCode(const CString& displayName, CString& code);
+    // The repository's shared secret (the last row the database returns); false with
+    // "No shared secret found" when there is none, or after a repository failure. The
+    // secret never appears in lastError or the error rows.
+    bool GetLatestSharedSecret(std::int32_t& secretId, CString& secret);
+    // ---- end of connector attribute pairs and shared secret -------------------------
 
 private:
     bool ConnectMetaSlot(int slot);
