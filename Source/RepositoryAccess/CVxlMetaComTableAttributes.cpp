@@ -178,6 +178,40 @@ bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& ent
                              "Attempt to read Table Attributes has failed!\n", text, found);
 }
 
+// Updates the request's row when found, else inserts it where the request allows.
+bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey,
+                            const CString& text, bool found) {
+    const int columnCount = static_cast<int>(entry.columns.size());
+    const std::vector<CString> pieces = QuotedPieces(text, entry.columns.size());
+    const int rowKey = RowKeyOf(entry, objectKey);
+    CString sql;
+    if (found) {
+        sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
+        for (int i = 0; i < columnCount; ++i) {
+            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry.columns[static_cast<size_t>(i)],
+                             pieces[static_cast<size_t>(i)].GetString());
+        }
+        sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry.rowType);
+    } else if (!entry.insertable) {
+        statement.Meta().lastError.Format(
+            "The Table Attributes row that Attribute request Type(%d) extends does not exist.", entry.number);
+        return false;
+    } else if (entry.number == 16 && text.IsEmpty()) {
+        return true;
+    } else {
+        const bool teradata = entry.number == 17 && MetaDatabaseType == DbTeradata;
+        sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
+                   MetaSchema.GetString(), Joined(entry.columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
+                   entry.number == 17 ? ", ta_ind_7" : "", rowKey, entry.rowType);
+        for (const CString& piece : pieces) {
+            sql.AppendFormat(", '%s'", piece.GetString());
+        }
+        sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", entry.number == 17 ? ", 'Y'" : "");
+    }
+    sql += MetaTerminator;
+    return statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+}
+
 }  // namespace
 
 bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, int& found) {
@@ -200,11 +234,15 @@ bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, i
 }
 
 bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& text) {
-    if (WritableTextRequest(lastError, request, text) == nullptr) {
+    const AttributeRequest* entry = WritableTextRequest(lastError, request, text);
+    if (entry == nullptr) {
         return false;
     }
+    CString current;
+    int found = 0;
+    GetTableAttribute(objectKey, request, current, found);
     MetaStatement statement(*this);
-    return statement.Acquired() && WriteTableAttribute(statement, objectKey, request, text);
+    return statement.Acquired() && StoreTableAttributeRow(statement, *entry, objectKey, text, found != 0);
 }
 
 bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text) {
@@ -212,7 +250,6 @@ bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, i
     if (entry == nullptr) {
         return false;
     }
-    const int columnCount = static_cast<int>(entry->columns.size());
     // The row is looked for on the writer's own statement, so that a row written
     // earlier in the same transaction counts.
     CString current;
@@ -221,35 +258,7 @@ bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, i
         return false;
     }
     statement.Reset();
-
-    const std::vector<CString> pieces = QuotedPieces(text, entry->columns.size());
-    const int rowKey = RowKeyOf(*entry, objectKey);
-    CString sql;
-    if (found) {
-        sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
-        for (int i = 0; i < columnCount; ++i) {
-            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry->columns[static_cast<size_t>(i)],
-                             pieces[static_cast<size_t>(i)].GetString());
-        }
-        sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry->rowType);
-    } else if (!entry->insertable) {
-        lastError.Format("The Table Attributes row that Attribute request Type(%d) extends does not exist.",
-                         request);
-        return false;
-    } else if (request == 16 && text.IsEmpty()) {
-        return true;
-    } else {
-        const bool teradata = request == 17 && MetaDatabaseType == DbTeradata;
-        sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
-                   MetaSchema.GetString(), Joined(entry->columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
-                   request == 17 ? ", ta_ind_7" : "", rowKey, entry->rowType);
-        for (const CString& piece : pieces) {
-            sql.AppendFormat(", '%s'", piece.GetString());
-        }
-        sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", request == 17 ? ", 'Y'" : "");
-    }
-    sql += MetaTerminator;
-    return statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+    return StoreTableAttributeRow(statement, *entry, objectKey, text, found);
 }
 
 bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text) {
