@@ -149,6 +149,69 @@ bool IsOverlongAttribute(CString& lastError, const CString& text, int request, s
     return true;
 }
 
+// The request a text writer serves, or nullptr with lastError telling why it refuses.
+const AttributeRequest* WritableTextRequest(CString& lastError, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || request == kStatementSeparatorRequest) {
+        RefuseAttributeRequest(lastError, request);
+        return nullptr;
+    }
+    return IsOverlongAttribute(lastError, text, request, entry->columns.size()) ? nullptr : entry;
+}
+
+const AttributeRequest* WritableMappingRequest(CString& lastError, int request, const CString& text) {
+    const AttributeRequest* entry = FindTextRequest(request);
+    if (entry == nullptr || entry->mappingTable == nullptr) {
+        RefuseAttributeRequest(lastError, request);
+        return nullptr;
+    }
+    return IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
+}
+
+bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, CString& text,
+                           bool& found) {
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
+               Joined(entry.columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(entry, objectKey),
+               entry.rowType, MetaTerminator.GetString());
+    return ReadJoinedColumns(statement, sql, entry.columns.size(), "Attempt to find Table Attributes has failed!\n",
+                             "Attempt to read Table Attributes has failed!\n", text, found);
+}
+
+// Updates the request's row when found, else inserts it where the request allows.
+bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey,
+                            const CString& text, bool found) {
+    const int columnCount = static_cast<int>(entry.columns.size());
+    const std::vector<CString> pieces = QuotedPieces(text, entry.columns.size());
+    const int rowKey = RowKeyOf(entry, objectKey);
+    CString sql;
+    if (found) {
+        sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
+        for (int i = 0; i < columnCount; ++i) {
+            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry.columns[static_cast<size_t>(i)],
+                             pieces[static_cast<size_t>(i)].GetString());
+        }
+        sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry.rowType);
+    } else if (!entry.insertable) {
+        statement.Meta().lastError.Format(
+            "The Table Attributes row that Attribute request Type(%d) extends does not exist.", entry.number);
+        return false;
+    } else if (entry.number == 16 && text.IsEmpty()) {
+        return true;
+    } else {
+        const bool teradata = entry.number == 17 && MetaDatabaseType == DbTeradata;
+        sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
+                   MetaSchema.GetString(), Joined(entry.columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
+                   entry.number == 17 ? ", ta_ind_7" : "", rowKey, entry.rowType);
+        for (const CString& piece : pieces) {
+            sql.AppendFormat(", '%s'", piece.GetString());
+        }
+        sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", entry.number == 17 ? ", 'Y'" : "");
+    }
+    sql += MetaTerminator;
+    return statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+}
+
 }  // namespace
 
 bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, int& found) {
@@ -158,17 +221,12 @@ bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, i
     if (entry == nullptr) {
         return RefuseAttributeRequest(lastError, request);
     }
-    CString sql;
-    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
-               Joined(entry->columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(*entry, objectKey),
-               entry->rowType, MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
     bool rowFound = false;
-    if (!ReadJoinedColumns(statement, sql, entry->columns.size(), "Attempt to find Table Attributes has failed!\n",
-                           "Attempt to read Table Attributes has failed!\n", text, rowFound)) {
+    if (!ReadTableAttributeRow(statement, *entry, objectKey, text, rowFound)) {
         return false;
     }
     found = rowFound ? 1 : 0;
@@ -176,49 +234,31 @@ bool CVxlMetaCom::GetTableAttribute(int objectKey, int request, CString& text, i
 }
 
 bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& text) {
-    const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || request == kStatementSeparatorRequest) {
-        return RefuseAttributeRequest(lastError, request);
-    }
-    const int columnCount = static_cast<int>(entry->columns.size());
-    if (IsOverlongAttribute(lastError, text, request, entry->columns.size())) {
+    const AttributeRequest* entry = WritableTextRequest(lastError, request, text);
+    if (entry == nullptr) {
         return false;
     }
     CString current;
     int found = 0;
     GetTableAttribute(objectKey, request, current, found);
-
-    const std::vector<CString> pieces = QuotedPieces(text, entry->columns.size());
-    const int rowKey = RowKeyOf(*entry, objectKey);
-    CString sql;
-    if (found != 0) {
-        sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
-        for (int i = 0; i < columnCount; ++i) {
-            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry->columns[static_cast<size_t>(i)],
-                             pieces[static_cast<size_t>(i)].GetString());
-        }
-        sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry->rowType);
-    } else if (!entry->insertable) {
-        lastError.Format("The Table Attributes row that Attribute request Type(%d) extends does not exist.",
-                         request);
-        return false;
-    } else if (request == 16 && text.IsEmpty()) {
-        return true;
-    } else {
-        const bool teradata = request == 17 && MetaDatabaseType == DbTeradata;
-        sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
-                   MetaSchema.GetString(), Joined(entry->columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
-                   request == 17 ? ", ta_ind_7" : "", rowKey, entry->rowType);
-        for (const CString& piece : pieces) {
-            sql.AppendFormat(", '%s'", piece.GetString());
-        }
-        sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", request == 17 ? ", 'Y'" : "");
-    }
-    sql += MetaTerminator;
-
     MetaStatement statement(*this);
-    return statement.Acquired() &&
-           statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
+    return statement.Acquired() && StoreTableAttributeRow(statement, *entry, objectKey, text, found != 0);
+}
+
+bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text) {
+    const AttributeRequest* entry = WritableTextRequest(lastError, request, text);
+    if (entry == nullptr) {
+        return false;
+    }
+    // The row is looked for on the writer's own statement, so that a row written
+    // earlier in the same transaction counts.
+    CString current;
+    bool found = false;
+    if (!ReadTableAttributeRow(statement, *entry, objectKey, current, found)) {
+        return false;
+    }
+    statement.Reset();
+    return StoreTableAttributeRow(statement, *entry, objectKey, text, found);
 }
 
 bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text) {
@@ -243,11 +283,17 @@ bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, C
 }
 
 bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text) {
-    const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || entry->mappingTable == nullptr) {
-        return RefuseAttributeRequest(lastError, request);
+    if (WritableMappingRequest(lastError, request, text) == nullptr) {
+        return false;
     }
-    if (IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size())) {
+    MetaStatement statement(*this);
+    return statement.Acquired() && WriteSourceMappingAttribute(statement, sourceMappingKey, request, text);
+}
+
+bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sourceMappingKey, int request,
+                                              const CString& text) {
+    const AttributeRequest* entry = WritableMappingRequest(lastError, request, text);
+    if (entry == nullptr) {
         return false;
     }
     const std::vector<CString> pieces = QuotedPieces(text, entry->mappingColumns.size());
@@ -272,9 +318,7 @@ bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, c
                schema, table, schema, schema, table, keyPrefix, sourceMappingKey, keyPrefix, keyPrefix,
                update.GetString(), keyPrefix, insertColumns.GetString(), insertValues.GetString(),
                MetaTerminator.GetString());
-    MetaStatement statement(*this);
-    return statement.Acquired() &&
-           statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
+    return statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
                              kAttributeCheck);
 }
 

@@ -12,6 +12,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
@@ -24,6 +25,7 @@
 #include "_COMMON/VxlScriptInfo.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlStorage.h"
+#include "_COMMON/VxlUpdateOptions.h"
 
 namespace Orlevant::TemplateEngine {
 class ClientSupport;
@@ -239,6 +241,11 @@ public:
     bool GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text);
     // One MERGE statement; the refusals are those of SetTableAttribute.
     bool SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text);
+    // The two writers above on a statement the caller holds (inside its transaction);
+    // the same refusals and failures.
+    bool WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text);
+    bool WriteSourceMappingAttribute(MetaStatement& statement, int sourceMappingKey, int request,
+                                     const CString& text);
     // Request 22 only: the procedure key of the object's 'E' row (0 when none).
     bool GetTableAttributeValue(int objectKey, int request, int& value);
     // Request 22 only; writes a row only for an object that exists.
@@ -448,6 +455,68 @@ public:
     // the number of objects placed on each. False after a failed read.
     bool GetConnectionTargets(int connectKey, std::vector<structVxlTarget>& targets, std::vector<int>& useCounts);
     // ---- end of targets -----------------------------------------------------------
+
+    // ---- Update options -------------------------------------------------------------
+    // Gives every member its reset value; always true.
+    bool ResetUpdateOptions(structVxlUpdateOptions& options);
+    // Reads text and sourceClause (older forms included) into a reset record; never
+    // fails: an absent or malformed entry leaves its member at the reset value.
+    bool ParseUpdateOptions(structVxlUpdateOptions& options);
+    // Rewrites text and sourceClause in the current form of options.version. False,
+    // with both texts unchanged and lastError naming the value, when a value would
+    // not read back as written (it holds its entry's terminator, or is longer than
+    // its length field counts).
+    bool FormatUpdateOptions(structVxlUpdateOptions& options);
+    // ---- end of update options ------------------------------------------------------
+
+    // ---- Generation spec and where clause -------------------------------------------
+    // The standard text (custom false: the per-type table, with its continuation) or
+    // the user's custom text of an object or source mapping (type 69). Readers: true
+    // with an empty text for a type that has no such text; false with lastError set
+    // (and the text empty) when the text or its continuation cannot be read. A fact
+    // table without a where clause reads the one its generation spec carries.
+    bool GetGenerationSpec(int objectType, int key, CString& spec, bool custom);
+    bool GetWhereClause(int objectType, int key, CString& whereClause, bool custom);
+    // Store the text as written, with its continuation, in one transaction. False,
+    // nothing changed and lastError set, for a type without such a text, a text
+    // longer than the 11991 characters that can be stored, or any failed write.
+    bool UpdateGenerationSpec(int objectType, int key, CString spec, bool custom);
+    bool UpdateWhereClause(int objectType, int key, CString whereClause, bool custom);
+    // ---- end of generation spec and where clause ------------------------------------
+
+    // ---- Connector attribute pairs and shared secret --------------------------------
+    // The pairs stored with a Hadoop connection ("name[VXH]value[VXH]..."). Read adds
+    // them to the map: true without a stored row; false for an empty or malformed
+    // text (the pairs before the fault stay in the map) or a repository failure, the
+    // reason in GetHadoopAttributeError(). Write stores the whole map in name order;
+    // false, with the reason there, when a name or value holds "[VXH]" (it would not
+    // read back), the text is longer than its column, or the repository refuses it.
+    bool ReadHadoopAttributes(int connectKey, HadoopAttributeMap& attributes);
+    bool WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes);
+    static CString GetHadoopAttributeError();
+    // Getters: the read's result; outputs filled from what could be read. Setters
+    // keep every other pair and return the write's result.
+    bool GetQraConnectionSettings(int connectKey, structVxlQraConnectionSettings& settings);
+    bool SetQraConnectionSettings(int connectKey, const structVxlQraConnectionSettings& settings);
+    bool GetOracleConnectorPaths(int connectKey, CString& adminPath, CString& authPath);
+    bool SetOracleConnectorPaths(int connectKey, const CString& adminPath, const CString& authPath);
+    bool GetOracleLogPath(int connectKey, CString& logPath);
+    bool SetOracleLogPath(int connectKey, const CString& logPath);
+    bool GetOracleConnectorObjects(int connectKey, CString& binObject, CString& dataObject, CString& logObject);
+    bool SetOracleConnectorObjects(int connectKey, const CString& binObject, const CString& dataObject,
+                                   const CString& logObject);
+    bool GetSqoopSettings(int connectKey, structVxlSqoopSettings& settings);
+    bool SetSqoopSettings(int connectKey, const structVxlSqoopSettings& settings);
+    // Connector codes and display names; the lookups fail (output untouched) for an
+    // unknown text and before the names are initialised.
+    static void InitializeHadoopConnectorNames();
+    static bool GetHadoopConnectorDisplayName(const CString& code, CString& displayName);
+    static bool GetHadoopConnectorCode(const CString& displayName, CString& code);
+    // The repository's shared secret (the last row the database returns); false with
+    // "No shared secret found" when there is none, or after a repository failure. The
+    // secret never appears in lastError or the error rows.
+    bool GetLatestSharedSecret(std::int32_t& secretId, CString& secret);
+    // ---- end of connector attribute pairs and shared secret -------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

@@ -1,0 +1,193 @@
+// Generation specs and where clauses stored in a real repository, with their continuations.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "TestRepository.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+using VxlTest::TestDatabase;
+
+constexpr int kFactTable = 5;
+constexpr int kLoadTable = 8;
+constexpr int kView = 18;
+constexpr int kSourceMapping = 69;
+constexpr int kFact = 7201;
+constexpr int kViewKey = 7202;
+constexpr int kMapping = 7251;
+
+// A user's text of the given length with quotes, a dialect macro and placeholder
+// names, which must all be stored as written.
+CString UserText(int length, char seed) {
+    std::string text;
+    while (static_cast<int>(text.size()) < length) {
+        text += seed;
+        text += " = 'it''s' AND d < %VXNOW% AND vx_ZA_obj_key IN (SELECT 1 FROM vx_ZAAA_tab) ";
+    }
+    text.resize(static_cast<size_t>(length));
+    return CString(text);
+}
+
+class GenerationSpecTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7201, 'GEN_FACT', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7202, 'GEN_VIEW', 18)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7201)");
+        db->Execute("INSERT INTO vx_view_tab (vt_obj_key) VALUES (7202)");
+        db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
+                    "VALUES (7251, 7201, 'GEN_MAPPING')");
+    }
+    void TearDown() override { Cleanup(); }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7201, 7202, 7251)");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (7201, 7202)");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = 7201");
+        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = 7202");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 7251");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 7251");
+        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = 7251");
+    }
+
+    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
+
+    bool Write(bool where, int type, int key, const CString& text, bool custom) {
+        return where ? meta.UpdateWhereClause(type, key, text, custom)
+                     : meta.UpdateGenerationSpec(type, key, text, custom);
+    }
+    bool Read(bool where, int type, int key, CString& text, bool custom) {
+        return where ? meta.GetWhereClause(type, key, text, custom) : meta.GetGenerationSpec(type, key, text, custom);
+    }
+
+    // Writes and reads back each length, longest first so that the shorter texts
+    // also show that a longer one's continuation is gone.
+    void ExpectRoundTrips(bool where, int type, int key, bool custom) {
+        for (const int length : {11991, 4001, 4000, 37, 0}) {
+            SCOPED_TRACE("length " + std::to_string(length));
+            const CString text = UserText(length, where ? 'w' : 's');
+            ASSERT_TRUE(Write(where, type, key, text, custom)) << meta.lastError.str();
+            CString read = "stale";
+            ASSERT_TRUE(Read(where, type, key, read, custom)) << meta.lastError.str();
+            EXPECT_EQ(read, text);
+        }
+    }
+
+    std::unique_ptr<DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation) {
+    for (const bool where : {false, true}) {
+        SCOPED_TRACE(where ? "where clause" : "generation spec");
+        ExpectRoundTrips(where, kFactTable, kFact, false);
+    }
+    // A text of 4001 characters: the marker and 3991 characters, the rest continued.
+    const CString spec = UserText(4001, 'x');
+    ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, spec, false)) << meta.lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = 7201").value_or(""),
+              "EXTENDED~" + spec.Left(3991).str());
+    EXPECT_EQ(db->Scalar("SELECT ta_text_6 FROM vx_table_attributes WHERE ta_obj_key = 7201 AND ta_type = 'P'")
+                  .value_or(""),
+              spec.Right(10).str());
+}
+
+TEST_P(GenerationSpecTest, TextsThatCannotBeStoredAreRefusedAndKeepWhatWasThere) {
+    const CString kept = UserText(5000, 'k');
+    ASSERT_TRUE(meta.UpdateWhereClause(kFactTable, kFact, kept, false)) << meta.lastError.str();
+    EXPECT_FALSE(meta.UpdateWhereClause(kFactTable, kFact, UserText(11992, 'n'), false));
+    EXPECT_GE(meta.lastError.Find("11991"), 0) << meta.lastError.str();
+    EXPECT_FALSE(meta.UpdateGenerationSpec(kFactTable, kFact, UserText(15000, 'n'), false));
+    CString read;
+    ASSERT_TRUE(meta.GetWhereClause(kFactTable, kFact, read, false)) << meta.lastError.str();
+    EXPECT_EQ(read, kept);
+
+    // A load table has neither text of its own: reading finds nothing, writing fails.
+    EXPECT_TRUE(meta.GetGenerationSpec(kLoadTable, kFact, read, false));
+    EXPECT_TRUE(read.IsEmpty());
+    EXPECT_FALSE(meta.UpdateGenerationSpec(kLoadTable, kFact, "spec", false));
+    EXPECT_FALSE(meta.lastError.IsEmpty());
+}
+
+TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
+    const int savedType = MetaDatabaseType;
+    struct Case {
+        const char* stored;
+        bool where;
+        int repositoryType;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"spec~ENDGEN~;after", false, DbSqlServer, "spec"},
+        {"no marker", false, DbSqlServer, ""},
+        {"no marker", false, DbTeradata, "no marker"},
+        {"clause~ENDWHERE~;after", true, DbSqlServer, "clause"},
+        {"no marker", true, DbSqlServer, "no marker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MetaDatabaseType = c.repositoryType;
+        db->Execute(std::string("UPDATE vx_view_tab SET ") + (c.where ? "vt_where" : "vt_gen_spec") + " = '" +
+                    c.stored + "' WHERE vt_obj_key = 7202");
+        CString read;
+        EXPECT_TRUE(Read(c.where, kView, kViewKey, read, false)) << meta.lastError.str();
+        EXPECT_EQ(read, c.expected);
+    }
+    MetaDatabaseType = savedType;
+
+    for (const auto& [spec, expected] : {std::pair<const char*, const char*>{"A;WhereClause~=0011;a = 'b' AND;B;",
+                                                                             "a = 'b' AND"},
+                                         {"WhereClause~=0000;;", ""},
+                                         {"WhereClause~=0099;short;", ""}}) {
+        SCOPED_TRACE(spec);
+        ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, spec, false)) << meta.lastError.str();
+        CString read = "stale";
+        ASSERT_TRUE(meta.GetWhereClause(kFactTable, kFact, read, false)) << meta.lastError.str();
+        EXPECT_EQ(read, CString(expected));
+    }
+}
+
+TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
+    if (!IsPostgreSql()) {
+        // SQLite has no MERGE: every write that needs one fails, and what the save
+        // wrote before it is rolled back.
+        const CString before = "FROM before";
+        db->Execute("UPDATE vx_source_mapping_tab SET smt_gen_spec = 'FROM before' "
+                    "WHERE smt_source_mapping_key = 7251");
+        EXPECT_FALSE(meta.UpdateGenerationSpec(kSourceMapping, kMapping, UserText(20, 'm'), false));
+        EXPECT_EQ(db->Scalar("SELECT smt_gen_spec FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 7251")
+                      .value_or(""),
+                  before.str());
+        EXPECT_FALSE(meta.UpdateWhereClause(kFactTable, kFact, UserText(20, 'c'), true));
+        EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 7201"), "0");
+        EXPECT_FALSE(meta.stmtInUse[0]);
+        return;
+    }
+    for (const bool where : {false, true}) {
+        SCOPED_TRACE(where ? "where clause" : "generation spec");
+        ExpectRoundTrips(where, kFactTable, kFact, true);
+        ExpectRoundTrips(where, kSourceMapping, kMapping, true);
+        ExpectRoundTrips(where, kSourceMapping, kMapping, false);
+    }
+    // The custom texts sit beside the standard ones, which stay as they were.
+    CString standard = "stale";
+    ASSERT_TRUE(meta.GetGenerationSpec(kFactTable, kFact, standard, false)) << meta.lastError.str();
+    EXPECT_TRUE(standard.IsEmpty());
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 7201 AND ta_type = 'C'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, GenerationSpecTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace
