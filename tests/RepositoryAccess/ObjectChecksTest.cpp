@@ -118,6 +118,35 @@ TEST_F(ObjectChecksTest, ShortNameAndTableNameGoToTheDatabaseAsData) {
     EXPECT_EQ(SqlContaining("short_name").size(), 1u);
 }
 
+TEST_F(ObjectChecksTest, ShortNameSearchFailures) {
+    // Each case asks about another type, so that each has its own answer.
+    struct Case {
+        const char* name;
+        int objectType;
+        const char* shortNameColumn;
+        VxlTest::ScriptedAnswer answer;
+        bool found;
+        int key;
+    };
+    const Case cases[] = {
+        {"the search fails", 5, "ft_short_name", {SQL_ERROR, {}, -1, "42S22", 207, "Invalid column name"}, false, 0},
+        {"no object uses the name", 7, "st_short_name", Rows({"key", "table"}, {}), false, 0},
+        {"a fetch fails after a match", 9, "at_short_name",
+         {SQL_SUCCESS, {{{"key", "table"}, {{"5", "T"}, {"6", "U"}}, 1}}}, true, 5},
+    };
+    for (const Case& c : cases) {
+        scripted->AnswerSqlContaining(c.shortNameColumn, c.answer);
+        int key = 0;
+        meta->lastError.Empty();
+        EXPECT_EQ(meta->FindObjectByShortName("vxt7name", c.objectType, nullptr, &key), c.found) << c.name;
+        EXPECT_EQ(key, c.key) << c.name;
+        if (c.answer.result == SQL_ERROR) {
+            EXPECT_NE(meta->lastError.Find("Unable to determine if the short name exists"), -1) << c.name;
+            EXPECT_NE(meta->lastError.Find("Invalid column name"), -1) << c.name;
+        }
+    }
+}
+
 TEST_F(ObjectChecksTest, TargetColorFromAttributeText) {
     struct Case {
         const char* text;
