@@ -3,7 +3,6 @@
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
-#include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
@@ -12,14 +11,7 @@ class CVxlMetaComMetadataAccess : public Orlevant::MetadataReferenceTokenReplace
 public:
     explicit CVxlMetaComMetadataAccess(CVxlMetaCom* meta) : meta_(meta) {}
 
-    CString GetObjectSchema(const structVxlObject& object) override {
-        const bool byDatabase = object.effectiveDbType == DbTeradata || object.effectiveDbType == DbHive;
-        CString schema = byDatabase ? object.database : object.schema;
-        if (schema.IsEmpty()) {
-            meta_->GetCurrentSchema(schema, object.effectiveDbType, object.connectKey);
-        }
-        return schema;
-    }
+    CString GetObjectSchema(const structVxlObject& object) override { return meta_->GetObjectSchema(object); }
 
     bool FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase) override {
         ObjectLookupResult result = ObjectLookupResult::Error;

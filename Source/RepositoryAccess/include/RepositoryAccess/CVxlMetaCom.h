@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -517,6 +518,60 @@ public:
     // secret never appears in lastError or the error rows.
     bool GetLatestSharedSecret(std::int32_t& secretId, CString& secret);
     // ---- end of connector attribute pairs and shared secret -------------------------
+
+    // ---- Object queries -------------------------------------------------------------
+    // The object's name; false for a key below 1, an object not found or an empty
+    // name (the lookup's text stays in lastError; the name is kept unless the object
+    // was found).
+    bool GetObjectNameByKey(int objectKey, CString& name);
+    // The repository-access object's one template-engine client support, made on the
+    // first call; never fails.
+    Orlevant::TemplateEngine::ClientSupport& GetTemplateClientSupport();
+    // The "TGTCOLOR=" number of a target attribute text; 0 when absent.
+    int GetTargetColor(CString attributes);
+    // The database (Teradata, Hive) or schema of the object, else the current
+    // schema of its connection; the empty text when none can be had.
+    CString GetObjectSchema(const structVxlObject& object);
+    // Rebuilds the qualified names for the effective database type without any
+    // target attributes.
+    void ResetObjectQualifiedNames(structVxlObject& object);
+    // False when the type's table has no update-key column.
+    bool ObjectTypeHasUpdateKey(int objectType);
+    // Whether an object of a table-based type (or a source mapping) other than the
+    // one named tableName uses the short name, compared without regard to case and
+    // edge blanks; the last match's key and table name go to key and tableName.
+    // False also when no statement can be had or a check failed (lastError set).
+    bool FindObjectByShortName(const CString& shortName, int objectType, CString* tableName, int* objectKey);
+    // 0 when the metadata changed after the last build (or there is no row), 2 for
+    // a type without a per-type table, else 1; a failed check also answers 1, with
+    // lastError set.
+    int IsObjectUnchangedSinceBuild(int objectType, int objectKey);
+    // The pre-join source of a column joined through another object, else its
+    // source table.
+    CString GetColumnSourceTable(const structVxlColumn& column);
+    // The distinct non-empty source tables of the list's columns, ordered by case.
+    std::set<CString> GetColumnSourceTables(const structVxlColumnList& columns);
+    // ---- end of object queries -------------------------------------------------------
+
+    // ---- Business-key and history columns ---------------------------------------------
+    // The names joined with ", " in column order (or by business-key indicator);
+    // types without key roles give true and the empty text. False after an SQL
+    // failure (lastError set; the list then holds the names read before it).
+    bool GetBusinessKeyColumns(int objectType, int objectKey, CString& names, bool byIndicator);
+    // Makes the comma-separated columns the business key, numbered in list order, in
+    // one transaction: false with nothing changed when a name is not a plain column
+    // name, there are more than 36 names, or a statement fails (lastError tells why).
+    bool SetBusinessKey(int objectType, int objectKey, CString names);
+    // With ranges the range-start and range-end columns, else the current-flag
+    // columns joined with ", ". False after an SQL failure (lastError set).
+    bool GetHistoryColumns(int objectType, int objectKey, bool ranges, CString& current, CString& rangeStart,
+                           CString& rangeEnd);
+    // Replaces the history key types of the table's columns in one transaction; only
+    // columns without another key type take the new ones. False with nothing changed
+    // when a name is not a plain column name or a statement fails.
+    bool SetHistoryColumns(int objectType, int objectKey, bool ranges, CString current, CString rangeStart,
+                           CString rangeEnd);
+    // ---- end of business-key and history columns --------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);
