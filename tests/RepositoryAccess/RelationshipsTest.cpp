@@ -131,8 +131,10 @@ TEST_P(RelationshipsTest, PrioritisedUpdateClearsTheOthersAndStoresTheMirroredTy
 
     relationship.priority = true;
     relationship.reversed = true;
+    db->Execute("UPDATE vx_table_joins SET tj_priority = 1 WHERE tj_join_key = 7641");
     ASSERT_TRUE(meta.GetOtherRelationshipJoinKeys(relationship, others)) << meta.lastError.str();
-    EXPECT_EQ(others, (Keys{7620}));  // the other direction counts, the unprioritised one not
+    // The other direction counts; the unprioritised one and the relationship itself not.
+    EXPECT_EQ(others, (Keys{7620}));
     ASSERT_TRUE(meta.ResetJoinPriorities(others)) << meta.lastError.str();
     ASSERT_TRUE(meta.UpdateRelationshipJoin(relationship)) << meta.lastError.str();
 
