@@ -11,20 +11,22 @@
 #include <set>
 #include <vector>
 
-#include "Platform/Mfc/CString.h"
-#include "RepositoryAccess/VxlTaskContext.h"
-#include "RepositoryAccess/ConnectorAttributes.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "_COMMON/VxlConnection.h"
-#include "_COMMON/VxlObject.h"
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/ObjectLookup.h"
-#include "RepositoryAccess/VxlProcedureUsage.h"
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/VxlTypeTablespaces.h"
+#include "_COMMON/ISpineDiagramDataAccess.h"
+#include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlIndexList.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlScriptInfo.h"
-#include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlStorage.h"
 #include "_COMMON/VxlUpdateOptions.h"
 
@@ -49,12 +51,12 @@ class MetaStatement;
 // one statement each, the diagnostics of the last checked call and the last error
 // text. Every reader and writer returns a success flag and leaves its failure text
 // in lastError; nothing on this path throws.
-class CVxlMetaCom : public CVxlMetaComBase {
+class CVxlMetaCom : public CVxlMetaComBase, public Orlevant::ISpineDiagramDataAccess {
 public:
     // Never fails: a failed environment allocation leaves "Unable to allocate Meta
     // ODBC Environment" in lastError, and every later statement acquisition fails.
     CVxlMetaCom();
-    virtual ~CVxlMetaCom();
+    ~CVxlMetaCom() override;
     CVxlMetaCom(const CVxlMetaCom&) = delete;
     CVxlMetaCom& operator=(const CVxlMetaCom&) = delete;
 
@@ -294,7 +296,7 @@ public:
     // own column rows, into slots 1 to count. False with lastError set for a bad key
     // or type, an SQL failure, or an object of more columns than the list holds;
     // then loaded is false and count 0.
-    bool GetColumnInfo(structVxlObject& object, structVxlColumnList& columns);
+    bool GetColumnInfo(structVxlObject& object, structVxlColumnList& columns) override;
     // The "CSET=" token's value, trimmed; empty when absent.
     CString GetColumnCharacterSet(CString attributes);
     CString SetColumnCharacterSet(CString attributes, CString characterSet);
@@ -572,6 +574,41 @@ public:
     bool SetHistoryColumns(int objectType, int objectKey, bool ranges, CString current, CString rangeStart,
                            CString rangeEnd);
     // ---- end of business-key and history columns --------------------------------------
+
+    // ---- Relationships ------------------------------------------------------------
+    // Column pairs of vx_table_joins grouped into relationships. Every reader and
+    // writer returns false after an SQL failure (lastError set by the central check);
+    // lists then hold what was read before it.
+    // The grouping subquery, without terminator, for use as a derived table.
+    CString GetRelationshipQuery();
+    bool GetRelationships(int objectKey, std::vector<structVxlRelationship>& relationships) override;
+    // False with "Specified meta relationship does not exist!" also when it has no joins.
+    bool GetRelationship(int relationshipKey, structVxlRelationship& relationship);
+    bool GetRelationshipJoinKeys(int relationshipKey, std::vector<int>& joinKeys);
+    // The join keys of the other prioritised relationships between the same two
+    // objects, either way round; empty (and true) for one without priority.
+    bool GetOtherRelationshipJoinKeys(const structVxlRelationship& relationship, std::vector<int>& joinKeys);
+    // True without a statement for no keys.
+    bool ResetJoinPriorities(const std::vector<int>& joinKeys);
+    // Stores join type (mirrored when reversed) and priority on all rows of the
+    // relationship; false with "Specified meta relationship does not exist!" when it
+    // has none.
+    bool UpdateRelationshipJoin(const structVxlRelationship& relationship);
+    // Deletes the rows of the relationship's joins, all in one statement; true at
+    // once for no joins.
+    bool DeleteRelationshipJoins(const structVxlRelationship& relationship);
+    // ---- end of relationships -----------------------------------------------------
+
+    // ---- Statistics commands and tablespaces --------------------------------------
+    // The command that gathers statistics for a table or index object (actions
+    // 11-14): the stored one, substituted, or the one generated for its database
+    // type (empty when the type has none). False after an SQL failure, when the
+    // table owning an index cannot be found, or for a sampled action the database
+    // cannot sample (lastError tells which).
+    bool GetStatisticsCommand(structVxlObject object, int action, CString& command);
+    // The tablespaces of the table-like object types; empty when the query failed.
+    std::vector<structVxlTypeTablespaces> GetTablespaces();
+    // ---- end of statistics commands and tablespaces -------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

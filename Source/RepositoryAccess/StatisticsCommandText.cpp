@@ -1,0 +1,108 @@
+// StatisticsCommandText: the statistics command each database type understands for a table or an index.
+#include "StatisticsCommandText.h"
+
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SchedulerActions.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+using Orlevant::ObjectType;
+
+// The sample size of every sampled action that states one.
+constexpr int kSamplePercent = 3;
+
+// A bare object name as an identifier: as it stands when it is a plain one, else
+// quoted, so that a stray character cannot end the name and start more SQL.
+CString IdentifierText(const CString& name) {
+    if (IsPlainIdentifier(name)) {
+        return name;
+    }
+    CString quoted = name;
+    quoted.Replace("\"", "\"\"");
+    return "\"" + quoted + "\"";
+}
+
+CString Refusal(int dbType) {
+    return "Quick Statistics/Analyze (Sampling) not available for " + DatabaseTypeName(dbType) + " Tables";
+}
+
+CString SqlServerCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
+    CString command = "UPDATE STATISTICS ";
+    command += isIndex ? table.sqlName + " " + IdentifierText(object.name) : object.sqlName;
+    if (full) {
+        command += " WITH FULLSCAN ";
+    } else {
+        command.AppendFormat(" WITH SAMPLE %d PERCENT ", kSamplePercent);
+    }
+    return command;
+}
+
+CString Db2Command(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
+    CString command = "RUNSTATS ON TABLE " + table.sqlName + " ";
+    if (isIndex) {
+        command += "FOR INDEXES " + IdentifierText(object.name);
+    } else if (full) {
+        command += " WITH DISTRIBUTION AND DETAILED INDEXES ALL ";
+    }
+    return command;
+}
+
+CString OracleCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, int action) {
+    const CString kind = isIndex ? "INDEX " : "TABLE ";
+    if (action == ActionAnalyze) {
+        return "ANALYZE " + kind + object.sqlName + " COMPUTE STATISTICS ";
+    }
+    if (action == ActionQuickAnalyze) {
+        return "ANALYZE " + kind + object.sqlName + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
+    }
+    // The names are literals of the statistics package: their quotes are doubled.
+    const CString owner = SqlQuotesDoubled(isIndex ? table.schema : object.schema);
+    CString command = isIndex ? "BEGIN dbms_stats.gather_index_stats(ownname=>'" + owner + "', indname=>'"
+                              : "BEGIN dbms_stats.gather_table_stats(ownname=>'" + owner + "', tabname=>'";
+    command += SqlQuotesDoubled(object.name) + "' ";
+    if (action == ActionQuickStats) {
+        command += ",estimate_percent=>'3' ";
+    }
+    if (!isIndex) {
+        command += ", cascade=>TRUE";
+    }
+    return command + "); END;";
+}
+
+}  // namespace
+
+bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObject& table, int action,
+                               CString& command, CString& refusal) {
+    command.Empty();
+    const bool isIndex = IsObjectType(object.objType, ObjectType::Index);
+    const bool full = action == ActionAnalyze || action == ActionStats;
+    const int dbType = object.effectiveDbType;
+    switch (dbType) {
+        case DbSqlServer: command = SqlServerCommand(object, table, isIndex, full); return true;
+        case DbDb2: command = Db2Command(object, table, isIndex, full); return true;
+        case DbOracle: command = OracleCommand(object, table, isIndex, action); return true;
+        case DbTeradata:
+            if (full) {
+                command = "COLLECT STATISTICS ON " + object.sqlName + " ";
+            } else if (isIndex) {
+                command = "COLLECT STATISTICS USING SAMPLE ON " + object.sqlName + " ";
+            } else {
+                refusal = Refusal(dbType);
+                return false;
+            }
+            return true;
+        case DbNetezza:
+        case DbGreenplum:
+        case DbParAccel:
+            if (!full) {
+                refusal = Refusal(dbType);
+                return false;
+            }
+            command = (dbType == DbNetezza ? "GENERATE STATISTICS ON " : "ANALYZE ") + object.sqlName + " ";
+            return true;
+        default: return true;
+    }
+}

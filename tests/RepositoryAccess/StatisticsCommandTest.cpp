@@ -1,0 +1,174 @@
+// Statistics commands (stored, substituted or generated per database type) and tablespaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ObjectMetadataFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::ObjectMetadataTest;
+
+constexpr int kTable = 5;
+constexpr int kIndex = 10;
+
+// One object on one database type asked for one action, and the command expected.
+struct CommandCase {
+    int dbType;
+    int objectType;
+    int action;
+    const char* expected;
+};
+
+// The table SALES (7650) of schema dw, and its index IX_SALES (7651), whose owner
+// is read from the repository as the fact table 7652 OWNER.
+class StatisticsCommandTest : public ObjectMetadataTest {
+protected:
+    void SetUp() override {
+        ObjectMetadataTest::SetUp();
+        ClearRows();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7652, 'OWNER', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7652)");
+        db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) "
+                    "VALUES (7651, 7652, 'IX_SALES')");
+    }
+    void TearDown() override {
+        ClearRows();
+        ObjectMetadataTest::TearDown();
+    }
+    // The default commands (object key 0) and the type rows are shared: only ours go.
+    void ClearRows() {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'S'");
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key IN (5, 6, 10)");
+    }
+
+    static structVxlObject Object(int objectType, int dbType, const char* name = nullptr) {
+        structVxlObject object;
+        const bool isIndex = objectType == kIndex;
+        object.objType = objectType;
+        object.objKey = isIndex ? 7651 : 7650;
+        object.name = name != nullptr ? name : isIndex ? "IX_SALES" : "SALES";
+        object.sqlName = isIndex ? object.name : "dw." + object.name;
+        object.schema = "dw";
+        object.dbType = dbType;
+        object.effectiveDbType = dbType;
+        return object;
+    }
+
+    // The command, or "refused: <last error>" when the method returned false.
+    std::string Command(const structVxlObject& object, int action) {
+        CString command = "not emptied";
+        if (!meta.GetStatisticsCommand(object, action, command)) {
+            return "refused: " + meta.lastError.str();
+        }
+        return command.str();
+    }
+
+    void ExpectCommands(const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
+            EXPECT_EQ(Command(Object(c.objectType, c.dbType), c.action), c.expected)
+                << DatabaseTypeName(c.dbType).str() << " type " << c.objectType << " action " << c.action;
+        }
+    }
+};
+
+TEST_P(StatisticsCommandTest, GeneratedPerDatabaseTypeAndAction) {
+    ExpectCommands({
+        {DbSqlServer, kTable, 11, "UPDATE STATISTICS dw.SALES WITH FULLSCAN "},
+        {DbSqlServer, kTable, 14, "UPDATE STATISTICS dw.SALES WITH SAMPLE 3 PERCENT "},
+        {DbSqlServer, kIndex, 13, "UPDATE STATISTICS OWNER IX_SALES WITH FULLSCAN "},
+        {DbSqlServer, kIndex, 12, "UPDATE STATISTICS OWNER IX_SALES WITH SAMPLE 3 PERCENT "},
+        // DB2 runs them through ADMIN_CMD; the full form keeps its two blanks before WITH.
+        {DbDb2, kTable, 11,
+         "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.SALES  WITH DISTRIBUTION AND DETAILED INDEXES ALL ')"},
+        {DbDb2, kTable, 12, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.SALES ')"},
+        {DbDb2, kIndex, 14, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES IX_SALES')"},
+        {DbTeradata, kTable, 13, "COLLECT STATISTICS ON dw.SALES "},
+        {DbTeradata, kTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Teradata Tables"},
+        {DbTeradata, kIndex, 12, "COLLECT STATISTICS USING SAMPLE ON IX_SALES "},
+        {DbOracle, kTable, 11, "ANALYZE TABLE dw.SALES COMPUTE STATISTICS "},
+        {DbOracle, kIndex, 12, "ANALYZE INDEX IX_SALES ESTIMATE STATISTICS SAMPLE 3 PERCENT "},
+        {DbOracle, kTable, 13, "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
+        {DbOracle, kTable, 14,
+         "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' ,estimate_percent=>'3' , "
+         "cascade=>TRUE); END;"},
+        // An action outside 11-14 is the package form without a sample.
+        {DbOracle, kTable, 0, "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
+        // The index's owner is the table's schema, which the owner lookup leaves empty here.
+        {DbOracle, kIndex, 14,
+         "BEGIN dbms_stats.gather_index_stats(ownname=>'', indname=>'IX_SALES' ,estimate_percent=>'3' ); END;"},
+        {DbNetezza, kTable, 11, "GENERATE STATISTICS ON dw.SALES "},
+        {DbNetezza, kIndex, 14, "refused: Quick Statistics/Analyze (Sampling) not available for Netezza Tables"},
+        {DbGreenplum, kTable, 13, "ANALYZE dw.SALES "},
+        {DbGreenplum, kTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Greenplum Tables"},
+        {DbParAccel, kTable, 14, "refused: Quick Statistics/Analyze (Sampling) not available for ParAccel Tables"},
+        // No command for these, and no failure.
+        {DbPdw, kTable, 11, ""},
+        {DbHive, kTable, 12, ""},
+        {DbTabular, kIndex, 13, ""},
+    });
+}
+
+TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
+    // Inside the statistics package's literals a quote is doubled.
+    EXPECT_EQ(Command(Object(kTable, DbOracle, "O'SALES"), 13),
+              "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'O''SALES' , cascade=>TRUE); END;");
+    // A bare index name that is no plain identifier is quoted as one.
+    EXPECT_EQ(Command(Object(kIndex, DbSqlServer, "IX; DROP TABLE x"), 11),
+              "UPDATE STATISTICS OWNER \"IX; DROP TABLE x\" WITH FULLSCAN ");
+    EXPECT_EQ(Command(Object(kIndex, DbDb2, "IX\"Q"), 11),
+              "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
+}
+
+TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5, ta_text_6, ta_text_7, ta_text_8, "
+                "ta_text_9, ta_text_10, ta_text_11, ta_text_12) VALUES "
+                "(0, 'S', 'default analyze', 'default quick', 'default stats', 'default quick stats', "
+                "'index analyze', 'index quick', 'index stats', 'index quick stats'), "
+                "(7650, 'S', '  own analyze $TABLE$  ', '   ', NULL, 'it''s own', "
+                "'never read', NULL, NULL, NULL), "
+                "(7651, 'S', NULL, 'index own quick', NULL, NULL, NULL, NULL, NULL, NULL)");
+    ExpectCommands({
+        {DbOracle, kTable, 11, "own analyze SALES"},        // the object's own row, trimmed and substituted
+        {DbOracle, kTable, 12, "default quick"},            // blanks count as none
+        {DbOracle, kTable, 13, "default stats"},            // NULL counts as none
+        {DbOracle, kTable, 0, "default stats"},             // any other action reads "Statistics"
+        {DbOracle, kIndex, 12, "index own quick"},          // an index's own row: the table columns
+        {DbOracle, kIndex, 11, "index analyze"},            // its default: the index columns
+        {DbOracle, kIndex, 14, "index quick stats"},
+        {DbDb2, kTable, 14, "CALL SYSPROC.ADMIN_CMD('it''s own')"},  // stored commands are wrapped too
+        {DbTeradata, kTable, 12, "default quick"},          // a stored sampled command is never refused
+    });
+}
+
+TEST_P(StatisticsCommandTest, IndexWithoutOwnerFailsEvenWithAStoredCommand) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (7653, 'S', 'stored')");
+    structVxlObject orphan = Object(kIndex, DbOracle);
+    orphan.objKey = 7653;
+    CString command;
+    EXPECT_FALSE(meta.GetStatisticsCommand(orphan, 11, command));
+    EXPECT_EQ(orphan.objKey, 7653);  // the caller's record stays as it was
+}
+
+TEST_P(StatisticsCommandTest, TablespacesOfTheTableLikeTypes) {
+    db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_tablespace, ot_index_tablespace) VALUES "
+                "(5, ' FACT_TS ', 'FACT_IX '), (6, NULL, NULL), (10, 'INDEX_TS', 'INDEX_IX')");
+    std::vector<structVxlTypeTablespaces> rows = meta.GetTablespaces();
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& left, const auto& right) { return left.objectTypeKey < right.objectTypeKey; });
+    ASSERT_EQ(rows.size(), 2u) << meta.lastError.str();  // type 10 is not asked for
+    EXPECT_EQ(rows[0].objectTypeKey, 5);
+    EXPECT_EQ(rows[0].tablespace, "FACT_TS");
+    EXPECT_EQ(rows[0].indexTablespace, "FACT_IX");
+    EXPECT_EQ(rows[1].objectTypeKey, 6);
+    EXPECT_EQ(rows[1].tablespace, "");
+    EXPECT_EQ(rows[1].indexTablespace, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, StatisticsCommandTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+
+}  // namespace
