@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev
   libboost-program-options-dev
+  # JSON (cpprestsdk) and checksums (Crypto++).
+  libcpprest-dev libcrypto++-dev
   libicu-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
   postgresql
