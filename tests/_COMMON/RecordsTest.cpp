@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
@@ -54,6 +55,54 @@ TEST(RecordsTest, MoveHandsOverTheTargetKeysAndConnections) {
     EXPECT_EQ(destination.connectString.ssisConnections.at("OLEDB"), "Provider");
     EXPECT_TRUE(source.targetKeys.empty());  // NOLINT: the moved-from state is the rule under test
     EXPECT_TRUE(source.connectString.ssisConnections.empty());
+}
+
+TEST(RecordsTest, MovesKeepTheSourceTextsAndParts) {
+    const struct {
+        const char* name;
+        void (*move)(std::vector<structVxlConnection>& list, structVxlConnection& source);
+    } moves[] = {
+        {"into a list", [](std::vector<structVxlConnection>& list, structVxlConnection& source) {
+             list.push_back(std::move(source));
+         }},
+        {"by assignment", [](std::vector<structVxlConnection>& list, structVxlConnection& source) {
+             list.emplace_back();
+             list.back() = std::move(source);
+         }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        structVxlConnection source;
+        source.connectKey = 12;
+        source.dbType = 4;
+        source.name = "WAREHOUSE";
+        source.server = "tdprod";
+        source.credentials.extractUser = "loader";
+        source.attributes.text = "DataWarehouse;";
+        source.connectString.text = "Provider=x";
+        source.targetKeys = {3};
+        source.connectString.ssisConnections["OLEDB"] = "Provider=x";
+        std::vector<structVxlConnection> list;
+        move.move(list, source);
+        ASSERT_EQ(list.size(), 1u);
+        const structVxlConnection& moved = list.back();
+        EXPECT_EQ(moved.connectKey, 12);
+        EXPECT_EQ(moved.dbType, 4);
+        EXPECT_EQ(moved.name, "WAREHOUSE");
+        EXPECT_EQ(moved.credentials.extractUser, "loader");
+        EXPECT_EQ(moved.targetKeys, (std::set<int>{3}));
+        EXPECT_EQ(moved.connectString.ssisConnections.size(), 1u);
+        // NOLINTBEGIN: the moved-from state is the rule under test
+        EXPECT_TRUE(source.targetKeys.empty());
+        EXPECT_TRUE(source.connectString.ssisConnections.empty());
+        EXPECT_EQ(source.connectKey, 12);
+        EXPECT_EQ(source.name, "WAREHOUSE");
+        EXPECT_EQ(source.server, "tdprod");
+        EXPECT_EQ(source.credentials.extractUser, "loader");
+        EXPECT_EQ(source.attributes.text, "DataWarehouse;");
+        EXPECT_EQ(source.connectString.text, "Provider=x");
+        // NOLINTEND
+    }
 }
 
 TEST(RecordsTest, ProcedureKeyMemberByRoleLetter) {

@@ -16,6 +16,7 @@
 #include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
+#include "RepositoryAccess/VxlDefaultNames.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
@@ -609,6 +610,18 @@ public:
     // The tablespaces of the table-like object types; empty when the query failed.
     std::vector<structVxlTypeTablespaces> GetTablespaces();
     // ---- end of statistics commands and tablespaces -------------------------------
+
+    // ---- Default column names and small metadata helpers ---------------------------
+    // Fills the record from vx_meta_names with the key and number columns that go
+    // with the names. False when no statement can be had, a read fails or an object
+    // lookup for a key column fails (lastError set); the members read before stay.
+    bool GetDefaultNames(structVxlDefaultNames& names);
+    // Turns the relationship round so that its child becomes its parent; twice
+    // restores it. Never fails.
+    static void ReverseRelationship(structVxlRelationship& relationship);
+    // The free MapColumnTemplate with the same arguments; never fails.
+    CString MapColumnTemplate(CString& sql, int dbType, CString kind);
+    // ---- end of default column names and small metadata helpers --------------------
 
 private:
     bool ConnectMetaSlot(int slot);

@@ -92,6 +92,16 @@ struct structVxlConnectionCredentials {
 // One vx_dbc_connect row. Copies share nothing; a move hands over the target-key
 // set and the SSIS connection map and leaves the source's empty.
 struct structVxlConnection {
+    structVxlConnection() = default;
+    structVxlConnection(const structVxlConnection&) = default;
+    structVxlConnection& operator=(const structVxlConnection&) = default;
+    // The texts and parts are copied, so the source stays readable; only the
+    // target-key set and the SSIS connection map change hands. Throws only
+    // std::bad_alloc, and then leaves the source untouched.
+    structVxlConnection(structVxlConnection&& other);
+    structVxlConnection& operator=(structVxlConnection&& other);
+    ~structVxlConnection() = default;
+
     int connectKey = 0;
     int connectType = 0;
     int wizardSetKey = 0;
