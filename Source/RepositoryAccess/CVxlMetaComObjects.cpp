@@ -54,7 +54,17 @@ public:
     SourceMappingOverlay(const SourceMappingOverlay&) = delete;
     SourceMappingOverlay& operator=(const SourceMappingOverlay&) = delete;
 
+    // Runs while a lookup unwinds, so a failure (only an allocation can fail)
+    // is swallowed rather than ending the process.
     ~SourceMappingOverlay() {
+        try {
+            Overlay();
+        } catch (...) {
+        }
+    }
+
+private:
+    void Overlay() {
         const int sourceMapping = static_cast<int>(ObjectType::SourceMapping);
         CString noIndicator;
         object_.parentKey = object_.objKey;
@@ -72,7 +82,6 @@ public:
         object_.typeInd = TableSubTypeName(sourceMapping, noIndicator, 0);
     }
 
-private:
     structVxlObject& object_;
     int key_;
     CString tableName_;
