@@ -106,6 +106,7 @@ TEST(UtilTokensTest, HelpUrls) {
 
 TEST(UtilTokensTest, HelpRedirectFileIsPrivate) {
     VxlTest::TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
     // The runtime directory is read at each call; the path is fixed at the first write.
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     const CString path = Util::GetHelpRedirectFilePath();
@@ -124,6 +125,36 @@ TEST(UtilTokensTest, HelpRedirectFileIsPrivate) {
     Util::WriteHelpRedirectFile("u2");
     EXPECT_NE(VxlTest::ReadFileBytes(path.str()).find("url='u2'"), std::string::npos);
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(UtilTokensTest, SharedRuntimeDirectoryIsNotUsed) {
+    VxlTest::TempDir shared;
+    std::filesystem::permissions(shared.path(), std::filesystem::perms::all);
+    const std::string sharedPath = std::filesystem::canonical(shared.path()).string();
+    // The process's own directory, made when no runtime directory serves, lands here.
+    VxlTest::TempDir temporary;
+    const char* oldTemporary = std::getenv("TMPDIR");
+    const std::string savedTemporary = oldTemporary != nullptr ? oldTemporary : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const char* unset = nullptr;
+    for (const char* runtime : {sharedPath.c_str(), "relative/dir", "/no/such/dir", unset}) {
+        if (runtime != nullptr) {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        const std::filesystem::path folder = std::filesystem::path(Util::GetHelpRedirectFilePath().str()).parent_path();
+        EXPECT_NE(folder, sharedPath) << (runtime ? runtime : "unset");
+        EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << folder;
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    if (oldTemporary != nullptr) {
+        setenv("TMPDIR", savedTemporary.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,14 @@ std::string MakeProcessDirectory() {
     return buffer.data();
 }
 
+// A runtime directory somebody else owns, or others may write to, is no place for
+// a page a browser will open.
+bool IsPrivateDirectory(const char* path) {
+    struct stat info {};
+    return path != nullptr && path[0] == '/' && stat(path, &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool WriteAll(int descriptor, const std::string& text) {
     std::size_t written = 0;
     while (written < text.size()) {
@@ -44,7 +53,7 @@ bool WriteAll(int descriptor, const std::string& text) {
 
 std::string PrivateDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
+    if (IsPrivateDirectory(runtime)) {
         return runtime;
     }
     // Made once: every later call of the process writes into the same directory.
