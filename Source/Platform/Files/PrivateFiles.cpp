@@ -1,0 +1,90 @@
+// Private directory and exclusive file creation over POSIX.
+#include "Platform/Files/PrivateFiles.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace Platform::Files {
+namespace {
+
+std::string MakeProcessDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vxlsql-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        throw std::runtime_error(std::string("Cannot create a private directory: ") + std::strerror(errno));
+    }
+    return buffer.data();
+}
+
+// A runtime directory somebody else owns, or others may write to, is no place for
+// a page a browser will open.
+bool IsPrivateDirectory(const char* path) {
+    struct stat info {};
+    return path != nullptr && path[0] == '/' && stat(path, &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool WriteAll(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PrivateDirectory() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsPrivateDirectory(runtime)) {
+        return runtime;
+    }
+    // Made once: every later call of the process writes into the same directory.
+    static const std::string directory = MakeProcessDirectory();
+    return directory;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& text, std::string& errorText) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        errorText = std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAll(descriptor, text);
+    const int writeError = errno;
+    const bool closed = close(descriptor) == 0;
+    if (!written || !closed) {
+        errorText = std::strerror(written ? errno : writeError);
+        unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string UserName() {
+    if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+        return entry->pw_name;
+    }
+    return {};
+}
+
+}  // namespace Platform::Files
