@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -224,6 +225,13 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
 }
 
 bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update) {
+    // The reader takes 128 characters: a longer text would come back cut.
+    if (Orlevant::Utf8CharacterCount(text.str()) >= kScriptTextBuffer) {
+        lastError.Format("The script assignment text is longer than the %d characters that can be read back.",
+                         kScriptTextBuffer - 1);
+        TraceMessage(lastError);
+        return false;
+    }
     // The text is the user's: as a literal with its quotes doubled it can never end the statement early.
     const CString literal = SqlTextLiteral(text);
     CString sql;
