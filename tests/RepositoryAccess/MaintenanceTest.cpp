@@ -118,6 +118,26 @@ TEST_P(MaintenanceTest, FailuresHalfWayLeaveNothingBehind) {
     EXPECT_EQ(Count("vx_dbc_target", "dt_target_key = " + std::to_string(targetKey)), "0");
 }
 
+TEST_P(MaintenanceTest, RelationshipWhoseSecondJoinFailsLeavesNoRows) {
+    // Only this object's joins must differ in their parent column, so the second join of the same column fails.
+    db->Execute("CREATE UNIQUE INDEX vx_maint_probe ON vx_table_joins (tj_parent_col_key) "
+                "WHERE tj_parent_obj_key = 4701");
+    structVxlRelationship relationship;
+    relationship.parentObjectType = 5;
+    relationship.parentObjectKey = kObject;
+    relationship.childObjectType = 5;
+    relationship.childObjectKey = kOtherObject;
+    relationship.parentTable = "dim";
+    relationship.childTable = "fact";
+    relationship.joins = {{0, 31, 41, "a", "a"}, {0, 31, 42, "a", "b"}};
+    const bool created = meta.CreateRelationship(relationship);
+    const CString message = meta.lastError;
+    db->Execute("DROP INDEX vx_maint_probe");
+    EXPECT_FALSE(created);
+    EXPECT_EQ(message.Left(44), "Attempt to create meta relationship has fail");
+    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = 4701"), "0");
+}
+
 TEST_P(MaintenanceTest, CreateTargetGivesTheKeyOfItsOwnRow) {
     structVxlTarget target;
     target.name = "O'Hara's target";
