@@ -60,6 +60,20 @@ protected:
                      description + "'");
     }
 
+    // A relationship from the dimension to the fact table over joins.
+    static structVxlRelationship DimensionToFact(const char* parentTable,
+                                                 std::vector<structVxlRelationshipJoin> joins) {
+        structVxlRelationship relationship;
+        relationship.parentObjectType = 5;
+        relationship.parentObjectKey = kObject;
+        relationship.childObjectType = 5;
+        relationship.childObjectKey = kOtherObject;
+        relationship.parentTable = parentTable;
+        relationship.childTable = "fact";
+        relationship.joins = std::move(joins);
+        return relationship;
+    }
+
     std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
@@ -122,14 +136,7 @@ TEST_P(MaintenanceTest, RelationshipWhoseSecondJoinFailsLeavesNoRows) {
     // Only this object's joins must differ in their parent column, so the second join of the same column fails.
     db->Execute("CREATE UNIQUE INDEX vx_maint_probe ON vx_table_joins (tj_parent_col_key) "
                 "WHERE tj_parent_obj_key = 4701");
-    structVxlRelationship relationship;
-    relationship.parentObjectType = 5;
-    relationship.parentObjectKey = kObject;
-    relationship.childObjectType = 5;
-    relationship.childObjectKey = kOtherObject;
-    relationship.parentTable = "dim";
-    relationship.childTable = "fact";
-    relationship.joins = {{0, 31, 41, "a", "a"}, {0, 31, 42, "a", "b"}};
+    const structVxlRelationship relationship = DimensionToFact("dim", {{0, 31, 41, "a", "a"}, {0, 31, 42, "a", "b"}});
     const bool created = meta.CreateRelationship(relationship);
     const CString message = meta.lastError;
     db->Execute("DROP INDEX vx_maint_probe");
@@ -162,16 +169,10 @@ TEST_P(MaintenanceTest, CreateTargetGivesTheKeyOfItsOwnRow) {
 }
 
 TEST_P(MaintenanceTest, RelationshipsAreCreatedAndFoundFromEitherSide) {
-    structVxlRelationship relationship;
+    structVxlRelationship relationship =
+        DimensionToFact("dim'one", {{0, 31, 41, "id'a", "a_id"}, {0, 32, 42, "id_b", "b_id"}});
     relationship.joinType = 1;
     relationship.priority = true;
-    relationship.parentObjectType = 5;
-    relationship.parentObjectKey = kObject;
-    relationship.childObjectType = 5;
-    relationship.childObjectKey = kOtherObject;
-    relationship.parentTable = "dim'one";
-    relationship.childTable = "fact";
-    relationship.joins = {{0, 31, 41, "id'a", "a_id"}, {0, 32, 42, "id_b", "b_id"}};
     bool exists = true;
     ASSERT_TRUE(meta.RelationshipExists(relationship, exists)) << meta.lastError.str();
     EXPECT_FALSE(exists);
