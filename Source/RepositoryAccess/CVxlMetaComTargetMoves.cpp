@@ -1,12 +1,9 @@
 // Moving procedures and objects to another target.
-#include <initializer_list>
-#include <utility>
-
 #include "MetaChecks.h"
+#include "TransactionalWrite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/MetaTransaction.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -33,26 +30,8 @@ bool ReadTargetConnectKey(CVxlMetaCom& meta, int targetKey, int& connectKey) {
     return ReadRows(statement, sql, message, message, [&] { connectKey = key.Value(); });
 }
 
-// Runs each statement in turn on one slot and commits them together; false, with
-// everything rolled back, at the first failure.
-bool RunInOneTransaction(CVxlMetaCom& meta, std::initializer_list<std::pair<CString, CString>> statements,
-                         const MetaCheck& check) {
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    MetaTransaction transaction(statement);
-    if (!transaction.Started()) {
-        return false;
-    }
-    for (const auto& [sql, message] : statements) {
-        if (!statement.Execute(sql, message, check)) {
-            return false;
-        }
-        statement.Reset();
-    }
-    return transaction.Commit("Attempt to store the new target has failed!\n");
-}
+// The commit of every move of a procedure or an object.
+constexpr const char* kStoreMessage = "Attempt to store the new target has failed!\n";
 
 }  // namespace
 
@@ -71,11 +50,11 @@ bool CVxlMetaCom::UpdateProcedureTarget(int procedureKey, int targetKey) {
     CString headerUpdate;
     headerUpdate.Format("UPDATE %svx_pro_header SET ph_connect_key = %d WHERE ph_obj_key = %d%s",
                         MetaSchema.GetString(), connectKey, procedureKey, MetaTerminator.GetString());
-    return RunInOneTransaction(
+    return RunStatementsInTransaction(
         *this,
         {{objectUpdate, "Attempt to update Procedure Target key has failed!\n"},
          {headerUpdate, "Attempt to update Procedure Connection key in procedure header has failed!\n"}},
-        MetaCheck{});
+        MetaCheck{}, kStoreMessage);
 }
 
 bool CVxlMetaCom::UpdateObjectTarget(const structVxlObject& object) {
@@ -85,7 +64,7 @@ bool CVxlMetaCom::UpdateObjectTarget(const structVxlObject& object) {
     CString objectMessage;
     objectMessage.Format("Attempt to update target for object '%s' has failed!", object.name.GetString());
     if (!IsPhysicalTableObjectType(object.objType)) {
-        return RunInOneTransaction(*this, {{objectUpdate, objectMessage}}, FullMetaCheck);
+        return RunStatementsInTransaction(*this, {{objectUpdate, objectMessage}}, FullMetaCheck, kStoreMessage);
     }
     // A physical table's indexes live on its target.
     CString indexUpdate;
@@ -96,5 +75,6 @@ bool CVxlMetaCom::UpdateObjectTarget(const structVxlObject& object) {
     CString indexMessage;
     indexMessage.Format("Attempt to update target for indexes of object '%s' has failed!",
                         object.name.GetString());
-    return RunInOneTransaction(*this, {{objectUpdate, objectMessage}, {indexUpdate, indexMessage}}, FullMetaCheck);
+    return RunStatementsInTransaction(*this, {{objectUpdate, objectMessage}, {indexUpdate, indexMessage}}, FullMetaCheck,
+                                      kStoreMessage);
 }

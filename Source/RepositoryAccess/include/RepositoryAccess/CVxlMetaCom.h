@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
@@ -622,6 +623,59 @@ public:
     // The free MapColumnTemplate with the same arguments; never fails.
     CString MapColumnTemplate(CString& sql, int dbType, CString kind);
     // ---- end of default column names and small metadata helpers --------------------
+
+    // ---- Object UI configuration and JSON attributes ----------------------------------
+    // JSON readers: the stored text whole; true with json unchanged when there is no
+    // row. False with lastError set after a failed read, and when the stored text is
+    // longer than can be read (31999 characters, 3999 on Oracle) or is not valid JSON:
+    // a cut or broken text is never handed on.
+    bool GetColumnProperties(int objectKey, int columnKey, CString& json);
+    bool GetConnectionProperties(int objectKey, CString& json);
+    bool GetLoadTableProperties(int objectKey, CString& json);
+    // The name of the configuration in the 'N' row's third key; true only when the
+    // name (the caller's text when there is no row) is not empty.
+    bool GetObjectUiConfigName(int objectKey, CString& name);
+    // The names of the connection and load-table configurations of the 'N' row's
+    // first two keys, told apart by their exact type; true only when both are set.
+    // False also for a configuration without name or type, or a failed read.
+    bool GetObjectUiConfigNames(int objectKey, CString& connectionName, CString& loadTableName);
+    // Writers of the 'N' and 'K' rows: update says whether the row exists (UPDATE)
+    // or is new (INSERT); an update without a row changes nothing and succeeds. The
+    // 'K' text goes in as a literal whatever it holds. False after a failed write.
+    bool SetObjectUiConfigKey(int objectKey, int configKey, bool update);
+    bool SetObjectUiConfigKeys(int objectKey, int firstKey, int secondKey, bool update);
+    // The 'K' row's script name and text; true only when both are not empty (a row
+    // whose script is gone reads as nothing).
+    bool GetObjectScriptAttribute(int objectKey, CString& scriptName, CString& text);
+    bool SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update);
+    // ---- end of object UI configuration and JSON attributes ---------------------------
+
+    // ---- Hierarchy, target, relationship and index maintenance ------------------------
+    // Adds the hierarchy with its links (parent and child column keys) in one
+    // transaction; names go in as parameters. False, nothing written, when a
+    // statement fails or the new key cannot be read.
+    bool CopyHierarchy(int objectKey, const CString& name, const CString& description,
+                       const std::vector<std::pair<int, int>>& links);
+    // Deletes the hierarchy and its links together; objectKey -1 matches any object.
+    bool DeleteHierarchy(int hierarchyKey, int objectKey);
+    // Inserts the target row (texts as parameters) and gives the key the database
+    // generated for it; false, nothing written and targetKey unchanged, on failure.
+    bool CreateTarget(const structVxlTarget& target, int& targetKey);
+    // Detaches the target's objects (target 0) and deletes it, together or not at all.
+    bool DeleteTarget(int targetKey);
+    // Writes one row per join, numbered from 1, all in one transaction; names go in
+    // as literals. False, nothing written, when a row fails.
+    bool CreateRelationship(const structVxlRelationship& relationship);
+    // exists: another relationship (not the record's own key) joins the same column
+    // pairs, either way round. False when the query failed.
+    bool RelationshipExists(const structVxlRelationship& relationship, bool& exists);
+    // Deletes the object's 'N' row; false after a failed statement.
+    bool DeleteObjectUiConfigReferences(int objectKey);
+    // Marks the object's indexes inactive but keepIndexKey (0: all); false after a failure.
+    bool DisableOtherIndexes(int objectKey, int keepIndexKey);
+    // A Hadoop connection, or a Database or ODBC one on Hive; false also when the query failed.
+    bool IsThereAnyHadoopConnection();
+    // ---- end of hierarchy, target, relationship and index maintenance -----------------
 
 private:
     bool ConnectMetaSlot(int slot);

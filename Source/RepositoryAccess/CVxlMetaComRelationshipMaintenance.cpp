@@ -1,0 +1,138 @@
+// Relationships created and tested for a twin, and the small writers and tests of object settings and connections.
+#include "GeneratedKey.h"
+#include "MetaChecks.h"
+#include "TransactionalWrite.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ConnectionTypes.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+constexpr const char* kCreateMessage = "Attempt to create meta relationship has failed!\n";
+constexpr MetaCheck kNative100Check{.ignoreNative100 = true};
+
+// Runs one statement under check; false after a failure the check reported.
+bool RunWrite(CVxlMetaCom& meta, const CString& sql, const CString& message, const MetaCheck& check) {
+    MetaStatement statement(meta);
+    return statement.Acquired() && statement.Execute(sql, message, check);
+}
+
+// "(parent object and column, child object and column)" of one join, as the query sees it.
+CString JoinMatch(int parentObject, int parentColumn, int childObject, int childColumn) {
+    CString match;
+    match.Format("(tj.tj_parent_obj_key=%d AND tj.tj_parent_col_key=%d AND tj.tj_child_obj_key=%d AND "
+                 "tj.tj_child_col_key=%d)",
+                 parentObject, parentColumn, childObject, childColumn);
+    return match;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::CreateRelationship(const structVxlRelationship& relationship) {
+    // The joins are one relationship only together: a half-written one would be read as another.
+    return RunInTransaction(*this, kCreateMessage, [&](MetaStatement& statement) {
+        CString columns, values;
+        AppendGeneratedKeyColumn({"tj_join_key", "vx_table_join_seq"}, columns, values);
+        const int joinCount = static_cast<int>(relationship.joins.size());
+        int part = 0;
+        for (const structVxlRelationshipJoin& join : relationship.joins) {
+            ++part;
+            CString sql;
+            sql.Format("INSERT INTO %svx_table_joins (%stj_parent_obj_type, tj_parent_obj_key, tj_parent_col_key, "
+                       "tj_child_obj_type, tj_child_obj_key, tj_child_col_key, tj_join_type, tj_part, tj_max_part, "
+                       "tj_priority, tj_parent_table, tj_parent_column, tj_child_table, tj_child_column, tj_options) "
+                       "VALUES (%s%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%s,%s,%s,%s,NULL)%s",
+                       MetaSchema.GetString(), columns.GetString(), values.GetString(),
+                       relationship.parentObjectType, relationship.parentObjectKey, join.parentColumnKey,
+                       relationship.childObjectType, relationship.childObjectKey, join.childColumnKey,
+                       relationship.joinType, part, joinCount, relationship.priority ? 1 : 0,
+                       SqlTextLiteral(relationship.parentTable).GetString(),
+                       SqlTextLiteral(join.parentColumn).GetString(),
+                       SqlTextLiteral(relationship.childTable).GetString(),
+                       SqlTextLiteral(join.childColumn).GetString(), MetaTerminator.GetString());
+            if (!statement.Execute(sql, kCreateMessage)) {
+                return false;
+            }
+            statement.Reset();
+        }
+        return true;
+    });
+}
+
+bool CVxlMetaCom::RelationshipExists(const structVxlRelationship& relationship, bool& exists) {
+    exists = false;
+    const CString relationships = GetRelationshipQuery();
+    CString inner;
+    inner.Format("SELECT tj.tj_relationship_key, COUNT(*) tj_matching_joins FROM (%s) tj WHERE",
+                 relationships.GetString());
+    if (relationship.relationshipKey != 0) {
+        inner.AppendFormat(" tj.tj_relationship_key<>%d AND", relationship.relationshipKey);
+    }
+    CString matches;
+    for (const structVxlRelationshipJoin& join : relationship.joins) {
+        if (!matches.IsEmpty()) {
+            matches += " OR ";
+        }
+        // The same pair seen from either side counts.
+        matches += JoinMatch(relationship.parentObjectKey, join.parentColumnKey, relationship.childObjectKey,
+                             join.childColumnKey) +
+                   " OR " +
+                   JoinMatch(relationship.childObjectKey, join.childColumnKey, relationship.parentObjectKey,
+                             join.parentColumnKey);
+    }
+    inner.AppendFormat(" (%s) GROUP BY tj.tj_relationship_key", matches.GetString());
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM (%s) tj1 WHERE tj1.tj_matching_joins=%d OR tj1.tj_matching_joins=(SELECT "
+               "COUNT(*) FROM (%s) tj2 WHERE tj1.tj_relationship_key=tj2.tj_relationship_key)%s",
+               inner.GetString(), static_cast<int>(relationship.joins.size()), relationships.GetString(),
+               MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn count;
+    statement.Bind(1, count);
+    if (!ReadRows(statement, sql, "Attempt to find meta relationships has failed!\n",
+                  "Attempt to read meta relationships has failed!\n", [&] { exists = count.Value() != 0; })) {
+        return false;
+    }
+    return true;
+}
+
+bool CVxlMetaCom::DeleteObjectUiConfigReferences(int objectKey) {
+    CString sql;
+    sql.Format("DELETE FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = 'N'%s", MetaSchema.GetString(),
+               objectKey, MetaTerminator.GetString());
+    return RunWrite(*this, sql, "Attempt to delete Table Attributes has failed!\n", FullMetaCheck);
+}
+
+bool CVxlMetaCom::DisableOtherIndexes(int objectKey, int keepIndexKey) {
+    CString sql;
+    sql.Format("UPDATE   %svx_index_header SET ih_active = 'N' WHERE  ih_obj_key = %d ", MetaSchema.GetString(),
+               objectKey);
+    if (keepIndexKey != 0) {
+        sql.AppendFormat("AND  ih_index_key <> %d ", keepIndexKey);
+    }
+    return RunWrite(*this, sql + MetaTerminator, "Attempt to disable indexes has failed!\n", kNative100Check);
+}
+
+bool CVxlMetaCom::IsThereAnyHadoopConnection() {
+    CString sql;
+    sql.Format("SELECT 1 FROM %svx_dbc_connect  WHERE (dc_type IN ('%s', '%s') AND dc_db_type_ind = %d)     OR "
+               "dc_type = '%s'%s",
+               MetaSchema.GetString(), ConnectionTypeCode(ConnDatabase).GetString(),
+               ConnectionTypeCode(ConnOdbc).GetString(), static_cast<int>(DbHive),
+               ConnectionTypeCode(ConnHadoop).GetString(), MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn one;
+    statement.Bind(1, one);
+    const char* const message = "Attempt to find connections has failed!\n";
+    return ReadFirstRow(statement, sql, message, message, kNative100Check) == FetchResult::Row;
+}

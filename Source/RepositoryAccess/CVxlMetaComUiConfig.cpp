@@ -1,0 +1,248 @@
+// Object UI configuration: the JSON attribute texts of objects and columns, the configuration names and the 'N' and 'K' rows.
+#include <cpprest/json.h>
+
+#include <sqlext.h>
+
+#include <vector>
+
+#include "CommonNonMfcLib/Utf8Text.h"
+#include "MetaChecks.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+constexpr const char* kFindJsonMessage = "Attempt to find UI config fields has failed!\n";
+constexpr const char* kReadJsonMessage = "Attempt to read UI config fields has failed!\n";
+constexpr const char* kFindNamesMessage = "Attempt to find Table Attributes has failed!\n";
+constexpr const char* kReadNamesMessage = "Attempt to read Table Attributes for Source Mapping has failed!\n";
+constexpr const char* kSetMessage = "Attempt to set Table Attributes has failed!\n";
+
+// Configuration names and types are 66 characters, the script name and the 'K' text 128.
+constexpr int kConfigNameBuffer = 67;
+constexpr int kScriptTextBuffer = 129;
+// An Oracle repository keeps the JSON in a VARCHAR2 of 4000 bytes.
+constexpr int kJsonBuffer = 32000;
+constexpr int kOracleJsonBuffer = 4000;
+
+// The JSON readers only report a failure, without the driver's text.
+constexpr MetaCheck kJsonCheck{};
+
+// A stored JSON text that does not parse would reach the forms as if it were
+// settings; it is refused here with the reason.
+bool IsValidJson(const CString& text, CString& reason) {
+    try {
+        web::json::value::parse(utility::conversions::to_string_t(text.str()));
+        return true;
+    } catch (const web::json::json_exception& error) {
+        reason = error.what();
+        return false;
+    }
+}
+
+// The JSON text that sql selects, whole; json is left as it was when there is no row.
+bool ReadJsonText(CVxlMetaCom& meta, const CString& sql, CString& json) {
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn value(MetaDatabaseType == DbOracle ? kOracleJsonBuffer : kJsonBuffer);
+    statement.Bind(1, value);
+    switch (ReadFirstRow(statement, sql, kFindJsonMessage, kReadJsonMessage, kJsonCheck)) {
+        case FetchResult::Failed: return false;
+        case FetchResult::End: return true;
+        case FetchResult::Row: break;
+    }
+    // A cut text is no longer JSON: the reader refuses it rather than hand on half of it.
+    if (value.TooLong()) {
+        meta.lastError.Format("The UI config fields are longer than the %d characters that can be read.",
+                              value.Capacity());
+        meta.TraceMessage(meta.lastError);
+        return false;
+    }
+    CString reason;
+    if (!value.IsNull() && !IsValidJson(value.Value(), reason)) {
+        meta.lastError.Format("The stored UI config fields are not valid JSON: %s", reason.GetString());
+        meta.TraceMessage(meta.lastError);
+        return false;
+    }
+    json = value.Value();
+    return true;
+}
+
+// The inner query of the configuration key in column of the object's 'N' row.
+CString ConfigKeyQuery(const char* column, int objectKey) {
+    CString query;
+    query.Format("SELECT %s FROM %svx_table_attributes WHERE ta_type = 'N' AND ta_obj_key = %d", column,
+                 MetaSchema.GetString(), objectKey);
+    return query;
+}
+
+// Runs one writer statement under the full check.
+bool RunAttributeWrite(CVxlMetaCom& meta, const CString& sql) {
+    MetaStatement statement(meta);
+    return statement.Acquired() && statement.Execute(sql, kSetMessage, FullMetaCheck);
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetColumnProperties(int objectKey, int columnKey, CString& json) {
+    CString sql;
+    sql.Format("SELECT ca_att_values_json FROM %svx_column_attributes WHERE ca_att_type = 'ColumnProperties' AND "
+               "ca_obj_key = %d  AND ca_col_key = %d %s",
+               MetaSchema.GetString(), objectKey, columnKey, MetaTerminator.GetString());
+    return ReadJsonText(*this, sql, json);
+}
+
+bool CVxlMetaCom::GetConnectionProperties(int objectKey, CString& json) {
+    CString sql;
+    sql.Format("SELECT oat_att_values_json FROM %svx_object_attributes WHERE oat_att_type = 'ConnectionProperties' "
+               "AND oat_obj_key = %d %s",
+               MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
+    return ReadJsonText(*this, sql, json);
+}
+
+bool CVxlMetaCom::GetLoadTableProperties(int objectKey, CString& json) {
+    CString sql;
+    sql.Format("SELECT oat_att_values_json FROM %svx_object_attributes WHERE oat_att_type = 'LoadTableProperties' "
+               "AND oat_obj_key = %d %s",
+               MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
+    return ReadJsonText(*this, sql, json);
+}
+
+bool CVxlMetaCom::GetObjectUiConfigName(int objectKey, CString& name) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT uc_name FROM %svx_ui_config WHERE uc_key = (%s)%s", MetaSchema.GetString(),
+               ConfigKeyQuery("ta_val_3", objectKey).GetString(), MetaTerminator.GetString());
+    TextColumn value(kConfigNameBuffer);
+    statement.Bind(1, value);
+    const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
+    if (read == FetchResult::Failed) {
+        return false;
+    }
+    if (read == FetchResult::Row && !value.IsNull()) {
+        name = value.Value();
+    }
+    return !name.IsEmpty();
+}
+
+bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName, CString& loadTableName) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT uc_name, uc_type FROM %svx_ui_config WHERE uc_key = (%s) OR uc_key = (%s)%s",
+               MetaSchema.GetString(), ConfigKeyQuery("ta_val_1", objectKey).GetString(),
+               ConfigKeyQuery("ta_val_2", objectKey).GetString(), MetaTerminator.GetString());
+    TextColumn name(kConfigNameBuffer), type(kConfigNameBuffer);
+    statement.Bind(1, name);
+    statement.Bind(2, type);
+    if (!statement.Execute(sql, kFindNamesMessage, FullMetaCheck)) {
+        return false;
+    }
+    for (int row = 0; row < 2; ++row) {
+        const FetchResult fetched = statement.Fetch(kReadNamesMessage, FullMetaCheck);
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        if (fetched == FetchResult::End) {
+            break;
+        }
+        if (name.IsNull() || type.IsNull()) {
+            return false;
+        }
+        // Types are told apart exactly, letter case included.
+        if (type.Value() == "ConnectionProperties") {
+            connectionName = name.Value();
+        } else if (type.Value() == "LoadTableProperties") {
+            loadTableName = name.Value();
+        }
+    }
+    return !connectionName.IsEmpty() && !loadTableName.IsEmpty();
+}
+
+bool CVxlMetaCom::SetObjectUiConfigKey(int objectKey, int configKey, bool update) {
+    CString sql;
+    if (update) {
+        sql.Format("UPDATE %svx_table_attributes SET ta_val_3 = %d WHERE ta_obj_key = %d AND ta_type = 'N'%s",
+                   MetaSchema.GetString(), configKey, objectKey, MetaTerminator.GetString());
+    } else {
+        sql.Format("INSERT INTO %svx_table_attributes(ta_obj_key, ta_type, ta_val_3) VALUES(%d, 'N', %d)%s",
+                   MetaSchema.GetString(), objectKey, configKey, MetaTerminator.GetString());
+    }
+    return RunAttributeWrite(*this, sql);
+}
+
+bool CVxlMetaCom::SetObjectUiConfigKeys(int objectKey, int firstKey, int secondKey, bool update) {
+    CString sql;
+    if (update) {
+        sql.Format("UPDATE %svx_table_attributes SET ta_val_1 = %d, ta_val_2 = %d WHERE ta_obj_key = %d AND "
+                   "ta_type = 'N'%s",
+                   MetaSchema.GetString(), firstKey, secondKey, objectKey, MetaTerminator.GetString());
+    } else {
+        sql.Format("INSERT INTO %svx_table_attributes(ta_obj_key, ta_type, ta_val_1, ta_val_2) VALUES(%d, 'N', %d, "
+                   "%d)%s",
+                   MetaSchema.GetString(), objectKey, firstKey, secondKey, MetaTerminator.GetString());
+    }
+    return RunAttributeWrite(*this, sql);
+}
+
+bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, CString& text) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const char* const schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT vxh.sh_name, vta.ta_text_1 FROM %svx_table_attributes vta INNER JOIN %svx_scr_header vxh "
+               "ON vta.ta_val_1 = vxh.sh_obj_key WHERE vta.ta_type = 'K' AND vta.ta_obj_key = %d%s",
+               schema, schema, objectKey, MetaTerminator.GetString());
+    TextColumn name(kScriptTextBuffer), value(kScriptTextBuffer);
+    statement.Bind(1, name);
+    statement.Bind(2, value);
+    const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
+    if (read == FetchResult::Failed) {
+        return false;
+    }
+    if (read == FetchResult::Row) {
+        if (!name.IsNull()) {
+            scriptName = name.Value();
+        }
+        if (!value.IsNull()) {
+            text = value.Value();
+        }
+    }
+    return !scriptName.IsEmpty() && !text.IsEmpty();
+}
+
+bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update) {
+    // The reader takes 128 characters: a longer text would come back cut.
+    if (Orlevant::Utf8CharacterCount(text.str()) >= kScriptTextBuffer) {
+        lastError.Format("The script assignment text is longer than the %d characters that can be read back.",
+                         kScriptTextBuffer - 1);
+        TraceMessage(lastError);
+        return false;
+    }
+    // The text is the user's: as a literal with its quotes doubled it can never end the statement early.
+    const CString literal = SqlTextLiteral(text);
+    CString sql;
+    if (update) {
+        sql.Format("UPDATE %svx_table_attributes SET ta_val_1 = %d, ta_text_1 = %s WHERE ta_obj_key = %d AND "
+                   "ta_type = 'K'%s",
+                   MetaSchema.GetString(), scriptKey, literal.GetString(), objectKey, MetaTerminator.GetString());
+    } else {
+        sql.Format("INSERT INTO %svx_table_attributes(ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES(%d, 'K', %d, "
+                   "%s)%s",
+                   MetaSchema.GetString(), objectKey, scriptKey, literal.GetString(), MetaTerminator.GetString());
+    }
+    return RunAttributeWrite(*this, sql);
+}

@@ -1,0 +1,94 @@
+// Reading back the key the repository generated for a new row.
+#include "GeneratedKey.h"
+
+#include <sqlext.h>
+
+#include "MetaChecks.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+// The test repositories run as another repository type than their database, so
+// the driver, not MetaDatabaseType, tells how the key comes back. Asked in wide
+// characters: the PostgreSQL ODBC driver (psqlodbcw 13.x) answers the narrow call
+// with UTF-16 text. Product names are ASCII, so each unit is one character.
+CString DbmsName(SQLHDBC connection) {
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof name, &length))) {
+        return "";
+    }
+    CString ascii;
+    for (const SQLWCHAR* unit = name; *unit != 0 && unit < name + 63; ++unit) {
+        ascii += static_cast<char>(*unit < 0x80 ? *unit : '?');
+    }
+    return ascii;
+}
+
+// The query that answers the session's last generated key; empty when there is none.
+CString IdentityQuery(const CString& dbms, const GeneratedKeySource& source) {
+    CString query;
+    if (dbms == "SQLite") {
+        query = "SELECT last_insert_rowid()";
+    } else if (MetaDatabaseType == DbSqlServer) {
+        query = "SELECT CAST(SCOPE_IDENTITY() AS INTEGER)";
+    } else if (MetaDatabaseType == DbDb2) {
+        query = "SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
+    } else if (MetaDatabaseType == DbOracle) {
+        query.Format("SELECT %s%s.currval FROM dual", MetaSchema.GetString(), source.sequence);
+    }
+    return query.IsEmpty() ? query : query + MetaTerminator;
+}
+
+// The single integer of the first row sql gives.
+bool ReadKey(MetaStatement& statement, const CString& sql, const CString& message, int& key) {
+    IntColumn value;
+    statement.Bind(1, value);
+    switch (ReadFirstRow(statement, sql, message, message, FullMetaCheck)) {
+        case FetchResult::Failed: return false;
+        case FetchResult::End: break;
+        case FetchResult::Row:
+            if (!value.IsNull()) {
+                key = value.Value();
+                return true;
+            }
+            break;
+    }
+    statement.Meta().lastError = message;
+    return false;
+}
+
+}  // namespace
+
+void AppendGeneratedKeyColumn(const GeneratedKeySource& source, CString& columns, CString& values) {
+    if (MetaDatabaseType == DbTeradata) {
+        columns.AppendFormat("%s, ", source.keyColumn);
+        values += "NULL, ";
+    } else if (MetaDatabaseType == DbOracle) {
+        columns.AppendFormat("%s, ", source.keyColumn);
+        values.AppendFormat("%s.nextval, ", source.sequence);
+    }
+}
+
+bool InsertWithGeneratedKey(MetaStatement& statement, const CString& insertSql, const GeneratedKeySource& source,
+                            const CString& failureMessage, const CString& keyMessage, int& key) {
+    const CString dbms = DbmsName(statement.Connection());
+    if (dbms == "PostgreSQL") {
+        CString sql;
+        sql.Format("%s RETURNING %s%s", insertSql.GetString(), source.keyColumn, MetaTerminator.GetString());
+        return ReadKey(statement, sql, failureMessage, key);
+    }
+    const CString identity = IdentityQuery(dbms, source);
+    if (identity.IsEmpty()) {
+        statement.Meta().lastError = keyMessage + ": the repository cannot tell the key of a new row.";
+        statement.Meta().TraceMessage(statement.Meta().lastError);
+        return false;
+    }
+    if (!statement.Execute(insertSql + MetaTerminator, failureMessage, FullMetaCheck)) {
+        return false;
+    }
+    statement.Reset();
+    return ReadKey(statement, identity, keyMessage, key);
+}

@@ -1,0 +1,181 @@
+// Object UI configurations and JSON attribute texts on real repositories.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TestRepository.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+
+constexpr int kObject = 4601;
+constexpr int kColumn = 4611;
+
+// A valid JSON object of at least size bytes.
+std::string JsonOfSize(size_t size) {
+    std::string json = "{\"pad\":\"";
+    json.append(size > json.size() + 2 ? size - json.size() - 2 : 0, 'x');
+    return json + "\"}";
+}
+
+class UiConfigTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO vx_ui_config VALUES (4621, 'Conn Form', 'ConnectionProperties'), "
+                    "(4622, 'Load Form', 'LoadTableProperties'), (4623, 'Odd Form', 'connectionproperties'), "
+                    "(4624, 'Third Form', 'ColumnProperties')");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (4631, 'prep script')");
+    }
+    void TearDown() override { Cleanup(); }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_key BETWEEN 4621 AND 4624");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 4631");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 4601");
+        db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key = 4601");
+        db->Execute("DELETE FROM vx_column_attributes WHERE ca_obj_key = 4601");
+    }
+    // Stores json (NULL when absent) as the object's text of type and its column's ColumnProperties.
+    void StoreJson(const char* type, const std::string* json) {
+        const std::string value = json ? "'" + *json + "'" : "NULL";
+        db->Execute(std::string("INSERT INTO vx_object_attributes VALUES (4601, '") + type + "', " + value + ")");
+        db->Execute("INSERT INTO vx_column_attributes VALUES (4601, 4611, 'ColumnProperties', " + value + ")");
+    }
+    std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
+
+    std::unique_ptr<DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+TEST_P(UiConfigTest, JsonReadersHandOnOnlyWholeValidTexts) {
+    const std::string valid = "{\"host\":\"db1\",\"port\":5432}";
+    const std::string invalid = "{\"host\":";
+    const std::string fits = JsonOfSize(31999);
+    const std::string tooLong = JsonOfSize(40000);
+    const struct {
+        const char* name;
+        const std::string* stored;  // nullptr: a NULL value
+        bool hasRow;
+        bool succeeds;
+        std::string expected;  // the caller's text afterwards
+    } cases[] = {
+        {"valid text", &valid, true, true, valid},
+        {"no row keeps the caller's text", nullptr, false, true, "before"},
+        {"NULL reads as empty", nullptr, true, true, ""},
+        {"text filling the buffer", &fits, true, true, fits},
+        {"invalid JSON is refused", &invalid, true, false, "before"},
+        {"over-long text is refused, not cut", &tooLong, true, false, "before"},
+    };
+    using Reader = std::function<bool(CString&)>;
+    const struct {
+        const char* type;
+        Reader read;
+    } readers[] = {
+        {"ConnectionProperties", [&](CString& json) { return meta.GetConnectionProperties(kObject, json); }},
+        {"LoadTableProperties", [&](CString& json) { return meta.GetLoadTableProperties(kObject, json); }},
+        {"ColumnProperties", [&](CString& json) { return meta.GetColumnProperties(kObject, kColumn, json); }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& reader : readers) {
+            Cleanup();
+            if (c.hasRow) {
+                StoreJson(reader.type, c.stored);
+            }
+            CString json("before");
+            EXPECT_EQ(reader.read(json), c.succeeds) << c.name << " / " << reader.type;
+            EXPECT_EQ(json.str(), c.expected) << c.name << " / " << reader.type;
+            if (!c.succeeds) {
+                EXPECT_FALSE(meta.lastError.IsEmpty()) << c.name;
+            }
+        }
+    }
+}
+
+TEST_P(UiConfigTest, ConfigNamesAreToldApartByTheirExactType) {
+    const struct {
+        const char* name;
+        const char* firstKey;
+        const char* secondKey;
+        bool succeeds;
+        const char* connectionName;
+        const char* loadTableName;
+    } cases[] = {
+        {"both configurations", "4621", "4622", true, "Conn Form", "Load Form"},
+        {"either order", "4622", "4621", true, "Conn Form", "Load Form"},
+        {"load-table configuration only", "NULL", "4622", false, "", "Load Form"},
+        {"type in other letter case fills neither", "4623", "NULL", false, "", ""},
+        {"no configurations", "NULL", "NULL", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 4601");
+        db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2) VALUES "
+                                "(4601, 'N', ") + c.firstKey + ", " + c.secondKey + ")");
+        CString connectionName, loadTableName;
+        EXPECT_EQ(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName), c.succeeds) << c.name;
+        EXPECT_EQ(connectionName.str(), c.connectionName) << c.name;
+        EXPECT_EQ(loadTableName.str(), c.loadTableName) << c.name;
+    }
+}
+
+TEST_P(UiConfigTest, NRowWritersInsertAndUpdateTheConfigurationKeys) {
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, 4621, 4624, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, 4621, 4622, true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, true)) << meta.lastError.str();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601"), "1");
+    CString connectionName, loadTableName, thirdName;
+    EXPECT_TRUE(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName));
+    EXPECT_EQ(loadTableName, "Load Form");
+    EXPECT_TRUE(meta.GetObjectUiConfigName(kObject, thirdName));
+    EXPECT_EQ(thirdName, "Third Form");
+
+    // An update without a row changes nothing and succeeds; a fresh name reader then fails.
+    ASSERT_TRUE(meta.DeleteObjectUiConfigReferences(kObject)) << meta.lastError.str();
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, true));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601"), "0");
+    CString noName;
+    EXPECT_FALSE(meta.GetObjectUiConfigName(kObject, noName));
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, false));
+    EXPECT_TRUE(meta.GetObjectUiConfigName(kObject, noName));
+    EXPECT_EQ(noName, "Third Form");
+}
+
+TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
+    const CString text("run 'prep' for O'Neil");
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, "first", false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, text, true)) << meta.lastError.str();
+    CString scriptName, stored;
+    ASSERT_TRUE(meta.GetObjectScriptAttribute(kObject, scriptName, stored)) << meta.lastError.str();
+    EXPECT_EQ(scriptName, "prep script");
+    EXPECT_EQ(stored, text);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601 AND ta_type = 'K'"), "1");
+
+    // A text the reader would cut is refused, and the stored one stays.
+    // Counted in characters: 128 two-byte letters fit.
+    std::string letters;
+    for (int i = 0; i < 128; ++i) {
+        letters += "\xc3\xa9";
+    }
+    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, CString(letters), true)) << meta.lastError.str();
+    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, CString(std::string(128, 'k')), true));
+    EXPECT_FALSE(meta.SetObjectScriptAttribute(kObject, 4631, CString(std::string(129, 'k')), true));
+    EXPECT_FALSE(meta.lastError.IsEmpty());
+    EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = 4601"), std::string(128, 'k'));
+
+    // The script is gone: the inner join reads nothing.
+    db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 4631");
+    CString goneName, goneText;
+    EXPECT_FALSE(meta.GetObjectScriptAttribute(kObject, goneName, goneText));
+    EXPECT_TRUE(goneName.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, UiConfigTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
+
+}  // namespace
