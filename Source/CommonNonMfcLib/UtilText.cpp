@@ -4,7 +4,7 @@
 #include <cryptopp/crc.h>
 
 #include <algorithm>
-#include <regex>
+#include <string>
 
 namespace Orlevant::Util {
 
@@ -96,9 +96,19 @@ std::vector<CString> SplitCommaList(const CString& text, bool trim, bool skipEmp
     return items;
 }
 
+namespace {
+
+// Letters, digits and "_", ".", "-" only (ASCII): a segment that needs no quotes.
+bool IsPlainPathSegment(const std::string& segment) {
+    return std::all_of(segment.begin(), segment.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
+    });
+}
+
+}  // namespace
+
 CString QuotePathSegments(const CString& path) {
-    // Compiled once per process; the initialisation of a local static is thread-safe.
-    static const std::regex plainSegment(R"(^[\w._-]*$)");
     const bool absolute = path.Left(1) == "/";
     CString result = absolute ? CString("/") : CString();
     // The leading "/" stands for the empty first segment; taking it too would double it.
@@ -106,7 +116,7 @@ CString QuotePathSegments(const CString& path) {
     while (true) {
         const int slash = path.Find('/', from);
         const CString segment = slash >= 0 ? path.Mid(from, slash - from) : path.Mid(from);
-        if (std::regex_match(segment.str(), plainSegment) || segment.Find('\\') >= 0) {
+        if (IsPlainPathSegment(segment.str()) || segment.Find('\\') >= 0) {
             result += segment;
         } else {
             result += '"' + segment + '"';

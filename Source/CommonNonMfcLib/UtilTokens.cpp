@@ -2,7 +2,6 @@
 #include "CommonNonMfcLib/Util.h"
 
 #include <cstdio>
-#include <regex>
 
 #include "Platform/Time/LocalTime.h"
 
@@ -41,21 +40,28 @@ int DayOfWeek(int year, int month, int day) {
 }  // namespace
 
 std::string TokenTable::Expand(const std::string& text) {
-    // The delimiter as a hexadecimal escape, so any character is taken literally.
-    char d[8];
-    std::snprintf(d, sizeof d, "\\x%02x", static_cast<unsigned char>(delimiter_));
-    const std::regex token(std::string(d) + "([^" + d + "]+)" + d);
+    // A token is a non-empty name between two delimiters; the leftmost one wins and
+    // its closing delimiter is not reused as the next one's opening.
     std::string result;
-    auto from = text.cbegin();
-    for (std::sregex_iterator match(text.begin(), text.end(), token), end; match != end; ++match) {
-        const std::string name = (*match)[1].str();
+    size_t from = 0;
+    for (size_t open = text.find(delimiter_); open != std::string::npos;) {
+        const size_t close = text.find(delimiter_, open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        if (close == open + 1) {
+            open = close;
+            continue;
+        }
+        const std::string name = text.substr(open + 1, close - open - 1);
         namesMet_.insert(name);
-        result.append(from, (*match)[0].first);
+        result.append(text, from, open - from);
         const auto value = values_.find(name);
-        result += value != values_.end() ? value->second : (*match)[0].str();
-        from = (*match)[0].second;
+        result += value != values_.end() ? value->second : text.substr(open, close - open + 1);
+        from = close + 1;
+        open = text.find(delimiter_, from);
     }
-    result.append(from, text.cend());
+    result.append(text, from, std::string::npos);
     return result;
 }
 
