@@ -8,4 +8,8 @@ if(VXL_SANITIZE)
   # -O1 keeps the build and the checked runs quick while stacks stay readable.
   add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # GCC 12's flow analysis sees the sanitizers' instrumentation as reads of
+  # uninitialised members inside libstdc++ (std::regex's std::function states);
+  # the plain build keeps the warning.
+  add_compile_options(-Wno-maybe-uninitialized)
 endif()
