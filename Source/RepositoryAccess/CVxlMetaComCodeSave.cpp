@@ -4,7 +4,7 @@
 #include "CodeSaveStatements.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/MetaTransaction.h"
+#include "TransactionalWrite.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -108,27 +108,24 @@ bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
 
     // The row path: every batch in one transaction, so a failure stores no line of
     // this save and a retry cannot double the lines stored before it.
-    MetaStatement statement(*this);
-    MetaTransaction transaction(statement);
-    if (!transaction.Started()) {
-        return false;
-    }
     const CString failure = "Attempt to insert " + table->name + " line has failed!\n";
     const bool countRows = MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata;
-    const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
-    const bool stored = ForEachCodeLineBatch(objectKey, code, *table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
-        SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
-        if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
-            return false;
-        }
-        if (countRows && CountFollowingRows(statement.Handle(), rc) != batch.lineCount - 1) {
-            return !statement.Failed(rc, "Attempt to insert " + table->name +
-                                             " line has failed, not all rows saved. Please retry to save.\n");
-        }
-        SQLFreeStmt(statement.Handle(), SQL_CLOSE);
-        return true;
+    const bool stored = RunInTransaction(*this, failure, [&](MetaStatement& statement) {
+        const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
+        return ForEachCodeLineBatch(objectKey, code, *table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
+            SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
+            if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
+                return false;
+            }
+            if (countRows && CountFollowingRows(statement.Handle(), rc) != batch.lineCount - 1) {
+                return !statement.Failed(rc, "Attempt to insert " + table->name +
+                                                 " line has failed, not all rows saved. Please retry to save.\n");
+            }
+            SQLFreeStmt(statement.Handle(), SQL_CLOSE);
+            return true;
+        });
     });
-    if (!stored || !transaction.Commit(failure)) {
+    if (!stored) {
         return false;
     }
     lastError.Empty();

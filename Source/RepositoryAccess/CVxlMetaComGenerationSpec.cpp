@@ -2,7 +2,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/MetaTransaction.h"
+#include "TransactionalWrite.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -176,29 +176,21 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
         main = marked.Left(kMainLength);
         continuation = marked.Mid(kMainLength);
     }
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
     // The main text and its continuation are stored together or not at all.
-    MetaTransaction transaction(statement);
-    if (!transaction.Started()) {
-        return false;
-    }
-    int parameters = 0;
-    const CString sql = UpdateSql(kind, objectType, key, custom, parameters);
-    for (int parameter = 1; parameter <= parameters; ++parameter) {
-        statement.BindText(parameter, main);
-    }
-    if (!statement.Execute(sql, kind.updateMessage, kExecuteCheck)) {
-        return false;
-    }
-    statement.Reset();
-    const int request = custom ? kind.customContinuation : kind.continuation;
-    const bool continued = IsSourceMapping(objectType)
-                               ? meta.WriteSourceMappingAttribute(statement, key, request, continuation)
-                               : meta.WriteTableAttribute(statement, key, request, continuation);
-    return continued && transaction.Commit(kind.updateMessage);
+    return RunInTransaction(meta, kind.updateMessage, [&](MetaStatement& statement) {
+        int parameters = 0;
+        const CString sql = UpdateSql(kind, objectType, key, custom, parameters);
+        for (int parameter = 1; parameter <= parameters; ++parameter) {
+            statement.BindText(parameter, main);
+        }
+        if (!statement.Execute(sql, kind.updateMessage, kExecuteCheck)) {
+            return false;
+        }
+        statement.Reset();
+        const int request = custom ? kind.customContinuation : kind.continuation;
+        return IsSourceMapping(objectType) ? meta.WriteSourceMappingAttribute(statement, key, request, continuation)
+                                           : meta.WriteTableAttribute(statement, key, request, continuation);
+    });
 }
 
 }  // namespace

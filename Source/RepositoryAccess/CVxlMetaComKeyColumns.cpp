@@ -4,7 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/MetaTransaction.h"
+#include "TransactionalWrite.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -123,33 +123,30 @@ bool CVxlMetaCom::SetBusinessKey(int objectType, int objectKey, CString names) {
                          static_cast<int>(columns.size()), MaxBusinessKeyColumns);
         return false;
     }
-    MetaStatement statement(*this);
-    MetaTransaction transaction(statement);
-    if (!transaction.Started()) {
-        return false;
-    }
-    CString sql;
-    sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = NULL WHERE vx_ZA_obj_key = %d AND vx_ZA_key_type = 'A'",
-               objectKey);
-    if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset Business Key (KeyType) has failed!\n",
-                           kWriteCheck)) {
-        return false;
-    }
-    sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_business_key_ind = NULL WHERE vx_ZA_obj_key = %d", objectKey);
-    if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset Business Key (KeyInd) has failed!\n",
-                           kWriteCheck)) {
-        return false;
-    }
-    for (size_t n = 0; n < columns.size(); ++n) {
-        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = 'A', vx_ZA_business_key_ind = '%s' "
-                   "WHERE vx_ZA_obj_key = %d AND vx_ZA_col_name = '%s' ",
-                   BusinessKeyIndicator(static_cast<int>(n)).GetString(), objectKey, columns[n].GetString());
-        if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to set Business Key has failed!\n",
+    return RunInTransaction(*this, "Attempt to set Business Key has failed!\n", [&](MetaStatement& statement) {
+        CString sql;
+        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = NULL WHERE vx_ZA_obj_key = %d AND vx_ZA_key_type = 'A'",
+                   objectKey);
+        if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset Business Key (KeyType) has failed!\n",
                                kWriteCheck)) {
             return false;
         }
-    }
-    return transaction.Commit("Attempt to set Business Key has failed!\n");
+        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_business_key_ind = NULL WHERE vx_ZA_obj_key = %d", objectKey);
+        if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset Business Key (KeyInd) has failed!\n",
+                               kWriteCheck)) {
+            return false;
+        }
+        for (size_t n = 0; n < columns.size(); ++n) {
+            sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = 'A', vx_ZA_business_key_ind = '%s' "
+                       "WHERE vx_ZA_obj_key = %d AND vx_ZA_col_name = '%s' ",
+                       BusinessKeyIndicator(static_cast<int>(n)).GetString(), objectKey, columns[n].GetString());
+            if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to set Business Key has failed!\n",
+                                   kWriteCheck)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool CVxlMetaCom::GetHistoryColumns(int objectType, int objectKey, bool ranges, CString& current,
@@ -223,32 +220,29 @@ bool CVxlMetaCom::SetHistoryColumns(int objectType, int objectKey, bool ranges, 
             writes.push_back({keyType, name, "Attempt to history column has failed!\n"});
         }
     }
-    MetaStatement statement(*this);
-    MetaTransaction transaction(statement);
-    if (!transaction.Started()) {
-        return false;
-    }
-    CString sql;
-    sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = NULL WHERE vx_ZA_obj_key = %d %s", objectKey,
-               IsDimensionLike(objectType) ? "AND vx_ZA_key_type IN ('3','5','6') "
-                                           : "AND vx_ZA_key_type IN ('7','5','6') ");
-    if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset History Columns has failed!\n",
-                           kWriteCheck)) {
-        return false;
-    }
-    for (const Write& write : writes) {
-        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = '%s' WHERE  vx_ZA_obj_key = %d "
-                   "AND  vx_ZA_col_name = '%s' AND   (%s OR vx_ZA_key_type IS NULL)",
-                   write.keyType, objectKey, write.column.GetString(), BlankKeyType().GetString());
-        if (!statement.Execute(ColumnSql(sql, objectType), write.message, kWriteCheck)) {
+    return RunInTransaction(*this, "Attempt to reset History Columns has failed!\n", [&](MetaStatement& statement) {
+        CString sql;
+        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = NULL WHERE vx_ZA_obj_key = %d %s", objectKey,
+                   IsDimensionLike(objectType) ? "AND vx_ZA_key_type IN ('3','5','6') "
+                                               : "AND vx_ZA_key_type IN ('7','5','6') ");
+        if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to reset History Columns has failed!\n",
+                               kWriteCheck)) {
             return false;
         }
-    }
-    sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_business_key_ind = 'Y' WHERE vx_ZA_obj_key = %d "
-               "AND vx_ZA_key_type in ('1','5','6')",
-               objectKey);
-    if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to business key ind has failed!\n", kWriteCheck)) {
-        return false;
-    }
-    return transaction.Commit("Attempt to reset History Columns has failed!\n");
+        for (const Write& write : writes) {
+            sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = '%s' WHERE  vx_ZA_obj_key = %d "
+                       "AND  vx_ZA_col_name = '%s' AND   (%s OR vx_ZA_key_type IS NULL)",
+                       write.keyType, objectKey, write.column.GetString(), BlankKeyType().GetString());
+            if (!statement.Execute(ColumnSql(sql, objectType), write.message, kWriteCheck)) {
+                return false;
+            }
+        }
+        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_business_key_ind = 'Y' WHERE vx_ZA_obj_key = %d "
+                   "AND vx_ZA_key_type in ('1','5','6')",
+                   objectKey);
+        if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to business key ind has failed!\n", kWriteCheck)) {
+            return false;
+        }
+        return true;
+    });
 }
