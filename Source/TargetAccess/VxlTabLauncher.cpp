@@ -147,9 +147,9 @@ int VxlTabLauncher::RunInLogDirectory(const CString& actionOptions, std::uint32_
     return result;
 }
 
-void VxlTabLauncher::ReadLogs(const CString& auditLogName, const CString& errorLogName, bool auditLogValid,
+void VxlTabLauncher::ReadLogs(const CString& auditLogName, const CString& errorLogName, bool finished,
                               int& result) {
-    if (auditLogValid) {
+    if (finished) {
         CStringArray details;
         if (Orlevant::Util::ReadResultFile(auditLogName, resultCode, message, &details, true)) {
             detailLines.clear();

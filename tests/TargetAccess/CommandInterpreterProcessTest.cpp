@@ -1,6 +1,7 @@
 // The command-interpreter child with real children: start, trimming, exit codes, waits, cancel, end, reaping.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +88,21 @@ TEST_F(CommandInterpreterTest, TheCommandReachesTheInterpreterTrimmedAndUnchange
     EXPECT_EQ(std::string(process->GetCommandLine()), command);
     ASSERT_EQ(process->WaitForExit(WaitWithoutLimit, nullptr), Orlevant::WaitProcessEnded);
     EXPECT_EQ(VxlTest::ReadFileBytes(output), "two words|it's|a \"quoted\" word|");
+}
+
+TEST_F(CommandInterpreterTest, TheChildGetsTheEnvironmentButNoneOfTheOwnersDescriptors) {
+    VxlTest::ScopedVariable inherited{"VXL_TEST_INHERITED", "yes"};
+    // Open without close-on-exec: only the start itself may keep it from the child.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    const std::string command = "[ \"$VXL_TEST_INHERITED\" = yes ] || exit 1; [ -e /proc/$$/fd/" +
+                                std::to_string(open) + " ] && exit 2; [ \"$(readlink /proc/$$/fd/0)\" = /dev/null ] || exit 3";
+    const auto process = Orlevant::CreateCommandInterpreterProcess(command.c_str());
+    ASSERT_EQ(process->WaitForExit(WaitWithoutLimit, nullptr), Orlevant::WaitProcessEnded);
+    ::close(open);
+    std::uint32_t exitCode = Untouched;
+    ASSERT_TRUE(process->GetExitCode(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
 }
 
 TEST_F(CommandInterpreterTest, ComSpecChoosesTheInterpreterAndAnEmptyOneMeansTheDefault) {

@@ -90,5 +90,7 @@ public:
 
 private:
     int RunInLogDirectory(const CString& actionOptions, std::uint32_t timeoutMs);
-    void ReadLogs(const CString& auditLogName, const CString& errorLogName, bool auditLogValid, int& result);
+    // Reads the error log, and the audit log only of a run that finished; a missing
+    // audit log makes the result a failure.
+    void ReadLogs(const CString& auditLogName, const CString& errorLogName, bool finished, int& result);
 };
