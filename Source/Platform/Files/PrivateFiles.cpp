@@ -87,4 +87,27 @@ std::string UserName() {
     return {};
 }
 
+std::string MakeRunDirectory(const std::string& prefix, std::string& errorText) {
+    std::error_code failure;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failure);
+    if (failure) {
+        errorText = failure.message();
+        return {};
+    }
+    const std::string pattern = (temporary / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        errorText = std::strerror(errno);
+        return {};
+    }
+    return buffer.data();
+}
+
+bool RemoveDirectoryTree(const std::string& path) {
+    std::error_code failure;
+    std::filesystem::remove_all(path, failure);
+    return !failure;
+}
+
 }  // namespace Platform::Files

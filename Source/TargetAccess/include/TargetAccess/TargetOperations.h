@@ -13,6 +13,7 @@
 #include "_COMMON/VxlObject.h"
 
 class CVxlMetaCom;
+class VxlTabLauncher;
 
 namespace Orlevant {
 struct OdbcSlotView;
@@ -73,6 +74,14 @@ public:
     bool ReleaseTargetConnection(int slot, bool quiet = true);
     // Releases every slot; unless quiet, tells the view about each one released.
     bool ReleaseAllTargetConnections(bool quiet);
+
+    // Tabular-model tool runs.
+    // A launcher for the object and its target with the process-wide repository
+    // settings. Never fails.
+    VxlTabLauncher MakeTabularLauncher(structVxlObject* object, structVxlTarget* target);
+    // Turns a run's result into lastRetCode (0 success, -1 failure), lastError and
+    // lines of the statement log. Never fails; an unknown result changes nothing.
+    void ReportTabularResult(int runResult, const VxlTabLauncher& launcher);
 
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;

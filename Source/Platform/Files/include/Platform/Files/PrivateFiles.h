@@ -18,5 +18,13 @@ bool WriteNewFile(const std::string& path, const std::string& text, std::string&
 bool RemoveFile(const std::string& path);
 // The login name of the user running the program; empty when it cannot be read.
 std::string UserName();
+// A new directory of this user alone (mode 0700) under the temporary directory,
+// named prefix plus six random characters, for files of one run that nobody else
+// may read or plant. Returns the empty text and sets the system's error text
+// when it cannot be made.
+std::string MakeRunDirectory(const std::string& prefix, std::string& errorText);
+// Removes the directory with everything in it (links are removed, never
+// followed); false when something could not go.
+bool RemoveDirectoryTree(const std::string& path);
 
 }  // namespace Platform::Files
