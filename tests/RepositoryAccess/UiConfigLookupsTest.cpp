@@ -107,6 +107,13 @@ TEST_P(UiConfigLookupsTest, DocumentIsReadByItsExactName) {
             EXPECT_FALSE(meta.lastError.IsEmpty()) << c.name;
         }
     }
+    // A document that fills the buffer is read whole.
+    const std::string filling(31999, 'y');
+    db->Execute("UPDATE vx_ui_config SET uc_config_json = '" + filling + "' WHERE uc_key = 7353");
+    structVxlUiConfig config;
+    config.name = "H4 Long";
+    ASSERT_TRUE(meta.GetConfigInfo(config)) << meta.lastError.str();
+    EXPECT_EQ(config.configText.str(), filling);
 }
 
 TEST_P(UiConfigLookupsTest, InsertedExamplesReadBackAsValidJson) {
