@@ -28,7 +28,8 @@ protected:
         VxlTest::UseTestRepository(GetParam());
         db = std::make_unique<DirectConnection>(GetParam());
         Cleanup();
-        db->Execute("INSERT INTO vx_ui_config VALUES (4621, 'Conn Form', 'ConnectionProperties'), "
+        db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES "
+                    "(4621, 'Conn Form', 'ConnectionProperties'), "
                     "(4622, 'Load Form', 'LoadTableProperties'), (4623, 'Odd Form', 'connectionproperties'), "
                     "(4624, 'Third Form', 'ColumnProperties')");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (4631, 'prep script')");

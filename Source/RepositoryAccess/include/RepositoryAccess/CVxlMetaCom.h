@@ -19,8 +19,11 @@
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "RepositoryAccess/VxlDefaultNames.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "RepositoryAccess/VxlSchedulerStatus.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
+#include "RepositoryAccess/VxlUiConfig.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/ISpineDiagramDataAccess.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlColumn.h"
@@ -676,6 +679,71 @@ public:
     // A Hadoop connection, or a Database or ODBC one on Hive; false also when the query failed.
     bool IsThereAnyHadoopConnection();
     // ---- end of hierarchy, target, relationship and index maintenance -----------------
+
+    // ---- Views, job runs, task runs and schedulers -----------------------------------
+    // The definition of a view (type 18) or dimension view (type 12), the record reset
+    // first. False with lastError set for another type (no query), when the view is
+    // not found or a read failed (the record then holds what was copied).
+    bool GetViewInfo(structVxlObject object, structVxlViewInfo& view, bool quiet);
+    // The name from the job's runs; the empty text on any failure, a job without runs
+    // included (that failure is recorded like any other).
+    CString GetJobName(int jobKey);
+    // Fills the action type, object key, sequence, job key, job name and object type
+    // (extraFlag, -1 when unknown) of the context's sequence and task key; false with
+    // lastError set when there is no such task run or a read failed.
+    bool GetTaskRunInfo(structVxlTaskContext& context);
+    // Appends every scheduler active in the last 240 hours with its status; false
+    // with lastError set after a failed read (the rows appended before it stay).
+    bool GetSchedulerStatuses(std::vector<structVxlSchedulerStatus>& schedulers);
+    // ---- end of views, job runs, task runs and schedulers ----------------------------
+
+    // ---- UI configurations --------------------------------------------------------------
+    // Names, types, descriptions and configuration texts are taken with their single
+    // quotes already doubled, as they stand inside an SQL literal. A text holding an
+    // undoubled quote is refused with lastError set, so no text can change the
+    // statement. Lookups answer a failure with their failure value and lastError set.
+    // The key column's value of the first row whose name matches ignoring case and
+    // whose type matches; -1 when none or on failure (table and column names that are
+    // not plain identifiers included), 0 when no statement can be had.
+    int FindUiConfig(CString table, CString nameColumn, CString keyColumn, CString name, CString typeColumn,
+                     int type);
+    // The first configuration key of the connection's 'N' row; -1 when none or NULL.
+    int GetConnectionUiConfigKey(int connectKey);
+    // Appends the names of the connection's configurations, each once; true when the
+    // query gave at least one row.
+    bool GetConnectionUiConfigNames(int connectKey, std::vector<CString>& names);
+    // By name ignoring case; -1 when none or on failure.
+    int GetUiConfigKey(CString name);
+    // The empty text when none or on failure.
+    CString GetUiConfigName(int key);
+    // Stores the configuration text of the record's exact name; false with lastError
+    // set for an empty name, a name not found, a text longer than can be read (never
+    // handed on cut) or a failed read.
+    bool GetConfigInfo(structVxlUiConfig& config);
+    bool UiConfigExists(CString name);
+    // The key of the script of that name ignoring case; false when none or on failure.
+    bool GetScriptKeyByName(CString name, int& key);
+    // True when the insert ran; false for a refused text (lastError set) or a failed insert.
+    bool InsertUiConfig(CString name, CString type, CString description, CString configText);
+    // ---- end of UI configurations -----------------------------------------------------
+
+    // ---- Built-in example UI configurations ----------------------------------------------
+    // Texts stored ready for an SQL literal (single quotes doubled); never fail.
+    CString GetExampleColumnConfig();
+    CString GetExampleConnectionConfig();
+    CString GetExampleLoadTableConfig();
+    // Appends the example browse script, one line per entry, each ending in "\n".
+    void GetExampleBrowseScript(std::vector<CString>& lines);
+    // ---- end of built-in example UI configurations ---------------------------------------
+
+    // ---- Source-table locks of update options ------------------------------------------
+    // Makes the options' source-lock list follow the tables the columns and the further
+    // names come from (names compared ignoring case): new tables are appended (columns'
+    // with "ACCESS" on Teradata), kept ones keep their lock mode, unused ones are
+    // dropped. Touches no repository table; never fails.
+    void RefreshSourceTableLocks(structVxlUpdateOptions& options, const structVxlColumnList& columns,
+                                 const std::vector<CString>& furtherTables, const CString& tableName);
+    // ---- end of source-table locks of update options -----------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

@@ -1,12 +1,12 @@
 // structVxlTaskContext: the job and task a run reports its rows under.
 #pragma once
 
-#include <cstdint>
-
 #include "Platform/Mfc/CString.h"
 
 struct structVxlTaskContext {
-    std::int64_t reserved = 0;  // carried for the callers that store it; unused here
+    // The task run's action type and object key, filled by the task-run reader.
+    int actionType = 0;
+    int objectKey = 0;
     int sequence = 0;
     CString jobName;
     CString taskName;

@@ -1,0 +1,75 @@
+// Job and task runs: the job name of a job's runs and the context of one task run.
+#include <sqlext.h>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+// Executes sql and fetches its first row; a missing row is reported through the
+// central check like a failed fetch, so the caller's lookup leaves its error row.
+bool ReadRequiredRow(MetaStatement& statement, const CString& sql, const char* findMessage,
+                     const char* readMessage) {
+    if (!statement.Execute(sql, findMessage)) {
+        return false;
+    }
+    const SQLRETURN fetched = SQLFetch(statement.Handle());
+    return !statement.Failed(fetched, readMessage);
+}
+
+}  // namespace
+
+CString CVxlMetaCom::GetJobName(int jobKey) {
+    CString sql;
+    sql.Format("SELECT wjr_name FROM %svx_wrk_job_run WHERE wjr_job_key = %d%s", MetaSchema.GetString(), jobKey,
+               MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return CString();
+    }
+    TextColumn name(ColumnWidth::Name + 1);
+    statement.Bind(1, name);
+    if (!ReadRequiredRow(statement, sql, "Attempt to find job name has failed!\n",
+                         "Attempt to read job name has failed!\n")) {
+        return CString();
+    }
+    return name.Value();
+}
+
+bool CVxlMetaCom::GetTaskRunInfo(structVxlTaskContext& context) {
+    context.actionType = 0;
+    context.objectKey = 0;
+    context.jobName.Empty();
+    const char* const schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT wtr_job_key, wtr_sequence, wtr_obj_key, wtr_action_type, wjr_name, wtr_obj_type "
+               "FROM %svx_wrk_task_run JOIN %svx_wrk_job_run ON wtr_sequence = wjr_sequence "
+               "WHERE wjr_sequence = %d AND   wtr_task_key = %d %s",
+               schema, schema, context.sequence, context.taskKey, MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    IntColumn jobKey, sequence, objectKey, actionType, objectType;
+    TextColumn jobName(ColumnWidth::Name + 1);
+    statement.Bind(1, jobKey);
+    statement.Bind(2, sequence);
+    statement.Bind(3, objectKey);
+    statement.Bind(4, actionType);
+    statement.Bind(5, jobName);
+    statement.Bind(6, objectType);
+    if (!ReadRequiredRow(statement, sql, "Attempt to find task info has failed!\n",
+                         "Attempt to read task has failed!\n")) {
+        return false;
+    }
+    context.jobKey = jobKey.Value();
+    context.sequence = sequence.Value();
+    context.objectKey = objectKey.Value();
+    context.actionType = actionType.Value();
+    context.jobName = jobName.Value();
+    // The context's last field carries the task run's object type.
+    context.extraFlag = objectType.IsNull() ? -1 : objectType.Value();
+    return true;
+}

@@ -1,0 +1,230 @@
+// UI configurations: lookups by name and key, a connection's configurations, the document, inserts.
+#include <sqlext.h>
+
+#include <initializer_list>
+
+#include "RepositoryAccess/DoubledQuotes.h"
+#include "MetaChecks.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr const char* kFindMessage = "Attempt to find ui configs has failed!\n";
+constexpr const char* kReadNamesMessage = "Attempt to read ui config has failed!\n";
+// Configuration names are read into 200-byte buffers.
+constexpr int kNameBuffer = 200;
+// An Oracle repository keeps the document in a VARCHAR2 of 4000 bytes.
+constexpr int kConfigBuffer = 32000;
+constexpr int kOracleConfigBuffer = 4000;
+
+// Callers double the quotes of their texts themselves; a text that did not would
+// end its literal early and change the statement, so it is refused here.
+bool QuotesDoubled(CVxlMetaCom& meta, std::initializer_list<const CString*> texts) {
+    for (const CString* text : texts) {
+        if (HasUndoubledQuote(*text)) {
+            meta.lastError = "A UI config text holds a single quote that is not doubled; it is refused.";
+            meta.TraceMessage(meta.lastError);
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class LookupResult { Found, Missing, Failed };
+
+// Runs sql on a fresh statement and reads column 1 of the first row as an integer.
+// Missing when there is no row or the value is NULL.
+LookupResult LookupInt(MetaStatement& statement, const CString& sql, int& value) {
+    IntColumn column;
+    statement.Bind(1, column);
+    switch (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck)) {
+        case FetchResult::Failed: return LookupResult::Failed;
+        case FetchResult::End: return LookupResult::Missing;
+        case FetchResult::Row: break;
+    }
+    if (column.IsNull()) {
+        return LookupResult::Missing;
+    }
+    value = column.Value();
+    return LookupResult::Found;
+}
+
+// The single integer sql selects; failure when there is none or it cannot be read.
+int LookupIntOr(CVxlMetaCom& meta, const CString& sql, int failure) {
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return failure;
+    }
+    int value = failure;
+    return LookupInt(statement, sql, value) == LookupResult::Found ? value : failure;
+}
+
+}  // namespace
+
+int CVxlMetaCom::FindUiConfig(CString table, CString nameColumn, CString keyColumn, CString name,
+                              CString typeColumn, int type) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return 0;
+    }
+    for (const CString* identifier : {&table, &nameColumn, &keyColumn, &typeColumn}) {
+        if (!IsPlainIdentifier(*identifier)) {
+            lastError.Format("The UI config lookup names \"%s\", which is not a plain identifier.",
+                             identifier->GetString());
+            TraceMessage(lastError);
+            return -1;
+        }
+    }
+    if (!QuotesDoubled(*this, {&name})) {
+        return -1;
+    }
+    CString sql;
+    sql.Format("SELECT %s FROM %s%s where UPPER(%s) = UPPER('%s') and %s = %d%s", keyColumn.GetString(),
+               MetaSchema.GetString(), table.GetString(), nameColumn.GetString(), name.GetString(),
+               typeColumn.GetString(), type, MetaTerminator.GetString());
+    int key = -1;
+    return LookupInt(statement, sql, key) == LookupResult::Found ? key : -1;
+}
+
+int CVxlMetaCom::GetConnectionUiConfigKey(int connectKey) {
+    const char* const schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("select ta_val_1 from %svx_dbc_connect join %svx_table_attributes on ta_obj_key = dc_obj_key  "
+               "where ta_type = 'N' and dc_obj_key = %d%s",
+               schema, schema, connectKey, MetaTerminator.GetString());
+    return LookupIntOr(*this, sql, -1);
+}
+
+bool CVxlMetaCom::GetConnectionUiConfigNames(int connectKey, std::vector<CString>& names) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const char* const schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("select distinct uc_name from %svx_ui_config, (select dc_obj_key,ta_val_1,ta_val_2,ta_val_3 from "
+               "%svx_dbc_connect join %svx_table_attributes on dc_obj_key = ta_obj_key where ta_type = 'N' and "
+               "dc_obj_key = %d) t where uc_key = t.ta_val_1 or uc_key = t.ta_val_2 or uc_key = ta_val_3%s",
+               schema, schema, schema, connectKey, MetaTerminator.GetString());
+    TextColumn name(kNameBuffer);
+    statement.Bind(1, name);
+    int rows = 0;
+    const bool read = ReadRows(
+        statement, sql, kFindMessage, kReadNamesMessage,
+        [&] {
+            ++rows;
+            if (!name.IsNull()) {
+                names.push_back(name.Value());
+            }
+        },
+        FullMetaCheck);
+    return read && rows > 0;
+}
+
+int CVxlMetaCom::GetUiConfigKey(CString name) {
+    if (!QuotesDoubled(*this, {&name})) {
+        return -1;
+    }
+    CString sql;
+    sql.Format("select uc_key from %svx_ui_config where UPPER(uc_name) = UPPER('%s')%s", MetaSchema.GetString(),
+               name.GetString(), MetaTerminator.GetString());
+    return LookupIntOr(*this, sql, -1);
+}
+
+CString CVxlMetaCom::GetUiConfigName(int key) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return CString();
+    }
+    CString sql;
+    sql.Format("select uc_name from %svx_ui_config where uc_key = %d%s", MetaSchema.GetString(), key,
+               MetaTerminator.GetString());
+    TextColumn name(kNameBuffer);
+    statement.Bind(1, name);
+    if (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck) != FetchResult::Row) {
+        return CString();
+    }
+    return name.Value();
+}
+
+bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
+    if (config.name.IsEmpty()) {
+        lastError = "No Config Name Provided for call to Get Config Info";
+        return false;
+    }
+    if (!QuotesDoubled(*this, {&config.name})) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT uc_config_json FROM %svx_ui_config WHERE uc_name = '%s' %s", MetaSchema.GetString(),
+               config.name.GetString(), MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn text(MetaDatabaseType == DbOracle ? kOracleConfigBuffer : kConfigBuffer);
+    statement.Bind(1, text);
+    switch (ReadFirstRow(statement, sql, "Attempt to find Procedure info has failed!\n",
+                         "Attempt to read Script info has failed!\n")) {
+        case FetchResult::Failed: return false;
+        case FetchResult::End: lastError = "The specified ui config could not be found."; return false;
+        case FetchResult::Row: break;
+    }
+    // A cut document is no longer JSON: it is refused rather than handed on in part.
+    if (text.TooLong()) {
+        lastError.Format("The ui config is longer than the %d characters that can be read.", text.Capacity());
+        TraceMessage(lastError);
+        return false;
+    }
+    config.configText = text.Value();
+    return true;
+}
+
+bool CVxlMetaCom::UiConfigExists(CString name) {
+    if (!QuotesDoubled(*this, {&name})) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM %svx_ui_config where UPPER(uc_name) = UPPER('%s')%s", MetaSchema.GetString(),
+               name.GetString(), MetaTerminator.GetString());
+    return LookupIntOr(*this, sql, 0) != 0;
+}
+
+bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
+    if (!QuotesDoubled(*this, {&name})) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT sh_obj_key FROM %svx_scr_header where UPPER(sh_name) = UPPER('%s')%s",
+               MetaSchema.GetString(), name.GetString(), MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    return statement.Acquired() && LookupInt(statement, sql, key) == LookupResult::Found;
+}
+
+bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
+    if (!QuotesDoubled(*this, {&name, &type, &description, &configText})) {
+        return false;
+    }
+    CString sql;
+    sql.Format("insert into %s", MetaSchema.GetString());
+    if (MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbDb2) {
+        sql += "vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values ('";
+    } else if (MetaDatabaseType == DbTeradata) {
+        sql += "vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values ( NULL, '";
+    } else {
+        sql += "vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values "
+               "(vx_ui_config_seq.nextval, '";
+    }
+    sql.AppendFormat("%s','%s','%s','%s')%s", name.GetString(), type.GetString(), description.GetString(),
+                     configText.GetString(), MetaTerminator.GetString());
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const SQLRETURN inserted = statement.ExecuteUnchecked(sql);
+    return inserted == SQL_SUCCESS || inserted == SQL_SUCCESS_WITH_INFO;
+}

@@ -1,0 +1,119 @@
+// The definition of a view or dimension view: where clause, user text, flags for how it is created.
+#include <cstring>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
+
+namespace {
+
+using Orlevant::ObjectType;
+
+// vt_lock_mode holds a Teradata locking clause such as "LOCKING ROW FOR ACCESS".
+constexpr int kLockModeWidth = 24;
+
+// A user's generation spec or where text may carry generated text before a marker;
+// only what follows it is the user's. At most one character after it counts as none.
+void KeepTextAfterMarker(CString& text, const char* marker) {
+    const int at = text.Find(marker);
+    if (at < 0) {
+        return;
+    }
+    const int rest = at + static_cast<int>(std::strlen(marker));
+    text = text.GetLength() - rest <= 1 ? CString() : text.Mid(rest);
+}
+
+bool StartsWith(const CString& text, const char* word) { return text.Left(static_cast<int>(std::strlen(word))) == word; }
+
+// Targets whose views are always written as a replacement of the old one.
+bool ReplacesViews(int dbType) {
+    return dbType == DbSqlServer || dbType == DbTeradata || dbType == DbOracle || dbType == DbNetezza ||
+           dbType == DbParAccel;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, bool /*quiet*/) {
+    view = structVxlViewInfo{};
+    const char* const schema = MetaSchema.GetString();
+    CString sql;
+    if (IsObjectType(object.objType, ObjectType::View)) {
+        sql.Format("SELECT vt_view_where,  vt_type_ind, vt_where, vt_attributes, vt_gen_spec, vt_post_fix, "
+                   "vt_lock_mode FROM %svx_view_tab WHERE vt_obj_key = %d %s",
+                   schema, object.objKey, MetaTerminator.GetString());
+    } else if (IsObjectType(object.objType, ObjectType::DimensionView)) {
+        sql.Format("SELECT dt_view_where,  dt_type_ind, dt_where, dt_attributes, dt_gen_spec, dt_post_fix,"
+                   "CAST(NULL AS CHAR) FROM %svx_dim_tab WHERE dt_obj_key = %d %s",
+                   schema, object.objKey, MetaTerminator.GetString());
+    } else {
+        lastError.Format("Invalid object type (%d) passed to Get View Info", object.objType);
+        return false;
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn viewWhere(ColumnWidth::LongText + 1), typeIndicator(ColumnWidth::Indicator + 1),
+        whereColumn(ColumnWidth::LongText + 1), attributesColumn(ColumnWidth::LongText + 1),
+        specColumn(ColumnWidth::LongText + 1), postFixColumn(ColumnWidth::LongText + 1),
+        lockMode(kLockModeWidth + 1);
+    int column = 1;
+    for (TextColumn* bound : {&viewWhere, &typeIndicator, &whereColumn, &attributesColumn, &specColumn,
+                              &postFixColumn, &lockMode}) {
+        statement.Bind(column++, *bound);
+    }
+    bool found = false;
+    CString where, attributes, spec, postFix;
+    const bool read = ReadRows(statement, sql, "Attempt to find view has failed!\n",
+                               "Attempt to read view info has failed!\n", [&] {
+                                   found = true;
+                                   view.typeIndicator = typeIndicator.Value();
+                                   view.viewWhere = viewWhere.Value();
+                                   view.lockMode = lockMode.Value();
+                                   view.lockMode.TrimRight();
+                                   where = whereColumn.Value();
+                                   attributes = attributesColumn.Value();
+                                   spec = specColumn.Value();
+                                   postFix = postFixColumn.Value();
+                               });
+    if (!read) {
+        return false;
+    }
+    if (!found) {
+        lastError = "The Specified view could not be found";
+        return false;
+    }
+    if (view.typeIndicator == "U") {
+        view.userDefined = 1;
+        if (IsObjectType(object.objType, ObjectType::View)) {
+            KeepTextAfterMarker(spec, "~ENDGEN~;");
+            KeepTextAfterMarker(where, "~ENDWHERE~;");
+        }
+        view.definition = spec + where + attributes + postFix + view.viewWhere;
+        CString lead = spec;
+        lead.MakeLower();
+        lead.TrimLeft();
+        if (StartsWith(lead, "alter") || StartsWith(lead, "replace")) {
+            view.replace = 1;
+        }
+        // A whole CREATE statement is run as the user wrote it: the target's habit of
+        // replacing views does not apply to it.
+        if (StartsWith(lead, "create")) {
+            view.completeStatement = 1;
+            return true;
+        }
+        if (view.replace == 1) {
+            view.completeStatement = 1;
+        }
+    } else if (attributes.Find("Distinct~;") >= 0) {
+        view.distinct = 1;
+    }
+    if (ReplacesViews(object.dbType)) {
+        view.replace = 1;
+    }
+    return true;
+}

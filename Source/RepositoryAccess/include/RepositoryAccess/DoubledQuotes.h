@@ -1,0 +1,8 @@
+// DoubledQuotes: whether a text meant to stand inside an SQL literal has its quotes doubled.
+#pragma once
+
+#include "Platform/Mfc/CString.h"
+
+// True when some run of single quotes in text has odd length: such a text would end
+// its literal early. Never fails.
+bool HasUndoubledQuote(const CString& text);
