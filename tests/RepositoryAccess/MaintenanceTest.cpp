@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "TableAway.h"
 #include "TestRepository.h"
 
 namespace {
 
 using VxlTest::DirectConnection;
+using VxlTest::TableAway;
 
 constexpr int kObject = 4701;
 constexpr int kOtherObject = 4702;
@@ -19,19 +21,6 @@ constexpr int kConnection = 4711;
 
 class MaintenanceTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
 protected:
-    // Renames a table for the guard's lifetime, so that statements on it fail.
-    class TableAway {
-    public:
-        TableAway(DirectConnection& db, std::string table) : db_(db), table_(std::move(table)) {
-            db_.Execute("ALTER TABLE " + table_ + " RENAME TO " + table_ + "_away");
-        }
-        ~TableAway() { db_.Execute("ALTER TABLE " + table_ + "_away RENAME TO " + table_); }
-
-    private:
-        DirectConnection& db_;
-        std::string table_;
-    };
-
     void SetUp() override {
         VxlTest::UseTestRepository(GetParam());
         db = std::make_unique<DirectConnection>(GetParam());

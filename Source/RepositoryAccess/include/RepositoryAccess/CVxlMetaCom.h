@@ -16,8 +16,10 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlColumnRename.h"
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "RepositoryAccess/VxlDefaultNames.h"
+#include "RepositoryAccess/VxlObjectType.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "RepositoryAccess/VxlSchedulerStatus.h"
 #include "RepositoryAccess/VxlTaskContext.h"
@@ -744,6 +746,55 @@ public:
     void RefreshSourceTableLocks(structVxlUpdateOptions& options, const structVxlColumnList& columns,
                                  const std::vector<CString>& furtherTables, const CString& tableName);
     // ---- end of source-table locks of update options -----------------------------------
+
+    // ---- Column-rename propagation and timestamps -------------------------------------
+    // Rewrites every reference to the renamed column: relationship joins by key, OLAP
+    // dimensions, attributes, measure-group dimensions and measures by table and old
+    // name, index columns of the object. Names go in as parameters. Returns the
+    // statements that failed (each also reported through the central check); a failed
+    // statement does not stop the others and nothing is rolled back. When no statement
+    // can be had or the measure groups cannot be read, the list says so.
+    std::vector<structVxlColumnRename> PropagateColumnRename(const CString& tablePrefix, int objectKey,
+                                                             const CString& tableName, int columnKey,
+                                                             const CString& oldColumnName,
+                                                             const CString& newColumnName);
+    void RenameJoinColumn(structVxlRenamePropagation& work);
+    void RenameOlapDimensionColumn(structVxlRenamePropagation& work);
+    void RenameOlapAttributeColumn(structVxlRenamePropagation& work);
+    void RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work);
+    void RenameOlapMeasureColumn(structVxlRenamePropagation& work);
+    void RenameIndexColumn(structVxlRenamePropagation& work);
+    // Runs one statement of the propagation with its text parameters; false after a
+    // failure, which the central check has reported (lastError set).
+    bool ReportPropagationFailure(structVxlRenamePropagation& work, const CString& sql,
+                                  const std::vector<CString>& parameters);
+    // The measure groups whose source table is the work's table, in fetch order. When
+    // they cannot be read, an entry joins the work's failures and the list is empty.
+    std::vector<int> PropagateOlapMeasureGroup(structVxlRenamePropagation& work);
+    // Sets the time the object was created or changed in its database to now. False
+    // when no statement can be had or the update fails (lastError set).
+    bool UpdateMetaTimestamps(structVxlObject object);
+    // ---- end of column-rename propagation and timestamps ------------------------------
+
+    // ---- Object types and icons ---------------------------------------------------------
+    // The user-defined types (class 'U') with their parsed options, by position. False
+    // when no statement can be had or a check fails (lastError set); the rows read
+    // before a failed fetch stay in the list.
+    bool GetCustomObjectTypes(std::vector<structVxlObjectType>& types);
+    // The icon file names of the built-in types 1 to 33; rows with a NULL key or
+    // options are left out. False after a failed check (lastError set).
+    bool GetObjectTypeIcons(std::vector<structVxlObjectTypeIcon>& icons);
+    // Stores the descriptions of types 0 to 33 as their user-defined names and notes
+    // the time in typeNamesLoadTick. False after a failed check (lastError set).
+    bool GetObjectTypeList();
+    // Writes each icon file name into its type's options (an empty name removes the
+    // option), the options bound as a parameter. Stops at the first failure with
+    // false and lastError set: a type without a row, a failed statement, or options
+    // longer than can be read back, which are left as they are.
+    bool UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon>& icons);
+    // When GetObjectTypeList last loaded the type names (Platform::Time::TickCount); 0 before.
+    std::uint32_t typeNamesLoadTick = 0;
+    // ---- end of object types and icons --------------------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

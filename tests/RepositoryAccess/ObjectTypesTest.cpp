@@ -1,0 +1,290 @@
+// User-defined object types with their options, type icons and type names on real repositories.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TestRepository.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+
+class ObjectTypesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        Cleanup();
+        for (int type = 30; type <= 33; ++type) {
+            savedNames[type] = GetObjectTypeUserName(type);
+        }
+    }
+    void TearDown() override {
+        Cleanup();
+        for (const auto& [type, name] : savedNames) {
+            SetObjectTypeUserName(type, name);
+        }
+        MetaDatabaseType = savedDatabaseType;
+    }
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN 30 AND 34 OR ot_type_key BETWEEN 8201 AND 8299 "
+                    "OR ot_type_key = -8");
+    }
+
+    // Adds a user-defined type with its two option texts (nullptr for NULL).
+    void AddUserType(int key, const char* options, const char* indexOptions, const char* position = "NULL") {
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options, ot_index_options) "
+                    "VALUES (" + std::to_string(key) + ", 'U', " + position + ", " + Literal(options) + ", " +
+                    Literal(indexOptions) + ")");
+    }
+    void AddBuiltInType(int key, const char* options, const char* description = "") {
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_options, ot_description) VALUES (" +
+                    std::to_string(key) + ", 'S', " + Literal(options) + ", " + Literal(description) + ")");
+    }
+    static std::string Literal(const char* text) {
+        return text == nullptr ? "NULL" : "'" + std::string(text) + "'";
+    }
+    std::string Options(int key) {
+        return db->Scalar("SELECT ot_options FROM vx_obj_type WHERE ot_type_key = " + std::to_string(key))
+            .value_or("<NULL>");
+    }
+
+    std::map<int, structVxlObjectType> CustomTypes() {
+        std::vector<structVxlObjectType> types;
+        EXPECT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
+        std::map<int, structVxlObjectType> byKey;
+        for (structVxlObjectType& type : types) {
+            if (type.typeKey >= 8201 && type.typeKey <= 8299) {
+                byKey.emplace(type.typeKey, type);
+            }
+        }
+        return byKey;
+    }
+    std::map<int, std::string> Icons() {
+        std::vector<structVxlObjectTypeIcon> icons;
+        EXPECT_TRUE(meta.GetObjectTypeIcons(icons)) << meta.lastError.str();
+        std::map<int, std::string> byKey;
+        for (const auto& icon : icons) {
+            if (icon.typeKey >= 30) {
+                byKey[icon.typeKey] = icon.iconFileName.str();
+            }
+        }
+        return byKey;
+    }
+
+    std::unique_ptr<DirectConnection> db;
+    CVxlMetaCom meta;
+    std::map<int, CString> savedNames;
+    const int savedDatabaseType = MetaDatabaseType;
+};
+
+// What one option text gives; absent values are std::nullopt.
+struct OptionCase {
+    const char* name;
+    const char* options;
+    const char* indexOptions;
+    std::optional<int> color, textColor, targetKey, targetSet, apiType;
+    std::optional<std::string> subType;
+    std::optional<bool> autoAddKey;
+    std::optional<std::string> autoAddType, autoAddTransform;
+    std::optional<bool> foreignKeyIndexWanted;
+    std::optional<std::string> foreignKeyIndexType;
+};
+
+std::optional<std::string> Text(const std::optional<CString>& value) {
+    return value ? std::optional<std::string>(value->str()) : std::nullopt;
+}
+
+::testing::AssertionResult Parsed(const OptionCase& c, const structVxlObjectType& type) {
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << c.name << ":";
+    bool same = true;
+    auto check = [&](const char* what, const auto& expected, const auto& actual) {
+        if (expected != actual) {
+            same = false;
+            result << " " << what << " differs;";
+        }
+    };
+    check("colour", c.color, type.objectColor);
+    check("text colour", c.textColor, type.objectTextColor);
+    check("target key", c.targetKey, type.targetKey);
+    check("target set", c.targetSet, type.targetSet);
+    check("API type", c.apiType, type.apiType);
+    check("sub type", c.subType, Text(type.subType));
+    check("auto-add key", c.autoAddKey, type.autoAddKey);
+    check("auto-add type", c.autoAddType, Text(type.autoAddKeyType));
+    check("auto-add transformation", c.autoAddTransform, Text(type.autoAddKeyTransformation));
+    check("foreign-key index wanted", c.foreignKeyIndexWanted, type.foreignKeyIndexWanted);
+    check("foreign-key index type", c.foreignKeyIndexType, Text(type.foreignKeyIndexType));
+    return same ? ::testing::AssertionSuccess() : result;
+}
+
+const std::nullopt_t none = std::nullopt;
+
+const OptionCase kOptionCases[] = {
+    {"colour and sub type", "  OBJCOLOR=255;OBJSUBTYPE=Hub;  ", "", 255, none, none, none, none, "Hub"},
+    {"colour without its ';'", "OBJCOLOR=255", "", none},
+    {"text colour and targets", "OBJCOLORTXT=65280;OBJTGTKEY=12;OBJTGTSET=3;", nullptr, none, 65280, 12, 3},
+    {"auto-add key off reads no type", "AUTOADDKEY=N;AUTOADDTYPE=05;abcde;", "", none, none, none, none, none,
+     none, false},
+    {"auto-add key on", "AUTOADDKEY=Y;AUTOADDTYPE=05;abcde;AUTOADDTRANSFORM=003;x+1;", "", none, none, none, none,
+     none, none, true, "abcde", "x+1"},
+    {"auto-add settings without the key", "AUTOADDTYPE=05;abcde;", "", none},
+    {"index tokens in the wrong text", "TDATAPITYPE=3;FOREIGNKEYINDEXTYPE=BITMAP;", "", none},
+    {"a later index kind wins", "", "TDATAPITYPE=7;FOREIGNKEYINDEXTYPE=(None);FOREIGNKEYINDEXTYPE=BITMAP;", none,
+     none, none, none, 7, none, none, none, none, false, "BITMAP"},
+    {"covering column store", nullptr, "FOREIGNKEYINDEXTYPE=COVERING ColumnStore Index;", none, none, none, none,
+     none, none, none, none, none, none, "COVERING ColumnStore Index"},
+};
+
+TEST_P(ObjectTypesTest, CustomTypesWithTheirOptions) {
+    int key = 8201;
+    for (const OptionCase& c : kOptionCases) {
+        AddUserType(key++, c.options, c.indexOptions, std::to_string(key).c_str());
+    }
+    const std::map<int, structVxlObjectType> types = CustomTypes();
+    ASSERT_EQ(types.size(), std::size(kOptionCases));
+    key = 8201;
+    for (const OptionCase& c : kOptionCases) {
+        EXPECT_TRUE(Parsed(c, types.at(key++)));
+    }
+    EXPECT_EQ(types.at(8201).options, "OBJCOLOR=255;OBJSUBTYPE=Hub;");
+}
+
+TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
+    db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_short_code, ot_description, ot_tablespace, "
+                "ot_index_tablespace, ot_pre_fix, ot_post_fix, ot_position, ot_end_user_visible) VALUES "
+                "(8211, 'U', 'H', 'Hubs  ', 'ts_h ', 'ix_h ', 'hub_ ', '_h  ', 2, 'y'), "
+                "(8212, 'U', 'L', 'Links', NULL, NULL, NULL, NULL, 1, 'N'), "
+                "(8213, 'U', 'S', 'Sats', NULL, NULL, NULL, NULL, NULL, NULL)");
+    AddBuiltInType(31, "OBJCOLOR=1;");
+    std::vector<structVxlObjectType> types;
+    ASSERT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
+    std::vector<int> keys;
+    for (const auto& type : types) {
+        if (type.typeKey == 8211 || type.typeKey == 8212) {
+            keys.push_back(type.typeKey);
+        }
+        EXPECT_NE(type.typeKey, 31) << "a built-in type is listed";
+    }
+    // Where a NULL position sorts is the database's choice; 1 comes before 2.
+    EXPECT_EQ(keys, (std::vector<int>{8212, 8211}));
+    const std::map<int, structVxlObjectType> byKey = CustomTypes();
+    const structVxlObjectType& hub = byKey.at(8211);
+    EXPECT_EQ(hub.shortCode, "H");
+    EXPECT_EQ(hub.description, "Hubs");
+    EXPECT_EQ(hub.tablespace, "ts_h");
+    EXPECT_EQ(hub.indexTablespace, "ix_h");
+    EXPECT_EQ(hub.prefix, "hub_");
+    EXPECT_EQ(hub.postfix, "_h");
+    EXPECT_EQ(hub.position, 2);
+    EXPECT_TRUE(hub.endUserVisible);
+    EXPECT_FALSE(byKey.at(8212).endUserVisible);
+    EXPECT_EQ(byKey.at(8213).position, 9999);
+    EXPECT_TRUE(byKey.at(8213).options.IsEmpty());
+}
+
+TEST_P(ObjectTypesTest, RegularForeignKeyIndexIsNamedForTheRepository) {
+    AddUserType(8221, "", "FOREIGNKEYINDEXTYPE=BTREE;");
+    AddUserType(8222, "", "FOREIGNKEYINDEXTYPE=(Regular);");
+    MetaDatabaseType = DbSqlServer;
+    const std::map<int, structVxlObjectType> types = CustomTypes();
+    EXPECT_EQ(Text(types.at(8221).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_EQ(Text(types.at(8222).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_FALSE(types.at(8221).foreignKeyIndexWanted);
+}
+
+TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
+    db->Execute("ALTER TABLE vx_obj_type RENAME TO vx_obj_type_away");
+    std::vector<structVxlObjectType> types(1);
+    std::vector<structVxlObjectTypeIcon> icons(1);
+    const bool custom = meta.GetCustomObjectTypes(types);
+    const CString customError = meta.lastError;
+    const bool iconsRead = meta.GetObjectTypeIcons(icons);
+    const CString iconError = meta.lastError;
+    const bool names = meta.GetObjectTypeList();
+    const CString namesError = meta.lastError;
+    const bool written = meta.UpdateObjectTypeIcon({{31, "x.ico"}});
+    const CString writeError = meta.lastError;
+    db->Execute("ALTER TABLE vx_obj_type_away RENAME TO vx_obj_type");
+    EXPECT_FALSE(custom);
+    EXPECT_TRUE(types.empty());
+    EXPECT_EQ(customError.Left(41), "Attempt to fetch Object types has failed!");
+    EXPECT_FALSE(iconsRead);
+    EXPECT_EQ(icons.size(), 1u);
+    EXPECT_EQ(iconError.Left(38), "Unable to select the Object Type Icons");
+    EXPECT_FALSE(names);
+    EXPECT_EQ(namesError, "Attempt to find vx_obj_types has failed!\n");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writeError.Left(38), "Unable to update the Object Type Icons");
+    EXPECT_EQ(meta.typeNamesLoadTick, 0u);
+}
+
+TEST_P(ObjectTypesTest, IconsOfTheBuiltInTypes) {
+    AddBuiltInType(30, "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(31, nullptr);
+    AddBuiltInType(32, "OBJCOLOR=1;");
+    AddBuiltInType(33, "IconFileName~=0;;");
+    AddBuiltInType(34, "IconFileName~=5;a.ico;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{30, "hub.icon"}, {32, ""}, {33, ""}}));
+}
+
+TEST_P(ObjectTypesTest, IconWriteBack) {
+    AddBuiltInType(30, "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(31, nullptr);
+    AddBuiltInType(32, "");
+    AddBuiltInType(33, "A;IconFileName~=5;a.ico;B;");
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({})) << meta.lastError.str();
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{30, "new's icon.png"}, {31, "x.ico"}, {32, "b.ico"}, {33, ""}}))
+        << meta.lastError.str();
+    EXPECT_EQ(Options(30), "OBJCOLOR=1;IconFileName~=14;new's icon.png;X;");
+    EXPECT_EQ(Options(31), "<NULL>");
+    EXPECT_EQ(Options(32), "IconFileName~=5;b.ico;");
+    EXPECT_EQ(Options(33), "A;B;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{30, "new's icon.png"}, {32, "b.ico"}, {33, ""}}));
+
+    // A type without a row stops the list; what came before stays written.
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{33, "c.ico"}, {8299, "d.ico"}, {32, "e.ico"}}));
+    EXPECT_EQ(meta.lastError, "No options found for object type");
+    EXPECT_EQ(Options(33), "A;B;IconFileName~=5;c.ico;");
+    EXPECT_EQ(Options(32), "IconFileName~=5;b.ico;");
+}
+
+TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
+    const std::string longOptions = "IconFileName~=5;a.ico;" + std::string(4100, 'x') + ";";
+    AddBuiltInType(30, "");
+    AddBuiltInType(31, longOptions.c_str());
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{30, "first.ico"}, {31, "b.ico"}}));
+    EXPECT_NE(meta.lastError.Find("longer than"), -1) << meta.lastError.str();
+    EXPECT_EQ(Options(31), longOptions);
+    EXPECT_EQ(Options(30), "IconFileName~=9;first.ico;");
+}
+
+TEST_P(ObjectTypesTest, TypeNamesRefreshFromTheDescriptions) {
+    AddBuiltInType(30, nullptr, "Satellite of love");
+    AddBuiltInType(31, nullptr, "");
+    AddBuiltInType(34, nullptr, "Beyond");
+    AddBuiltInType(-8, nullptr, "Negative");
+    SetObjectTypeUserName(32, "Kept");
+    ASSERT_TRUE(meta.GetObjectTypeList()) << meta.lastError.str();
+    EXPECT_EQ(GetObjectTypeUserName(30), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeName(30), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeUserName(31), "");
+    EXPECT_EQ(GetObjectTypeUserName(32), "Kept");
+    EXPECT_EQ(GetObjectTypeName(34), "34");
+    EXPECT_EQ(ObjectTypeFromUserName("Beyond"), -1);
+    EXPECT_EQ(ObjectTypeFromUserName("Negative"), -1);
+    EXPECT_NE(meta.typeNamesLoadTick, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ObjectTypesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
+
+}  // namespace
