@@ -91,12 +91,12 @@ struct OptionCase {
     const char* name;
     const char* options;
     const char* indexOptions;
-    std::optional<int> color, textColor, targetKey, targetSet, apiType;
-    std::optional<std::string> subType;
-    std::optional<bool> autoAddKey;
-    std::optional<std::string> autoAddType, autoAddTransform;
-    std::optional<bool> foreignKeyIndexWanted;
-    std::optional<std::string> foreignKeyIndexType;
+    std::optional<int> color = {}, textColor = {}, targetKey = {}, targetSet = {}, apiType = {};
+    std::optional<std::string> subType = {};
+    std::optional<bool> autoAddKey = {};
+    std::optional<std::string> autoAddType = {}, autoAddTransform = {};
+    std::optional<bool> foreignKeyIndexWanted = {};
+    std::optional<std::string> foreignKeyIndexType = {};
 };
 
 std::optional<std::string> Text(const std::optional<CString>& value) {
@@ -147,7 +147,8 @@ const OptionCase kOptionCases[] = {
 TEST_P(ObjectTypesTest, CustomTypesWithTheirOptions) {
     int key = 8201;
     for (const OptionCase& c : kOptionCases) {
-        AddUserType(key++, c.options, c.indexOptions, std::to_string(key).c_str());
+        const int typeKey = key++;
+        AddUserType(typeKey, c.options, c.indexOptions, std::to_string(typeKey).c_str());
     }
     const std::map<int, structVxlObjectType> types = CustomTypes();
     ASSERT_EQ(types.size(), std::size(kOptionCases));
