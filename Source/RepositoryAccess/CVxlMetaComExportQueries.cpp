@@ -20,6 +20,12 @@ CString SourceObjectsQuery(const char* columns, int exportKey) {
     return sql;
 }
 
+// Runs sql and fetches its first row; false when either fails or there is no row.
+bool FirstRow(MetaStatement& statement, const CString& sql) {
+    return SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator)) &&
+           SQL_SUCCEEDED(SQLFetch(statement.Handle()));
+}
+
 // Fetches every row, calling onRow after each; the row count, or -1 when a fetch
 // failed rather than reaching the end.
 template <typename OnRow>
@@ -67,7 +73,7 @@ bool CVxlMetaCom::GetExportConnectionKey(int exportKey, int& connectKey) {
     sql.Format("SELECT et_connect_key FROM %svx_export_tab WHERE et_obj_key = %d", MetaSchema.GetString(), exportKey);
     IntColumn key;
     statement.Bind(1, key);
-    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator)) || !SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
+    if (!FirstRow(statement, sql)) {
         return false;
     }
     if (!key.IsNull()) {
@@ -88,7 +94,7 @@ bool CVxlMetaCom::GetExportWorkDirectory(int exportKey, CString& workDirectory) 
                p, p, exportKey);
     TextColumn directory(ColumnWidth::TargetLocation + 1);
     statement.Bind(1, directory);
-    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator)) || !SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
+    if (!FirstRow(statement, sql)) {
         return false;
     }
     workDirectory = directory.Value();

@@ -118,6 +118,17 @@ TEST_F(ExportAndLoadFailuresTest, UnreadableSourceConnectionLeavesNoPassword) {
     EXPECT_NE(loadSql[0].find("WHERE lt_obj_key = 7 ;"), std::string::npos) << loadSql[0];
 }
 
+TEST_F(ExportAndLoadFailuresTest, FailedActionWriteStopsTheRest) {
+    const ScriptedResultSet noPrograms{{"la_program", "la_act_number"}};
+    scripted->AnswerSqlContaining("SELECT la_program", {SQL_SUCCESS, {noPrograms}});
+    scripted->AnswerSqlContaining("VALUES (5, 2, ", {SQL_ERROR, {}, -1, "23000", 0, "Integrity constraint violation"});
+    EXPECT_FALSE(meta->UpdateLoadActionProgram(5, {"one", "two", "three"}));
+    EXPECT_EQ(RecordedSqlContaining("INSERT INTO dbo.vx_load_act"),
+              (std::vector<std::string>{
+                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 1, 'one');",
+                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 2, 'two');"}));
+}
+
 TEST_F(ExportAndLoadFailuresTest, ExportNameTravelsAsParameter) {
     structVxlExport record;
     record.name = "o'brien";
