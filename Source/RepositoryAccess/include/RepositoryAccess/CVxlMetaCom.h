@@ -28,7 +28,9 @@
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/ISpineDiagramDataAccess.h"
 #include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlExport.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlObject.h"
@@ -795,6 +797,49 @@ public:
     // When GetObjectTypeList last loaded the type names (Platform::Time::TickCount); 0 before.
     std::uint32_t typeNamesLoadTick = 0;
     // ---- end of object types and icons --------------------------------------------------
+
+    // ---- Exports, load tables and load actions ----------------------------------------
+    // Reads the export of record.objectKey, or when record.name is set the export of
+    // that name in any letter case (the name is left upper-cased). False without key
+    // and name (lastError says so), when no statement can be had, when the query or
+    // a fetch fails (lastError through the central check), and unless exactly one
+    // row matched (with several the record holds the last).
+    bool GetVxlExportInfo(structVxlExport& record);
+    // Adds the export's distinct non-empty source tables (emptying the set first when
+    // asked). False when no statement can be had or the query or a fetch fails;
+    // writes no message.
+    bool GetExportSourceTables(int exportKey, std::set<CString>& tables, bool clearFirst);
+    // The export's connection key (a NULL leaves it); false when there is no such
+    // export or the query fails, without a message.
+    bool GetExportConnectionKey(int exportKey, int& connectKey);
+    // The work directory of the export's connection; false, leaving it, when there is
+    // none or the query fails, without a message.
+    bool GetExportWorkDirectory(int exportKey, CString& workDirectory);
+    // The database type of the one object among the export's source tables (the
+    // repository's own type when it has none); -1 when there is not exactly one or
+    // the query fails.
+    int GetExportSourceDatabaseType(int exportKey);
+    // The connection and target (0 for NULL) of the export's source tables, only
+    // those of dbType unless it is -1; true when exactly one matched. With several
+    // the outputs hold the last; false also when the query or a fetch fails.
+    bool GetExportSourceConnection(int exportKey, int& connectKey, int& targetKey, int dbType);
+    // Reads the load table of table.objectKey with its source connection, script,
+    // procedure and script language, then parses its options and works out the
+    // derived settings for table.targetDbType. The source user and password are the
+    // connection's plain ones; when the connection cannot be read the password is
+    // empty. False when no statement can be had, the query or a fetch fails (lastError
+    // through the central check) or there is no such load table (lastError "The
+    // specified Load table could not be found").
+    bool GetLoadTableInfo(structVxlLoadTable& table);
+    // Entry i of programs becomes the program of action i + 1 (empty where there is
+    // none); without action rows programs stay as passed. False, leaving programs,
+    // when no statement can be had or the query or a fetch fails; no message.
+    bool GetLoadActionPrograms(int objectKey, std::vector<CString>& programs);
+    // Inserts, updates or deletes the stored programs of actions 1 to 3 to match
+    // programs. False when reading them fails, a statement fails (the earlier ones
+    // stay done) or an action was skipped because no statement could be had; no message.
+    bool UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs);
+    // ---- end of exports, load tables and load actions ---------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

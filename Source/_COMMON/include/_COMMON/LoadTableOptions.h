@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Mfc/CString.h"
+#include "_COMMON/ProcedureTypes.h"
 
 // Text case of SSIS source and target names.
 enum SsisNameCase : int {
@@ -34,6 +35,10 @@ struct structVxlSsisOptions {
     int destCodePage = 0;
     int sourceCodePageSet = 0;
     int sourceCodePage = 0;
+    // The numbers of the two texts above, worked out by the load-table reader.
+    int commitInterval = 0;
+    int batchSizeValue = 0;
+    int batchSizeGiven = 0;
 };
 
 // PDW load settings kept in a load table's option text.
@@ -108,8 +113,67 @@ struct structVxlLoadTable : structVxlLoadOptionSettings {
     int targetDbType = -1;
     int loadType = -1;
     CString optionText;
-    CString fieldDelimiter;
+    CString fieldDelimiter;  // the file delimiter
     int splitByEnabled = 0;
+
+    // ---- the definition the repository reader fills (optionText holds the load options)
+    int objectKey = 0;
+    CString sourceSchema;
+    CString sourceTable;
+    CString sourceColumns;
+    CString whereClause;
+    CString viewName;
+    CString viewWhere;
+    CString loadStatement;
+    CString sourceConnectionName;
+    CString databaseLink;
+    CString scriptName;
+    CString preAction;
+    CString preSql;
+    CString sourceUser;
+    // Held only to connect to the source: never logged or written anywhere.
+    CString sourcePassword;
+    CString fromTable;
+    CString viewTable;
+    CString viewColumns;
+    int connectKey = 0;
+    int scriptKey = 0;
+    ScriptType scriptType;
+    int scriptConnectKey = 0;
+    CString connectionTypeCode;
+    int connectionType = 0;
+    int procedureKey = 0;
+    CString procedureName;
+    CString transformInd;
+    CString nonMandatoryInd;
+    CString missingColumnAction;
+    CString sourceDatabase;
+    CString sourceHost;
+    CString sourceAttributes;
+    int fileWait = 0;
+    CString waitAction;
+    CString fileName;
+    CString filePath;
+    CString renameFileName;
+    CString renameFilePath;
+    CString triggerName;
+    CString triggerPath;
+    CString renameTriggerName;
+    CString renameTriggerPath;
+    CString triggerDelimiter;
+    CString triggerPrefix;
+    CString headerLineInd;
+    CString fileParsedInd;
+
+    // ---- worked out by the reader after the options are parsed
+    int fileWaitEnabled = 0;
+    int headerLine = 0;
+    int noTransform = 0;
+    int nonMandatory = 0;
+    int minSessionCount = 0;
+    int maxSessionCount = 0;
+    int maxSessionsGiven = 0;
+    CString loadHost;
 };
 
 // The load types a load table's stored letter and source connection give.

@@ -1,0 +1,142 @@
+// Exports: the small lookups around an export: source tables, connection, work directory, source database.
+#include <sqlext.h>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+// The connection and target of each repository object named like one of the
+// export's source tables, letter case aside.
+CString SourceObjectsQuery(const char* columns, int exportKey) {
+    const char* p = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_obj_object LEFT OUTER JOIN %svx_dbc_target ON oo_target_key = dt_target_key "
+               "LEFT OUTER JOIN %svx_dbc_connect ON dc_obj_key = dt_connect_key WHERE UPPER(oo_name) IN (SELECT "
+               "DISTINCT UPPER(ec_src_table) FROM %svx_export_col WHERE ec_obj_key = %d) ",
+               columns, p, p, p, p, exportKey);
+    return sql;
+}
+
+// Runs sql and fetches its first row; false when either fails or there is no row.
+bool FirstRow(MetaStatement& statement, const CString& sql) {
+    return SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator)) &&
+           SQL_SUCCEEDED(SQLFetch(statement.Handle()));
+}
+
+// Fetches every row, calling onRow after each; the row count, or -1 when a fetch
+// failed rather than reaching the end.
+template <typename OnRow>
+int FetchAll(MetaStatement& statement, OnRow onRow) {
+    int rows = 0;
+    SQLRETURN fetched;
+    while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
+        ++rows;
+        onRow();
+    }
+    return fetched == SQL_NO_DATA ? rows : -1;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetExportSourceTables(int exportKey, std::set<CString>& tables, bool clearFirst) {
+    if (clearFirst) {
+        tables.clear();
+    }
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT ec_src_table FROM %svx_export_col WHERE ec_obj_key = %d ORDER BY ec_order",
+               MetaSchema.GetString(), exportKey);
+    TextColumn table(ColumnWidth::Name + 1);
+    statement.Bind(1, table);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator))) {
+        return false;
+    }
+    return FetchAll(statement, [&] {
+               if (!table.Value().IsEmpty()) {
+                   tables.insert(table.Value());
+               }
+           }) >= 0;
+}
+
+bool CVxlMetaCom::GetExportConnectionKey(int exportKey, int& connectKey) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT et_connect_key FROM %svx_export_tab WHERE et_obj_key = %d", MetaSchema.GetString(), exportKey);
+    IntColumn key;
+    statement.Bind(1, key);
+    if (!FirstRow(statement, sql)) {
+        return false;
+    }
+    if (!key.IsNull()) {
+        connectKey = key.Value();
+    }
+    return true;
+}
+
+bool CVxlMetaCom::GetExportWorkDirectory(int exportKey, CString& workDirectory) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const char* p = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT dc_work_dir FROM %svx_dbc_connect JOIN %svx_export_tab ON et_connect_key = dc_obj_key AND "
+               "et_obj_key = %d",
+               p, p, exportKey);
+    TextColumn directory(ColumnWidth::TargetLocation + 1);
+    statement.Bind(1, directory);
+    if (!FirstRow(statement, sql)) {
+        return false;
+    }
+    workDirectory = directory.Value();
+    return true;
+}
+
+int CVxlMetaCom::GetExportSourceDatabaseType(int exportKey) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return -1;
+    }
+    IntColumn dbType;
+    statement.Bind(1, dbType);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(SourceObjectsQuery("dc_db_type_ind", exportKey) + MetaTerminator))) {
+        return -1;
+    }
+    int found = -1;
+    if (FetchAll(statement, [&] { found = dbType.Value(); }) != 1) {
+        return -1;
+    }
+    // An object without a target lives in the repository's own database.
+    return found == 0 ? MetaDatabaseType : found;
+}
+
+bool CVxlMetaCom::GetExportSourceConnection(int exportKey, int& connectKey, int& targetKey, int dbType) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql = SourceObjectsQuery("dc_obj_key, dt_target_key", exportKey);
+    if (dbType != -1) {
+        sql.AppendFormat("AND dc_db_type_ind = %d", dbType);
+    }
+    IntColumn connection;
+    IntColumn target;
+    statement.Bind(1, connection);
+    statement.Bind(2, target);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator))) {
+        return false;
+    }
+    return FetchAll(statement, [&] {
+               connectKey = connection.Value();
+               targetKey = target.Value();
+           }) == 1;
+}

@@ -1,0 +1,98 @@
+// Load actions: the up to three action programs of a load table, read and written back.
+#include <sqlext.h>
+
+#include <map>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+// The longest program text the reader takes, in characters.
+constexpr int kProgramWidth = 8192;
+// The action numbers a write brings in line.
+constexpr int kWrittenActions = 3;
+
+// Entry number - 1 of programs, or the empty text when the list is shorter.
+CString ProgramOf(const std::vector<CString>& programs, int number) {
+    return static_cast<std::size_t>(number) <= programs.size() ? programs[number - 1] : CString();
+}
+
+// The statement that makes the stored program of number the new one; empty when
+// there is nothing to write.
+CString ActionWrite(int objectKey, int number, const CString& stored, const CString& wanted) {
+    CString sql;
+    if (stored.IsEmpty() && !wanted.IsEmpty()) {
+        sql.Format("INSERT INTO %svx_load_act (la_obj_key, la_act_number, la_program) VALUES (%d, %d, %s)",
+                   MetaSchema.GetString(), objectKey, number, SqlTextLiteral(wanted).GetString());
+    } else if (!stored.IsEmpty() && wanted.IsEmpty()) {
+        sql.Format("DELETE FROM %svx_load_act WHERE la_obj_key = %d AND la_act_number = %d", MetaSchema.GetString(),
+                   objectKey, number);
+    } else if (!stored.IsEmpty()) {
+        sql.Format("UPDATE %svx_load_act SET la_program = %s WHERE la_obj_key = %d AND la_act_number = %d",
+                   MetaSchema.GetString(), SqlTextLiteral(wanted).GetString(), objectKey, number);
+    } else {
+        return CString();
+    }
+    return sql + MetaTerminator;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& programs) {
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT la_program, la_act_number FROM %svx_load_act WHERE la_obj_key = %d ORDER BY la_act_number",
+               MetaSchema.GetString(), objectKey);
+    TextColumn program(kProgramWidth + 1);
+    IntColumn number;
+    statement.Bind(1, program);
+    statement.Bind(2, number);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator))) {
+        return false;
+    }
+    std::map<int, CString> byNumber;
+    SQLRETURN fetched;
+    while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
+        if (number.Value() >= 1 && !program.Value().IsEmpty()) {
+            byNumber.emplace(number.Value(), program.Value());
+        }
+    }
+    // A failing fetch is not the end of the rows: what was read may be partial.
+    if (fetched != SQL_NO_DATA) {
+        return false;
+    }
+    if (!byNumber.empty()) {
+        programs.assign(static_cast<std::size_t>(byNumber.rbegin()->first), CString());
+        for (const auto& [action, text] : byNumber) {
+            programs[action - 1] = text;
+        }
+    }
+    return true;
+}
+
+bool CVxlMetaCom::UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs) {
+    std::vector<CString> stored;
+    if (!GetLoadActionPrograms(objectKey, stored)) {
+        return false;
+    }
+    bool skipped = false;
+    for (int number = 1; number <= kWrittenActions; ++number) {
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            skipped = true;
+            continue;
+        }
+        const CString sql = ActionWrite(objectKey, number, ProgramOf(stored, number), ProgramOf(programs, number));
+        if (!sql.IsEmpty() && !SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
+            return false;
+        }
+    }
+    // An action that could not be written leaves the stored programs out of line.
+    return !skipped;
+}
