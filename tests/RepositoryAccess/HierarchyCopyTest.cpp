@@ -225,6 +225,19 @@ TEST_P(HierarchyCopyTest, LinksGiveTheLevelsInParentChildOrder) {
     }
 }
 
+TEST_P(HierarchyCopyTest, OlapWriteThatFailsHalfWayLeavesNothing) {
+    const auto copier = CVxlHierarchyCopier::CreateForOlapDimension(&meta, kOlapDimension);
+    ASSERT_TRUE(copier->LoadOlapSourceTable()) << meta.lastError.str();
+    // The levels go last: without their table the hierarchy and its cube link were written first.
+    db->Execute("ALTER TABLE vx_olap_dim_hie_level RENAME TO vx_olap_dim_hie_level_away");
+    const bool written = copier->InsertOlapHierarchy(4841, "Lost", "lost", {4861, 4862});
+    db->Execute("ALTER TABLE vx_olap_dim_hie_level_away RENAME TO vx_olap_dim_hie_level");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(meta.lastError.Left(28), "Unable to insert a hierarchy");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_dim_hie WHERE odh_hie_name = 'Lost'"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key = 4804"), "2");
+}
+
 TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
     // A link with a zero column adds nothing.
     AddHierarchy(4848, kStageB, "Zero", {{0, 4822}});
