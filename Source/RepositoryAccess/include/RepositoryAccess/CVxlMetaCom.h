@@ -20,6 +20,8 @@
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "RepositoryAccess/VxlDefaultNames.h"
 #include "RepositoryAccess/VxlObjectType.h"
+
+#include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "RepositoryAccess/VxlSchedulerStatus.h"
 #include "RepositoryAccess/VxlTaskContext.h"
@@ -840,6 +842,23 @@ public:
     // stay done) or an action was skipped because no statement could be had; no message.
     bool UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs);
     // ---- end of exports, load tables and load actions ---------------------------------
+
+    // ---- Hierarchies and hierarchy copy -------------------------------------------------
+    // Reads the hierarchies of set.objectKey with their links into entries 1 to
+    // count, in key order. False with lastError set for object key 0, a failed read,
+    // and an object of more than 64 hierarchies or a hierarchy of more than 16 links
+    // (never cut short silently); the entries read before stay.
+    bool GetHierarchyInfo(structVxlHierarchySet& set);
+    // The hierarchies of that OLAP dimension, or of all of them for a key of 0 or
+    // less, by dimension, name and key. False after a failed read (lastError set).
+    bool GetOlapDimensionHierarchies(int objectKey, std::vector<structVxlOlapHierarchy>& hierarchies);
+    // Gives the dimension (or OLAP dimension, type 24) the hierarchies of its source
+    // tables, first deleting its own hierarchies of the same names. count: the
+    // hierarchies copied; sourceTables: the source tables' names. False (outputs
+    // unchanged) when a source table is no object or a read or write fails;
+    // hierarchies deleted or copied before the failure stay.
+    bool CopyHierarchiesToTargets(int objectKey, int objectType, int& count, std::vector<CString>& sourceTables);
+    // ---- end of hierarchies and hierarchy copy ------------------------------------------
 
 private:
     bool ConnectMetaSlot(int slot);

@@ -1,0 +1,103 @@
+// The hierarchy copier's OLAP write: one dimension hierarchy with its cube link and its levels.
+#include <vector>
+
+#include "GeneratedKey.h"
+#include "MetaChecks.h"
+#include "TransactionalWrite.h"
+#include "RepositoryAccess/CVxlHierarchyCopier.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr const char* kInsertMessage = "Unable to insert a hierarchy";
+
+// One level as the dimension's attribute describes it.
+struct LevelAttribute {
+    int attributeKey = 0;
+    CString name;
+    CString alternateName;
+    CString description;
+};
+
+}  // namespace
+
+bool CVxlHierarchyCopier::InsertOlapHierarchy(int sourceHierarchyKey, const CString& name, const CString& description,
+                                              const std::vector<int>& attributes) {
+    // Everything is read before the first write, so the writes can be one transaction.
+    CString sql;
+    sql.Format("SELECT ocd_obj_key, ocd_cube_dim_key FROM %svx_olap_cube_dim WHERE ocd_dim_key = %d",
+               MetaSchema.GetString(), receiving_.objKey);
+    int cubeKey = 0, cubeDimensionKey = 0;
+    const Outcome cube = SelectInts(sql, kInsertMessage, {}, {&cubeKey, &cubeDimensionKey});
+    if (cube == Outcome::Failed) {
+        return false;
+    }
+    std::vector<LevelAttribute> levels;
+    for (const int attributeKey : attributes) {
+        LevelAttribute& level = levels.emplace_back();
+        level.attributeKey = attributeKey;
+        sql.Format("SELECT oda_att_name, oda_as_att_name, oda_description from %svx_olap_dim_att WHERE oda_att_key = "
+                   "%d AND oda_obj_key = %d",
+                   MetaSchema.GetString(), attributeKey, receiving_.objKey);
+        const Outcome read = SelectTexts(sql, kInsertMessage, {}, ColumnWidth::LongText,
+                                         {&level.name, &level.alternateName, &level.description});
+        if (read != Outcome::Found) {
+            if (read == Outcome::NoMatch) {
+                meta_->lastError = kInsertMessage;
+            }
+            return false;
+        }
+    }
+    return RunInTransaction(*meta_, kInsertMessage, [&](MetaStatement& statement) {
+        const GeneratedKeySource hierarchyKeySource{"odh_hie_key", "vx_odh_seq"};
+        CString columns, values, insert;
+        AppendGeneratedKeyColumn(hierarchyKeySource, columns, values);
+        insert.Format("INSERT INTO %svx_olap_dim_hie (%sodh_obj_key, odh_src_hie_key, odh_hie_name, odh_as_hie_name, "
+                      "odh_description, odh_order) VALUES (%s%d, %d, ?, ?, ?, 0)",
+                      MetaSchema.GetString(), columns.GetString(), values.GetString(), receiving_.objKey,
+                      sourceHierarchyKey);
+        statement.BindText(1, name);
+        statement.BindText(2, name);
+        statement.BindText(3, description);
+        int hierarchyKey = 0;
+        if (!InsertWithGeneratedKey(statement, insert, hierarchyKeySource, kInsertMessage, kInsertMessage,
+                                    hierarchyKey)) {
+            return false;
+        }
+        if (cube == Outcome::Found) {
+            statement.Reset();
+            insert.Format("INSERT INTO %svx_olap_cube_dim_hie (ocdh_hie_key, ocdh_dim_key, ocdh_cube_dim_key, "
+                          "ocdh_obj_key, ocdh_enabled_ind, ocdh_optimized, ocdh_visible_ind, ocdh_order) VALUES (%d, "
+                          "%d, %d, %d, 'T', 'FullyOptimized', 'T', 0)%s",
+                          MetaSchema.GetString(), hierarchyKey, receiving_.objKey, cubeDimensionKey, cubeKey,
+                          MetaTerminator.GetString());
+            if (!statement.Execute(insert, kInsertMessage, FullMetaCheck)) {
+                return false;
+            }
+        }
+        const GeneratedKeySource levelKeySource{"odhl_level_key", "vx_odhl_seq"};
+        CString levelColumns, levelValues;
+        AppendGeneratedKeyColumn(levelKeySource, levelColumns, levelValues);
+        int levelNumber = 0;
+        for (const LevelAttribute& level : levels) {
+            ++levelNumber;
+            statement.Reset();
+            insert.Format("INSERT INTO %svx_olap_dim_hie_level (%sodhl_hie_key, odhl_obj_key, odhl_att_key, "
+                          "odhl_level_number, odhl_description, odhl_hide_if, odhl_level_name, odhl_as_level_name, "
+                          "odhl_order) VALUES (%s%d, %d, %d, %d, ?, 'Never', ?, ?, %d)%s",
+                          MetaSchema.GetString(), levelColumns.GetString(), levelValues.GetString(), hierarchyKey,
+                          receiving_.objKey, level.attributeKey, levelNumber, levelNumber,
+                          MetaTerminator.GetString());
+            statement.BindText(1, level.description);
+            statement.BindText(2, level.name);
+            statement.BindText(3, level.alternateName);
+            if (!statement.Execute(insert, kInsertMessage, FullMetaCheck)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
