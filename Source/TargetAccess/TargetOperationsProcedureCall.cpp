@@ -126,6 +126,7 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
     HeldTarget held;
     if (!TakeTarget(*this, procedure.procConnectKey, held)) {
         task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
         return false;
     }
     lastRetCode = SQL_ERROR;

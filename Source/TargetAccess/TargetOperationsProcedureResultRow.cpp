@@ -96,6 +96,8 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     const CString callText = ResultRowCallText(procedure, task);
     HeldTarget held;
     if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
         return false;
     }
     {

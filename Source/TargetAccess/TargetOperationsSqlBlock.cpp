@@ -112,6 +112,9 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
     task.resultMessage.Empty();
     HeldTarget held;
     if (!TakeTarget(*this, connectKey, held)) {
+        // The code preset for the statement must not read as success.
+        task.resultCode = kFailureCode;
+        task.resultMessage = lastError;
         return false;
     }
     {

@@ -220,3 +220,37 @@ TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
     EXPECT_FALSE(operations->DropProcedure(procedure, true));
     EXPECT_EQ(operations->lastError, "Attempt to drop procedure has failed!\n denied");
 }
+
+TEST_F(ProcedureCallTest, SqlServerPrintOutputIsKept) {
+    scripted->AnswerSqlContaining("p_load(", {SQL_SUCCESS_WITH_INFO, {}, -1, "01000", 0, "[Vendor][SQL Server]printed"});
+    EXPECT_TRUE(operations->CallProcedure(Procedure(DbSqlServer, "P"), &context));
+    EXPECT_EQ(context.resultMessage, "No result was returned. Fatal problem\r\nProcedure output data: \r\nprinted\r\n");
+}
+
+// Informational messages of a block statement become its output; one too long to
+// hold is announced with its length.
+TEST_F(ProcedureCallTest, BlockStatementOutputMessages) {
+    const std::string longMessage(600, 'm');
+    scripted->AnswerSqlContaining("UPDATE short", {SQL_SUCCESS_WITH_INFO, {}, 2, "01000", 0, "short note  "});
+    scripted->AnswerSqlContaining("UPDATE long", {SQL_SUCCESS_WITH_INFO, {}, 0, "01000", 0, longMessage});
+    structVxlObject object;
+    object.name = "o";
+    EXPECT_TRUE(operations->ExecuteSqlBlock(0, object, "UPDATE short", &context, false));
+    EXPECT_EQ(context.resultMessage,
+              "Statement Completed with output:\r\n\r\nStatement output data:\r\nshort note\r\n2 rows affected\r\n");
+    EXPECT_TRUE(operations->ExecuteSqlBlock(0, object, "UPDATE long", &context, false));
+    const CString announced = "Statement Completed with output:\r\n\r\nStatement output data:\r\n"
+                              "Message length (600) too large (Maximum is 512)\r\nmmm";
+    EXPECT_EQ(context.resultMessage.Left(announced.GetLength()), announced);
+}
+
+// A call that never reached the target is a failure in the context too.
+TEST_F(ProcedureCallTest, NoConnectionIsAFailure) {
+    scripted->FailConnect("08001", 1, "refused");
+    for (const int dbType : {DbTeradata, DbGreenplum}) {
+        context.resultCode = 1;
+        EXPECT_FALSE(operations->CallProcedure(Procedure(dbType, "P"), &context)) << dbType;
+        EXPECT_EQ(context.resultCode, -3) << dbType;
+        EXPECT_EQ(context.resultMessage, operations->lastError) << dbType;
+    }
+}

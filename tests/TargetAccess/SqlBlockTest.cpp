@@ -17,6 +17,8 @@ using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
 
 constexpr int kConnection = 7401;
 constexpr int kObjectKey = 7402;
+constexpr int kProcedureKey = 7403;
+constexpr int kNoConnection = 7499;  // a connection key no row has
 
 class SqlBlockTest : public ::testing::TestWithParam<SourceAndArchitecture> {
 protected:
@@ -44,6 +46,7 @@ protected:
 
     void Cleanup() {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN 7400 AND 7499");
         db->Execute("DROP TABLE IF EXISTS vxl_block_74");
     }
 
@@ -179,6 +182,37 @@ TEST_P(SqlBlockTest, EmptyBlockIsReportedNotRun) {
               (std::vector<std::string>{"5|7402|block_object|Update|SQL Block not found or empty. No action|"
                                         "SQL Statement Failed|17"}));
     EXPECT_TRUE(view.CallsOf("BeginProgress").empty());
+}
+
+// A procedure object with no user runs its code on the procedure's connection; any
+// other object on its own.
+TEST_P(SqlBlockTest, ProcedureCodeRunsAsABlock) {
+    // As SQL literals' contents: quotes doubled.
+    const std::string lines[] = {"INSERT INTO vxl_block_74 VALUES (1, ''stored'')", separator,
+                                 "UPDATE vxl_block_74 SET a = a + 1"};
+    for (int number = 0; number < 3; ++number) {
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (" +
+                    std::to_string(kProcedureKey) + ", " + std::to_string(number + 1) + ", '" + lines[number] + "')");
+    }
+    structVxlProcedureInfo procedure;
+    procedure.procKey = kProcedureKey;
+    procedure.procTypeCode = "B";
+    procedure.procConnectKey = kConnection;
+    structVxlObject procedureObject = object;
+    procedureObject.objType = 1;
+    procedureObject.connectKey = kNoConnection;
+    ASSERT_TRUE(operations->RunProcedureAsBlock(procedureObject, procedure, &context)) << operations->lastError.str();
+    EXPECT_EQ(RowsOfTable(), "2=stored;");
+
+    object.objType = 5;
+    procedure.procConnectKey = kNoConnection;
+    ASSERT_TRUE(operations->RunProcedureAsBlock(object, procedure, &context)) << operations->lastError.str();
+    EXPECT_EQ(RowsOfTable(), "2=stored;3=stored;");
+
+    procedure.useProcConnection = true;
+    EXPECT_FALSE(operations->RunProcedureAsBlock(object, procedure, &context));
+    EXPECT_EQ(operations->lastError, "Failed to retrieve Connection info.");
+    EXPECT_EQ(context.resultCode, -3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlBlockTest,
