@@ -122,7 +122,8 @@ TEST_F(ProcedureCallTest, FailedCallIsAFailureOnEveryType) {
     EXPECT_EQ(LastSqlWith("ROLLBACK"), " ROLLBACK ");
     EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "5|20|t1|Update|Transactions Cleared|Update Failed|3");
 
-    scripted->AnswerSqlContaining("call dw.p_missing", {SQL_ERROR, {}, -1, "37000", 0, "Syntax error or access violation"});
+    scripted->AnswerSqlContaining("call dw.p_missing",
+                                  {SQL_ERROR, {}, -1, "37000", 0, "Syntax error or access violation"});
     structVxlProcedureInfo missing = Procedure(DbTeradata, "P");
     missing.procName = "p_missing";
     EXPECT_FALSE(operations->CallProcedure(missing, &context));
@@ -206,7 +207,8 @@ TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
     procedure.procName = "o'p";
     procedure.callName = "o'p";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
-    EXPECT_EQ(LastSqlWith("_v_procedure"), "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('o''p');");
+    EXPECT_EQ(LastSqlWith("_v_procedure"),
+              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('o''p');");
     EXPECT_TRUE(operations->statementLog.IsEmpty());
     EXPECT_EQ(LastSqlWith("DROP"), "");
 
@@ -222,7 +224,8 @@ TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
 }
 
 TEST_F(ProcedureCallTest, SqlServerPrintOutputIsKept) {
-    scripted->AnswerSqlContaining("p_load(", {SQL_SUCCESS_WITH_INFO, {}, -1, "01000", 0, "[Vendor][SQL Server]printed"});
+    scripted->AnswerSqlContaining("p_load(",
+                                  {SQL_SUCCESS_WITH_INFO, {}, -1, "01000", 0, "[Vendor][SQL Server]printed"});
     EXPECT_TRUE(operations->CallProcedure(Procedure(DbSqlServer, "P"), &context));
     EXPECT_EQ(context.resultMessage, "No result was returned. Fatal problem\r\nProcedure output data: \r\nprinted\r\n");
 }

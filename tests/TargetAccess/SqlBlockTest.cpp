@@ -126,7 +126,8 @@ TEST_P(SqlBlockTest, OpenQuoteEndsAtTheLineEnd) {
 
 TEST_P(SqlBlockTest, FailingStatementStopsTheBlock) {
     const std::string last = "INSERT INTO vxl_block_74 VALUES (3, 'never')";
-    EXPECT_FALSE(Run(Block({"INSERT INTO vxl_block_74 VALUES (1, 'kept')", "INSERT INTO vxl_no_such_table_74 VALUES (2)",
+    EXPECT_FALSE(Run(Block({"INSERT INTO vxl_block_74 VALUES (1, 'kept')",
+                            "INSERT INTO vxl_no_such_table_74 VALUES (2)",
                             last})));
     EXPECT_EQ(RowsOfTable(), "1=kept;");
     EXPECT_EQ(context.resultCode, -3);
