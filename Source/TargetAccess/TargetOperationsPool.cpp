@@ -9,6 +9,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
+#include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -33,18 +34,6 @@ SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
         default: return SQLTablesW(statement, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS);
     }
 }
-
-// Scope guard for the progress pair around a connect.
-class Progress {
-public:
-    Progress(IView& view, const CString& text) : view_(view) { view_.BeginProgress(text, true); }
-    ~Progress() { view_.EndProgress(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-private:
-    IView& view_;
-};
 
 }  // namespace
 
@@ -123,7 +112,7 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
         CString progress;
         progress.Format("Connecting to %s (%s-bit) ...", dataSource.GetString(),
                         OdbcArchitectureToUtf8(arch).c_str());
-        const Progress scope(*view, progress);
+        const ViewProgress scope(*view, progress, true);
         SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(view->GetLoginTimeout()));
         lastRetCode = connect();
         if (view->CanAskQuestions() && !SQL_SUCCEEDED(lastRetCode) &&

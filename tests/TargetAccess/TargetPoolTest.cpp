@@ -13,6 +13,7 @@
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
 #include "TargetAccess/TargetOperations.h"
+#include "TargetTestFixture.h"
 #include "TestRepository.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -24,26 +25,14 @@ using VxlTest::DirectConnection;
 
 constexpr int kFirstKey = 8601;
 
-const VxlTest::TestDataSource& Sqlite() {
-    for (const auto& source : VxlTest::TestDataSources()) {
-        if (source.database == VxlTest::TestDatabase::Sqlite) {
-            return source;
-        }
-    }
-    throw std::runtime_error("no SQLite test data source");
-}
+const VxlTest::TestDataSource& Sqlite() { return VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite); }
 
 // Targets are 32-bit data sources answered by the scripted back end; the repository
 // is the real SQLite test database, reached in process.
 class TargetPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>(Orlevant::OdbcArchitecture::Bits32);
-        scripted = backEnd.get();
-        scripted->SetInfoText(SQL_DRIVER_NAME, "scripted.so");
-        scripted->SetInfoText(SQL_DBMS_VER, "1.0");
-        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(
-            VxlTest::BackEndList(std::move(backEnd), std::make_unique<Orlevant::VxOdbcDirectBackEnd>()));
+        dispatcher = VxlTest::ScriptedTargets(scripted);
         VxlTest::UseTestRepository(Sqlite());
         db = std::make_unique<DirectConnection>(Sqlite());
         Cleanup();

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 class CVxlMetaCom;
 class VxlTabLauncher;
@@ -83,6 +85,36 @@ public:
     // lines of the statement log. Never fails; an unknown result changes nothing.
     void ReportTabularResult(int runResult, const VxlTabLauncher& launcher);
 
+    // ---- Procedures and SQL blocks ------------------------------------------------
+    // The block after the object's substitutions (with fullSubstitution also every
+    // metadata token), cut at the repository's statement separator wherever it
+    // stands outside a quote; a quote never reaches past its line. Never fails.
+    std::vector<CString> SplitSqlBlock(const structVxlObject& object, CString text, bool fullSubstitution);
+    // Runs the block statement by statement on one pooled connection, with the
+    // statement log as its work buffer; each statement's code and message go into
+    // the context (a null context: a context of the call's own) and to the view.
+    // False for an empty block (code -2), a connection that cannot be had, or the
+    // first statement that fails (code -3 or a status row's code; lastError holds
+    // its message); the statements before it stay done.
+    bool ExecuteSqlBlock(int connectKey, structVxlObject object, CString text, structVxlTaskContext* context,
+                         bool quiet);
+    bool ExecuteSqlBlockForObject(structVxlObject object, CString text, structVxlTaskContext* context, bool quiet);
+    // The procedure's stored code as a block, for the one object that uses it when
+    // the procedure object itself is given; false as ExecuteSqlBlock, or when its
+    // users cannot be read.
+    bool RunProcedureAsBlock(structVxlObject object, structVxlProcedureInfo procedure,
+                             structVxlTaskContext* context);
+    // Calls an existing stored procedure with the scheduler's calling protocol and
+    // records its status and message in the context. False when no connection can
+    // be had, or when a call with output parameters fails; a call whose status comes
+    // back as a result row answers true even when it failed (the context tells).
+    bool CallProcedure(structVxlProcedureInfo procedure, structVxlTaskContext* context);
+    // Drops the procedure (Netezza: only when the catalog knows it, taking its
+    // argument list into procedure). False when a statement fails or no connection
+    // can be had; the view has been told.
+    bool DropProcedure(structVxlProcedureInfo& procedure, bool execute);
+    // ---- end of procedures and SQL blocks -----------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -119,6 +151,13 @@ private:
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
     void ClearDiagnostics();
+    // ---- Procedures and SQL blocks ------------------------------------------------
+    bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
+                           structVxlTaskContext& context, bool quiet);
+    bool CallWithOutputParameters(const structVxlProcedureInfo& procedure, structVxlTaskContext& context);
+    bool CallWithResultRow(structVxlProcedureInfo procedure, structVxlTaskContext& context);
+    bool ReadNetezzaProcedureArguments(structVxlProcedureInfo& procedure, bool& exists);
+    // ---- end of procedures and SQL blocks -----------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

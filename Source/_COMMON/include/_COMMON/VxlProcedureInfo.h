@@ -36,4 +36,7 @@ struct structVxlProcedureInfo {
     CString procSqlName;
     CString callName;
     CString spareProcTexts[3];
+    // The argument list a drop names the procedure with; empty until a drop on
+    // Netezza reads it from the catalog.
+    CString argumentList;
 };

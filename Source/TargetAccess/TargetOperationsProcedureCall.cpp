@@ -1,0 +1,204 @@
+// Calling stored procedures on targets: the protocol with status and message as output parameters.
+#include <sqlext.h>
+
+#include <cstdio>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "StatementOutput.h"
+#include "HeldTarget.h"
+#include "TargetAccess/TargetOperations.h"
+#include "ViewProgress.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kFailureCode = -3;
+// The message output parameter: its buffer, and the column size declared for it.
+constexpr SQLLEN kMessageBufferSize = 1025;
+constexpr SQLULEN kPdwMessageColumnSize = 512;
+// A procedure that no longer compiles.
+constexpr SQLINTEGER kInvalidStateError = 20003;
+// The SQL Server driver's diagnostic field with the line of the failing statement.
+constexpr SQLSMALLINT kSqlServerLineField = -1154;
+
+bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The text after the driver's "[SQL Server]" marker, or all of it.
+CString AfterSqlServerMarker(const CString& message) {
+    static const CString marker = "[SQL Server]";
+    const int at = message.Find(marker);
+    return at < 0 ? message : message.Mid(at + marker.GetLength());
+}
+
+// The five leading values of every call, the names as quoted literals' contents.
+CString LeadingValues(const structVxlTaskContext& task, const char* format) {
+    CString values;
+    values.Format(format, task.sequence, SqlQuotesDoubled(task.jobName).GetString(),
+                  SqlQuotesDoubled(task.taskName).GetString(), task.jobKey, task.taskKey);
+    return values;
+}
+
+CString OutputParameterCallText(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+    CString start;
+    switch (procedure.effectiveDbType) {
+        case DbTeradata:
+            if (IsMacroProcedure(procedure.procTypeCode)) {
+                start.Format("{call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
+                CString inlined;
+                inlined.Format(", '%s', %d)}", SqlQuotesDoubled(task.resultMessage).GetString(), task.resultCode);
+                return start + LeadingValues(task, "(%d, '%s','%s',%d, %d") + inlined;
+            }
+            start.Format("call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
+            return start + LeadingValues(task, "(%d,'%s','%s',%d,%d,?, ?)");
+        case DbDb2:
+            start.Format("{call %s.%s", procedure.procSchema.GetString(), procedure.procName.GetString());
+            break;
+        case DbSqlServer:
+        case DbPdw: start.Format("{call %s", procedure.procSqlName.GetString()); break;
+        default: start.Format("{call %s", procedure.procName.GetString()); break;
+    }
+    return start + LeadingValues(task, "(%d,'%s','%s',%d,%d,?,?)}");
+}
+
+// SQL Server's diagnostics, last first, each line marked with the line it came from.
+CString SqlServerErrorLines(SQLHSTMT statement) {
+    std::vector<SQLSMALLINT> numbers;
+    const std::vector<CString> messages = DiagnosticMessagesLastFirst(statement, &numbers);
+    CString lines;
+    for (size_t index = 0; index < messages.size(); ++index) {
+        SQLUSMALLINT line = 0;
+        SQLGetDiagField(SQL_HANDLE_STMT, statement, numbers[index], kSqlServerLineField, &line, sizeof line,
+                        nullptr);
+        CString prefix;
+        prefix.Format("--E--line %d-- ", static_cast<int>(line));
+        CString rest = AfterSqlServerMarker(messages[index]);
+        for (int feed = rest.Find('\n'); feed >= 0; feed = rest.Find('\n')) {
+            lines += prefix + rest.Left(feed + 1);
+            rest = rest.Mid(feed + 1);
+        }
+        if (!rest.IsEmpty()) {
+            lines += prefix + rest + "\n";
+        }
+    }
+    return lines;
+}
+
+// A procedure in an invalid state, or a call the driver could not even parse.
+bool IsKnownCallFailure(const ErrorMessage& error) {
+    return error.nativeError == kInvalidStateError || (error.state == "37000" && error.nativeError == 0);
+}
+
+CString CallFailureText(const structVxlProcedureInfo& procedure, const ErrorMessage& error) {
+    CString text;
+    if (error.nativeError == kInvalidStateError) {
+        return " is in an Invalid state\nPlease re-compile the procedure and try again";
+    }
+    if (IsKnownCallFailure(error) && error.text.Find("Syntax error or access violation") >= 0) {
+        text.Format("Procedure %s was not found.\n", procedure.procName.GetString());
+        return text + "This procedure has either not been compiled or is in some other form of invalid state\n" +
+               "The error returned was: " + error.text;
+    }
+    text.Format("Procedure %s Failed.\n", procedure.procName.GetString());
+    return text + error.text + "\n";
+}
+
+}  // namespace
+
+bool TargetOperations::CallProcedure(structVxlProcedureInfo procedure, structVxlTaskContext* context) {
+    structVxlTaskContext ownContext;
+    structVxlTaskContext& task = context != nullptr ? *context : ownContext;
+    switch (procedure.effectiveDbType) {
+        case DbNetezza:
+        case DbGreenplum:
+        case DbParAccel: return CallWithResultRow(procedure, task);
+        default: return CallWithOutputParameters(procedure, task);
+    }
+}
+
+bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& procedure,
+                                                structVxlTaskContext& task) {
+    const int dbType = procedure.effectiveDbType;
+    const CString callText = OutputParameterCallText(procedure, task);
+    HeldTarget held;
+    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
+    lastRetCode = SQL_ERROR;
+    char message[kMessageBufferSize] = {};
+    if (dbType == DbTeradata) {
+        task.resultMessage = "Result status unknown";
+        task.resultCode = 1;
+    } else {
+        task.resultMessage = "No result was returned. Fatal problem";
+        task.resultCode = kFailureCode;
+    }
+    std::snprintf(message, sizeof message, "%s", task.resultMessage.GetString());
+    SQLLEN messageLength = SQL_NTS;
+    SQLLEN codeLength = 0;
+    SQLBindParameter(held.statement, 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR,
+                     dbType == DbPdw ? kPdwMessageColumnSize : kMessageBufferSize, 0, message, sizeof message,
+                     &messageLength);
+    SQLBindParameter(held.statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &task.resultCode, 0,
+                     &codeLength);
+    {
+        CString progress;
+        progress.Format("Executing  %s ...", procedure.procName.GetString());
+        const ViewProgress scope(*view, progress, false);
+        lastRetCode = ExecuteSql(held.statement, callText);
+    }
+    message[sizeof message - 1] = '\0';
+    task.resultMessage = message;
+
+    if (!IsSuccess(lastRetCode)) {
+        ErrorMessage error;
+        ReadErrorMessage(held.environment, held.connection, held.statement, error);
+        if (!IsKnownCallFailure(error)) {
+            view->SetCaption(callText);
+        }
+        CString failure = CallFailureText(procedure, error);
+        if (dbType == DbSqlServer) {
+            failure += SqlServerErrorLines(held.statement);
+        }
+        failure += "\r\n";
+        // A preset success must not outlive a call that failed.
+        task.resultCode = kFailureCode;
+        lastError = failure;
+        view->ReportActionResult(5, task.taskKey, task.taskName, "Update", failure, "Update Failed",
+                                 task.extraValue);
+        if (dbType == DbSqlServer) {
+            SQLFreeStmt(held.statement, SQL_CLOSE);
+            SQLFreeStmt(held.statement, SQL_UNBIND);
+            if (ExecuteSql(held.statement, " ROLLBACK ") == SQL_SUCCESS) {
+                view->ReportActionResult(5, task.taskKey, task.taskName, "Update", "Transactions Cleared",
+                                         "Update Failed", task.extraValue);
+            }
+        }
+        FreeTargetStatement(held.slot);
+        return false;
+    }
+
+    if (lastRetCode == SQL_SUCCESS_WITH_INFO && (dbType == DbSqlServer || dbType == DbPdw)) {
+        CString added;
+        for (const CString& diagnostic : DiagnosticMessagesLastFirst(held.statement)) {
+            const CString text = AfterSqlServerMarker(diagnostic);
+            AddOutputMessage(text, text.GetLength(), *repositoryAccess, added);
+        }
+        if (!added.IsEmpty()) {
+            task.resultMessage += "\r\nProcedure output data: \r\n" + added;
+        }
+    }
+    FreeTargetStatement(held.slot);
+    CString line;
+    line.Format("%d  %s", task.resultCode, task.resultMessage.GetString());
+    view->ReportActionResult(ResultKind(task.resultCode), task.taskKey, task.taskName, "Update", line,
+                             "Procedure Completed", task.extraValue);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

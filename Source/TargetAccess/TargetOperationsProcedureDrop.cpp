@@ -1,0 +1,118 @@
+// Dropping stored procedures, functions and macros on targets.
+#include <sqlext.h>
+
+#include "RepositoryAccess/ExecuteSql.h"
+#include "HeldTarget.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Netezza's catalog column of a procedure's argument list, with its terminator.
+constexpr SQLLEN kArgumentsBufferSize = 1025;
+
+// The signature every procedure of the calling protocol has on Greenplum and ParAccel.
+constexpr const char* kResultRowSignature =
+    "(p_sequence   integer, p_job_name   varchar(256), p_task_name  varchar(256), p_job_id     integer, "
+    "p_task_id    integer, p_parameters varchar[][], p_return_msg varchar(1024), p_status     integer)";
+
+CString DropStart(const structVxlProcedureInfo& procedure) {
+    const bool isFunction = IsFunctionProcedure(procedure.procTypeCode);
+    const bool isProcedure = IsProcedureProcedure(procedure.procTypeCode);
+    switch (procedure.effectiveDbType) {
+        case DbSqlServer: {
+            CString start;
+            start.Format("IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'%s')",
+                         SqlQuotesDoubled(procedure.callName).GetString());
+            return start + (isFunction ? " AND    ( type = 'FN' OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION "
+                                       : " AND    type = 'P')  DROP PROCEDURE ");
+        }
+        case DbTeradata:
+            if (isProcedure) {
+                return " DROP PROCEDURE ";
+            }
+            return isFunction ? " DROP FUNCTION " : " DROP MACRO ";
+        case DbDb2: return isProcedure ? " DROP PROCEDURE " : " DROP FUNCTION ";
+        case DbGreenplum:
+        case DbParAccel: return "DROP FUNCTION ";
+        default: return isFunction ? "DROP FUNCTION " : "DROP PROCEDURE ";
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool execute) {
+    lastRetCode = SQL_SUCCESS;
+    ClearDiagnostics();
+    procedure.argumentList.Empty();
+    const int dbType = procedure.effectiveDbType;
+    if (dbType == DbNetezza) {
+        bool exists = false;
+        if (!ReadNetezzaProcedureArguments(procedure, exists)) {
+            return false;
+        }
+        if (!exists) {
+            return true;
+        }
+    } else if (IsGreenplumOrParAccel(dbType)) {
+        procedure.argumentList = kResultRowSignature;
+    }
+    const CString sql = DropStart(procedure) + procedure.callName + procedure.argumentList + procedure.terminator;
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    // Without a target, a SQL Server procedure lives in the data warehouse itself.
+    const int connectKey = dbType == DbSqlServer && procedure.targetKey == 0 ? 0 : procedure.procConnectKey;
+    HeldTarget held;
+    if (!TakeTarget(*this, connectKey, held)) {
+        return false;
+    }
+    if (dbType == DbPdw) {
+        UseDatabase(held.slot, procedure.procDatabase);
+    }
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to drop procedure has failed!\n", true, true, true, true,
+                        true)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+// The catalog's argument list of the procedure; exists false (and true returned)
+// when the catalog does not know it.
+bool TargetOperations::ReadNetezzaProcedureArguments(structVxlProcedureInfo& procedure, bool& exists) {
+    CString sql;
+    sql.Format("SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('%s')",
+               SqlQuotesDoubled(procedure.procName).GetString());
+    sql += procedure.terminator;
+    HeldTarget held;
+    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+        return false;
+    }
+    char arguments[kArgumentsBufferSize] = {};
+    SQLLEN indicator = 0;
+    SQLBindCol(held.statement, 1, SQL_C_CHAR, arguments, sizeof arguments, &indicator);
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to determine SP arguments has failed!\n", true, true,
+                        true, true, true)) {
+        return false;
+    }
+    const SQLRETURN fetched = SQLFetch(held.statement);
+    exists = fetched != SQL_NO_DATA;
+    if (exists && ReportOdbcError(held.slot, fetched, sql, "Attempt to fetch SP arguments has failed!\n", true, true,
+                                  true, true, true)) {
+        return false;
+    }
+    if (exists) {
+        procedure.argumentList = indicator == SQL_NULL_DATA ? CString() : CString(arguments);
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

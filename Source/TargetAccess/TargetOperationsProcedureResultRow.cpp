@@ -1,0 +1,159 @@
+// Calling stored procedures on Netezza, Greenplum and ParAccel: status and message come back as a row.
+#include <sqlext.h>
+
+#include <chrono>
+#include <thread>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "StatementOutput.h"
+#include "HeldTarget.h"
+#include "TargetAccess/TargetOperations.h"
+#include "ViewProgress.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kFailureCode = -3;
+constexpr int kStatusNotRead = -99;
+constexpr SQLLEN kGreenplumOutputSize = 8193;
+constexpr SQLLEN kGreenplumMessageSize = 1025;
+
+bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// A parameter name inside a quoted literal: quotes and backslashes doubled.
+CString EscapedName(CString text) {
+    text.Replace("\\", "\\\\");
+    return SqlQuotesDoubled(text);
+}
+
+// A parameter value inside a quoted literal: as a name, and double quotes escaped
+// for the array the value travels in.
+CString EscapedValue(const CString& text) {
+    CString escaped = EscapedName(text);
+    escaped.Replace("\"", "\\\"");
+    return escaped;
+}
+
+CString ResultRowCallText(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+    const CString job = SqlQuotesDoubled(task.jobName);
+    const CString taskName = SqlQuotesDoubled(task.taskName);
+    CString body;
+    if (procedure.effectiveDbType == DbNetezza) {
+        CString values;
+        for (const auto& [name, value] : procedure.parameters) {
+            values += (values.IsEmpty() ? "'" : ",'") + EscapedValue(value) + "'";
+        }
+        body.Format("%s(%d,'%s','%s',%d,%d,%s)", procedure.procName.GetString(), task.sequence, job.GetString(),
+                    taskName.GetString(), task.jobKey, task.taskKey, values.IsEmpty() ? "''" : values.GetString());
+    } else {
+        CString pairs;
+        for (const auto& [name, value] : procedure.parameters) {
+            pairs += (pairs.IsEmpty() ? "['" : ",['") + EscapedName(name) + "','" + EscapedValue(value) + "']";
+        }
+        body.Format("%s(%d,'%s','%s',%d,%d,ARRAY[%s],'%s',%d)", procedure.procSqlName.GetString(), task.sequence,
+                    job.GetString(), taskName.GetString(), task.jobKey, task.taskKey,
+                    pairs.IsEmpty() ? "['','']" : pairs.GetString(),
+                    SqlQuotesDoubled(task.resultMessage).GetString(), task.resultCode);
+    }
+    return "{call " + body + "}";
+}
+
+// Greenplum and ParAccel: the message of the status row, the status into status.
+void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, int& status,
+                             structVxlTaskContext& task) {
+    char output[kGreenplumOutputSize] = {};
+    char message[kGreenplumMessageSize] = {};
+    SQLLEN outputIndicator = 0;
+    SQLLEN messageIndicator = 0;
+    SQLLEN statusIndicator = 0;
+    SQLBindCol(statement, 1, SQL_C_CHAR, output, sizeof output, &outputIndicator);
+    SQLBindCol(statement, 2, SQL_C_CHAR, message, sizeof message, &messageIndicator);
+    SQLBindCol(statement, 3, SQL_C_SLONG, &status, 0, &statusIndicator);
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!IsSuccess(rc)) {
+            task.resultMessage += NextErrorMessage(environment, connection, statement) + "\r\n";
+            break;
+        }
+        task.resultCode = status;
+        task.resultMessage = messageIndicator == SQL_NULL_DATA ? CString("No Result Returned") : CString(message);
+    }
+    SQLFreeStmt(statement, SQL_UNBIND);
+}
+
+}  // namespace
+
+bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, structVxlTaskContext& task) {
+    const int dbType = procedure.effectiveDbType;
+    repositoryAccess->GetProcedureParameterValues(procedure, structVxlObject{});
+    task.resultMessage.Empty();
+    const CString callText = ResultRowCallText(procedure, task);
+    HeldTarget held;
+    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
+    {
+        CString progress;
+        progress.Format("Executing  %s ...", procedure.procName.GetString());
+        const ViewProgress scope(*view, progress, false);
+        lastRetCode = ExecuteSql(held.statement, callText);
+    }
+    const bool failed = !IsSuccess(lastRetCode);
+    if (failed) {
+        task.resultCode = kFailureCode;
+        for (const ErrorMessage& message : ReadErrorMessages(held.environment, held.connection, held.statement)) {
+            task.resultMessage += message.text + "\r\n";
+        }
+        for (const CString& message : DiagnosticMessagesLastFirst(held.statement)) {
+            task.resultMessage += message + "\r\n";
+        }
+        if (task.resultMessage.IsEmpty()) {
+            task.resultMessage = "Attempt to call procedure has failed!\n";
+        }
+    } else {
+        CString kept;
+        if (lastRetCode == SQL_SUCCESS_WITH_INFO &&
+            CollectInformationalMessages(held.environment, held.connection, held.statement, *repositoryAccess, kept)) {
+            task.resultMessage = "Procedure Completed with output: \r\n\r\nProcedure output data: \r\n" + kept;
+        } else {
+            task.resultMessage = "Procedure Completed \r\n";
+        }
+    }
+
+    int status = kStatusNotRead;
+    // A call that gave no result set has no status row to fetch: the fetch's own
+    // sequence error would only bury the call's message.
+    SQLSMALLINT columns = 0;
+    const bool hasRows = SQLNumResultCols(held.statement, &columns) == SQL_SUCCESS && columns > 0;
+    if (hasRows && dbType == DbNetezza) {
+        ReadStatusRows(held.environment, held.connection, held.statement, task.resultCode, task.resultMessage, &status);
+    } else if (hasRows) {
+        ReadGreenplumStatusRows(held.environment, held.connection, held.statement, status, task);
+    }
+    if (dbType == DbGreenplum) {
+        if (status == kStatusNotRead) {
+            task.resultCode = kFailureCode;
+            task.resultMessage = "Status binding error, no result returned";
+        }
+        if (failed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    }
+    FreeTargetStatement(held.slot);
+    CString line;
+    line.Format("%d  %s", task.resultCode, task.resultMessage.GetString());
+    const bool completed = task.resultCode == 1 || task.resultCode == -1;
+    view->ReportActionResult(ResultKind(task.resultCode), task.taskKey, task.taskName, "Update", line,
+                             completed ? "Procedure Completed" : "Procedure Failed", task.extraValue);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,113 @@
+// The result-row calling protocol against a real PostgreSQL function with the protocol's signature.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using Orlevant::OdbcArchitecture;
+
+constexpr int kConnection = 7451;
+
+// Task key 99 returns no row; 98 returns a failing status.
+constexpr const char* kFunction = R"sql(
+CREATE OR REPLACE FUNCTION vxl_status_74(p_sequence integer, p_job_name varchar(256), p_task_name varchar(256),
+    p_job_id integer, p_task_id integer, p_parameters varchar[][], p_return_msg varchar(1024), p_status integer)
+RETURNS TABLE(output text, return_msg varchar, status integer) LANGUAGE plpgsql AS $f$
+BEGIN
+    IF p_task_id = 99 THEN
+        RETURN;
+    END IF;
+    RETURN QUERY SELECT 'out'::text,
+        (p_sequence || '/' || p_job_name || '/' || p_task_name || '/' || p_job_id || '/' || p_task_id || '/' ||
+         array_to_string(p_parameters, ',') || '/' || p_return_msg || '/' || p_status)::varchar,
+        CASE WHEN p_task_id = 98 THEN -3 ELSE 1 END;
+END $f$)sql";
+
+class ResultRowProcedureTest : public ::testing::TestWithParam<OdbcArchitecture> {
+protected:
+    void SetUp() override {
+        const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, DbGreenplum, GetParam()));
+        db->Execute(kFunction);
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+        procedure.effectiveDbType = DbGreenplum;
+        procedure.procConnectKey = kConnection;
+        procedure.procName = "vxl_status_74";
+        procedure.procSqlName = "vxl_status_74";
+        context.sequence = 5;
+        context.jobName = "o'brien's job";
+        context.taskName = "load";
+        context.jobKey = 10;
+        context.taskKey = 20;
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DROP FUNCTION IF EXISTS vxl_status_74(integer, varchar, varchar, integer, integer, varchar[], "
+                    "varchar, integer)");
+    }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+    structVxlProcedureInfo procedure;
+    structVxlTaskContext context;
+};
+
+}  // namespace
+
+// Quotes in the names and values arrive as they were written.
+TEST_P(ResultRowProcedureTest, StatusRowComesBack) {
+    procedure.parameters = {{"region", "it's north"}, {"day", "monday"}};
+    EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
+    EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
+    EXPECT_EQ(context.resultMessage, "5/o'brien's job/load/10/20/region,it's north,day,monday//-3");
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back(),
+              "2|20|load|Update|1  5/o'brien's job/load/10/20/region,it's north,day,monday//-3|"
+              "Procedure Completed|0");
+}
+
+TEST_P(ResultRowProcedureTest, FailingStatusAndMissingRow) {
+    context.taskKey = 98;
+    EXPECT_TRUE(operations->CallProcedure(procedure, &context));
+    EXPECT_EQ(context.resultCode, -3);
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back().substr(0, 12), "5|98|load|Up");
+
+    context.taskKey = 99;
+    EXPECT_TRUE(operations->CallProcedure(procedure, &context));
+    EXPECT_EQ(context.resultCode, -3);
+    EXPECT_EQ(context.resultMessage, "Status binding error, no result returned");
+}
+
+// Kept as designed: a call that failed still answers true; the context tells.
+TEST_P(ResultRowProcedureTest, FailedCallAnswersTrueWithTheError) {
+    procedure.effectiveDbType = DbParAccel;
+    procedure.procSqlName = "vxl_no_such_function_74";
+    EXPECT_TRUE(operations->CallProcedure(procedure, &context));
+    EXPECT_EQ(context.resultCode, -3);
+    EXPECT_NE(context.resultMessage.Find("vxl_no_such_function_74"), -1) << context.resultMessage.str();
+    EXPECT_NE(view.CallsOf("ReportActionResult").back().find("|Procedure Failed|"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Architectures, ResultRowProcedureTest,
+                         ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32),
+                         [](const ::testing::TestParamInfo<OdbcArchitecture>& parameter) {
+                             return std::string(parameter.param == OdbcArchitecture::Bits64 ? "Postgres_64"
+                                                                                            : "Postgres_32");
+                         });
