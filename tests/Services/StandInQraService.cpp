@@ -82,12 +82,14 @@ std::vector<RecordedRequest> StandInQraService::Requests() const {
 }
 
 void StandInQraService::Handle(http_request request) {
+    web::http::http_response refusal;
+    const bool accepted = authentication.Validate(request, refusal);
+    // Recorded after the check, so the tests see the body and type it put back.
     RecordedRequest recorded{request.method(), request.request_uri().to_string(), {},
                              Header(request, web::http::header_names::content_type),
                              Header(request, web::http::header_names::accept),
                              Header(request, web::http::header_names::authorization)};
-    web::http::http_response refusal;
-    if (!authentication.Validate(request, refusal)) {
+    if (!accepted) {
         recorded.refused = true;
         recorded.body = request.extract_utf8string(true).get();
         {
