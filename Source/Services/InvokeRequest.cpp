@@ -1,0 +1,56 @@
+// Building, authenticating and sending one request to a service.
+#include "Services/InvokeRequest.h"
+
+namespace Orlevant::HttpClient {
+
+namespace {
+
+const utility::string_t JsonContentType = "application/json";
+
+pplx::task<ResponseData> ReadResponse(const web::http::http_response& response) {
+    ResponseData data;
+    data.status = response.status_code();
+    data.reason = response.reason_phrase();
+    const auto contentType = response.headers().find(web::http::header_names::content_type);
+    if (contentType != response.headers().end()) {
+        data.contentType = contentType->second;
+    }
+    return response.extract_string().then([data](const utility::string_t& body) mutable {
+        data.body = body;
+        return data;
+    });
+}
+
+}  // namespace
+
+pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& auth,
+                                           const ClientFactory& clientFactory, const web::uri& relativeUri,
+                                           const web::json::value& body, const std::string& operation,
+                                           const web::http::method& method) {
+    try {
+        std::unique_ptr<detail::HttpClient> transport = clientFactory(baseUri);
+        if (!transport) {
+            throw std::invalid_argument("the client factory made no transport");
+        }
+        web::http::http_request request(method);
+        request.set_request_uri(relativeUri);
+        request.headers().add(web::http::header_names::accept, JsonContentType);
+        // Serialised once: the signature covers exactly the bytes that are sent.
+        const std::string bodyText = body.is_null() ? std::string() : utility::conversions::to_utf8string(body.serialize());
+        auth.Apply(request, baseUri, bodyText);
+        if (!body.is_null()) {
+            request.set_body(bodyText, JsonContentType);
+        }
+        return transport->Request(request, pplx::cancellation_token::none()).then(ReadResponse);
+    } catch (const std::exception& error) {
+        throw LocalException(operation, error.what(), {});
+    }
+}
+
+void ThrowForErrorStatus(const std::string& operation, const ResponseData& response) {
+    if (response.status > 399) {
+        throw RemoteException(operation, ErrorResponse::FromResponseData(response));
+    }
+}
+
+}  // namespace Orlevant::HttpClient
