@@ -15,7 +15,7 @@ namespace {
 
 using VxlTest::DirectConnection;
 
-class ScriptLanguageRowsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class RepositoryScriptLanguageRowsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
 protected:
     void SetUp() override {
         VxlTest::UseTestRepository(GetParam());
@@ -43,7 +43,7 @@ protected:
     CVxlMetaCom meta;
 };
 
-TEST_P(ScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguages) {
+TEST_P(RepositoryScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguages) {
     // A name in several scripts, a name of the column's full width, and no name.
     const std::string wide(64, 'w');
     db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (7701, 'Python'), (7702, 'Größe 表'), "
@@ -57,7 +57,7 @@ TEST_P(ScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguages) {
     }
 }
 
-TEST_P(ScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
+TEST_P(RepositoryScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
     MetaSchema = "no_such_schema.";
     RepositoryScriptLanguageRows rows(meta);
     try {
@@ -69,7 +69,7 @@ TEST_P(ScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, ScriptLanguageRowsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+INSTANTIATE_TEST_SUITE_P(Databases, RepositoryScriptLanguageRowsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);
                          });
