@@ -67,6 +67,20 @@ bool OperationType::IsValid() const {
     return !userDefined && ((code >= '1' && code <= '9') || code == 'a');
 }
 
+bool OperationType::operator==(const OperationType& other) const {
+    return code == other.code && userDefined == other.userDefined && (!userDefined || key == other.key);
+}
+
+bool OperationType::operator<(const OperationType& other) const {
+    if (code != other.code) {
+        return code < other.code;
+    }
+    if (userDefined != other.userDefined) {
+        return !userDefined;
+    }
+    return userDefined && key < other.key;
+}
+
 CString OperationTypeName(char operationCode) { return OperationType::ToString(operationCode); }
 
 CString UserDefinedOperationDisplayName(const CString& languageName) { return languageName + " Script"; }

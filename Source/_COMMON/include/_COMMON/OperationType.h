@@ -40,6 +40,13 @@ public:
     // '1' to '9' and 'a' when not flagged user-defined, 'x' only when flagged.
     bool IsValid() const;
 
+    // Equal codes and flags and, for user-defined types, equal keys; the name
+    // does not count.
+    bool operator==(const OperationType& other) const;
+    // By code; for equal codes a type not flagged user-defined first, then
+    // user-defined types by key.
+    bool operator<(const OperationType& other) const;
+
     char code;
     int key = 0;
     bool userDefined = false;

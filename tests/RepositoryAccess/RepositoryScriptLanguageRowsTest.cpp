@@ -1,0 +1,77 @@
+// The script languages of a real repository, read through the row source over a repository statement.
+#include "RepositoryAccess/RepositoryScriptLanguageRows.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+using VxlTest::DirectConnection;
+
+class RepositoryScriptLanguageRowsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        Clean();
+    }
+    void TearDown() override {
+        MetaSchema = "";
+        Clean();
+    }
+    void Clean() { db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN 7700 AND 7709"); }
+
+    // The user-defined languages of the test's key range, by key.
+    static std::map<int, std::string> OwnLanguages(const Orlevant::ScriptLanguageSet& languages) {
+        std::map<int, std::string> own;
+        for (const OperationType& language : languages) {
+            if (language.IsUserDefined() && language.key >= 7700 && language.key <= 7709) {
+                own[language.key] = language.name.str();
+            }
+        }
+        return own;
+    }
+
+    std::unique_ptr<DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+TEST_P(RepositoryScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguages) {
+    // A name in several scripts, a name of the column's full width, and no name.
+    const std::string wide(64, 'w');
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (7701, 'Python'), (7702, 'Größe 表'), "
+                "(7703, '" + wide + "'), (7704, NULL)");
+    RepositoryScriptLanguageRows rows(meta);
+    const Orlevant::ScriptLanguageSet languages = Orlevant::GetAllScriptLanguages(rows);
+    EXPECT_EQ(OwnLanguages(languages),
+              (std::map<int, std::string>{{7701, "Python"}, {7702, "Größe 表"}, {7703, wide}, {7704, ""}}));
+    for (const OperationType& builtIn : AllOperationTypes) {
+        EXPECT_TRUE(languages.contains(builtIn)) << builtIn.GetDisplayName().str();
+    }
+}
+
+TEST_P(RepositoryScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
+    MetaSchema = "no_such_schema.";
+    RepositoryScriptLanguageRows rows(meta);
+    try {
+        Orlevant::GetAllScriptLanguages(rows);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Attempt to read the script languages has failed!"), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RepositoryScriptLanguageRowsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace
