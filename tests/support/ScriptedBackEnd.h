@@ -17,7 +17,7 @@ namespace VxlTest {
 // One result set: column names and rows of texts; an empty optional is NULL.
 struct ScriptedResultSet {
     std::vector<std::string> columns;
-    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::vector<std::vector<std::optional<std::string>>> rows{};
     // The fetch of this row (counted from 0) fails with "08S01" "Communication link failure".
     std::optional<std::size_t> fetchFailsAt{};
 };

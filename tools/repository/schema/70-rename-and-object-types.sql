@@ -1,12 +1,12 @@
 -- OLAP sources that name table columns, the timestamp columns of indexes, cubes
 -- and fact tables, and the option columns of vx_obj_type. Portable SQL that SQLite
 -- and PostgreSQL both accept. vx_olap_dim also carries the columns the hierarchy
--- readers use, and is created only where it does not stand yet.
+-- readers and the hierarchy copier use.
 
-CREATE TABLE IF NOT EXISTS vx_olap_dim (
+CREATE TABLE vx_olap_dim (
     od_obj_key INTEGER,
     od_src_dim_key INTEGER,
-    od_dim_name VARCHAR(64),
+    od_dim_name VARCHAR(4000),
     od_source_table VARCHAR(1024),
     od_source_column VARCHAR(1024)
 );

@@ -1,13 +1,6 @@
--- OLAP dimensions with their attributes and hierarchies, and the cubes that use
--- them, as the hierarchy copier reads and writes them. Portable SQL that SQLite
--- and PostgreSQL both accept.
-
-CREATE TABLE vx_olap_dim (
-    od_obj_key INTEGER PRIMARY KEY,
-    od_dim_name VARCHAR(4000),
-    od_src_dim_key INTEGER,
-    od_source_table VARCHAR(1024)
-);
+-- The attributes and hierarchies of OLAP dimensions (vx_olap_dim itself stands
+-- in 70-) and the cubes that use them, as the hierarchy copier reads and writes
+-- them. Portable SQL that SQLite and PostgreSQL both accept.
 
 CREATE TABLE vx_olap_dim_att (
     oda_att_key INTEGER PRIMARY KEY,
