@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
@@ -17,14 +18,9 @@ using VxlTest::ScriptedAnswer;
 
 // The data warehouse itself (connection key 0) is the scripted target, and so is the
 // repository the calls read parameters from: it answers with no rows.
-class ProcedureCallTest : public ::testing::Test {
+class ProcedureCallTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
 protected:
     void SetUp() override {
-        dispatcher = VxlTest::ScriptedTargets(scripted);
-        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
-        MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
         context.sequence = 5;
         context.jobName = "night's job";
         context.taskName = "t1";
@@ -32,8 +28,6 @@ protected:
         context.taskKey = 20;
         context.extraValue = 3;
     }
-
-    void TearDown() override { linked.reset(); }
 
     static structVxlProcedureInfo Procedure(int dbType, const char* typeCode) {
         structVxlProcedureInfo procedure;
@@ -51,20 +45,10 @@ protected:
 
     // The last text sent that holds the marker.
     std::string LastSqlWith(const std::string& marker) const {
-        std::string found;
-        for (const std::string& sql : scripted->RecordedSql()) {
-            if (sql.find(marker) != std::string::npos) {
-                found = sql;
-            }
-        }
-        return found;
+        const std::vector<std::string> found = SqlWith(marker);
+        return found.empty() ? std::string() : found.back();
     }
 
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
     structVxlTaskContext context;
 };
 

@@ -6,15 +6,18 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
+#include "RecordingView.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
 
 namespace VxlTest {
 
@@ -67,5 +70,36 @@ inline std::unique_ptr<ScopedDispatcher> ScriptedTargets(ScriptedBackEnd*& scrip
     return std::make_unique<ScopedDispatcher>(
         BackEndList(std::move(backEnd), std::make_unique<Orlevant::VxOdbcDirectBackEnd>()));
 }
+
+// The data warehouse (connection key 0) and the repository as one scripted 32-bit
+// target, with the run's linked objects reporting to a recording view.
+struct ScriptedWarehouse {
+    ScriptedWarehouse() : dispatcher(ScriptedTargets(scripted)) {
+        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
+        MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+        linked = std::make_unique<LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+    ~ScriptedWarehouse() { linked.reset(); }
+    ScriptedWarehouse(const ScriptedWarehouse&) = delete;
+    ScriptedWarehouse& operator=(const ScriptedWarehouse&) = delete;
+
+    // The texts sent to the target that hold the marker, in order.
+    std::vector<std::string> SqlWith(const std::string& marker) const {
+        std::vector<std::string> found;
+        for (const std::string& sql : scripted->RecordedSql()) {
+            if (sql.find(marker) != std::string::npos) {
+                found.push_back(sql);
+            }
+        }
+        return found;
+    }
+
+    ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<ScopedDispatcher> dispatcher;
+    RecordingView view;
+    std::unique_ptr<LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
 
 }  // namespace VxlTest

@@ -31,6 +31,8 @@ struct ScriptedAnswer {
     std::string sqlState{};
     SQLINTEGER nativeError = 0;
     std::string message{};
+    // How many executions the rule answers before it is passed over; -1: all.
+    int times = -1;
 };
 
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide

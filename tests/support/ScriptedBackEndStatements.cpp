@@ -67,9 +67,12 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
     return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
         recordedSql_.push_back(sql);
         const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
-            return sql.find(candidate.first) != std::string::npos;
+            return candidate.second.times != 0 && sql.find(candidate.first) != std::string::npos;
         });
         state.answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
+        if (rule != rules_.end() && rule->second.times > 0) {
+            --rule->second.times;
+        }
         state.resultSet = 0;
         state.nextRow = 0;
         state.diagnostics.clear();

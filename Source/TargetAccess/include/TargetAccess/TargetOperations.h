@@ -7,12 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/Mfc/CArrays.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlStorage.h"
 
 class CVxlMetaCom;
 class VxlTabLauncher;
@@ -114,6 +116,27 @@ public:
     // can be had; the view has been told.
     bool DropProcedure(structVxlProcedureInfo& procedure, bool execute);
     // ---- end of procedures and SQL blocks -----------------------------------------
+
+    // ---- Partitions ---------------------------------------------------------------
+    // The readers write from position 0 of the caller's arrays, each name once, and
+    // leave entries beyond those written as they were; they report nothing.
+    // The table's Oracle partition names in partition order; false when none was
+    // read (no connection, a failed query or no partitions).
+    bool GetOraclePartitionNames(structVxlObject object, int& count, CStringArray& names);
+    // The partition functions and schemes of the SQL Server table's indexes; false
+    // when neither was read.
+    bool GetSqlServerPartitionSchemes(structVxlObject object, CStringArray& functionNames,
+                                      CStringArray& schemeNames);
+    // The Teradata table's partitioning expression, empty when the table is not
+    // partitioned or it cannot be read. Always true.
+    bool GetTeradataPartitionExpression(structVxlObject object, CString& expression);
+    // Logs and (with execute) runs the storage's partition function and scheme
+    // statements for a SQL Server object; a function that already exists is dropped
+    // with its schemes and made anew. False when no connection can be had or a
+    // statement fails (the view has been told); true and nothing done for other
+    // types or without both statements.
+    bool CreateSqlServerPartitions(const structVxlObject& object, const structVxlStorage& storage, bool execute);
+    // ---- end of partitions --------------------------------------------------------
 
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;

@@ -1,0 +1,208 @@
+// Table partitions on targets: reading Oracle, SQL Server and Teradata partitioning, creating SQL Server partitions.
+#include <sqlext.h>
+
+#include <span>
+#include <vector>
+
+#include "CommonNonMfcLib/Utf8Text.h"
+#include "HeldTarget.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/PartitionTexts.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Catalog names are fetched into buffers of this size, terminator included.
+constexpr SQLLEN kPartitionNameBufferSize = 128;
+// Teradata's constraint text, terminator included.
+constexpr SQLLEN kConstraintTextBufferSize = 8193;
+// SQL Server: "There is already an object named ... in the database."
+constexpr SQLINTEGER kObjectAlreadyExists = 2714;
+
+// One name column of a reader's query and the array its names go to.
+struct NameColumn {
+    explicit NameColumn(CStringArray& target) : names(&target) {}
+    CStringArray* names;
+    int count = 0;
+    char buffer[kPartitionNameBufferSize] = {};
+    SQLLEN indicator = 0;
+};
+
+CString FetchedText(const char* buffer, SQLLEN indicator) {
+    return indicator == SQL_NULL_DATA ? CString() : CString(buffer);
+}
+
+// Runs the query on a pooled connection for the key and adds each row's names to
+// their columns' arrays. False when no connection can be had (the view was told);
+// a failed query reads no rows.
+bool ReadDistinctNames(TargetOperations& operations, int connectKey, const CString& sql,
+                       std::span<NameColumn> columns) {
+    HeldTarget held;
+    if (!TakeTarget(operations, connectKey, held)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        SQLBindCol(held.statement, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, columns[i].buffer,
+                   sizeof columns[i].buffer, &columns[i].indicator);
+    }
+    // A failed execution shows as a failed first fetch.
+    operations.lastRetCode = ExecuteSql(held.statement, sql);
+    while ((operations.lastRetCode = SQLFetch(held.statement)) == SQL_SUCCESS) {
+        for (NameColumn& column : columns) {
+            AddDistinctName(*column.names, column.count, FetchedText(column.buffer, column.indicator));
+        }
+    }
+    operations.FreeTargetStatement(held.slot);
+    return true;
+}
+
+// Logs and runs a statement whose outcome nobody judges.
+void RunUnjudged(TargetOperations& operations, const HeldTarget& held, const CString& sql) {
+    operations.statementLog += sql + operations.statementSeparator;
+    operations.lastRetCode = ExecuteSql(held.statement, sql);
+}
+
+// Runs the function statement; when SQL Server already has an object of its name,
+// drops the schemes and the function the storage's statements make and runs it
+// again. The code of the last run of the function statement, whose diagnostics
+// are still with the statement for the caller's report.
+SQLRETURN RunPartitionFunction(TargetOperations& operations, const HeldTarget& held, const CString& functionSql,
+                               const structVxlStorage& storage, const CString& terminator) {
+    const SQLRETURN rc = ExecuteSql(held.statement, functionSql);
+    if (SQL_SUCCEEDED(rc)) {
+        return rc;
+    }
+    operations.ReportOdbcError(held.slot, rc, functionSql, "", false, true, false, true, false);
+    // Read without taking the record away, so that a failure of another kind is
+    // still reported with the driver's state and message.
+    SQLGetDiagRec(SQL_HANDLE_STMT, held.statement, 1, reinterpret_cast<SQLCHAR*>(operations.lastSqlState),
+                  &operations.lastNativeError, reinterpret_cast<SQLCHAR*>(operations.lastErrorMessage),
+                  sizeof operations.lastErrorMessage, &operations.lastErrorMessageLength);
+    Orlevant::Utf8EndCutBufferOnBoundary(operations.lastErrorMessage, operations.lastErrorMessageLength,
+                                         sizeof operations.lastErrorMessage);
+    if (operations.lastNativeError != kObjectAlreadyExists) {
+        return rc;
+    }
+    for (const CString& drop : SqlServerSchemeDropStatements(storage.partScheme)) {
+        RunUnjudged(operations, held, drop + terminator);
+    }
+    const CString functionDrop = SqlServerFunctionDropStatement(storage.partFunction);
+    if (!functionDrop.IsEmpty()) {
+        RunUnjudged(operations, held, functionDrop + terminator);
+    }
+    return ExecuteSql(held.statement, functionSql);
+}
+
+}  // namespace
+
+bool TargetOperations::GetOraclePartitionNames(structVxlObject object, int& count, CStringArray& names) {
+    count = 0;
+    CString sql;
+    sql.Format("SELECT partition_name "
+               "FROM   all_tab_partitions "
+               "WHERE  UPPER(table_owner) =  UPPER('%s') "
+               "AND    UPPER(table_name) =  UPPER('%s') "
+               "ORDER BY partition_position ",
+               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
+    NameColumn columns[] = {NameColumn(names)};
+    ReadDistinctNames(*this, object.connectKey, sql + object.terminator, columns);
+    count = columns[0].count;
+    return count > 0;
+}
+
+bool TargetOperations::GetSqlServerPartitionSchemes(structVxlObject object, CStringArray& functionNames,
+                                                    CStringArray& schemeNames) {
+    CString sql;
+    sql.Format("SELECT DISTINCT pf.name, ps.name "
+               "FROM   sys.tables AS t "
+               "INNER JOIN sys.indexes AS i "
+               "ON    (t.object_id = i.object_id) "
+               "INNER JOIN sys.partition_schemes AS ps "
+               "ON    (ps.data_space_id= i.data_space_id ) "
+               "INNER JOIN sys.partition_functions AS pf "
+               "ON    (pf.function_id = ps.function_id) "
+               "WHERE  t.object_id = object_id(N'%s')",
+               SqlQuotesDoubled(object.sqlName).GetString());
+    NameColumn columns[] = {NameColumn(functionNames), NameColumn(schemeNames)};
+    ReadDistinctNames(*this, object.connectKey, sql + object.terminator, columns);
+    return columns[0].count > 0 || columns[1].count > 0;
+}
+
+bool TargetOperations::GetTeradataPartitionExpression(structVxlObject object, CString& expression) {
+    expression.Empty();
+    CString sql;
+    sql.Format("SELECT ConstraintText "
+               "FROM dbc.IndexConstraints "
+               "WHERE UPPER(DatabaseName) = UPPER('%s') "
+               "AND UPPER(TableName) = UPPER('%s')  "
+               "AND ConstraintType = 'Q' ",
+               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
+    sql += object.terminator;
+    HeldTarget held;
+    if (TakeTarget(*this, object.connectKey, held)) {
+        // As large as the catalog's constraint column; too large for the stack.
+        std::vector<char> buffer(kConstraintTextBufferSize);
+        SQLLEN indicator = 0;
+        SQLBindCol(held.statement, 1, SQL_C_CHAR, buffer.data(), kConstraintTextBufferSize, &indicator);
+        lastRetCode = ExecuteSql(held.statement, sql);
+        if (SQL_SUCCEEDED(lastRetCode)) {
+            lastRetCode = SQLFetch(held.statement);
+            if (SQL_SUCCEEDED(lastRetCode)) {
+                expression = FetchedText(buffer.data(), indicator);
+            }
+        }
+        FreeTargetStatement(held.slot);
+    }
+    if (!expression.IsEmpty()) {
+        expression = ReduceTeradataPartitionExpression(expression);
+    }
+    return true;
+}
+
+bool TargetOperations::CreateSqlServerPartitions(const structVxlObject& object, const structVxlStorage& storage,
+                                                 bool execute) {
+    lastRetCode = SQL_SUCCESS;
+    ClearDiagnostics();
+    if (object.effectiveDbType != DbSqlServer || storage.partFunction.IsEmpty() || storage.partScheme.IsEmpty()) {
+        return true;
+    }
+    const CString functionSql = storage.partFunction + object.terminator;
+    statementLog += functionSql + statementSeparator;
+    if (execute) {
+        HeldTarget held;
+        if (!TakeTarget(*this, object.connectKey, held)) {
+            return false;
+        }
+        lastRetCode = RunPartitionFunction(*this, held, functionSql, storage, object.terminator);
+        CString message;
+        message.Format("Attempt to create Partition Function for %s %s has failed.\n", object.typeName.GetString(),
+                       object.qualifiedName.GetString());
+        if (ReportOdbcError(held.slot, lastRetCode, functionSql, message, true, true, true, true, true)) {
+            return false;
+        }
+        FreeTargetStatement(held.slot);
+    }
+    const CString schemeSql = storage.partScheme + object.terminator;
+    statementLog += schemeSql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    lastRetCode = ExecuteSql(held.statement, schemeSql);
+    CString message;
+    message.Format("Attempt to create Partition Scheme for %s %s has failed.\n", object.typeName.GetString(),
+                   object.qualifiedName.GetString());
+    if (ReportOdbcError(held.slot, lastRetCode, schemeSql, message, true, true, true, true, true)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

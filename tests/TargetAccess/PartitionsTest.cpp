@@ -1,0 +1,235 @@
+// Partition read-back and SQL Server partition creation against a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+constexpr const char* kFunction = "CREATE PARTITION FUNCTION pf_sales (int) AS RANGE LEFT FOR VALUES (1, 100)";
+constexpr const char* kSchemes =
+    "CREATE PARTITION SCHEME ps_sales AS PARTITION pf_sales TO (fg1, fg2, fg3)\n"
+    "CREATE PARTITION SCHEME ps_sales_ix AS PARTITION pf_sales ALL TO ([PRIMARY])";
+
+// The expected statement log of that golden file: one "{VX_EOS}" line end per statement.
+std::string GoldenLog(const std::string& name) {
+    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/SqlServer/" + name);
+    EXPECT_TRUE(file.good()) << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string LogAsLines(CString log) {
+    log.Replace("{VX_EOS}", "{VX_EOS}\n");
+    return std::string(log);
+}
+
+// The data warehouse itself (connection key 0) is the scripted target.
+class PartitionsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    void SetUp() override {
+        object.effectiveDbType = DbSqlServer;
+        object.terminator = ";";
+        object.typeName = "Fact Table";
+        object.name = "o'sales";
+        object.schema = "dw'o";
+        object.qualifiedName = "dw.dbo.sales";
+        object.sqlName = "dbo.o'sales";
+        storage.partFunction = kFunction;
+        storage.partScheme = kSchemes;
+    }
+
+    static ScriptedAnswer Rows(std::vector<std::string> columns,
+                               std::vector<std::vector<std::optional<std::string>>> rows) {
+        return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+    }
+
+    static CStringArray Filled(int size, const char* text) {
+        CStringArray array;
+        for (int i = 0; i < size; ++i) {
+            array.Add(text);
+        }
+        return array;
+    }
+
+    static std::vector<std::string> Texts(const CStringArray& array) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < array.GetSize(); ++i) {
+            texts.emplace_back(array.GetAt(i));
+        }
+        return texts;
+    }
+
+    structVxlObject object;
+    structVxlStorage storage;
+};
+
+}  // namespace
+
+TEST_F(PartitionsTest, OraclePartitionNamesOnceEachInCatalogOrder) {
+    object.effectiveDbType = DbOracle;
+    object.terminator = "";
+    scripted->AnswerSqlContaining("all_tab_partitions", Rows({"partition_name"}, {{"P1"}, {"P2"}, {"P1"}, {"p1"}}));
+    CStringArray names = Filled(5, "old");
+    int count = -1;
+    EXPECT_TRUE(operations->GetOraclePartitionNames(object, count, names));
+    EXPECT_EQ(count, 3);
+    // Names that differ in letter case are both kept; entries past those written stand.
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"P1", "P2", "p1", "old", "old"}));
+    // The owner and the table name stay inside their literals.
+    EXPECT_EQ(SqlWith("all_tab_partitions").back(),
+              "SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) =  UPPER('dw''o') "
+              "AND    UPPER(table_name) =  UPPER('o''sales') ORDER BY partition_position ");
+}
+
+TEST_F(PartitionsTest, TableWithoutPartitionsReadsNothing) {
+    CStringArray names = Filled(2, "old");
+    int count = -1;
+    EXPECT_FALSE(operations->GetOraclePartitionNames(object, count, names));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"old", "old"}));
+
+    CStringArray functions = Filled(1, "f");
+    CStringArray schemes;
+    EXPECT_FALSE(operations->GetSqlServerPartitionSchemes(object, functions, schemes));
+    EXPECT_EQ(Texts(functions), (std::vector<std::string>{"f"}));
+    EXPECT_TRUE(schemes.IsEmpty());
+    // The readers say nothing through the view.
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_F(PartitionsTest, SqlServerIndexesSharingASchemeGiveOneOfEach) {
+    scripted->AnswerSqlContaining("sys.partition_schemes",
+                                  Rows({"fn", "sn"}, {{"pf_sales", "ps_sales"}, {"pf_sales", "ps_sales"}}));
+    CStringArray functions = Filled(5, "");
+    CStringArray schemes = Filled(5, "");
+    EXPECT_TRUE(operations->GetSqlServerPartitionSchemes(object, functions, schemes));
+    EXPECT_EQ(Texts(functions), (std::vector<std::string>{"pf_sales", "", "", "", ""}));
+    EXPECT_EQ(Texts(schemes), (std::vector<std::string>{"ps_sales", "", "", "", ""}));
+    EXPECT_EQ(SqlWith("sys.partition_schemes").back(),
+              "SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i "
+              "ON    (t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps "
+              "ON    (ps.data_space_id= i.data_space_id ) INNER JOIN sys.partition_functions AS pf "
+              "ON    (pf.function_id = ps.function_id) WHERE  t.object_id = object_id(N'dbo.o''sales');");
+}
+
+TEST_F(PartitionsTest, TeradataExpressionComesFromTheConstraint) {
+    object.effectiveDbType = DbTeradata;
+    CString expression = "stale";
+    EXPECT_TRUE(operations->GetTeradataPartitionExpression(object, expression));
+    EXPECT_EQ(std::string(expression), "");
+    EXPECT_EQ(SqlWith("dbc.IndexConstraints").back(),
+              "SELECT ConstraintText FROM dbc.IndexConstraints WHERE UPPER(DatabaseName) = UPPER('dw''o') "
+              "AND UPPER(TableName) = UPPER('o''sales')  AND ConstraintType = 'Q' ;");
+
+    scripted->AnswerSqlContaining(
+        "dbc.IndexConstraints",
+        Rows({"ConstraintText"}, {{"CHECK ((RANGE_N(d BETWEEN 1 AND 9 EACH 1 )) BETWEEN 1 AND 65535)"}}));
+    EXPECT_TRUE(operations->GetTeradataPartitionExpression(object, expression));
+    EXPECT_EQ(std::string(expression), "RANGE_N(d BETWEEN 1 AND 9 EACH 1 )");
+}
+
+TEST_F(PartitionsTest, NothingToCreateOutsideSqlServerOrWithoutBothStatements) {
+    structVxlObject oracle = object;
+    oracle.effectiveDbType = DbOracle;
+    structVxlStorage noScheme = storage;
+    noScheme.partScheme.Empty();
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(oracle, storage, true));
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(object, noScheme, true));
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_TRUE(SqlWith("PARTITION").empty());
+}
+
+TEST_F(PartitionsTest, StatementsAreLoggedAndRunInOrder) {
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, false));
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_TRUE(SqlWith("PARTITION").empty());
+
+    operations->statementLog.Empty();
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, true));
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_EQ(SqlWith("PARTITION"),
+              (std::vector<std::string>{std::string(kFunction) + ";", std::string(kSchemes) + ";"}));
+}
+
+TEST_F(PartitionsTest, ExistingFunctionIsDroppedWithItsSchemesAndMadeAnew) {
+    scripted->AnswerSqlContaining(
+        "CREATE PARTITION FUNCTION",
+        {SQL_ERROR, {}, -1, "42S01", 2714, "There is already an object named 'pf_sales' in the database.", 1});
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, true));
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-recreated.sql"));
+    // The function statement runs twice but is logged once.
+    EXPECT_EQ(SqlWith("PARTITION"), (std::vector<std::string>{
+                                        std::string(kFunction) + ";",
+                                        "DROP PARTITION SCHEME ps_sales;",
+                                        "DROP PARTITION SCHEME ps_sales_ix;",
+                                        "DROP PARTITION FUNCTION pf_sales ;",
+                                        std::string(kFunction) + ";",
+                                        std::string(kSchemes) + ";",
+                                    }));
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+// A function statement that fails for good, after the drops or without them.
+struct FunctionFailure {
+    const char* name = "";
+    SQLINTEGER nativeError = 0;
+    std::size_t runs = 0;  // of the function statement
+    std::size_t drops = 0;
+};
+
+class FunctionFailureTest : public PartitionsTest, public ::testing::WithParamInterface<FunctionFailure> {};
+
+TEST_P(FunctionFailureTest, IsReportedWithTheDriverText) {
+    const FunctionFailure& c = GetParam();
+    scripted->AnswerSqlContaining("CREATE PARTITION FUNCTION",
+                                  {SQL_ERROR, {}, -1, "42000", c.nativeError, "[SQL Server]no way"});
+    EXPECT_FALSE(operations->CreateSqlServerPartitions(object, storage, true));
+    EXPECT_EQ(SqlWith("CREATE PARTITION FUNCTION").size(), c.runs);
+    EXPECT_EQ(SqlWith("DROP PARTITION").size(), c.drops);
+    // The scheme is neither logged nor run.
+    EXPECT_TRUE(SqlWith("CREATE PARTITION SCHEME").empty());
+    EXPECT_EQ(operations->statementLog.Find("CREATE PARTITION SCHEME"), -1);
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"),
+              (std::vector<std::string>{
+                  "Attempt to create Partition Function for Fact Table dw.dbo.sales has failed.\n [SQL Server]no way"}));
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), std::string(kFunction) + ";");
+    EXPECT_EQ(operations->lastNativeError, c.nativeError);
+    EXPECT_EQ(std::string(operations->lastSqlState), "42000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Partitions, FunctionFailureTest,
+                         ::testing::Values(FunctionFailure{"DuplicateAfterTheDrops", 2714, 2, 3},
+                                           FunctionFailure{"OtherFailureWithoutDrops", 102, 1, 0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PartitionsTest, FailedSchemeLeavesTheFunctionMade) {
+    scripted->AnswerSqlContaining("CREATE PARTITION SCHEME", {SQL_ERROR, {}, -1, "42000", 7707, "[SQL Server]fg"});
+    EXPECT_FALSE(operations->CreateSqlServerPartitions(object, storage, true));
+    EXPECT_EQ(SqlWith("PARTITION"),
+              (std::vector<std::string>{std::string(kFunction) + ";", std::string(kSchemes) + ";"}));
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"),
+              (std::vector<std::string>{
+                  "Attempt to create Partition Scheme for Fact Table dw.dbo.sales has failed.\n [SQL Server]fg"}));
+}
+
+TEST_F(PartitionsTest, NoConnectionCreatesNothing) {
+    scripted->FailConnect("08001", 0, "unreachable");
+    EXPECT_FALSE(operations->CreateSqlServerPartitions(object, storage, true));
+    EXPECT_TRUE(SqlWith("PARTITION").empty());
+    // Only the function statement was made before the connection was asked for.
+    EXPECT_EQ(LogAsLines(operations->statementLog), std::string(kFunction) + ";{VX_EOS}\n");
+}
