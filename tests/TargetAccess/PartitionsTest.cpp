@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,8 @@ struct FunctionFailure {
     std::size_t runs = 0;  // of the function statement
     std::size_t drops = 0;
 };
+
+void PrintTo(const FunctionFailure& failure, std::ostream* out) { *out << failure.name; }
 
 class FunctionFailureTest : public PartitionsTest, public ::testing::WithParamInterface<FunctionFailure> {};
 
