@@ -58,6 +58,24 @@ bool TakesOneStatementPerExecution(SQLHDBC connection) {
 
 }  // namespace
 
+bool WriteCodeLines(MetaStatement& statement, int objectKey, const CString& code, const CodeLineTable& table) {
+    const CString failure = "Attempt to insert " + table.name + " line has failed!\n";
+    const bool countRows = MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata;
+    const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
+    return ForEachCodeLineBatch(objectKey, code, table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
+        SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
+        if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
+            return false;
+        }
+        if (countRows && CountFollowingRows(statement.Handle(), rc) != batch.lineCount - 1) {
+            return !statement.Failed(rc, "Attempt to insert " + table.name +
+                                             " line has failed, not all rows saved. Please retry to save.\n");
+        }
+        SQLFreeStmt(statement.Handle(), SQL_CLOSE);
+        return true;
+    });
+}
+
 bool CVxlMetaCom::IsFastProcedureSaveAvailable() {
     if (fastSaveChecked) {
         return fastSaveAvailable;
@@ -108,23 +126,10 @@ bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
 
     // The row path: every batch in one transaction, so a failure stores no line of
     // this save and a retry cannot double the lines stored before it.
-    const CString failure = "Attempt to insert " + table->name + " line has failed!\n";
-    const bool countRows = MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata;
-    const bool stored = RunInTransaction(*this, failure, [&](MetaStatement& statement) {
-        const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
-        return ForEachCodeLineBatch(objectKey, code, *table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
-            SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
-            if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
-                return false;
-            }
-            if (countRows && CountFollowingRows(statement.Handle(), rc) != batch.lineCount - 1) {
-                return !statement.Failed(rc, "Attempt to insert " + table->name +
-                                                 " line has failed, not all rows saved. Please retry to save.\n");
-            }
-            SQLFreeStmt(statement.Handle(), SQL_CLOSE);
-            return true;
-        });
-    });
+    const bool stored = RunInTransaction(*this, "Attempt to insert " + table->name + " line has failed!\n",
+                                         [&](MetaStatement& statement) {
+                                             return WriteCodeLines(statement, objectKey, code, *table);
+                                         });
     if (!stored) {
         return false;
     }

@@ -7,6 +7,8 @@
 
 #include "Platform/Mfc/CString.h"
 
+class MetaStatement;
+
 // The line table of one kind of code and the name its messages use.
 struct CodeLineTable {
     CString table;
@@ -40,3 +42,8 @@ struct CodeLineBatch {
 // statement per execution.
 bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, bool oneLinePerBatch,
                           const std::function<bool(const CodeLineBatch&)>& run);
+
+// Stores code as numbered lines of table on a statement the caller holds (inside
+// its transaction); deletes nothing. False at the first batch that fails, reported
+// through the central check.
+bool WriteCodeLines(MetaStatement& statement, int objectKey, const CString& code, const CodeLineTable& table);

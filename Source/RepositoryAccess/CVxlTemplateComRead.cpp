@@ -1,0 +1,229 @@
+// CVxlTemplateCom: reading template records and code, and finding templates.
+#include <optional>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "TemplateEngine/TemplateKinds.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant {
+
+namespace {
+
+// The columns of one template's row.
+struct TemplateRowColumns {
+    TextColumn name{ColumnWidth::Name + 1};
+    TextColumn type{ColumnWidth::Indicator + 1};
+    TextColumn author{ColumnWidth::LongText + 1};
+    TextColumn purpose{ColumnWidth::LongText + 1};
+    TextColumn created{ColumnWidth::Name + 1};
+    TextColumn updated{ColumnWidth::Name + 1};
+    IntColumn userKey;
+    TextColumn status{ColumnWidth::Name + 1};
+    IntColumn languageKey;
+    TextColumn access{ColumnWidth::Indicator + 1};
+    IntColumn databaseType;
+    TextColumn languageName{ColumnWidth::Name + 1};
+
+    void BindTo(MetaStatement& statement) {
+        statement.Bind(1, name);
+        statement.Bind(2, type);
+        statement.Bind(3, author);
+        statement.Bind(4, purpose);
+        statement.Bind(5, created);
+        statement.Bind(6, updated);
+        statement.Bind(7, userKey);
+        statement.Bind(8, status);
+        statement.Bind(9, languageKey);
+        statement.Bind(10, access);
+        statement.Bind(11, databaseType);
+        statement.Bind(12, languageName);
+    }
+};
+
+// The stored database type; no value when it is outside -1 and 0..13.
+std::optional<int> StoredDatabaseType(const IntColumn& column) {
+    const int value = column.IsNull() ? -1 : column.Value();
+    return CVxlTemplateCom::IsValidDatabaseType(value) ? std::optional<int>(value) : std::nullopt;
+}
+
+// Fills the record from the last row read; false for an invalid template.
+bool FillRecord(const TemplateRowColumns& row, int key, structVxlTemplate& record) {
+    record.key = key;
+    record.name = row.name.Value();
+    record.author = row.author.Value();
+    record.purpose = row.purpose.Value();
+    record.created = row.created.Value();
+    record.updated = row.updated.Value();
+    record.status = row.status.Value();
+    // A NULL user key means none, as 0 does; reading it as anything else would be
+    // written back into the row by the next save.
+    record.userKey = row.userKey.Value();
+    record.readOnly = row.access.Value() == "R";
+    const std::optional<char> type =
+        row.type.IsNull() || row.type.Value().IsEmpty() ? std::optional<char>('0') : row.type.Value()[0];
+    const TemplateTypeInfo decoded =
+        ParseTemplateType(type, row.languageKey.Value(), row.languageKey.IsNull(), row.languageName.Value());
+    record.scriptLanguage = decoded.scriptLanguage;
+    record.templateType = decoded.letter.value_or(0);
+    record.databaseType = -1;
+    if (!(record.scriptLanguage == OperationType::None())) {
+        const std::optional<int> databaseType = StoredDatabaseType(row.databaseType);
+        record.databaseType = databaseType.value_or(-1);
+        return databaseType.has_value();
+    }
+    return decoded.letter.has_value();
+}
+
+// Appends the readable templates of the keys that sql selects.
+bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<TemplatePointer>& found) {
+    std::vector<int> keys;
+    {
+        MetaStatement statement(*meta);
+        if (!statement.Acquired()) {
+            return false;
+        }
+        IntColumn key;
+        statement.Bind(1, key);
+        const bool read = ReadRows(statement, sql, "Attempt to find the template has failed!\n",
+                                   "Attempt to read template info has failed!\n", [&] {
+                                       if (!key.IsNull()) {
+                                           keys.push_back(key.Value());
+                                       }
+                                   });
+        if (!read) {
+            return false;
+        }
+    }
+    // Each record is read on a statement of its own once the list is complete, so
+    // the search holds one slot at a time.
+    for (const int key : keys) {
+        if (TemplatePointer item = CVxlTemplateCom::CreateFromKey(meta, key)) {
+            found.push_back(std::move(item));
+        }
+    }
+    return true;
+}
+
+// The database types as a decimal list; false when one is invalid.
+bool DatabaseTypeList(const std::set<int>& databaseTypes, CString& list) {
+    for (const int type : databaseTypes) {
+        if (!CVxlTemplateCom::IsValidDatabaseType(type)) {
+            return false;
+        }
+        list.AppendFormat("%s%d", list.IsEmpty() ? "" : ",", type);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CVxlTemplateCom::ReadRecord(CVxlMetaCom* meta, int key, structVxlTemplate& record) {
+    if (key < 1) {
+        return false;
+    }
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT th_name, th_type, th_author, th_purpose, th_created, th_updated, th_user_key, th_status, "
+               "th_script_language_key, ta_ind_1, ta_val_1, sl_name FROM %svx_tem_header "
+               "LEFT JOIN %svx_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' "
+               "LEFT JOIN %svx_script_language ON sl_key = th_script_language_key WHERE th_obj_key = %d%s",
+               schema, schema, schema, key, MetaTerminator.GetString());
+    MetaStatement statement(*meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TemplateRowColumns row;
+    row.BindTo(statement);
+    bool found = false;
+    if (!ReadRows(statement, sql, "Attempt to find the template has failed!\n",
+                  "Attempt to read template info has failed!\n", [&] { found = true; })) {
+        return false;
+    }
+    return found && FillRecord(row, key, record);
+}
+
+bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
+    if (key < 1) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT tl_line FROM %svx_tem_line WHERE tl_obj_key = %d ORDER BY tl_line_no ASC%s",
+               MetaSchema.GetString(), key, MetaTerminator.GetString());
+    MetaStatement statement(*meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn line(ColumnWidth::LongText + 1);
+    statement.Bind(1, line);
+    code.Empty();
+    return ReadRows(statement, sql, "Attempt to find the template code has failed!\n",
+                    "Attempt to read template code has failed!\n", [&] {
+                        CString text = line.Value();
+                        code += text.TrimRight() + "\n";
+                    });
+}
+
+TemplatePointer CVxlTemplateCom::CreateFromKey(CVxlMetaCom* meta, int key) {
+    structVxlTemplate record;
+    if (key < 1 || !ReadRecord(meta, key, record)) {
+        return nullptr;
+    }
+    return std::make_unique<CVxlTemplateCom>(meta, record);
+}
+
+bool CVxlTemplateCom::FindByName(CVxlMetaCom* meta, const CString& pattern, const std::set<int>& databaseTypes,
+                                 std::vector<TemplatePointer>& found) {
+    CString list;
+    if (!found.empty() || !DatabaseTypeList(databaseTypes, list)) {
+        return false;
+    }
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT th_obj_key FROM %svx_tem_header INNER JOIN %svx_table_attributes "
+               "ON ta_obj_key = th_obj_key AND ta_type = 'F'",
+               schema, schema);
+    if (!list.IsEmpty()) {
+        sql.AppendFormat(" AND ta_val_1 IN (%s)", list.GetString());
+    }
+    sql.AppendFormat(" WHERE th_name LIKE %s ORDER BY th_name%s", SqlTextLiteral(pattern).GetString(),
+                     MetaTerminator.GetString());
+    return AppendFoundTemplates(meta, sql, found);
+}
+
+bool CVxlTemplateCom::FindByScriptLanguages(CVxlMetaCom* meta, const std::set<OperationType>& languages,
+                                            const std::set<int>& databaseTypes,
+                                            std::vector<TemplatePointer>& found) {
+    CString list;
+    if (!found.empty() || languages.contains(OperationType::None()) || !DatabaseTypeList(databaseTypes, list)) {
+        return false;
+    }
+    if (languages.empty()) {
+        return true;
+    }
+    CString conditions;
+    for (const OperationType& language : languages) {
+        conditions.AppendFormat("%sth_type = '%c' AND ", conditions.IsEmpty() ? "" : " OR ", language.code);
+        if (language.IsUserDefined()) {
+            conditions.AppendFormat("th_script_language_key = %d", language.key);
+        } else {
+            conditions += "COALESCE(th_script_language_key,0) = 0";
+        }
+    }
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT th_obj_key FROM %svx_tem_header ", schema);
+    if (!list.IsEmpty()) {
+        sql.AppendFormat("INNER JOIN %svx_table_attributes ON ta_obj_key = th_obj_key AND ta_type = 'F' "
+                         "AND ta_val_1 IN (%s)",
+                         schema, list.GetString());
+    }
+    sql.AppendFormat(" WHERE (%s) ORDER BY th_name%s", conditions.GetString(), MetaTerminator.GetString());
+    return AppendFoundTemplates(meta, sql, found);
+}
+
+}  // namespace Orlevant

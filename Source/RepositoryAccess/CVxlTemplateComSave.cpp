@@ -1,0 +1,205 @@
+// CVxlTemplateCom: storing a template's changes and deleting a template with its rows.
+#include "CodeSaveStatements.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "TransactionalWrite.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlDialectMacros.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant {
+
+namespace {
+
+constexpr int kTemplateCode = 4;
+// Deletes that find no row are no failure.
+constexpr MetaCheck kDeleteCheck{.ignoreNative100 = true};
+// The row deletes after the object row: each runs even when one before it failed.
+constexpr MetaCheck kRowDeleteCheck{.releaseOnError = false, .ignoreNative100 = true};
+
+// Runs sql on statement and closes its cursor for the next one.
+bool Run(MetaStatement& statement, const CString& sql, const CString& failure, const MetaCheck& check = {}) {
+    if (!statement.Execute(sql, failure, check)) {
+        return false;
+    }
+    statement.Reset();
+    return true;
+}
+
+}  // namespace
+
+bool CVxlTemplateCom::Save() {
+    if (!changed_ && !codeChanged_) {
+        return true;
+    }
+    if (record_.readOnly || (record_.scriptLanguage == OperationType::None() && record_.templateType == 0) ||
+        record_.name.IsEmpty()) {
+        return false;
+    }
+    // Header, attribute row and lines are stored together or not at all: a failure
+    // leaves the old rows in place and a new template unwritten, so a retry starts
+    // from a clean repository.
+    if (!RunInTransaction(*meta_, "Attempt to save the template has failed!\n",
+                          [this](MetaStatement& statement) { return WriteChanges(statement); })) {
+        return false;
+    }
+    isNew_ = false;
+    changed_ = false;
+    codeChanged_ = false;
+    return true;
+}
+
+bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
+    const char* schema = MetaSchema.GetString();
+    const char* terminator = MetaTerminator.GetString();
+    CString sql;
+    if (isNew_ || changed_) {
+        sql.Format("UPDATE %svx_obj_object SET oo_name = %s WHERE oo_obj_key = %d%s", schema,
+                   SqlTextLiteral(record_.name).GetString(), record_.key, terminator);
+        if (!Run(statement, sql, "Attempt to update template main record has failed!\n")) {
+            return false;
+        }
+    }
+    if (isNew_) {
+        if (!InsertHeader(statement)) {
+            return false;
+        }
+    } else {
+        if (changed_ && !UpdateHeader(statement)) {
+            return false;
+        }
+        if (codeChanged_) {
+            sql.Format("DELETE FROM %svx_tem_line WHERE tl_obj_key = %d%s", schema, record_.key, terminator);
+            if (!Run(statement, sql, "Attempt to delete template line records has failed!\n")) {
+                return false;
+            }
+        }
+    }
+    if (codeChanged_ && !code_.IsEmpty()) {
+        return WriteCodeLines(statement, record_.key, code_, *CodeLineTableOf(kTemplateCode));
+    }
+    return true;
+}
+
+bool CVxlTemplateCom::InsertHeader(MetaStatement& statement) {
+    CString columns = "th_obj_key, th_name, th_purpose, th_type, th_created, th_updated, th_author";
+    CString values;
+    values.Format("%d,%s,%s,'%c',%s,%s", record_.key, SqlTextLiteral(record_.name).GetString(),
+                  SqlTextLiteral(record_.purpose).GetString(), TypeCharacter(),
+                  TranslateSqlDialectMacros("%VXNOW%,%VXNULL(timestamp)%", RepositoryDatabaseType).GetString(),
+                  SqlTextLiteral(record_.author).GetString());
+    if (record_.userKey != 0) {
+        columns += ", th_user_key";
+        values.AppendFormat(",%d", record_.userKey);
+    }
+    if (!record_.status.IsEmpty()) {
+        columns += ", th_status";
+        values += "," + SqlTextLiteral(record_.status);
+    }
+    if (record_.scriptLanguage.IsUserDefined()) {
+        columns += ", th_script_language_key";
+        values.AppendFormat(",%d", record_.scriptLanguage.key);
+    }
+    const char* schema = MetaSchema.GetString();
+    const char* terminator = MetaTerminator.GetString();
+    CString sql;
+    sql.Format("INSERT INTO %svx_tem_header (%s) VALUES (%s)%s", schema, columns.GetString(), values.GetString(),
+               terminator);
+    if (!Run(statement, sql, "Attempt to insert template header record has failed!\n")) {
+        return false;
+    }
+    sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (%d,'F','%c',%d)%s",
+               schema, record_.key, record_.readOnly ? 'R' : 'W', record_.databaseType, terminator);
+    return Run(statement, sql, "Attempt to insert template attributes record has failed!\n");
+}
+
+bool CVxlTemplateCom::UpdateHeader(MetaStatement& statement) {
+    const char* schema = MetaSchema.GetString();
+    const char* terminator = MetaTerminator.GetString();
+    CString sql;
+    sql.Format("UPDATE %svx_tem_header SET th_purpose = %s, th_author = %s, th_name = %s, th_updated = %s, "
+               "th_type = '%c'",
+               schema, SqlTextLiteral(record_.purpose).GetString(), SqlTextLiteral(record_.author).GetString(),
+               SqlTextLiteral(record_.name).GetString(),
+               TranslateSqlDialectMacros("%VXNOW%", RepositoryDatabaseType).GetString(), TypeCharacter());
+    if (record_.userKey != 0) {
+        sql.AppendFormat(", th_user_key = %d", record_.userKey);
+    } else {
+        sql += ", th_user_key = NULL";
+    }
+    sql += record_.status.IsEmpty() ? CString(", th_status = NULL") : ", th_status = " + SqlTextLiteral(record_.status);
+    if (record_.scriptLanguage.IsUserDefined()) {
+        sql.AppendFormat(", th_script_language_key = %d", record_.scriptLanguage.key);
+    } else {
+        sql += ", th_script_language_key = NULL";
+    }
+    sql.AppendFormat(" WHERE th_obj_key = %d%s", record_.key, terminator);
+    if (!Run(statement, sql, "Attempt to update template header record has failed!\n")) {
+        return false;
+    }
+    if (record_.templateType != 0) {
+        return true;
+    }
+    // An 'F' row that does not exist stays missing: the update changes no row.
+    sql.Format("UPDATE %svx_table_attributes SET ta_ind_1 = '%c', ta_val_1 = %d WHERE ta_type = 'F' AND "
+               "ta_obj_key = %d%s",
+               schema, record_.readOnly ? 'R' : 'W', record_.databaseType, record_.key, terminator);
+    return Run(statement, sql, "Attempt to update template attributes record has failed!\n", kDeleteCheck);
+}
+
+int CVxlTemplateCom::Delete(bool force) {
+    constexpr int kDeleted = 0;
+    constexpr int kInUse = 1;
+    constexpr int kFailed = 2;
+    if (record_.readOnly) {
+        return kFailed;
+    }
+    if (isNew_) {
+        changed_ = false;
+        codeChanged_ = false;
+        return kDeleted;
+    }
+    TemplateLinkSet links;
+    if (!GetTemplateLinks(links)) {
+        return kFailed;
+    }
+    if (!links.empty() && (!force || !UnlinkEverywhere(links))) {
+        return force ? kFailed : kInUse;
+    }
+    MetaStatement statement(*meta_);
+    if (!statement.Acquired()) {
+        return kFailed;
+    }
+    const char* schema = MetaSchema.GetString();
+    const char* terminator = MetaTerminator.GetString();
+    CString sql;
+    sql.Format("DELETE FROM %svx_obj_object WHERE oo_obj_key = %d%s", schema, record_.key, terminator);
+    if (!Run(statement, sql, "Attempt to delete template main record has failed!\n", kDeleteCheck)) {
+        return kFailed;
+    }
+    struct RowDelete {
+        const char* fragment;
+        const char* failure;
+    };
+    const RowDelete deletes[] = {
+        {"vx_tem_header WHERE th_obj_key = ", "Attempt to delete template header record has failed!\n"},
+        {"vx_table_attributes WHERE ta_obj_key = ", "Attempt to delete template attributes record has failed!\n"},
+        {"vx_tem_line WHERE tl_obj_key = ", "Attempt to delete template line records has failed!\n"},
+        {"vx_dbc_default_template WHERE ddt_template_key = ",
+         "Attempt to delete template connection default records has failed!\n"},
+    };
+    bool allDeleted = true;
+    for (const RowDelete& rowDelete : deletes) {
+        sql.Format("DELETE FROM %s%s%d%s", schema, rowDelete.fragment, record_.key, terminator);
+        if (!statement.Execute(sql, rowDelete.failure, kRowDeleteCheck)) {
+            allDeleted = false;
+        }
+        statement.Reset();
+    }
+    changed_ = false;
+    codeChanged_ = false;
+    return allDeleted ? kDeleted : kFailed;
+}
+
+}  // namespace Orlevant

@@ -1,0 +1,234 @@
+// Template links on real repositories: stored pairs, source mappings, users of a template.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "TestRepository.h"
+
+namespace {
+
+using Orlevant::CVxlTemplateCom;
+using Orlevant::MakeTemplateUsage;
+using Orlevant::TemplateLinkEntry;
+using Orlevant::TemplateLinkSet;
+using Orlevant::TemplateObjectLinks;
+using Orlevant::TemplatePointer;
+using Orlevant::TemplateUsage;
+using VxlTest::Row;
+
+constexpr int kTableType = 5;
+constexpr int kIndexType = 10;
+constexpr int kConnectionType = 11;
+constexpr int kMappingType = 69;
+
+constexpr int kTable = 8351;
+constexpr int kOtherTable = 8352;
+constexpr int kConnection = 8353;
+constexpr int kMapping = 8354;
+constexpr int kTemplate = 8361;
+constexpr int kOtherTemplate = 8362;
+
+TemplateUsage ObjectUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
+TemplateUsage DefaultUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindDefaultTemplate); }
+
+class TemplateLinksTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
+                    "(8351, 'LINKED_TABLE', 5), (8352, 'OTHER_TABLE', 5), (8353, 'LINKED_CONNECTION', 11)");
+        db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
+                    "VALUES (8354, 8351, 'LINKED_MAPPING')");
+        for (const int key : {kTemplate, kOtherTemplate}) {
+            const std::string k = std::to_string(key);
+            db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" + k + ", 'T" + k +
+                        "', 4)");
+            db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (" + k + ", 'T" + k +
+                        "', '6')");
+        }
+    }
+    void TearDown() override {
+        db->Execute("DROP INDEX IF EXISTS vx_test_link_clash");
+        Cleanup();
+    }
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8350 AND 8399");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8350 AND 8399");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8350 AND 8399");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 8354");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 8354");
+    }
+    bool IsPostgreSql() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
+
+    std::vector<Row> LinkRow(int key) {
+        return db->Query("SELECT ta_ind_1, ta_val_1, ta_ind_2, ta_val_2, ta_ind_3, ta_val_3, ta_ind_4 "
+                         "FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = " +
+                         std::to_string(key));
+    }
+    TemplateObjectLinks Read(int key, int type) {
+        TemplateObjectLinks links;
+        EXPECT_TRUE(CVxlTemplateCom::ReadTemplateLinks(&meta, key, type, links)) << meta.lastError.str();
+        return links;
+    }
+
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    CVxlMetaCom meta;
+};
+
+TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1, ta_ind_2, ta_val_2, "
+                "ta_ind_3, ta_val_3, ta_ind_12, ta_val_12) VALUES (8351, 'L', '3', 8361, '6', 8362, '7', NULL, "
+                "'8', 8362)");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                "VALUES (8353, 'L', '3', 8361)");
+    db->Execute("INSERT INTO vx_source_mapping_att (sma_source_mapping_key, sma_update_template_key, "
+                "sma_custom_template_key) VALUES (8354, 0, 8362)");
+    // '6' is no usage of a table and '7' has no template: both are skipped.
+    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate},
+                                                             {ObjectUsage(L'8'), kOtherTemplate}}));
+    EXPECT_EQ(Read(kConnection, kConnectionType), (TemplateObjectLinks{{DefaultUsage(L'3'), kTemplate}}));
+    EXPECT_EQ(Read(kMapping, kMappingType), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
+    // An index holds no links of its own: nothing is read.
+    EXPECT_TRUE(Read(kTable, kIndexType).empty());
+    TemplateObjectLinks links;
+    EXPECT_FALSE(CVxlTemplateCom::ReadTemplateLinks(&meta, 0, kTableType, links));
+
+    const TemplatePointer found = CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, ObjectUsage(L'3'));
+    ASSERT_TRUE(found) << meta.lastError.str();
+    EXPECT_EQ(found->GetKey(), kTemplate);
+    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, DefaultUsage(L'3')));
+    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, TemplateUsage{}));
+
+    // Every user of the template is listed with its usage.
+    const TemplatePointer used = CVxlTemplateCom::CreateFromKey(&meta, kOtherTemplate);
+    ASSERT_TRUE(used);
+    TemplateLinkSet users;
+    ASSERT_TRUE(used->GetTemplateLinks(users)) << meta.lastError.str();
+    EXPECT_EQ(users.size(), 2u);
+    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'8'), kTableType, kTable}));
+    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'2'), kMappingType, kMapping}));
+    EXPECT_FALSE(used->GetTemplateLinks(users));
+}
+
+TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                "VALUES (8351, 'L', '9', 8361)");
+    const TemplateObjectLinks links{
+        {ObjectUsage(L'8'), kTemplate}, {ObjectUsage(L'1'), kOtherTemplate}, {ObjectUsage(L'3'), kTemplate}};
+    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+    EXPECT_EQ(LinkRow(kTable),
+              (std::vector<Row>{{"1", "8362", "3", "8361", "8", "8361", std::nullopt}}));
+    EXPECT_EQ(Read(kTable, kTableType), links);
+
+    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, {}));
+    EXPECT_TRUE(LinkRow(kTable).empty());
+    EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, 0, kTableType, links));
+    // A source mapping holds only its two procedure templates; nothing is run.
+    meta.lastError = "untouched";
+    EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, kMapping, kMappingType, {{ObjectUsage(L'3'), 1}}));
+    EXPECT_EQ(meta.lastError, "untouched");
+}
+
+TEST_P(TemplateLinksTest, AFailedRewriteKeepsTheOldLinks) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                "VALUES (8351, 'L', '3', 8361)");
+    // Another object's row already holds the value the new row would: the insert fails.
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (8352, 'X', 8362)");
+    db->Execute("CREATE UNIQUE INDEX vx_test_link_clash ON vx_table_attributes (ta_val_1) "
+                "WHERE ta_obj_key IN (8351, 8352)");
+    EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kOtherTemplate));
+    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"3", "8361", std::nullopt, std::nullopt, std::nullopt,
+                                                  std::nullopt, std::nullopt}}));
+}
+
+TEST_P(TemplateLinksTest, SettingLinksRelinksAndUnlinksATemplate) {
+    std::unique_ptr<structVxlTemplate> linked;
+    // A template that cannot be read is not linked.
+    EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), 8399, &linked));
+    EXPECT_TRUE(LinkRow(kTable).empty());
+
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked))
+        << meta.lastError.str();
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->key, kTemplate);
+    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate}}));
+
+    // The same template again writes nothing and leaves the out record alone.
+    linked.reset();
+    db->Execute("UPDATE vx_table_attributes SET ta_ind_2 = '9', ta_val_2 = 8362 WHERE ta_obj_key = 8351");
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked));
+    EXPECT_FALSE(linked);
+    EXPECT_EQ(LinkRow(kTable).at(0).at(2), "9");
+
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kOtherTemplate, &linked));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->key, kOtherTemplate);
+    EXPECT_EQ(Read(kTable, kTableType),
+              (TemplateObjectLinks{{ObjectUsage(L'3'), kOtherTemplate}, {ObjectUsage(L'9'), kOtherTemplate}}));
+
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), 0, &linked));
+    EXPECT_FALSE(linked);
+    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
+
+    // Removing needs exactly the held template.
+    TemplateObjectLinks links = Read(kTable, kTableType);
+    ASSERT_TRUE(CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, {ObjectUsage(L'9'), kTemplate}));
+    EXPECT_EQ(links.size(), 1u);
+    ASSERT_TRUE(
+        CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, {ObjectUsage(L'9'), kOtherTemplate}));
+    EXPECT_TRUE(LinkRow(kTable).empty());
+
+    for (const auto& [key, usage, templateKey] : {std::tuple{0, ObjectUsage(L'3'), kTemplate},
+                                                  std::tuple{kTable, TemplateUsage{}, kTemplate},
+                                                  std::tuple{kTable, ObjectUsage(L'3'), -1}}) {
+        EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, key, kTableType, usage, templateKey));
+    }
+}
+
+TEST_P(TemplateLinksTest, SourceMappingsKeepTheirTemplatesInTheirAttributeRow) {
+    if (!IsPostgreSql()) {
+        // SQLite has no MERGE: the failure comes back through the central check.
+        EXPECT_FALSE(
+            CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), kTemplate));
+        EXPECT_EQ(meta.lastError.Left(50), "Attempt to update template link record has failed!");
+        return;
+    }
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), kTemplate))
+        << meta.lastError.str();
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'2'), kOtherTemplate))
+        << meta.lastError.str();
+    EXPECT_EQ(db->Query("SELECT sma_update_template_key, sma_custom_template_key FROM vx_source_mapping_att "
+                        "WHERE sma_source_mapping_key = 8354"),
+              (std::vector<Row>{{"8361", "8362"}}));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), 0));
+    EXPECT_EQ(Read(kMapping, kMappingType), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
+}
+
+TEST_P(TemplateLinksTest, DeletingAUsedTemplateNeedsForceAndUnlinksItFirst) {
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'9'), kOtherTemplate));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kConnection, kConnectionType, DefaultUsage(L'4'), kTemplate));
+    TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Delete(false), 1);
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = 8361"), "1");
+
+    EXPECT_EQ(item->Delete(true), 0) << meta.lastError.str();
+    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
+    EXPECT_TRUE(Read(kConnection, kConnectionType).empty());
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = 8361"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TemplateLinksTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace
