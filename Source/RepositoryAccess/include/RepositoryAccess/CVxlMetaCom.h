@@ -3,6 +3,7 @@
 
 #include <sql.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -43,6 +44,9 @@
 
 namespace Orlevant::TemplateEngine {
 class ClientSupport;
+}
+namespace Orlevant::QRA {
+class Client;
 }
 namespace Orlevant::TargetAccess {
 class TargetConnectionServices;
@@ -860,6 +864,34 @@ public:
     bool CopyHierarchiesToTargets(int objectKey, int objectType, int& count, std::vector<CString>& sourceTables);
     // ---- end of hierarchies and hierarchy copy ------------------------------------------
 
+    // ---- QRA operations ---------------------------------------------------------------
+    // A client for the connection's QRA service, signed with the repository's latest
+    // shared secret when withAuthentication is set. Throws Orlevant::QRA::LastErrorException
+    // with the attribute reader's text, "QRA not configured" (no host) or the secret
+    // lookup's text; throws web::uri_exception for a host that forms no URI.
+    Orlevant::QRA::Client CreateQraClient(int connectionKey, bool withAuthentication);
+    // Each QRA method answers false with the failure's text in error (or message)
+    // and never throws; nothing is sent when the settings or the secret are missing.
+    // The DDL methods replace ddl with the service's statements only on success.
+    bool GetQraCommentDdl(int connectionKey, int objectKey, CString& error, std::vector<CString>& ddl);
+    bool GetQraCreateDdl(int connectionKey, int objectKey, bool tokens, bool columnsOnly, CString& error,
+                         std::vector<CString>& ddl);
+    bool GetQraDropDdl(int connectionKey, int objectKey, CString& error, std::vector<CString>& ddl);
+    bool GetQraTruncateDdl(int connectionKey, int objectKey, CString& error, std::vector<CString>& ddl);
+    // Runs the task to its end, polling while it is pending or running; true only
+    // when it completed. Appends the last reply's message lines; an "E" message's
+    // text becomes error.
+    bool RunQraJob(int connectionKey, int objectKey, CString& error, std::vector<CString>& lines,
+                   std::int32_t actionType);
+    // As RunQraJob without lines; on false statusText and resultCode are "E" and
+    // message holds "QRA operation failed." or the failure's text.
+    bool RunQraJobWithStatus(int connectionKey, int objectKey, std::int32_t actionType, std::int32_t sequenceId,
+                             std::int32_t taskId, CString& statusText, CString& resultCode, CString& message);
+    bool GetQraVersion(int connectionKey, CString& version, CString& build, CString& error);
+    // The wait between two polls of a QRA task; tests shorten it.
+    std::chrono::milliseconds qraPollInterval{1000};
+    // ---- end of QRA operations ------------------------------------------------------------
+
 private:
     bool ConnectMetaSlot(int slot);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
@@ -872,6 +904,10 @@ private:
                             const CString& insertMessage, bool testOnly);
     bool RunMetaAdminWrite(MetaStatement& statement, const CString& sql, const CString& message, bool testOnly);
 };
+
+// The row count that a QRA task's lines report (the last line with "Retrieved ",
+// "Exported " or "Map output records=" wins); -1 when none does.
+std::int32_t GetQraJobRowCount(const std::vector<CString>& lines);
 
 // Connects once to a data source and tells the database it opens in; the empty
 // text on any failure. Nothing stays allocated.

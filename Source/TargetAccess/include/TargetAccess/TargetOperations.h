@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Platform/Mfc/CArrays.h"
@@ -24,6 +25,8 @@ struct OdbcSlotView;
 }
 
 namespace Orlevant::TargetAccess {
+
+struct HeldTarget;
 
 constexpr int TargetPoolSize = 11;
 // The key of a slot that holds no connection; any negative key marks a free slot.
@@ -138,6 +141,40 @@ public:
     bool CreateSqlServerPartitions(const structVxlObject& object, const structVxlStorage& storage, bool execute);
     // ---- end of partitions --------------------------------------------------------
 
+    // ---- QRA delegation of target DDL ----------------------------------------------
+    // The QRA operations of the repository core with lastError as their error text;
+    // a failure's non-empty text and every message line of a job go to the statement
+    // log. RunQraJobAndLog: true only when the service's task completed. The DDL
+    // operations use the object's connection and log no statements themselves.
+    bool RunQraJobAndLog(int connectKey, int objectKey, int actionType);
+    bool GetQraCommentDdlAndLog(const structVxlObject& object, int objectKey, std::vector<CString>& statements);
+    bool GetQraCreateDdlAndLog(const structVxlObject& object, int objectKey, bool tokens, bool columnsOnly,
+                               std::vector<CString>& statements);
+    bool GetQraDropDdlAndLog(const structVxlObject& object, int objectKey, std::vector<CString>& statements);
+    bool GetQraTruncateDdlAndLog(const structVxlObject& object, int objectKey, std::vector<CString>& statements);
+    // ---- end of QRA delegation of target DDL ---------------------------------------
+
+    // ---- Table existence, row count, drop and truncate -----------------------------
+    // Sets object.existsInTarget (1 exists, 0 not) unless it is known already; false
+    // when the test itself failed (lastError tells, relational failures reported).
+    bool CheckTableExists(structVxlObject& object);
+    // The table's rows; -1 on any failure, for Tabular targets and for a table known
+    // not to exist.
+    int GetRowCount(structVxlObject object);
+    // Without execute only the statements are logged. A table known not to exist is
+    // success with "<type> <name> does not exist." left in lastError.
+    bool DropTable(structVxlObject& object, bool execute);
+    bool TruncateTable(structVxlObject object, CString option, bool execute);
+    // The load table's truncate ("T"), pre-statement ("E") or both ("B"); false with
+    // the context's code -2 and its message when a step fails.
+    bool PerformPreLoadAction(structVxlObject object, structVxlTaskContext& context, CString actionCode,
+                              CString preStatement, CString truncateOption);
+    // Teradata only: true when the table is being loaded (native error -2652).
+    bool IsTableLoaded(const structVxlObject& object);
+    // Replaces the current name in the object's qualified names; returns the new name.
+    CString SetObjectTableName(structVxlObject& object, CString newName);
+    // ---- end of table existence, row count, drop and truncate ----------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -181,6 +218,29 @@ private:
     bool CallWithResultRow(structVxlProcedureInfo procedure, structVxlTaskContext& context);
     bool ReadNetezzaProcedureArguments(structVxlProcedureInfo& procedure, bool& exists);
     // ---- end of procedures and SQL blocks -----------------------------------------
+    // ---- QRA delegation of target DDL ----------------------------------------------
+    bool LoggedQraResult(bool succeeded);
+    void LogQraError();
+    // ---- Table existence, row count, drop and truncate -----------------------------
+    // The tool's result code 1 or -1 for the action; nothing when the target cannot
+    // be read ("Failed to get target info") or the run gave anything else (reported).
+    // reportAnswer: report a run that gave 1 or -1 too.
+    std::optional<int> RunTabularTool(structVxlObject& object, const char* action, bool reportAnswer);
+    bool RunTabularTableAction(structVxlObject& object, const char* action);
+    // Executes sql on the held statement and fetches once: SQL_NO_DATA, a success,
+    // or SQL_ERROR once a failure has been reported with message.
+    SQLRETURN ExecuteAndFetchOnce(const HeldTarget& held, const CString& sql, const CString& message);
+    bool CheckRelationalTableExists(structVxlObject& object);
+    bool CheckHiveTableExists(structVxlObject& object);
+    bool CheckTableAnswersSelect(structVxlObject& object);
+    // The custom type's statement of the connection attribute that pick chooses,
+    // prepared for the object; false with lastError set when the connection cannot be read.
+    bool CustomAttributeStatement(const structVxlObject& object, CString structVxlConnectionAttributes::*pick,
+                                  CString& statement);
+    bool AppendOraclePurge(const structVxlObject& object, CString& statement);
+    bool RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
+                             const CString& message);
+    // ---- end of table existence, row count, drop and truncate ----------------------
 };
 
 }  // namespace Orlevant::TargetAccess

@@ -1,0 +1,200 @@
+// Dropping and emptying an object's table on its target, by type: SQL, QRA service or tabular tool.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "TargetAccess/VxlTabLauncher.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Action types of the QRA service's tasks.
+constexpr int kQraDropAction = 1;
+constexpr int kQraTruncateAction = 19;
+
+CString BuiltInTruncate(const structVxlObject& object, const CString& option) {
+    switch (object.effectiveDbType) {
+    case DbDb2: return "DELETE FROM " + object.qualifiedName + " ";
+    case DbTeradata: return "DELETE FROM " + object.qualifiedName + " ALL";
+    default: return "TRUNCATE TABLE " + object.sqlName + " " + option;
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
+    ClearDiagnostics();
+    if (!CheckTableExists(object)) {
+        return false;
+    }
+    if (object.existsInTarget == 0 && execute) {
+        lastError.Format("%s %s does not exist.", object.typeName.GetString(), object.qualifiedName.GetString());
+        return true;
+    }
+    const int dbType = object.effectiveDbType;
+    if (dbType == DbTabular) {
+        return RunTabularTableAction(object, "--drop-table");
+    }
+    if (dbType == DbHive) {
+        if (execute) {
+            if (!RunQraJobAndLog(object.connectKey, object.objKey, kQraDropAction)) {
+                return false;
+            }
+        } else {
+            std::vector<CString> statements;
+            if (!GetQraDropDdlAndLog(object, object.objKey, statements)) {
+                return false;
+            }
+            for (const CString& statement : statements) {
+                statementLog += statement + statementSeparator;
+            }
+        }
+    } else {
+        if (dbType == DbOracle && IsObjectType(object.objType, ObjectType::Aggregate)) {
+            const CString viewDrop = "DROP MATERIALIZED VIEW " + object.sqlName + " " + object.terminator;
+            statementLog += viewDrop + statementSeparator;
+            HeldTarget held;
+            if (execute && TakeTarget(*this, object.connectKey, held)) {
+                // A missing materialized view is no reason to keep the table.
+                if (!SQL_SUCCEEDED(ExecuteSql(held.statement, viewDrop))) {
+                    view->SetCaption(viewDrop);
+                }
+                FreeTargetStatement(held.slot);
+            }
+        }
+        CString sql;
+        if (dbType == DbCustom && !CustomAttributeStatement(object, &structVxlConnectionAttributes::dropTableSql, sql)) {
+            return false;
+        }
+        if (sql.IsEmpty()) {
+            sql = "DROP TABLE " + object.sqlName;
+            if (dbType == DbGreenplum) {
+                sql += " CASCADE";
+            }
+            if (dbType == DbOracle && !AppendOraclePurge(object, sql)) {
+                return false;
+            }
+        }
+        sql += object.terminator;
+        statementLog += sql + statementSeparator;
+        if (execute && !RunLoggedStatements(object, {sql}, "Drop failed!\n")) {
+            return false;
+        }
+    }
+    if (execute) {
+        object.existsInTarget = 0;
+    }
+    return true;
+}
+
+bool TargetOperations::TruncateTable(structVxlObject object, CString option, bool execute) {
+    ClearDiagnostics();
+    const int dbType = object.effectiveDbType;
+    if (dbType == DbTabular) {
+        return RunTabularTableAction(object, "--truncate-table");
+    }
+    std::vector<CString> statements;
+    if (dbType == DbHive) {
+        if (execute) {
+            return RunQraJobAndLog(object.connectKey, object.objKey, kQraTruncateAction);
+        }
+        if (!repositoryAccess->GetQraTruncateDdl(object.connectKey, object.objKey, lastError, statements)) {
+            LogQraError();
+            return false;
+        }
+    } else {
+        CString sql;
+        if (dbType == DbCustom && !CustomAttributeStatement(object, &structVxlConnectionAttributes::truncateSql, sql)) {
+            return false;
+        }
+        if (sql.IsEmpty()) {
+            sql = BuiltInTruncate(object, option);
+        }
+        statements.push_back(sql + object.terminator);
+    }
+    for (const CString& statement : statements) {
+        statementLog += statement + statementSeparator;
+    }
+    return !execute || RunLoggedStatements(object, statements, "Truncate failed!\n");
+}
+
+std::optional<int> TargetOperations::RunTabularTool(structVxlObject& object, const char* action, bool reportAnswer) {
+    structVxlTarget target;
+    target.targetKey = object.targetKey;
+    if (!repositoryAccess->GetTarget(target)) {
+        lastError = "Failed to get target info";
+        return std::nullopt;
+    }
+    VxlTabLauncher launcher = MakeTabularLauncher(&object, &target);
+    const int runResult = launcher.Run(action, TabularRunTimeoutMs);
+    // A result code of -1 means there was nothing to do: no table to drop, test or empty.
+    const bool answered = runResult == TabularRunDone && (launcher.resultCode == 1 || launcher.resultCode == -1);
+    if (!answered || reportAnswer) {
+        ReportTabularResult(runResult, launcher);
+    }
+    return answered ? std::optional<int>(launcher.resultCode) : std::nullopt;
+}
+
+bool TargetOperations::RunTabularTableAction(structVxlObject& object, const char* action) {
+    if (!RunTabularTool(object, action, true)) {
+        return false;
+    }
+    object.existsInTarget = 0;
+    return true;
+}
+
+// Oracle 10 and later keep a dropped table in the recycle bin unless told to purge it.
+bool TargetOperations::AppendOraclePurge(const structVxlObject& object, CString& statement) {
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    CString version = slotDbmsVersion[held.slot];
+    version.MakeUpper();
+    if (version.Find("ORACLE8") < 0 && version.Find("ORACLE9") < 0) {
+        statement += " PURGE";
+    }
+    return true;
+}
+
+bool TargetOperations::RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
+                                           const CString& message) {
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    for (const CString& statement : statements) {
+        caption = statement;
+        lastRetCode = ExecuteSql(held.statement, statement);
+        if (ReportOdbcError(held.slot, lastRetCode, statement, message, true, true, true, true, true)) {
+            return false;
+        }
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+bool TargetOperations::CustomAttributeStatement(const structVxlObject& object,
+                                                CString structVxlConnectionAttributes::*pick, CString& statement) {
+    structVxlConnection connection;
+    connection.connectKey = object.connectKey;
+    if (!repositoryAccess->GetConnection(connection, true)) {
+        lastError = "Failed to retrieve Connection info.";
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    statement = connection.attributes.*pick;
+    if (!statement.IsEmpty()) {
+        statement = repositoryAccess->SubstituteParameters(repositoryAccess->StripSqlComments(statement));
+        repositoryAccess->StringSubstitutions(object, statement, false);
+    }
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

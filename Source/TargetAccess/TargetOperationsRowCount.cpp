@@ -1,0 +1,134 @@
+// Row counts of target tables, the pre-load action of load tables and renaming an object's table.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Teradata's native error for a table that a load utility holds.
+constexpr SQLINTEGER kTeradataTableBeingLoaded = -2652;
+
+// Kinds of the view's action results.
+constexpr int kActionReported = 2;
+constexpr int kActionWarning = 4;
+
+}  // namespace
+
+int TargetOperations::GetRowCount(structVxlObject object) {
+    ClearDiagnostics();
+    if (object.effectiveDbType == DbTabular || object.existsInTarget == 0) {
+        return -1;
+    }
+    CString sql;
+    if (object.effectiveDbType == DbCustom &&
+        !CustomAttributeStatement(object, &structVxlConnectionAttributes::rowCountSql, sql)) {
+        return -1;
+    }
+    if (sql.IsEmpty()) {
+        sql = "SELECT COUNT(1) FROM " + object.qualifiedName + " " + object.terminator;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return -1;
+    }
+    SQLINTEGER count = 0;
+    SQLLEN indicator = 0;
+    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, sizeof count, &indicator);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, "Attempt to count rows has failed!\n");
+    if (fetched == SQL_ERROR) {
+        return -1;
+    }
+    if (fetched == SQL_NO_DATA) {
+        FreeTargetStatement(held.slot);
+        return -1;
+    }
+    FreeTargetStatement(held.slot);
+    return indicator == SQL_NULL_DATA ? 0 : static_cast<int>(count);
+}
+
+bool TargetOperations::PerformPreLoadAction(structVxlObject object, structVxlTaskContext& context,
+                                            CString actionCode, CString preStatement, CString truncateOption) {
+    const char action = actionCode.IsEmpty() ? '\0' : actionCode.GetAt(0);
+    const auto report = [&](int kind, const CString& message) {
+        view->ReportActionResult(kind, object.objKey, object.name, "Load", message, message, context.extraValue);
+    };
+    if (action == 'T' || action == 'B') {
+        CString message;
+        if (IsTableLoaded(object)) {
+            message.Format("Truncate was not completed as table %s is being loaded. Do restart.\n",
+                           object.qualifiedName.GetString());
+            report(kActionWarning, message);
+        } else if (!TruncateTable(object, truncateOption, true)) {
+            context.resultCode = -2;
+            context.resultMessage = "Table Truncate Failed.\n";
+            return false;
+        } else {
+            message.Format("Truncated table %s. \n", object.qualifiedName.GetString());
+            report(kActionReported, message);
+        }
+    }
+    if (action == 'E' || action == 'B') {
+        preStatement.Trim();
+        if (preStatement.IsEmpty()) {
+            context.resultCode = -2;
+            context.resultMessage = "No Pre-SQL exists for load table!\n";
+            report(kActionReported, context.resultMessage);
+            return false;
+        }
+        if (!ExecuteSqlBlockForObject(object, preStatement, &context, true)) {
+            context.resultCode = -2;
+            context.resultMessage = "Attempt to execute Pre-SQL for load table has failed!\n";
+            report(kActionReported, context.resultMessage);
+            return false;
+        }
+        CString message;
+        message.Format("Table %s PreSQL Executed.\n", object.qualifiedName.GetString());
+        report(kActionReported, message);
+        const structVxlTaskContext& run = repositoryAccess->taskContext;
+        message.Format("Executed PreSQL %s.\n", preStatement.GetString());
+        view->WriteAuditMessage("I", run.jobName, run.taskName, run.sequence, message, "", "", run.taskKey,
+                                run.jobKey);
+    }
+    return true;
+}
+
+bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
+    if (object.effectiveDbType != DbTeradata) {
+        return false;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    struct FreeOnExit {
+        TargetOperations& operations;
+        int slot;
+        ~FreeOnExit() { operations.FreeTargetStatement(slot); }
+    } freeOnExit{*this, held.slot};
+    const CString sql = "SELECT TOP 1 1 FROM " + object.qualifiedName + object.terminator;
+    const SQLRETURN result = ExecuteSql(held.statement, sql);
+    if (SQL_SUCCEEDED(result)) {
+        return false;
+    }
+    SQLError(held.environment, held.connection, held.statement, reinterpret_cast<SQLCHAR*>(lastSqlState),
+             &lastNativeError, reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
+             &lastErrorMessageLength);
+    return lastNativeError == kTeradataTableBeingLoaded;
+}
+
+CString TargetOperations::SetObjectTableName(structVxlObject& object, CString newName) {
+    if (!object.name.IsEmpty()) {
+        object.qualifiedName.Replace(object.name, newName);
+        object.sqlName.Replace(object.name, newName);
+        object.schemaQualifiedName.Replace(object.name, newName);
+    }
+    object.name = newName;
+    return object.name;
+}
+
+}  // namespace Orlevant::TargetAccess

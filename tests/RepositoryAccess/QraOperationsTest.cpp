@@ -1,0 +1,255 @@
+// The repository core's QRA operations against the stand-in service, with settings and secret from a real repository.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QraRepositoryRows.h"
+#include "Services/QraClient.h"
+
+namespace {
+
+using Orlevant::Testing::ScriptedReply;
+using Orlevant::Testing::StandInQraService;
+using Orlevant::Testing::TaskStep;
+using VxlTest::DirectConnection;
+
+constexpr int kConnection = 8001;
+constexpr int kObject = 8002;
+
+ScriptedReply Statements(const std::string& body) {
+    ScriptedReply reply;
+    reply.body = body;
+    return reply;
+}
+
+std::vector<CString> Texts(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
+
+class QraOperationsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam());
+        VxlTest::RemoveQraRows(*db, kConnection);
+        VxlTest::StoreQraSecret(*db);
+        ASSERT_TRUE(VxlTest::PointAtService(meta, kConnection, service)) << meta.lastError.str();
+        meta.qraPollInterval = std::chrono::milliseconds(1);
+    }
+    void TearDown() override { VxlTest::RemoveQraRows(*db, kConnection); }
+
+    void StoreSettings(const structVxlQraConnectionSettings& settings) {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8001 AND ta_type = 'B'");
+        ASSERT_TRUE(meta.SetQraConnectionSettings(kConnection, settings)) << meta.lastError.str();
+    }
+
+    std::unique_ptr<DirectConnection> db;
+    StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    CVxlMetaCom meta;
+};
+
+TEST_P(QraOperationsTest, HadoopAttributesGiveTheServiceAddress) {
+    struct Case {
+        const char* name;
+        structVxlQraConnectionSettings settings;
+        std::string baseUri;
+        std::string relativeUri;
+    };
+    const std::vector<Case> cases = {
+        {"port and context default", {"h", "", "", ""}, "http://h:8080/", "/qra/rest/v1/x"},
+        {"port given", {"h", "8443", "", ""}, "http://h:8443/", "/qra/rest/v1/x"},
+        {"port without digits reads as 0", {"h", "abc", "", ""}, "http://h/", "/qra/rest/v1/x"},
+        {"leading blanks and digits", {"h", " 91x", "ctx", ""}, "http://h:91/", "/ctx/rest/v1/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSettings(c.settings);
+        for (const bool signedClient : {false, true}) {
+            const Orlevant::QRA::Client client = meta.CreateQraClient(kConnection, signedClient);
+            EXPECT_EQ(client.GetBaseUri().to_string(), c.baseUri);
+            EXPECT_EQ(client.GetRelativeUri("x").to_string(), c.relativeUri);
+        }
+    }
+}
+
+TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
+    struct Case {
+        const char* name;
+        const char* storedPairs;  // nullptr: none stored
+        bool withSecret;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"no host attribute", "CP_QRA_Port[VXH]8443[VXH]", true, "QRA not configured"},
+        {"empty host", "CP_QRA_Host[VXH][VXH]", true, "QRA not configured"},
+        {"no attributes at all", nullptr, true, "QRA not configured"},
+        {"malformed attributes", "CP_QRA_Host[VXH]127.0.0.1", false,
+         "Malformed Hadoop connection attributes; missing terminator following CP_QRA_Host'"},
+        {"no shared secret", "CP_QRA_Host[VXH]127.0.0.1[VXH]", false, "No shared secret found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxlTest::RemoveQraRows(*db, kConnection);
+        if (c.withSecret) {
+            VxlTest::StoreQraSecret(*db);
+        }
+        if (c.storedPairs != nullptr) {
+            db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (8001, "
+                                    "'B', '") + c.storedPairs + "')");
+        }
+        CString error;
+        std::vector<CString> ddl = Texts({"kept"});
+        EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ddl, Texts({"kept"}));
+        std::vector<CString> lines;
+        error.Empty();
+        EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+        EXPECT_EQ(error, c.error);
+        CString version, build;
+        error.Empty();
+        EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+// A host that forms no URI is a failure with its text, not an exception out of the repository core.
+TEST_P(QraOperationsTest, AHostThatFormsNoUriFailsWithItsText) {
+    StoreSettings({"bad host name", "", "", ""});
+    CString error;
+    std::vector<CString> ddl;
+    EXPECT_FALSE(meta.GetQraCreateDdl(kConnection, kObject, true, false, error, ddl));
+    EXPECT_FALSE(error.IsEmpty());
+}
+
+TEST_P(QraOperationsTest, DdlRepliesReplaceTheStatementsAndFailuresKeepThem) {
+    service.ScriptDdl(kObject, "CREATE", Statements(R"j(["CREATE TABLE a (x int)", "SET é", ";"])j"));
+    service.ScriptDdl(kObject, "COMMENT", Statements(R"j(["COMMENT ON a"])j"));
+    service.ScriptDdl(kObject, "TRUNCATE", Statements("[]"));
+    CString error = "before";
+    std::vector<CString> ddl = Texts({"old 1", "old 2"});
+    ASSERT_TRUE(meta.GetQraCreateDdl(kConnection, kObject, true, true, error, ddl)) << error.str();
+    EXPECT_EQ(ddl, Texts({"CREATE TABLE a (x int)", "SET é", ";"}));
+    EXPECT_EQ(error, "before");
+    EXPECT_EQ(service.Requests().back().uri.find("/qra/rest/v1/"), 0u);
+    ASSERT_TRUE(meta.GetQraCommentDdl(kConnection, kObject, error, ddl)) << error.str();
+    EXPECT_EQ(ddl, Texts({"COMMENT ON a"}));
+    ASSERT_TRUE(meta.GetQraTruncateDdl(kConnection, kObject, error, ddl)) << error.str();
+    EXPECT_TRUE(ddl.empty());
+
+    ddl = Texts({"kept"});
+    EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));  // no DROP script: 404
+    EXPECT_EQ(ddl, Texts({"kept"}));
+    EXPECT_GE(error.Find("Object 8002 not found"), 0) << error.str();
+}
+
+TEST_P(QraOperationsTest, JobsArePolledToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::vector<TaskStep> steps;
+        bool completed;
+        std::size_t requests;  // invoke plus polls
+    };
+    const std::vector<Case> cases = {
+        {"pending, running, completed", {{"P", {{"W", "queued"}}}, {"R", {}}, {"C", {{"I", "done"}}}}, true, 3},
+        {"completed at once", {{"C", {}}}, true, 1},
+        {"failed", {{"F", {}}}, false, 1},
+        {"running then error completion", {{"R", {}}, {"E", {}}}, false, 2},
+        {"unknown status letter", {{"P", {}}, {"X", {}}}, false, 2},
+        {"aborted", {{"G", {}}}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.ScriptTask(kObject, c.steps);
+        const std::size_t before = service.Requests().size();
+        CString error;
+        std::vector<CString> lines = Texts({"earlier"});
+        EXPECT_EQ(meta.RunQraJob(kConnection, kObject, error, lines, 19), c.completed);
+        EXPECT_EQ(service.Requests().size() - before, c.requests);
+        EXPECT_TRUE(error.IsEmpty()) << error.str();
+        // Lines come from the last reply only and are appended.
+        std::vector<CString> expected = Texts({"earlier"});
+        for (const auto& [status, text] : c.steps.back().messages) {
+            expected.push_back(("2026-12-13 01:00:00: [" + status + "] " + text).c_str());
+        }
+        EXPECT_EQ(lines, expected);
+    }
+    EXPECT_NE(service.Requests().front().body.find("\"actionType\":19"), std::string::npos)
+        << service.Requests().front().body;
+}
+
+TEST_P(QraOperationsTest, MessagesSplitIntoLinesAndAnErrorMessageBecomesTheError) {
+    service.ScriptTask(kObject, {{"F", {{"E", "first\n"}, {"W", "a\nb\n"}, {"E", "x\n\ny\r"}, {"W", ""}}}});
+    CString error = "untouched";
+    std::vector<CString> lines;
+    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_EQ(error, "x\n\ny\r");  // the later "E" message wins
+    const char* t = "2026-12-13 01:00:00: ";
+    EXPECT_EQ(lines, Texts({(std::string(t) + "[E] first").c_str(), (std::string(t) + "[W] a").c_str(),
+                            (std::string(t) + "[W] b").c_str(), (std::string(t) + "[E] x").c_str(),
+                            (std::string(t) + "[E] ").c_str(), (std::string(t) + "[E] y\r").c_str()}));
+
+    service.ScriptTask(kObject, {{"C", {{"W", "only a warning"}}}});
+    error = "untouched";
+    lines.clear();
+    EXPECT_TRUE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_EQ(error, "untouched");
+}
+
+TEST_P(QraOperationsTest, JobWithStatusTellsTheOutcome) {
+    service.ScriptTask(kObject, {{"P", {}}, {"Completed", {{"E", "ignored"}}}});
+    CString statusText, resultCode, message;
+    EXPECT_TRUE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    EXPECT_EQ(statusText, "Completed");
+    EXPECT_EQ(resultCode, "C");
+    EXPECT_EQ(message, "QRA operation completed successfully.");
+    EXPECT_NE(service.Requests()[0].body.find("\"sequenceId\":5"), std::string::npos);
+
+    service.ScriptTask(kObject, {{"F", {}}});
+    EXPECT_FALSE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    EXPECT_EQ(statusText, "E");
+    EXPECT_EQ(resultCode, "E");
+    EXPECT_EQ(message, "QRA operation failed.");
+
+    VxlTest::RemoveQraRows(*db, kConnection);
+    VxlTest::StoreQraSecret(*db);
+    EXPECT_FALSE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    EXPECT_EQ(statusText, "E");
+    EXPECT_EQ(resultCode, "E");
+    EXPECT_EQ(message, "QRA not configured");
+}
+
+TEST_P(QraOperationsTest, VersionIsRead) {
+    CString version, build, error;
+    ASSERT_TRUE(meta.GetQraVersion(kConnection, version, build, error)) << error.str();
+    EXPECT_EQ(version, "4.1.0");
+    EXPECT_EQ(build, "2719");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, QraOperationsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+TEST(QraJobRowCount, TheLastLineWithAMarkerWins) {
+    struct Case {
+        const char* name;
+        std::vector<CString> lines;
+        std::int32_t count;
+    };
+    const std::vector<Case> cases = {
+        {"no lines", {}, -1},
+        {"no markers", Texts({"x", "y"}), -1},
+        {"map output after retrieved", Texts({"x Retrieved 10 records", "y Map output records=25"}), 25},
+        {"a comma stops the number", Texts({"Exported 3,000 records"}), 3},
+        {"retrieved before exported in one line", Texts({"Exported 4 Retrieved 9"}), 9},
+        {"a later line without marker keeps it", Texts({"Retrieved 7", "done"}), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetQraJobRowCount(c.lines), c.count);
+    }
+}
+
+}  // namespace

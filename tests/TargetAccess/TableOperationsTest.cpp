@@ -1,0 +1,273 @@
+// Table existence, row count, drop and truncate on both test databases, and on Hive through the stand-in QRA service.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "QraRepositoryRows.h"
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+using Orlevant::OdbcArchitecture;
+using VxlTest::TestDataSource;
+using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
+
+constexpr int kConnection = 8010;
+constexpr int kObjectKey = 8011;
+
+class TableOperationsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+protected:
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+        CreateTable();
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8000 AND 8099");
+        VxlTest::RemoveQraRows(*db, kConnection);
+        db->Execute("DROP TABLE IF EXISTS vxl_t80");
+    }
+
+    // vxl_t80 with three rows.
+    void CreateTable() {
+        db->Execute("CREATE TABLE vxl_t80 (a integer)");
+        for (const char* value : {"1", "2", "3"}) {
+            db->Execute(std::string("INSERT INTO vxl_t80 VALUES (") + value + ")");
+        }
+    }
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
+
+    // The connection's custom statements, stored as the connection keeps them.
+    void StoreCustomStatements(const char* rowCount, const char* drop, const char* truncate) {
+        structVxlConnectionAttributes attributes;
+        attributes.odbcDsnArch = std::get<1>(GetParam());
+        attributes.rowCountSql = rowCount;
+        attributes.dropTableSql = drop;
+        attributes.truncateSql = truncate;
+        linked->meta->FormatConnectionAttributes(attributes);
+        db->Execute("UPDATE vx_dbc_connect SET dc_attributes = '" + SqlQuotesDoubled(attributes.text).str() +
+                    "' WHERE dc_obj_key = 8010");
+    }
+
+    static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
+        structVxlObject object;
+        object.objKey = kObjectKey;
+        object.connectKey = kConnection;
+        object.effectiveDbType = dbType;
+        object.dbType = dbType;
+        object.typeName = "Load Table";
+        object.name = name;
+        object.schema = schema;
+        object.qualifiedName = *schema == '\0' ? CString(name) : CString(schema) + "." + name;
+        object.sqlName = object.qualifiedName;
+        return object;
+    }
+
+    std::string RowsLeft() { return db->Scalar("SELECT COUNT(*) FROM vxl_t80").value_or("NULL"); }
+
+    bool TableLeft() {
+        structVxlObject probe = Table(DbOther, "vxl_t80");
+        EXPECT_TRUE(operations->CheckTableExists(probe));
+        return probe.existsInTarget == 1;
+    }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+// The types whose statements both databases run: the probe of Other and custom types.
+TEST_P(TableOperationsTest, ExistenceIsTestedOnceAndCached) {
+    for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
+        SCOPED_TRACE(dbType);
+        structVxlObject present = Table(dbType, "vxl_t80");
+        ASSERT_TRUE(operations->CheckTableExists(present)) << operations->lastError.str();
+        EXPECT_EQ(present.existsInTarget, 1);
+        structVxlObject missing = Table(dbType, "vxl_t80_missing");
+        ASSERT_TRUE(operations->CheckTableExists(missing)) << operations->lastError.str();
+        EXPECT_EQ(missing.existsInTarget, 0);
+    }
+    // A known state is kept without asking the database again.
+    structVxlObject known = Table(DbOther, "vxl_t80_missing");
+    known.existsInTarget = 1;
+    ASSERT_TRUE(operations->CheckTableExists(known));
+    EXPECT_EQ(known.existsInTarget, 1);
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_P(TableOperationsTest, RowsAreCountedUnlessTheTableIsKnownMissing) {
+    structVxlObject table = Table(DbOther, "vxl_t80");
+    EXPECT_EQ(operations->GetRowCount(table), 3);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());  // counting is not logged
+    table.existsInTarget = 0;
+    EXPECT_EQ(operations->GetRowCount(table), -1);
+    // A table that is not there fails the count with its report.
+    structVxlObject missing = Table(DbOther, "vxl_t80_missing");
+    EXPECT_EQ(operations->GetRowCount(missing), -1);
+    EXPECT_EQ(operations->lastError.Find("Attempt to count rows has failed!\n"), 0) << operations->lastError.str();
+    EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_P(TableOperationsTest, CustomStatementsOfTheConnectionAreUsed) {
+    StoreCustomStatements("SELECT COUNT(1) * 10 FROM vxl_t80 -- counted ten times", "DROP TABLE vxl_t80",
+                          "DELETE FROM vxl_t80 WHERE a > 1");
+    structVxlObject table = Table(DbCustom, "ignored_name");
+    EXPECT_EQ(operations->GetRowCount(table), 30) << operations->lastError.str();
+    ASSERT_TRUE(operations->TruncateTable(table, "", true)) << operations->lastError.str();
+    EXPECT_EQ(RowsLeft(), "1");
+    table.existsInTarget = 1;
+    ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
+    EXPECT_EQ(table.existsInTarget, 0);
+    EXPECT_FALSE(TableLeft());
+    EXPECT_EQ(operations->statementLog, "DELETE FROM vxl_t80 WHERE a > 1{VX_EOS}DROP TABLE vxl_t80{VX_EOS}");
+}
+
+TEST_P(TableOperationsTest, WithoutCustomStatementsTheBuiltInOnesRun) {
+    StoreCustomStatements("", "", "");
+    structVxlObject table = Table(DbCustom, "vxl_t80");
+    EXPECT_EQ(operations->GetRowCount(table), 3) << operations->lastError.str();
+    ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, "DROP TABLE vxl_t80{VX_EOS}");
+    EXPECT_FALSE(TableLeft());
+}
+
+TEST_P(TableOperationsTest, DropLogsOnlyWithoutExecuteAndSkipsAMissingTable) {
+    structVxlObject table = Table(DbOther, "vxl_t80");
+    table.terminator = ";";
+    ASSERT_TRUE(operations->DropTable(table, false));
+    EXPECT_EQ(operations->statementLog, "DROP TABLE vxl_t80;{VX_EOS}");
+    EXPECT_TRUE(TableLeft());
+
+    structVxlObject missing = Table(DbOther, "vxl_t80_missing");
+    operations->statementLog.Empty();
+    ASSERT_TRUE(operations->DropTable(missing, true));
+    EXPECT_EQ(operations->lastError, "Load Table vxl_t80_missing does not exist.");
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_P(TableOperationsTest, AFailedDropIsReportedAndKeepsTheState) {
+    structVxlObject table = Table(DbOther, "vxl_t80_missing");
+    table.existsInTarget = 1;  // believed there, but it is not
+    EXPECT_FALSE(operations->DropTable(table, true));
+    EXPECT_EQ(operations->lastError.Find("Drop failed!\n"), 0) << operations->lastError.str();
+    EXPECT_EQ(table.existsInTarget, 1);
+}
+
+// Greenplum and ParAccel share PostgreSQL's catalog and statements.
+TEST_P(TableOperationsTest, GreenplumAndParAccelFormsRunOnPostgreSql) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL forms";
+    }
+    for (const int dbType : {static_cast<int>(DbGreenplum), static_cast<int>(DbParAccel)}) {
+        SCOPED_TRACE(dbType);
+        for (const char* schema : {"", "public"}) {
+            structVxlObject present = Table(dbType, "VXL_T80", schema);
+            ASSERT_TRUE(operations->CheckTableExists(present)) << operations->lastError.str();
+            EXPECT_EQ(present.existsInTarget, 1);
+            structVxlObject otherSchema = Table(dbType, "vxl_t80", "no_such_schema");
+            ASSERT_TRUE(operations->CheckTableExists(otherSchema)) << operations->lastError.str();
+            EXPECT_EQ(otherSchema.existsInTarget, 0);
+            // A quote in the name stays inside its literal.
+            structVxlObject quoted = Table(dbType, "vxl_t80' OR '1' = '1", schema);
+            ASSERT_TRUE(operations->CheckTableExists(quoted)) << operations->lastError.str();
+            EXPECT_EQ(quoted.existsInTarget, 0);
+        }
+        structVxlObject table = Table(dbType, "vxl_t80", "public");
+        EXPECT_EQ(operations->GetRowCount(table), 3);
+        operations->statementLog.Empty();
+        ASSERT_TRUE(operations->TruncateTable(table, "", true)) << operations->lastError.str();
+        EXPECT_EQ(RowsLeft(), "0");
+        ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
+        EXPECT_EQ(operations->statementLog, dbType == DbGreenplum
+                                                ? "TRUNCATE TABLE public.vxl_t80 {VX_EOS}DROP TABLE public.vxl_t80 CASCADE{VX_EOS}"
+                                                : "TRUNCATE TABLE public.vxl_t80 {VX_EOS}DROP TABLE public.vxl_t80{VX_EOS}");
+        EXPECT_FALSE(TableLeft());
+        CreateTable();
+    }
+}
+
+TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
+    Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    VxlTest::StoreQraSecret(*db);
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    structVxlObject table = Table(DbHive, "vxl_t80");
+    table.existsInTarget = 1;
+
+    Orlevant::Testing::ScriptedReply dropDdl;
+    dropDdl.body = R"(["DROP TABLE h.vxl_t80", "DROP VIEW h.v80"])";
+    service.ScriptDdl(kObjectKey, "DROP", dropDdl);
+    ASSERT_TRUE(operations->DropTable(table, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, "DROP TABLE h.vxl_t80{VX_EOS}DROP VIEW h.v80{VX_EOS}");
+
+    // Truncate DDL that the service does not have: its failure text is logged.
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->TruncateTable(table, "", false));
+    EXPECT_GE(operations->lastError.Find("Object 8011 not found"), 0) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
+
+    service.ScriptTask(kObjectKey, {{"R", {}}, {"C", {{"I", "dropped\nstats gone"}, {"W", "slow"}}}});
+    operations->statementLog.Empty();
+    ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
+    EXPECT_EQ(table.existsInTarget, 0);
+    EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [I] dropped{VX_EOS}2026-12-13 01:00:00: [I] stats gone"
+                                        "{VX_EOS}2026-12-13 01:00:00: [W] slow{VX_EOS}");
+
+    service.ScriptTask(kObjectKey, {{"F", {{"E", "no such table"}}}});
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->TruncateTable(table, "", true));
+    EXPECT_EQ(operations->lastError, "no such table");
+    EXPECT_EQ(operations->statementLog, "no such table{VX_EOS}2026-12-13 01:00:00: [E] no such table{VX_EOS}");
+    EXPECT_NE(service.Requests().back().body.find("\"actionType\":19"), std::string::npos);
+
+    // A job that fails without an error message leaves only its lines.
+    service.ScriptTask(kObjectKey, {{"F", {{"W", "gave up"}}}});
+    operations->statementLog.Empty();
+    operations->lastError.Empty();
+    EXPECT_FALSE(operations->RunQraJobAndLog(kConnection, kObjectKey, 1));
+    EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [W] gave up{VX_EOS}");
+}
+
+TEST_P(TableOperationsTest, AHiveConnectionWithoutSecretFailsWithItsMessage) {
+    Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    structVxlObject table = Table(DbHive, "vxl_t80");
+    table.existsInTarget = 1;
+    EXPECT_FALSE(operations->DropTable(table, true));
+    EXPECT_EQ(operations->lastError, "No shared secret found");
+    EXPECT_EQ(operations->statementLog, "No shared secret found{VX_EOS}");
+    std::vector<CString> statements{"kept"};
+    EXPECT_FALSE(operations->GetQraCreateDdlAndLog(table, kObjectKey, false, false, statements));
+    EXPECT_EQ(statements, std::vector<CString>{"kept"});
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDatabases, TableOperationsTest,
+    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
+                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
+    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
+        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
+               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
+    });
+
+}  // namespace

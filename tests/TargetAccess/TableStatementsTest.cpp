@@ -1,0 +1,184 @@
+// Existence, drop and truncate texts and the pre-load action for target types we cannot run, on a scripted target.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+// The data warehouse (connection key 0) is the scripted target.
+class TableStatementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatcher = VxlTest::ScriptedTargets(scripted);
+        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
+        MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+    void TearDown() override { linked.reset(); }
+
+    static structVxlObject Table(int dbType) {
+        structVxlObject object;
+        object.objKey = 8020;
+        object.effectiveDbType = dbType;
+        object.typeName = "Stage Table";
+        object.name = "t'x";
+        object.database = "db";
+        object.schema = "s";
+        object.qualifiedName = "db.s.t'x";
+        object.sqlName = "s.\"t'x\"";
+        object.terminator = ";";
+        return object;
+    }
+
+    std::vector<std::string> Sent() const { return scripted->RecordedSql(); }
+
+    VxlTest::ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+VxlTest::ScriptedAnswer CountRow(const char* count) {
+    VxlTest::ScriptedAnswer answer;
+    answer.resultSets = {{{"n"}, {{count}}}};
+    return answer;
+}
+
+TEST_F(TableStatementsTest, ExistenceStatementsPerTypeQuoteTheNames) {
+    struct Case {
+        const char* name;
+        int dbType;
+        bool isView;
+        const char* sql;
+    };
+    const std::vector<Case> cases = {
+        {"SQL Server", DbSqlServer, false, "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N's.t''x') ;"},
+        {"DB2", DbDb2, false,
+         "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('t''x') AND   UPPER(TabSchema) = UPPER('s') ;"},
+        {"Teradata", DbTeradata, false,
+         "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('t''x') AND   UPPER(DatabaseName) = "
+         "UPPER('db') ;"},
+        {"Oracle view", DbOracle, true,
+         "SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('t''x') AND   UPPER(owner) = UPPER('s') ;"},
+        {"Oracle table", DbOracle, false,
+         "SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('t''x') AND   UPPER(owner) = UPPER('s') ;"},
+        {"Netezza table", DbNetezza, false,
+         "SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('t''x') AND   UPPER(schema) = UPPER('s') ;"},
+        {"PDW", DbPdw, false, "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'db.s.t''x') ;"},
+    };
+    scripted->AnswerSqlContaining("SELECT COUNT(1)", CountRow("1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        structVxlObject object = Table(c.dbType);
+        object.isView = c.isView;
+        ASSERT_TRUE(operations->CheckTableExists(object)) << operations->lastError.str();
+        EXPECT_EQ(object.existsInTarget, 1);
+        EXPECT_EQ(Sent().back(), c.sql);
+    }
+    structVxlObject multidimensional = Table(DbMultidimensional);
+    EXPECT_FALSE(operations->CheckTableExists(multidimensional));
+    EXPECT_EQ(operations->lastError, "Unsupported DBType for testing of table exist");
+}
+
+TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
+    VxlTest::ScriptedAnswer listed;
+    listed.resultSets = {{{"tab_name"}, {{"t'x"}}}};
+    scripted->AnswerSqlContaining("SHOW TABLES", listed);
+    structVxlObject object = Table(DbHive);
+    ASSERT_TRUE(operations->CheckTableExists(object)) << operations->lastError.str();
+    EXPECT_EQ(object.existsInTarget, 1);
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 't''x'");
+}
+
+TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {
+    struct Case {
+        const char* version;
+        const char* drop;
+    };
+    const std::vector<Case> cases = {
+        {"Oracle9i Enterprise", "DROP TABLE s.\"t'x\";"},
+        {"oracle8 release", "DROP TABLE s.\"t'x\";"},
+        {"Oracle Database 19c", "DROP TABLE s.\"t'x\" PURGE;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        operations->ReleaseAllTargetConnections(true);
+        scripted->SetInfoText(SQL_DBMS_VER, c.version);
+        structVxlObject object = Table(DbOracle);
+        object.objType = 9;  // aggregate
+        object.existsInTarget = 1;
+        operations->statementLog.Empty();
+        ASSERT_TRUE(operations->DropTable(object, false)) << operations->lastError.str();
+        EXPECT_EQ(operations->statementLog,
+                  CString("DROP MATERIALIZED VIEW s.\"t'x\" ;{VX_EOS}") + c.drop + "{VX_EOS}");
+    }
+}
+
+TEST_F(TableStatementsTest, TruncateFormsPerType) {
+    struct Case {
+        int dbType;
+        const char* sql;
+    };
+    const std::vector<Case> cases = {
+        {DbTeradata, "DELETE FROM db.s.t'x ALL;"},
+        {DbDb2, "DELETE FROM db.s.t'x ;"},
+        {DbSqlServer, "TRUNCATE TABLE s.\"t'x\" REUSE STORAGE;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_TRUE(operations->TruncateTable(Table(c.dbType), "REUSE STORAGE", true)) << operations->lastError.str();
+        EXPECT_EQ(Sent().back(), c.sql);
+    }
+}
+
+TEST_F(TableStatementsTest, PreLoadOnATeradataTableBeingLoadedSkipsTheTruncate) {
+    VxlTest::ScriptedAnswer loading;
+    loading.result = SQL_ERROR;
+    loading.sqlState = "HY000";
+    loading.nativeError = -2652;
+    loading.message = "Operation not allowed: table is being loaded";
+    scripted->AnswerSqlContaining("SELECT TOP 1 1", loading);
+    structVxlObject object = Table(DbTeradata);
+    structVxlTaskContext context;
+    context.extraValue = 9;
+    ASSERT_TRUE(operations->PerformPreLoadAction(object, context, "Both", "  UPDATE x SET y = 1  ", ""))
+        << operations->lastError.str();
+    for (const std::string& sql : Sent()) {
+        EXPECT_EQ(sql.find("DELETE FROM"), std::string::npos) << sql;
+    }
+    const auto reports = view.CallsOf("ReportActionResult");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), "4|8020|t'x|Load|Truncate was not completed as table db.s.t'x is being loaded. Do "
+                               "restart.\n|Truncate was not completed as table db.s.t'x is being loaded. Do restart.\n|9");
+    EXPECT_EQ(reports.back(), "2|8020|t'x|Load|Table db.s.t'x PreSQL Executed.\n|Table db.s.t'x PreSQL Executed.\n|9");
+    ASSERT_FALSE(view.CallsOf("WriteAuditMessage").empty());
+    EXPECT_NE(view.CallsOf("WriteAuditMessage").back().find("Executed PreSQL UPDATE x SET y = 1.\n"),
+              std::string::npos);
+}
+
+TEST_F(TableStatementsTest, PreLoadWithoutPreStatementFails) {
+    structVxlTaskContext context;
+    EXPECT_FALSE(operations->PerformPreLoadAction(Table(DbTeradata), context, "E", "   ", ""));
+    EXPECT_EQ(context.resultCode, -2);
+    EXPECT_EQ(context.resultMessage, "No Pre-SQL exists for load table!\n");
+}
+
+TEST_F(TableStatementsTest, RenamingReplacesTheNameInEveryQualifiedForm) {
+    structVxlObject object = Table(DbOracle);
+    object.schemaQualifiedName = "s.t'x";
+    EXPECT_EQ(operations->SetObjectTableName(object, "t_new"), "t_new");
+    EXPECT_EQ(object.qualifiedName, "db.s.t_new");
+    EXPECT_EQ(object.sqlName, "s.\"t_new\"");
+    EXPECT_EQ(object.schemaQualifiedName, "s.t_new");
+}
+
+}  // namespace
