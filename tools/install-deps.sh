@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev
-  libboost-program-options-dev
+  libboost-program-options-dev libboost-log-dev
   # JSON (cpprestsdk) and checksums (Crypto++).
   libcpprest-dev libcrypto++-dev
   libicu-dev

@@ -1,10 +1,9 @@
 // The test-side QRA service: routes, scripted replies and the signature check.
 #include "StandInQraService.h"
 
-#include "Services/ErrorResponse.h"
+#include "LoopbackListener.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include "Services/ErrorResponse.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,19 +15,6 @@ namespace {
 
 using web::http::http_request;
 using web::json::value;
-
-// The system picks a free port for a moment; the listener then takes it. Another
-// program may grab it in between, so the caller retries with a new one.
-std::int32_t FreeLoopbackPort() {
-    boost::asio::io_context context;
-    boost::asio::ip::tcp::acceptor acceptor(
-        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    return acceptor.local_endpoint().port();
-}
-
-web::uri ListenerUri(std::int32_t port) {
-    return web::uri("http://127.0.0.1:" + std::to_string(port));
-}
 
 std::string Header(const http_request& request, const utility::string_t& name) {
     const auto found = request.headers().find(name);
@@ -47,19 +33,7 @@ ScriptedReply JsonError(int status, const std::string& message, const std::strin
 
 StandInQraService::StandInQraService(HttpClient::SharedSecret secret, std::string servicePath)
     : authentication(std::move(secret)), basePath(std::move(servicePath)) {
-    for (int attempt = 0;; ++attempt) {
-        port = FreeLoopbackPort();
-        listener = web::http::experimental::listener::http_listener(ListenerUri(port));
-        listener.support([this](http_request request) { Handle(std::move(request)); });
-        try {
-            listener.open().wait();
-            return;
-        } catch (const std::exception&) {
-            if (attempt == 4) {
-                throw;
-            }
-        }
-    }
+    port = OpenOnLoopback(listener, [this](http_request request) { Handle(std::move(request)); });
 }
 
 StandInQraService::~StandInQraService() {

@@ -1,6 +1,8 @@
 // Linux independent children: posix_spawn, a pidfd to wait on, waitid to read the status, a reaper thread.
 #include "Platform/Process/IndependentChild.h"
 
+#include "SpawnSetup.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,59 +19,6 @@ extern char** environ;
 
 namespace Platform::Process {
 namespace {
-
-// Owns a spawn's attribute and file-action records for the length of one start.
-struct SpawnSetup {
-    posix_spawnattr_t attributes{};
-    posix_spawn_file_actions_t actions{};
-    bool attributesMade = false;
-    bool actionsMade = false;
-
-    ~SpawnSetup() {
-        if (actionsMade) {
-            posix_spawn_file_actions_destroy(&actions);
-        }
-        if (attributesMade) {
-            posix_spawnattr_destroy(&attributes);
-        }
-    }
-
-    // The child leads a process group of its own, so that a kill reaches what it
-    // started too. It starts with an empty signal mask and default dispositions for the
-    // signals a caller may block or ignore, whatever this process does with them.
-    int Prepare() {
-        int result = posix_spawnattr_init(&attributes);
-        if (result != 0) {
-            return result;
-        }
-        attributesMade = true;
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
-            sigaddset(&defaults, signal);
-        }
-        if ((result = posix_spawnattr_setsigmask(&attributes, &none)) != 0 ||
-            (result = posix_spawnattr_setsigdefault(&attributes, &defaults)) != 0 ||
-            (result = posix_spawnattr_setpgroup(&attributes, 0)) != 0 ||
-            (result = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                                POSIX_SPAWN_SETPGROUP)) != 0) {
-            return result;
-        }
-        result = posix_spawn_file_actions_init(&actions);
-        if (result != 0) {
-            return result;
-        }
-        actionsMade = true;
-        if ((result = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0)) != 0 ||
-            (result = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0)) != 0 ||
-            (result = posix_spawn_file_actions_addclosefrom_np(&actions, 3)) != 0) {
-            return result;
-        }
-        return 0;
-    }
-};
 
 // Collects a child that is still running when its owner lets it go. A thread per
 // such child keeps this simple; the launcher ends every child it waits for, so
@@ -112,25 +61,10 @@ bool IndependentChild::Start(const std::string& program, const std::vector<std::
         return false;
     }
     std::vector<std::string> argvText = arguments;
-    std::vector<char*> argv;
-    for (auto& argument : argvText) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    const auto argv = PointersOf(argvText);
     pid_t pid = -1;
-    if (const int result = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                                          environ);
-        result != 0) {
-        error = result;
-        return false;
-    }
-    // Nobody else reaps our children, so the pid cannot have been reused yet.
-    Ipc::Descriptor handle(::pidfd_open(pid, 0));
+    Ipc::Descriptor handle = SpawnChild(setup, program, argv.data(), environ, true, pid, error);
     if (!handle.IsOpen()) {
-        error = errno;
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
         return false;
     }
     pid_ = pid;

@@ -1,0 +1,201 @@
+// Starting a service child, reading its start-up line, and the handle that stops it.
+#include "Services/ServiceProcess.h"
+
+#include "CommonBaseLib/Utf8Conversion.h"
+#include "Platform/Process/PipedChild.h"
+
+#include <boost/log/trivial.hpp>
+
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace Orlevant {
+
+struct ServiceProcessHandle::Impl {
+    Platform::Process::PipedChild child;
+    std::uint32_t exitWait = 0;  // milliseconds
+    std::thread reader;
+
+    Impl(Platform::Process::PipedChild started, std::uint32_t exitWaitMs, OutputSink output)
+        : child(std::move(started)), exitWait(exitWaitMs) {
+        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), std::move(output));
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Closing the input asks the child to end; one that does not is killed. The
+    // error pipe is closed (with the child) only after the reader has left it.
+    ~Impl() {
+        child.Input().Close();
+        int error = 0;
+        if (child.Wait(exitWait, error) != Platform::Process::PipedWaitOutcome::Ended) {
+            BOOST_LOG_TRIVIAL(warning) << "Child process [" << child.ProcessId()
+                                       << "] didn't exit quickly - terminating it";
+            if (!child.Kill(error)) {
+                BOOST_LOG_TRIVIAL(error) << FormatSystemError("TerminateProcess", error);
+            }
+            child.Wait(Platform::Process::WaitWithoutLimit, error);
+        }
+        if (reader.joinable()) {
+            reader.join();
+        }
+    }
+
+    bool IsRunning() const {
+        int error = 0;
+        switch (child.Wait(0, error)) {
+        case Platform::Process::PipedWaitOutcome::Ended:
+            return false;
+        case Platform::Process::PipedWaitOutcome::TimedOut:
+            return true;
+        default:
+            throw std::runtime_error(FormatSystemError("WaitForSingleObject", error));
+        }
+    }
+
+    // Drains the pipe to its end. A sink that throws must not end the program:
+    // its first failure is logged and the draining goes on.
+    static void ReadChildStandardError(int errorOutput, OutputSink output) {
+        char buffer[1024];
+        bool failureLogged = false;
+        for (;;) {
+            const auto read = Platform::Process::ReadPipe(errorOutput, buffer, sizeof buffer,
+                                                          Platform::Process::WaitWithoutLimit);
+            if (read.count == 0) {
+                return;
+            }
+            if (!output) {
+                continue;
+            }
+            try {
+                output(buffer, read.count);
+            } catch (const std::exception& failure) {
+                if (!failureLogged) {
+                    BOOST_LOG_TRIVIAL(error) << "Service child output sink failed: " << failure.what();
+                    failureLogged = true;
+                }
+            }
+        }
+    }
+};
+
+ServiceProcessHandle::ServiceProcessHandle() noexcept = default;
+ServiceProcessHandle::ServiceProcessHandle(ServiceProcessHandle&& other) noexcept = default;
+ServiceProcessHandle& ServiceProcessHandle::operator=(ServiceProcessHandle&& other) noexcept = default;
+ServiceProcessHandle::~ServiceProcessHandle() = default;
+
+ServiceProcessHandle::ServiceProcessHandle(std::unique_ptr<Impl> started, const std::string& line)
+    : state(std::move(started)) {
+    if (line.empty()) {
+        throw std::runtime_error("Child exited without output");
+    }
+    ServiceStartResult reply = ServiceStartResult::FromJsonLine(line);
+    if (!reply.success) {
+        throw std::runtime_error(Utf16ToUtf8(reply.message));
+    }
+    message = std::move(reply.message);
+    token = std::move(reply.token);
+}
+
+bool ServiceProcessHandle::IsRunning() const {
+    return state && state->IsRunning();
+}
+
+ServiceStartResult ServiceProcessHandle::GetStartResult() const {
+    return {true, message, token};
+}
+
+std::uint32_t ServiceProcessHandle::GetProcessId() const noexcept {
+    return state ? state->child.ProcessId() : 0;
+}
+
+namespace {
+
+// The command line as one text for the log: arguments that are empty or hold
+// blanks or quotes are quoted.
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        if (argument.empty() || argument.find_first_of(" \t\"") != std::string::npos) {
+            text += '"';
+            for (const char character : argument) {
+                text += character == '"' ? std::string("\\\"") : std::string(1, character);
+            }
+            text += '"';
+        } else {
+            text += argument;
+        }
+    }
+    return text;
+}
+
+// The bytes before the first CR LF of the child's output. Stops at the end of data,
+// a failed read or the deadline; outcome tells which.
+enum class LineOutcome { Complete, Ended, TimedOut };
+
+LineOutcome ReadStartupLine(int output, std::chrono::milliseconds deadline, std::string& line) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    char buffer[1024];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto read = Platform::Process::ReadPipe(output, buffer, sizeof buffer,
+                                                      static_cast<std::uint32_t>(left.count() > 0 ? left.count() : 0));
+        if (read.timedOut) {
+            return LineOutcome::TimedOut;
+        }
+        if (read.count == 0) {
+            return LineOutcome::Ended;
+        }
+        line.append(buffer, read.count);
+        if (const auto end = line.find("\r\n"); end != std::string::npos) {
+            line.resize(end);
+            return LineOutcome::Complete;
+        }
+    }
+}
+
+}  // namespace
+
+ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& commandLine,
+                                         const std::map<std::wstring, std::wstring>& environment,
+                                         std::chrono::milliseconds exitWait, OutputSink output,
+                                         std::chrono::milliseconds startupDeadline) {
+    if (commandLine.empty()) {
+        throw std::invalid_argument("StartServiceProcess: empty command line");
+    }
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument : commandLine) {
+        arguments.push_back(Utf16ToUtf8(argument));
+    }
+    BOOST_LOG_TRIVIAL(debug) << "StartServiceProcess: '" << JoinCommandLine(arguments) << "'";
+    EnvironmentMap merged = GetCurrentEnvironment();
+    MergeEnvironment(merged, environment);
+
+    Platform::Process::PipedChild child;
+    int error = 0;
+    if (!child.Start(arguments.front(), arguments, BuildEnvironmentBlock(merged), error)) {
+        throw std::runtime_error(FormatSystemError("CreateProcess", error));
+    }
+    const std::uint32_t processId = child.ProcessId();
+    Platform::Ipc::Descriptor childOutput = std::move(child.Output());
+    auto state = std::make_unique<ServiceProcessHandle::Impl>(std::move(child),
+                                                              static_cast<std::uint32_t>(exitWait.count()),
+                                                              std::move(output));
+    std::string line;
+    const LineOutcome outcome = ReadStartupLine(childOutput.Get(), startupDeadline, line);
+    BOOST_LOG_TRIVIAL(debug) << "StartServiceProcess: [" << processId << "] child output: '"
+                             << RedactStartupLine(line) << "'";
+    childOutput.Close();
+    if (outcome == LineOutcome::TimedOut) {
+        throw std::runtime_error("Child process [" + std::to_string(processId) +
+                                 "] wrote no start-up line within " + std::to_string(startupDeadline.count()) +
+                                 " ms");
+    }
+    return ServiceProcessHandle(std::move(state), line);
+}
+
+}  // namespace Orlevant

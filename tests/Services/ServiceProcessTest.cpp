@@ -1,0 +1,184 @@
+// Service children started for real: start-up lines, error output, environment, descriptors and the stop.
+#include "Services/ServiceProcess.h"
+
+#include "CommonBaseLib/Utf8Conversion.h"
+#include "Platform/Env/Environment.h"
+#include "ScopedVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace Orlevant {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring ChildPath() {
+    return Utf8ToUtf16(Platform::Env::ExecutableDirectory() + "/ServiceChildStandIn");
+}
+
+ServiceProcessHandle StartChild(const std::vector<std::wstring>& arguments, OutputSink sink = {},
+                                std::chrono::milliseconds exitWait = 5000ms,
+                                const std::map<std::wstring, std::wstring>& environment = {}) {
+    std::vector<std::wstring> commandLine{ChildPath()};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    return StartServiceProcess(commandLine, environment, exitWait, std::move(sink), 2000ms);
+}
+
+// Collects what a sink receives; the reader thread writes while the test reads.
+struct CollectingSink {
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
+
+    OutputSink Sink() const {
+        return [mutex = mutex, bytes = bytes](const char* data, std::size_t count) {
+            std::lock_guard lock(*mutex);
+            bytes->append(data, count);
+        };
+    }
+    std::string Text() const {
+        std::lock_guard lock(*mutex);
+        return *bytes;
+    }
+};
+
+struct FailureCase {
+    const char* name = "";
+    std::vector<std::wstring> arguments;
+    const char* expected = "";  // a part of the exception's text
+};
+
+class StartFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartFailure, ThrowsWithItsText) {
+    try {
+        StartChild(GetParam().arguments);
+        FAIL() << "the start succeeded";
+    } catch (const std::exception& failure) {
+        EXPECT_NE(std::string(failure.what()).find(GetParam().expected), std::string::npos) << failure.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, StartFailure,
+    ::testing::Values(
+        // The child ends without writing its line.
+        FailureCase{"exits_silently", {L"no-such-mode"}, "Child exited without output"},
+        // The reply reports failure: its message is the text.
+        FailureCase{"refuses", {L"refuse"}, "no licence"},
+        // The JSON library's errors pass unchanged.
+        FailureCase{"without_token", {L"no-token"}, "Key not found"},
+        FailureCase{"success_as_text", {L"success-text"}, "not a boolean"},
+        FailureCase{"invalid_utf8", {L"invalid-utf8"}, "bad conversion"},
+        // A child that stays up without a line is stopped at the deadline.
+        FailureCase{"writes_no_line", {L"silent"}, "wrote no start-up line within 2000 ms"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(StartServiceProcess, MissingProgramFailsToStart) {
+    try {
+        StartServiceProcess({L"/nonexistent/VxlServiceOperator"}, {}, 1000ms, {});
+        FAIL() << "the start succeeded";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_EQ(std::string(failure.what()), "CreateProcess failed with error 2: No such file or directory");
+    }
+}
+
+TEST(StartServiceProcess, ReadsOnlyTheTextBeforeTheFirstLineEnd) {
+    const ServiceProcessHandle handle = StartChild({L"reply-and-more"});
+    const ServiceStartResult result = handle.GetStartResult();
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.message, L"http://127.0.0.1:1");
+    EXPECT_EQ(result.token, L"secret");
+    EXPECT_TRUE(handle.IsRunning());
+}
+
+TEST(StartServiceProcess, LoneLineFeedEndsTheLineWhenTheOutputCloses) {
+    EXPECT_EQ(StartChild({L"lone-lf"}).GetStartResult().token, L"secret");
+}
+
+TEST(StartServiceProcess, ErrorOutputFloodBeforeTheReplyCannotBlockTheStart) {
+    CollectingSink collected;
+    {
+        const ServiceProcessHandle handle = StartChild({L"flood"}, collected.Sink());
+        EXPECT_EQ(handle.GetStartResult().token, L"secret");
+    }
+    // The stop joins the reader, so every byte has arrived by now.
+    EXPECT_EQ(collected.Text(), std::string(1 << 20, 'x'));
+    // Without a sink the output is drained and dropped.
+    EXPECT_EQ(StartChild({L"flood"}).GetStartResult().token, L"secret");
+}
+
+TEST(StartServiceProcess, ErrorOutputReachesTheSinkInOrder) {
+    CollectingSink collected;
+    { const ServiceProcessHandle handle = StartChild({L"error-lines"}, collected.Sink()); }
+    EXPECT_EQ(collected.Text(), "first line\nsecond line\n");
+}
+
+TEST(StartServiceProcess, AThrowingSinkNeitherEndsTheProgramNorStopsTheDraining) {
+    int calls = 0;
+    {
+        const ServiceProcessHandle handle = StartChild({L"flood"}, [&calls](const char*, std::size_t) {
+            ++calls;
+            throw std::runtime_error("sink refused");
+        });
+    }
+    EXPECT_GT(calls, 1);
+}
+
+TEST(StartServiceProcess, CallerVariablesWinOverTheProgramsOwn) {
+    const VxlTest::ScopedVariable programValue("VXL_TEST_MERGED", "program");
+    EXPECT_EQ(StartChild({L"environment", L"VXL_TEST_MERGED"}).GetStartResult().message, L"program");
+    const std::map<std::wstring, std::wstring> caller{{L"VXL_TEST_MERGED", L"caller"}, {L"VXL_TEST_NEW", L"new"}};
+    EXPECT_EQ(StartChild({L"environment", L"VXL_TEST_MERGED"}, {}, 5000ms, caller).GetStartResult().message,
+              L"caller");
+    EXPECT_EQ(StartChild({L"environment", L"VXL_TEST_NEW"}, {}, 5000ms, caller).GetStartResult().message, L"new");
+}
+
+TEST(StartServiceProcess, ChildInheritsOnlyItsThreeStandardStreams) {
+    // A descriptor of ours that is not close-on-exec must still stay behind.
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inheritable, 3);
+    const ServiceProcessHandle handle = StartChild({L"descriptors"});
+    ::close(inheritable);
+    EXPECT_EQ(handle.GetStartResult().message, L"0 1 2");
+}
+
+TEST(ServiceProcessHandle, StopKillsAChildThatIgnoresTheEndOfItsInput) {
+    ServiceProcessHandle handle = StartChild({L"linger"}, {}, 200ms);
+    ASSERT_TRUE(handle.IsRunning());
+    const auto started = std::chrono::steady_clock::now();
+    handle = ServiceProcessHandle();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST(ServiceProcessHandle, MovingLeavesTheSourceEmpty) {
+    ServiceProcessHandle source = StartChild({L"reply-and-more"});
+    const std::uint32_t processId = source.GetProcessId();
+    ServiceProcessHandle target(std::move(source));
+    EXPECT_EQ(source.GetProcessId(), 0u);
+    EXPECT_FALSE(source.IsRunning());
+    EXPECT_EQ(target.GetProcessId(), processId);
+    EXPECT_TRUE(target.IsRunning());
+    EXPECT_EQ(target.GetStartResult().token, L"secret");
+}
+
+TEST(ServiceProcessHandle, NoticesAChildKilledFromOutside) {
+    const ServiceProcessHandle handle = StartChild({L"reply-and-more"});
+    ::kill(static_cast<pid_t>(handle.GetProcessId()), SIGKILL);
+    for (int attempt = 0; attempt < 200 && handle.IsRunning(); ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+}  // namespace
+}  // namespace Orlevant

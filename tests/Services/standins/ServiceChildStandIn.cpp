@@ -1,0 +1,95 @@
+// A tiny service child for the tests: each mode is one way a child may behave at start-up.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string GoodReply = "{\"success\":true,\"message\":\"http://127.0.0.1:1\",\"token\":\"secret\"}";
+
+void Write(int descriptor, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void WaitForEndOfInput() {
+    char buffer[256];
+    while (::read(0, buffer, sizeof buffer) > 0) {
+    }
+}
+
+// The numbers of the descriptors open in this process, blank-separated.
+std::string OpenDescriptors() {
+    std::string list;
+    DIR* folder = ::opendir("/proc/self/fd");
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != own) {
+            list += (list.empty() ? "" : " ") + std::string(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    return list;
+}
+
+std::string ReplyWithMessage(const std::string& message) {
+    return "{\"success\":true,\"message\":\"" + message + "\",\"token\":\"secret\"}\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "reply-and-more") {
+        Write(1, GoodReply + "\r\nfurther bytes");
+    } else if (mode == "lone-lf") {
+        Write(1, GoodReply + "\n");
+        ::close(1);
+    } else if (mode == "flood") {
+        Write(2, std::string(1 << 20, 'x'));
+        Write(1, GoodReply + "\r\n");
+    } else if (mode == "error-lines") {
+        Write(2, "first line\nsecond line\n");
+        Write(1, GoodReply + "\r\n");
+    } else if (mode == "no-token") {
+        Write(1, "{\"success\":true,\"message\":\"m\"}\r\n");
+    } else if (mode == "success-text") {
+        Write(1, "{\"success\":\"true\",\"message\":\"m\",\"token\":\"t\"}\r\n");
+    } else if (mode == "invalid-utf8") {
+        Write(1, "\xff\xfe\r\n");
+    } else if (mode == "refuse") {
+        Write(1, "{\"success\":false,\"message\":\"no licence\",\"token\":\"\"}\r\n");
+    } else if (mode == "environment" && argc > 2) {
+        const char* value = std::getenv(argv[2]);
+        Write(1, ReplyWithMessage(value != nullptr ? value : "<unset>"));
+    } else if (mode == "descriptors") {
+        Write(1, ReplyWithMessage(OpenDescriptors()));
+    } else if (mode == "linger") {
+        // Ignores the request to end: the owner must kill it.
+        Write(1, GoodReply + "\r\n");
+        WaitForEndOfInput();
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    } else if (mode == "silent") {
+        WaitForEndOfInput();
+        return 0;
+    } else {
+        Write(2, "unknown mode\n");
+        return 2;
+    }
+    WaitForEndOfInput();
+    return 0;
+}
