@@ -45,7 +45,7 @@ bool ServerRowArray::MayCut(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std
     if (octets <= 0 && characters <= 0) {
         return true;
     }
-    SQLLEN longest = octets;
+    SQLLEN longest = std::max(octets, characters);
     if (buffer.cType == SQL_C_CHAR) {
         longest = std::max(octets, characters * 4) + 1;
     } else if (buffer.cType == SQL_C_WCHAR) {
@@ -70,6 +70,13 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
 }
 
 bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
+    if (!resultChecked_) {
+        // Not every driver flags a cut value's row in a rowset: such results come one row at a time.
+        resultChecked_ = true;
+        oneRowResult_ = oneRowResult_ || std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
+                            return MayCut(backEnd, statement, column.first, *column.second);
+                        });
+    }
     if (refused_ || oneRowResult_) {
         // Only now: any call on the statement drops the diagnostics of the rows just handed out.
         Release(backEnd, statement, columns);
@@ -117,14 +124,11 @@ void ServerRowArray::TakeRowset(SQLRETURN result) {
 
 bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
     std::size_t rowBytes = sizeof(SQLUSMALLINT);
-    bool mayCut = false;
     for (const auto& [number, buffer] : columns) {
         rowBytes += static_cast<std::size_t>(buffer->length) + sizeof(SQLLEN);
-        mayCut = mayCut || MayCut(backEnd, statement, number, *buffer);
     }
     const std::size_t rows = std::min(MostRows, MostBytes / rowBytes);
-    // Not every driver flags a cut value's row in a rowset: such results come one row at a time.
-    if (rows < 2 || mayCut) {
+    if (rows < 2) {
         oneRowResult_ = true;
         return false;
     }
@@ -187,9 +191,11 @@ void ServerRowArray::ForgetResult() {
     rowCount_ = 0;
     next_ = 0;
     oneRowResult_ = false;
+    resultChecked_ = false;
 }
 
 void ServerRowArray::ForgetColumn(std::uint16_t column) {
+    resultChecked_ = false;
     std::erase_if(arrays_, [column](const ColumnArray& array) { return column == EveryColumn || array.number == column; });
 }
 

@@ -18,7 +18,7 @@ constexpr int ServerArrayRows = 256;
 struct RoadRowsCase {
     const char* name = "";
     int rows = 0;
-    std::vector<int> cut{};  // ids named "truncated", which a buffer of 4 bytes cuts
+    std::vector<int> cut{};  // ids named "truncated", which a buffer of 4 bytes cuts; others "n<id % 100>"
     int nullEvery = 0;       // ids divisible by it have a NULL name; 0: none
     SQLLEN nameLength = 0;
 };
@@ -27,7 +27,7 @@ std::string NameLiteral(const RoadRowsCase& rowsCase, int id) {
     if (std::find(rowsCase.cut.begin(), rowsCase.cut.end(), id) != rowsCase.cut.end()) {
         return "'truncated'";
     }
-    return rowsCase.nullEvery != 0 && id % rowsCase.nullEvery == 0 ? "NULL" : "'n" + std::to_string(id) + "'";
+    return rowsCase.nullEvery != 0 && id % rowsCase.nullEvery == 0 ? "NULL" : "'n" + std::to_string(id % 100) + "'";
 }
 
 using RowArrayRoadTest = RealDriversTest;

@@ -83,6 +83,7 @@ private:
     bool bound_ = false;
     bool refused_ = false;        // by the driver, for good
     bool oneRowResult_ = false;   // for the rest of this result
+    bool resultChecked_ = false;  // for values its buffers may cut
     std::vector<SQLRETURN> results_;
     std::size_t rowCount_ = 0;
     std::size_t next_ = 0;
