@@ -210,6 +210,33 @@ TEST_P(ServerRowArrayTest, RowsOfArraysLeaveAsOneRowAtATime) {
     }
 }
 
+// Bindings kept for the next result: its values are judged anew, so a value that
+// the kept buffer cuts still comes with its warning on its own row.
+TEST_P(ServerRowArrayTest, ANewResultOnKeptBindingsIsJudgedAnew) {
+    const RowsCase rowsCase{"kept bindings", 30, {12}, 0};
+    Fill(rowsCase);
+    ASSERT_EQ(Select(WholeNameLength).size(), 32u);
+    std::string twelveNames = "name";
+    for (int more = 1; more < 12; ++more) {
+        twelveNames += " || name";
+    }
+    ASSERT_EQ(Execute("SELECT id, " + twelveNames + " FROM vxl_row_array_test ORDER BY id"), SQL_SUCCESS);
+    std::vector<std::string> warned;
+    const std::vector<std::string> rows = FetchAll(*session_, true);
+    for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+        if (rows[row].starts_with("1 ")) {
+            warned.insert(warned.end(), {rows[row], rows[row + 1]});
+        }
+    }
+    std::string cut;
+    for (int copy = 0; copy < 12; ++copy) {
+        cut += "truncated";
+    }
+    const std::vector<std::string> expected = {
+        "1 1:12 2:" + cut.substr(0, WholeNameLength - 1) + "/" + std::to_string(cut.size()), "[01004]"};
+    EXPECT_EQ(warned, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerRowArrayTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
 
