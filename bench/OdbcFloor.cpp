@@ -3,29 +3,25 @@
 // the rows tab-separated with CR LF line ends.
 //
 //   odbc-floor <dsn> <user> <password> <query> <output-file>
+#include "TextRows.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// VxlSQL's sizes: 256 for an unknown width, at most 50,000, never below 4,000.
 SQLLEN BufferLength(SQLHSTMT statement, SQLUSMALLINT column) {
     SQLULEN columnSize = 0;
     SQLSMALLINT dataType = 0, digits = 0, nullable = 0;
     SQLDescribeCol(statement, column, nullptr, 0, nullptr, &dataType, &columnSize, &digits, &nullable);
     SQLLEN displaySize = 0;
     SQLColAttribute(statement, column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize);
-    if (displaySize == 0 && columnSize > 0) {
-        displaySize = 256;
-    }
-    return std::max<SQLLEN>(std::min<SQLLEN>(displaySize, 50000), 4000) + 1;
+    return Bench::TextBufferLength(columnSize, displaySize);
 }
 
 }  // namespace
@@ -50,12 +46,12 @@ int main(int argc, char** argv) {
     }
     SQLSMALLINT columnCount = 0;
     SQLNumResultCols(statement, &columnCount);
-    std::vector<std::unique_ptr<char[]>> buffers(static_cast<size_t>(columnCount));
-    std::vector<SQLLEN> indicators(static_cast<size_t>(columnCount));
+    std::vector<Bench::TextColumn> columns(static_cast<size_t>(columnCount));
     for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
-        const SQLLEN length = BufferLength(statement, column);
-        buffers[column - 1] = std::make_unique<char[]>(static_cast<size_t>(length));
-        SQLBindCol(statement, column, SQL_C_CHAR, buffers[column - 1].get(), length, &indicators[column - 1]);
+        Bench::TextColumn& bound = columns[column - 1];
+        bound.length = BufferLength(statement, column);
+        bound.buffer = std::make_unique<char[]>(static_cast<size_t>(bound.length));
+        SQLBindCol(statement, column, SQL_C_CHAR, bound.buffer.get(), bound.length, &bound.indicator);
     }
     std::FILE* output = std::fopen(argv[5], "wb");
     if (!output) {
@@ -63,15 +59,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (SQLRETURN rc = SQLFetch(statement); Ok(rc); rc = SQLFetch(statement)) {
-        for (SQLSMALLINT column = 0; column < columnCount; ++column) {
-            if (column > 0) {
-                std::fputc('\t', output);
-            }
-            if (indicators[column] != SQL_NULL_DATA) {
-                std::fputs(buffers[column].get(), output);
-            }
-        }
-        std::fputs("\r\n", output);
+        Bench::WriteTextRow(output, columns);
     }
     std::fclose(output);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);

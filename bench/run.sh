@@ -8,6 +8,9 @@
 #   W2   the same rows in PostgreSQL (psqlODBC, UseDeclareFetch=1, Fetch=10000)
 #   INS  a block of 1,000 single-row INSERTs
 #   UP   a block of one statement (start-up)
+# W1 and W2 also run odbc-bridge, the floor program's loop through the project's
+# shared-memory back end with the x86-64 server (bridge-64) and through its
+# in-process back end (inprocess): the bridge's own cost, without an emulator.
 # plus VxlSQL's peak resident memory at BENCH_ROWS and 4 x BENCH_ROWS rows, and a
 # check that VxlSQL's W1 data lines equal those of the sqlite3 shell.
 #
@@ -43,7 +46,7 @@ done
 
 step "building VxlSQL and the ODBC servers in $build"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target VxlSQL VxOdbcShmServer64 OdbcShmServer32 >/dev/null
+cmake --build "$build" --target VxlSQL VxOdbcShmServer64 OdbcShmServer32 odbc-bridge >/dev/null
 "$root/tools/testenv/testenv.sh" stop "$dir/env" >/dev/null 2>&1 || true
 rm -rf "$dir"
 mkdir -p "$dir/data" "$dir/out" "$dir/results"
@@ -243,6 +246,32 @@ for road in w2 insert startup; do
       || die "VxlSQL $arch failed on $road: $(cat "$dir/out/check-$road-$arch.log")"
   done
 done
+if cmp -s "$dir/out/check-w2-64.dat" "$dir/out/check-w2-32.dat"; then
+  echo "W2: \"32\" output file identical to \"64\""
+else
+  check_failed=1
+  echo "W2: \"32\" output file DIFFERS from \"64\""
+fi
+# odbc-bridge <road> <dsn> <user> <password> <query> <output file>
+bridge() { echo "$bin/odbc-bridge $1 $2 '$3' '$4' '$5' $6"; }
+for workload in w1 w2; do
+  if [ "$workload" = w1 ]; then
+    set -- BenchW1Varchar "" "" 'SELECT * FROM t'
+  else
+    set -- BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id'
+  fi
+  "$dir/odbc-floor" "$@" "$dir/out/check-$workload-floor.txt"
+  for road in shm64 inprocess; do
+    eval "$(bridge "$road" "$@" "$dir/out/check-$workload-$road.txt")" \
+      || die "odbc-bridge $road failed on $workload"
+    if cmp -s "$dir/out/check-$workload-$road.txt" "$dir/out/check-$workload-floor.txt"; then
+      echo "$workload: odbc-bridge $road output identical to odbc-floor's"
+    else
+      check_failed=1
+      echo "$workload: odbc-bridge $road output DIFFERS from odbc-floor's"
+    fi
+  done
+done
 
 # ---------------------------------------------------------------------------------
 # Timings: one hyperfine run per workload, every contender in it.
@@ -263,7 +292,9 @@ w1() { # <text|varchar>
     -n isql "isql -b -x0x09 $dsn <$dir/w1.sql >$dir/out/isql.txt" \
     -n sqlite3 "sqlite3 -separator \$'\\t' $dir/data/w1-$variant.db 'SELECT * FROM t' >$dir/out/sqlite3.txt" \
     -n odbc-floor "$dir/odbc-floor $dsn '' '' 'SELECT * FROM t' $dir/out/floor.txt" \
-    -n odbc-floor-32 "$floor32 $dsn '' '' 'SELECT * FROM t' $dir/out/floor.txt"
+    -n odbc-floor-32 "$floor32 $dsn '' '' 'SELECT * FROM t' $dir/out/floor.txt" \
+    -n bridge-64 "$(bridge shm64 "$dsn" '' '' 'SELECT * FROM t' "$dir/out/bridge.txt")" \
+    -n inprocess "$(bridge inprocess "$dsn" '' '' 'SELECT * FROM t' "$dir/out/bridge.txt")"
 }
 w1 text
 w1 varchar
@@ -274,7 +305,10 @@ bench w2 "$runs" \
   -n psql "PGPASSWORD=$PG_PASSWORD psql -X -At -F \$'\\t' -h 127.0.0.1 -p $pg_port -U $PG_USER -d $PG_DATABASE \
            -f $dir/w2.sql >$dir/out/psql.txt" \
   -n odbc-floor "$dir/odbc-floor BenchPostgres $PG_USER $PG_PASSWORD 'SELECT * FROM t ORDER BY id' $dir/out/floor.txt" \
-  -n odbc-floor-32 "$floor32 BenchPostgres $PG_USER $PG_PASSWORD 'SELECT * FROM t ORDER BY id' $dir/out/floor.txt"
+  -n odbc-floor-32 "$floor32 BenchPostgres $PG_USER $PG_PASSWORD 'SELECT * FROM t ORDER BY id' $dir/out/floor.txt" \
+  -n bridge-64 "$(bridge shm64 BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' "$dir/out/bridge.txt")" \
+  -n inprocess "$(bridge inprocess BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' \
+                 "$dir/out/bridge.txt")"
 # Short runs: more of them, after a few unmeasured ones.
 bench insert $((runs * 5)) --warmup 2 --prepare "sqlite3 $dir/data/insert.db 'DELETE FROM ins'" \
   -n VxlSQL-64 "$(vxlsql 64 insert "$dir/out/vxlsql.dat")" \
@@ -336,8 +370,10 @@ goal() { # <text> <value> <limit>: met when value <= limit
   for workload in w1-text w1-varchar w2; do
     goal "$workload VxlSQL-32 / VxlSQL-64" \
       "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" VxlSQL-64)")" 1.3
-    echo "  ($workload VxlSQL-32 / odbc-floor-32: $(ratio "$(median "$workload" VxlSQL-32)" \
-      "$(median "$workload" odbc-floor-32)"), the bridge's own share)"
+    goal "$workload VxlSQL-32 / odbc-floor-32 (the bridge's share)" \
+      "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" odbc-floor-32)")" 0.85
+    goal "$workload bridge-64 / inprocess (native bridge)" \
+      "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" inprocess)")" 1.15
   done
   rss_small=$(awk -v rows="$rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
   rss_big=$(awk -v rows="$big_rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
@@ -345,6 +381,6 @@ goal() { # <text> <value> <limit>: met when value <= limit
   goal "peak memory VxlSQL-64 $big_rows / $rows rows" "$(ratio "$rss_big" "$rss_small")" 1.1
   goal "1,000 INSERTs VxlSQL-64 / isql" "$(ratio "$(median insert VxlSQL-64)" "$(median insert isql)")" 1.2
   goal "one-statement run VxlSQL-64 (ms)" "$(awk -v s="$(median startup VxlSQL-64)" 'BEGIN { print s * 1000 }')" 30
-  [ "$check_failed" -eq 0 ] && echo "data lines: VxlSQL's W1 lines equal sqlite3's" \
+  [ "$check_failed" -eq 0 ] && echo "data lines: VxlSQL's W1 lines equal sqlite3's, \"32\" files equal \"64\"" \
     || echo "data lines: DIFFERENCES, see the check above"
 } | tee "$dir/results/summary.txt"

@@ -137,4 +137,15 @@ inline std::size_t CappedBufferSize(std::int16_t cType, std::int64_t bufferLengt
     return static_cast<std::size_t>(bufferLength);
 }
 
+// A bound buffer's value as it travels. The driver may leave the indicator of
+// a fixed-length type alone: such a value is always its type's size.
+inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const void* bytes, SQLLEN length,
+                                SQLLEN indicator) {
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
+        indicator = fixedSize;
+    }
+    return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator};
+}
+
 }  // namespace Orlevant

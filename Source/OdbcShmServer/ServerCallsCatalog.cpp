@@ -14,7 +14,7 @@ ReplyWriter ServerCalls::AnswerNewResult(std::int32_t id, Call&& call) {
         return Reply(SQL_INVALID_HANDLE);
     }
     // A new result (or none): a row kept from the old one is never handed out.
-    found->statement->pendingRow.reset();
+    found->statement->ForgetResult();
     return Reply(call(BackEnd(), found->handle));
 }
 

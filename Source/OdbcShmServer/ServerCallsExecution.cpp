@@ -32,15 +32,8 @@ std::vector<ReceivedValue> ReadValuesBlock(BufferView& arguments) {
     return values;
 }
 
-// A bound buffer's value as it travels. The driver may leave the indicator of
-// a fixed-length type alone: such a value is always its type's size.
 BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
-    SQLLEN indicator = buffer.indicator;
-    const std::uint32_t fixedSize = FixedCTypeSize(buffer.cType);
-    if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
-        indicator = fixedSize;
-    }
-    return BoundValue{index, buffer.cType, buffer.bytes.data(), static_cast<std::uint64_t>(buffer.length), indicator};
+    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.length, buffer.indicator);
 }
 
 // The driver reads as many bytes as an input value's length says (a fixed-length
@@ -132,6 +125,33 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
     };
 }
 
+// The next row for a fetch batch: a row kept from the last batch, one of the
+// rowset fetched in arrays, or one fetched alone into the one-row buffers.
+// fromArray tells whether the row is still the row array's waiting row.
+SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
+                  std::vector<BoundValue>& values, bool& fromArray) {
+    ServerRowArray& rowArray = statement.rowArray;
+    fromArray = rowArray.HasRow() || (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns));
+    if (fromArray) {
+        rowArray.RowValues(values);
+        return rowArray.RowResult();
+    }
+    SQLRETURN result = SQL_SUCCESS;
+    if (statement.pendingRow) {
+        result = *statement.pendingRow;
+        statement.pendingRow.reset();
+    } else {
+        result = backEnd.SQLFetch(handle);
+    }
+    values.clear();
+    if (SQL_SUCCEEDED(result)) {
+        for (const auto& [column, buffer] : statement.columns) {
+            values.push_back(OutgoingValue(column, *buffer));
+        }
+    }
+    return result;
+}
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
@@ -140,29 +160,23 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
     for (bool first = true;; first = false) {
-        SQLRETURN result = SQL_SUCCESS;
-        if (statement.pendingRow) {
-            result = *statement.pendingRow;
-            statement.pendingRow.reset();
-        } else {
-            result = backEnd.SQLFetch(handle);
-        }
-        values.clear();
-        if (SQL_SUCCEEDED(result)) {
-            for (const auto& [column, buffer] : statement.columns) {
-                values.push_back(OutgoingValue(column, *buffer));
-            }
-        }
+        bool fromArray = false;
+        const SQLRETURN result = NextRow(backEnd, handle, statement, values, fromArray);
         if (RowSize(values) > payload.Remaining()) {
             if (first) {
                 throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
                                          " bytes does not fit into the channel");
             }
-            statement.pendingRow = result;
+            if (!fromArray) {
+                statement.pendingRow = result;
+            }
             return;
         }
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
+        if (fromArray) {
+            statement.rowArray.Advance();
+        }
         // A row with warnings ends the batch too, so that its diagnostics are
         // still the statement's when the client asks for them.
         if (result != SQL_SUCCESS) {
@@ -184,7 +198,7 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
     ServerStatement& statement = *found->statement;
-    statement.pendingRow.reset();
+    statement.ForgetResult();
     const SQLRETURN stored = StoreInputValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
         return BindServerParameter(found->handle, number, parameter);
     });

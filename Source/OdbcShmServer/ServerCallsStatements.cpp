@@ -21,9 +21,12 @@ ReplyWriter ServerCalls::AnswerFreeStmt(BufferView& arguments) {
             handles_.Remove(id);
             break;
         case SQL_CLOSE:
-            found->statement->pendingRow.reset();
+            found->statement->ForgetResult();
             break;
         case SQL_UNBIND:
+            // The driver holds no column buffers now, neither arrays nor single ones.
+            found->statement->rowArray.Release(BackEnd(), found->handle, {});
+            found->statement->rowArray.ForgetColumn(ServerRowArray::EveryColumn);
             found->statement->columns.clear();
             break;
         case SQL_RESET_PARAMS:
@@ -47,6 +50,9 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE);
     }
     auto& columns = found->statement->columns;
+    // A binding goes to the one-row buffers; rows already fetched no longer carry the column.
+    found->statement->rowArray.Release(BackEnd(), found->handle, columns);
+    found->statement->rowArray.ForgetColumn(column);
     if (record.bufferLength == NullBufferLength) {
         // A null buffer: the column's value no longer travels.
         const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, nullptr, 0, nullptr);

@@ -38,7 +38,8 @@ struct ScriptedAnswer {
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
 // "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
-// it answers; SQL no rule matches succeeds without a result set. Fetch fills columns
+// it answers; SQL no rule matches succeeds without a result set. Row arrays are
+// refused (SQL_ATTR_ROW_ARRAY_SIZE above 1 fails with "HYC00"). Fetch fills columns
 // bound as SQL_C_CHAR, SQL_C_WCHAR, SQL_C_SLONG, SQL_C_SBIGINT or SQL_C_DOUBLE.
 // Place it in the dispatcher with ScopedDispatcher; the dispatcher then owns it, so
 // keep a plain pointer for the test's questions.

@@ -212,6 +212,8 @@ SQLRETURN ScriptedBackEnd::WriteRow(HandleState& state, const std::vector<std::o
 
 SQLRETURN ScriptedBackEnd::SQLFetch(VxOdbcHandle statement) {
     return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        // As every ODBC call, a fetch starts with no diagnostics of earlier calls.
+        state.diagnostics.clear();
         const ScriptedResultSet* resultSet = CurrentResultSet(state);
         if (resultSet == nullptr) {
             return Fail(state, "24000", "Invalid cursor state");
@@ -343,8 +345,15 @@ SQLRETURN ScriptedBackEnd::SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* par
     });
 }
 
-SQLRETURN ScriptedBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
-    return WithHandle(statement, Kind::Statement, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
+SQLRETURN ScriptedBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER attribute, SQLPOINTER value,
+                                          SQLINTEGER) {
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        // Like a driver without block cursors: rows come one at a time.
+        if (attribute == SQL_ATTR_ROW_ARRAY_SIZE && reinterpret_cast<std::uintptr_t>(value) != 1) {
+            return Fail(state, "HYC00", "Optional feature not implemented");
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 }  // namespace VxlTest

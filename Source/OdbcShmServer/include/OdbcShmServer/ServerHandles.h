@@ -1,6 +1,8 @@
 // ServerHandles: the server's own small handle ids for the driver manager's handles, and bound buffers.
 #pragma once
 
+#include "OdbcShmServer/ServerRowArray.h"
+
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <algorithm>
@@ -47,6 +49,14 @@ struct ServerStatement {
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
     std::optional<SQLRETURN> pendingRow;
+    // Rows fetched many at a time; they too wait for the next batch when they do not fit.
+    ServerRowArray rowArray;
+
+    // The result is closed or replaced: no row of it is handed out any more.
+    void ForgetResult() {
+        pendingRow.reset();
+        rowArray.ForgetResult();
+    }
 };
 
 // Ids are i32 values from 1 up, never reused, never pointers. Every member

@@ -1,0 +1,202 @@
+// ServerRowArray: rowsets of column-wise arrays and the one-row return code of each of their rows.
+#include "OdbcShmServer/ServerRowArray.h"
+
+#include "ServerCallArguments.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace Orlevant {
+namespace {
+
+// What a one-row SQLFetch returns for a row of that status in a fetched rowset.
+SQLRETURN RowReturnCode(SQLUSMALLINT status) {
+    switch (status) {
+    case SQL_ROW_SUCCESS_WITH_INFO:
+        return SQL_SUCCESS_WITH_INFO;
+    case SQL_ROW_ERROR:
+        return SQL_ERROR;
+    default:
+        return SQL_SUCCESS;
+    }
+}
+
+SQLPOINTER IntegerAttribute(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(value)); }
+
+SQLLEN NumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value)) ? value : 0;
+}
+
+}  // namespace
+
+// Whether a value of the column may not fit into the buffer: its longest text
+// (UTF-8 takes up to 4 bytes a character, UTF-16 2 or 4) with the terminator, or
+// its bytes, may be longer; an unknown length may be too.
+bool ServerRowArray::MayCut(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std::uint16_t column,
+                            const ServerBuffer& buffer) {
+    if (FixedCTypeSize(buffer.cType) != 0) {
+        return false;
+    }
+    const SQLLEN octets = NumericAttribute(backEnd, statement, column, SQL_DESC_OCTET_LENGTH);
+    const SQLLEN characters = NumericAttribute(backEnd, statement, column, SQL_DESC_DISPLAY_SIZE);
+    if (octets <= 0 && characters <= 0) {
+        return true;
+    }
+    SQLLEN longest = std::max(octets, characters);
+    if (buffer.cType == SQL_C_CHAR) {
+        longest = std::max(octets, characters * 4) + 1;
+    } else if (buffer.cType == SQL_C_WCHAR) {
+        longest = std::max(octets, characters * 4) + 2;
+    }
+    return longest > buffer.length;
+}
+
+SQLRETURN ServerRowArray::RowResult() const { return results_[next_]; }
+
+void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
+    values.clear();
+    // A row that failed, and the end of the result, carry no values.
+    if (!SQL_SUCCEEDED(results_[next_])) {
+        return;
+    }
+    for (const ColumnArray& array : arrays_) {
+        const std::size_t offset = next_ * static_cast<std::size_t>(array.length);
+        values.push_back(OutgoingValue(array.number, array.cType, array.bytes.data() + offset, array.length,
+                                       array.indicators[next_]));
+    }
+}
+
+bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
+    if (!resultChecked_) {
+        // Not every driver flags a cut value's row in a rowset: such results come one row at a time.
+        resultChecked_ = true;
+        oneRowResult_ = oneRowResult_ || std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
+                            return MayCut(backEnd, statement, column.first, *column.second);
+                        });
+    }
+    if (refused_ || oneRowResult_) {
+        // Only now: any call on the statement drops the diagnostics of the rows just handed out.
+        Release(backEnd, statement, columns);
+        return false;
+    }
+    if (!bound_ && !Bind(backEnd, statement, columns)) {
+        return false;
+    }
+    // A driver that leaves the count alone has fetched one row, as without arrays.
+    fetched_ = std::numeric_limits<SQLULEN>::max();
+    std::fill(statuses_.begin(), statuses_.end(), SQLUSMALLINT{SQL_ROW_NOROW});
+    const SQLRETURN result = backEnd.SQLFetch(statement);
+    if (fetched_ == std::numeric_limits<SQLULEN>::max()) {
+        fetched_ = 1;
+        statuses_[0] = result == SQL_SUCCESS_WITH_INFO ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS;
+        refused_ = true;
+    }
+    TakeRowset(result);
+    // Only one row at a time keeps each warning with its own row.
+    oneRowResult_ = result != SQL_SUCCESS && result != SQL_NO_DATA;
+    return true;
+}
+
+void ServerRowArray::TakeRowset(SQLRETURN result) {
+    results_.clear();
+    next_ = 0;
+    const std::size_t fetched = SQL_SUCCEEDED(result) ? std::min<std::size_t>(fetched_, statuses_.size()) : 0;
+    if (SQL_SUCCEEDED(result) && fetched == 0) {
+        throw std::runtime_error("The driver reported a rowset of no rows as fetched");
+    }
+    bool reported = false;
+    for (std::size_t row = 0; row < fetched; ++row) {
+        results_.push_back(RowReturnCode(statuses_[row]));
+        reported = reported || results_.back() != SQL_SUCCESS;
+    }
+    if (!SQL_SUCCEEDED(result)) {
+        // The end of the result or a failed fetch: the row that returns it.
+        results_.push_back(result);
+    } else if (result == SQL_SUCCESS_WITH_INFO && !reported) {
+        // A warning of the whole rowset goes with its last row.
+        results_.back() = SQL_SUCCESS_WITH_INFO;
+    }
+    rowCount_ = results_.size();
+}
+
+bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
+    std::size_t rowBytes = sizeof(SQLUSMALLINT);
+    for (const auto& [number, buffer] : columns) {
+        rowBytes += static_cast<std::size_t>(buffer->length) + sizeof(SQLLEN);
+    }
+    const std::size_t rows = std::min(MostRows, MostBytes / rowBytes);
+    if (rows < 2) {
+        oneRowResult_ = true;
+        return false;
+    }
+    statuses_.assign(rows, SQL_ROW_NOROW);
+    if (!SetArrayAttributes(backEnd, statement, rows)) {
+        refused_ = true;
+        SetArrayAttributes(backEnd, statement, 1);
+        return false;
+    }
+    bound_ = true;
+    arrays_.clear();
+    arrays_.reserve(columns.size());
+    for (const auto& [number, buffer] : columns) {
+        ColumnArray& array = arrays_.emplace_back();
+        array.number = number;
+        array.cType = buffer->cType;
+        array.length = buffer->length;
+        array.bytes.assign(std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1), 0);
+        array.indicators.assign(rows, 0);
+        const SQLRETURN result = backEnd.SQLBindCol(statement, number, array.cType, array.bytes.data(), array.length,
+                                                    array.indicators.data());
+        if (!SQL_SUCCEEDED(result)) {
+            refused_ = true;
+            Release(backEnd, statement, columns);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ServerRowArray::SetArrayAttributes(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLULEN rows) {
+    const bool many = rows > 1;
+    // SQL_SUCCESS_WITH_INFO for the size means the driver chose another one.
+    return backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(rows), 0) == SQL_SUCCESS &&
+           SQL_SUCCEEDED(backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_BIND_TYPE,
+                                                 IntegerAttribute(SQL_BIND_BY_COLUMN), 0)) &&
+           SQL_SUCCEEDED(backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_STATUS_PTR,
+                                                 many ? statuses_.data() : nullptr, 0)) &&
+           SQL_SUCCEEDED(
+               backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROWS_FETCHED_PTR, many ? &fetched_ : nullptr, 0));
+}
+
+void ServerRowArray::Release(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
+    if (!bound_) {
+        return;
+    }
+    if (!SetArrayAttributes(backEnd, statement, 1)) {
+        throw std::runtime_error("The driver keeps fetching rows in arrays");
+    }
+    for (const auto& [number, buffer] : columns) {
+        if (!SQL_SUCCEEDED(backEnd.SQLBindCol(statement, number, buffer->cType, buffer->bytes.data(), buffer->length,
+                                              &buffer->indicator))) {
+            throw std::runtime_error("The driver does not take back column " + std::to_string(number));
+        }
+    }
+    bound_ = false;
+}
+
+void ServerRowArray::ForgetResult() {
+    rowCount_ = 0;
+    next_ = 0;
+    oneRowResult_ = false;
+    resultChecked_ = false;
+}
+
+void ServerRowArray::ForgetColumn(std::uint16_t column) {
+    resultChecked_ = false;
+    std::erase_if(arrays_, [column](const ColumnArray& array) { return column == EveryColumn || array.number == column; });
+}
+
+}  // namespace Orlevant

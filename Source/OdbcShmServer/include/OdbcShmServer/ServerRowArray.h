@@ -1,0 +1,92 @@
+// ServerRowArray: a statement's rows fetched from the driver many at a time, handed out one by one.
+#pragma once
+
+#include "OdbcDriverManager/IVxOdbcBackEnd.h"
+
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Orlevant {
+
+struct ServerBuffer;
+using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
+
+// The driver fills column-wise arrays of the statement's bound columns with one
+// SQLFetch (SQL_ATTR_ROW_ARRAY_SIZE, a row-status array); each row then leaves
+// with the return code that a one-row SQLFetch would have given it. A driver that
+// refuses row arrays is asked one row at a time for the rest of the statement's
+// life; so is a result whose text or binary values may not fit their buffers
+// (drivers differ in flagging a cut row inside a rowset), and, after a rowset with
+// warnings or errors, the rest of that result, so that later warnings' diagnostics
+// stay those of their own rows. While the arrays are
+// bound, the statement's one-row buffers are not the driver's: Release gives them
+// back before any call that binds, ends the result or replaces it.
+class ServerRowArray {
+public:
+    // Rows of at most this many bytes of buffers are fetched together, and at most
+    // MostRows of them; rows larger than half of it are fetched one at a time.
+    static constexpr std::size_t MostBytes = std::size_t{4} << 20;
+    static constexpr std::size_t MostRows = 256;
+
+    ServerRowArray() = default;
+    ServerRowArray(const ServerRowArray&) = delete;
+    ServerRowArray& operator=(const ServerRowArray&) = delete;
+
+    // True while rows fetched from the driver wait to be handed out.
+    bool HasRow() const { return next_ < rowCount_; }
+    // The waiting row's return code, and its values (into values, replacing them).
+    SQLRETURN RowResult() const;
+    void RowValues(std::vector<BoundValue>& values) const;
+    // The waiting row has been handed out.
+    void Advance() { ++next_; }
+
+    // Fetches the next rowset when row arrays can be used for these columns (binding
+    // them at the first fetch of a result); false when the caller is to fetch one
+    // row into the one-row buffers itself. Throws what Release throws.
+    bool FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns);
+
+    // Hands the driver the one-row buffers of columns again, unless the arrays are
+    // not bound; rows waiting stay to be handed out. Throws std::runtime_error when
+    // the driver keeps its row arrays, which then stay allocated for it.
+    void Release(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns);
+    // The result is over (closed, replaced or cancelled): waiting rows are dropped,
+    // and the next result tries row arrays again.
+    void ForgetResult();
+    // The column was bound anew or unbound: waiting rows no longer carry it.
+    static constexpr std::uint16_t EveryColumn = 0;
+    void ForgetColumn(std::uint16_t column);
+
+private:
+    struct ColumnArray {
+        std::uint16_t number = 0;
+        std::int16_t cType = 0;
+        SQLLEN length = 0;  // of one element
+        std::vector<std::uint8_t> bytes;
+        std::vector<SQLLEN> indicators;
+    };
+
+    bool Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns);
+    static bool MayCut(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std::uint16_t column,
+                       const ServerBuffer& buffer);
+    // Sets the attributes of an array of size rows (1: none); false when the driver refuses.
+    bool SetArrayAttributes(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLULEN rows);
+    void TakeRowset(SQLRETURN result);
+
+    std::vector<ColumnArray> arrays_;
+    std::vector<SQLUSMALLINT> statuses_;
+    SQLULEN fetched_ = 0;
+    bool bound_ = false;
+    bool refused_ = false;        // by the driver, for good
+    bool oneRowResult_ = false;   // for the rest of this result
+    bool resultChecked_ = false;  // for values its buffers may cut
+    std::vector<SQLRETURN> results_;
+    std::size_t rowCount_ = 0;
+    std::size_t next_ = 0;
+};
+
+}  // namespace Orlevant

@@ -1,0 +1,103 @@
+// The bridge's own cost without an emulator: the floor program's fetch loop run
+// through one of the project's back ends, the shared-memory back end with the
+// x86-64 server ("shm64") or the in-process back end ("inprocess"). Both write
+// the floor program's output.
+//
+//   odbc-bridge <shm64|inprocess> <dsn> <user> <password> <query> <output-file>
+#include "TextRows.h"
+
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Orlevant::IVxOdbcBackEnd;
+using Orlevant::VxOdbcHandle;
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// ASCII arguments as the NUL-terminated UTF-16 texts the back ends take.
+std::vector<SQLWCHAR> Wide(const char* text) {
+    std::vector<SQLWCHAR> units(text, text + std::strlen(text));
+    units.push_back(0);
+    return units;
+}
+
+std::unique_ptr<IVxOdbcBackEnd> MakeBackEnd(std::string_view road) {
+    if (road == "shm64") {
+        return std::make_unique<Orlevant::VxOdbcShmBackEnd>(Orlevant::OdbcArchitecture::Bits64, nullptr);
+    }
+    if (road == "inprocess") {
+        return std::make_unique<Orlevant::VxOdbcDirectBackEnd>();
+    }
+    return nullptr;
+}
+
+SQLLEN BufferLength(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
+    SQLULEN columnSize = 0;
+    backEnd.SQLDescribeColW(statement, column, name, 256, &nameLength, &dataType, &columnSize, &digits, &nullable);
+    SQLLEN displaySize = 0;
+    SQLSMALLINT length = 0;
+    backEnd.SQLColAttributesW(statement, column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, &length, &displaySize);
+    return Bench::TextBufferLength(columnSize, displaySize);
+}
+
+int Fetch(IVxOdbcBackEnd& backEnd, char** argv) {
+    VxOdbcHandle environment = 0, connection = 0, statement = 0;
+    std::vector<SQLWCHAR> query = Wide(argv[5]);
+    if (!Ok(backEnd.SQLAllocEnv(&environment)) || !Ok(backEnd.SQLAllocConnect(environment, &connection)) ||
+        !Ok(backEnd.SQLConnectW(connection, Wide(argv[2]).data(), Wide(argv[3]).data(), Wide(argv[4]).data())) ||
+        !Ok(backEnd.SQLAllocStmt(connection, &statement)) ||
+        !Ok(backEnd.SQLExecDirectW(statement, query.data(), SQL_NTS))) {
+        std::fprintf(stderr, "odbc-bridge: connecting or executing failed\n");
+        return 1;
+    }
+    SQLSMALLINT columnCount = 0;
+    backEnd.SQLNumResultCols(statement, &columnCount);
+    std::vector<Bench::TextColumn> columns(static_cast<size_t>(columnCount));
+    for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
+        Bench::TextColumn& bound = columns[column - 1];
+        bound.length = BufferLength(backEnd, statement, column);
+        bound.buffer = std::make_unique<char[]>(static_cast<size_t>(bound.length));
+        backEnd.SQLBindCol(statement, column, SQL_C_CHAR, bound.buffer.get(), bound.length, &bound.indicator);
+    }
+    std::FILE* output = std::fopen(argv[6], "wb");
+    if (!output) {
+        std::perror(argv[6]);
+        return 1;
+    }
+    for (SQLRETURN rc = backEnd.SQLFetch(statement); Ok(rc); rc = backEnd.SQLFetch(statement)) {
+        Bench::WriteTextRow(output, columns);
+    }
+    std::fclose(output);
+    backEnd.SQLFreeStmt(statement, SQL_DROP);
+    backEnd.SQLDisconnect(connection);
+    backEnd.SQLFreeConnect(connection);
+    backEnd.SQLFreeEnv(environment);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<IVxOdbcBackEnd> backEnd = argc == 7 ? MakeBackEnd(argv[1]) : nullptr;
+    if (!backEnd) {
+        std::fprintf(stderr, "usage: %s <shm64|inprocess> <dsn> <user> <password> <query> <output-file>\n", argv[0]);
+        return 2;
+    }
+    try {
+        return Fetch(*backEnd, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "odbc-bridge: %s\n", error.what());
+        return 1;
+    }
+}

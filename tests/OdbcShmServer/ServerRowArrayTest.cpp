@@ -1,0 +1,262 @@
+// Fetch batches from rows the server fetches in arrays: every row, value, indicator, warning and end as one at a time.
+#include "ScriptedServerSession.h"
+#include "ServerSession.h"
+
+#include "OdbcShmServer/ServerRowArray.h"
+
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
+#include "TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Orlevant;
+using ServerTest::ScriptedServerSession;
+using ServerTest::ServerSession;
+using ServerTest::SessionReply;
+using ServerTest::SessionStatement;
+using VxlTest::TestDataSource;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Names are VARCHAR(20): a buffer of 4 bytes cuts "truncated"; 100 holds any name.
+constexpr std::int32_t CutNameLength = 4;
+constexpr std::int32_t WholeNameLength = 100;
+// Rows of one id and one short name go into arrays of the most rows.
+constexpr int ArrayRows = static_cast<int>(ServerRowArray::MostRows);
+
+Bytes Text(const std::string& text) {
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::int16_t ReturnCode(const SessionReply& reply) {
+    BufferView payload(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
+    return reply.type == 0 ? payload.Read<std::int16_t>() : std::int16_t{-99};
+}
+
+// A row as the client reads it: return code, then each item as column:NULL,
+// column:<integer> (column 1 when integerFirst) or column:<text>/<indicator>.
+std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result) {
+    result = batch.Read<std::int16_t>();
+    std::string row = std::to_string(result);
+    const auto items = batch.Read<std::uint32_t>();
+    for (std::uint32_t item = 0; item < items; ++item) {
+        const auto column = batch.Read<std::uint16_t>();
+        const auto indicator = batch.Read<std::int32_t>();
+        const auto count = batch.Read<std::uint32_t>();
+        const auto [bytes, size] = batch.ReadSpan(count);
+        row += " " + std::to_string(column) + ":";
+        if (indicator == SQL_NULL_DATA) {
+            row += "NULL";
+        } else if (integerFirst && column == 1) {
+            std::int32_t value = 0;
+            std::memcpy(&value, bytes, sizeof value);
+            row += std::to_string(value);
+        } else {
+            row += std::string(reinterpret_cast<const char*>(bytes)) + "/" + std::to_string(indicator);
+        }
+        static_cast<void>(size);
+    }
+    return row;
+}
+
+// The statement's diagnostic records right after a row, as SQLSTATEs.
+std::vector<std::string> DiagnosticStates(ServerSession& session) {
+    std::vector<std::string> states;
+    for (std::int16_t record = 1;; ++record) {
+        const SessionReply reply = session.Send(VxOdbcCallCode::GetDiagRecA, std::int16_t{SQL_HANDLE_STMT},
+                                                SessionStatement, record, std::int16_t{256});
+        BufferView payload(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
+        if (reply.type != 0 || !SQL_SUCCEEDED(payload.Read<std::int16_t>())) {
+            return states;
+        }
+        const auto state = payload.Read<std::array<std::uint8_t, SqlStateUnits>>();
+        states.emplace_back(reinterpret_cast<const char*>(state.data()));
+    }
+}
+
+// Every row of the result, batch by batch, each row with warnings followed by its
+// diagnostics (in brackets); a batch ends with "|".
+std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
+    std::vector<std::string> rows;
+    for (;;) {
+        const SessionReply reply = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+        if (reply.type != 0) {
+            rows.push_back("refused");
+            return rows;
+        }
+        BufferView batch(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
+        std::int16_t result = SQL_SUCCESS;
+        while (batch.Remaining() > 0) {
+            rows.push_back(ReadRow(batch, integerFirst, result));
+        }
+        if (result == SQL_SUCCESS_WITH_INFO) {
+            std::string diagnostics = "[";
+            for (const std::string& state : DiagnosticStates(session)) {
+                diagnostics += diagnostics.size() > 1 ? " " + state : state;
+            }
+            rows.push_back(diagnostics + "]");
+        }
+        rows.push_back("|");
+        if (!SQL_SUCCEEDED(result)) {
+            return rows;
+        }
+    }
+}
+
+struct RowsCase {
+    const char* name = "";
+    int rows = 0;
+    std::vector<int> truncated{};  // ids whose name does not fit
+    int nullEvery = 0;             // every id divisible by it has a NULL name; 0: none
+};
+
+class ServerRowArrayTest : public ::testing::TestWithParam<TestDataSource> {
+protected:
+    static void SetUpTestSuite() { VxlTest::UseTestDataSources(); }
+
+    void SetUp() override {
+        const TestDataSource& source = GetParam();
+        session_ = std::make_unique<ServerSession>(std::make_unique<VxOdbcDirectBackEnd>(), source.dsn, source.user,
+                                                   source.password, std::uint32_t{1} << 20);
+        Execute("DROP TABLE IF EXISTS vxl_row_array_test");
+        ASSERT_EQ(Execute("CREATE TABLE vxl_row_array_test (id INTEGER, name VARCHAR(20))"), SQL_SUCCESS);
+    }
+
+    void TearDown() override { Execute("DROP TABLE IF EXISTS vxl_row_array_test"); }
+
+    std::int16_t Execute(const std::string& sql) {
+        session_->Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE});
+        return ReturnCode(session_->Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Text(sql), std::uint32_t{0}));
+    }
+
+    static std::string NameOf(const RowsCase& rowsCase, int id) {
+        if (std::find(rowsCase.truncated.begin(), rowsCase.truncated.end(), id) != rowsCase.truncated.end()) {
+            return "'truncated'";
+        }
+        return rowsCase.nullEvery != 0 && id % rowsCase.nullEvery == 0 ? "NULL" : "'n" + std::to_string(id % 100) + "'";
+    }
+
+    void Fill(const RowsCase& rowsCase) {
+        std::string values;
+        for (int id = 1; id <= rowsCase.rows; ++id) {
+            values += (values.empty() ? "" : ", ") + ("(" + std::to_string(id) + ", " + NameOf(rowsCase, id) + ")");
+            if (id % 200 == 0 || id == rowsCase.rows) {
+                ASSERT_EQ(Execute("INSERT INTO vxl_row_array_test VALUES " + values), SQL_SUCCESS) << rowsCase.name;
+                values.clear();
+            }
+        }
+    }
+
+    // What fetching one row at a time hands the client: batches end after each
+    // warned row (whose one diagnostic is its truncation) and at the end.
+    static std::vector<std::string> OneRowAtATime(const RowsCase& rowsCase) {
+        std::vector<std::string> rows;
+        for (int id = 1; id <= rowsCase.rows; ++id) {
+            const std::string name = NameOf(rowsCase, id);
+            if (name == "'truncated'") {
+                rows.insert(rows.end(), {"1 1:" + std::to_string(id) + " 2:tru/9", "[01004]", "|"});
+            } else {
+                const std::string text = name == "NULL" ? "NULL" : name.substr(1, name.size() - 2) + "/" +
+                                                                     std::to_string(name.size() - 2);
+                rows.push_back("0 1:" + std::to_string(id) + " 2:" + text);
+            }
+        }
+        rows.insert(rows.end(), {"100", "|"});
+        return rows;
+    }
+
+    // The batches of the whole result with rows bound as (SLONG id, CHAR name[nameLength]).
+    std::vector<std::string> Select(std::int32_t nameLength) {
+        EXPECT_EQ(Execute("SELECT id, name FROM vxl_row_array_test ORDER BY id"), SQL_SUCCESS);
+        for (const BindingRecord& record :
+             {BindingRecord{1, SQL_C_SLONG, 0}, BindingRecord{2, SQL_C_CHAR, nameLength}}) {
+            EXPECT_EQ(ReturnCode(session_->Send(VxOdbcCallCode::BindCol, SessionStatement, record.number,
+                                                record.cType, record)),
+                      SQL_SUCCESS);
+        }
+        return FetchAll(*session_, true);
+    }
+
+    std::unique_ptr<ServerSession> session_;
+};
+
+// Only the return code of each batch's last row decides where it ends, so the
+// expected batches are those of a reply too large to end any other way.
+TEST_P(ServerRowArrayTest, RowsOfArraysLeaveAsOneRowAtATime) {
+    const RowsCase cases[] = {
+        {"shorter than one array", 3, {}, 2},
+        {"ends exactly on an array's end", ArrayRows, {}, 10},
+        {"one row past two arrays", 2 * ArrayRows + 1, {}, 0},
+        {"truncations in the middle of arrays", 2 * ArrayRows + 30, {100, ArrayRows + 50, 2 * ArrayRows + 5}, 7},
+        {"a truncation on an array's last row", ArrayRows + 3, {ArrayRows}, 0},
+        {"neighbouring truncations", 40, {20, 21, 22}, 0},
+    };
+    for (const RowsCase& rowsCase : cases) {
+        ASSERT_EQ(Execute("DELETE FROM vxl_row_array_test"), SQL_SUCCESS);
+        Fill(rowsCase);
+        // A buffer that every name fits lets the server use row arrays.
+        const std::int32_t nameLength = rowsCase.truncated.empty() ? WholeNameLength : CutNameLength;
+        EXPECT_EQ(Select(nameLength), OneRowAtATime(rowsCase)) << rowsCase.name;
+    }
+}
+
+// Bindings kept for the next result: its values are judged anew, so a value that
+// the kept buffer cuts still comes with its warning on its own row.
+TEST_P(ServerRowArrayTest, ANewResultOnKeptBindingsIsJudgedAnew) {
+    const RowsCase rowsCase{"kept bindings", 30, {12}, 0};
+    Fill(rowsCase);
+    ASSERT_EQ(Select(WholeNameLength).size(), 32u);
+    std::string twelveNames = "name";
+    for (int more = 1; more < 12; ++more) {
+        twelveNames += " || name";
+    }
+    ASSERT_EQ(Execute("SELECT id, " + twelveNames + " FROM vxl_row_array_test ORDER BY id"), SQL_SUCCESS);
+    std::vector<std::string> warned;
+    const std::vector<std::string> rows = FetchAll(*session_, true);
+    for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+        if (rows[row].starts_with("1 ")) {
+            warned.insert(warned.end(), {rows[row], rows[row + 1]});
+        }
+    }
+    std::string cut;
+    for (int copy = 0; copy < 12; ++copy) {
+        cut += "truncated";
+    }
+    const std::vector<std::string> expected = {
+        "1 1:12 2:" + cut.substr(0, WholeNameLength - 1) + "/" + std::to_string(cut.size()), "[01004]"};
+    EXPECT_EQ(warned, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ServerRowArrayTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
+
+// A driver that refuses row arrays is asked one row at a time, and its rows,
+// warnings, NULLs and end arrive as before.
+TEST(ServerRowArrayRefusedTest, ADriverWithoutRowArraysFetchesOneRowAtATime) {
+    ScriptedServerSession session;
+    VxlTest::ScriptedAnswer five;
+    five.resultSets.push_back(
+        {{"name"}, {{std::string("a")}, {std::string("bb")}, {std::string("long")}, {std::nullopt}, {std::string("c")}}});
+    session.BackEnd().AnswerSqlContaining("FIVE ROWS", five);
+    ASSERT_EQ(ReturnCode(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Text("FIVE ROWS"),
+                                      std::uint32_t{0})),
+              SQL_SUCCESS);
+    ASSERT_EQ(ReturnCode(session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1},
+                                      std::int16_t{SQL_C_CHAR}, BindingRecord{1, SQL_C_CHAR, CutNameLength})),
+              SQL_SUCCESS);
+    const std::vector<std::string> expected = {"0 1:a/1", "0 1:bb/2", "1 1:lon/4", "[]", "|",
+                                               "0 1:NULL", "0 1:c/1",  "100",       "|"};
+    EXPECT_EQ(FetchAll(session, false), expected);
+}
+
+}  // namespace
