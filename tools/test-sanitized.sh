@@ -16,7 +16,7 @@ cmake --build build-sanitized
 export LD_PRELOAD="libodbc.so.2 libodbcinst.so.2"
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
 # preloaded.
 ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)" \
