@@ -1,4 +1,5 @@
-// Table existence, row count, drop and truncate on both test databases, and on Hive through the stand-in QRA service.
+// Table existence, row count, drop and truncate on both test databases, on Hive through the stand-in QRA
+// service and on Tabular targets through the stand-in tabular-model tool.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "QraRepositoryRows.h"
 #include "RecordingView.h"
+#include "ScopedVariable.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -41,6 +43,7 @@ protected:
 
     void Cleanup() {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8000 AND 8099");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8000 AND 8099");
         VxlTest::RemoveQraRows(*db, kConnection);
         db->Execute("DROP TABLE IF EXISTS vxl_t80");
     }
@@ -259,6 +262,37 @@ TEST_P(TableOperationsTest, AHiveConnectionWithoutSecretFailsWithItsMessage) {
     EXPECT_FALSE(operations->GetQraCreateDdlAndLog(table, kObjectKey, false, false, statements));
     EXPECT_EQ(statements, std::vector<CString>{"kept"});
     EXPECT_TRUE(service.Requests().empty());
+}
+
+// Tabular targets are asked of the tabular-model tool (the stand-in answers by the
+// object's name): "ok" tables exist, "warn" ones do not, a failing tool is a failure.
+TEST_P(TableOperationsTest, TabularTablesAreAskedOfTheTool) {
+    const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (8012, 8010, 'model')");
+    const auto tabular = [](const char* name) {
+        structVxlObject object = Table(DbTabular, name);
+        object.targetKey = 8012;
+        return object;
+    };
+    structVxlObject present = tabular("ok_table");
+    ASSERT_TRUE(operations->CheckTableExists(present)) << operations->lastError.str();
+    EXPECT_EQ(present.existsInTarget, 1);
+    structVxlObject missing = tabular("warn_table");
+    ASSERT_TRUE(operations->CheckTableExists(missing)) << operations->lastError.str();
+    EXPECT_EQ(missing.existsInTarget, 0);
+    EXPECT_EQ(operations->GetRowCount(tabular("ok_table")), -1);
+
+    structVxlObject dropped = tabular("ok_table");
+    ASSERT_TRUE(operations->DropTable(dropped, true)) << operations->lastError.str();
+    EXPECT_EQ(dropped.existsInTarget, 0);
+    EXPECT_NE(operations->statementLog.Find("--drop-table ok_table"), -1) << operations->statementLog.str();
+
+    structVxlObject failing = tabular("fail_table");
+    failing.existsInTarget = 1;
+    EXPECT_FALSE(operations->TruncateTable(failing, "", true));
+    EXPECT_NE(operations->statementLog.Find("Error line one"), -1) << operations->statementLog.str();
+    structVxlObject unknown = tabular("fail_table");
+    EXPECT_FALSE(operations->CheckTableExists(unknown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
