@@ -86,6 +86,12 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     EXPECT_EQ(statement.Left(6), "T8391:");
     EXPECT_NE(statement.Find("8381"), -1) << statement.str();
     EXPECT_EQ(Operations().lastError, "");
+    // The caller learns the template's script language.
+    const auto found = CVxlTemplateCom::FindLinkedTemplate(linked->meta.get(), kTable, kTableType,
+                                                           TemplateUsage::FromPacked(kCreateDdl));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(language == found->GetScriptLanguage());
+    EXPECT_FALSE(language == OperationType('0'));
     // An index whose parent key is unknown looks its template up under its own key.
     structVxlObject index = Table();
     index.objType = kIndexType;
