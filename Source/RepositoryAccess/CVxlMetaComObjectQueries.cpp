@@ -29,7 +29,7 @@ bool CVxlMetaCom::GetObjectNameByKey(int objectKey, CString& name) {
 
 Orlevant::TemplateEngine::ClientSupport& CVxlMetaCom::GetTemplateClientSupport() {
     if (!templateClientSupport) {
-        templateClientSupport = std::make_unique<Orlevant::TemplateEngine::ClientSupport>();
+        templateClientSupport = std::make_unique<Orlevant::TemplateEngine::ClientSupport>(3, MetaUserName);
     }
     return *templateClientSupport;
 }

@@ -12,6 +12,7 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "TargetAccess/IView.h"
+#include "_COMMON/OperationType.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -174,6 +175,16 @@ public:
     // Replaces the current name in the object's qualified names; returns the new name.
     CString SetObjectTableName(structVxlObject& object, CString newName);
     // ---- end of table existence, row count, drop and truncate ----------------------
+
+    // ---- Template-generated statements ---------------------------------------------
+    // With an empty statement only: the text the template engine generates from the
+    // template linked to the object for the usage (an index or view alias looks under
+    // its parent), with its script language. False with lastError empty when no
+    // template applies (or the statement was not empty), with lastError set when the
+    // lookup or the engine failed; the engine's log lines then go to the statement log.
+    bool GenerateFromLinkedTemplate(const structVxlObject& object, std::uint32_t templateUsage, CString& statement,
+                                    OperationType& scriptLanguage);
+    // ---- end of template-generated statements --------------------------------------
 
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;

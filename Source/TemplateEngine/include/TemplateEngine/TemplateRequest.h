@@ -52,4 +52,11 @@ web::json::value OptionalToJson(const std::optional<T>& value,
 // std::bad_variant_access for a request without value.
 web::json::value BuildTemplateRequestBody(const std::string& templateName, const TemplateRequest& request);
 
+// Requests of the synchronous facade
+// A procedure request for usage codes '1', '2', '4' and '5', an object request (the
+// procedure name unused) for '3', '7' and '8'; the code is the usage's low 8 bits.
+// Throws std::logic_error "Invalid operation type: <code>" for any other code.
+TemplateRequest MakeTemplateRequest(std::uint32_t templateUsage, std::int32_t objectKey, ObjectType objectType,
+                                    const std::string& procedureName);
+
 }  // namespace Orlevant::TemplateEngine

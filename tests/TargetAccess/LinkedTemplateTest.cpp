@@ -1,0 +1,139 @@
+// Statements generated from linked templates through the stand-in template engine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingView.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "TargetTestFixture.h"
+
+namespace {
+
+using Orlevant::CVxlTemplateCom;
+using Orlevant::TemplateUsage;
+
+constexpr std::uint32_t kCreateDdl = 0x10033;
+constexpr int kTableType = 5;
+constexpr int kIndexType = 10;
+constexpr int kTable = 8381;
+constexpr int kTemplate = 8391;
+
+class LinkedTemplateTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8381, 'TEMPLATED', 5)");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+    }
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8380 AND 8399");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8380 AND 8399");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8380 AND 8399");
+    }
+    // Links a template of that name to the table for create DDL.
+    void LinkTemplate(const std::string& name) {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8391, 'T8391', 4)");
+        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (8391, '" + name + "', '6')");
+        ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, kTableType,
+                                                     TemplateUsage::FromPacked(kCreateDdl), kTemplate))
+            << linked->meta->lastError.str();
+    }
+    structVxlObject Table() const {
+        structVxlObject object;
+        object.objKey = kTable;
+        object.objType = kTableType;
+        return object;
+    }
+    Orlevant::TargetAccess::TargetOperations& Operations() { return *linked->operations; }
+
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+};
+
+TEST_P(LinkedTemplateTest, AFilledStatementIsLeftAlone) {
+    LinkTemplate("T8391");
+    CString statement = "CREATE TABLE x (a int)";
+    OperationType language('0');
+    Operations().lastError = "earlier";
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_EQ(statement, "CREATE TABLE x (a int)");
+    EXPECT_EQ(Operations().lastError, "earlier");
+}
+
+TEST_P(LinkedTemplateTest, WithoutALinkTheCallerGeneratesItself) {
+    CString statement;
+    OperationType language('0');
+    Operations().lastError = "earlier";
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_EQ(statement, "");
+    EXPECT_EQ(Operations().lastError, "");
+}
+
+TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
+    LinkTemplate("T8391");
+    CString statement;
+    OperationType language('0');
+    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language))
+        << Operations().lastError.str();
+    EXPECT_EQ(statement.Left(6), "T8391:");
+    EXPECT_NE(statement.Find("8381"), -1) << statement.str();
+    EXPECT_EQ(Operations().lastError, "");
+    // The caller learns the template's script language.
+    const auto found = CVxlTemplateCom::FindLinkedTemplate(linked->meta.get(), kTable, kTableType,
+                                                           TemplateUsage::FromPacked(kCreateDdl));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(language == found->GetScriptLanguage());
+    EXPECT_FALSE(language == OperationType('0'));
+    // An index whose parent key is unknown looks its template up under its own key.
+    structVxlObject index = Table();
+    index.objType = kIndexType;
+    index.parentKey = 0;
+    statement.Empty();
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
+    EXPECT_EQ(Operations().lastError, "");
+    // With its parent known, it uses the parent's template for its own key.
+    index.objKey = 8382;
+    index.parentKey = kTable;
+    index.parentType = kTableType;
+    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
+    EXPECT_EQ(statement.Left(6), "T8391:");
+    EXPECT_NE(statement.Find("8382"), -1) << statement.str();
+}
+
+TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
+    // The stand-in engine knows no template named "missing".
+    LinkTemplate("missing");
+    CString statement;
+    OperationType language('0');
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_NE(Operations().lastError.Find("template missing not found"), -1) << Operations().lastError.str();
+    EXPECT_EQ(statement, "");
+    // The engine's log lines are in the statement log, each with the separator.
+    EXPECT_NE(Operations().statementLog.Find("ready{VX_EOS}"), -1) << Operations().statementLog.str();
+}
+
+TEST_P(LinkedTemplateTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        GTEST_SKIP() << "a UTF-8 repository cannot store the name";
+    }
+    LinkTemplate("Gr\xfc\xdf");
+    CString statement;
+    OperationType language('0');
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_EQ(Operations().lastError, "bad conversion");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LinkedTemplateTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The synchronous template-engine facade against the stand-in service operator.
+#include "TemplateEngine/ClientSupport.h"
+
+#include "../../Source/TemplateEngine/ClientSupportImpl.h"
+#include "TemplateEngine/TemplateRequest.h"
+#include "_COMMON/MetaGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace Orlevant::TemplateEngine {
+namespace {
+
+constexpr std::uint32_t CreateDdl = 0x10033;
+
+class TemplateFacade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MetaDsn = "repo_dsn";
+        MetaUser = "admin";
+        MetaPassword = "secret";
+        MetaSchema = "";
+        MetaDatabase = "";
+        MetaDatabaseType = 4;
+        MetaDsnArchitecture = 0;
+    }
+};
+
+TEST_F(TemplateFacade, RequestKindFollowsTheUsageCode) {
+    const TemplateRequest object = MakeTemplateRequest(CreateDdl, 7, ObjectType::FactTable, "ignored");
+    ASSERT_EQ(object.index(), 1u);
+    EXPECT_EQ(std::get<ObjectRequest>(object).objectKey, 7);
+    EXPECT_EQ(std::get<ObjectRequest>(object).usage.Packed(), CreateDdl);
+    const TemplateRequest procedure = MakeTemplateRequest(0x10031, 7, ObjectType::Procedure, "proc");
+    ASSERT_EQ(procedure.index(), 0u);
+    EXPECT_EQ(std::get<ProcedureRequest>(procedure).procedureName, "proc");
+    for (const std::uint32_t usage : {0x10039u, 0x10036u, 0x10030u, 0x10041u}) {
+        try {
+            MakeTemplateRequest(usage, 7, ObjectType::FactTable, "");
+            FAIL() << usage;
+        } catch (const std::logic_error& failure) {
+            EXPECT_EQ(std::string(failure.what()), std::string("Invalid operation type: ") + char(usage & 0xFF));
+        }
+    }
+}
+
+TEST_F(TemplateFacade, ParametersComeFromTheRepositorySettings) {
+    MetaDsnArchitecture = 1;
+    const MetadataParameters parameters = ParametersFromRepositorySettings("Ann");
+    EXPECT_EQ(parameters.dsn, L"repo_dsn");
+    EXPECT_EQ(parameters.user, L"admin");
+    EXPECT_EQ(parameters.password, L"secret");
+    EXPECT_EQ(parameters.databaseType, 4);
+    EXPECT_EQ(parameters.repositoryUser, L"Ann");
+    EXPECT_EQ(parameters.architecture, OdbcArchitecture::Bits64);
+}
+
+struct LogCase {
+    const char* name = "";
+    std::string log;
+    std::vector<CString> lines;
+};
+
+class LogSplitting : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(LogSplitting, GivesOneElementPerLine) {
+    std::vector<CString> lines{"kept"};
+    AppendLogLines(GetParam().log, lines);
+    std::vector<CString> expected{"kept"};
+    expected.insert(expected.end(), GetParam().lines.begin(), GetParam().lines.end());
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LogSplitting,
+                         ::testing::Values(LogCase{"mixed", "a\r\nb\n\nc", {"a", "b", "", "c"}},
+                                           LogCase{"final_feed", "a\n", {"a"}},
+                                           LogCase{"no_feed", "x\r", {"x\r"}},
+                                           LogCase{"empty", "", {}},
+                                           LogCase{"zero_byte", std::string("a\nb\0c\n", 6), {"a", "b"}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(TemplateFacade, EvaluatesThroughTheServiceAndTakesItsLogPerCall) {
+    ClientSupport facade(0, "Ann");
+    CString result;
+    CString error = "before";
+    std::vector<CString> lines;
+    ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "ignored", CreateDdl, result, error, lines));
+    const TemplateRequest request = MakeTemplateRequest(CreateDdl, 7, ObjectType::FactTable, "");
+    EXPECT_EQ(result.str(), "T:" + BuildTemplateRequestBody("T", request).at("initial_data").serialize());
+    EXPECT_EQ(error, "before");
+    const auto first = lines.size();
+    ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+    // The second call delivers only what the service wrote since the first.
+    for (auto line = first; line < lines.size(); ++line) {
+        EXPECT_EQ(lines[line].Find("ready"), -1) << lines[line];
+    }
+}
+
+TEST_F(TemplateFacade, FailuresGiveTheErrorTextAndLeaveTheResult) {
+    ClientSupport facade(0, "Ann");
+    CString result = "unchanged";
+    CString error;
+    std::vector<CString> lines;
+    EXPECT_FALSE(facade.EvaluateSynchronous("missing", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+    EXPECT_EQ(result, "unchanged");
+    EXPECT_NE(error.Find("template missing not found"), -1) << error;
+    EXPECT_FALSE(lines.empty());
+    // A name that is no valid UTF-8 fails in the conversion before anything is sent.
+    error.Empty();
+    EXPECT_FALSE(facade.EvaluateSynchronous("Gr\xfc\xdf", 7, ObjectType::FactTable, "", CreateDdl, result, error,
+                                            lines));
+    EXPECT_EQ(error, "bad conversion");
+    EXPECT_EQ(result, "unchanged");
+    EXPECT_THROW(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", 0x10039, result, error, lines),
+                 std::logic_error);
+}
+
+TEST_F(TemplateFacade, ReferencedVariablesKeepTheFirstSpelling) {
+    ClientSupport facade(0, "Ann");
+    std::set<CString, CaseInsensitiveCStringComparator> names{"TABLE"};
+    CString error;
+    std::vector<CString> lines;
+    ASSERT_TRUE(
+        facade.GetReferencedVariablesSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, names, error, lines));
+    EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"env", "options", "settings", "TABLE"}));
+    EXPECT_EQ(names.find("table")->str(), "TABLE");
+}
+
+}  // namespace
+}  // namespace Orlevant::TemplateEngine
