@@ -13,6 +13,7 @@
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/OperationType.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -186,6 +187,36 @@ public:
                                     OperationType& scriptLanguage);
     // ---- end of template-generated statements --------------------------------------
 
+    // ---- Target column read-back and data-type comparison --------------------------
+    // Reads the table's columns from the target's catalog into columns (loaded, count,
+    // dbType set); an object whose loaded flag is clear is read from the repository
+    // first. Nothing is logged. False with columns.loaded false when the object or a
+    // connection cannot be had, a catalog read fails (reported, lastError tells), a
+    // Hive description lists more columns than a list holds, or for Tabular targets.
+    bool GetDatabaseColumns(structVxlObject& object, structVxlColumnList& columns);
+    // Pairs database and repository columns, by name (ignoring case) first, then
+    // unmatched ones of the same position and type; entry i holds the partner's
+    // number or 0. Never fails.
+    static void MatchColumns(int dbType, const structVxlColumnList& databaseColumns,
+                             const structVxlColumnList& repositoryColumns, std::vector<int>& databaseMatches,
+                             std::vector<int>& repositoryMatches);
+    // Whether the repository's type text names the database column's type on a
+    // target of dbType, synonyms and sizes considered. Never fails.
+    static bool IsSameDataType(int dbType, CString repositoryType, CString databaseType, int length,
+                               int precision, int scale);
+    // Teradata (or type 0 on a Teradata repository) only: replaces a catalog type
+    // code by its type name, "Unknown" for a code it does not know. Never fails.
+    static void DecodeTeradataTypeCode(int dbType, CString& dataType);
+    // The storage locations the connection offers (filegroups or partition schemes,
+    // tablespaces, Teradata databases), appended to names and counted. False for a
+    // type without them or when no connection can be had; a failed query reads none.
+    bool GetStorageLocations(int connectKey, int dbType, bool partitionSchemes, const CString& partitionColumn,
+                             int& count, CStringArray& names);
+    // Empties the last diagnostics and the caller's buffer; always true.
+    bool ClearLastDiagnostics(char* buffer);
+    void SetViewCaption(const CString& text);
+    // ---- end of target column read-back and data-type comparison -------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -252,6 +283,12 @@ private:
     bool RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
                              const CString& message);
     // ---- end of table existence, row count, drop and truncate ----------------------
+    // ---- Target column read-back and data-type comparison --------------------------
+    bool ReadCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
+    bool ReadOdbcCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
+    bool MarkHivePartitionColumns(const HeldTarget& held, const structVxlObject& object, const CString& schema,
+                                  const CString& table, structVxlColumnList& columns);
+    // ---- end of target column read-back and data-type comparison -------------------
 };
 
 }  // namespace Orlevant::TargetAccess

@@ -1,0 +1,110 @@
+// Pairing a table's database columns with its repository columns; Teradata's catalog type codes.
+#include <algorithm>
+#include <iterator>
+
+#include "TargetAccess/TargetColumnFields.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+struct TypeCode {
+    const char* code;
+    const char* type;
+};
+
+const TypeCode kTeradataTypeCodes[] = {
+    {"AT", "TIME"},
+    {"BF", "BYTE"},
+    {"BO", "BLOB"},
+    {"BV", "VARBYTE"},
+    {"CF", "CHAR"},
+    {"CO", "CLOB"},
+    {"CV", "VARCHAR"},
+    {"D", "DECIMAL"},
+    {"DA", "DATE"},
+    {"DH", "INTERVAL DAY TO HOUR"},
+    {"DM", "INTERVAL DAY TO MINUTE"},
+    {"DS", "INTERVAL DAY TO SECOND"},
+    {"DY", "INTERVAL DAY"},
+    {"F", "FLOAT"},
+    {"GF", "GRAPHIC"},
+    {"GV", "VARGRAPHIC"},
+    {"HM", "INTERVAL HOUR TO MINUTE"},
+    {"HR", "INTERVAL HOUR"},
+    {"HS", "INTERVAL HOUR TO SECOND"},
+    {"UT", "USER DEFINED DATA TYPE"},
+    {"I1", "TINYINT"},
+    {"I2", "SMALLINT"},
+    {"I", "INTEGER"},
+    {"I8", "BIGINT"},
+    {"MI", "INTERVAL MINUTE"},
+    {"MO", "INTERVAL MONTH"},
+    {"MS", "INTERVAL MINUTE TO SECOND"},
+    {"N", "NUMBER"},
+    {"PD", "PERIOD(DATE)"},
+    {"PM", "PERIOD(TIMESTAMP WITH TIME ZONE)"},
+    {"PS", "PERIOD(TIMESTAMP)"},
+    {"PT", "PERIOD(TIME)"},
+    {"PZ", "PERIOD(TIME WITH TIME ZONE)"},
+    {"SC", "INTERVAL SECOND"},
+    {"SZ", "TIMESTAMP WITH TIME ZONE"},
+    {"TS", "TIMESTAMP"},
+    {"TZ", "TIME WITH TIME ZONE"},
+    {"YM", "INTERVAL YEAR TO MONTH"},
+    {"YR", "INTERVAL YEAR"},
+};
+
+}  // namespace
+
+void TargetOperations::DecodeTeradataTypeCode(int dbType, CString& dataType) {
+    if (dbType != DbTeradata && !(dbType == 0 && OrRepositoryType(0) == DbTeradata)) {
+        return;
+    }
+    dataType.Trim();
+    dataType.MakeUpper();
+    const auto* found = std::find_if(std::begin(kTeradataTypeCodes), std::end(kTeradataTypeCodes),
+                                     [&](const TypeCode& entry) { return dataType == entry.code; });
+    dataType = found == std::end(kTeradataTypeCodes) ? "Unknown" : found->type;
+}
+
+void TargetOperations::MatchColumns(int dbType, const structVxlColumnList& databaseColumns,
+                                    const structVxlColumnList& repositoryColumns, std::vector<int>& databaseMatches,
+                                    std::vector<int>& repositoryMatches) {
+    const int databaseCount = std::clamp(databaseColumns.count, -1, structVxlColumnList::Capacity);
+    const int repositoryCount = std::clamp(repositoryColumns.count, -1, structVxlColumnList::Capacity);
+    databaseMatches.assign(static_cast<std::size_t>(databaseCount + 1), 0);
+    repositoryMatches.assign(static_cast<std::size_t>(repositoryCount + 1), 0);
+    for (int i = 1; i <= repositoryCount; ++i) {
+        for (int j = 1; j <= databaseCount; ++j) {
+            if (databaseMatches[j] == 0 &&
+                repositoryColumns.columns[i].colName.CompareNoCase(databaseColumns.columns[j].colName) == 0) {
+                repositoryMatches[i] = j;
+                databaseMatches[j] = i;
+                break;
+            }
+        }
+    }
+    for (int i = 1; i <= std::min(repositoryCount, databaseCount); ++i) {
+        const structVxlColumn& column = databaseColumns.columns[i];
+        if (repositoryMatches[i] == 0 && databaseMatches[i] == 0 &&
+            IsSameDataType(dbType, repositoryColumns.columns[i].dataType, column.dataType, LengthOf(column),
+                           PrecisionOf(column), ScaleOf(column))) {
+            repositoryMatches[i] = i;
+            databaseMatches[i] = i;
+        }
+    }
+}
+
+bool TargetOperations::ClearLastDiagnostics(char* buffer) {
+    lastRetCode = 0;
+    lastErrorRetCode = 0;
+    ClearDiagnostics();
+    buffer[0] = '\0';
+    return true;
+}
+
+void TargetOperations::SetViewCaption(const CString& text) { view->SetCaption(text); }
+
+}  // namespace Orlevant::TargetAccess

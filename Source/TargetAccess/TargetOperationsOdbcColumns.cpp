@@ -1,0 +1,170 @@
+// Reading a target table's columns through the ODBC catalog call, with Hive's partition columns.
+#include <sqlext.h>
+
+#include <vector>
+
+#include "CatalogRows.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "TargetAccess/TargetColumnFields.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DataTypeTexts.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Buffer sizes of the catalog call's text columns, terminator included.
+constexpr int kCatalogNameBufferSize = 1025;
+constexpr int kCatalogTypeBufferSize = 128;
+constexpr int kDescribeCommentBufferSize = 4001;
+// The columns of SQLColumns' result that a column record takes.
+constexpr int kColumnNameColumn = 4;
+constexpr int kTypeNameColumn = 6;
+constexpr int kColumnSizeColumn = 7;
+constexpr int kBufferLengthColumn = 8;
+constexpr int kDecimalDigitsColumn = 9;
+constexpr int kNullableColumn = 11;
+
+const char kPartitionHeader[] = "# Partition Information";
+// Between the header and the first partition column: the column title line and a blank one.
+constexpr int kPartitionLinesAfterHeader = 3;
+
+struct OdbcColumnRow {
+    TextColumn name{kCatalogNameBufferSize};
+    TextColumn type{kCatalogTypeBufferSize};
+    IntegerColumn size;
+    IntegerColumn bufferLength;
+    IntegerColumn decimalDigits;
+    IntegerColumn nullable;
+
+    void BindTo(SQLHSTMT statement) {
+        name.BindTo(statement, kColumnNameColumn);
+        type.BindTo(statement, kTypeNameColumn);
+        size.BindTo(statement, kColumnSizeColumn);
+        bufferLength.BindTo(statement, kBufferLengthColumn);
+        decimalDigits.BindTo(statement, kDecimalDigitsColumn);
+        nullable.BindTo(statement, kNullableColumn);
+    }
+};
+
+void StoreOdbcRow(const OdbcColumnRow& row, structVxlColumn& column) {
+    column.colName = row.name.Value();
+    column.colName.Trim();
+    column.dataType = row.type.Value();
+    LengthOf(column) = row.bufferLength.Value();
+    PrecisionOf(column) = row.size.Value();
+    ScaleOf(column) = row.decimalDigits.Value();
+    column.nullsFlag = row.nullable.Value() == SQL_NULLABLE ? "Y" : "N";
+    column.compressFlag = false;
+    CString typeText = column.dataType;
+    TypeClassOf(column) = ClassifyDataType(typeText);
+}
+
+// SQLColumns for the table; without a schema, a driver that refuses the call is
+// asked again with "%" for schema and column.
+SQLRETURN CallSqlColumns(SQLHSTMT statement, CString schema, CString table) {
+    if (!schema.IsEmpty()) {
+        return SQLColumns(statement, nullptr, 0, reinterpret_cast<SQLCHAR*>(schema.GetBuffer()), SQL_NTS,
+                          reinterpret_cast<SQLCHAR*>(table.GetBuffer()), SQL_NTS, nullptr, 0);
+    }
+    const SQLRETURN rc =
+        SQLColumns(statement, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(table.GetBuffer()), SQL_NTS,
+                   nullptr, 0);
+    if (rc == SQL_SUCCESS) {
+        return rc;
+    }
+    CString anySchema = "%";
+    CString anyColumn = "%";
+    return SQLColumns(statement, nullptr, 0, reinterpret_cast<SQLCHAR*>(anySchema.GetBuffer()), SQL_NTS,
+                      reinterpret_cast<SQLCHAR*>(table.GetBuffer()), SQL_NTS,
+                      reinterpret_cast<SQLCHAR*>(anyColumn.GetBuffer()), SQL_NTS);
+}
+
+}  // namespace
+
+bool TargetOperations::ReadOdbcCatalogColumns(const structVxlObject& object, structVxlColumnList& columns) {
+    const bool hive = object.effectiveDbType == DbHive;
+    CString table = object.name;
+    CString schema = object.schema;
+    if (hive) {
+        table.MakeLower();
+        schema = object.database.IsEmpty() ? CString("default") : object.database;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    lastRetCode = CallSqlColumns(held.statement, schema, table);
+    // A driver that cannot list the columns leaves the list empty; the read still succeeds.
+    if (lastRetCode == SQL_SUCCESS) {
+        OdbcColumnRow row;
+        row.BindTo(held.statement);
+        while (columns.count < structVxlColumnList::Capacity && SQL_SUCCEEDED(lastRetCode = SQLFetch(held.statement))) {
+            ++columns.count;
+            StoreOdbcRow(row, columns.columns[columns.count]);
+        }
+    }
+    SQLFreeStmt(held.statement, SQL_CLOSE);
+    SQLFreeStmt(held.statement, SQL_UNBIND);
+    if (hive && !MarkHivePartitionColumns(held, object, schema, table, columns)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+bool TargetOperations::MarkHivePartitionColumns(const HeldTarget& held, const structVxlObject& object,
+                                                const CString& schema, const CString& table,
+                                                structVxlColumnList& columns) {
+    CString sql;
+    sql.Format("DESCRIBE %s.%s%s", schema.GetString(), table.GetString(), object.terminator.GetString());
+    CString message;
+    message.Format("Attempt to get column partition info for %s %s has failed.\n", object.typeName.GetString(),
+                   object.qualifiedName.GetString());
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (ReportOdbcError(held.slot, lastRetCode, sql, message, true, true, true, true, true)) {
+        return false;
+    }
+    TextColumn line{kCatalogNameBufferSize};
+    TextColumn type{kCatalogTypeBufferSize};
+    TextColumn comment{kDescribeCommentBufferSize};
+    line.BindTo(held.statement, 1);
+    type.BindTo(held.statement, 2);
+    comment.BindTo(held.statement, 3);
+    std::vector<CString> lines;
+    CatalogFetch fetched;
+    while ((fetched = FetchCatalogRow(*this, held, "Attempt to read column partition info!\n")) == CatalogFetch::Row) {
+        lines.push_back(line.Value());
+    }
+    if (fetched == CatalogFetch::Failed) {
+        return false;
+    }
+    int header = static_cast<int>(lines.size()) - 1;
+    while (header >= 0 && lines[header] != kPartitionHeader) {
+        --header;
+    }
+    if (header < 0) {
+        return true;
+    }
+    // The columns are the lines before the blank one that precedes the header;
+    // a header on the first line leaves none.
+    const int describedColumns = header > 0 ? header - 1 : 0;
+    if (describedColumns > structVxlColumnList::Capacity) {
+        FreeTargetStatement(held.slot);
+        lastError = message + "The description lists more columns than a column list holds.";
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    columns.count = describedColumns;
+    int column = describedColumns;
+    for (int partitionLine = static_cast<int>(lines.size()) - 1;
+         partitionLine >= header + kPartitionLinesAfterHeader && column >= 1 &&
+         columns.columns[column].colName == lines[partitionLine];
+         --partitionLine, --column) {
+        columns.columns[column].partitionFlag = true;
+    }
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,267 @@
+// Column read-back of the target types we cannot run, Hive's partition columns and storage locations,
+// against a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TargetAccess/TargetColumnFields.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using Orlevant::TargetAccess::LengthOf;
+using Orlevant::TargetAccess::PrecisionOf;
+using Orlevant::TargetAccess::ScaleOf;
+using Orlevant::TargetAccess::DefaultConstraintOf;
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+using Row = std::vector<std::optional<std::string>>;
+
+const std::vector<std::string> kCatalogColumns = {"name", "type", "length", "precision",
+                                                  "scale", "nulls", "default", "constraint"};
+
+std::string Golden(const std::string& folder, const std::string& name) {
+    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/" + folder + "/" + name);
+    EXPECT_TRUE(file.good()) << folder << "/" << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string content = text.str();
+    while (!content.empty() && content.back() == '\n') {
+        content.pop_back();
+    }
+    return content;
+}
+
+// What one column read back should hold.
+struct ExpectedColumn {
+    const char* name = "";
+    const char* type = "";
+    int length = 0;
+    int precision = 0;
+    int scale = 0;
+    const char* nulls = "";
+    const char* defaultValue = "";
+    const char* constraint = "";
+};
+
+::testing::AssertionResult ColumnIs(const structVxlColumn& column, const ExpectedColumn& expected) {
+    if (column.colName != expected.name || column.dataType != expected.type || LengthOf(column) != expected.length ||
+        PrecisionOf(column) != expected.precision || ScaleOf(column) != expected.scale ||
+        column.nullsFlag != expected.nulls || column.defaultValue != expected.defaultValue ||
+        DefaultConstraintOf(column) != expected.constraint) {
+        return ::testing::AssertionFailure()
+               << "read [" << column.colName << "|" << column.dataType << "|" << LengthOf(column) << "|"
+               << PrecisionOf(column) << "|" << ScaleOf(column) << "|" << column.nullsFlag << "|"
+               << column.defaultValue << "|" << DefaultConstraintOf(column) << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct VendorCase {
+    int dbType = 0;
+    const char* folder = "";
+    std::vector<Row> rows;
+    std::vector<ExpectedColumn> columns;
+};
+
+class ColumnCatalogQueriesTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    ColumnCatalogQueriesTest() : columns(MakeColumnList()) {}
+
+    void SetUp() override {
+        object.loaded = true;
+        object.objKey = 7701;
+        object.objType = 8;
+        object.terminator = ";";
+        object.typeName = "Load Table";
+        object.name = "o'sales";
+        object.schema = "dw'o";
+        object.database = "db'x";
+        object.qualifiedName = "dw'o.o'sales";
+    }
+
+    void AnswerRows(const std::string& part, std::vector<std::string> names, std::vector<Row> rows,
+                    std::optional<std::size_t> failsAt = std::nullopt, int times = -1) {
+        ScriptedAnswer answer{SQL_SUCCESS, {ScriptedResultSet{names, rows, failsAt}}};
+        answer.times = times;
+        scripted->AnswerSqlContaining(part, answer);
+    }
+
+    structVxlObject object;
+    std::unique_ptr<structVxlColumnList> columns;
+};
+
+TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
+    const VendorCase cases[] = {
+        {DbSqlServer, "SqlServer",
+         {{"id ", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
+          {"note", "nvarchar", "-1", "-1", "-1", "1", " ('x') ", "DF_note"}},
+         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", -1, -1, -1, "Y", "('x')", "DF_note"}}},
+        {DbDb2, "Db2",
+         {{"ID", "INTEGER", "4", "4", "0", "N", std::nullopt, ""}, {"AMOUNT", "DECIMAL", "9", "9", "2", "Y", "0", ""}},
+         {{"ID", "INTEGER", 4, 4, 0, "N"}, {"AMOUNT", "DECIMAL", 9, 9, 2, "Y", "0"}}},
+        {DbTeradata, "Teradata",
+         {{"id", "I ", "4", "0", "0", "N", std::nullopt, ""}, {"name", "CV", "20", "0", "0", "Y", "'x'", ""},
+          {"odd", "QQ", "1", "0", "0", "Y", std::nullopt, ""}},
+         {{"id", "INTEGER", 4, 0, 0, "N"}, {"name", "VARCHAR", 20, 0, 0, "Y", "'x'"}, {"odd", "Unknown", 1, 0, 0, "Y"}}},
+        {DbOracle, "Oracle",
+         {{"ID", "NUMBER", "22", "10", "0", "N", std::nullopt, ""},
+          {"NAME", "VARCHAR2", "30", "-1", "-1", "Y", "'x'  ", ""}},
+         {{"ID", "NUMBER", 22, 10, 0, "N"}, {"NAME", "VARCHAR2", 30, -1, -1, "Y", "'x'"}}},
+        {DbNetezza, "Netezza",
+         {{"amount", "NUMERIC(12, 3)", "0", "0", "0", "f", std::nullopt, ""},
+          {"name", "CHARACTER VARYING(20)", "0", "0", "0", "T", std::nullopt, ""},
+          {"born", "DATE", "0", "0", "0", "t", std::nullopt, ""}},
+         {{"amount", "NUMERIC", 0, 12, 3, "Y"}, {"name", "CHARACTER VARYING", 0, 20, 0, "N"}, {"born", "DATE", 0, 0, 0, "N"}}},
+        {DbPdw, "Pdw",
+         {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
+          {"note", "nvarchar", "40", "40", "0", "1", "('x')", "DF_note"}},
+         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", 40, 40, 0, "Y", "('x')", "DF_note"}}},
+    };
+    for (const VendorCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        object.effectiveDbType = c.dbType;
+        AnswerRows(Golden(c.folder, "target-columns-query.sql"), kCatalogColumns, c.rows);
+        ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+        EXPECT_TRUE(columns->loaded);
+        EXPECT_EQ(columns->dbType, c.dbType);
+        EXPECT_EQ(columns->objKey, 7701);
+        ASSERT_EQ(columns->count, static_cast<int>(c.columns.size()));
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            EXPECT_TRUE(ColumnIs(columns->columns[i + 1], c.columns[i])) << i + 1;
+        }
+    }
+    // Catalog reads are not statements of the log.
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_F(ColumnCatalogQueriesTest, OnlyTheFirst2048CatalogRowsAreKept) {
+    object.effectiveDbType = DbOracle;
+    std::vector<Row> rows;
+    for (int i = 1; i <= structVxlColumnList::Capacity + 1; ++i) {
+        rows.push_back({"C" + std::to_string(i), "DATE", "7", "-1", "-1", "Y", std::nullopt, ""});
+    }
+    AnswerRows("all_tab_columns", kCatalogColumns, rows);
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    EXPECT_EQ(columns->count, structVxlColumnList::Capacity);
+    EXPECT_EQ(columns->columns[structVxlColumnList::Capacity].colName, "C2048");
+}
+
+TEST_F(ColumnCatalogQueriesTest, FailedReadsLeaveTheListUnloaded) {
+    object.effectiveDbType = DbDb2;
+    scripted->AnswerSqlContaining("syscat.columns",
+                                  ScriptedAnswer{SQL_ERROR, {}, -1, "42S02", -204, "no such table", 1});
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_FALSE(columns->loaded);
+    EXPECT_EQ(operations->lastError,
+              "Attempt to get DB column info for Load Table dw'o.o'sales has failed.\n no such table");
+    EXPECT_EQ(view.CallsOf("SetCaption").size(), 1u);
+
+    // A fetch that breaks off midway reports it and keeps no columns.
+    AnswerRows("syscat.columns", kCatalogColumns,
+               {{"A", "DATE", "4", "4", "0", "Y", std::nullopt, ""}, {"B", "DATE", "4", "4", "0", "Y", std::nullopt, ""}},
+               1);
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_FALSE(columns->loaded);
+    EXPECT_EQ(columns->count, 0);
+    EXPECT_EQ(operations->lastError.Find("Attempt to read DB columns has failed!\n"), 0)
+        << operations->lastError.str();
+}
+
+TEST_F(ColumnCatalogQueriesTest, ObjectsWithoutKeyOrTypeAndTabularTargetsAreRefused) {
+    object.effectiveDbType = DbOracle;
+    object.objType = 40;
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_EQ(operations->lastError, "Invalid Object Key (7701) or Type (40) for Get DB Column Info");
+    object.objType = 8;
+    object.effectiveDbType = DbTabular;
+    operations->lastError.Empty();
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_TRUE(operations->lastError.IsEmpty());
+    EXPECT_TRUE(scripted->RecordedSql().empty());
+}
+
+const std::vector<std::string> kSqlColumnsNames = {
+    "TABLE_CAT",   "TABLE_SCHEM", "TABLE_NAME",     "COLUMN_NAME",    "DATA_TYPE", "TYPE_NAME",
+    "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE",  "REMARKS"};
+
+Row CatalogRow(const char* name, const char* type, const char* size, const char* nullable) {
+    return {"", "default", "sales", name, "12", type, size, size, "0", "10", nullable, ""};
+}
+
+TEST_F(ColumnCatalogQueriesTest, HivePartitionColumnsAreMarkedFromTheDescription) {
+    object.effectiveDbType = DbHive;
+    object.name = "Sales";
+    object.database = "";
+    AnswerRows("SQLColumns(", kSqlColumnsNames,
+               {CatalogRow("id", "int", "10", "0"), CatalogRow("name", "string", "255", "1"),
+                CatalogRow("year", "int", "10", "1"), CatalogRow("month", "int", "10", "1")});
+    AnswerRows("DESCRIBE default.sales;", {"col_name", "data_type", "comment"},
+               {{"id", "int", ""}, {"name", "string", ""}, {"year", "int", ""}, {"month", "int", ""}, {"", std::nullopt, std::nullopt},
+                {"# Partition Information", "", ""}, {"# col_name", "data_type", "comment"}, {"", "", ""},
+                {"year", "int", ""}, {"month", "int", ""}});
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    // Hive looks the table up in lower case, in "default" when the object names no database.
+    EXPECT_EQ(scripted->RecordedSql().front().find("SQLColumns(,default,sales,"), 0u) << scripted->RecordedSql().front();
+    ASSERT_EQ(columns->count, 4);
+    EXPECT_TRUE(ColumnIs(columns->columns[1], {"id", "int", 10, 10, 0, "N"}));
+    EXPECT_TRUE(ColumnIs(columns->columns[2], {"name", "string", 255, 255, 0, "Y"}));
+    const bool partition[] = {false, false, true, true};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(columns->columns[i].partitionFlag, partition[i - 1]) << i;
+    }
+}
+
+TEST_F(ColumnCatalogQueriesTest, HiveDescriptionCountsAreKeptWithinTheList) {
+    object.effectiveDbType = DbHive;
+    object.database = "stage";
+    AnswerRows("SQLColumns(", kSqlColumnsNames, {CatalogRow("id", "int", "10", "0")});
+    // A header on the first line describes no columns.
+    AnswerRows("DESCRIBE stage.o'sales;", {"col_name", "data_type", "comment"},
+               {{"# Partition Information", "", ""}, {"# col_name", "", ""}, {"", "", ""}, {"id", "int", ""}},
+               std::nullopt, 1);
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    EXPECT_EQ(columns->count, 0);
+
+    // More described columns than a list holds is an error, not an overflow.
+    std::vector<Row> lines;
+    for (int i = 0; i <= structVxlColumnList::Capacity; ++i) {
+        lines.push_back({"c" + std::to_string(i), "int", ""});
+    }
+    lines.push_back({"", "", ""});
+    lines.push_back({"# Partition Information", "", ""});
+    AnswerRows("DESCRIBE stage.o'sales;", {"col_name", "data_type", "comment"}, lines);
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_FALSE(columns->loaded);
+    EXPECT_EQ(columns->count, 0);
+    EXPECT_EQ(operations->lastError.Find("Attempt to get column partition info for Load Table"), 0)
+        << operations->lastError.str();
+}
+
+TEST_F(ColumnCatalogQueriesTest, StorageLocationsAreListedPerType) {
+    AnswerRows("sys.partition_schemes", {"name"}, {{"ps_a(o''k)"}, {std::nullopt}, {""}, {"ps_b(o''k)"}});
+    int count = 0;
+    CStringArray names;
+    ASSERT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "o'k", count, names));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names.GetAt(1), "ps_b(o''k)");
+    EXPECT_EQ(scripted->RecordedSql().back(),
+              "SELECT DISTINCT name + '(o''k)' FROM sys.partition_schemes ORDER BY 1;");
+    ASSERT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "", count, names));
+    EXPECT_EQ(scripted->RecordedSql().back(),
+              "SELECT DISTINCT groupname FROM dbo.sysfilegroups WHERE UPPER(groupname) <> 'PRIMARY' ORDER BY 1;");
+    const std::size_t sent = scripted->RecordedSql().size();
+    EXPECT_FALSE(operations->GetStorageLocations(0, DbNetezza, false, "", count, names));
+    EXPECT_EQ(scripted->RecordedSql().size(), sent);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Columns read back from real tables on both test databases: through the ODBC catalog call on each, and
+// through the PostgreSQL-family catalog query on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "RecordingView.h"
+#include "TargetAccess/TargetColumnFields.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using Orlevant::OdbcArchitecture;
+using Orlevant::TargetAccess::LengthOf;
+using Orlevant::TargetAccess::PrecisionOf;
+using Orlevant::TargetAccess::ScaleOf;
+using Orlevant::TargetAccess::TargetOperations;
+using VxlTest::TestDataSource;
+using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
+
+constexpr int kConnection = 7710;
+
+class DatabaseColumnsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+protected:
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+        db->Execute("CREATE TABLE vxl_t77_cols (id integer NOT NULL, name varchar(20) DEFAULT 'x', "
+                    "amount numeric(12,3), born date)");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7710");
+        db->Execute("DROP TABLE IF EXISTS vxl_t77_cols");
+        if (IsPostgreSql()) {
+            db->Execute("DROP TABLE IF EXISTS \"vxl_t77_o'q\"");
+        }
+    }
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
+
+    static structVxlObject Table(int dbType, const char* name) {
+        structVxlObject object;
+        object.loaded = true;
+        object.objKey = 7711;
+        object.objType = 8;
+        object.connectKey = kConnection;
+        object.effectiveDbType = dbType;
+        object.typeName = "Load Table";
+        object.name = name;
+        object.qualifiedName = name;
+        return object;
+    }
+
+    // The columns' names and nulls flags, as "name:flag" texts.
+    static std::vector<std::string> NamesAndNulls(const structVxlColumnList& columns) {
+        std::vector<std::string> read;
+        for (int i = 1; i <= columns.count; ++i) {
+            read.push_back(std::string(columns.columns[i].colName) + ":" + std::string(columns.columns[i].nullsFlag));
+        }
+        return read;
+    }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    TargetOperations* operations = nullptr;
+};
+
+TEST_P(DatabaseColumnsTest, TheOdbcCatalogGivesEveryColumnInOrder) {
+    auto columns = MakeColumnList();
+    structVxlObject table = Table(DbOther, "vxl_t77_cols");
+    ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
+    EXPECT_TRUE(columns->loaded);
+    EXPECT_EQ(columns->dbType, DbOther);
+    EXPECT_EQ(NamesAndNulls(*columns),
+              (std::vector<std::string>{"id:N", "name:Y", "amount:Y", "born:Y"}));
+    EXPECT_EQ(PrecisionOf(columns->columns[2]), 20);
+    EXPECT_EQ(PrecisionOf(columns->columns[3]), 12);
+    EXPECT_EQ(ScaleOf(columns->columns[3]), 3);
+    // This path has no defaults to give.
+    EXPECT_TRUE(columns->columns[2].defaultValue.IsEmpty());
+
+    // A table that is not there reads as no columns.
+    structVxlObject missing = Table(DbOther, "vxl_t77_missing");
+    ASSERT_TRUE(operations->GetDatabaseColumns(missing, *columns)) << operations->lastError.str();
+    EXPECT_TRUE(columns->loaded);
+    EXPECT_EQ(columns->count, 0);
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_P(DatabaseColumnsTest, ThePostgresCatalogGivesTypesSizesAndDefaults) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the information schema query is PostgreSQL's";
+    }
+    auto columns = MakeColumnList();
+    structVxlObject table = Table(DbParAccel, "VXL_T77_COLS");
+    table.schema = "public";
+    ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
+    EXPECT_EQ(columns->dbType, DbParAccel);
+    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"id:N", "name:Y", "amount:Y", "born:Y"}));
+    ASSERT_EQ(columns->count, 4);
+    const structVxlColumn& name = columns->columns[2];
+    EXPECT_EQ(name.dataType, "character varying");
+    EXPECT_EQ(LengthOf(name), 20);
+    EXPECT_EQ(name.defaultValue, "'x'::character varying");
+    const structVxlColumn& amount = columns->columns[3];
+    EXPECT_EQ(amount.dataType, "numeric");
+    EXPECT_EQ(PrecisionOf(amount), 12);
+    EXPECT_EQ(ScaleOf(amount), 3);
+    EXPECT_EQ(columns->columns[4].dataType, "date");
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+
+    // The repository's types of the same table pair with every column.
+    auto repository = MakeColumnList();
+    const char* const repositoryTypes[][2] = {
+        {"ID", "INT"}, {"NAME", "VARCHAR(20)"}, {"AMOUNT", "DECIMAL(12,3)"}, {"BORN", "DATE"}};
+    for (const auto& type : repositoryTypes) {
+        structVxlColumn& column = repository->columns[++repository->count];
+        column.colName = type[0];
+        column.dataType = type[1];
+    }
+    std::vector<int> databaseMatches;
+    std::vector<int> repositoryMatches;
+    TargetOperations::MatchColumns(DbParAccel, *columns, *repository, databaseMatches, repositoryMatches);
+    EXPECT_EQ(repositoryMatches, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int i = 1; i <= 4; ++i) {
+        const structVxlColumn& column = columns->columns[i];
+        EXPECT_TRUE(TargetOperations::IsSameDataType(DbParAccel, repository->columns[i].dataType, column.dataType,
+                                                     LengthOf(column), PrecisionOf(column), ScaleOf(column)))
+            << i;
+    }
+}
+
+TEST_P(DatabaseColumnsTest, AQuoteInTheTableNameStaysInsideTheLiteral) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the information schema query is PostgreSQL's";
+    }
+    db->Execute("CREATE TABLE \"vxl_t77_o'q\" (a integer)");
+    auto columns = MakeColumnList();
+    structVxlObject table = Table(DbGreenplum, "vxl_t77_o'q");
+    ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
+    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"a:Y"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDatabases, DatabaseColumnsTest,
+    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
+                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
+    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
+        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
+               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
+    });
+
+}  // namespace

@@ -1,0 +1,1 @@
+SELECT a.name, c.name, COALESCE(a.prec, -1), COALESCE(a.prec, -1), COALESCE(a.scale, -1), convert(varchar,COALESCE(a.isnullable,0)), d.text ,object_name(cdefault) FROM syscolumns a LEFT JOIN systypes c ON a.xusertype = c.xusertype LEFT OUTER JOIN syscomments d ON d.id = a.cdefault WHERE a.id = object_id(N'dw''o.o''sales') ORDER BY a.colid;

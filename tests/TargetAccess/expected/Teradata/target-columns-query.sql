@@ -1,0 +1,1 @@
+SELECT ColumnName, ColumnType,CASE WHEN CharType = 2 THEN COALESCE(ColumnLength,0) /2 ELSE COALESCE(ColumnLength,0) END,COALESCE(DecimalTotalDigits,0),COALESCE(DecimalFractionalDigits,0),COALESCE(Nullable,'N'),DefaultValue, '' FROM DBC.ColumnsV WHERE TableName = 'o''sales' AND DatabaseName = 'db''x' ORDER BY ColumnId ;
