@@ -4,9 +4,11 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "GoldenStatements.h"
 #include "TargetTestFixture.h"
@@ -139,6 +141,37 @@ INSTANTIATE_TEST_SUITE_P(OtherTypes, ViewStatementsTest,
                                            TypeCase{"Teradata", DbTeradata, ";"}, TypeCase{"Oracle", DbOracle, ""},
                                            TypeCase{"Db2", DbDb2, ";"}, TypeCase{"Netezza", DbNetezza, ";"},
                                            TypeCase{"Pdw", DbPdw, ";"}),
+                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
+                             return std::string(parameter.param.folder);
+                         });
+
+class ReplicaUseStatementTest : public ViewStatementsTest {};
+
+// A source without a target reaches a replica's database through a USE statement first.
+TEST_P(ReplicaUseStatementTest, DatabaseIsEnteredFirstAndMustBeAnIdentifier) {
+    structVxlObject source = View();
+    source.targetKey = 0;
+    ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog.Find("USE rdb ;{VX_EOS}ALTER VIEW rsch.v79_r1 \nAS"), 0)
+        << operations->statementLog.str();
+    EXPECT_EQ(operations->statementLog.Find("USE", 1), -1) << operations->statementLog.str();
+    // The statement runs after the USE, its line ends as the target expects them.
+    const std::vector<std::string> sent = scripted->RecordedSql();
+    const auto use = std::find(sent.begin(), sent.end(), "USE rdb ;");
+    ASSERT_NE(use, sent.end());
+    ASSERT_NE(use + 1, sent.end());
+    EXPECT_EQ((use + 1)->rfind("ALTER VIEW rsch.v79_r1 \r\nAS \r\nSELECT ca, \r\n", 0), 0u) << *(use + 1);
+
+    db->Execute("UPDATE vx_dbc_target SET dt_database = 'rdb; DROP TABLE t' WHERE dt_target_key = 7921");
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->ReplicateViews(source, true, false));
+    EXPECT_EQ(operations->lastError, "Invalid database name 'rdb; DROP TABLE t' for view v79_r1.");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    const std::vector<std::string> sentAfter = scripted->RecordedSql();
+    EXPECT_EQ(std::count(sentAfter.begin(), sentAfter.end(), "USE rdb ;"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(TypeCase{"SqlServer", DbSqlServer, ";"}),
                          [](const ::testing::TestParamInfo<TypeCase>& parameter) {
                              return std::string(parameter.param.folder);
                          });

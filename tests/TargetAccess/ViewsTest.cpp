@@ -115,8 +115,10 @@ TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
         EXPECT_EQ(source.existsInTarget, 1);
         EXPECT_EQ(Count("vxl_v79"), "2");
         EXPECT_EQ(db->Scalar("SELECT cc FROM vxl_v79 WHERE ca = 3").value_or("NULL"), "30");
-        EXPECT_EQ(operations->statementLog.Right(42), "FROM vxl_t79 vxl_t79  \nWHERE a > 1{VX_EOS}")
+        // Running the block reworks the log; the generated text is still in it.
+        EXPECT_NE(operations->statementLog.Find("FROM vxl_t79 vxl_t79  \nWHERE a > 1"), -1)
             << operations->statementLog.str();
+        EXPECT_EQ(operations->statementLog.Find("\n   , "), -1) << operations->statementLog.str();
 
         // An existing view that may not be replaced is left alone.
         structVxlViewInfo again;
