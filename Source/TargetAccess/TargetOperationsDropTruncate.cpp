@@ -182,8 +182,19 @@ bool TargetOperations::RunLoggedStatements(const structVxlObject& object, const 
 
 bool TargetOperations::CustomAttributeStatement(const structVxlObject& object,
                                                 CString structVxlConnectionAttributes::*pick, CString& statement) {
+    if (!ConnectionStatement(object.connectKey, pick, statement)) {
+        return false;
+    }
+    if (!statement.IsEmpty()) {
+        repositoryAccess->StringSubstitutions(object, statement, false);
+    }
+    return true;
+}
+
+bool TargetOperations::ConnectionStatement(int connectKey, CString structVxlConnectionAttributes::*pick,
+                                           CString& statement) {
     structVxlConnection connection;
-    connection.connectKey = object.connectKey;
+    connection.connectKey = connectKey;
     if (!repositoryAccess->GetConnection(connection, true)) {
         lastError = "Failed to retrieve Connection info.";
         view->ShowErrorMessage(lastError);
@@ -192,7 +203,6 @@ bool TargetOperations::CustomAttributeStatement(const structVxlObject& object,
     statement = connection.attributes.*pick;
     if (!statement.IsEmpty()) {
         statement = repositoryAccess->SubstituteParameters(repositoryAccess->StripSqlComments(statement));
-        repositoryAccess->StringSubstitutions(object, statement, false);
     }
     return true;
 }

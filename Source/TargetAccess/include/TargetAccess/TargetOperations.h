@@ -11,6 +11,7 @@
 #include "Platform/Mfc/CArrays.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
@@ -18,6 +19,7 @@
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlStorage.h"
+#include "_COMMON/VxlViewReplication.h"
 
 class CVxlMetaCom;
 class VxlTabLauncher;
@@ -217,6 +219,25 @@ public:
     void SetViewCaption(const CString& text);
     // ---- end of target column read-back and data-type comparison -------------------
 
+    // ---- Views and view replication --------------------------------------------------
+    // Logs and (with execute) runs the view's create statement: the user's whole
+    // statement, a linked template's, the QRA service's on Hive, or one generated from
+    // the view's columns and source tables. With execute clear and preview set the
+    // create form is kept and the tokens stay. False with lastError set when the view
+    // exists and may not be replaced, has no source tables, or a read or run failed.
+    bool CreateView(structVxlObject& viewObject, structVxlViewInfo& info, bool execute, bool regenerate,
+                    bool preview);
+    // A view known not to exist is success with "<type> <name> does not exist." left
+    // in lastError; false when the test, the connection or the drop failed.
+    bool DropView(structVxlObject& viewObject, bool execute);
+    // Creates every replica that vx_view_repl lists for the source view, each on its
+    // own connection, stopping at the first that fails (false, lastError set).
+    bool ReplicateViews(structVxlObject& source, bool execute, bool preview);
+    // Drops every listed replica that exists (all of them without execute); false as
+    // ReplicateViews. Nothing to do on Hive.
+    bool DropReplicatedViews(structVxlObject& source, bool execute);
+    // ---- end of views and view replication -------------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -289,6 +310,25 @@ private:
     bool MarkHivePartitionColumns(const HeldTarget& held, const structVxlObject& object, const CString& schema,
                                   const CString& table, structVxlColumnList& columns);
     // ---- end of target column read-back and data-type comparison -------------------
+
+    // ---- Views and view replication --------------------------------------------------
+    // The connection's statement of the attribute pick with comments stripped and
+    // parameters substituted, object tokens left; false as CustomAttributeStatement.
+    bool ConnectionStatement(int connectKey, CString structVxlConnectionAttributes::*pick, CString& statement);
+    bool GenerateViewStatement(const structVxlObject& viewObject, const structVxlViewInfo& info, bool existingForm,
+                               CString& statement);
+    // The vx_view_repl rows of the source view in their order; false when the
+    // repository read failed (lastError set).
+    bool ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows);
+    // The source's record placed where the row puts the replica, its existence tested.
+    bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
+                          structVxlObject& replica);
+    // Runs the statements on one connection of the replica's, released afterwards;
+    // on PDW the connection is switched to the replica's database unless the first
+    // statement does that.
+    bool RunOnReplicaConnection(const structVxlObject& replica, const std::vector<CString>& statements,
+                                const CString& message, bool switchedByFirst);
+    // ---- end of views and view replication -------------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

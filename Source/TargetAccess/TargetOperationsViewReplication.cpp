@@ -1,0 +1,262 @@
+// Replicas of a view on further targets, databases or schemas, as vx_view_repl lists them.
+#include <sqlext.h>
+
+#include <vector>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "TargetAccess/TargetOperations.h"
+#include "ViewStatementTexts.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlColumn.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// A replica's templates are looked up as those of a view alias keyed by its replication.
+constexpr int kViewAliasType = 68;
+constexpr int kLockModeWidth = 24;
+
+// Splits at the separator, leaving out parts of nothing but white space.
+std::vector<CString> SplitAt(const CString& text, const CString& separator) {
+    std::vector<CString> parts;
+    int start = 0;
+    for (;;) {
+        const int at = text.Find(separator, start);
+        CString part = at < 0 ? text.Mid(start) : text.Mid(start, at - start);
+        CString blank = part;
+        blank.Trim();
+        if (!blank.IsEmpty()) {
+            parts.push_back(part);
+        }
+        if (at < 0) {
+            return parts;
+        }
+        start = at + separator.GetLength();
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows) {
+    const char* const prefix = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT vr_repl_key, vr_view_name, vr_target_key, vr_database, vr_schema, vr_description"
+               ", vr_active, vr_order, vr_view_where, vr_type_ind, vr_attributes, vr_lock_mode, dc_obj_key "
+               ", dt_database, dt_schema FROM %svx_view_repl LEFT JOIN %svx_dbc_target "
+               "ON dt_target_key = vr_target_key LEFT JOIN %svx_dbc_connect ON dc_obj_key = dt_connect_key  "
+               "WHERE vr_obj_key = %d ORDER BY vr_order, vr_view_name, vr_repl_key %s",
+               prefix, prefix, prefix, sourceKey, MetaTerminator.GetString());
+    MetaStatement statement(*repositoryAccess);
+    if (!statement.Acquired()) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    IntColumn key, targetKey, order, connectKey;
+    TextColumn viewName(ColumnWidth::Name + 1), database(ColumnWidth::DatabaseName + 1),
+        schema(ColumnWidth::DatabaseName + 1), description(ColumnWidth::LongText + 1),
+        active(ColumnWidth::Indicator + 1), viewWhere(ColumnWidth::LongText + 1), typeInd(ColumnWidth::Indicator + 1),
+        attributes(ColumnWidth::LongText + 1), lockMode(kLockModeWidth + 1),
+        targetDatabase(ColumnWidth::DatabaseName + 1), targetSchema(ColumnWidth::DatabaseName + 1);
+    statement.Bind(1, key);
+    statement.Bind(2, viewName);
+    statement.Bind(3, targetKey);
+    statement.Bind(4, database);
+    statement.Bind(5, schema);
+    statement.Bind(6, description);
+    statement.Bind(7, active);
+    statement.Bind(8, order);
+    statement.Bind(9, viewWhere);
+    statement.Bind(10, typeInd);
+    statement.Bind(11, attributes);
+    statement.Bind(12, lockMode);
+    statement.Bind(13, connectKey);
+    statement.Bind(14, targetDatabase);
+    statement.Bind(15, targetSchema);
+    const bool read = ReadRows(statement, sql, "Attempt to find Views has failed!\n",
+                               "Attempt to fetch Views has failed!\n", [&] {
+                                   structVxlViewReplication row;
+                                   row.replKey = key.IsNull() ? -1 : key.Value();
+                                   row.viewName = viewName.Value();
+                                   row.targetKey = targetKey.Value();
+                                   row.database = row.targetKey > 0 ? targetDatabase.Value() : database.Value();
+                                   row.schema = row.targetKey > 0 ? targetSchema.Value() : schema.Value();
+                                   row.description = description.Value();
+                                   row.active = active.Value() == "N" ? 0 : 1;
+                                   row.order = order.Value();
+                                   row.viewWhere = viewWhere.Value();
+                                   row.typeInd = typeInd.Value();
+                                   row.attributes = attributes.Value();
+                                   row.lockMode = lockMode.Value();
+                                   row.connectKey = connectKey.Value();
+                                   rows.push_back(row);
+                               });
+    if (!read) {
+        lastError = repositoryAccess->lastError;
+    }
+    return read;
+}
+
+bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
+                                        structVxlObject& replica) {
+    replica = source;
+    replica.name = row.viewName;
+    const int dbType = replica.effectiveDbType;
+    if (row.targetKey > 0) {
+        replica.database = row.database;
+        replica.schema = row.schema;
+    } else {
+        replica.database = dbType == DbSqlServer || dbType == DbTeradata ? MetaSchema : CString();
+        replica.schema = dbType == DbOracle ? MetaUser : dbType == DbSqlServer ? CString("dbo") : CString();
+    }
+    replica.connectKey = row.connectKey;
+    replica.existsInTarget = -1;
+    // The existence test and the tokens must name the replica, not the source it was copied from.
+    repositoryAccess->ResetObjectQualifiedNames(replica);
+    return CheckTableExists(replica);
+}
+
+bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, bool preview) {
+    ClearDiagnostics();
+    if (!CheckTableExists(source)) {
+        return false;
+    }
+    if (execute && source.existsInTarget != 1) {
+        lastError.Format("%s %s does not exist.", source.typeName.GetString(), source.qualifiedName.GetString());
+        return false;
+    }
+    auto columns = MakeColumnList();
+    columns->objKey = source.objKey;
+    columns->objType = source.objType;
+    columns->dbType = source.effectiveDbType;
+    structVxlObject columnOwner = source;
+    if (!repositoryAccess->GetColumnInfo(columnOwner, *columns)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    std::vector<structVxlViewReplication> rows;
+    if (!ReadViewReplications(source.objKey, rows)) {
+        return false;
+    }
+    const bool existingForm = execute || !preview;
+    for (const structVxlViewReplication& row : rows) {
+        structVxlObject replica;
+        if (!PlaceViewReplica(source, row, replica)) {
+            return false;
+        }
+        std::vector<CString> statements;
+        if (source.effectiveDbType == DbSqlServer && source.targetKey < 1 && !replica.database.IsEmpty()) {
+            // The name stands bare in the USE statement, so only an identifier may stand there.
+            if (!IsPlainIdentifier(replica.database)) {
+                lastError.Format("Invalid database name '%s' for view %s.", replica.database.GetString(),
+                                 row.viewName.GetString());
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+            statements.push_back("USE " + replica.database + " " + source.terminator);
+        }
+        structVxlObject alias = source;
+        alias.parentKey = row.replKey;
+        alias.parentType = kViewAliasType;
+        CString sql;
+        OperationType language = OperationType::None();
+        if (GenerateFromLinkedTemplate(alias, ViewCreateTemplateUsage, sql, language)) {
+            sql.Replace(repositoryAccess->GetStatementSeparator(), statementSeparator);
+        } else if (!lastError.IsEmpty()) {
+            return false;
+        }
+        if (sql.IsEmpty()) {
+            sql = ReplicaViewStatement(source, replica, row, *columns, existingForm);
+        }
+        if (existingForm) {
+            repositoryAccess->StringSubstitutions(replica, sql, false);
+        }
+        statements.push_back(sql);
+        for (const CString& statement : statements) {
+            statementLog += statement + statementSeparator;
+        }
+        if (!execute) {
+            continue;
+        }
+        CString failure;
+        failure.Format("Create %s %s has failed.\n", source.typeName.GetString(), source.qualifiedName.GetString());
+        const bool useFirst = statements.size() == 2;
+        std::vector<CString> runs;
+        if (useFirst) {
+            runs.push_back(statements.front());
+        }
+        CString body = statements.back();
+        if (source.effectiveDbType == DbSqlServer || source.effectiveDbType == DbTeradata) {
+            body.Remove('\r');
+            body.Replace("\n", "\r\n");
+        }
+        for (const CString& part : SplitAt(body, statementSeparator)) {
+            runs.push_back(part);
+        }
+        if (!RunOnReplicaConnection(replica, runs, failure, useFirst)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute) {
+    const int dbType = source.effectiveDbType;
+    if (dbType == DbHive) {
+        return true;
+    }
+    CString custom;
+    if (dbType == DbCustom &&
+        !ConnectionStatement(source.connectKey, &structVxlConnectionAttributes::dropViewSql, custom)) {
+        return false;
+    }
+    ClearDiagnostics();
+    std::vector<structVxlViewReplication> rows;
+    if (!ReadViewReplications(source.objKey, rows)) {
+        return false;
+    }
+    for (const structVxlViewReplication& row : rows) {
+        structVxlObject replica;
+        if (!PlaceViewReplica(source, row, replica)) {
+            return false;
+        }
+        if (replica.existsInTarget == 0 && execute) {
+            continue;
+        }
+        CString sql = DropViewStatement(dbType, custom, replica.terminator);
+        repositoryAccess->StringSubstitutions(replica, sql, false);
+        statementLog += sql + statementSeparator;
+        if (execute && !RunOnReplicaConnection(replica, {sql}, "Drop view failed!\n", false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::RunOnReplicaConnection(const structVxlObject& replica, const std::vector<CString>& statements,
+                                              const CString& message, bool switchedByFirst) {
+    HeldTarget held;
+    if (!TakeTarget(*this, replica.connectKey, held)) {
+        return false;
+    }
+    if (!switchedByFirst && replica.effectiveDbType == DbPdw) {
+        UseDatabase(held.slot, replica.database);
+    }
+    for (const CString& statement : statements) {
+        caption = statement;
+        lastRetCode = ExecuteSql(held.statement, statement);
+        if (ReportOdbcError(held.slot, lastRetCode, statement, message, true, true, true, true, true)) {
+            ReleaseTargetConnection(held.slot);
+            return false;
+        }
+    }
+    // A replica's connection may have been switched to another database: it is not handed out again.
+    ReleaseTargetConnection(held.slot);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

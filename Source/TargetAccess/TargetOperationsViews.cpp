@@ -1,0 +1,251 @@
+// Creating and dropping a view or dimension view on its target.
+#include <sqlext.h>
+
+#include <vector>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "TargetAccess/TargetOperations.h"
+#include "ViewStatementTexts.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlColumn.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Action types of the QRA service's tasks.
+constexpr int kQraDropAction = 1;
+constexpr int kQraCreateAction = 2;
+
+const char* const kNoSourceTables = "The specified view had no src tables defined. Aborting...";
+
+struct SourceTable {
+    CString name;
+    CString fromName;  // the repository object's qualified name, else the name as written
+};
+
+bool StartsWithFrom(CString text) {
+    text.TrimLeft();
+    text.MakeLower();
+    return text.Left(4) == "from";
+}
+
+CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector<SourceTable>& tables) {
+    if (dbType != DbTeradata || lockMode.IsEmpty()) {
+        return "";
+    }
+    if (lockMode == TeradataRowAccessLock) {
+        return "\n" + lockMode;
+    }
+    CString lines;
+    for (const SourceTable& table : tables) {
+        lines += "\nLOCK TABLE " + table.fromName + " FOR " + lockMode;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo& info, bool execute, bool regenerate,
+                                  bool preview) {
+    ClearDiagnostics();
+    if (execute && !CheckTableExists(viewObject) && !preview) {
+        return false;
+    }
+    if (viewObject.existsInTarget == 1 && info.replace == 0 && execute) {
+        lastError.Format("%s %s already exists.", viewObject.typeName.GetString(),
+                         viewObject.qualifiedName.GetString());
+        return false;
+    }
+    if (regenerate) {
+        info.userDefined = 0;
+        info.completeStatement = 0;
+        info.definition.Empty();
+    }
+    const bool existingForm = execute || !preview;
+    CString sql;
+    if (info.completeStatement != 0) {
+        sql = info.definition;
+    } else {
+        OperationType language = OperationType::None();
+        if (!GenerateFromLinkedTemplate(viewObject, ViewCreateTemplateUsage, sql, language) && !lastError.IsEmpty()) {
+            return false;
+        }
+        if (sql.IsEmpty() && viewObject.effectiveDbType == DbHive) {
+            if (execute) {
+                if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, kQraCreateAction)) {
+                    return false;
+                }
+                viewObject.existsInTarget = 1;
+                repositoryAccess->UpdateMetaTimestamps(viewObject);
+                return true;
+            }
+            std::vector<CString> statements;
+            if (!GetQraCreateDdlAndLog(viewObject, viewObject.objKey, false, false, statements)) {
+                return false;
+            }
+            for (const CString& statement : statements) {
+                statementLog += statement + statementSeparator;
+            }
+            return true;
+        }
+        if (sql.IsEmpty() && !GenerateViewStatement(viewObject, info, existingForm, sql)) {
+            return false;
+        }
+    }
+    if (existingForm) {
+        repositoryAccess->StringSubstitutions(viewObject, sql, false);
+    }
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    structVxlTaskContext context = view->GetTaskContext(viewObject);
+    view->SetCaption(sql);
+    if (!ExecuteSqlBlockForObject(viewObject, sql, &context, false)) {
+        return false;
+    }
+    viewObject.existsInTarget = 1;
+    repositoryAccess->UpdateMetaTimestamps(viewObject);
+    return true;
+}
+
+bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, const structVxlViewInfo& info,
+                                             bool existingForm, CString& statement) {
+    const int dbType = viewObject.effectiveDbType;
+    CString sql = ViewStatementStart(dbType, viewObject.existsInTarget, existingForm, false) + "$OBJECT$(\n";
+    auto columns = MakeColumnList();
+    columns->objKey = viewObject.objKey;
+    columns->objType = viewObject.objType;
+    columns->dbType = dbType;
+    structVxlObject columnOwner = viewObject;
+    if (!repositoryAccess->GetColumnInfo(columnOwner, *columns)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    CString selectList;
+    std::vector<SourceTable> tables;
+    for (int i = 1; i <= columns->count; ++i) {
+        const structVxlColumn& column = columns->columns[i];
+        if (i > 1) {
+            sql += ", \n";
+            selectList += ", \n";
+        }
+        sql += column.colName;
+        if (!column.transformCode.IsEmpty()) {
+            selectList += column.transformCode;
+        } else {
+            if (!column.srcTable.IsEmpty()) {
+                selectList += column.srcTable + ".";
+            }
+            selectList += column.srcColumn + TeradataTitle(dbType, column, true);
+        }
+        bool known = column.srcTable.IsEmpty();
+        for (const SourceTable& table : tables) {
+            known = known || table.name.CompareNoCase(column.srcTable) == 0;
+        }
+        if (!known) {
+            tables.push_back({column.srcTable, column.srcTable});
+        }
+    }
+    for (SourceTable& table : tables) {
+        structVxlObject found;
+        found.name = table.name;
+        structVxlObjectLookup lookup;
+        lookup.quiet = true;
+        lookup.resolveDatabase = MetaDatabaseType == DbSqlServer;
+        ObjectLookupResult result;
+        if (repositoryAccess->GetObject(result, found, lookup) == ObjectLookupResult::Found) {
+            table.fromName = found.qualifiedName;
+        }
+    }
+    const CString distinct = info.distinct != 0 ? "DISTINCT " : "";
+    const CString lockLines = TeradataLockLines(dbType, info.lockMode, tables);
+    if (info.userDefined != 0) {
+        sql += ") \nAS\n" + info.definition;
+    } else if (StartsWithFrom(info.viewWhere)) {
+        if (dbType == DbTeradata && tables.empty()) {
+            lastError = kNoSourceTables;
+            return false;
+        }
+        sql += ")\nAS" + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \n" + info.viewWhere;
+    } else {
+        if (tables.empty()) {
+            lastError = kNoSourceTables;
+            return false;
+        }
+        CString fromList;
+        for (const SourceTable& table : tables) {
+            if (!fromList.IsEmpty()) {
+                fromList += "\n   , ";
+            }
+            fromList += table.fromName + " " + table.name + " ";
+        }
+        sql += ") \nAS " + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \nFROM " + fromList;
+        if (!info.viewWhere.IsEmpty()) {
+            sql += " \n" + info.viewWhere;
+        }
+    }
+    statement = sql;
+    return true;
+}
+
+bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
+    ClearDiagnostics();
+    if (!CheckTableExists(viewObject)) {
+        return false;
+    }
+    if (viewObject.existsInTarget == 0 && execute) {
+        lastError.Format("%s %s does not exist.", viewObject.typeName.GetString(),
+                         viewObject.qualifiedName.GetString());
+        return true;
+    }
+    const int dbType = viewObject.effectiveDbType;
+    if (dbType == DbHive) {
+        if (execute) {
+            if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, kQraDropAction)) {
+                return false;
+            }
+        } else {
+            std::vector<CString> statements;
+            if (!GetQraDropDdlAndLog(viewObject, viewObject.objKey, statements)) {
+                return false;
+            }
+            for (const CString& statement : statements) {
+                statementLog += statement + statementSeparator;
+            }
+        }
+    } else {
+        CString custom;
+        if (dbType == DbCustom && !ConnectionStatement(viewObject.connectKey, &structVxlConnectionAttributes::dropViewSql,
+                                                       custom)) {
+            return false;
+        }
+        CString sql = DropViewStatement(dbType, custom, viewObject.terminator);
+        repositoryAccess->StringSubstitutions(viewObject, sql, false);
+        statementLog += sql + statementSeparator;
+        if (execute) {
+            HeldTarget held;
+            if (!TakeTarget(*this, viewObject.connectKey, held)) {
+                return false;
+            }
+            if (dbType == DbPdw) {
+                UseDatabase(held.slot, viewObject.database);
+            }
+            lastRetCode = ExecuteSql(held.statement, sql);
+            if (ReportOdbcError(held.slot, lastRetCode, sql, "Drop view failed!\n", true, true, true, true, true)) {
+                return false;
+            }
+            FreeTargetStatement(held.slot);
+        }
+    }
+    if (execute) {
+        viewObject.existsInTarget = 0;
+    }
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

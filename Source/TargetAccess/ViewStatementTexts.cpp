@@ -1,0 +1,69 @@
+// View create and drop statement texts by database type.
+#include "ViewStatementTexts.h"
+
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+
+CString ViewStatementStart(int dbType, int existsInTarget, bool existingForm, bool replicating) {
+    const bool replaceExisting = existsInTarget == 1 && existingForm;
+    switch (dbType) {
+    case DbSqlServer: return replaceExisting ? "ALTER VIEW " : "CREATE VIEW ";
+    case DbTeradata: return replaceExisting ? "REPLACE VIEW " : "CREATE VIEW ";
+    case DbOracle:
+    case DbNetezza:
+    case DbParAccel: return "CREATE OR REPLACE VIEW ";
+    case DbGreenplum: return replicating ? "CREATE OR REPLACE VIEW " : "CREATE VIEW ";
+    default: return "CREATE VIEW ";
+    }
+}
+
+CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBlank) {
+    if (dbType != DbTeradata || column.displayName.IsEmpty()) {
+        return "";
+    }
+    return " (TITLE '" + SqlQuotesDoubled(column.displayName) + "')" + (trailingBlank ? " " : "");
+}
+
+CString ReplicaViewStatement(const structVxlObject& source, const structVxlObject& replica,
+                             const structVxlViewReplication& row, const structVxlColumnList& columns,
+                             bool existingForm) {
+    const bool teradata = source.effectiveDbType == DbTeradata;
+    CString sql = ViewStatementStart(replica.effectiveDbType, replica.existsInTarget, existingForm, true);
+    const CString& place = teradata ? replica.database : replica.schema;
+    if (!place.IsEmpty()) {
+        sql += place + ".";
+    }
+    sql += row.viewName + " \nAS \n";
+    if (teradata && row.lockMode == TeradataRowAccessLock) {
+        sql += row.lockMode + " \n";
+    } else if (teradata && !row.lockMode.IsEmpty()) {
+        sql += "LOCK TABLE " + source.qualifiedName + " FOR " + row.lockMode + " \n";
+    }
+    sql += "SELECT ";
+    for (int i = 1; i <= columns.count; ++i) {
+        if (i > 1) {
+            sql += ", \n       ";
+        }
+        sql += columns.columns[i].colName + TeradataTitle(source.effectiveDbType, columns.columns[i], false);
+    }
+    sql += " \nFROM " + source.qualifiedName + " \n";
+    if (!row.viewWhere.IsEmpty()) {
+        sql += row.viewWhere;
+    }
+    return sql + source.terminator;
+}
+
+CString DropViewStatement(int dbType, const CString& connectionStatement, const CString& terminator) {
+    CString sql = connectionStatement;
+    if (sql.IsEmpty()) {
+        sql = "DROP VIEW $OBJECT$";
+        if (dbType == DbGreenplum) {
+            sql += " CASCADE";
+        }
+    }
+    return sql + terminator;
+}
+
+}  // namespace Orlevant::TargetAccess

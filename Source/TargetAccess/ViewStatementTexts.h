@@ -1,0 +1,38 @@
+// ViewStatementTexts: the texts of view create and drop statements that depend on nothing but their inputs.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/Mfc/CString.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlViewReplication.h"
+
+namespace Orlevant::TargetAccess {
+
+// The usage under which a template linked to a view makes its create statement.
+constexpr std::uint32_t ViewCreateTemplateUsage = 0x10033;
+// The lock mode that Teradata writes once in front of the SELECT, whatever the tables.
+constexpr const char* TeradataRowAccessLock = "LOCK ROW FOR ACCESS";
+
+// "CREATE VIEW ", "ALTER VIEW ", "REPLACE VIEW " or "CREATE OR REPLACE VIEW " for the
+// database type; the existing forms only for a view that exists (state 1) when
+// existingForm allows them. Greenplum replaces only when replicating.
+CString ViewStatementStart(int dbType, int existsInTarget, bool existingForm, bool replicating);
+
+// " (TITLE '<display name>')" on Teradata for a column with a display name, else
+// the empty text; the trailing blank only where the caller asks for it.
+CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBlank);
+
+// The replica's generated create statement: a view of the source's columns that
+// selects from the source, placed by the replica's database or schema; the start
+// as ViewStatementStart.
+CString ReplicaViewStatement(const structVxlObject& source, const structVxlObject& replica,
+                             const structVxlViewReplication& row, const structVxlColumnList& columns,
+                             bool existingForm);
+
+// "DROP VIEW $OBJECT$" (with " CASCADE" on Greenplum) unless the connection defines
+// its own statement, followed by the terminator.
+CString DropViewStatement(int dbType, const CString& connectionStatement, const CString& terminator);
+
+}  // namespace Orlevant::TargetAccess

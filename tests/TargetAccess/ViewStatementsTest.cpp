@@ -1,0 +1,179 @@
+// View and replica statements of the target types we cannot run, against golden texts; the
+// repository is the SQLite test database, the targets a scripted back end.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GoldenStatements.h"
+#include "TargetTestFixture.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+using VxlTest::ScriptedResultSet;
+
+constexpr int kConnection = 7920;
+constexpr int kViewKey = 7923;
+
+struct TypeCase {
+    const char* folder = "";
+    int dbType = DbOther;
+    const char* terminator = ";";
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.folder; }
+
+class ViewStatementsTest : public ::testing::TestWithParam<TypeCase> {
+protected:
+    void SetUp() override {
+        dispatcher = VxlTest::ScriptedTargets(scripted);
+        // Every replica exists already, so the existing forms show.
+        scripted->AnswerSqlContaining("COUNT(1)", {SQL_SUCCESS, {ScriptedResultSet{{"n"}, {{"1"}}}}});
+        const VxlTest::TestDataSource& repository = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
+        VxlTest::UseTestRepository(repository);
+        db = std::make_unique<VxlTest::DirectConnection>(repository);
+        Cleanup();
+        VxlTest::TestDataSource target = repository;
+        target.dsn = L"ScriptedDsn";
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, target, GetParam().dbType,
+                                                  Orlevant::OdbcArchitecture::Bits32));
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
+                    "VALUES (7921, 7920, 'T1', 'rdb', 'rsch')");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7922, 7920, 'T2')");
+        AddColumn(1, "ca", "src_a", "a", "", "Amount's");
+        AddColumn(2, "cb", "SRC_A", "b", "", "");
+        AddColumn(3, "cc", "src_b", "c", "", "");
+        AddColumn(4, "cd", "src_b", "", "a + 1", "");
+        AddReplica(7924, "v79_r1", 7921, "", "ACCESS");
+        AddReplica(7925, "v79_r2", 7922, "WHERE ca > 1", "LOCK ROW FOR ACCESS");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7923");
+        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7923");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7920");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7920 AND 7929");
+    }
+
+    void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform,
+                   const char* displayName) {
+        db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
+                    "vc_transform_code, vc_display_name, vc_order) VALUES (" + std::to_string(7920 + order) +
+                    ", 7923, '" + name + "', '" + table + "', '" + column + "', '" + transform + "', " +
+                    SqlTextLiteral(displayName).str() + ", " + std::to_string(order) + ")");
+    }
+
+    void AddReplica(int key, const char* name, int targetKey, const char* where, const char* lockMode) {
+        db->Execute("INSERT INTO vx_view_repl (vr_repl_key, vr_obj_key, vr_view_name, vr_target_key, vr_order, "
+                    "vr_view_where, vr_lock_mode) VALUES (" + std::to_string(key) + ", 7923, '" + name + "', " +
+                    std::to_string(targetKey) + ", 1, '" + where + "', '" + lockMode + "')");
+    }
+
+    structVxlObject View() const {
+        structVxlObject object;
+        object.objKey = kViewKey;
+        object.objType = static_cast<int>(Orlevant::ObjectType::View);
+        object.connectKey = kConnection;
+        object.targetKey = 7921;
+        object.effectiveDbType = GetParam().dbType;
+        object.dbType = GetParam().dbType;
+        object.terminator = GetParam().terminator;
+        object.typeName = "View";
+        object.name = "v79";
+        object.database = "dw";
+        object.schema = "sales";
+        object.qualifiedName = "dw.sales.v79";
+        object.sqlName = "sales.v79";
+        object.schemaQualifiedName = "sales.v79";
+        object.isView = true;
+        object.existsInTarget = 1;
+        return object;
+    }
+
+    VxlTest::ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+// Generated (with the lock and title lines on Teradata), previewed, replicated and dropped.
+TEST_P(ViewStatementsTest, StatementsMatchTheGoldenText) {
+    structVxlObject source = View();
+    structVxlViewInfo generated;
+    generated.viewWhere = "WHERE a > 0";
+    generated.lockMode = "ACCESS";
+    generated.distinct = 1;
+    ASSERT_TRUE(operations->CreateView(source, generated, false, false, false)) << operations->lastError.str();
+    // A preview keeps the create form and the tokens; the user's FROM stands as written.
+    structVxlViewInfo preview;
+    preview.viewWhere = " FROM src_a JOIN src_b ON src_a.a = src_b.c";
+    preview.lockMode = "LOCK ROW FOR ACCESS";
+    ASSERT_TRUE(operations->CreateView(source, preview, false, false, true)) << operations->lastError.str();
+    ASSERT_TRUE(operations->ReplicateViews(source, false, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->DropReplicatedViews(source, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->DropView(source, false)) << operations->lastError.str();
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), VxlTest::GoldenLog(GetParam().folder, "ViewStatements.sql"));
+    // Without execute nothing but the existence tests reaches the target.
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find(" VIEW "), std::string::npos) << sql;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherTypes, ViewStatementsTest,
+                         ::testing::Values(TypeCase{"SqlServer", DbSqlServer, ";"},
+                                           TypeCase{"Teradata", DbTeradata, ";"}, TypeCase{"Oracle", DbOracle, ""},
+                                           TypeCase{"Db2", DbDb2, ";"}, TypeCase{"Netezza", DbNetezza, ";"},
+                                           TypeCase{"Pdw", DbPdw, ";"}),
+                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
+                             return std::string(parameter.param.folder);
+                         });
+
+class ReplicaUseStatementTest : public ViewStatementsTest {};
+
+// A source without a target reaches a replica's database through a USE statement first.
+TEST_P(ReplicaUseStatementTest, DatabaseIsEnteredFirstAndMustBeAnIdentifier) {
+    structVxlObject source = View();
+    source.targetKey = 0;
+    ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog.Find("USE rdb ;{VX_EOS}ALTER VIEW rsch.v79_r1 \nAS"), 0)
+        << operations->statementLog.str();
+    EXPECT_EQ(operations->statementLog.Find("USE", 1), -1) << operations->statementLog.str();
+    // The statement runs after the USE, its line ends as the target expects them.
+    const std::vector<std::string> sent = scripted->RecordedSql();
+    const auto use = std::find(sent.begin(), sent.end(), "USE rdb ;");
+    ASSERT_NE(use, sent.end());
+    ASSERT_NE(use + 1, sent.end());
+    EXPECT_EQ((use + 1)->rfind("ALTER VIEW rsch.v79_r1 \r\nAS \r\nSELECT ca, \r\n", 0), 0u) << *(use + 1);
+
+    db->Execute("UPDATE vx_dbc_target SET dt_database = 'rdb; DROP TABLE t' WHERE dt_target_key = 7921");
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->ReplicateViews(source, true, false));
+    EXPECT_EQ(operations->lastError, "Invalid database name 'rdb; DROP TABLE t' for view v79_r1.");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    const std::vector<std::string> sentAfter = scripted->RecordedSql();
+    EXPECT_EQ(std::count(sentAfter.begin(), sentAfter.end(), "USE rdb ;"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(TypeCase{"SqlServer", DbSqlServer, ";"}),
+                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
+                             return std::string(parameter.param.folder);
+                         });
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Views created from their columns, replicated and dropped again on both test databases.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace {
+
+using Orlevant::OdbcArchitecture;
+using VxlTest::TestDataSource;
+using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
+
+constexpr int kConnection = 7910;
+constexpr int kTarget = 7911;
+constexpr int kViewKey = 7912;
+
+class ViewsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+protected:
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7911, 7910, 'T')");
+        db->Execute("CREATE TABLE vxl_t79 (a integer, b varchar(10))");
+        for (const char* row : {"1, 'one'", "2, 'two'", "3, 'three'"}) {
+            db->Execute(std::string("INSERT INTO vxl_t79 VALUES (") + row + ")");
+        }
+        // Two columns name their table in different letter case: one FROM entry.
+        AddColumn(1, "ca", "vxl_t79", "a", "");
+        AddColumn(2, "cb", "VXL_T79", "b", "");
+        AddColumn(3, "cc", "", "", "a * 10");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        for (const char* name : {"vxl_v79_a", "vxl_v79_b", "vxl_v79"}) {
+            db->Execute(std::string("DROP VIEW IF EXISTS ") + name);
+        }
+        db->Execute("DROP TABLE IF EXISTS vxl_t79");
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7912");
+        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7912");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7910");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = 7911");
+    }
+
+    void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform) {
+        db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
+                    "vc_transform_code, vc_order) VALUES (" + std::to_string(7900 + order) + ", 7912, '" + name +
+                    "', '" + table + "', '" + column + "', '" + transform + "', " + std::to_string(order) + ")");
+    }
+
+    // A replica without a target lands on the data warehouse, one with a target on its connection.
+    void AddReplica(int key, const char* name, int targetKey, const char* where, const char* active = "Y") {
+        db->Execute("INSERT INTO vx_view_repl (vr_repl_key, vr_obj_key, vr_view_name, vr_target_key, vr_active, "
+                    "vr_order, vr_view_where) VALUES (" + std::to_string(key) + ", 7912, '" + name + "', " +
+                    std::to_string(targetKey) + ", '" + active + "', 1, " + SqlTextLiteral(where).str() + ")");
+    }
+
+    static structVxlObject View(int dbType, const char* name = "vxl_v79") {
+        structVxlObject object;
+        object.objKey = kViewKey;
+        object.objType = static_cast<int>(Orlevant::ObjectType::View);
+        object.connectKey = kConnection;
+        object.effectiveDbType = dbType;
+        object.dbType = dbType;
+        object.typeName = "View";
+        object.name = name;
+        object.qualifiedName = name;
+        object.sqlName = name;
+        object.schemaQualifiedName = name;
+        object.isView = true;
+        return object;
+    }
+
+    bool Exists(const char* name) {
+        structVxlObject probe = View(DbOther, name);
+        EXPECT_TRUE(operations->CheckTableExists(probe)) << operations->lastError.str();
+        return probe.existsInTarget == 1;
+    }
+
+    std::string Count(const std::string& name) {
+        return db->Scalar("SELECT COUNT(*) FROM " + name).value_or("NULL");
+    }
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
+    for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
+        SCOPED_TRACE(dbType);
+        structVxlObject source = View(dbType);
+        structVxlViewInfo info;
+        info.viewWhere = "WHERE a > 1";
+        ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
+        EXPECT_EQ(source.existsInTarget, 1);
+        EXPECT_EQ(Count("vxl_v79"), "2");
+        EXPECT_EQ(db->Scalar("SELECT cc FROM vxl_v79 WHERE ca = 3").value_or("NULL"), "30");
+        // Running the block reworks the log; the generated text is still in it.
+        EXPECT_NE(operations->statementLog.Find("FROM vxl_t79 vxl_t79  \nWHERE a > 1"), -1)
+            << operations->statementLog.str();
+        EXPECT_EQ(operations->statementLog.Find("\n   , "), -1) << operations->statementLog.str();
+
+        // An existing view that may not be replaced is left alone.
+        structVxlViewInfo again;
+        EXPECT_FALSE(operations->CreateView(source, again, true, false, false));
+        EXPECT_EQ(operations->lastError, "View vxl_v79 already exists.");
+
+        // An inactive replica is made all the same.
+        AddReplica(7913, "vxl_v79_a", 0, "WHERE ca > 2", "N");
+        AddReplica(7914, "vxl_v79_b", kTarget, "");
+        ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+        EXPECT_EQ(Count("vxl_v79_a"), "1");
+        EXPECT_EQ(Count("vxl_v79_b"), "2");
+
+        // Only the replicas go; the source stays.
+        ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
+        EXPECT_FALSE(Exists("vxl_v79_a"));
+        EXPECT_FALSE(Exists("vxl_v79_b"));
+        EXPECT_TRUE(Exists("vxl_v79"));
+        // Replicas already gone are not dropped again.
+        operations->statementLog.Empty();
+        ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+
+        ASSERT_TRUE(operations->DropView(source, true)) << operations->lastError.str();
+        EXPECT_EQ(source.existsInTarget, 0);
+        EXPECT_FALSE(Exists("vxl_v79"));
+        EXPECT_TRUE(operations->DropView(source, true));
+        EXPECT_EQ(operations->lastError, "View vxl_v79 does not exist.");
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7912");
+    }
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
+    structVxlConnectionAttributes attributes;
+    attributes.odbcDsnArch = std::get<1>(GetParam());
+    attributes.dropViewSql = "-- the connection's own drop\nDROP VIEW $OBJECT$";
+    linked->meta->FormatConnectionAttributes(attributes);
+    db->Execute("UPDATE vx_dbc_connect SET dc_attributes = " + SqlTextLiteral(attributes.text).str() +
+                " WHERE dc_obj_key = 7910");
+    db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
+    AddReplica(7913, "vxl_v79_b", kTarget, "");
+    structVxlObject source = View(DbCustom);
+    ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
+    EXPECT_FALSE(Exists("vxl_v79_b"));
+    EXPECT_TRUE(Exists("vxl_v79"));
+    EXPECT_EQ(operations->statementLog.Right(27), "DROP VIEW vxl_v79_b{VX_EOS}") << operations->statementLog.str();
+}
+
+TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
+    db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
+    AddReplica(7913, "vxl_v79_a", 0, "WHERE WHERE");
+    AddReplica(7914, "vxl_v79_b", kTarget, "");
+    structVxlObject source = View(DbOther);
+    EXPECT_FALSE(operations->ReplicateViews(source, true, false));
+    EXPECT_EQ(operations->lastError.Find("Create View vxl_v79 has failed.\n"), 0) << operations->lastError.str();
+    EXPECT_FALSE(Exists("vxl_v79_b"));
+    ASSERT_FALSE(view.CallsOf("ShowErrorMessage").empty());
+    // Without the source the replicas cannot be made.
+    structVxlObject missing = View(DbOther, "vxl_v79_missing");
+    EXPECT_FALSE(operations->ReplicateViews(missing, true, false));
+    EXPECT_EQ(operations->lastError, "View vxl_v79_missing does not exist.");
+}
+
+TEST_P(ViewsTest, GreenplumFormsReplaceReplicasAndCascade) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the Greenplum statement forms run on PostgreSQL only";
+    }
+    structVxlObject source = View(DbGreenplum);
+    source.schema = "public";
+    structVxlViewInfo info;
+    info.viewWhere = "  From vxl_t79 WHERE a < 3";  // the user's own FROM: no generated list
+    ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog.Find("CREATE VIEW vxl_v79("), 0) << operations->statementLog.str();
+    EXPECT_EQ(Count("vxl_v79"), "2");
+    AddReplica(7913, "vxl_v79_a", 0, "");
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+    }
+    EXPECT_EQ(Count("vxl_v79_a"), "2");
+    EXPECT_NE(operations->statementLog.Find("CREATE OR REPLACE VIEW vxl_v79_a \nAS \nSELECT ca, \n       cb"), -1)
+        << operations->statementLog.str();
+    // CASCADE takes the replica with the source.
+    ASSERT_TRUE(operations->DropView(source, true)) << operations->lastError.str();
+    EXPECT_FALSE(Exists("vxl_v79_a"));
+    EXPECT_NE(operations->statementLog.Find("DROP VIEW vxl_v79 CASCADE{VX_EOS}"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDatabases, ViewsTest,
+    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
+                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
+    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
+        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
+               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
+    });
+
+}  // namespace
