@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommonNonMfcLib/Utf8Text.h"
+#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -22,6 +23,14 @@ void TargetOperations::ClearDiagnostics() {
     lastNativeError = 0;
 }
 
+void TargetOperations::ReadStatementDiagnostics(const HeldTarget& held) {
+    lastErrorRetCode = SQLError(held.environment, held.connection, held.statement,
+                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
+                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
+                                &lastErrorMessageLength);
+    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
+}
+
 bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text,
                                        bool appendDriverText, bool infoIsSuccess, bool freeOnError,
                                        bool ignoreNative100, bool report) {
@@ -34,11 +43,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
     if (!report || rc == SQL_SUCCESS || (rc == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
         return false;
     }
-    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
-                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
-                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
-                                &lastErrorMessageLength);
-    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
+    ReadStatementDiagnostics(HeldTarget{slot, slotEnvironment[slot], slotConnection[slot], slotStatement[slot]});
     if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }

@@ -115,9 +115,7 @@ bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
     if (SQL_SUCCEEDED(result)) {
         return false;
     }
-    SQLError(held.environment, held.connection, held.statement, reinterpret_cast<SQLCHAR*>(lastSqlState),
-             &lastNativeError, reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
-             &lastErrorMessageLength);
+    ReadStatementDiagnostics(held);
     return lastNativeError == kTeradataTableBeingLoaded;
 }
 

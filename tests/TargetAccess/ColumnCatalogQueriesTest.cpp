@@ -4,13 +4,12 @@
 
 #include <sqlext.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GoldenStatementLog.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -28,12 +27,9 @@ using Row = std::vector<std::optional<std::string>>;
 const std::vector<std::string> kCatalogColumns = {"name", "type", "length", "precision",
                                                   "scale", "nulls", "default", "constraint"};
 
+// A golden query text without the file's closing line ends.
 std::string Golden(const std::string& folder, const std::string& name) {
-    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/" + folder + "/" + name);
-    EXPECT_TRUE(file.good()) << folder << "/" << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string content = text.str();
+    std::string content = VxlTest::GoldenLog(folder, name);
     while (!content.empty() && content.back() == '\n') {
         content.pop_back();
     }

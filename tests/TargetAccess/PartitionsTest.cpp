@@ -4,11 +4,10 @@
 #include <sqlext.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "GoldenStatements.h"
+#include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -22,6 +21,7 @@ constexpr const char* kSchemes =
     "CREATE PARTITION SCHEME ps_sales AS PARTITION pf_sales TO (fg1, fg2, fg3)\n"
     "CREATE PARTITION SCHEME ps_sales_ix AS PARTITION pf_sales ALL TO ([PRIMARY])";
 
+// The expected statement log of that golden file: one "{VX_EOS}" line end per statement.
 std::string GoldenLog(const std::string& name) { return VxlTest::GoldenLog("SqlServer", name); }
 
 using VxlTest::LogAsLines;

@@ -1,11 +1,13 @@
 // Set-up shared by the target-operation tests: linked objects, test connections, a scripted target.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlext.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
@@ -43,6 +45,22 @@ inline std::string TestConnectionInsert(int key, const TestDataSource& source, i
            (architecture == Orlevant::OdbcArchitecture::Bits64 ? "64" : "32") + ";')";
 }
 
+// A test database with the architecture it is reached by: the parameter of the
+// suites that run on every real back end.
+using SourceAndArchitecture = std::tuple<TestDataSource, Orlevant::OdbcArchitecture>;
+
+// The parameter's test name: "<data source>_64" or "<data source>_32".
+inline std::string SourceAndArchitectureName(const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
+    return DataSourceName(std::get<0>(parameter.param)) +
+           (std::get<1>(parameter.param) == Orlevant::OdbcArchitecture::Bits64 ? "_64" : "_32");
+}
+
+// Every test database, each in process ("64") and through the bridge ("32").
+inline auto EverySourceAndArchitecture() {
+    return ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                              ::testing::Values(Orlevant::OdbcArchitecture::Bits64, Orlevant::OdbcArchitecture::Bits32));
+}
+
 // The run's repository core and target operations, linked both ways. Make it after
 // the dispatcher and the repository settings are in place; the target side goes first.
 struct LinkedOperations {
@@ -58,6 +76,50 @@ struct LinkedOperations {
 
     std::unique_ptr<CVxlMetaCom> meta;
     std::unique_ptr<Orlevant::TargetAccess::TargetOperations> operations;
+};
+
+// A target-operation test on one real test database: the repository there, a
+// connection row (key connectKey, type Other) reaching it with the parameter's
+// architecture, and the linked operations reporting to a recording view. A test
+// makes its own objects in Arrange and removes them in Cleanup, which also runs
+// before Arrange, so a run that was cut short leaves nothing in the way.
+class RealTargetTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+protected:
+    explicit RealTargetTest(int connectKey) : connectKey_(connectKey) {}
+
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        UseTestRepository(source);
+        db = std::make_unique<DirectConnection>(source);
+        RemoveAll();
+        db->Execute(TestConnectionInsert(connectKey_, source, 1, std::get<1>(GetParam())));
+        Arrange();
+        linked = std::make_unique<LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        RemoveAll();
+    }
+
+    virtual void Arrange() {}
+    virtual void Cleanup() {}
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == TestDatabase::PostgreSql; }
+
+    RecordingView view;
+    std::unique_ptr<DirectConnection> db;
+    std::unique_ptr<LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+
+private:
+    void RemoveAll() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = " + std::to_string(connectKey_));
+        Cleanup();
+    }
+
+    int connectKey_;
 };
 
 // A dispatcher whose 32-bit data sources are answered by a scripted back end (kept

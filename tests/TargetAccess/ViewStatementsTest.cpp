@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatements.h"
+#include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"

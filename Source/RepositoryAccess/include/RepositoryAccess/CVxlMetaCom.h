@@ -707,6 +707,17 @@ public:
     bool GetSchedulerStatuses(std::vector<structVxlSchedulerStatus>& schedulers);
     // ---- end of views, job runs, task runs and schedulers ----------------------------
 
+    // ---- Object and column comments ----------------------------------------------------
+    // The repository description of the object (empty when NULL or the object has no
+    // row). False with lastError set, and the diagnostics of the central check, when
+    // the read failed.
+    bool GetObjectDescription(const structVxlObject& object, CString& description);
+    // (column name, comment) of each of the object's columns, the comment being the
+    // column's source-strategy text (empty when NULL). False as GetObjectDescription;
+    // the pairs read before a failed fetch stay.
+    bool GetColumnComments(const structVxlObject& object, std::vector<std::pair<CString, CString>>& comments);
+    // ---- end of object and column comments ---------------------------------------------
+
     // ---- UI configurations --------------------------------------------------------------
     // Names, types, descriptions and configuration texts are taken with their single
     // quotes already doubled, as they stand inside an SQL literal. A text holding an

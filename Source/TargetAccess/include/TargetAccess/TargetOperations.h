@@ -238,6 +238,41 @@ public:
     bool DropReplicatedViews(structVxlObject& source, bool execute);
     // ---- end of views and view replication -------------------------------------------
 
+    // ---- Table move and rename -----------------------------------------------------
+    // Moves the table to the destination's schema of the same database. A move the
+    // type cannot do is refused with the reason in message and nothing run; false
+    // too when the statement fails (reported, lastError set).
+    bool MoveTable(structVxlObject source, structVxlObject destination, bool execute, CString& message);
+    // Whether a rename statement can turn old into new; false with the reason when
+    // the object must be recreated instead.
+    bool CanRenameTable(structVxlObject oldObject, structVxlObject newObject, CString& reason);
+    // Renames old to new's name. False on a custom database type (lastError tells)
+    // or when the statement fails (reported).
+    bool RenameTable(structVxlObject oldObject, structVxlObject newObject, bool execute);
+    // ---- end of table move and rename ----------------------------------------------
+
+    // ---- Object comments and sequences ---------------------------------------------
+    // Writes the repository descriptions of the object and its columns as comments.
+    // False only when a repository read (or, on Hive, the QRA service) failed; the
+    // repository's diagnostics are taken over. Comments that fail on the target just
+    // go uncounted.
+    bool ApplyObjectComments(structVxlObject object, bool execute, bool* tableCommented = nullptr,
+                             int* columnsCommented = nullptr);
+    // One comment on the object (empty column name) or one of its columns. True
+    // without a statement where comments are not supported; false on Hive, on a
+    // custom type (lastError tells) and when the statement fails (caption set only).
+    bool ApplyComment(structVxlObject object, CString columnName, CString comment, bool execute);
+    // Creates the object's sequence with its storage's sequence option; an Oracle
+    // sequence that exists already is shown as information and counts as success.
+    // False when no connection can be had or the statement fails (lastError tells).
+    bool CreateSequence(structVxlObject object, bool execute);
+    // False when no connection can be had or the drop fails (reported).
+    bool DropSequence(structVxlObject object, bool execute);
+    // Oracle only: 1 the sequence exists, 0 it does not or the test failed (reported),
+    // -1 another database type, -2 no connection.
+    int SequenceExists(structVxlObject object);
+    // ---- end of object comments and sequences --------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -274,6 +309,9 @@ private:
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
     void ClearDiagnostics();
+    // Reads the statement's first diagnostic record into the last diagnostics,
+    // without reporting it.
+    void ReadStatementDiagnostics(const HeldTarget& held);
     // ---- Procedures and SQL blocks ------------------------------------------------
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
@@ -329,6 +367,15 @@ private:
     bool RunOnReplicaConnection(const structVxlObject& replica, const std::vector<CString>& statements,
                                 const CString& message, bool switchedByFirst);
     // ---- end of views and view replication -------------------------------------------
+
+    // ---- Table move and rename -----------------------------------------------------
+    // The move statement for the source's type, or the empty text with message set.
+    CString MoveStatement(const structVxlObject& source, const structVxlObject& destination, CString& message);
+    CString SqlServerDatabaseOf(const structVxlObject& object);
+    // ---- Object comments and sequences ---------------------------------------------
+    bool ApplyHiveObjectComments(const structVxlObject& object, bool execute);
+    bool RunComment(const structVxlObject& object, const CString& statement);
+    // ---- end of object comments and sequences --------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

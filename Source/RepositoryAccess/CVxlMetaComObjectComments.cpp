@@ -1,0 +1,51 @@
+// The descriptions of an object and its columns that are written to the target as comments.
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlPlaceholders.h"
+
+namespace {
+
+const char kFindFailed[] = "Attempt to find object description has failed!\n";
+const char kReadFailed[] = "Attempt to read object description has failed!\n";
+
+}  // namespace
+
+bool CVxlMetaCom::GetObjectDescription(const structVxlObject& object, CString& description) {
+    description.Empty();
+    CString sql;
+    sql.Format("SELECT vx_ZA_description FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d ", object.objKey);
+    sql = ReplaceMetaTablePlaceholders(sql, object.objType, "TABLE") + MetaTerminator;
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn text(ColumnWidth::Description + 1);
+    statement.Bind(1, text);
+    const FetchResult result = ReadFirstRow(statement, sql, kFindFailed, kReadFailed);
+    if (result == FetchResult::Row) {
+        description = text.Value();
+    }
+    return result != FetchResult::Failed;
+}
+
+bool CVxlMetaCom::GetColumnComments(const structVxlObject& object,
+                                    std::vector<std::pair<CString, CString>>& comments) {
+    CString sql;
+    sql.Format("SELECT vx_ZA_col_name, vx_ZA_src_strategy FROM vx_ZAAA_col WHERE vx_ZA_obj_key = %d ",
+               object.objKey);
+    sql = ReplaceMetaTablePlaceholders(sql, object.objType, "COLUMN") + MetaTerminator;
+    MetaStatement statement(*this);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    TextColumn name(ColumnWidth::Name + 1);
+    // The whole source-strategy text, so a long comment reaches the target uncut.
+    TextColumn comment(ColumnWidth::LongText + 1);
+    statement.Bind(1, name);
+    statement.Bind(2, comment);
+    return ReadRows(statement, sql, kFindFailed, kReadFailed,
+                    [&] { comments.emplace_back(name.Value(), comment.Value()); });
+}

@@ -1,0 +1,150 @@
+// The repository's descriptions of an object and its columns written to the target as comments.
+#include <sqlext.h>
+
+#include <utility>
+#include <vector>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Action type of the QRA service's comment task.
+constexpr int kQraCommentAction = 22;
+// SQL Server: the extended property exists already, so it is to be updated.
+constexpr SQLINTEGER kPropertyExists = 15233;
+
+bool TakesCommentOnView(const structVxlObject& object) {
+    const int dbType = object.effectiveDbType;
+    return IsViewObjectType(object.objType) &&
+           (dbType == DbTeradata || dbType == DbNetezza || dbType == DbGreenplum || dbType == DbParAccel);
+}
+
+// Every name sits inside a literal of the procedure call, so each has its quotes doubled.
+CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& comment) {
+    const CString schema = object.schema.IsEmpty() ? CString("dbo") : object.schema;
+    CString sql = "EXECUTE sp_addextendedproperty N'Comment', N'" + comment + "' , N'schema' , N'" +
+                  SqlQuotesDoubled(schema) + "'" + (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") +
+                  ",'" + SqlQuotesDoubled(object.name) + "'";
+    if (!columnName.IsEmpty()) {
+        sql += ", N'column', N'" + SqlQuotesDoubled(columnName) + "'";
+    }
+    return sql;
+}
+
+CString CommentOn(const structVxlObject& object, const CString& columnName, const CString& comment) {
+    CString sql;
+    if (!columnName.IsEmpty()) {
+        sql = "COMMENT ON COLUMN " + object.sqlName + "." + columnName;
+    } else {
+        sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + object.sqlName;
+    }
+    return sql + " IS '" + comment + "' ";
+}
+
+}  // namespace
+
+bool TargetOperations::ApplyObjectComments(structVxlObject object, bool execute, bool* tableCommented,
+                                           int* columnsCommented) {
+    bool commentedTable = false;
+    int commentedColumns = 0;
+    const auto giveOutputs = [&] {
+        if (tableCommented != nullptr) {
+            *tableCommented = commentedTable;
+        }
+        if (columnsCommented != nullptr) {
+            *columnsCommented = commentedColumns;
+        }
+    };
+    if (!SupportsObjectComments(object.effectiveDbType, object.objType)) {
+        giveOutputs();
+        return true;
+    }
+    if (object.effectiveDbType == DbHive) {
+        return ApplyHiveObjectComments(object, execute);
+    }
+    CString description;
+    if (!repositoryAccess->GetObjectDescription(object, description)) {
+        CopyRepositoryDiagnostics();
+        return false;
+    }
+    commentedTable = !description.IsEmpty() && ApplyComment(object, CString(), description, execute);
+    std::vector<std::pair<CString, CString>> comments;
+    const bool read = repositoryAccess->GetColumnComments(object, comments);
+    if (!read) {
+        CopyRepositoryDiagnostics();
+    }
+    // The columns read before a failed read are still commented; the failure is the answer.
+    for (const auto& [columnName, comment] : comments) {
+        if (!comment.IsEmpty() && ApplyComment(object, columnName, comment, execute)) {
+            ++commentedColumns;
+        }
+    }
+    giveOutputs();
+    return read;
+}
+
+bool TargetOperations::ApplyHiveObjectComments(const structVxlObject& object, bool execute) {
+    if (execute) {
+        return RunQraJobAndLog(object.connectKey, object.objKey, kQraCommentAction);
+    }
+    std::vector<CString> statements;
+    const bool fetched = GetQraCommentDdlAndLog(object, object.objKey, statements);
+    for (const CString& statement : statements) {
+        statementLog += statement + statementSeparator;
+    }
+    return fetched;
+}
+
+bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, CString comment, bool execute) {
+    if (!SupportsObjectComments(object.effectiveDbType, object.objType)) {
+        return true;
+    }
+    ClearDiagnostics();
+    const int dbType = object.effectiveDbType;
+    if (dbType == DbHive) {
+        return false;
+    }
+    if (dbType == DbCustom) {
+        lastError.Format("Comments are not supported for custom databases (%s)", DatabaseTypeName(dbType).GetString());
+        return false;
+    }
+    comment = SqlQuotesDoubled(comment);
+    CString sql = dbType == DbSqlServer ? SqlServerComment(object, columnName, comment)
+                                        : CommentOn(object, columnName, comment);
+    sql += object.terminator;
+    statementLog += sql + statementSeparator;
+    return !execute || RunComment(object, sql);
+}
+
+bool TargetOperations::RunComment(const structVxlObject& object, const CString& statement) {
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    CString sql = statement;
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (!SQL_SUCCEEDED(lastRetCode)) {
+        ReadStatementDiagnostics(held);
+        if (object.effectiveDbType == DbSqlServer && lastNativeError == kPropertyExists) {
+            sql.Replace("sp_addextendedproperty", "sp_updateextendedproperty");
+            statementLog += sql + statementSeparator;
+            lastRetCode = ExecuteSql(held.statement, sql);
+        }
+    }
+    FreeTargetStatement(held.slot);
+    if (SQL_SUCCEEDED(lastRetCode)) {
+        return true;
+    }
+    caption = sql;
+    view->SetCaption(sql);
+    return false;
+}
+
+}  // namespace Orlevant::TargetAccess

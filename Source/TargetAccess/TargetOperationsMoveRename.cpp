@@ -1,0 +1,161 @@
+// Moving a table to another schema of its database and renaming a table or view in place.
+#include <sqlext.h>
+
+#include "TargetAccess/TargetOperations.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+CString MoveRefusal(const char* format, const CString& first, const CString& second) {
+    CString message;
+    message.Format(format, first.GetString(), second.GetString());
+    return message;
+}
+
+CString RenameStatement(const structVxlObject& oldObject, const structVxlObject& newObject) {
+    const bool oldIsView = IsViewObjectType(oldObject.objType);
+    const CString& from = oldObject.sqlName;
+    const CString& to = newObject.sqlName;
+    switch (oldObject.effectiveDbType) {
+    case DbSqlServer:
+        // Both names are literals of the procedure call.
+        return "execute sp_rename N'" + SqlQuotesDoubled(from) + "', N'" + SqlQuotesDoubled(newObject.name) + "'";
+    case DbDb2: return "RENAME TABLE " + from + " TO " + newObject.name;
+    case DbTeradata: return (oldIsView ? "RENAME VIEW " : "RENAME TABLE ") + from + " TO " + to;
+    case DbOracle:
+        if (IsViewObjectType(newObject.objType)) {
+            return "RENAME " + oldObject.name + " TO " + newObject.name;
+        }
+        return "ALTER TABLE " + from + " RENAME TO " + newObject.name;
+    case DbNetezza:
+    case DbHive: return (oldIsView ? "ALTER VIEW " : "ALTER TABLE ") + from + " RENAME TO " + to;
+    case DbGreenplum: return "ALTER TABLE " + from + " RENAME TO " + newObject.name;
+    case DbPdw: return "RENAME OBJECT " + oldObject.name + " TO " + newObject.name;
+    default: return "RENAME " + from + " TO " + to;
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::MoveTable(structVxlObject source, structVxlObject destination, bool execute,
+                                 CString& message) {
+    ClearDiagnostics();
+    message.Empty();
+    if (source.effectiveDbType != destination.effectiveDbType) {
+        message = MoveRefusal("Moving from %s to %s.", DatabaseTypeName(source.effectiveDbType),
+                              DatabaseTypeName(destination.effectiveDbType));
+        return false;
+    }
+    CString sql = MoveStatement(source, destination, message);
+    if (sql.IsEmpty()) {
+        return false;
+    }
+    sql += destination.terminator;
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    // A failure whose native error 100 kept it from being reported still fails the move.
+    return RunLoggedStatements(destination, {sql}, "Attempt to alter db/schema has failed!\n") &&
+           SQL_SUCCEEDED(lastRetCode);
+}
+
+CString TargetOperations::MoveStatement(const structVxlObject& source, const structVxlObject& destination,
+                                        CString& message) {
+    const CString schema = repositoryAccess->GetObjectSchema(destination);
+    switch (source.effectiveDbType) {
+    case DbSqlServer: {
+        const CString sourceDatabase = SqlServerDatabaseOf(source);
+        const CString destinationDatabase = destination.database.IsEmpty() && destination.connectKey == source.connectKey
+                                                ? sourceDatabase
+                                                : SqlServerDatabaseOf(destination);
+        if (sourceDatabase != destinationDatabase) {
+            message = MoveRefusal("Cannot move between database '%s' and '%s'.", sourceDatabase, destinationDatabase);
+            return CString();
+        }
+        return "ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName;
+    }
+    case DbPdw:
+        if (source.connectKey != destination.connectKey) {
+            message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
+            return CString();
+        }
+        return "ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName;
+    case DbGreenplum:
+    case DbParAccel:
+        if (source.database != destination.database) {
+            message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
+            return CString();
+        }
+        return "ALTER TABLE " + source.schemaQualifiedName + " SET SCHEMA " + schema;
+    case DbHive:
+        return "ALTER TABLE " + source.qualifiedName + " RENAME TO " + (schema.IsEmpty() ? CString() : schema + ".") +
+               destination.name;
+    case DbCustom:
+        message.Format("Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
+                       source.qualifiedName.GetString(), schema.GetString(),
+                       DatabaseTypeName(source.effectiveDbType).GetString());
+        return CString();
+    default:
+        message.Format("%s does not support move of %s to %s", DatabaseTypeName(source.effectiveDbType).GetString(),
+                       source.qualifiedName.GetString(), schema.GetString());
+        return CString();
+    }
+}
+
+// The object's own database, else its connection's, else the local server's.
+CString TargetOperations::SqlServerDatabaseOf(const structVxlObject& object) {
+    if (!object.database.IsEmpty()) {
+        return object.database;
+    }
+    CString database;
+    if (repositoryAccess->GetConnectionDatabase(object.connectKey, database) && !database.IsEmpty()) {
+        return database;
+    }
+    return "(local)";
+}
+
+bool TargetOperations::CanRenameTable(structVxlObject oldObject, structVxlObject newObject, CString& reason) {
+    reason.Empty();
+    const int dbType = oldObject.effectiveDbType;
+    if (dbType == DbTabular || dbType == DbCustom) {
+        reason.Format("Cannot rename %s; recreate required.", oldObject.name.GetString());
+        return false;
+    }
+    if (oldObject.name.CompareNoCase(newObject.name) == 0) {
+        return true;
+    }
+    // An Oracle view can only be renamed in the connected user's own schema.
+    if (dbType == DbOracle && IsViewObjectType(newObject.objType) && newObject.schema != MetaUserName) {
+        reason.Format("Cannot rename %s; recreate required.", oldObject.name.GetString());
+        return false;
+    }
+    if ((dbType == DbDb2 || dbType == DbPdw) && IsViewObjectType(oldObject.objType)) {
+        reason.Format("Cannot rename view %s; recreate required.", oldObject.name.GetString());
+        return false;
+    }
+    return true;
+}
+
+bool TargetOperations::RenameTable(structVxlObject oldObject, structVxlObject newObject, bool execute) {
+    ClearDiagnostics();
+    if (oldObject.effectiveDbType == DbCustom) {
+        lastError.Format("Renaming is not supported for custom databases (%s)",
+                         DatabaseTypeName(oldObject.effectiveDbType).GetString());
+        return false;
+    }
+    const CString sql = RenameStatement(oldObject, newObject) + newObject.terminator;
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    // As with a move, a failure kept from being reported by native error 100 is no rename.
+    return RunLoggedStatements(newObject, {sql}, "Attempt to rename has failed!\n") && SQL_SUCCEEDED(lastRetCode);
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,95 @@
+// The sequence behind an object's artificial key: created, dropped and, on Oracle, looked for.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Oracle: the name is used by an existing object.
+constexpr SQLINTEGER kNameAlreadyUsed = 955;
+
+}  // namespace
+
+bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
+    ClearDiagnostics();
+    CString sql = "CREATE SEQUENCE " + object.qualifiedSequenceName;
+    structVxlStorage storage;
+    storage.dbType = object.effectiveDbType;
+    storage.objKey = object.objKey;
+    storage.objType = object.objType;
+    if (repositoryAccess->GetTableStorageProperties(storage, false)) {
+        sql += " " + storage.options.seqOption;
+        sql.Trim();
+    }
+    sql += object.terminator;
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (SQL_SUCCEEDED(lastRetCode)) {
+        FreeTargetStatement(held.slot);
+        return true;
+    }
+    caption = sql;
+    lastError.Empty();
+    ReadStatementDiagnostics(held);
+    FreeTargetStatement(held.slot);
+    if (lastNativeError == kNameAlreadyUsed) {
+        lastError = "Sequence " + object.sequenceName + " already exists\n";
+        view->ShowInformation(lastError);
+        return true;
+    }
+    view->SetCaption(sql);
+    lastError = CString("Attempt to Create sequence has failed!\n") + lastErrorMessage;
+    return false;
+}
+
+bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
+    ClearDiagnostics();
+    const CString sql = "DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;
+    statementLog += sql + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    lastError.Empty();
+    // A drop that failed is reported: the sequence is still there.
+    return RunLoggedStatements(object, {sql}, "Attempt to drop sequence has failed!\n") && SQL_SUCCEEDED(lastRetCode);
+}
+
+int TargetOperations::SequenceExists(structVxlObject object) {
+    ClearDiagnostics();
+    if (object.effectiveDbType != DbOracle) {
+        return -1;
+    }
+    CString sql;
+    sql.Format("SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('%s') "
+               "AND   UPPER(sequence_owner) = UPPER('%s') ",
+               SqlQuotesDoubled(object.sequenceName).GetString(), SqlQuotesDoubled(object.schema).GetString());
+    sql += object.terminator;
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return -2;
+    }
+    SQLINTEGER count = 0;
+    SQLLEN indicator = SQL_NULL_DATA;
+    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, sizeof count, &indicator);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, "Attempt to test if sequence exists has failed!\n");
+    if (fetched == SQL_ERROR) {
+        return 0;
+    }
+    FreeTargetStatement(held.slot);
+    return fetched != SQL_NO_DATA && indicator != SQL_NULL_DATA && count != 0 ? 1 : 0;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,149 @@
+// Repository descriptions written as comments, and key sequences created and dropped, on the test databases.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+constexpr int kConnection = 8280;
+constexpr int kFactType = 5;
+
+class CommentsSequencesTest : public VxlTest::RealTargetTest {
+protected:
+    CommentsSequencesTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override { db->Execute("CREATE TABLE vxl_t82c (a integer, b integer)"); }
+
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = 8281");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8281");
+        db->Execute("DROP TABLE IF EXISTS vxl_t82c");
+        if (IsPostgreSql()) {
+            db->Execute("DROP SEQUENCE IF EXISTS vxl_t82c_seq");
+        }
+    }
+
+    // The fact table vxl_t82c as the repository describes it: a description with an
+    // apostrophe, column a with a comment, b without one, and a column the table lacks.
+    void DescribeInRepository() {
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_description) VALUES (8281, 'Sales at five o''clock')");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_src_strategy) VALUES "
+                    "(8282, 8281, 'a', 'the a''s own'), (8283, 8281, 'b', NULL), (8284, 8281, 'zz', 'no such column')");
+    }
+
+    static structVxlObject Table() {
+        structVxlObject object;
+        object.objKey = 8281;
+        object.objType = kFactType;
+        object.connectKey = kConnection;
+        object.effectiveDbType = DbGreenplum;
+        object.terminator = ";";
+        object.name = "vxl_t82c";
+        object.schema = "public";
+        object.qualifiedName = "public.vxl_t82c";
+        object.sqlName = object.qualifiedName;
+        object.sequenceName = "vxl_t82c_seq";
+        object.qualifiedSequenceName = "public.vxl_t82c_seq";
+        return object;
+    }
+
+    bool SequenceThere() {
+        return db->Scalar("SELECT COUNT(*) FROM pg_class WHERE relname = 'vxl_t82c_seq' AND relkind = 'S'") == "1";
+    }
+};
+
+TEST_P(CommentsSequencesTest, TableAndColumnsGetTheirComments) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite keeps no comments";
+    }
+    DescribeInRepository();
+    bool tableCommented = false;
+    int columnsCommented = -1;
+    ASSERT_TRUE(operations->ApplyObjectComments(Table(), true, &tableCommented, &columnsCommented))
+        << operations->lastError.str();
+    EXPECT_TRUE(tableCommented);
+    // Column b has no comment, and the comment on zz fails at the database: neither counts.
+    EXPECT_EQ(columnsCommented, 1);
+    EXPECT_EQ(db->Scalar("SELECT obj_description('public.vxl_t82c'::regclass, 'pg_class')"), "Sales at five o'clock");
+    EXPECT_EQ(db->Scalar("SELECT col_description('public.vxl_t82c'::regclass, 1)"), "the a's own");
+    EXPECT_EQ(db->Scalar("SELECT col_description('public.vxl_t82c'::regclass, 2)"), std::nullopt);
+    // The failed comment names itself in the caption, without an error text.
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), "COMMENT ON COLUMN public.vxl_t82c.zz IS 'no such column' ;");
+    EXPECT_TRUE(operations->lastError.IsEmpty()) << operations->lastError.str();
+}
+
+TEST_P(CommentsSequencesTest, CommentsThatTheDatabaseRefusesAreNotCounted) {
+    DescribeInRepository();
+    structVxlObject table = Table();
+    table.sqlName = "vxl_t82c_missing";
+    bool tableCommented = true;
+    int columnsCommented = -1;
+    ASSERT_TRUE(operations->ApplyObjectComments(table, true, &tableCommented, &columnsCommented));
+    EXPECT_FALSE(tableCommented);
+    EXPECT_EQ(columnsCommented, 0);
+    // Every statement that was tried is in the log.
+    EXPECT_EQ(operations->statementLog, "COMMENT ON TABLE vxl_t82c_missing IS 'Sales at five o''clock' ;{VX_EOS}"
+                                        "COMMENT ON COLUMN vxl_t82c_missing.a IS 'the a''s own' ;{VX_EOS}"
+                                        "COMMENT ON COLUMN vxl_t82c_missing.zz IS 'no such column' ;{VX_EOS}");
+}
+
+TEST_P(CommentsSequencesTest, ObjectsWithoutDescriptionsOrCommentsGetNone) {
+    // No repository rows at all, and an object type that never takes comments.
+    bool tableCommented = true;
+    int columnsCommented = -1;
+    ASSERT_TRUE(operations->ApplyObjectComments(Table(), true, &tableCommented, &columnsCommented));
+    EXPECT_FALSE(tableCommented);
+    EXPECT_EQ(columnsCommented, 0);
+    structVxlObject procedure = Table();
+    procedure.objType = 1;
+    DescribeInRepository();
+    ASSERT_TRUE(operations->ApplyObjectComments(procedure, true, &tableCommented, &columnsCommented));
+    EXPECT_FALSE(tableCommented);
+    EXPECT_EQ(columnsCommented, 0);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_P(CommentsSequencesTest, SequenceIsCreatedWithItsOptionAndDropped) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite has no sequences";
+    }
+    structVxlStorageOptions options;
+    options.seqOption = "START WITH 5 INCREMENT BY 5";
+    linked->meta->FormatStorageOptions(kFactType, options);
+    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_attributes) VALUES (8281, '" + options.text.str() + "')");
+
+    ASSERT_TRUE(operations->CreateSequence(Table(), true)) << operations->lastError.str();
+    ASSERT_TRUE(SequenceThere());
+    EXPECT_EQ(db->Scalar("SELECT nextval('public.vxl_t82c_seq')"), "5");
+
+    // A second create fails at the database and says so.
+    EXPECT_FALSE(operations->CreateSequence(Table(), true));
+    EXPECT_EQ(operations->lastError.Find("Attempt to Create sequence has failed!\n"), 0) << operations->lastError.str();
+    EXPECT_GT(operations->lastError.GetLength(), 40);  // with the driver's message
+
+    ASSERT_TRUE(operations->DropSequence(Table(), true)) << operations->lastError.str();
+    EXPECT_FALSE(SequenceThere());
+    EXPECT_EQ(operations->statementLog, "CREATE SEQUENCE public.vxl_t82c_seq START WITH 5 INCREMENT BY 5;{VX_EOS}"
+                                        "CREATE SEQUENCE public.vxl_t82c_seq START WITH 5 INCREMENT BY 5;{VX_EOS}"
+                                        "DROP SEQUENCE public.vxl_t82c_seq;{VX_EOS}");
+    // Only Oracle is asked whether a sequence exists.
+    EXPECT_EQ(operations->SequenceExists(Table()), -1);
+}
+
+// A drop that fails leaves the sequence where it was, so it is no success.
+TEST_P(CommentsSequencesTest, FailedSequenceDropIsReported) {
+    EXPECT_FALSE(operations->DropSequence(Table(), true));
+    EXPECT_EQ(operations->lastError.Find("Attempt to drop sequence has failed!\n"), 0) << operations->lastError.str();
+    EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), "DROP SEQUENCE public.vxl_t82c_seq;");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, CommentsSequencesTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+
+}  // namespace

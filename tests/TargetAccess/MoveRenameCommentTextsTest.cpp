@@ -1,0 +1,244 @@
+// Rename, move, comment and sequence statements for target types we cannot run, on a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GoldenStatementLog.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace {
+
+constexpr int kFactType = 5;
+constexpr int kViewType = 18;
+
+// The data warehouse (connection key 0) is the scripted target.
+class MoveRenameCommentTextsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    static structVxlObject Object(int dbType, const char* name, int objectType = kFactType) {
+        structVxlObject object;
+        object.objKey = 8290;
+        object.objType = objectType;
+        object.effectiveDbType = dbType;
+        object.terminator = dbType == DbOracle ? "" : ";";
+        object.name = name;
+        object.database = "db";
+        object.schema = "s'1";
+        object.qualifiedName = CString("db.s'1.") + name;
+        object.sqlName = CString("s'1.") + name;
+        object.schemaQualifiedName = object.sqlName;
+        object.sequenceName = CString(name) + "_seq";
+        object.qualifiedSequenceName = object.sqlName + "_seq";
+        return object;
+    }
+
+    static VxlTest::ScriptedAnswer Failure(const char* state, SQLINTEGER native, const char* message) {
+        VxlTest::ScriptedAnswer answer;
+        answer.result = SQL_ERROR;
+        answer.sqlState = state;
+        answer.nativeError = native;
+        answer.message = message;
+        answer.times = 1;
+        return answer;
+    }
+};
+
+struct TypeFolder {
+    int dbType = 0;
+    const char* folder = "";
+};
+
+const std::vector<TypeFolder> kTypes = {
+    {DbSqlServer, "SqlServer"}, {DbDb2, "Db2"},   {DbTeradata, "Teradata"}, {DbOracle, "Oracle"},
+    {DbNetezza, "Netezza"},     {DbHive, "Hive"}, {DbParAccel, "ParAccel"}, {DbPdw, "Pdw"},
+    {DbOther, "Other"},
+};
+
+// Everything is only logged: the golden files hold each type's statements.
+TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
+    for (const TypeFolder& type : kTypes) {
+        SCOPED_TRACE(type.folder);
+        operations->statementLog.Empty();
+        const structVxlObject table = Object(type.dbType, "sales");
+        const structVxlObject viewObject = Object(type.dbType, "sales_v", kViewType);
+        EXPECT_TRUE(operations->RenameTable(table, Object(type.dbType, "sales_new"), false));
+        EXPECT_TRUE(operations->RenameTable(viewObject, Object(type.dbType, "sales_v2", kViewType), false));
+        structVxlObject moved = table;
+        moved.schema = "s2";
+        CString message;
+        operations->MoveTable(table, moved, false, message);  // refused moves log nothing
+        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "RenameAndMove.sql"));
+
+        operations->statementLog.Empty();
+        if (type.dbType != DbHive) {
+            EXPECT_TRUE(operations->ApplyComment(table, "", "it's the table", false));
+            EXPECT_TRUE(operations->ApplyComment(table, "amount", "it's a column", false));
+            EXPECT_TRUE(operations->ApplyComment(viewObject, "", "it's the view", false));
+        }
+        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "Comments.sql"));
+
+        operations->statementLog.Empty();
+        EXPECT_TRUE(operations->CreateSequence(table, false));
+        EXPECT_TRUE(operations->DropSequence(table, false));
+        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "Sequences.sql"));
+    }
+    EXPECT_TRUE(SqlWith("SEQUENCE").empty());
+    EXPECT_TRUE(SqlWith("RENAME").empty());
+}
+
+TEST_F(MoveRenameCommentTextsTest, MovesThatCannotBeDoneSayWhyAndLogNothing) {
+    struct Case {
+        const char* name;
+        structVxlObject source;
+        structVxlObject destination;
+        CString message;
+    };
+    structVxlObject otherConnection = Object(DbPdw, "sales");
+    otherConnection.connectKey = 1;
+    otherConnection.database = "db2";
+    structVxlObject otherDatabase = Object(DbGreenplum, "sales");
+    otherDatabase.database = "DB";
+    structVxlObject sqlServerOther = Object(DbSqlServer, "sales");
+    sqlServerOther.database = "Db";
+    const std::vector<Case> cases = {
+        {"different types", Object(DbOracle, "sales"), Object(DbDb2, "sales"), "Moving from Oracle to DB2."},
+        {"SQL Server, databases differ in case", Object(DbSqlServer, "sales"), sqlServerOther,
+         "Cannot move between database 'db' and 'Db'."},
+        {"PDW, other connection", Object(DbPdw, "sales"), otherConnection,
+         "Can not move between database 'db' and 'db2'."},
+        {"Greenplum, other database", Object(DbGreenplum, "sales"), otherDatabase,
+         "Can not move between database 'db' and 'DB'."},
+        {"custom", Object(DbCustom, "sales"), Object(DbCustom, "sales"),
+         "Moving from schema to schema is not supported for custom databases -- from db.s'1.sales to s'1 (" +
+             CustomDatabaseTypeName + "*)"},
+        {"Teradata", Object(DbTeradata, "sales"), Object(DbTeradata, "sales"),
+         "Teradata does not support move of db.s'1.sales to db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString message;
+        EXPECT_FALSE(operations->MoveTable(c.source, c.destination, true, message));
+        EXPECT_EQ(message, c.message);
+    }
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_TRUE(SqlWith("ALTER").empty());
+}
+
+// Two SQL Server objects whose databases cannot be told both lie in "(local)".
+TEST_F(MoveRenameCommentTextsTest, SqlServerMoveWithoutDatabasesStaysLocal) {
+    structVxlObject source = Object(DbSqlServer, "sales");
+    source.database = "";
+    structVxlObject destination = source;
+    destination.connectKey = 1;
+    destination.schema = "s2";
+    CString message;
+    ASSERT_TRUE(operations->MoveTable(source, destination, false, message)) << message.str();
+    EXPECT_EQ(operations->statementLog, "ALTER SCHEMA s2 TRANSFER s'1.sales;{VX_EOS}");
+}
+
+TEST_F(MoveRenameCommentTextsTest, RenameInPlaceOrRecreate) {
+    struct Case {
+        const char* name;
+        int dbType;
+        int oldType;
+        const char* newName;
+        const char* newSchema;
+        bool canRename;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"custom type, even for letter case only", DbCustom, kFactType, "SALES", "s", false,
+         "Cannot rename sales; recreate required."},
+        {"Tabular", DbTabular, kFactType, "other", "s", false, "Cannot rename sales; recreate required."},
+        {"letter case only", DbDb2, kViewType, "Sales", "s", true, ""},
+        {"Oracle view of another schema", DbOracle, kViewType, "other", "s", false,
+         "Cannot rename sales; recreate required."},
+        {"Oracle view of the repository user", DbOracle, kViewType, "other", "user_name", true, ""},
+        {"Oracle table", DbOracle, kFactType, "other", "s", true, ""},
+        {"DB2 view", DbDb2, kViewType, "other", "s", false, "Cannot rename view sales; recreate required."},
+        {"PDW view", DbPdw, 12, "other", "s", false, "Cannot rename view sales; recreate required."},
+        {"PDW table", DbPdw, kFactType, "other", "s", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        structVxlObject oldObject = Object(c.dbType, "sales", c.oldType);
+        structVxlObject newObject = Object(c.dbType, c.newName, c.oldType);
+        newObject.schema = c.newSchema;
+        CString reason = "stale";
+        EXPECT_EQ(operations->CanRenameTable(oldObject, newObject, reason), c.canRename);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+TEST_F(MoveRenameCommentTextsTest, SqlServerCommentThatExistsIsUpdated) {
+    scripted->AnswerSqlContaining("sp_addextendedproperty",
+                                  Failure("42000", 15233, "Property cannot be added. Property 'Comment' already exists"));
+    const structVxlObject table = Object(DbSqlServer, "sales");
+    ASSERT_TRUE(operations->ApplyComment(table, "amount", "new", true)) << operations->lastError.str();
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "N'column', N'amount';{VX_EOS}\n"
+              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "N'column', N'amount';{VX_EOS}\n");
+    EXPECT_EQ(SqlWith("sp_updateextendedproperty").size(), 1U);
+
+    // Any other failure is no comment; the caption tells which.
+    scripted->AnswerSqlContaining("sp_addextendedproperty", Failure("42000", 15135, "Object is invalid"));
+    EXPECT_FALSE(operations->ApplyComment(table, "", "x", true));
+    EXPECT_EQ(view.CallsOf("SetCaption").back().find("EXECUTE sp_addextendedproperty N'Comment', N'x'"), 0U);
+    EXPECT_TRUE(operations->lastError.IsEmpty());
+}
+
+TEST_F(MoveRenameCommentTextsTest, CommentsWhereNoneCanBeWritten) {
+    structVxlObject custom = Object(DbCustom, "sales");
+    EXPECT_FALSE(operations->ApplyComment(custom, "", "x", true));
+    EXPECT_EQ(operations->lastError, "Comments are not supported for custom databases (" + CustomDatabaseTypeName + "*)");
+    EXPECT_FALSE(operations->ApplyComment(Object(DbHive, "sales"), "", "x", true));
+    // PDW keeps no comments and procedures take none: nothing to do is success.
+    EXPECT_TRUE(operations->ApplyComment(Object(DbPdw, "sales"), "", "x", true));
+    EXPECT_TRUE(operations->ApplyComment(Object(DbOracle, "sales", 1), "", "x", true));
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_F(MoveRenameCommentTextsTest, OracleSequenceThatExistsIsAnInformation) {
+    scripted->AnswerSqlContaining("CREATE SEQUENCE", Failure("HY000", 955, "ORA-00955: name is already used"));
+    ASSERT_TRUE(operations->CreateSequence(Object(DbOracle, "sales"), true));
+    EXPECT_EQ(operations->lastError, "Sequence sales_seq already exists\n");
+    EXPECT_EQ(view.CallsOf("ShowInformation").back(), "Sequence sales_seq already exists\n");
+
+    scripted->AnswerSqlContaining("CREATE SEQUENCE", Failure("HY000", 1031, "ORA-01031: insufficient privileges"));
+    EXPECT_FALSE(operations->CreateSequence(Object(DbOracle, "sales"), true));
+    EXPECT_EQ(operations->lastError.Find("Attempt to Create sequence has failed!\n"), 0);
+    EXPECT_GT(operations->lastError.Find("insufficient privileges"), 0);
+}
+
+TEST_F(MoveRenameCommentTextsTest, OracleSequenceIsLookedForWithQuotedNames) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> count;
+        int exists;
+    };
+    const std::vector<Case> cases = {{"counted", "1", 1}, {"none", "0", 0}, {"NULL", std::nullopt, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxlTest::ScriptedAnswer counted;
+        counted.resultSets = {{{"n"}, {{c.count}}}};
+        counted.times = 1;
+        scripted->AnswerSqlContaining("all_sequences", counted);
+        EXPECT_EQ(operations->SequenceExists(Object(DbOracle, "o'sales")), c.exists);
+    }
+    EXPECT_EQ(SqlWith("all_sequences").back(),
+              "SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('o''sales_seq') "
+              "AND   UPPER(sequence_owner) = UPPER('s''1') ");
+    scripted->AnswerSqlContaining("all_sequences", Failure("42S02", 942, "ORA-00942: table or view does not exist"));
+    EXPECT_EQ(operations->SequenceExists(Object(DbOracle, "sales")), 0);
+    EXPECT_EQ(operations->lastError, "Attempt to test if sequence exists has failed!\n");
+    EXPECT_EQ(operations->SequenceExists(Object(DbSqlServer, "sales")), -1);
+}
+
+}  // namespace
