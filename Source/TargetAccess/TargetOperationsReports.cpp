@@ -22,6 +22,18 @@ void TargetOperations::ClearDiagnostics() {
     lastNativeError = 0;
 }
 
+void TargetOperations::ReadSlotDiagnostic(int slot) {
+    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
+                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
+                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
+                                &lastErrorMessageLength);
+    if (!SQL_SUCCEEDED(lastErrorRetCode)) {
+        ClearDiagnostics();
+        return;
+    }
+    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
+}
+
 bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text,
                                        bool appendDriverText, bool infoIsSuccess, bool freeOnError,
                                        bool ignoreNative100, bool report) {
@@ -34,11 +46,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
     if (!report || rc == SQL_SUCCESS || (rc == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
         return false;
     }
-    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
-                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
-                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
-                                &lastErrorMessageLength);
-    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
+    ReadSlotDiagnostic(slot);
     if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }

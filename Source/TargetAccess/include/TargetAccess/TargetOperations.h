@@ -186,6 +186,34 @@ public:
                                     OperationType& scriptLanguage);
     // ---- end of template-generated statements --------------------------------------
 
+    // ---- Statistics and table maintenance ------------------------------------------
+    // Each returns false with the reason in lastError and, where it has one, in
+    // resultText; a statement that ran leaves its cleaned driver message (notices
+    // included) in resultText. Without execute the statements are only logged. A
+    // failed statement is reported (caption, error text, "E" audit row).
+    // The statistics command of the object's table or index for the action (11 to 14),
+    // from the repository or built in; refused for types without statistics, for
+    // objects that are no table or index and for a table known to be missing.
+    bool RunStatistics(structVxlObject& object, int action, bool execute, CString& resultText);
+    // The object's own statistics script, split at every ";", each statement with its
+    // tokens substituted (unless only logged with keepTokens); every statement is tried
+    // and gives one line of resultText. True when there is no script or none failed.
+    bool RunStatisticsScript(structVxlObject& object, bool execute, CString& resultText, bool keepTokens);
+    // Teradata: drops every statistics definition that includes the column named by
+    // the last word of columnText. False, shown to the view, when there is none.
+    bool DropColumnStatistics(structVxlObject& object, CString columnText, bool execute);
+    // Netezza only: "GROOM TABLE" with the options as given.
+    bool GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText);
+    // Greenplum and ParAccel only: "VACUUM VERBOSE", with ANALYZE when asked.
+    bool VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText);
+    // DB2 only: whether the table waits for a REORG; false for other types and when it
+    // cannot be read. Not logged, nothing reported.
+    bool IsReorgPending(structVxlObject object);
+    // DB2 only: runs REORG on the table; true only when the command succeeded (a
+    // failure is reported). False for other types. Not logged.
+    bool ReorgTable(structVxlObject object);
+    // ---- end of statistics and table maintenance -----------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -252,6 +280,25 @@ private:
     bool RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
                              const CString& message);
     // ---- end of table existence, row count, drop and truncate ----------------------
+    // ---- Statistics and table maintenance ------------------------------------------
+    // The slot's first pending diagnostic into the last SQLSTATE, native error and
+    // driver message (emptied when there is none).
+    void ReadSlotDiagnostic(int slot);
+    // Runs a logged maintenance statement and puts the driver's message, without the
+    // prefixes, into resultText; false when it failed (reported).
+    bool RunAndReadMessage(const structVxlObject& object, const CString& sql, const std::vector<const char*>& prefixes,
+                           CString& resultText);
+    // The existence test of the maintenance operations: false when it failed, or (with
+    // execute) when the table is missing, with "<type> <name> does not exist." in
+    // lastError and resultText.
+    bool TableIsThere(structVxlObject& object, bool execute, CString& resultText);
+    // Takes text as the refusal of an operation: lastError and resultText; false.
+    bool Refuse(const CString& text, CString& resultText);
+    // Empties the diagnostics, their return codes and the result text.
+    void StartMaintenance(CString& resultText);
+    bool ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object, const CString& column,
+                              std::vector<CString>& collected);
+    // ---- end of statistics and table maintenance -----------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess
