@@ -313,10 +313,11 @@ protected:
     void SetUp() override {
         table = Table(DbTeradata);
         table.name = "o'sales";
-        scripted->AnswerSqlContaining("dbc.TablesV", Rows({"count"}, {{"1"}}));
     }
 
-    void StatsColumnsAre(std::vector<std::vector<std::optional<std::string>>> rows) {
+    // The target has statsViews statistics views, whose ColumnName rows are rows.
+    void StatsColumnsAre(std::vector<std::vector<std::optional<std::string>>> rows, const char* statsViews = "1") {
+        scripted->AnswerSqlContaining("dbc.TablesV", Rows({"count"}, {{statsViews}}));
         scripted->AnswerSqlContaining("dbc.StatsV", Rows({"ColumnName"}, std::move(rows)));
     }
 
@@ -355,8 +356,7 @@ void PrintTo(const NothingToDrop& c, std::ostream* out) { *out << c.name; }
 class NothingToDropTest : public ColumnStatisticsTest, public ::testing::WithParamInterface<NothingToDrop> {};
 
 TEST_P(NothingToDropTest, IsShownAndFails) {
-    scripted->AnswerSqlContaining("dbc.TablesV", Rows({"count"}, {{GetParam().statsViews}}));
-    StatsColumnsAre(GetParam().columns);
+    StatsColumnsAre(GetParam().columns, GetParam().statsViews);
     EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
     EXPECT_EQ(std::string(operations->lastError), "No Statistics on table to drop.");
     EXPECT_EQ(Shown(), std::vector<std::string>{"No Statistics on table to drop."});
