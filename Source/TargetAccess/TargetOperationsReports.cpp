@@ -28,6 +28,10 @@ void TargetOperations::ReadStatementDiagnostics(const HeldTarget& held) {
                                 reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
                                 reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
                                 &lastErrorMessageLength);
+    if (!SQL_SUCCEEDED(lastErrorRetCode)) {
+        ClearDiagnostics();
+        return;
+    }
     Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
 }
 

@@ -273,6 +273,34 @@ public:
     int SequenceExists(structVxlObject object);
     // ---- end of object comments and sequences --------------------------------------
 
+    // ---- Statistics and table maintenance ------------------------------------------
+    // Each returns false with the reason in lastError and, where it has one, in
+    // resultText; a statement that ran leaves its cleaned driver message (notices
+    // included) in resultText. Without execute the statements are only logged. A
+    // failed statement is reported (caption, error text, "E" audit row).
+    // The statistics command of the object's table or index for the action (11 to 14),
+    // from the repository or built in; refused for types without statistics, for
+    // objects that are no table or index and for a table known to be missing.
+    bool RunStatistics(structVxlObject& object, int action, bool execute, CString& resultText);
+    // The object's own statistics script, split at every ";", each statement with its
+    // tokens substituted (unless only logged with keepTokens); every statement is tried
+    // and gives one line of resultText. True when there is no script or none failed.
+    bool RunStatisticsScript(structVxlObject& object, bool execute, CString& resultText, bool keepTokens);
+    // Teradata: drops every statistics definition that includes the column named by
+    // the last word of columnText. False, shown to the view, when there is none.
+    bool DropColumnStatistics(structVxlObject& object, CString columnText, bool execute);
+    // Netezza only: "GROOM TABLE" with the options as given.
+    bool GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText);
+    // Greenplum and ParAccel only: "VACUUM VERBOSE", with ANALYZE when asked.
+    bool VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText);
+    // DB2 only: whether the table waits for a REORG; false for other types and when it
+    // cannot be read. Not logged, nothing reported.
+    bool IsReorgPending(structVxlObject object);
+    // DB2 only: runs REORG on the table; true only when the command succeeded (a
+    // failure is reported). False for other types. Not logged.
+    bool ReorgTable(structVxlObject object);
+    // ---- end of statistics and table maintenance -----------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -309,7 +337,8 @@ private:
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
     void ClearDiagnostics();
-    // Reads the statement's first diagnostic record into the last diagnostics,
+    // Reads the statement's first diagnostic record into the last diagnostics (emptied
+    // when there is none),
     // without reporting it.
     void ReadStatementDiagnostics(const HeldTarget& held);
     // ---- Procedures and SQL blocks ------------------------------------------------
@@ -376,6 +405,23 @@ private:
     bool ApplyHiveObjectComments(const structVxlObject& object, bool execute);
     bool RunComment(const structVxlObject& object, const CString& statement);
     // ---- end of object comments and sequences --------------------------------------
+
+    // ---- Statistics and table maintenance ------------------------------------------
+    // Runs a logged maintenance statement and puts the driver's message, without the
+    // prefixes, into resultText; false when it failed (reported).
+    bool RunAndReadMessage(const structVxlObject& object, const CString& sql, const std::vector<const char*>& prefixes,
+                           CString& resultText);
+    // The existence test of the maintenance operations: false when it failed, or (with
+    // execute) when the table is missing, with "<type> <name> does not exist." in
+    // lastError and resultText.
+    bool TableIsThere(structVxlObject& object, bool execute, CString& resultText);
+    // Takes text as the refusal of an operation: lastError and resultText; false.
+    bool Refuse(const CString& text, CString& resultText);
+    // Empties the diagnostics, their return codes and the result text.
+    void StartMaintenance(CString& resultText);
+    bool ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object, const CString& column,
+                              std::vector<CString>& collected);
+    // ---- end of statistics and table maintenance -----------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

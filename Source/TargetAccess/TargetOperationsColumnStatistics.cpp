@@ -1,0 +1,146 @@
+// Teradata: dropping every statistics definition that includes one column of a table.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// A ColumnName value of dbc.StatsV, a list of up to 64 names, with its terminator.
+constexpr SQLLEN kStatsColumnsWidth = 4003;
+
+const char kNothingToDrop[] = "No Statistics on table to drop.";
+
+// The column: the last blank-separated word of the text.
+CString LastWord(CString text) {
+    text.TrimRight();
+    const int blank = text.ReverseFind(' ');
+    CString word = blank < 0 ? text : text.Mid(blank + 1);
+    return word.Trim();
+}
+
+// Whether one of the comma-separated names is the column, in any letter case.
+bool ListsColumn(const CString& names, const CString& column) {
+    int start = 0;
+    while (start <= names.GetLength()) {
+        int end = names.Find(',', start);
+        if (end < 0) {
+            end = names.GetLength();
+        }
+        CString name = names.Mid(start, end - start);
+        if (name.Trim().CompareNoCase(column) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString columnText, bool execute) {
+    CString resultText;
+    StartMaintenance(resultText);
+    if (!TableIsThere(object, execute, resultText)) {
+        // A failed test has been reported already; a missing table has not.
+        if (object.existsInTarget == 0) {
+            view->ShowErrorMessage(lastError);
+        }
+        return false;
+    }
+    const CString column = LastWord(columnText);
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    std::vector<CString> collected;
+    if (!ReadColumnStatistics(held, object, column, collected)) {
+        return false;
+    }
+    if (collected.empty()) {
+        FreeTargetStatement(held.slot);
+        lastError = kNothingToDrop;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    for (const CString& columns : collected) {
+        const CString sql = "DROP STATS COLUMN(" + columns + ") ON " + object.database + "." + object.name +
+                            MetaTerminator;
+        statementLog += sql + statementSeparator;
+        if (execute) {
+            lastRetCode = ExecuteSql(held.statement, sql);
+            if (ReportOdbcError(held.slot, lastRetCode, sql,
+                                "Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n", true, true, true,
+                                true, true)) {
+                return false;
+            }
+        }
+        SQLFreeStmt(held.statement, SQL_CLOSE);
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+// Every ColumnName of the table's statistics that lists the column, in the order read.
+// False after a reported failure, or when the statistics view is missing (shown); the
+// statement has been freed then.
+bool TargetOperations::ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object,
+                                            const CString& column, std::vector<CString>& collected) {
+    const CString probe = "SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' "
+                          "AND UPPER(TableName) = 'STATSV'" + MetaTerminator;
+    const char probeFailed[] = "Query to test for existence of DBC.StatsV failed, cannot test for STATISTICS!\n";
+    lastRetCode = ExecuteSql(held.statement, probe);
+    if (ReportOdbcError(held.slot, lastRetCode, probe, probeFailed, true, true, true, true, true)) {
+        return false;
+    }
+    SQLINTEGER count = 0;
+    SQLLEN countIndicator = 0;
+    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, 0, &countIndicator);
+    int statsViews = 0;
+    for (SQLRETURN rc = SQLFetch(held.statement); rc != SQL_NO_DATA; rc = SQLFetch(held.statement)) {
+        if (ReportOdbcError(held.slot, rc, probe, probeFailed, true, true, true, true, true)) {
+            return false;
+        }
+        statsViews = countIndicator == SQL_NULL_DATA ? 0 : count;
+    }
+    if (statsViews == 0) {
+        FreeTargetStatement(held.slot);
+        lastError = kNothingToDrop;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    SQLFreeStmt(held.statement, SQL_UNBIND);
+    SQLFreeStmt(held.statement, SQL_CLOSE);
+
+    // The names sit inside literals with their quotes doubled.
+    const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('" +
+                        SqlQuotesDoubled(object.database) + "') AND UPPER(TableName) = UPPER('" +
+                        SqlQuotesDoubled(object.name) + "')" + MetaTerminator;
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to read Stats Columns has failed!\n", true, true, true,
+                        true, true)) {
+        return false;
+    }
+    char names[kStatsColumnsWidth] = {};
+    SQLLEN namesIndicator = 0;
+    SQLBindCol(held.statement, 1, SQL_C_CHAR, names, sizeof names, &namesIndicator);
+    for (SQLRETURN rc = SQLFetch(held.statement); rc != SQL_NO_DATA; rc = SQLFetch(held.statement)) {
+        if (ReportOdbcError(held.slot, rc, sql, "Attempt to fetch Stats Columns has failed!\n", true, true, true, true,
+                            true)) {
+            return false;
+        }
+        CString value = namesIndicator == SQL_NULL_DATA ? CString() : CString(names);
+        if (!value.Trim().IsEmpty() && ListsColumn(value, column)) {
+            collected.push_back(value);
+        }
+    }
+    SQLFreeStmt(held.statement, SQL_UNBIND);
+    SQLFreeStmt(held.statement, SQL_CLOSE);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

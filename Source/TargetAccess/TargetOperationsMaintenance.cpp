@@ -1,0 +1,102 @@
+// Table maintenance commands of the databases that need them: Netezza GROOM, VACUUM, DB2 REORG.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// VACUUM VERBOSE reports its progress as INFO lines besides the usual prefixes.
+const std::vector<const char*> kVacuumMessagePrefixes{"NOTICE:", "ERROR:", "INFO:"};
+const std::vector<const char*> kGroomMessagePrefixes{"NOTICE:", "ERROR:"};
+
+// The REORG_PENDING column's text, with its terminator.
+constexpr SQLLEN kReorgPendingWidth = 128;
+
+}  // namespace
+
+bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText) {
+    StartMaintenance(resultText);
+    if (!TableIsThere(object, execute, resultText)) {
+        return false;
+    }
+    if (object.effectiveDbType != DbNetezza) {
+        CString refusal;
+        refusal.Format("%s %s is not a %s object.", object.typeName.GetString(), object.qualifiedName.GetString(),
+                       "Netezza");
+        return Refuse(refusal, resultText);
+    }
+    CString sql;
+    sql.Format("GROOM TABLE %s %s", object.sqlName.GetString(), options.GetString());
+    sql += object.terminator;
+    statementLog += sql + statementSeparator;
+    return !execute || RunAndReadMessage(object, sql, kGroomMessagePrefixes, resultText);
+}
+
+bool TargetOperations::VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText) {
+    StartMaintenance(resultText);
+    if (!TableIsThere(object, execute, resultText)) {
+        return false;
+    }
+    const int dbType = object.effectiveDbType;
+    if (dbType != DbGreenplum && dbType != DbParAccel) {
+        CString refusal;
+        refusal.Format("%s object %s %s does not have a Vacuum option.", DatabaseTypeName(dbType).GetString(),
+                       object.typeName.GetString(), object.qualifiedName.GetString());
+        return Refuse(refusal, resultText);
+    }
+    CString sql = (analyze ? "VACUUM VERBOSE ANALYZE " : "VACUUM VERBOSE ") + object.sqlName + object.terminator;
+    statementLog += sql + statementSeparator;
+    return !execute || RunAndReadMessage(object, sql, kVacuumMessagePrefixes, resultText);
+}
+
+bool TargetOperations::IsReorgPending(structVxlObject object) {
+    if (object.effectiveDbType != DbDb2) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('%s','%s'))",
+               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
+    sql.MakeUpper();
+    sql += object.terminator;
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    char pending[kReorgPendingWidth] = {};
+    SQLLEN indicator = 0;
+    SQLBindCol(held.statement, 1, SQL_C_CHAR, pending, sizeof pending, &indicator);
+    lastRetCode = ExecuteSql(held.statement, sql);
+    const bool read = SQL_SUCCEEDED(lastRetCode) && SQLFetch(held.statement) == SQL_SUCCESS &&
+                      indicator != SQL_NULL_DATA;
+    FreeTargetStatement(held.slot);
+    return read && pending[0] == 'Y';
+}
+
+bool TargetOperations::ReorgTable(structVxlObject object) {
+    if (object.effectiveDbType != DbDb2) {
+        return false;
+    }
+    // The table's name sits inside the command's literal.
+    CString sql;
+    sql.Format("CALL SYSPROC.ADMIN_CMD('REORG TABLE %s') ", SqlQuotesDoubled(object.sqlName).GetString());
+    sql.MakeUpper();
+    sql += object.terminator;
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    lastRetCode = ExecuteSql(held.statement, sql);
+    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to reorganise table has failed!\n", true, true, true,
+                        true, true)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,387 @@
+// Statistics and maintenance statements of the target types we cannot run, against a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "GoldenStatementLog.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using Orlevant::ObjectType;
+using VxlTest::GoldenLog;
+using VxlTest::LogAsLines;
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+constexpr int kAnalyze = 11;
+constexpr int kQuickAnalyze = 12;
+constexpr int kStatistics = 13;
+constexpr int kQuickStatistics = 14;
+
+ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<std::vector<std::optional<std::string>>> rows) {
+    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+}
+
+ScriptedAnswer Says(SQLRETURN result, const char* sqlState, const char* message) {
+    return {result, {}, -1, sqlState, 0, message};
+}
+
+// The data warehouse itself (connection key 0) is the scripted target; the repository
+// answers no rows, so every command is the built-in one.
+class StatisticsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    StatisticsTest() { scripted->AnswerSqlContaining("vx_table_attributes", Rows({"ta_text"}, {})); }
+
+    static structVxlObject Table(int dbType) {
+        structVxlObject object;
+        object.objKey = 8050;
+        object.objType = static_cast<int>(ObjectType::FactTable);
+        object.effectiveDbType = dbType;
+        object.terminator = ";";
+        object.typeName = "Fact Table";
+        object.name = "sales";
+        object.schema = "dw";
+        object.database = "dwdb";
+        object.qualifiedName = "dw.sales";
+        object.sqlName = "dw.sales";
+        object.existsInTarget = 1;
+        return object;
+    }
+
+    // The target answers the catalog count of the table with count.
+    void TableCountIs(const char* count) { scripted->AnswerSqlContaining("COUNT(1)", Rows({"c"}, {{count}})); }
+
+    CString result;
+};
+
+// ---- Statements per type, as golden texts -------------------------------------------
+
+struct TypeFolder {
+    int dbType = 0;
+    const char* folder = "";
+    const char* terminator = ";";
+};
+
+void PrintTo(const TypeFolder& type, std::ostream* out) { *out << type.folder; }
+
+class StatisticsGoldenTest : public StatisticsTest, public ::testing::WithParamInterface<TypeFolder> {};
+
+TEST_P(StatisticsGoldenTest, TableStatementsOfEveryAction) {
+    structVxlObject table = Table(GetParam().dbType);
+    table.terminator = GetParam().terminator;
+    for (const int action : {kAnalyze, kQuickAnalyze, kStatistics, kQuickStatistics}) {
+        operations->RunStatistics(table, action, false, result);
+    }
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog(GetParam().folder, "Statistics-table.sql"));
+    // Without execute nothing reaches the target.
+    EXPECT_TRUE(SqlWith("sales").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, StatisticsGoldenTest,
+                         ::testing::Values(TypeFolder{DbSqlServer, "SqlServer"}, TypeFolder{DbDb2, "Db2"},
+                                           TypeFolder{DbTeradata, "Teradata"}, TypeFolder{DbOracle, "Oracle", ""},
+                                           TypeFolder{DbNetezza, "Netezza"}),
+                         [](const auto& param) { return std::string(param.param.folder); });
+
+TEST_F(StatisticsTest, NetezzaGroomIsLoggedWithItsOptionsAsGiven) {
+    structVxlObject table = Table(DbNetezza);
+    EXPECT_TRUE(operations->GroomTable(table, "RECORDS ALL", false, result));
+    EXPECT_TRUE(operations->GroomTable(table, "", false, result));
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("Netezza", "Statistics-groom.sql"));
+    EXPECT_TRUE(SqlWith("GROOM").empty());
+}
+
+// ---- Refusals ------------------------------------------------------------------------
+
+struct Refusal {
+    const char* name = "";
+    int dbType = 0;
+    ObjectType objectType = ObjectType::FactTable;
+    int action = kAnalyze;
+    const char* text = "";
+    bool asksRepository = false;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class StatisticsRefusalTest : public StatisticsTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(StatisticsRefusalTest, GivesItsTextAndLogsNothing) {
+    const Refusal& c = GetParam();
+    structVxlObject object = Table(c.dbType);
+    object.objType = static_cast<int>(c.objectType);
+    object.typeName = c.objectType == ObjectType::View ? "View" : "Fact Table";
+    EXPECT_FALSE(operations->RunStatistics(object, c.action, true, result));
+    EXPECT_EQ(std::string(result), c.text);
+    EXPECT_EQ(std::string(operations->lastError), c.text);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    // Nothing is asked of the repository before the type is known to have statistics.
+    EXPECT_EQ(scripted->RecordedSql().empty(), !c.asksRepository);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statistics, StatisticsRefusalTest,
+    ::testing::Values(
+        Refusal{"Hive", DbHive, ObjectType::FactTable, kAnalyze, "Statistics are not supported for the database type Hive"},
+        Refusal{"Pdw", DbPdw, ObjectType::FactTable, kStatistics, "Statistics are not supported for the database type PDW"},
+        Refusal{"Other", DbOther, ObjectType::FactTable, kAnalyze,
+                "Statistics are not supported for the database type Other"},
+        Refusal{"View", DbSqlServer, ObjectType::View, kQuickStatistics, "View dw.sales cannot have Quick Statistics."},
+        Refusal{"TeradataSampled", DbTeradata, ObjectType::FactTable, kQuickAnalyze,
+                "Quick Statistics/Analyze (Sampling) not available for Teradata Tables", true},
+        Refusal{"NetezzaSampled", DbNetezza, ObjectType::FactTable, kQuickStatistics,
+                "Quick Statistics/Analyze (Sampling) not available for Netezza Tables", true},
+        Refusal{"GreenplumSampled", DbGreenplum, ObjectType::FactTable, kQuickAnalyze,
+                "Quick Statistics/Analyze (Sampling) not available for Greenplum Tables", true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StatisticsTest, AMissingTableIsRefusedOnlyWhenExecuting) {
+    TableCountIs("0");
+    for (const bool execute : {true, false}) {
+        SCOPED_TRACE(execute);
+        structVxlObject table = Table(DbSqlServer);
+        table.existsInTarget = -1;
+        EXPECT_EQ(operations->RunStatistics(table, kAnalyze, execute, result), !execute);
+        EXPECT_EQ(table.existsInTarget, 0);
+        structVxlObject netezza = Table(DbNetezza);
+        netezza.existsInTarget = -1;
+        EXPECT_EQ(operations->GroomTable(netezza, "", execute, result), !execute);
+        structVxlObject greenplum = Table(DbGreenplum);
+        greenplum.existsInTarget = -1;
+        EXPECT_EQ(operations->VacuumTable(greenplum, true, execute, result), !execute);
+        if (execute) {
+            EXPECT_EQ(std::string(result), "Fact Table dw.sales does not exist.");
+            EXPECT_EQ(std::string(operations->lastError), "Fact Table dw.sales does not exist.");
+            EXPECT_TRUE(operations->statementLog.IsEmpty());
+        }
+    }
+    EXPECT_EQ(std::string(operations->statementLog),
+              "UPDATE STATISTICS dw.sales WITH FULLSCAN ;{VX_EOS}GROOM TABLE dw.sales ;{VX_EOS}"
+              "VACUUM VERBOSE ANALYZE dw.sales;{VX_EOS}");
+    // Refusals are only returned, never shown.
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_F(StatisticsTest, MaintenanceOfTheWrongTypeIsRefused) {
+    structVxlObject greenplum = Table(DbGreenplum);
+    EXPECT_FALSE(operations->GroomTable(greenplum, "", true, result));
+    EXPECT_EQ(std::string(result), "Fact Table dw.sales is not a Netezza object.");
+    structVxlObject netezza = Table(DbNetezza);
+    EXPECT_FALSE(operations->VacuumTable(netezza, false, true, result));
+    EXPECT_EQ(std::string(result), "Netezza object Fact Table dw.sales does not have a Vacuum option.");
+    EXPECT_EQ(std::string(operations->lastError), std::string(result));
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_TRUE(scripted->RecordedSql().empty());
+}
+
+// ---- Running and the result text -----------------------------------------------------
+
+struct MessageCase {
+    const char* name = "";
+    int dbType = 0;
+    SQLRETURN answer = SQL_SUCCESS;
+    const char* sqlState = "";
+    const char* message = "";
+    bool succeeds = true;
+    const char* resultText = "";
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class StatisticsMessageTest : public StatisticsTest, public ::testing::WithParamInterface<MessageCase> {
+protected:
+    // Runs the type's own operation: statistics, groom or vacuum.
+    bool Run(structVxlObject& table) {
+        switch (table.effectiveDbType) {
+        case DbNetezza: return operations->GroomTable(table, "RECORDS ALL", true, result);
+        case DbParAccel: return operations->VacuumTable(table, false, true, result);
+        default: return operations->RunStatistics(table, kAnalyze, true, result);
+        }
+    }
+};
+
+TEST_P(StatisticsMessageTest, TheDriverMessageComesBackWithoutItsPrefixes) {
+    const MessageCase& c = GetParam();
+    scripted->AnswerSqlContaining("dw.sales", Says(c.answer, c.sqlState, c.message));
+    structVxlObject table = Table(c.dbType);
+    EXPECT_EQ(Run(table), c.succeeds);
+    EXPECT_EQ(std::string(result), c.resultText);
+    ASSERT_EQ(SqlWith("dw.sales").size(), 1U);
+    if (c.succeeds) {
+        EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+    } else {
+        // The failure is reported with the driver's own text.
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{std::string(" ") + c.message});
+        EXPECT_EQ(view.CallsOf("SetCaption").back(), SqlWith("dw.sales").back());
+        EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 1U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statistics, StatisticsMessageTest,
+    ::testing::Values(
+        MessageCase{"GreenplumNotice", DbGreenplum, SQL_SUCCESS_WITH_INFO, "01000", "NOTICE:  skipping \"sales\" ",
+                    true, "skipping \"sales\""},
+        MessageCase{"SilentSuccess", DbSqlServer, SQL_SUCCESS, "", "", true, ""},
+        MessageCase{"GreenplumError", DbGreenplum, SQL_ERROR, "42501", "ERROR:  permission denied", false,
+                    "permission denied"},
+        MessageCase{"NetezzaGroomNotice", DbNetezza, SQL_SUCCESS_WITH_INFO, "01000",
+                    "NOTICE:  Groom processed 4 pages", true, "Groom processed 4 pages"},
+        MessageCase{"ParAccelVacuumInfo", DbParAccel, SQL_SUCCESS_WITH_INFO, "01000", "INFO:  vacuuming \"dw.sales\"",
+                    true, "vacuuming \"dw.sales\""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StatisticsTest, Db2CommandsRunThroughAdminCmdWithTheNameQuoted) {
+    structVxlObject table = Table(DbDb2);
+    table.sqlName = "dw.o'sales";
+    table.qualifiedName = "dw.o'sales";
+    EXPECT_TRUE(operations->RunStatistics(table, kQuickStatistics, true, result)) << operations->lastError.str();
+    EXPECT_EQ(SqlWith("ADMIN_CMD"),
+              std::vector<std::string>{"CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.o''sales ');"});
+}
+
+// ---- DB2 reorganisation --------------------------------------------------------------
+
+struct PendingCase {
+    const char* name = "";
+    ScriptedAnswer answer{};
+    bool pending = false;
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
+
+class ReorgPendingTest : public StatisticsTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(ReorgPendingTest, OnlyAValueBeginningWithYIsPending) {
+    scripted->AnswerSqlContaining("REORG_PENDING", GetParam().answer);
+    structVxlObject table = Table(DbDb2);
+    table.schema = "Dw'x";
+    table.name = "Sales";
+    EXPECT_EQ(operations->IsReorgPending(table), GetParam().pending);
+    // Upper-cased as a whole, the names inside their literals.
+    EXPECT_EQ(SqlWith("REORG_PENDING"),
+              std::vector<std::string>{
+                  "SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('DW''X','SALES'));"});
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Db2, ReorgPendingTest,
+    ::testing::Values(PendingCase{"Yes", Rows({"REORG_PENDING"}, {{"Y"}}), true},
+                      PendingCase{"No", Rows({"REORG_PENDING"}, {{"N"}}), false},
+                      PendingCase{"Null", Rows({"REORG_PENDING"}, {{std::nullopt}}), false},
+                      PendingCase{"NoRow", Rows({"REORG_PENDING"}, {}), false},
+                      PendingCase{"QueryFails", Says(SQL_ERROR, "42704", "SQL0204N undefined"), false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StatisticsTest, ReorgSucceedsOnlyWhenTheCommandDid) {
+    structVxlObject table = Table(DbDb2);
+    table.sqlName = "Dw.o'Sales";
+    EXPECT_TRUE(operations->ReorgTable(table)) << operations->lastError.str();
+    const std::string reorg = "CALL SYSPROC.ADMIN_CMD('REORG TABLE DW.O''SALES') ;";
+    EXPECT_EQ(SqlWith("REORG"), std::vector<std::string>{reorg});
+
+    scripted->AnswerSqlContaining("REORG", Says(SQL_ERROR, "57016", "SQL0668N Operation not allowed"));
+    EXPECT_FALSE(operations->ReorgTable(table));
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"),
+              std::vector<std::string>{"Attempt to reorganise table has failed!\n SQL0668N Operation not allowed"});
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), reorg);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_F(StatisticsTest, ReorgIsForDb2Only) {
+    for (const int dbType : {static_cast<int>(DbSqlServer), static_cast<int>(DbOracle)}) {
+        EXPECT_FALSE(operations->ReorgTable(Table(dbType)));
+        EXPECT_FALSE(operations->IsReorgPending(Table(dbType)));
+    }
+    EXPECT_TRUE(scripted->RecordedSql().empty());
+}
+
+// ---- Teradata column statistics ------------------------------------------------------
+
+class ColumnStatisticsTest : public StatisticsTest {
+protected:
+    void SetUp() override {
+        table = Table(DbTeradata);
+        table.name = "o'sales";
+    }
+
+    // The target has statsViews statistics views, whose ColumnName rows are rows.
+    void StatsColumnsAre(std::vector<std::vector<std::optional<std::string>>> rows, const char* statsViews = "1") {
+        scripted->AnswerSqlContaining("dbc.TablesV", Rows({"count"}, {{statsViews}}));
+        scripted->AnswerSqlContaining("dbc.StatsV", Rows({"ColumnName"}, std::move(rows)));
+    }
+
+    std::vector<std::string> Shown() const { return view.CallsOf("ShowErrorMessage"); }
+
+    structVxlObject table;
+};
+
+TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
+    StatsColumnsAre({{"c2"}, {"c1,C2"}, {"c22"}, {std::nullopt}, {"  "}, {"c3, c2 "}});
+    EXPECT_TRUE(operations->DropColumnStatistics(table, "  amount  INTEGER c2  ", true)) << operations->lastError.str();
+    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("Teradata", "Statistics-dropped-columns.sql"));
+    EXPECT_EQ(SqlWith("DROP STATS").size(), 3U);
+    // The table's names stay inside the literals of the statistics query.
+    EXPECT_EQ(SqlWith("dbc.StatsV"),
+              std::vector<std::string>{"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('dwdb') "
+                                       "AND UPPER(TableName) = UPPER('o''sales');"});
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {
+    StatsColumnsAre({{"c2"}});
+    EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", false));
+    EXPECT_EQ(std::string(operations->statementLog), "DROP STATS COLUMN(c2) ON dwdb.o'sales;{VX_EOS}");
+    EXPECT_TRUE(SqlWith("DROP STATS").empty());
+}
+
+struct NothingToDrop {
+    const char* name = "";
+    const char* statsViews = "1";
+    std::vector<std::vector<std::optional<std::string>>> columns{};
+};
+
+void PrintTo(const NothingToDrop& c, std::ostream* out) { *out << c.name; }
+
+class NothingToDropTest : public ColumnStatisticsTest, public ::testing::WithParamInterface<NothingToDrop> {};
+
+TEST_P(NothingToDropTest, IsShownAndFails) {
+    StatsColumnsAre(GetParam().columns, GetParam().statsViews);
+    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
+    EXPECT_EQ(std::string(operations->lastError), "No Statistics on table to drop.");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"No Statistics on table to drop."});
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Teradata, NothingToDropTest,
+                         ::testing::Values(NothingToDrop{"NoStatisticsView", "0", {{"c2"}}},
+                                           NothingToDrop{"NoDefinitionOfTheColumn", "1", {{"c1"}, {"c22,c3"}}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ColumnStatisticsTest, AFailedDropStopsWithItsReport) {
+    StatsColumnsAre({{"c2"}, {"c1,c2"}});
+    scripted->AnswerSqlContaining("DROP STATS COLUMN(c2)", Says(SQL_ERROR, "42000", "denied"));
+    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n denied"});
+    EXPECT_EQ(SqlWith("DROP STATS").size(), 1U);
+}
+
+TEST_F(ColumnStatisticsTest, AMissingTableIsShown) {
+    TableCountIs("0");
+    table.existsInTarget = -1;
+    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Fact Table dw.sales does not exist."});
+    EXPECT_TRUE(SqlWith("dbc.StatsV").empty());
+}
+
+}  // namespace

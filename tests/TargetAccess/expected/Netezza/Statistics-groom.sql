@@ -1,0 +1,2 @@
+GROOM TABLE dw.sales RECORDS ALL;{VX_EOS}
+GROOM TABLE dw.sales ;{VX_EOS}
