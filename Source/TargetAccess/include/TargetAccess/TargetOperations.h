@@ -338,8 +338,7 @@ private:
                            int& architecture);
     void ClearDiagnostics();
     // Reads the statement's first diagnostic record into the last diagnostics (emptied
-    // when there is none),
-    // without reporting it.
+    // when there is none), without reporting it.
     void ReadStatementDiagnostics(const HeldTarget& held);
     // ---- Procedures and SQL blocks ------------------------------------------------
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
