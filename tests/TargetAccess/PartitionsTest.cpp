@@ -3,13 +3,12 @@
 
 #include <sqlext.h>
 
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -24,18 +23,9 @@ constexpr const char* kSchemes =
     "CREATE PARTITION SCHEME ps_sales_ix AS PARTITION pf_sales ALL TO ([PRIMARY])";
 
 // The expected statement log of that golden file: one "{VX_EOS}" line end per statement.
-std::string GoldenLog(const std::string& name) {
-    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/SqlServer/" + name);
-    EXPECT_TRUE(file.good()) << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string GoldenLog(const std::string& name) { return VxlTest::GoldenText("SqlServer/" + name); }
 
-std::string LogAsLines(CString log) {
-    log.Replace("{VX_EOS}", "{VX_EOS}\n");
-    return std::string(log);
-}
+using VxlTest::LogAsLines;
 
 // The data warehouse itself (connection key 0) is the scripted target.
 class PartitionsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
