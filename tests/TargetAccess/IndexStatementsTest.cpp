@@ -159,3 +159,71 @@ INSTANTIATE_TEST_SUITE_P(Types, IndexStatementsTest,
                          [](const auto& param) { return std::string(param.param.folder); });
 
 }  // namespace
+
+namespace {
+
+// One rename on a type: the statement logged, or none.
+struct RenameCase {
+    const char* name = "";
+    int dbType = 0;
+    const char* statement = "";  // empty: refused without a statement
+    const char* error = "";
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.name; }
+
+class RenameIndexTest : public ::testing::TestWithParam<RenameCase>, protected VxlTest::ScriptedWarehouse {};
+
+TEST_P(RenameIndexTest, StatementPerType) {
+    const RenameCase& c = GetParam();
+    structVxlObject table;
+    table.effectiveDbType = c.dbType;
+    table.terminator = ";";
+    table.name = "o'sales";
+    table.schema = "dw";
+    table.sqlName = "dw.o'sales";
+    const bool expected = *c.statement != '\0';
+    EXPECT_EQ(operations->RenameIndex(table, "ix_a", "ix_b", false), expected);
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), expected ? std::string(c.statement) + "{VX_EOS}\n" : "");
+    EXPECT_EQ(operations->lastError.str(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RenameIndexTest,
+    ::testing::Values(
+        // The names stand inside literals of the procedure call.
+        RenameCase{"SqlServer", DbSqlServer,
+                   "sp_rename @objname = 'dw.o''sales.ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
+        RenameCase{"Db2", DbDb2, "RENAME index dw.ix_a TO ix_b;"},
+        RenameCase{"Oracle", DbOracle, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
+        RenameCase{"Greenplum", DbGreenplum, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
+        RenameCase{"Netezza", DbNetezza}, RenameCase{"ParAccel", DbParAccel}, RenameCase{"Teradata", DbTeradata},
+        RenameCase{"Custom", DbCustom, "", "Renaming is not supported for custom databases (Custom*)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Whether a type renames an index itself, and the notice when it does not.
+struct CanRenameCase {
+    int dbType = 0;
+    bool primary = false;
+    bool renames = false;
+    const char* notice = "";
+};
+
+class CanRenameIndexTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};
+
+TEST_F(CanRenameIndexTest, NoticePerType) {
+    const CanRenameCase cases[] = {
+        {DbTeradata, true, false, "For Primary Indexes, only the metadata will be changed.\n"},
+        {DbTeradata, false, false, "Teradata does not allow Index renaming; only the metadata will be changed.\n"},
+        {DbPdw, false, false, "PDW does not allow Index renaming; only the metadata will be changed.\n"},
+        {DbOracle, true, true, ""},
+        {DbSqlServer, false, true, ""},
+    };
+    for (const CanRenameCase& c : cases) {
+        CString notice = "stale";
+        EXPECT_EQ(operations->CanRenameIndex(c.dbType, c.primary, notice), c.renames) << c.dbType;
+        EXPECT_EQ(notice.str(), c.notice) << c.dbType;
+    }
+}
+
+}  // namespace
