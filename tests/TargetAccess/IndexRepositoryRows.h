@@ -6,6 +6,7 @@
 
 #include "TestRepository.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace VxlTest {
 
@@ -71,6 +72,23 @@ inline void InsertIndexRow(DirectConnection& db, const IndexRow& row) {
     };
     addColumns(row.columns, "N");
     addColumns(row.includeColumns, "Y");
+}
+
+// Fact table dw.sales of the given key on a target of the type, statements ended with ";".
+inline structVxlObject SalesTable(int key, int dbType) {
+    structVxlObject table;
+    table.objKey = key;
+    table.objType = 5;
+    table.effectiveDbType = dbType;
+    table.dbType = dbType;
+    table.terminator = ";";
+    table.typeName = "Fact Table";
+    table.name = "sales";
+    table.schema = "dw";
+    table.qualifiedName = "dw.sales";
+    table.sqlName = "dw.sales";
+    table.schemaQualifiedName = "dw.sales";
+    return table;
 }
 
 // Removes the index rows whose keys lie in [first, last].

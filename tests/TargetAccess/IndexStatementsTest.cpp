@@ -113,21 +113,7 @@ protected:
         VxlTest::RemoveIndexRows(*db, kClustered, kHash);
     }
 
-    structVxlObject Table() const {
-        structVxlObject table;
-        table.objKey = kTable;
-        table.objType = 5;
-        table.effectiveDbType = GetParam().dbType;
-        table.dbType = GetParam().dbType;
-        table.terminator = ";";
-        table.typeName = "Fact Table";
-        table.name = "sales";
-        table.schema = "dw";
-        table.qualifiedName = "dw.sales";
-        table.sqlName = "dw.sales";
-        table.schemaQualifiedName = "dw.sales";
-        return table;
-    }
+    structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam().dbType); }
 
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::DirectConnection> db;
