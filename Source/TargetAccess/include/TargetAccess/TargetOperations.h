@@ -31,6 +31,8 @@ struct OdbcSlotView;
 namespace Orlevant::TargetAccess {
 
 struct HeldTarget;
+struct IndexDefinition;
+struct IndexRefusals;
 
 constexpr int TargetPoolSize = 11;
 // The key of a slot that holds no connection; any negative key marks a free slot.
@@ -301,6 +303,34 @@ public:
     bool ReorgTable(structVxlObject object);
     // ---- end of statistics and table maintenance -----------------------------------
 
+    // ---- Indexes --------------------------------------------------------------------
+    // The index's statement from the repository's index rows is logged and, with
+    // execute, run; object may be replaced by the table that owns the index. False
+    // when a repository read or the statement failed (reported), when the index is
+    // refused (inactive, a Teradata primary index, a Netezza owner: lastError and the
+    // view's information tell) or has neither columns nor a function text (silent).
+    // Both write an "I" audit row on success, also without execute.
+    bool CreateIndex(structVxlObject& object, int indexKey, bool execute);
+    bool DropIndex(structVxlObject& object, int indexKey, bool execute);
+    // Drops (when asked) and creates each listed index, counting the outcomes; false
+    // only when the list cannot be read.
+    bool ProcessIndexes(structVxlObject object, bool dropFirst, bool execute, int& created, int& failed,
+                        int& dropped, bool byIndexKey, bool dueOnly);
+    bool RebuildDueIndexes(structVxlObject object, bool execute, int& created, int& failed, int& dropped);
+    bool RebuildAllIndexes(structVxlObject object, bool execute, int& created, int& failed, int& dropped);
+    // Drops every active non-primary index (or only those dropped before a load),
+    // counting the outcomes; false only when the list cannot be read.
+    bool DropAllIndexes(structVxlObject object, bool execute, int& dropped, int& failed);
+    bool DropPreDropIndexes(structVxlObject object, bool execute, int& dropped, int& failed);
+    // False without a statement where the type renames no index (custom types say so
+    // in lastError), and when the rename failed (reported, except the driver's "no
+    // rows" failure, which is silent).
+    bool RenameIndex(structVxlObject object, CString oldName, CString newName, bool execute);
+    // Whether the database type renames indexes itself; otherwise notice says that only
+    // the metadata changes. No database access.
+    bool CanRenameIndex(int dbType, bool primaryIndex, CString& notice);
+    // ---- end of indexes -------------------------------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -421,6 +451,21 @@ private:
     bool ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object, const CString& column,
                               std::vector<CString>& collected);
     // ---- end of statistics and table maintenance -----------------------------------
+
+    // ---- Indexes --------------------------------------------------------------------
+    // The header row for the index on the object's table (the owner looked up when it
+    // is another object), with the Oracle partitions; false after a failed read
+    // (diagnostics copied) or a refusal.
+    bool ReadIndexForTarget(structVxlObject& object, int indexKey, const IndexRefusals& refusals,
+                            IndexDefinition& index);
+    bool RefuseIndex(const CString& text);
+    static structVxlObject IndexTemplateRecord(const structVxlObject& table, int indexKey);
+    bool RunIndexStatement(const structVxlObject& object, const CString& statement, const CString& message,
+                           const CString& progress);
+    bool FinishCreatedIndex(int indexKey, const IndexDefinition& index, bool execute);
+    void WriteIndexAuditRow(const CString& message);
+    bool DropListedIndexes(structVxlObject& object, bool preDropOnly, bool execute, int& dropped, int& failed);
+    // ---- end of indexes -------------------------------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

@@ -1,0 +1,298 @@
+// The create statement of an index for every built-in target type, clause by clause.
+#include "IndexDefinition.h"
+
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/OptionStrings.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Oracle keeps percent free times 1000 plus percent increase in one number above this.
+constexpr int kPackedPercentLimit = 1000;
+
+// What the option tokens of an index ask for.
+struct IndexOptions {
+    CString functionIndex;
+    bool invisible = false;
+    CString createStats;
+    bool columnstore = false;
+    bool sortInTemp = false;
+    CString buildOptions;
+    bool computeStats = false;
+    int compressed = -1;
+};
+
+// The value of "key=" up to the next ";" (or the end); empty when absent.
+CString ValueUpToSemicolon(const CString& options, const CString& key) {
+    const int start = options.Find(key);
+    if (start < 0) {
+        return CString();
+    }
+    const int valueStart = start + key.GetLength();
+    const int end = options.Find(';', valueStart);
+    return end < 0 ? options.Mid(valueStart) : options.Mid(valueStart, end - valueStart);
+}
+
+IndexOptions ParseOptions(const CString& options) {
+    IndexOptions parsed;
+    parsed.functionIndex = GetOptionText(options, "function_index", "");
+    parsed.invisible = options.Find("invisible=TRUE;") >= 0;
+    parsed.createStats = GetOptionText(options, "create_stats", "");
+    parsed.columnstore = options.Find("columnstore=TR") >= 0;
+    parsed.sortInTemp = options.Find("sortintemp=TR") >= 0;
+    parsed.buildOptions = GetOptionText(options, "buildopts", "");
+    parsed.computeStats = options.Find("compute_stats;") >= 0;
+    parsed.compressed = GetOptionInt(options, "compressed", -1);
+    const CString compression = ValueUpToSemicolon(options, "datacompression=");
+    CString lowered = parsed.buildOptions;
+    lowered.MakeLower();
+    if (!compression.IsEmpty() && lowered.Find("data_compression") < 0) {
+        if (!parsed.buildOptions.IsEmpty()) {
+            parsed.buildOptions += ", ";
+        }
+        parsed.buildOptions.AppendFormat("DATA_COMPRESSION=%s ", compression.GetString());
+    }
+    return parsed;
+}
+
+bool BeginsWithWhere(const CString& text) {
+    return text.Left(5).CompareNoCase("where") == 0;
+}
+
+// The filter text of a non-clustered index, trimmed.
+CString Filter(const IndexDefinition& index) {
+    CString where = index.clustered ? CString() : index.where;
+    where.Trim();
+    return where;
+}
+
+bool UsesBareName(const IndexDefinition& index, int dbType, bool constraint) {
+    switch (dbType) {
+    case DbSqlServer:
+    case DbGreenplum:
+    case DbParAccel:
+    case DbPdw:
+    case DbCustom: return true;
+    case DbTeradata: return !IsHashIndex(index);
+    default: return constraint;
+    }
+}
+
+void AppendHead(CString& text, const structVxlObject& table, const IndexDefinition& index, const IndexOptions& options,
+                const CString& indexName, bool constraint) {
+    const int dbType = table.effectiveDbType;
+    if (constraint) {
+        text.AppendFormat("ALTER TABLE %s ", table.sqlName.GetString());
+        text.AppendFormat("ADD CONSTRAINT %s PRIMARY KEY ", indexName.GetString());
+        if (dbType == DbSqlServer) {
+            text += index.clustered ? "CLUSTERED " : "NONCLUSTERED ";
+        }
+        return;
+    }
+    text += "CREATE ";
+    if (index.unique) {
+        text += "UNIQUE ";
+    }
+    if (dbType == DbOracle && index.indexType == "B") {
+        text += "BITMAP ";
+    } else if (dbType == DbTeradata && IsHashIndex(index)) {
+        text += "HASH ";
+    } else if (dbType == DbSqlServer || dbType == DbPdw) {
+        if (options.columnstore) {
+            text += index.clustered ? "CLUSTERED COLUMNSTORE " : "COLUMNSTORE ";
+        } else {
+            text += index.clustered ? "CLUSTERED " : "NONCLUSTERED ";
+        }
+    }
+    text.AppendFormat("INDEX %s ", indexName.GetString());
+    if (dbType != DbTeradata) {
+        text.AppendFormat("ON %s ", table.sqlName.GetString());
+    }
+}
+
+void AppendSqlServerOptions(CString& text, const IndexDefinition& index, const IndexOptions& options) {
+    CString buildOptions = options.buildOptions;
+    if (options.columnstore) {
+        buildOptions.Trim();
+        const bool maxdop = index.parallel >= 1;
+        if (maxdop) {
+            text.AppendFormat("WITH ( MAXDOP = %d ", index.parallel);
+        }
+        if (!buildOptions.IsEmpty()) {
+            text += maxdop ? ", " : "WITH ( ";
+            text += buildOptions + " ) ";
+        } else if (maxdop) {
+            text += ") ";
+        }
+        return;
+    }
+    text += "WITH (";
+    text += options.sortInTemp ? "SORT_IN_TEMPDB = ON" : "SORT_IN_TEMPDB = OFF";
+    if (!buildOptions.IsEmpty()) {
+        text.AppendFormat(", %s", buildOptions.GetString());
+    }
+    if (index.parallel > 0) {
+        text.AppendFormat(", MAXDOP = %d", index.parallel);
+    }
+    if (index.pctFree >= 1) {
+        text.AppendFormat(", FILLFACTOR = %d", index.pctFree);
+    }
+    text += ") ";
+}
+
+void AppendOracleStorage(CString& text, const IndexDefinition& index, const IndexOptions& options) {
+    if (!index.options.IsEmpty()) {
+        if (options.invisible) {
+            text += "INVISIBLE ";
+        }
+        if (options.computeStats) {
+            text += "COMPUTE STATISTICS ";
+        }
+        if (options.compressed > 0) {
+            text.AppendFormat("COMPRESS %d ", options.compressed);
+        } else if (options.compressed == 0) {
+            text += "COMPRESS ";
+        }
+    }
+    const bool packed = index.pctIncrease > kPackedPercentLimit;
+    text.AppendFormat("PCTFREE %d ", packed ? index.pctIncrease / kPackedPercentLimit : index.pctFree);
+    text += " STORAGE (";
+    if (index.initialKb + index.nextKb != 0) {
+        text.AppendFormat("INITIAL %dK ", index.initialKb);
+        text.AppendFormat("NEXT %dK ", index.nextKb);
+    }
+    if (index.minExtents + index.maxExtents != 0) {
+        text.AppendFormat("MINEXTENTS %d ", index.minExtents);
+        text.AppendFormat("MAXEXTENTS %d ", index.maxExtents);
+    }
+    text.AppendFormat("PCTINCREASE %d ", packed ? index.pctIncrease % kPackedPercentLimit : index.pctIncrease);
+    CString pool = index.bufferPool;
+    pool.MakeUpper();
+    if (pool == "K") {
+        text += "BUFFER_POOL KEEP ";
+    } else if (pool == "R") {
+        text += "BUFFER_POOL RECYCLE ";
+    } else if (pool == "D") {
+        text += "BUFFER_POOL DEFAULT ";
+    }
+    text += ")";
+    if (index.partitioned) {
+        if (index.partitionType.Left(1) == "L") {
+            text += "LOCAL ";
+        }
+        text += "( ";
+        for (std::size_t i = 0; i < index.partitionNames.size(); ++i) {
+            if (i > 0) {
+                text += ", ";
+            }
+            text.AppendFormat("PARTITION %s ", index.partitionNames[i].GetString());
+        }
+        text += " ) ";
+    }
+}
+
+void AppendTypeClauses(CString& text, const structVxlObject& table, const IndexDefinition& index,
+                       const IndexOptions& options, bool constraint) {
+    switch (table.effectiveDbType) {
+    case DbGreenplum: {
+        const CString where = Filter(index);
+        if (!where.IsEmpty()) {
+            text.AppendFormat(BeginsWithWhere(where) ? "%s " : "WHERE (%s) ", where.GetString());
+        }
+        break;
+    }
+    case DbTeradata:
+        text.AppendFormat("ON %s ", table.sqlName.GetString());
+        if (IsHashIndex(index)) {
+            if (!index.hashDistribution.IsEmpty()) {
+                text.AppendFormat("BY %s ", index.hashDistribution.GetString());
+            }
+            if (!index.hashOrderBy.IsEmpty()) {
+                text.AppendFormat("ORDER BY %s ", index.hashOrderBy.GetString());
+            }
+        }
+        break;
+    case DbDb2:
+        if (constraint) {
+            break;
+        }
+        if (index.clustered) {
+            text += "CLUSTER ";
+        }
+        if (index.pctFree >= 0) {
+            text.AppendFormat("PCTFREE %d ", index.pctFree);
+        }
+        if (index.pctFree2 >= 0) {
+            text.AppendFormat("LEVEL2 PCTFREE %d ", index.pctFree2);
+        }
+        if (index.minPctUsed >= 0) {
+            text.AppendFormat("MINPCTUSED %d ", index.minPctUsed);
+        }
+        if (!options.createStats.IsEmpty()) {
+            text += options.createStats + " ";
+        }
+        break;
+    case DbOracle: AppendOracleStorage(text, index, options); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text) {
+    const int dbType = table.effectiveDbType;
+    const IndexOptions options = ParseOptions(index.options);
+    const bool constraint = IsPrimaryKeyConstraint(index, dbType);
+    const CString indexName =
+        UsesBareName(index, dbType, constraint) ? index.name : QualifiedIndexName(table, index.name);
+    text.Empty();
+    AppendHead(text, table, index, options, indexName, constraint);
+    if (dbType == DbGreenplum) {
+        text += index.indexType == "B" ? "USING BITMAP " : "USING BTREE ";
+    }
+    if (!(dbType == DbPdw && index.clustered && options.columnstore)) {
+        const CString list = index.columns.IsEmpty() ? options.functionIndex : index.columns;
+        if (list.IsEmpty() && !index.clustered) {
+            text.Empty();
+            return false;
+        }
+        if (!list.IsEmpty()) {
+            text += "(" + list + ") ";
+        }
+        if (dbType == DbSqlServer && !index.includeColumns.IsEmpty()) {
+            text.AppendFormat("INCLUDE (%s) ", index.includeColumns.GetString());
+        }
+    }
+    if (dbType == DbSqlServer) {
+        const CString where = Filter(index);
+        if (!where.IsEmpty()) {
+            text.AppendFormat(BeginsWithWhere(where) ? " %s " : "WHERE (%s) ", where.GetString());
+        }
+        AppendSqlServerOptions(text, index, options);
+    } else if (dbType == DbOracle) {
+        if (constraint) {
+            text += "USING INDEX ";
+        } else {
+            text += "NOLOGGING ";
+            if (index.parallel == 1) {
+                text += "PARALLEL ";
+            } else if (index.parallel >= 2) {
+                text.AppendFormat("PARALLEL %d ", index.parallel);
+            }
+        }
+    } else if (dbType == DbGreenplum && index.pctFree > 0) {
+        text.AppendFormat("WITH ( FILLFACTOR = %d ) ", index.pctFree);
+    }
+    if (!index.tablespace.IsEmpty()) {
+        if (dbType == DbSqlServer) {
+            text.AppendFormat("ON %s ", index.tablespace.GetString());
+        } else if (dbType == DbOracle || IsGreenplumOrParAccel(dbType)) {
+            text.AppendFormat("TABLESPACE %s ", index.tablespace.GetString());
+        }
+    }
+    AppendTypeClauses(text, table, index, options, constraint);
+    text.Trim();
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,142 @@
+// Every index of a table at once (rebuild, drop all, drop before a load) and renaming one index.
+#include <sqlext.h>
+
+#include "HeldTarget.h"
+#include "IndexDefinition.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "TargetAccess/TargetOperations.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// The rename statement without terminator; empty where the type renames no index itself.
+CString RenameIndexText(const structVxlObject& table, const CString& oldName, const CString& newName) {
+    switch (table.effectiveDbType) {
+    case DbSqlServer:
+        // The names travel inside literals of the procedure call.
+        return "sp_rename @objname = " + SqlTextLiteral(table.sqlName + "." + oldName) +
+               " ,@newname = " + SqlTextLiteral(newName) + " ,@objtype = 'INDEX'";
+    case DbDb2: return "RENAME index " + table.schema + "." + oldName + " TO " + newName;
+    case DbOracle:
+    case DbGreenplum: return "ALTER INDEX " + QualifiedIndexName(table, oldName) + " RENAME TO " + newName;
+    default: return CString();
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::ProcessIndexes(structVxlObject object, bool dropFirst, bool execute, int& created,
+                                      int& failed, int& dropped, bool byIndexKey, bool dueOnly) {
+    created = 0;
+    failed = 0;
+    dropped = 0;
+    structVxlIndexList indexes;
+    indexes.objKey = object.objKey;
+    if (!repositoryAccess->GetIndexesToProcess(object, byIndexKey, indexes, false, dueOnly, true)) {
+        CopyRepositoryDiagnostics();
+        return false;
+    }
+    for (int i = 0; i < indexes.count; ++i) {
+        const int indexKey = static_cast<int>(indexes.indexKeys.GetAt(i));
+        if (dropFirst && DropIndex(object, indexKey, execute)) {
+            ++dropped;
+        }
+        if (CreateIndex(object, indexKey, execute)) {
+            ++created;
+        } else {
+            ++failed;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::RebuildDueIndexes(structVxlObject object, bool execute, int& created, int& failed,
+                                         int& dropped) {
+    const bool byIndexKey = IsObjectType(object.objType, ObjectType::Index);
+    return ProcessIndexes(object, true, execute, created, failed, dropped, byIndexKey, true);
+}
+
+bool TargetOperations::RebuildAllIndexes(structVxlObject object, bool execute, int& created, int& failed,
+                                         int& dropped) {
+    return ProcessIndexes(object, true, execute, created, failed, dropped, false, false);
+}
+
+bool TargetOperations::DropAllIndexes(structVxlObject object, bool execute, int& dropped, int& failed) {
+    return DropListedIndexes(object, false, execute, dropped, failed);
+}
+
+bool TargetOperations::DropPreDropIndexes(structVxlObject object, bool execute, int& dropped, int& failed) {
+    return DropListedIndexes(object, true, execute, dropped, failed);
+}
+
+bool TargetOperations::DropListedIndexes(structVxlObject& object, bool preDropOnly, bool execute, int& dropped,
+                                         int& failed) {
+    dropped = 0;
+    failed = 0;
+    structVxlIndexList indexes;
+    indexes.objKey = object.objKey;
+    // An unreadable list must not pass for a table without indexes.
+    if (!repositoryAccess->GetIndexesToProcess(object, false, indexes, preDropOnly, false, true)) {
+        CopyRepositoryDiagnostics();
+        return false;
+    }
+    for (int i = 0; i < indexes.count; ++i) {
+        if (DropIndex(object, static_cast<int>(indexes.indexKeys.GetAt(i)), execute)) {
+            ++dropped;
+        } else {
+            ++failed;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CString newName, bool execute) {
+    ClearDiagnostics();
+    if (object.effectiveDbType == DbCustom) {
+        lastError.Format("Renaming is not supported for custom databases (%s)",
+                         DatabaseTypeName(object.effectiveDbType).GetString());
+        return false;
+    }
+    CString statement = RenameIndexText(object, oldName, newName);
+    if (statement.IsEmpty()) {
+        return false;
+    }
+    statement += object.terminator;
+    statementLog += statement + statementSeparator;
+    if (!execute) {
+        return true;
+    }
+    HeldTarget held;
+    if (!TakeTarget(*this, object.connectKey, held)) {
+        return false;
+    }
+    lastRetCode = ExecuteSql(held.statement, statement);
+    if (ReportOdbcError(held.slot, lastRetCode, statement, "Attempt to rename has failed!\n", true, true, true, true,
+                        true)) {
+        return false;
+    }
+    FreeTargetStatement(held.slot);
+    // A failure with the driver's "no rows" code is not reported, yet nothing was renamed.
+    return SQL_SUCCEEDED(lastRetCode);
+}
+
+bool TargetOperations::CanRenameIndex(int dbType, bool primaryIndex, CString& notice) {
+    notice.Empty();
+    if (dbType == DbTeradata && primaryIndex) {
+        notice = "For Primary Indexes, only the metadata will be changed.\n";
+        return false;
+    }
+    if (dbType == DbTeradata || dbType == DbHive || dbType == DbPdw || dbType == DbCustom) {
+        notice.Format("%s does not allow Index renaming; only the metadata will be changed.\n",
+                      dbType == DbTeradata ? "Teradata" : DatabaseTypeName(dbType).GetString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,243 @@
+// Indexes created, renamed, rebuilt and dropped on both test databases, and an unreadable index list.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "IndexRepositoryRows.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using Orlevant::OdbcArchitecture;
+using VxlTest::IndexRow;
+using VxlTest::TestDataSource;
+using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
+
+constexpr int kConnection = 7601;
+constexpr int kTable = 7620;
+constexpr int kPlain = 7621;
+constexpr int kUnique = 7622;
+constexpr int kFirstIndex = 7621;
+constexpr int kLastIndex = 7629;
+
+IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
+    IndexRow row;
+    row.key = key;
+    row.ownerKey = kTable;
+    row.name = name;
+    row.columns = std::move(columns);
+    return row;
+}
+
+class IndexOperationsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+protected:
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+        db->Execute("CREATE TABLE vxl_t76 (a integer, b integer, c varchar(20))");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7601");
+        VxlTest::RemoveIndexRows(*db, kFirstIndex, kLastIndex);
+        db->Execute("DROP TABLE IF EXISTS vxl_t76");
+    }
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
+
+    // The table on its target; SQLite takes no schema before the table of an index.
+    structVxlObject Table(int dbType) const {
+        structVxlObject table;
+        table.objKey = kTable;
+        table.objType = 5;
+        table.connectKey = kConnection;
+        table.effectiveDbType = dbType;
+        table.dbType = dbType;
+        table.typeName = "Fact Table";
+        table.name = "vxl_t76";
+        table.schema = IsPostgreSql() ? "public" : "main";
+        table.qualifiedName = table.schema + ".vxl_t76";
+        table.sqlName = IsGreenplumOrParAccel(dbType) ? table.qualifiedName : CString("vxl_t76");
+        table.schemaQualifiedName = table.qualifiedName;
+        return table;
+    }
+
+    // The names of the table's indexes in the target's catalog, in name order.
+    std::vector<std::string> TargetIndexes() {
+        const std::string sql = IsPostgreSql()
+                                    ? "SELECT indexname FROM pg_indexes WHERE tablename = 'vxl_t76' ORDER BY 1"
+                                    : "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'vxl_t76' "
+                                      "AND sql IS NOT NULL ORDER BY 1";
+        std::vector<std::string> names;
+        for (const auto& row : db->Query(sql)) {
+            names.push_back(row.at(0).value_or("NULL"));
+        }
+        return names;
+    }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
+    VxlTest::InsertIndexRow(*db, Index(kPlain, "vxl_t76_ab", {"a", "b"}));
+    for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
+        SCOPED_TRACE(dbType);
+        structVxlObject table = Table(dbType);
+        ASSERT_TRUE(operations->CreateIndex(table, kPlain, true)) << operations->lastError.str();
+        EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab"}));
+        ASSERT_TRUE(operations->DropIndex(table, kPlain, true)) << operations->lastError.str();
+        EXPECT_TRUE(TargetIndexes().empty());
+    }
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+    // The rebuilt time of the index is kept.
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = 7621 AND ih_rebuilt IS NOT NULL").value_or("NULL"),
+              "1");
+}
+
+TEST_P(IndexOperationsTest, RebuildDropsWhatExistsAndCountsEachOutcome) {
+    VxlTest::InsertIndexRow(*db, Index(kPlain, "vxl_t76_ab", {"a", "b"}));
+    IndexRow unique = Index(kUnique, "vxl_t76_c", {"c"});
+    unique.unique = "Y";
+    unique.preDrop = "Y";
+    VxlTest::InsertIndexRow(*db, unique);
+    IndexRow inactive = Index(7623, "vxl_t76_off", {"b"});
+    inactive.active = "N";
+    VxlTest::InsertIndexRow(*db, inactive);
+    const structVxlObject table = Table(DbOther);
+    int created = -1, failed = -1, dropped = -1;
+    // Nothing exists yet: each drop fails and is not counted, each create is.
+    ASSERT_TRUE(operations->RebuildAllIndexes(table, true, created, failed, dropped));
+    EXPECT_EQ(std::vector<int>({created, failed, dropped}), std::vector<int>({2, 0, 0}));
+    EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab", "vxl_t76_c"}));
+    ASSERT_TRUE(operations->RebuildAllIndexes(table, true, created, failed, dropped));
+    EXPECT_EQ(std::vector<int>({created, failed, dropped}), std::vector<int>({2, 0, 2}));
+    // Only the index flagged for it is dropped before a load.
+    ASSERT_TRUE(operations->DropPreDropIndexes(table, true, dropped, failed));
+    EXPECT_EQ(std::vector<int>({dropped, failed}), std::vector<int>({1, 0}));
+    EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab"}));
+    ASSERT_TRUE(operations->DropAllIndexes(table, true, dropped, failed));
+    EXPECT_EQ(std::vector<int>({dropped, failed}), std::vector<int>({1, 1}));
+    EXPECT_TRUE(TargetIndexes().empty());
+}
+
+TEST_P(IndexOperationsTest, AFailedCreateIsReportedWithAnErrorRow) {
+    IndexRow row = Index(kPlain, "vxl_t76_ab", {"no_such_column"});
+    VxlTest::InsertIndexRow(*db, row);
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateIndex(table, kPlain, true));
+    const std::vector<std::string> errors = view.CallsOf("ShowErrorMessage");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Attempt to create index vxl_t76_ab on Fact Table " + std::string(table.qualifiedName) +
+                                  " has failed.\n ",
+                              0),
+              0u)
+        << errors[0];
+    const std::vector<std::string> audits = view.CallsOf("WriteAuditRow");
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_EQ(audits[0].rfind("E|", 0), 0u) << audits[0];
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), "CREATE INDEX vxl_t76_ab ON vxl_t76 (no_such_column)");
+}
+
+TEST_P(IndexOperationsTest, RefusedIndexesAreNoticesWithoutAuditRows) {
+    IndexRow inactive = Index(kPlain, "vxl_t76_ab", {"a"});
+    inactive.active = "N";
+    VxlTest::InsertIndexRow(*db, inactive);
+    IndexRow primary = Index(kUnique, "vxl_t76_pi", {"a"});
+    primary.indexType = "P";
+    VxlTest::InsertIndexRow(*db, primary);
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateIndex(table, kPlain, true));
+    EXPECT_FALSE(operations->DropIndex(table, kPlain, true));
+    structVxlObject teradata = Table(DbTeradata);
+    EXPECT_FALSE(operations->CreateIndex(teradata, kUnique, false));
+    EXPECT_FALSE(operations->DropIndex(teradata, kUnique, false));
+    EXPECT_EQ(view.CallsOf("ShowInformation"),
+              (std::vector<std::string>{"Index is flagged as Inactive so will not be created!\n",
+                                        "Index is flagged as Inactive so will not be dropped!\n",
+                                        "Index is flagged as a Primary Index so will not be created!\n",
+                                        "Index is flagged as a Primary Index so will not be dropped!\n"}));
+    EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_TRUE(TargetIndexes().empty());
+}
+
+TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL statement forms";
+    }
+    IndexRow clustered = Index(kPlain, "vxl_t76_ab", {"a", "b"});
+    clustered.clustered = "Y";
+    clustered.pctFree = "80";
+    clustered.tablespace = "pg_default";
+    VxlTest::InsertIndexRow(*db, clustered);
+    IndexRow filtered = Index(kUnique, "vxl_t76_c", {"c"});
+    filtered.where = "where c <> 'x'";
+    filtered.indexType = "N";
+    VxlTest::InsertIndexRow(*db, filtered);
+    for (const int dbType : {static_cast<int>(DbGreenplum), static_cast<int>(DbParAccel)}) {
+        SCOPED_TRACE(dbType);
+        structVxlObject table = Table(dbType);
+        ASSERT_TRUE(operations->CreateIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->CreateIndex(table, kUnique, true)) << operations->lastError.str();
+        EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab", "vxl_t76_c"}));
+        const bool renames = dbType == DbGreenplum;
+        EXPECT_EQ(operations->RenameIndex(table, "vxl_t76_c", "vxl_t76_d", true), renames);
+        EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab", renames ? "vxl_t76_d" : "vxl_t76_c"}));
+        if (renames) {
+            EXPECT_TRUE(operations->RenameIndex(table, "vxl_t76_d", "vxl_t76_c", true));
+        }
+        ASSERT_TRUE(operations->DropIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropIndex(table, kUnique, true)) << operations->lastError.str();
+        EXPECT_TRUE(TargetIndexes().empty());
+    }
+    // The clustered index was made the table's clustering index on Greenplum.
+    EXPECT_NE(operations->statementLog.Find("ALTER TABLE public.vxl_t76 CLUSTER ON vxl_t76_ab{VX_EOS}"), -1)
+        << operations->statementLog.str();
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+std::string ParamName(const ::testing::TestParamInfo<SourceAndArchitecture>& info) {
+    return VxlTest::DataSourceName(std::get<0>(info.param)) +
+           (std::get<1>(info.param) == OdbcArchitecture::Bits64 ? "64" : "32");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest,
+                         ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
+                                            ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
+                         ParamName);
+
+// The index list comes from a repository that fails to answer.
+class IndexListFailureTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};
+
+TEST_F(IndexListFailureTest, IsReportedAsAFailure) {
+    scripted->AnswerSqlContaining("vx_index_header", {SQL_ERROR, {}, -1, "42S02", 208, "no index header"});
+    structVxlObject table;
+    table.objKey = kTable;
+    table.effectiveDbType = DbOther;
+    int created = -1, failed = -1, dropped = -1;
+    EXPECT_FALSE(operations->RebuildAllIndexes(table, true, created, failed, dropped));
+    EXPECT_EQ(std::vector<int>({created, failed, dropped}), std::vector<int>({0, 0, 0}));
+    EXPECT_FALSE(operations->DropAllIndexes(table, true, dropped, failed));
+    EXPECT_FALSE(operations->DropPreDropIndexes(table, true, dropped, failed));
+    EXPECT_NE(operations->lastError.Find("Attempt to find all indexes has failed!"), -1) << operations->lastError.str();
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// An Oracle primary key on a partitioned table: a LOCAL unique index instead of the constraint.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GoldenStatementLog.h"
+#include "IndexRepositoryRows.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+constexpr int kTable = 7640;
+constexpr int kIndex = 7641;
+
+ScriptedAnswer Rows(std::vector<std::optional<std::string>> row, std::size_t columns) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < columns; ++i) {
+        names.push_back("c" + std::to_string(i));
+    }
+    return {SQL_SUCCESS, {ScriptedResultSet{names, {std::move(row)}}}};
+}
+
+// The header row of a unique primary-key index ("A") with the given partition type.
+std::vector<std::optional<std::string>> PrimaryKeyHeader(std::optional<std::string> partitionType) {
+    const std::nullopt_t none = std::nullopt;
+    return {"pk_sales", std::to_string(kTable), "N", "A", "N", "Y", none, none, none, none, none, none,
+            partitionType, none, "N", none, none, "5", none, none, none, none, none, "Y"};
+}
+
+class IndexOraclePartitionsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    void SetUp() override {
+        table = VxlTest::SalesTable(kTable, DbOracle);
+        scripted->AnswerSqlContaining("vx_index_col", Rows({"sale_id", std::nullopt, std::nullopt}, 3));
+    }
+
+    void AnswerPartitions(std::vector<std::vector<std::optional<std::string>>> names) {
+        scripted->AnswerSqlContaining("all_tab_partitions",
+                                      {SQL_SUCCESS, {ScriptedResultSet{{"partition_name"}, std::move(names)}}});
+    }
+
+    void CreateAndDrop(std::optional<std::string> partitionType) {
+        scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader(partitionType), 24));
+        scripted->AnswerSqlContaining("ih_unique, ih_partition_type",
+                                      Rows({"pk_sales", std::to_string(kTable), "N", "A", "N", "Y", partitionType, "Y"},
+                                           8));
+        ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropIndex(table, kIndex, false)) << operations->lastError.str();
+    }
+
+    structVxlObject table;
+};
+
+TEST_F(IndexOraclePartitionsTest, WithoutPartitionTypeTheIndexIsTheConstraint) {
+    AnswerPartitions({{"P1"}, {"P2"}});
+    CreateAndDrop(std::nullopt);
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "ALTER TABLE dw.sales ADD CONSTRAINT pk_sales PRIMARY KEY (sale_id) USING INDEX PCTFREE 5  "
+              "STORAGE (PCTINCREASE 0 );{VX_EOS}\n"
+              "ALTER INDEX dw.pk_sales NOLOGGING{VX_EOS}\n"
+              "ALTER TABLE dw.sales DROP CONSTRAINT pk_sales ;{VX_EOS}\n");
+    EXPECT_TRUE(SqlWith("all_tab_partitions").empty());
+}
+
+TEST_F(IndexOraclePartitionsTest, OnAPartitionedTableItIsALocalIndex) {
+    AnswerPartitions({{"P1"}, {"P2"}});
+    CreateAndDrop("L");
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "CREATE UNIQUE INDEX dw.pk_sales ON dw.sales (sale_id) NOLOGGING PCTFREE 5  "
+              "STORAGE (PCTINCREASE 0 )LOCAL ( PARTITION P1 , PARTITION P2  );{VX_EOS}\n"
+              "DROP INDEX dw.pk_sales ;{VX_EOS}\n");
+}
+
+TEST_F(IndexOraclePartitionsTest, ATableWithoutPartitionsKeepsTheConstraint) {
+    AnswerPartitions({});
+    CreateAndDrop("L");
+    EXPECT_EQ(operations->statementLog.Find("ALTER TABLE dw.sales ADD CONSTRAINT pk_sales"), 0)
+        << operations->statementLog.str();
+    EXPECT_NE(operations->statementLog.Find("DROP CONSTRAINT pk_sales"), -1) << operations->statementLog.str();
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Indexes whose statements come from elsewhere: Hive through the stand-in QRA service, custom types from a template.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "IndexRepositoryRows.h"
+#include "QraRepositoryRows.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+constexpr int kConnection = 7650;
+constexpr int kTable = 7651;
+constexpr int kIndex = 7652;
+constexpr int kTemplate = 7653;
+constexpr std::uint32_t kCreateIndexUsage = 0x10037;
+
+class IndexServicesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+protected:
+    void SetUp() override {
+        VxlTest::UseTestRepository(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        Cleanup();
+        IndexRow row;
+        row.key = kIndex;
+        row.ownerKey = kTable;
+        row.name = "ix_services";
+        row.columns = {"a"};
+        VxlTest::InsertIndexRow(*db, row);
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+    void Cleanup() {
+        VxlTest::RemoveIndexRows(*db, kIndex, kIndex);
+        VxlTest::RemoveQraRows(*db, kConnection);
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7650 AND 7659");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 7650 AND 7659");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 7650 AND 7659");
+    }
+
+    structVxlObject Table(int dbType) const {
+        structVxlObject table = VxlTest::SalesTable(kTable, dbType);
+        table.connectKey = kConnection;
+        return table;
+    }
+
+    using IndexRow = VxlTest::IndexRow;
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
+    Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    VxlTest::StoreQraSecret(*db);
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    structVxlObject table = Table(DbHive);
+
+    Orlevant::Testing::ScriptedReply createDdl;
+    createDdl.body = R"json(["CREATE INDEX ix_services ON TABLE h.sales (a)"])json";
+    service.ScriptDdl(kIndex, "CREATE", createDdl);
+    ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, "CREATE INDEX ix_services ON TABLE h.sales (a){VX_EOS}");
+    // Drop DDL the service does not have: its failure text is logged and nothing is audited.
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->DropIndex(table, kIndex, false));
+    EXPECT_GE(operations->lastError.Find("Object 7652 not found"), 0) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
+
+    service.ScriptTask(kIndex, {{"C", {{"I", "index made"}}}});
+    operations->statementLog.Empty();
+    ASSERT_TRUE(operations->CreateIndex(table, kIndex, true)) << operations->lastError.str();
+    EXPECT_NE(service.Requests().back().body.find("\"actionType\":2"), std::string::npos);
+    EXPECT_NE(operations->statementLog.Find("[I] index made{VX_EOS}"), -1) << operations->statementLog.str();
+
+    service.ScriptTask(kIndex, {{"F", {{"E", "no such index"}}}});
+    EXPECT_FALSE(operations->DropIndex(table, kIndex, true));
+    EXPECT_NE(service.Requests().back().body.find("\"actionType\":1"), std::string::npos);
+    EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 2u);
+}
+
+TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7651, 'SALES', 5)");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7653, 'T7653', 4)");
+    db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (7653, 'T7653', '6')");
+    ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, 5,
+                                                           Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage),
+                                                           kTemplate))
+        << linked->meta->lastError.str();
+    structVxlObject table = Table(DbCustom);
+    ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
+    // The stand-in engine names the template and the index it was asked for; no terminator is added.
+    EXPECT_EQ(operations->statementLog.Left(6), "T7653:");
+    EXPECT_NE(operations->statementLog.Find("7652"), -1) << operations->statementLog.str();
+    EXPECT_EQ(operations->statementLog.Right(8), "{VX_EOS}") << operations->statementLog.str();
+    // The drop has no template linked and is built in.
+    operations->statementLog.Empty();
+    ASSERT_TRUE(operations->DropIndex(table, kIndex, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, "DROP INDEX dw.ix_services ;{VX_EOS}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, IndexServicesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+}  // namespace

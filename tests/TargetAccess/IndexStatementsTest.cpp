@@ -1,0 +1,215 @@
+// The index statements of every target type, compared with the golden texts under expected/<type>/.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GoldenStatementLog.h"
+#include "IndexRepositoryRows.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::IndexRow;
+
+constexpr int kTable = 7610;
+constexpr int kClustered = 7611;
+constexpr int kPlain = 7612;
+constexpr int kPrimaryKey = 7613;
+constexpr int kColumnstore = 7614;
+constexpr int kHash = 7615;
+
+// The fixture indexes of table dw.sales: one row serves every type, each type reads what it knows.
+std::vector<IndexRow> FixtureIndexes() {
+    IndexRow clustered;
+    clustered.key = kClustered;
+    clustered.ownerKey = kTable;
+    clustered.name = "cx_sales";
+    clustered.clustered = "Y";
+    clustered.tablespace = "ix_space";
+    clustered.options =
+        "sortintemp=TRUE;datacompression=PAGE;compute_stats;compressed=0;create_stats=0018;COLLECT STATISTICS;";
+    clustered.where = "amount > 0";  // a clustered index takes no filter
+    clustered.parallel = "2";
+    clustered.pctFree = "90";
+    clustered.pctFree2 = "5";
+    clustered.minPctUsed = "10";
+    clustered.pctIncrease = "50";
+    clustered.initialKb = "64";
+    clustered.nextKb = "128";
+    clustered.bufferPool = "k";
+    clustered.columns = {"sale_date"};
+
+    IndexRow plain;
+    plain.key = kPlain;
+    plain.ownerKey = kTable;
+    plain.name = "ix_sales_customer";
+    plain.where = "region <> 'X'";
+    plain.parallel = "1";
+    plain.pctIncrease = "20010";
+    plain.pctFree = "5";
+    plain.minExtents = "1";
+    plain.maxExtents = "99";
+    plain.options = "buildopts=0011;ONLINE = ON;invisible=TRUE;compressed=3;";
+    plain.columns = {"customer_id", "region "};
+    plain.includeColumns = {"amount"};
+
+    IndexRow primaryKey;
+    primaryKey.key = kPrimaryKey;
+    primaryKey.ownerKey = kTable;
+    primaryKey.name = "pk_sales";
+    primaryKey.unique = "Y";
+    primaryKey.keyType = "a";
+    primaryKey.parallel = "4";
+    primaryKey.pctFree = "0";
+    primaryKey.columns = {"sale_id"};
+    // Bitmap on Oracle and Greenplum, clustered columnstore on SQL Server and PDW.
+    IndexRow columnstore;
+    columnstore.key = kColumnstore;
+    columnstore.ownerKey = kTable;
+    columnstore.name = "bx_sales";
+    columnstore.indexType = "B";
+    columnstore.clustered = "Y";
+    columnstore.options = "columnstore=TRUE;buildopts=0013;ONLINE = OFF ;";
+    columnstore.columns = {"region"};
+
+    // A hash index on Teradata, a plain one elsewhere; its columns come from the function text.
+    IndexRow hash;
+    hash.key = kHash;
+    hash.ownerKey = kTable;
+    hash.name = "hx_sales";
+    hash.indexType = "H";
+    hash.options = "function_index=0013;UPPER(region);";
+    hash.hashDistribution = "customer_id";
+    hash.hashOrderBy = "sale_date";
+    return {clustered, plain, primaryKey, columnstore, hash};
+}
+
+// A target type and the folder of its golden texts.
+struct TypeCase {
+    int dbType = 0;
+    const char* folder = "";
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.folder; }
+
+class IndexStatementsTest : public ::testing::TestWithParam<TypeCase> {
+protected:
+    void SetUp() override {
+        const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        VxlTest::RemoveIndexRows(*db, kClustered, kHash);
+        for (const IndexRow& row : FixtureIndexes()) {
+            VxlTest::InsertIndexRow(*db, row);
+        }
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+    void TearDown() override {
+        linked.reset();
+        VxlTest::RemoveIndexRows(*db, kClustered, kHash);
+    }
+
+    structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam().dbType); }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+TEST_P(IndexStatementsTest, CreateAndDropMatchTheGoldenText) {
+    structVxlObject table = Table();
+    for (const int key : {kClustered, kPlain, kPrimaryKey, kColumnstore, kHash}) {
+        EXPECT_TRUE(operations->CreateIndex(table, key, false)) << key << ": " << operations->lastError.str();
+    }
+    for (const int key : {kClustered, kPlain, kPrimaryKey, kColumnstore, kHash}) {
+        EXPECT_TRUE(operations->DropIndex(table, key, false)) << key << ": " << operations->lastError.str();
+    }
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              VxlTest::GoldenLog(GetParam().folder, "IndexStatements.sql"));
+    // Every statement is only logged, each with its audit row.
+    EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 10u);
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, IndexStatementsTest,
+                         ::testing::Values(TypeCase{DbOther, "Other"}, TypeCase{DbSqlServer, "SqlServer"},
+                                           TypeCase{DbDb2, "Db2"}, TypeCase{DbTeradata, "Teradata"},
+                                           TypeCase{DbOracle, "Oracle"}, TypeCase{DbGreenplum, "Greenplum"},
+                                           TypeCase{DbParAccel, "ParAccel"}, TypeCase{DbPdw, "Pdw"},
+                                           TypeCase{DbCustom, "Custom"}),
+                         [](const auto& param) { return std::string(param.param.folder); });
+
+}  // namespace
+
+namespace {
+
+// One rename on a type: the statement logged, or none.
+struct RenameCase {
+    const char* name = "";
+    int dbType = 0;
+    const char* statement = "";  // empty: refused without a statement
+    const char* error = "";
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.name; }
+
+class RenameIndexTest : public ::testing::TestWithParam<RenameCase>, protected VxlTest::ScriptedWarehouse {};
+
+TEST_P(RenameIndexTest, StatementPerType) {
+    const RenameCase& c = GetParam();
+    structVxlObject table;
+    table.effectiveDbType = c.dbType;
+    table.terminator = ";";
+    table.name = "o'sales";
+    table.schema = "dw";
+    table.sqlName = "dw.o'sales";
+    const bool expected = *c.statement != '\0';
+    EXPECT_EQ(operations->RenameIndex(table, "ix_a", "ix_b", false), expected);
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), expected ? std::string(c.statement) + "{VX_EOS}\n" : "");
+    EXPECT_EQ(operations->lastError.str(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RenameIndexTest,
+    ::testing::Values(
+        // The names stand inside literals of the procedure call.
+        RenameCase{"SqlServer", DbSqlServer,
+                   "sp_rename @objname = 'dw.o''sales.ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
+        RenameCase{"Db2", DbDb2, "RENAME index dw.ix_a TO ix_b;"},
+        RenameCase{"Oracle", DbOracle, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
+        RenameCase{"Greenplum", DbGreenplum, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
+        RenameCase{"Netezza", DbNetezza}, RenameCase{"ParAccel", DbParAccel}, RenameCase{"Teradata", DbTeradata},
+        RenameCase{"Custom", DbCustom, "", "Renaming is not supported for custom databases (Custom*)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Whether a type renames an index itself, and the notice when it does not.
+struct CanRenameCase {
+    int dbType = 0;
+    bool primary = false;
+    bool renames = false;
+    const char* notice = "";
+};
+
+class CanRenameIndexTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};
+
+TEST_F(CanRenameIndexTest, NoticePerType) {
+    const CanRenameCase cases[] = {
+        {DbTeradata, true, false, "For Primary Indexes, only the metadata will be changed.\n"},
+        {DbTeradata, false, false, "Teradata does not allow Index renaming; only the metadata will be changed.\n"},
+        {DbPdw, false, false, "PDW does not allow Index renaming; only the metadata will be changed.\n"},
+        {DbOracle, true, true, ""},
+        {DbSqlServer, false, true, ""},
+    };
+    for (const CanRenameCase& c : cases) {
+        CString notice = "stale";
+        EXPECT_EQ(operations->CanRenameIndex(c.dbType, c.primary, notice), c.renames) << c.dbType;
+        EXPECT_EQ(notice.str(), c.notice) << c.dbType;
+    }
+}
+
+}  // namespace
