@@ -70,6 +70,15 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
     return size;
 }
 
+// The most bytes a row of these bound columns can take in a batch.
+std::uint64_t LargestRowSize(const ServerColumns& columns) {
+    std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
+    for (const auto& [number, buffer] : columns) {
+        size += ValuesBlockItemHeaderSize + static_cast<std::uint64_t>(buffer->length);
+    }
+    return size;
+}
+
 // Stores the input values in their parameters' server buffers. Input values are
 // as long as their length, not their bound buffer: a larger one gets a larger
 // buffer, bound anew by rebind. Returns the first failed rebinding's code, else
@@ -128,10 +137,11 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
 // The next row for a fetch batch: a row kept from the last batch, one of the
 // rowset fetched in arrays, or one fetched alone into the one-row buffers.
 // fromArray tells whether the row is still the row array's waiting row.
-SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
+SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement, std::size_t rowsThatFit,
                   std::vector<BoundValue>& values, bool& fromArray) {
     ServerRowArray& rowArray = statement.rowArray;
-    fromArray = rowArray.HasRow() || (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns));
+    fromArray = rowArray.HasRow() ||
+                (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit));
     if (fromArray) {
         rowArray.RowValues(values);
         return rowArray.RowResult();
@@ -159,9 +169,17 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
+    const std::uint64_t largestRow = LargestRowSize(statement.columns);
     for (bool first = true;; first = false) {
+        // Rows fetched in arrays go out in the batch that fetched them: a rowset that
+        // might not fit waits for the next batch, and the bindings made before it.
+        const ServerRowArray& rowArray = statement.rowArray;
+        if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
+            return;
+        }
         bool fromArray = false;
-        const SQLRETURN result = NextRow(backEnd, handle, statement, values, fromArray);
+        const SQLRETURN result =
+            NextRow(backEnd, handle, statement, payload.Remaining() / largestRow, values, fromArray);
         if (RowSize(values) > payload.Remaining()) {
             if (first) {
                 throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
