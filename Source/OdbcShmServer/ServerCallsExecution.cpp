@@ -5,6 +5,7 @@
 
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orlevant {
@@ -78,6 +79,30 @@ std::uint64_t LargestRowSize(const ServerColumns& columns) {
     }
     return size;
 }
+
+// The pages of a fetch batch's reply, made present ahead of the rows in steps
+// that grow from 64 KiB to 1 MiB: a large batch takes them in a few calls rather
+// than a page fault each, a batch of a few rows takes no more than it needs.
+class ReplyPages {
+public:
+    explicit ReplyPages(const BufferView& payload) : unprepared_(payload.Remaining()) {}
+
+    void Cover(BufferView& payload, std::uint64_t rowSize) {
+        // The row is written where pages are present already.
+        if (payload.Remaining() - rowSize >= unprepared_) {
+            return;
+        }
+        const std::uint64_t ahead = std::min(payload.Remaining(), std::max(step_, rowSize));
+        payload.PrepareToWrite(ahead);
+        unprepared_ = payload.Remaining() - ahead;
+        step_ = std::min(step_ * 2, MostStep);
+    }
+
+private:
+    static constexpr std::uint64_t MostStep = std::uint64_t{1} << 20;
+    std::uint64_t unprepared_;  // remaining bytes whose pages are not yet present
+    std::uint64_t step_ = std::uint64_t{64} << 10;
+};
 
 // Stores the input values in their parameters' server buffers. Input values are
 // as long as their length, not their bound buffer: a larger one gets a larger
@@ -170,6 +195,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
+    ReplyPages pages(payload);
     for (bool first = true;; first = false) {
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
@@ -190,6 +216,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
             }
             return;
         }
+        pages.Cover(payload, RowSize(values));
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
         if (fromArray) {

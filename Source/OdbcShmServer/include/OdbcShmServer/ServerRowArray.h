@@ -32,9 +32,10 @@ using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
 // before any call that binds, ends the result or replaces it.
 class ServerRowArray {
 public:
-    // Rows of at most this many bytes of buffers are fetched together, and at most
-    // MostRows of them; rows larger than half of it are fetched one at a time.
-    static constexpr std::size_t MostBytes = std::size_t{4} << 20;
+    // Rows of at most this many bytes of buffers are fetched together (more only
+    // cost page faults and cache misses), and at most MostRows of them; rows larger
+    // than half of it are fetched one at a time.
+    static constexpr std::size_t MostBytes = std::size_t{1} << 20;
     static constexpr std::size_t MostRows = 256;
 
     ServerRowArray() = default;
