@@ -2,6 +2,9 @@
 #include "OdbcBridgeCommonLib/BufferView.h"
 
 #include "CommonBaseLib/Contract.h"
+#include "Platform/Ipc/SharedChannel.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -63,10 +66,22 @@ std::pair<const std::uint8_t*, const std::uint8_t*> BufferView::ReadSpan(std::ui
 }
 
 std::vector<std::uint8_t> BufferView::ReadRemaining() {
-    std::vector<std::uint8_t> bytes(cursor_, cursor_ + remaining_);
+    // A large reply's copy takes its pages, on both sides, in one call each.
+    constexpr std::uint64_t LargeCopy = std::uint64_t{1} << 20;
+    std::vector<std::uint8_t> bytes;
+    if (remaining_ >= LargeCopy) {
+        bytes.reserve(static_cast<std::size_t>(remaining_));
+        Platform::Ipc::PreparePagesForWriting(bytes.data(), remaining_);
+        Platform::Ipc::PreparePagesForReading(cursor_, remaining_);
+    }
+    bytes.assign(cursor_, cursor_ + remaining_);
     cursor_ += remaining_;
     remaining_ = 0;
     return bytes;
+}
+
+void BufferView::PrepareToWrite(std::uint64_t count) noexcept {
+    Platform::Ipc::PreparePagesForWriting(cursor_, std::min(count, remaining_));
 }
 
 void BufferView::Limit(std::uint64_t count) {

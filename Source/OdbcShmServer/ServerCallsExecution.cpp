@@ -5,6 +5,7 @@
 
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orlevant {
@@ -70,6 +71,39 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
     return size;
 }
 
+// The most bytes a row of these bound columns can take in a batch.
+std::uint64_t LargestRowSize(const ServerColumns& columns) {
+    std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
+    for (const auto& [number, buffer] : columns) {
+        size += ValuesBlockItemHeaderSize + static_cast<std::uint64_t>(buffer->length);
+    }
+    return size;
+}
+
+// The pages of a fetch batch's reply, made present ahead of the rows in steps
+// that grow from 64 KiB to 1 MiB: a large batch takes them in a few calls rather
+// than a page fault each, a batch of a few rows takes no more than it needs.
+class ReplyPages {
+public:
+    explicit ReplyPages(const BufferView& payload) : unprepared_(payload.Remaining()) {}
+
+    void Cover(BufferView& payload, std::uint64_t rowSize) {
+        // The row is written where pages are present already.
+        if (payload.Remaining() - rowSize >= unprepared_) {
+            return;
+        }
+        const std::uint64_t ahead = std::min(payload.Remaining(), std::max(step_, rowSize));
+        payload.PrepareToWrite(ahead);
+        unprepared_ = payload.Remaining() - ahead;
+        step_ = std::min(step_ * 2, MostStep);
+    }
+
+private:
+    static constexpr std::uint64_t MostStep = std::uint64_t{1} << 20;
+    std::uint64_t unprepared_;  // remaining bytes whose pages are not yet present
+    std::uint64_t step_ = std::uint64_t{64} << 10;
+};
+
 // Stores the input values in their parameters' server buffers. Input values are
 // as long as their length, not their bound buffer: a larger one gets a larger
 // buffer, bound anew by rebind. Returns the first failed rebinding's code, else
@@ -128,10 +162,11 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
 // The next row for a fetch batch: a row kept from the last batch, one of the
 // rowset fetched in arrays, or one fetched alone into the one-row buffers.
 // fromArray tells whether the row is still the row array's waiting row.
-SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
+SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement, std::size_t rowsThatFit,
                   std::vector<BoundValue>& values, bool& fromArray) {
     ServerRowArray& rowArray = statement.rowArray;
-    fromArray = rowArray.HasRow() || (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns));
+    fromArray = rowArray.HasRow() ||
+                (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit));
     if (fromArray) {
         rowArray.RowValues(values);
         return rowArray.RowResult();
@@ -159,9 +194,18 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
+    const std::uint64_t largestRow = LargestRowSize(statement.columns);
+    ReplyPages pages(payload);
     for (bool first = true;; first = false) {
+        // Rows fetched in arrays go out in the batch that fetched them: a rowset that
+        // might not fit waits for the next batch, and the bindings made before it.
+        const ServerRowArray& rowArray = statement.rowArray;
+        if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
+            return;
+        }
         bool fromArray = false;
-        const SQLRETURN result = NextRow(backEnd, handle, statement, values, fromArray);
+        const SQLRETURN result =
+            NextRow(backEnd, handle, statement, payload.Remaining() / largestRow, values, fromArray);
         if (RowSize(values) > payload.Remaining()) {
             if (first) {
                 throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
@@ -172,6 +216,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
             }
             return;
         }
+        pages.Cover(payload, RowSize(values));
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
         if (fromArray) {

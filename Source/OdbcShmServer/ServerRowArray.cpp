@@ -69,7 +69,8 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
     }
 }
 
-bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {
+bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns,
+                                 std::size_t rowsThatFit) {
     if (!resultChecked_) {
         // Not every driver flags a cut value's row in a rowset: such results come one row at a time.
         resultChecked_ = true;
@@ -77,13 +78,23 @@ bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement
                             return MayCut(backEnd, statement, column.first, *column.second);
                         });
     }
-    if (refused_ || oneRowResult_) {
+    if (refused_ || oneRowResult_ || rowsThatFit == 0) {
         // Only now: any call on the statement drops the diagnostics of the rows just handed out.
         Release(backEnd, statement, columns);
         return false;
     }
     if (!bound_ && !Bind(backEnd, statement, columns)) {
         return false;
+    }
+    // Rows fetched ahead of a later batch would miss the bindings made before it.
+    const SQLULEN rows = std::min<SQLULEN>(rowsThatFit, statuses_.size());
+    if (rows != arraySize_) {
+        if (backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(rows), 0) != SQL_SUCCESS) {
+            refused_ = true;
+            Release(backEnd, statement, columns);
+            return false;
+        }
+        arraySize_ = rows;
     }
     // A driver that leaves the count alone has fetched one row, as without arrays.
     fetched_ = std::numeric_limits<SQLULEN>::max();
@@ -103,7 +114,7 @@ bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement
 void ServerRowArray::TakeRowset(SQLRETURN result) {
     results_.clear();
     next_ = 0;
-    const std::size_t fetched = SQL_SUCCEEDED(result) ? std::min<std::size_t>(fetched_, statuses_.size()) : 0;
+    const std::size_t fetched = SQL_SUCCEEDED(result) ? std::min<std::size_t>(fetched_, arraySize_) : 0;
     if (SQL_SUCCEEDED(result) && fetched == 0) {
         throw std::runtime_error("The driver reported a rowset of no rows as fetched");
     }
@@ -161,14 +172,19 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
 
 bool ServerRowArray::SetArrayAttributes(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLULEN rows) {
     const bool many = rows > 1;
+    arraySize_ = 1;
     // SQL_SUCCESS_WITH_INFO for the size means the driver chose another one.
-    return backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(rows), 0) == SQL_SUCCESS &&
+    const bool set = backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE, IntegerAttribute(rows), 0) == SQL_SUCCESS &&
            SQL_SUCCEEDED(backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_BIND_TYPE,
                                                  IntegerAttribute(SQL_BIND_BY_COLUMN), 0)) &&
            SQL_SUCCEEDED(backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROW_STATUS_PTR,
                                                  many ? statuses_.data() : nullptr, 0)) &&
            SQL_SUCCEEDED(
                backEnd.SQLSetStmtAttrW(statement, SQL_ATTR_ROWS_FETCHED_PTR, many ? &fetched_ : nullptr, 0));
+    if (set) {
+        arraySize_ = rows;
+    }
+    return set;
 }
 
 void ServerRowArray::Release(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns) {

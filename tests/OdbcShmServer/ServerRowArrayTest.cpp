@@ -237,6 +237,85 @@ TEST_P(ServerRowArrayTest, ANewResultOnKeptBindingsIsJudgedAnew) {
     EXPECT_EQ(warned, expected);
 }
 
+struct BindingChangeCase {
+    const char* name = "";
+    std::vector<BindingRecord> before{};  // bound at the start of the result
+    std::vector<BindingRecord> after{};   // bound after its first batch; a record of length -1 unbinds
+    bool unbindAll = false;               // SQL_UNBIND before the records of after
+    bool integerFirstAfter = true;        // column 1 is still an SQL_C_SLONG
+};
+
+// A binding changed between batches reaches every row of the later batches, as
+// when the server fetches one row at a time, though the first batch ended in the
+// middle of a rowset the driver could have filled further.
+TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
+    const TestDataSource& source = GetParam();
+    // Room for a few dozen rows a batch, far fewer than an array holds.
+    ServerSession small(std::make_unique<VxOdbcDirectBackEnd>(), source.dsn, source.user, source.password,
+                        std::uint32_t{4096});
+    const RowsCase rowsCase{"rows", ArrayRows + 40, {}, 0};
+    Fill(rowsCase);
+    const BindingRecord id{1, SQL_C_SLONG, 0};
+    const BindingRecord idAsText{1, SQL_C_CHAR, 20};
+    const BindingRecord name{2, SQL_C_CHAR, WholeNameLength};
+    const BindingRecord unbindName{2, SQL_C_CHAR, NullBufferLength};
+    const BindingChangeCase cases[] = {
+        {"rebind a column to another type", {id, name}, {idAsText}, false, false},
+        {"unbind a column", {id, name}, {unbindName}},
+        {"bind a column that was not bound", {id}, {name}},
+        {"unbind every column, then bind one", {id, name}, {name}, true, false},
+    };
+    auto bind = [&small](const BindingRecord& record) {
+        return ReturnCode(small.Send(VxOdbcCallCode::BindCol, SessionStatement, record.number, record.cType, record));
+    };
+    for (const BindingChangeCase& change : cases) {
+        small.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE});
+        small.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_UNBIND});
+        ASSERT_EQ(ReturnCode(small.Send(VxOdbcCallCode::ExecDirectA, SessionStatement,
+                                        Text("SELECT id, name FROM vxl_row_array_test ORDER BY id"),
+                                        std::uint32_t{0})),
+                  SQL_SUCCESS);
+        for (const BindingRecord& record : change.before) {
+            ASSERT_EQ(bind(record), SQL_SUCCESS) << change.name;
+        }
+        const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+        ASSERT_EQ(first.type, 0) << change.name;
+        BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
+        int firstBatchRows = 0;
+        for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0; ++firstBatchRows) {
+            ReadRow(batch, true, result);
+        }
+        ASSERT_LT(firstBatchRows, ArrayRows - 1) << change.name;
+        if (change.unbindAll) {
+            small.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_UNBIND});
+        }
+        for (const BindingRecord& record : change.after) {
+            ASSERT_EQ(bind(record), SQL_SUCCESS) << change.name;
+        }
+        // What each later row carries under the bindings now in force.
+        const bool idBound = !change.unbindAll;
+        const bool nameBound = change.after.front().number == 2 ? change.after.front().bufferLength > 0
+                                                                : change.before.size() > 1;
+        std::vector<std::string> expected;
+        for (int row = firstBatchRows + 1; row <= rowsCase.rows; ++row) {
+            std::string line = "0";
+            if (idBound) {
+                const std::string text = std::to_string(row);
+                line += " 1:" + (change.integerFirstAfter ? text : text + "/" + std::to_string(text.size()));
+            }
+            if (nameBound) {
+                const std::string text = "n" + std::to_string(row % 100);
+                line += " 2:" + text + "/" + std::to_string(text.size());
+            }
+            expected.push_back(line);
+        }
+        expected.push_back("100");
+        std::vector<std::string> later = FetchAll(small, change.integerFirstAfter);
+        std::erase(later, "|");
+        EXPECT_EQ(later, expected) << change.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerRowArrayTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
 

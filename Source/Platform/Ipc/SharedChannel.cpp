@@ -13,6 +13,36 @@
 #include <cstring>
 
 namespace Platform::Ipc {
+namespace {
+
+// Older C libraries lack the names; kernels before 5.14 refuse the advice.
+#ifndef MADV_POPULATE_READ
+constexpr int MADV_POPULATE_READ = 22;
+#endif
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+
+void PreparePages(const void* first, std::uint64_t count, int advice) noexcept {
+    if (count == 0 || count > SIZE_MAX) {
+        return;
+    }
+    // Whole pages around the range: the first and last belong to the same mapping.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(first) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(first) + static_cast<std::uintptr_t>(count);
+    static_cast<void>(::madvise(reinterpret_cast<void*>(start), end - start, advice));
+}
+
+}  // namespace
+
+void PreparePagesForWriting(void* first, std::uint64_t count) noexcept {
+    PreparePages(first, count, MADV_POPULATE_WRITE);
+}
+
+void PreparePagesForReading(const void* first, std::uint64_t count) noexcept {
+    PreparePages(first, count, MADV_POPULATE_READ);
+}
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 

@@ -77,6 +77,9 @@ public:
     void ReadBytes(void* destination, std::uint64_t count);
     std::pair<const std::uint8_t*, const std::uint8_t*> ReadSpan(std::uint64_t count);
     std::vector<std::uint8_t> ReadRemaining();
+    // Makes the pages of the next count bytes (at most the remaining ones) present
+    // for writing at once; never fails (see Platform::Ipc::PreparePagesForWriting).
+    void PrepareToWrite(std::uint64_t count) noexcept;
     // Ends the view count bytes after the cursor; a count above the remaining
     // bytes fails its own precondition.
     void Limit(std::uint64_t count);

@@ -23,14 +23,19 @@ using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
 // life; so is a result whose text or binary values may not fit their buffers
 // (drivers differ in flagging a cut row inside a rowset), and, after a rowset with
 // warnings or errors, the rest of that result, so that later warnings' diagnostics
-// stay those of their own rows. While the arrays are
-// bound, the statement's one-row buffers are not the driver's: Release gives them
-// back before any call that binds, ends the result or replaces it.
+// stay those of their own rows. A rowset holds no more rows than the rest of the
+// caller's batch can carry, so that rows fetched ahead do not outlive their batch:
+// a binding made between batches reaches every later row, as with one row at a
+// time (only the rows after a warned or failed row of a rowset still wait, and a
+// binding change drops the changed column from them). While the arrays are bound,
+// the statement's one-row buffers are not the driver's: Release gives them back
+// before any call that binds, ends the result or replaces it.
 class ServerRowArray {
 public:
-    // Rows of at most this many bytes of buffers are fetched together, and at most
-    // MostRows of them; rows larger than half of it are fetched one at a time.
-    static constexpr std::size_t MostBytes = std::size_t{4} << 20;
+    // Rows of at most this many bytes of buffers are fetched together (more only
+    // cost page faults and cache misses), and at most MostRows of them; rows larger
+    // than half of it are fetched one at a time.
+    static constexpr std::size_t MostBytes = std::size_t{1} << 20;
     static constexpr std::size_t MostRows = 256;
 
     ServerRowArray() = default;
@@ -45,10 +50,14 @@ public:
     // The waiting row has been handed out.
     void Advance() { ++next_; }
 
-    // Fetches the next rowset when row arrays can be used for these columns (binding
-    // them at the first fetch of a result); false when the caller is to fetch one
-    // row into the one-row buffers itself. Throws what Release throws.
-    bool FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns);
+    // True while the driver fills the arrays: the result's rows come in rowsets.
+    bool Fetching() const { return bound_; }
+    // Fetches the next rowset of at most rowsThatFit rows when row arrays can be used
+    // for these columns (binding them at the first fetch of a result); false when the
+    // caller is to fetch one row into the one-row buffers itself. Throws what Release
+    // throws.
+    bool FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns,
+                     std::size_t rowsThatFit);
 
     // Hands the driver the one-row buffers of columns again, unless the arrays are
     // not bound; rows waiting stay to be handed out. Throws std::runtime_error when
@@ -80,6 +89,7 @@ private:
     std::vector<ColumnArray> arrays_;
     std::vector<SQLUSMALLINT> statuses_;
     SQLULEN fetched_ = 0;
+    SQLULEN arraySize_ = 1;  // the driver's SQL_ATTR_ROW_ARRAY_SIZE
     bool bound_ = false;
     bool refused_ = false;        // by the driver, for good
     bool oneRowResult_ = false;   // for the rest of this result

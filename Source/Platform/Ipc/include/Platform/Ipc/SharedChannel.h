@@ -34,6 +34,13 @@ private:
     int fd_ = -1;
 };
 
+// Makes the pages under [first, first + count) present now, in one call, instead
+// of one page fault each at first touch (costly where faults are, as in virtual
+// machines). Best effort and never fails: a kernel without the advice leaves the
+// pages to fault as before.
+void PreparePagesForWriting(void* first, std::uint64_t count) noexcept;
+void PreparePagesForReading(const void* first, std::uint64_t count) noexcept;
+
 // A shared view of a memory file; unmapped on destruction.
 class MappedView {
 public:
