@@ -39,11 +39,10 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
     }
 
     CString statement;
-    bool storedDdl = false;
     if (!ignoreStoredDdl && !ReadStoredTableDdl(object, statement)) {
         return false;
     }
-    storedDdl = !statement.IsEmpty();
+    const bool storedDdl = !statement.IsEmpty();
     if (statement.IsEmpty() && execute) {
         OperationType language('0');
         if (!GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), statement, language) &&
