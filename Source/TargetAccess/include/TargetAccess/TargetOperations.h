@@ -331,6 +331,25 @@ public:
     bool CanRenameIndex(int dbType, bool primaryIndex, CString& notice);
     // ---- end of indexes -------------------------------------------------------------
 
+    // ---- Table creation -------------------------------------------------------------
+    // Creates the object's table from, in this order, its stored DDL (unless
+    // ignoreStoredDdl), the template linked to it (only with execute), the QRA service
+    // (Hive), the tabular tool (Tabular) or generated text; without execute only the
+    // statements are logged. Sets object.existsInTarget to 1 on success. False when
+    // the table exists ("<type> <name> already exists."), the existence test fails
+    // (unless force), a repository read, the template, the service or the tool fails,
+    // or a statement fails (lastError tells, the view has been told); a table created
+    // before a failed follow-up statement stays.
+    bool CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens, bool force,
+                     int storageOption, bool columnComments);
+    // The linked template's text (unless columnsOnly), the QRA service's statements
+    // joined by the log separator (Hive) or the generated statement ending in the
+    // repository's block separator. False with lastError set when the template, the
+    // service or the column read fails.
+    bool BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage, CString& text,
+                              bool tokens, bool columnsOnly, bool columnComments);
+    // ---- end of table creation ------------------------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -466,6 +485,15 @@ private:
     void WriteIndexAuditRow(const CString& message);
     bool DropListedIndexes(structVxlObject& object, bool preDropOnly, bool execute, int& dropped, int& failed);
     // ---- end of indexes -------------------------------------------------------------
+
+    // ---- Table creation -------------------------------------------------------------
+    bool ReadStoredTableDdl(const structVxlObject& object, CString& statement);
+    bool GenerateCreateTable(const structVxlObject& object, structVxlStorage& storage, CString& statement,
+                             bool execute, bool tokens, int storageOption, bool columnComments);
+    bool RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage, bool execute,
+                                 bool tokens);
+    bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
+    // ---- end of table creation ------------------------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

@@ -1,0 +1,189 @@
+// Creating an object's table: from stored DDL, a linked template, the QRA service, the tabular tool or generated text.
+#include "TargetAccess/TargetOperations.h"
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/CreateTableText.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/ScriptKinds.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kQraCreateAction = 2;
+
+std::uint32_t CreateTableTemplateUsage() {
+    return MakeTemplateUsage(L'3', TemplateUsage::KindProcedureOrScript).Packed();
+}
+
+}  // namespace
+
+bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens,
+                                   bool force, int storageOption, bool columnComments) {
+    ClearDiagnostics();
+    const int dbType = object.effectiveDbType;
+    if (execute) {
+        if (!CheckTableExists(object) && !force) {
+            return false;
+        }
+        if (object.existsInTarget == 1) {
+            lastError.Format("%s %s already exists.", object.typeName.GetString(), object.qualifiedName.GetString());
+            return false;
+        }
+    }
+    if (dbType == DbTabular) {
+        if (execute && !RunTabularTool(object, "--create-or-recreate-table", true)) {
+            return false;
+        }
+        return !execute || FinishCreateTable(object, CString(), false);
+    }
+
+    CString statement;
+    if (!ignoreStoredDdl && !ReadStoredTableDdl(object, statement)) {
+        return false;
+    }
+    const bool storedDdl = !statement.IsEmpty();
+    if (statement.IsEmpty() && execute) {
+        OperationType language('0');
+        if (!GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), statement, language) &&
+            !lastError.IsEmpty()) {
+            return false;
+        }
+    }
+    if (dbType == DbHive && execute && (storedDdl || statement.IsEmpty())) {
+        return RunQraJobAndLog(object.connectKey, object.objKey, kQraCreateAction) &&
+               FinishCreateTable(object, statement, true);
+    }
+    structVxlStorage storage;
+    const bool generated = statement.IsEmpty();
+    if (generated && !GenerateCreateTable(object, storage, statement, execute, tokens, storageOption, columnComments)) {
+        return false;
+    }
+    if (execute || !force) {
+        repositoryAccess->StringSubstitutions(object, statement, false);
+    }
+    statementLog += statement + statementSeparator;
+    if (execute) {
+        structVxlTaskContext context = view->GetTaskContext(object);
+        view->SetCaption(statement);
+        if (!ExecuteSqlBlockForObject(object, statement, &context, false)) {
+            CString nativeText;
+            nativeText.Format("%d", static_cast<int>(lastNativeError));
+            const structVxlTaskContext& run = repositoryAccess->taskContext;
+            view->WriteAuditRow("E", run.jobName, run.taskName, run.sequence, context.resultMessage, nativeText,
+                                lastErrorMessage, run.taskKey, run.jobKey, "");
+            return false;
+        }
+    }
+    if (generated && !RunCreateTableFollowUps(object, storage, execute, tokens)) {
+        return false;
+    }
+    return !execute || FinishCreateTable(object, statement, true);
+}
+
+bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage,
+                                            CString& text, bool tokens, bool columnsOnly, bool columnComments) {
+    text.Empty();
+    if (!columnsOnly) {
+        OperationType language('0');
+        if (GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), text, language)) {
+            return true;
+        }
+        if (!lastError.IsEmpty()) {
+            return false;
+        }
+    }
+    if (object.effectiveDbType == DbHive) {
+        std::vector<CString> statements;
+        if (!GetQraCreateDdlAndLog(object, object.objKey, tokens, columnsOnly, statements)) {
+            return false;
+        }
+        for (const CString& statement : statements) {
+            text += text.IsEmpty() ? statement : statementSeparator + statement;
+        }
+        return true;
+    }
+    auto columns = MakeColumnList();
+    columns->objKey = object.objKey;
+    columns->objType = object.objType;
+    columns->dbType = object.effectiveDbType;
+    structVxlObject reader = object;
+    if (!repositoryAccess->GetColumnInfo(reader, *columns)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    CreateTableShape shape;
+    shape.tokens = tokens;
+    shape.columnsOnly = columnsOnly;
+    shape.columnComments = columnComments;
+    shape.maxLineLength = maxLineLength;
+    shape.columnsPerLine = columnsPerLine;
+    shape.blockSeparator = repositoryAccess->GetStatementSeparator();
+    text = CreateTableText(object, storage, *columns, shape);
+    return true;
+}
+
+// The object's stored DDL text (trimmed), or empty when none is stored; false
+// when it cannot be read, so a table is never made from another text instead.
+bool TargetOperations::ReadStoredTableDdl(const structVxlObject& object, CString& statement) {
+    int found = 0;
+    if (!repositoryAccess->GetTableAttribute(object.objKey, CVxlMetaCom::RequestTargetText, statement, found)) {
+        lastError = repositoryAccess->lastError;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    statement.Trim();
+    if (found == 0) {
+        statement.Empty();
+    }
+    return true;
+}
+
+bool TargetOperations::GenerateCreateTable(const structVxlObject& object, structVxlStorage& storage,
+                                           CString& statement, bool execute, bool tokens, int storageOption,
+                                           bool columnComments) {
+    storage.dbType = object.effectiveDbType;
+    storage.objKey = object.objKey;
+    storage.objType = object.objType;
+    if (!repositoryAccess->GetTableStorageProperties(storage, storageOption != 0)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    if (object.effectiveDbType == DbSqlServer && !storage.partFunction.IsEmpty() && !storage.partScheme.IsEmpty() &&
+        !CreateSqlServerPartitions(object, storage, execute)) {
+        return false;
+    }
+    return BuildCreateTableText(object, storage, statement, tokens, false, columnComments);
+}
+
+bool TargetOperations::RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,
+                                               bool execute, bool tokens) {
+    bool noLogging = false;
+    if (object.effectiveDbType == DbOracle && IsObjectType(object.objType, ObjectType::LoadTable)) {
+        CString postFix = storage.postFix;
+        postFix.MakeLower();
+        if (postFix.Find("logging") < 0) {
+            const std::optional<std::int32_t> choice = view->GetNoLoggingChoice();
+            noLogging = choice.has_value() && *choice == 1;
+        }
+    }
+    for (const CreateTableFollowUp& followUp : CreateTableFollowUps(object, storage, tokens, noLogging)) {
+        statementLog += followUp.statement + statementSeparator;
+        if (execute && !RunLoggedStatements(object, {followUp.statement}, followUp.message)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption) {
+    if (showCaption) {
+        view->SetCaption(statement);
+    }
+    object.existsInTarget = 1;
+    // The table stands; timestamps that cannot be written do not undo it.
+    repositoryAccess->UpdateMetaTimestamps(object);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

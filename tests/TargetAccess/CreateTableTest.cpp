@@ -1,0 +1,249 @@
+// Table creation on both test databases from generated text, stored DDL and linked templates; on Hive through
+// the stand-in QRA service and on Tabular targets through the stand-in tabular-model tool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "../OdbcClientLib/RealDriversFixture.h"
+#include "QraRepositoryRows.h"
+#include "RecordingView.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "ScopedVariable.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::DriverAndArchitecture;
+using VxlTest::TestDataSource;
+
+constexpr int kConnection = 7510;
+constexpr int kObjectKey = 7511;
+constexpr int kTarget = 7512;
+constexpr int kTemplate = 7513;
+constexpr int kFactTable = 5;
+constexpr std::uint32_t kCreateDdl = 0x10033;
+
+class CreateTableTest : public ::testing::TestWithParam<DriverAndArchitecture> {
+protected:
+    void SetUp() override {
+        const TestDataSource& source = std::get<0>(GetParam());
+        VxlTest::UseTestRepository(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source);
+        Cleanup();
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7511, 'vxl_t75', 5)");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                    "fc_nulls_flag, fc_default_value) VALUES "
+                    "(7511, 7511, 1, 'id', 'integer', 'N', NULL), "
+                    "(7512, 7511, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
+                    "(7513, 7511, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
+                    "(7514, 7511, 4, 'note', 'varchar(200)', 'Y', NULL)");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 7500 AND 7599");
+        VxlTest::RemoveQraRows(*db, kConnection);
+        db->Execute("DROP TABLE IF EXISTS vxl_t75");
+    }
+
+    static structVxlObject Table(int dbType) {
+        structVxlObject object;
+        object.objKey = kObjectKey;
+        object.objType = kFactTable;
+        object.connectKey = kConnection;
+        object.effectiveDbType = dbType;
+        object.dbType = dbType;
+        object.typeName = "Fact Table";
+        object.name = "vxl_t75";
+        object.qualifiedName = "vxl_t75";
+        object.sqlName = "vxl_t75";
+        return object;
+    }
+
+    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
+    std::string Scalar(const std::string& sql) { return db->Scalar(sql).value_or("NULL"); }
+    void StoreDdl(const char* ddl) {
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestTargetText, ddl))
+            << linked->meta->lastError.str();
+    }
+    void LinkTemplate(const std::string& name) {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7513, 'T7513', 4)");
+        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (7513, '" + name + "', '6')");
+        ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kObjectKey, kFactTable,
+                                                               Orlevant::TemplateUsage::FromPacked(kCreateDdl),
+                                                               kTemplate))
+            << linked->meta->lastError.str();
+    }
+
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+constexpr const char* kGenerated = "CREATE TABLE vxl_t75 (\n  id integer NOT NULL, label varchar(20) DEFAULT 'none', "
+                                   "amount decimal(10,2) \n, note varchar(200)) \n<EOS>";
+
+TEST_P(CreateTableTest, WithoutExecuteOnlyTheStatementIsLogged) {
+    structVxlObject table = Table(DbOther);
+    ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, CString(kGenerated) + "{VX_EOS}");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vx_obj_object WHERE oo_obj_key = 7511"), "1");
+    structVxlObject probe = Table(DbOther);
+    ASSERT_TRUE(operations->CheckTableExists(probe));
+    EXPECT_EQ(probe.existsInTarget, 0);  // the target was not touched
+}
+
+TEST_P(CreateTableTest, GeneratedTablesAreCreatedOnceOnOtherAndCustomTypes) {
+    for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
+        SCOPED_TRACE(dbType);
+        structVxlObject table = Table(dbType);
+        ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false))
+            << operations->lastError.str();
+        EXPECT_EQ(table.existsInTarget, 1);
+        EXPECT_EQ(view.CallsOf("SetCaption").back(), kGenerated);
+        // The columns are those of the repository, with their default and NOT NULL.
+        db->Execute("INSERT INTO vxl_t75 (id) VALUES (1)");
+        EXPECT_EQ(Scalar("SELECT label FROM vxl_t75"), "none");
+        EXPECT_THROW(db->Execute("INSERT INTO vxl_t75 (label) VALUES ('x')"), std::runtime_error);
+
+        // An existing table is never replaced.
+        structVxlObject again = Table(dbType);
+        EXPECT_FALSE(operations->CreateTable(again, true, false, false, false, 0, false));
+        EXPECT_EQ(operations->lastError, "Fact Table vxl_t75 already exists.");
+        db->Execute("DROP TABLE vxl_t75");
+    }
+}
+
+TEST_P(CreateTableTest, StoredDdlIsPreferredUnlessIgnored) {
+    StoreDdl("  CREATE TABLE vxl_t75 (stored_col integer)  ");
+    structVxlObject table = Table(DbOther);
+    ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(Scalar("SELECT COUNT(stored_col) FROM vxl_t75"), "0");
+    db->Execute("DROP TABLE vxl_t75");
+
+    operations->statementLog.Empty();
+    table = Table(DbOther);
+    ASSERT_TRUE(operations->CreateTable(table, false, true, false, false, 0, false));
+    EXPECT_EQ(operations->statementLog, CString(kGenerated) + "{VX_EOS}");
+}
+
+TEST_P(CreateTableTest, AFailingStatementIsReportedWithItsAuditRow) {
+    StoreDdl("CREATE TABLE vxl_t75 (");
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
+    EXPECT_EQ(table.existsInTarget, 0);
+    EXPECT_EQ(operations->lastError.Find("Attempt to execute SQL statement has failed!\n"), 0)
+        << operations->lastError.str();
+    const auto rows = view.CallsOf("WriteAuditRow");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().substr(0, 2), "E|") << rows.back();
+}
+
+TEST_P(CreateTableTest, ALinkedTemplateGivesTheStatement) {
+    LinkTemplate("T7513");
+    CString text;
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbOther), {}, text, false, false, false));
+    EXPECT_EQ(text.Left(6), "T7513:") << text.str();
+    // Only the column lines never come from a template.
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbOther), {}, text, false, true, false));
+    EXPECT_EQ(text.Left(6), "  id i") << text.str();
+
+    // With execute the template's text is what runs (the stand-in's text is no SQL).
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
+    const auto captions = view.CallsOf("SetCaption");
+    EXPECT_NE(std::find_if(captions.begin(), captions.end(),
+                           [](const std::string& caption) { return caption.rfind("T7513:", 0) == 0; }),
+              captions.end());
+
+    // An engine failure stops creation with its text.
+    db->Execute("UPDATE vx_tem_header SET th_name = 'missing' WHERE th_obj_key = 7513");
+    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
+    EXPECT_NE(operations->lastError.Find("template missing not found"), -1) << operations->lastError.str();
+}
+
+TEST_P(CreateTableTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite has no tablespaces";
+    }
+    structVxlObject table = Table(DbParAccel);
+    table.tablespace = "pg_default";
+    ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_NE(view.CallsOf("SetCaption").back().find(") \nTABLESPACE pg_default \n<EOS>"), std::string::npos);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t75"), "0");
+}
+
+TEST_P(CreateTableTest, HiveTablesAreCreatedByTheQraService) {
+    Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    VxlTest::StoreQraSecret(*db);
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    Orlevant::Testing::ScriptedReply createDdl;
+    createDdl.body = R"json(["CREATE TABLE h.vxl_t75 (id int)", "ALTER TABLE h.vxl_t75 SET TBLPROPERTIES ()"])json";
+    service.ScriptDdl(kObjectKey, "CREATE", createDdl);
+
+    structVxlObject table = Table(DbHive);
+    table.existsInTarget = 0;
+    ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog,
+              "CREATE TABLE h.vxl_t75 (id int){VX_EOS}ALTER TABLE h.vxl_t75 SET TBLPROPERTIES (){VX_EOS}");
+
+    // With execute even a stored DDL text goes to the service's create job.
+    StoreDdl("CREATE TABLE never_run (a int)");
+    service.ScriptTask(kObjectKey, {{"C", {{"I", "created"}}}});
+    operations->statementLog.Empty();
+    ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(table.existsInTarget, 1);
+    EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [I] created{VX_EOS}");
+    EXPECT_NE(service.Requests().back().body.find("\"actionType\":2"), std::string::npos);
+}
+
+TEST_P(CreateTableTest, TabularTablesAreCreatedByTheTool) {
+    const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7512, 7510, 'model')");
+    const auto tabular = [](const char* name) {
+        structVxlObject object = Table(DbTabular);
+        object.name = name;
+        object.targetKey = kTarget;
+        object.existsInTarget = 0;
+        return object;
+    };
+    structVxlObject logged = tabular("ok_table");
+    ASSERT_TRUE(operations->CreateTable(logged, false, false, false, false, 0, false));
+    EXPECT_TRUE(operations->statementLog.IsEmpty());  // nothing is logged without execute
+
+    structVxlObject created = tabular("ok_table");
+    ASSERT_TRUE(operations->CreateTable(created, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(created.existsInTarget, 1);
+    EXPECT_NE(operations->statementLog.Find("--create-or-recreate-table ok_table"), -1)
+        << operations->statementLog.str();
+
+    structVxlObject failing = tabular("fail_table");
+    EXPECT_FALSE(operations->CreateTable(failing, true, false, false, false, 0, false));
+    EXPECT_EQ(failing.existsInTarget, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, CreateTableTest,
+                         ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()), VxlTest::BothArchitectures),
+                         VxlTest::DriverAndArchitectureName);
+
+}  // namespace

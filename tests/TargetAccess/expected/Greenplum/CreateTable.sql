@@ -1,0 +1,15 @@
+CREATE TABLE dw.sales (
+  store_key integer NOT NULL, product_key integer NOT NULL 
+, sale_date date NOT NULL, quantity integer DEFAULT 0 
+, amount decimal(18,2) DEFAULT 0.00, currency_code char(3) CHARACTER SET LATIN  
+, a_rather_long_column_name_for_the_sales_note varchar(2000)) 
+ WITH (APPENDONLY = TRUE
+ ,ORIENTATION = column
+ ,COMPRESSTYPE = zlib
+ ,COMPRESSLEVEL = 5
+ ,FILLFACTOR = 20 ) 
+TABLESPACE ts_facts 
+ DISTRIBUTED BY (store_key,product_key) 
+PARTITION BY RANGE (sale_date) 
+<EOS>{VX_EOS}
+ALTER TABLE dw.sales OWNER TO etl_owner;{VX_EOS}

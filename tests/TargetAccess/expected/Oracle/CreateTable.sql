@@ -1,0 +1,11 @@
+CREATE TABLE dw.sales (
+  store_key integer NOT NULL, product_key integer NOT NULL 
+, sale_date date NOT NULL, quantity integer DEFAULT 0 
+, amount decimal(18,2) DEFAULT 0.00, currency_code char(3) CHARACTER SET LATIN  
+, a_rather_long_column_name_for_the_sales_note varchar(2000)) 
+ PCTFREE 20 
+TABLESPACE ts_facts 
+STORAGE ( INITIAL 64K  NEXT 128K  MINEXTENTS 1  MAXEXTENTS 99  PCTINCREASE 10  BUFFER_POOL Keep ) 
+PARTITION BY RANGE (sale_date) 
+<EOS>{VX_EOS}
+ALTER TABLE dw.sales NOLOGGING{VX_EOS}

@@ -1,0 +1,15 @@
+CREATE TABLE $OBJECT$ (
+  store_key integer NOT NULL -- load_sales.store_key 
+, product_key integer NOT NULL -- load_sales.product_key 
+, sale_date date NOT NULL -- load_sales.sale_date 
+, quantity integer DEFAULT 0 -- load_sales.quantity 
+, amount decimal(18,2) DEFAULT 0.00 -- load_sales.amount 
+, currency_code char(3) CHARACTER SET LATIN  -- load_sales.currency_code 
+, a_rather_long_column_name_for_the_sales_note varchar(2000) -- load_sales.note 
+) 
+ PCTFREE 20 
+TABLESPACE $TABLESPACE$ 
+STORAGE ( INITIAL 64K  NEXT 128K  MINEXTENTS 1  MAXEXTENTS 99  PCTINCREASE 10  BUFFER_POOL Keep ) 
+PARTITION BY RANGE (sale_date) 
+<EOS>{VX_EOS}
+ALTER TABLE $OBJECT$ NOLOGGING{VX_EOS}
