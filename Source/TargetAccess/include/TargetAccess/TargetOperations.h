@@ -350,6 +350,27 @@ public:
                               bool tokens, bool columnsOnly, bool columnComments);
     // ---- end of table creation ------------------------------------------------------
 
+    // ---- Storage and distribution read-back -----------------------------------------
+    // Writes what the target's catalogs say of the table's storage over the given
+    // record (fields it does not read keep their values) and the object's first
+    // tablespace; loaded is set only when the read-back succeeded. True at once for
+    // views; false when no connection can be had or a catalog query fails (reported
+    // with caption, text and "E" audit row).
+    bool GetTargetTableStorage(structVxlObject& object, structVxlStorage& storage);
+    // Takes the first statement off the statement log (the whole log when it holds no
+    // separator, leaving the log as it is); more tells whether another follows. True
+    // when the log is empty afterwards. Never fails.
+    bool GetNextLogStatement(bool& more, CString& statement);
+    // The data type widened for a UTF8 or UTF16 character set (and by 3 with length
+    // adjustment), CHAR made VARCHAR on request, DATE given as ANSIDATE; a length it
+    // cannot read leaves the type as it is. Never fails.
+    CString AdjustDataTypeForCharacterSet(CString dataType, bool lengthAdjustment, CString characterSet,
+                                          bool makeVarying);
+    // The driver's data-source keywords as quoted upper-case texts for an IN list;
+    // false, reporting nothing, when no connection can be had or the driver gives none.
+    bool GetTargetKeywordList(int connectKey, CString& keywordList);
+    // ---- end of storage and distribution read-back ----------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";

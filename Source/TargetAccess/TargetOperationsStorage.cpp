@@ -1,0 +1,170 @@
+// Storage read-back: how a table is stored on its target, read from the catalogs into storage records.
+#include <vector>
+
+#include "StorageCatalogReader.h"
+#include "StorageReadBack.h"
+#include "TargetAccess/StorageTexts.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/ObjectTypes.h"
+#include "_COMMON/SqlLiterals.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// Buffer sizes of the catalog columns, terminator included.
+constexpr SQLLEN kTablespaceBufferSize = 65;
+constexpr SQLLEN kOptionLetterBufferSize = 2;
+constexpr SQLLEN kIndexBuildLogBufferSize = 5;
+constexpr SQLLEN kTableDefinitionBufferSize = 4002;
+// The partition reader looks at this many function and scheme names.
+constexpr int kPartitionNameSlots = 5;
+
+constexpr const char* kDbStorageExecuteFailed = "Attempt to Get DB Storage Info has failed for %s %s.\n";
+constexpr const char* kDbStorageFetchFailed = "Attempt to fetch DB Storage Info has failed for %s %s has failed.\n";
+
+bool IsPartitionedOnSqlServer(TargetOperations& operations, const structVxlObject& object) {
+    CStringArray functionNames;
+    CStringArray schemeNames;
+    functionNames.SetSize(kPartitionNameSlots);
+    schemeNames.SetSize(kPartitionNameSlots);
+    return operations.GetSqlServerPartitionSchemes(object, functionNames, schemeNames);
+}
+
+bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& object) {
+    if (IsPartitionedOnSqlServer(operations, object)) {
+        return true;
+    }
+    CString sql;
+    sql.Format("SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END "
+               "FROM dbo.sysfilegroups s, dbo.sysindexes i "
+               "WHERE i.groupid = s.groupid "
+               "AND i.id = object_id(N'%s') "
+               "AND i.indid in (0, 1, 255)",
+               SqlQuotesDoubled(object.qualifiedName).GetString());
+    StorageCatalogReader reader(operations, object);
+    if (!reader.Connect() ||
+        !reader.Execute(sql + object.terminator, "Attempt to Get DB Storage Info has failed for %s %s has failed.\n")) {
+        return false;
+    }
+    char filegroup[kTablespaceBufferSize] = {};
+    SQLLEN indicator = 0;
+    reader.BindText(1, filegroup, sizeof filegroup, &indicator);
+    if (reader.FetchRequired("Attempt to fetch DB Storage Info has failed for %s %s.\n") != Fetched::Row) {
+        return false;
+    }
+    object.tablespace = FetchedText(filegroup, indicator);
+    return true;
+}
+
+CString Db2OrOracleStorageQuery(const structVxlObject& object) {
+    const char* columns = object.effectiveDbType == DbDb2
+                              ? "SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, "
+                                "logindexbuild FROM syscat.tables WHERE tabschema = UPPER('%s') "
+                                "AND   tabname = UPPER('%s') "
+                              : "SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), "
+                                "NVL(min_extents,0), NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),"
+                                "'','','',''FROM all_tables WHERE owner = UPPER('%s') "
+                                "AND   table_name = UPPER('%s') ";
+    CString sql;
+    sql.Format(columns, SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
+    return sql + object.terminator;
+}
+
+// One text column of the storage row with its buffer.
+struct TextColumn {
+    explicit TextColumn(SQLLEN bufferSize) : buffer(static_cast<std::size_t>(bufferSize)) {}
+    std::vector<char> buffer;
+    SQLLEN indicator = 0;
+    CString Text() const { return FetchedText(buffer.data(), indicator); }
+};
+
+bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
+    StorageCatalogReader reader(operations, object);
+    if (!reader.Connect() || !reader.Execute(Db2OrOracleStorageQuery(object), kDbStorageExecuteFailed)) {
+        return false;
+    }
+    TextColumn tablespace(kTablespaceBufferSize);
+    reader.BindText(1, tablespace.buffer.data(), kTablespaceBufferSize, &tablespace.indicator);
+    int* const numbers[] = {&storage.initialKb, &storage.nextKb,      &storage.minExtents,
+                            &storage.maxExtents, &storage.pctIncrease, &storage.pctFree};
+    SQLINTEGER values[6] = {};
+    SQLLEN valueIndicators[6] = {};
+    for (SQLUSMALLINT i = 0; i < 6; ++i) {
+        reader.BindInteger(static_cast<SQLUSMALLINT>(i + 2), &values[i], &valueIndicators[i]);
+    }
+    TextColumn letters[] = {TextColumn(kOptionLetterBufferSize), TextColumn(kOptionLetterBufferSize),
+                            TextColumn(kOptionLetterBufferSize), TextColumn(kIndexBuildLogBufferSize)};
+    for (SQLUSMALLINT i = 0; i < 4; ++i) {
+        reader.BindText(static_cast<SQLUSMALLINT>(i + 8), letters[i].buffer.data(),
+                        static_cast<SQLLEN>(letters[i].buffer.size()), &letters[i].indicator);
+    }
+    if (reader.FetchRequired(kDbStorageFetchFailed) != Fetched::Row) {
+        return false;
+    }
+    object.tablespace = tablespace.Text();
+    for (int i = 0; i < 6; ++i) {
+        *numbers[i] = valueIndicators[i] == SQL_NULL_DATA ? 0 : values[i];
+    }
+    storage.options.text = RewriteDb2StorageOptions(
+        storage.options.text, {letters[0].Text(), letters[1].Text(), letters[2].Text(), letters[3].Text()});
+    return true;
+}
+
+bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject& object, structVxlStorage& storage) {
+    CString sql;
+    sql.Format("SHOW TABLE %s", object.qualifiedName.GetString());
+    StorageCatalogReader reader(operations, object);
+    if (!reader.Connect() || !reader.Execute(sql + object.terminator, "Attempt to Show Table has failed for %s %s.\n")) {
+        return false;
+    }
+    TextColumn definition(kTableDefinitionBufferSize);
+    reader.BindText(1, definition.buffer.data(), kTableDefinitionBufferSize, &definition.indicator);
+    if (reader.FetchRequired("Attempt to fetch Show Table has failed for %s %s.\n") != Fetched::Row) {
+        return false;
+    }
+    ApplyTeradataTableDefinition(definition.Text(), storage);
+    return true;
+}
+
+bool ReadStorageOfType(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
+    switch (object.effectiveDbType) {
+        case DbPdw:
+            return ReadPdwDistribution(operations, object, storage);
+        case DbGreenplum:
+        case DbParAccel:
+            return ReadPostgresFamilyStorage(operations, object, storage);
+        case DbSqlServer:
+            return ReadSqlServerFilegroup(operations, object);
+        case DbDb2:
+        case DbOracle:
+            return ReadDb2OrOracleStorage(operations, object, storage);
+        case DbTeradata:
+            return ReadTeradataDefinition(operations, object, storage);
+        case DbNetezza:
+            return ReadNetezzaDistribution(operations, object, storage);
+        default:
+            // Hive keeps its partitioned flag until the table's columns are read
+            // back with it; the other types keep nothing to read.
+            return true;
+    }
+}
+
+}  // namespace
+
+bool TargetOperations::GetTargetTableStorage(structVxlObject& object, structVxlStorage& storage) {
+    if (IsObjectType(object.objType, Orlevant::ObjectType::View) ||
+        IsObjectType(object.objType, Orlevant::ObjectType::DimensionView)) {
+        return true;
+    }
+    lastRetCode = 0;
+    ClearDiagnostics();
+    storage.loaded = false;
+    if (!ReadStorageOfType(*this, object, storage)) {
+        return false;
+    }
+    storage.loaded = true;
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

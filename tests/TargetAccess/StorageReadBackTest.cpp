@@ -1,0 +1,333 @@
+// Storage read-back from the catalogs of target types we cannot run, against a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+ScriptedAnswer Answer(std::vector<std::string> columns, Rows rows) {
+    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+}
+
+// The golden file's lines, one catalog query each.
+std::vector<std::string> GoldenQueries(const std::string& path) {
+    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/" + path);
+    EXPECT_TRUE(file.good()) << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The data warehouse itself (connection key 0) is the scripted target; the names
+// carry quotes so that every literal shows its doubling.
+class StorageReadBackTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    void Use(int dbType, const char* terminator = ";") {
+        object.effectiveDbType = dbType;
+        object.terminator = terminator;
+    }
+
+    // Catalog queries without a rule of their own answer an empty result set, as a
+    // catalog does; rules added before these win.
+    void OtherQueriesGiveNoRows() {
+        for (const char* part : {"spcname", "UNNEST(attrnums)", "pg_attribute", "_V_TABLE_DIST_MAP",
+                                 "_v_table_organize_column", "sysfilegroups", "sys.partition_schemes"}) {
+            scripted->AnswerSqlContaining(part, Answer({"x"}, {}));
+        }
+    }
+
+    // Every text sent to the target but the pool's own.
+    std::vector<std::string> Queries() const {
+        std::vector<std::string> queries;
+        for (const std::string& sql : scripted->RecordedSql()) {
+            if (sql.rfind("SELECT 1", 0) != 0) {
+                queries.push_back(sql);
+            }
+        }
+        return queries;
+    }
+
+    structVxlObject object = [] {
+        structVxlObject table;
+        table.objType = 5;
+        table.typeName = "Fact Table";
+        table.name = "o'sales";
+        table.schema = "dw'o";
+        table.qualifiedName = "dw'o.o'sales";
+        table.tablespace = "metadata_ts";
+        return table;
+    }();
+    structVxlStorage storage;
+};
+
+}  // namespace
+
+TEST_F(StorageReadBackTest, ViewsAreNotRead) {
+    for (const int type : {18, 12}) {
+        object.objType = type;
+        Use(DbOracle, "");
+        storage.loaded = true;
+        EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+        EXPECT_TRUE(storage.loaded);
+    }
+    EXPECT_TRUE(Queries().empty());
+}
+
+TEST_F(StorageReadBackTest, TypesWithoutCatalogQueriesAreLoadedAsTheyAre) {
+    for (const int type : {static_cast<int>(DbHive), static_cast<int>(DbTabular), static_cast<int>(DbCustom)}) {
+        storage.loaded = false;
+        storage.options.isPartitioned = 1;
+        Use(type);
+        EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+        EXPECT_TRUE(storage.loaded);
+        EXPECT_EQ(storage.options.isPartitioned, 1);
+    }
+    EXPECT_TRUE(Queries().empty());
+}
+
+TEST_F(StorageReadBackTest, PartitionedSqlServerTableKeepsItsTablespace) {
+    Use(DbSqlServer);
+    scripted->AnswerSqlContaining("sys.partition_schemes", Answer({"fn", "sn"}, {{"pf", "ps"}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_TRUE(storage.loaded);
+    EXPECT_EQ(std::string(object.tablespace), "metadata_ts");
+    EXPECT_TRUE(SqlWith("sysfilegroups").empty());
+}
+
+TEST_F(StorageReadBackTest, SqlServerPrimaryFilegroupReadsAsEmpty) {
+    Use(DbSqlServer);
+    scripted->AnswerSqlContaining("sysfilegroups", Answer({"groupname"}, {{""}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_TRUE(storage.loaded);
+    EXPECT_EQ(std::string(object.tablespace), "");
+    EXPECT_EQ(SqlWith("sysfilegroups"), GoldenQueries("SqlServer/StorageFilegroup.sql"));
+}
+
+TEST_F(StorageReadBackTest, GreenplumRandomDistributionHasNoColumns) {
+    Use(DbGreenplum);
+    storage.distributionColumns = "stale";
+    storage.organizeColumns = "stale";
+    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"4711"}}));
+    scripted->AnswerSqlContaining("spcname", Answer({"spcname"}, {{"fast_ts"}}));
+    OtherQueriesGiveNoRows();
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_TRUE(storage.loaded);
+    EXPECT_EQ(std::string(object.tablespace), "fast_ts");
+    EXPECT_EQ(std::string(storage.distributionKind), "Random");
+    EXPECT_EQ(std::string(storage.distributionColumns), "");
+    EXPECT_EQ(std::string(storage.organizeColumns), "");
+}
+
+TEST_F(StorageReadBackTest, GreenplumKeysAreNamedInPolicyOrder) {
+    Use(DbGreenplum);
+    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"4711"}}));
+    scripted->AnswerSqlContaining("UNNEST(attrnums)", Answer({"attnum"}, {{"3"}, {"9"}, {"1"}}));
+    scripted->AnswerSqlContaining("attnum = 3", Answer({"attname"}, {{"region"}}));
+    scripted->AnswerSqlContaining("attnum = 1", Answer({"attname"}, {{"id"}}));
+    OtherQueriesGiveNoRows();
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    // Attribute 9 has no name and adds nothing; no tablespace row leaves it as it was.
+    EXPECT_EQ(std::string(storage.distributionColumns), "region,id");
+    EXPECT_EQ(std::string(storage.distributionKind), "Hash");
+    EXPECT_EQ(std::string(object.tablespace), "metadata_ts");
+    EXPECT_EQ(Queries(), GoldenQueries("Greenplum/StorageQueries.sql"));
+}
+
+TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
+    Use(DbParAccel);
+    object.schema.Empty();
+    storage.distributionKind = "Hash";
+    storage.distributionColumns = "a";
+    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"12"}}));
+    OtherQueriesGiveNoRows();
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(storage.distributionKind), "");
+    EXPECT_EQ(std::string(storage.distributionColumns), "");
+    EXPECT_EQ(Queries(), GoldenQueries("ParAccel/StorageQueries.sql"));
+}
+
+TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
+    Use(DbNetezza);
+    scripted->AnswerSqlContaining("FROM _v_table", Answer({"objid"}, {{"200"}}));
+    ScriptedAnswer distribution = Answer({"attname"}, {{"B"}, {std::nullopt}, {"A"}});
+    distribution.times = 1;
+    scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", distribution);
+    ScriptedAnswer noOrganize = Answer({"attname"}, {});
+    noOrganize.times = 1;
+    scripted->AnswerSqlContaining("_v_table_organize_column", noOrganize);
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(storage.distributionColumns), "B,A");
+    EXPECT_EQ(std::string(storage.distributionKind), "Hash");
+    EXPECT_EQ(std::string(storage.organizeColumns), "");
+    EXPECT_EQ(Queries(), GoldenQueries("Netezza/StorageQueries.sql"));
+
+    scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", Answer({"attname"}, {}));
+    scripted->AnswerSqlContaining("_v_table_organize_column", Answer({"attname"}, {{"D"}, {"C"}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(storage.distributionKind), "Random");
+    EXPECT_EQ(std::string(storage.distributionColumns), "");
+    EXPECT_EQ(std::string(storage.organizeColumns), "D,C");
+}
+
+TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
+    Use(DbDb2);
+    storage.options.text = "Append=TRUE;IndexBuildLog=0002;On;";
+    storage.nextKb = 99;
+    scripted->AnswerSqlContaining("syscat.tables", Answer({"tbspace", "i", "n", "mi", "ma", "pi", "pf", "c", "v",
+                                                           "a", "l"},
+                                                          {{"USERSPACE1", "0", "0", "0", "0", "0", "10", "N", "",
+                                                            "Y", std::nullopt}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(object.tablespace), "USERSPACE1");
+    EXPECT_EQ(storage.nextKb, 0);
+    EXPECT_EQ(storage.pctFree, 10);
+    EXPECT_EQ(std::string(storage.options.text), "Append=TRUE;IndexBuildLog=0004;Null;");
+    EXPECT_EQ(Queries(), GoldenQueries("DB2/StorageQueries.sql"));
+}
+
+TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
+    Use(DbOracle, "");
+    scripted->AnswerSqlContaining("all_tables", Answer({"ts", "i", "n", "mi", "ma", "pi", "pf", "c", "v", "a", "l"},
+                                                       {{"USERS", "65536", "131072", "1", "2147483645", "0", "10",
+                                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(object.tablespace), "USERS");
+    EXPECT_EQ(storage.initialKb, 65536);
+    EXPECT_EQ(storage.nextKb, 131072);
+    EXPECT_EQ(storage.minExtents, 1);
+    EXPECT_EQ(storage.maxExtents, 2147483645);
+    EXPECT_EQ(storage.pctFree, 10);
+    EXPECT_EQ(std::string(storage.options.text), "IndexBuildLog=0004;Null;");
+    EXPECT_EQ(Queries(), GoldenQueries("Oracle/StorageQueries.sql"));
+}
+
+TEST_F(StorageReadBackTest, TeradataFlagsComeFromShowTable) {
+    Use(DbTeradata);
+    storage.fallback = true;
+    scripted->AnswerSqlContaining("SHOW TABLE", Answer({"RequestText"},
+                                                       {{"CREATE MULTISET TABLE dw.t ,NO FALLBACK ,\r\n(a INTEGER)"}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_FALSE(storage.fallback);
+    EXPECT_TRUE(storage.multiset);
+    EXPECT_EQ(Queries(), std::vector<std::string>{"SHOW TABLE dw'o.o'sales;"});
+}
+
+TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {
+    Use(DbPdw);
+    storage.distributionColumns = "stale";
+    ScriptedAnswer hash = Answer({"d"}, {{"HASH"}});
+    hash.times = 1;
+    scripted->AnswerSqlContaining("pdw_table_distribution_properties", hash);
+    scripted->AnswerSqlContaining("pdw_column_distribution_properties", Answer({"name"}, {{"id"}, {"other"}}));
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(storage.distributionKind), "HASH");
+    EXPECT_EQ(std::string(storage.distributionColumns), "id");
+    EXPECT_EQ(Queries(), GoldenQueries("PDW/StorageQueries.sql"));
+
+    // No row keeps the distribution text and reads no column.
+    scripted->AnswerSqlContaining("pdw_table_distribution_properties", Answer({"d"}, {}));
+    storage.distributionKind = "ROUND_ROBIN";
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_EQ(std::string(storage.distributionKind), "ROUND_ROBIN");
+    EXPECT_EQ(std::string(storage.distributionColumns), "");
+    EXPECT_EQ(SqlWith("pdw_column_distribution_properties").size(), 1u);
+}
+
+// A catalog query that fails, or a row that is missing, ends the read-back.
+struct StorageFailure {
+    const char* name = "";
+    int dbType = 0;
+    const char* failingPart = "";  // the query that fails
+    bool noRow = false;            // it runs but gives no row instead
+    const char* message = "";
+};
+
+void PrintTo(const StorageFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class StorageFailureTest : public StorageReadBackTest, public ::testing::WithParamInterface<StorageFailure> {};
+
+TEST_P(StorageFailureTest, IsReportedAndLeavesTheRecordUnloaded) {
+    const StorageFailure& c = GetParam();
+    Use(c.dbType);
+    // The first rule that matches answers, so the failing one goes first.
+    if (c.noRow) {
+        scripted->AnswerSqlContaining(c.failingPart, Answer({"x"}, {}));
+    } else {
+        scripted->AnswerSqlContaining(c.failingPart, {SQL_ERROR, {}, -1, "42S02", 208, "no such object"});
+    }
+    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"7"}}));
+    scripted->AnswerSqlContaining("FROM _v_table", Answer({"objid"}, {{"7"}}));
+    scripted->AnswerSqlContaining("UNNEST(attrnums)", Answer({"attnum"}, {{"1"}}));
+    OtherQueriesGiveNoRows();
+    storage.loaded = true;
+    EXPECT_FALSE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_FALSE(storage.loaded);
+    const std::string driverText = c.noRow ? "" : "no such object";
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{std::string(c.message) + " " + driverText});
+    ASSERT_FALSE(view.CallsOf("SetCaption").empty());
+    EXPECT_NE(view.CallsOf("SetCaption").back().find(c.failingPart), std::string::npos);
+    EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StorageReadBack, StorageFailureTest,
+    ::testing::Values(
+        StorageFailure{"OracleMissingTable", DbOracle, "all_tables", true,
+                       "Attempt to fetch DB Storage Info has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"Db2Query", DbDb2, "syscat.tables", false,
+                       "Attempt to Get DB Storage Info has failed for Fact Table dw'o.o'sales.\n"},
+        StorageFailure{"SqlServerNoFilegroup", DbSqlServer, "sysfilegroups", true,
+                       "Attempt to fetch DB Storage Info has failed for Fact Table dw'o.o'sales.\n"},
+        StorageFailure{"SqlServerQuery", DbSqlServer, "sysfilegroups", false,
+                       "Attempt to Get DB Storage Info has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"TeradataShow", DbTeradata, "SHOW TABLE", false,
+                       "Attempt to Show Table has failed for Fact Table dw'o.o'sales.\n"},
+        StorageFailure{"GreenplumNoTable", DbGreenplum, "pg_class.oid FROM", true,
+                       "Attempt to fetch Object ID has failed for Fact Table dw'o.o'sales.\n"},
+        StorageFailure{"GreenplumTablespace", DbGreenplum, "spcname", false,
+                       "Attempt to Get Tablespace Info has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"GreenplumPolicy", DbGreenplum, "UNNEST(attrnums)", false,
+                       "Attempt to Get Distribution Info has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"GreenplumAttribute", DbGreenplum, "pg_attribute", false,
+                       "Attempt to Get Distribution Column has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"NetezzaOrganize", DbNetezza, "_v_table_organize_column", false,
+                       "Attempt to Get Organize Info has failed for Fact Table dw'o.o'sales has failed.\n"},
+        StorageFailure{"PdwDistribution", DbPdw, "pdw_table_distribution_properties", false,
+                       "Attempt to Get Distribution Type has failed for Fact Table dw'o.o'sales has failed.\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StorageReadBackTest, NoConnectionReadsNothing) {
+    Use(DbOracle, "");
+    scripted->FailConnect("08001", 0, "unreachable");
+    EXPECT_FALSE(operations->GetTargetTableStorage(object, storage));
+    EXPECT_FALSE(storage.loaded);
+    EXPECT_TRUE(Queries().empty());
+}
+
+TEST_F(StorageReadBackTest, KeywordsAreQuotedForAnInList) {
+    scripted->SetInfoText(SQL_KEYWORDS, "abs,o'k,Zone");
+    CString keywords;
+    EXPECT_TRUE(operations->GetTargetKeywordList(0, keywords));
+    EXPECT_EQ(std::string(keywords), "'ABS','O''K','ZONE'");
+
+    scripted->SetInfoText(SQL_KEYWORDS, "");
+    CString none;
+    EXPECT_FALSE(operations->GetTargetKeywordList(0, none));
+    EXPECT_EQ(std::string(none), "");
+}
