@@ -17,8 +17,8 @@ using Orlevant::OdbcArchitecture;
 using VxlTest::TestDataSource;
 using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
 
-constexpr int kConnection = 8050;
-constexpr int kObjectKey = 8051;
+constexpr int kConnection = 8150;
+constexpr int kObjectKey = 8151;
 
 class StatisticsDatabaseTest : public ::testing::TestWithParam<SourceAndArchitecture> {
 protected:
@@ -40,8 +40,8 @@ protected:
     }
 
     void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8050");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8051");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8150");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8151");
         db->Execute("DROP TABLE IF EXISTS vxl_stats80");
     }
 
