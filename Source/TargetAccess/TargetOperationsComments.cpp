@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HeldTarget.h"
+#include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
@@ -15,8 +16,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Action type of the QRA service's comment task.
-constexpr int kQraCommentAction = 22;
 // SQL Server: the extended property exists already, so it is to be updated.
 constexpr SQLINTEGER kPropertyExists = 15233;
 
@@ -92,7 +91,7 @@ bool TargetOperations::ApplyObjectComments(structVxlObject object, bool execute,
 
 bool TargetOperations::ApplyHiveObjectComments(const structVxlObject& object, bool execute) {
     if (execute) {
-        return RunQraJobAndLog(object.connectKey, object.objKey, kQraCommentAction);
+        return RunQraJobAndLog(object.connectKey, object.objKey, QraAction::Comment);
     }
     std::vector<CString> statements;
     const bool fetched = GetQraCommentDdlAndLog(object, object.objKey, statements);

@@ -1,6 +1,7 @@
 // Creating an object's table: from stored DDL, a linked template, the QRA service, the tabular tool or generated text.
 #include "TargetAccess/TargetOperations.h"
 
+#include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/CreateTableText.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -9,8 +10,6 @@
 
 namespace Orlevant::TargetAccess {
 namespace {
-
-constexpr int kQraCreateAction = 2;
 
 std::uint32_t CreateTableTemplateUsage() {
     return MakeTemplateUsage(L'3', TemplateUsage::KindProcedureOrScript).Packed();
@@ -51,7 +50,7 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
         }
     }
     if (dbType == DbHive && execute && (storedDdl || statement.IsEmpty())) {
-        return RunQraJobAndLog(object.connectKey, object.objKey, kQraCreateAction) &&
+        return RunQraJobAndLog(object.connectKey, object.objKey, QraAction::Create) &&
                FinishCreateTable(object, statement, true);
     }
     structVxlStorage storage;

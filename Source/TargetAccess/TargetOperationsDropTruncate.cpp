@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include "HeldTarget.h"
+#include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
@@ -12,10 +13,6 @@
 
 namespace Orlevant::TargetAccess {
 namespace {
-
-// Action types of the QRA service's tasks.
-constexpr int kQraDropAction = 1;
-constexpr int kQraTruncateAction = 19;
 
 CString BuiltInTruncate(const structVxlObject& object, const CString& option) {
     switch (object.effectiveDbType) {
@@ -42,7 +39,7 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
     }
     if (dbType == DbHive) {
         if (execute) {
-            if (!RunQraJobAndLog(object.connectKey, object.objKey, kQraDropAction)) {
+            if (!RunQraJobAndLog(object.connectKey, object.objKey, QraAction::Drop)) {
                 return false;
             }
         } else {
@@ -101,7 +98,7 @@ bool TargetOperations::TruncateTable(structVxlObject object, CString option, boo
     std::vector<CString> statements;
     if (dbType == DbHive) {
         if (execute) {
-            return RunQraJobAndLog(object.connectKey, object.objKey, kQraTruncateAction);
+            return RunQraJobAndLog(object.connectKey, object.objKey, QraAction::Truncate);
         }
         if (!repositoryAccess->GetQraTruncateDdl(object.connectKey, object.objKey, lastError, statements)) {
             LogQraError();

@@ -3,6 +3,7 @@
 
 #include "HeldTarget.h"
 #include "IndexRows.h"
+#include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "TargetAccess/TargetOperations.h"
@@ -12,9 +13,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Action types of the QRA service's index tasks.
-constexpr int kQraDropIndexAction = 1;
-constexpr int kQraCreateIndexAction = 2;
 // Template usages of an index's create and drop statements (kind object, codes '7' and '8').
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 constexpr std::uint32_t kDropIndexUsage = 0x10038;
@@ -111,7 +109,7 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             CString progress;
             progress.Format("Creating Index %s.", index.name.GetString());
             view->BeginProgress(progress, false);
-            const bool ran = RunQraJobAndLog(object.connectKey, indexKey, kQraCreateIndexAction);
+            const bool ran = RunQraJobAndLog(object.connectKey, indexKey, QraAction::Create);
             view->EndProgress();
             if (!ran) {
                 view->ShowErrorMessage(lastError);
@@ -197,7 +195,7 @@ bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool exe
     const int dbType = object.effectiveDbType;
     std::vector<CString> statements;
     if (dbType == DbHive && execute) {
-        if (!RunQraJobAndLog(object.connectKey, indexKey, kQraDropIndexAction)) {
+        if (!RunQraJobAndLog(object.connectKey, indexKey, QraAction::Drop)) {
             return false;
         }
     } else if (dbType == DbHive) {

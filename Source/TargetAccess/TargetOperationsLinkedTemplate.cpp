@@ -13,10 +13,8 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 // A replica of a view on a further target; like an index, it borrows its parent's templates.
-constexpr int kViewAliasType = 68;
-
 bool UsesParentTemplates(int objectType) {
-    return IsObjectType(objectType, ObjectType::Index) || objectType == kViewAliasType;
+    return IsObjectType(objectType, ObjectType::Index) || IsObjectType(objectType, ObjectType::ViewAlias);
 }
 
 }  // namespace

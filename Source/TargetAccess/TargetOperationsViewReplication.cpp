@@ -6,6 +6,7 @@
 #include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
@@ -17,8 +18,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// A replica's templates are looked up as those of a view alias keyed by its replication.
-constexpr int kViewAliasType = 68;
 constexpr int kLockModeWidth = 24;
 
 // Splits at the separator, leaving out parts of nothing but white space.
@@ -159,9 +158,10 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             }
             statements.push_back("USE " + replica.database + " " + source.terminator);
         }
+        // A replica's templates are looked up as those of a view alias keyed by its replication.
         structVxlObject alias = source;
         alias.parentKey = row.replKey;
-        alias.parentType = kViewAliasType;
+        alias.parentType = static_cast<int>(ObjectType::ViewAlias);
         CString sql;
         OperationType language = OperationType::None();
         if (GenerateFromLinkedTemplate(alias, ViewCreateTemplateUsage, sql, language)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HeldTarget.h"
+#include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/ObjectLookup.h"
@@ -15,10 +16,6 @@
 
 namespace Orlevant::TargetAccess {
 namespace {
-
-// Action types of the QRA service's tasks.
-constexpr int kQraDropAction = 1;
-constexpr int kQraCreateAction = 2;
 
 const char* const kNoSourceTables = "The specified view had no src tables defined. Aborting...";
 
@@ -76,7 +73,7 @@ bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo
         }
         if (sql.IsEmpty() && viewObject.effectiveDbType == DbHive) {
             if (execute) {
-                if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, kQraCreateAction)) {
+                if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, QraAction::Create)) {
                     return false;
                 }
                 viewObject.existsInTarget = 1;
@@ -206,7 +203,7 @@ bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
     const int dbType = viewObject.effectiveDbType;
     if (dbType == DbHive) {
         if (execute) {
-            if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, kQraDropAction)) {
+            if (!RunQraJobAndLog(viewObject.connectKey, viewObject.objKey, QraAction::Drop)) {
                 return false;
             }
         } else {

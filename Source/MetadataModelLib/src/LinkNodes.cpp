@@ -14,8 +14,7 @@ namespace {
 
 constexpr auto kReferenceField = "_REF";
 constexpr int kSourceMappingType = static_cast<int>(ObjectType::SourceMapping);
-// A view replicated to a further target, keyed by its replication key.
-constexpr int kViewAliasType = 68;
+constexpr int kViewAliasType = static_cast<int>(ObjectType::ViewAlias);
 
 utility::string_t DecimalKey(std::int32_t key) { return std::to_string(key); }
 

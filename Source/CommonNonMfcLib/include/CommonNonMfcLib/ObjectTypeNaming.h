@@ -42,6 +42,8 @@ enum class ObjectType : int {
     Link = 30,
     Custom1 = 31,
     Custom2 = 32,
+    // A replica of a view on a further target, keyed by its view-replication key.
+    ViewAlias = 68,
     SourceMapping = 69,
 };
 
