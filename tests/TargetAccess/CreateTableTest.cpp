@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 
-#include "../OdbcClientLib/RealDriversFixture.h"
 #include "QraRepositoryRows.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -19,8 +16,6 @@
 
 namespace {
 
-using VxlTest::DriverAndArchitecture;
-using VxlTest::TestDataSource;
 
 constexpr int kConnection = 7510;
 constexpr int kObjectKey = 7511;
@@ -29,14 +24,11 @@ constexpr int kTemplate = 7513;
 constexpr int kFactTable = 5;
 constexpr std::uint32_t kCreateDdl = 0x10033;
 
-class CreateTableTest : public ::testing::TestWithParam<DriverAndArchitecture> {
+class CreateTableTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    CreateTableTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7511, 'vxl_t75', 5)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
                     "fc_nulls_flag, fc_default_value) VALUES "
@@ -44,16 +36,9 @@ protected:
                     "(7512, 7511, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
                     "(7513, 7511, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
                     "(7514, 7511, 4, 'note', 'varchar(200)', 'Y', NULL)");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7500 AND 7599");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7500 AND 7599");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7500 AND 7599");
@@ -78,7 +63,6 @@ protected:
         return object;
     }
 
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
     std::string Scalar(const std::string& sql) { return db->Scalar(sql).value_or("NULL"); }
     void StoreDdl(const char* ddl) {
         ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestTargetText, ddl))
@@ -92,11 +76,6 @@ protected:
                                                                kTemplate))
             << linked->meta->lastError.str();
     }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 constexpr const char* kGenerated = "CREATE TABLE vxl_t75 (\n  id integer NOT NULL, label varchar(20) DEFAULT 'none', "
@@ -242,8 +221,7 @@ TEST_P(CreateTableTest, TabularTablesAreCreatedByTheTool) {
     EXPECT_EQ(failing.existsInTarget, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDatabases, CreateTableTest,
-                         ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()), VxlTest::BothArchitectures),
-                         VxlTest::DriverAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(BothDatabases, CreateTableTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "RecordingView.h"
@@ -14,44 +13,28 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
 using Orlevant::TargetAccess::LengthOf;
 using Orlevant::TargetAccess::PrecisionOf;
 using Orlevant::TargetAccess::ScaleOf;
 using Orlevant::TargetAccess::TargetOperations;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
 
 constexpr int kConnection = 7710;
 
-class DatabaseColumnsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class DatabaseColumnsTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    DatabaseColumnsTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("CREATE TABLE vxl_t77_cols (id integer NOT NULL, name varchar(20) DEFAULT 'x', "
                     "amount numeric(12,3), born date)");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7710");
+    void Cleanup() override {
         db->Execute("DROP TABLE IF EXISTS vxl_t77_cols");
         if (IsPostgreSql()) {
             db->Execute("DROP TABLE IF EXISTS \"vxl_t77_o'q\"");
         }
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
 
     static structVxlObject Table(int dbType, const char* name) {
         structVxlObject object;
@@ -74,11 +57,6 @@ protected:
         }
         return read;
     }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    TargetOperations* operations = nullptr;
 };
 
 TEST_P(DatabaseColumnsTest, TheOdbcCatalogGivesEveryColumnInOrder) {
@@ -161,13 +139,7 @@ TEST_P(DatabaseColumnsTest, AQuoteInTheTableNameStaysInsideTheLiteral) {
     EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"a:Y"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDatabases, DatabaseColumnsTest,
-    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDatabases, DatabaseColumnsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <sqlext.h>
 
-#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "IndexRepositoryRows.h"
@@ -16,8 +16,6 @@ namespace {
 
 using Orlevant::OdbcArchitecture;
 using VxlTest::IndexRow;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
 
 constexpr int kConnection = 7601;
 constexpr int kTable = 7620;
@@ -35,29 +33,18 @@ IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
     return row;
 }
 
-class IndexOperationsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class IndexOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    IndexOperationsTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("CREATE TABLE vxl_t76 (a integer, b integer, c varchar(20))");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-    void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7601");
+
+    void Cleanup() override {
         VxlTest::RemoveIndexRows(*db, kFirstIndex, kLastIndex);
         db->Execute("DROP TABLE IF EXISTS vxl_t76");
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
 
     // The table on its target; SQLite takes no schema before the table of an index.
     structVxlObject Table(int dbType) const {
@@ -88,11 +75,6 @@ protected:
         }
         return names;
     }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
@@ -213,15 +195,12 @@ TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
-std::string ParamName(const ::testing::TestParamInfo<SourceAndArchitecture>& info) {
+std::string ParamName(const ::testing::TestParamInfo<VxlTest::SourceAndArchitecture>& info) {
     return VxlTest::DataSourceName(std::get<0>(info.param)) +
            (std::get<1>(info.param) == OdbcArchitecture::Bits64 ? "64" : "32");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest,
-                         ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                                            ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest, VxlTest::EverySourceAndArchitecture(), ParamName);
 
 // The index list comes from a repository that fails to answer.
 class IndexListFailureTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};

@@ -1,9 +1,7 @@
 // SQL blocks run statement by statement on both test databases, in process and through the bridge.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "RecordingView.h"
@@ -11,43 +9,31 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
-
 constexpr int kConnection = 7401;
 constexpr int kObjectKey = 7402;
 constexpr int kProcedureKey = 7403;
 constexpr int kNoConnection = 7499;  // a connection key no row has
 
-class SqlBlockTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class SqlBlockTest : public VxlTest::RealTargetTest {
 protected:
+    SqlBlockTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override { db->Execute("CREATE TABLE vxl_block_74 (a integer, b varchar(40))"); }
+
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DROP TABLE IF EXISTS vxl_block_74");
+    }
+
     void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
-        db->Execute("CREATE TABLE vxl_block_74 (a integer, b varchar(40))");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        RealTargetTest::SetUp();
         meta = linked->meta.get();
-        operations = linked->operations.get();
         separator = meta->GetStatementSeparator().str();
         object.objKey = kObjectKey;
         object.name = "block_object";
         object.connectKey = kConnection;
         context.extraValue = 17;
-    }
-
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN 7400 AND 7499");
-        db->Execute("DROP TABLE IF EXISTS vxl_block_74");
     }
 
     // The statements joined with the repository's separator.
@@ -72,11 +58,7 @@ protected:
     }
 
     std::string separator;
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
     CVxlMetaCom* meta = nullptr;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
     structVxlObject object;
     structVxlTaskContext context;
 };
@@ -216,10 +198,5 @@ TEST_P(SqlBlockTest, ProcedureCodeRunsAsABlock) {
     EXPECT_EQ(context.resultCode, -3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlBlockTest,
-                         ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                                            ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-                         [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-                             return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-                                    (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, SqlBlockTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);

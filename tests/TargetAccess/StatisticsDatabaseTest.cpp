@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <tuple>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
@@ -13,39 +11,22 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
-
 constexpr int kConnection = 8150;
 constexpr int kObjectKey = 8151;
 
-class StatisticsDatabaseTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class StatisticsDatabaseTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    StatisticsDatabaseTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("CREATE TABLE vxl_stats80 (a integer)");
         db->Execute("INSERT INTO vxl_stats80 VALUES (1)");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8150");
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8151");
         db->Execute("DROP TABLE IF EXISTS vxl_stats80");
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
 
     static structVxlObject Table(int dbType, const char* name = "vxl_stats80") {
         structVxlObject object;
@@ -66,10 +47,6 @@ protected:
             << linked->meta->lastError.str();
     }
 
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
     CString result;
 };
 
@@ -151,13 +128,7 @@ TEST_P(StatisticsDatabaseTest, AFailingVacuumIsReportedWithTheCleanedMessage) {
     EXPECT_EQ(view.CallsOf("ShowErrorMessage").size(), 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDatabases, StatisticsDatabaseTest,
-    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDatabases, StatisticsDatabaseTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Storage read-back of the ParAccel and Greenplum forms on PostgreSQL, and driver keyword lists on both databases.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "RecordingView.h"
@@ -12,36 +10,19 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
-
 constexpr int kConnection = 7810;
 
-class StorageOnDatabasesTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class StorageOnDatabasesTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    StorageOnDatabasesTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("CREATE TABLE vxl_t78 (a integer, b varchar(10))");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7810");
+    void Cleanup() override {
         db->Execute("DROP TABLE IF EXISTS vxl_t78");
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
 
     static structVxlObject Table(int dbType, const char* name, const char* schema) {
         structVxlObject object;
@@ -57,11 +38,6 @@ protected:
         object.tablespace = "metadata_ts";
         return object;
     }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 TEST_P(StorageOnDatabasesTest, ParAccelTableInTheDefaultTablespace) {
@@ -149,13 +125,7 @@ TEST_P(StorageOnDatabasesTest, KeywordListNeedsAConnection) {
     EXPECT_TRUE(keywords.IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDatabases, StorageOnDatabasesTest,
-    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDatabases, StorageOnDatabasesTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace

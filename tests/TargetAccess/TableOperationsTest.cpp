@@ -16,32 +16,16 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
-
 constexpr int kConnection = 8010;
 constexpr int kObjectKey = 8011;
 
-class TableOperationsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class TableOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
-        CreateTable();
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
-    }
+    TableOperationsTest() : RealTargetTest(kConnection) {}
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
+    void Arrange() override { CreateTable(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8000 AND 8099");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8000 AND 8099");
         VxlTest::RemoveQraRows(*db, kConnection);
@@ -55,8 +39,6 @@ protected:
             db->Execute(std::string("INSERT INTO vxl_t80 VALUES (") + value + ")");
         }
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
 
     // The connection's custom statements, stored as the connection keeps them.
     void StoreCustomStatements(const char* rowCount, const char* drop, const char* truncate) {
@@ -91,11 +73,6 @@ protected:
         EXPECT_TRUE(operations->CheckTableExists(probe));
         return probe.existsInTarget == 1;
     }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 // The types whose statements both databases run: the probe of Other and custom types.
@@ -295,13 +272,7 @@ TEST_P(TableOperationsTest, TabularTablesAreAskedOfTheTool) {
     EXPECT_FALSE(operations->CheckTableExists(unknown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDatabases, TableOperationsTest,
-    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDatabases, TableOperationsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Views created from their columns, replicated and dropped again on both test databases.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <tuple>
 
@@ -13,22 +12,15 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
-using VxlTest::TestDataSource;
-using SourceAndArchitecture = std::tuple<TestDataSource, OdbcArchitecture>;
-
 constexpr int kConnection = 7910;
 constexpr int kTarget = 7911;
 constexpr int kViewKey = 7912;
 
-class ViewsTest : public ::testing::TestWithParam<SourceAndArchitecture> {
+class ViewsTest : public VxlTest::RealTargetTest {
 protected:
-    void SetUp() override {
-        const TestDataSource& source = std::get<0>(GetParam());
-        VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
-        Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, 1, std::get<1>(GetParam())));
+    ViewsTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7911, 7910, 'T')");
         db->Execute("CREATE TABLE vxl_t79 (a integer, b varchar(10))");
         for (const char* row : {"1, 'one'", "2, 'two'", "3, 'three'"}) {
@@ -38,23 +30,15 @@ protected:
         AddColumn(1, "ca", "vxl_t79", "a", "");
         AddColumn(2, "cb", "VXL_T79", "b", "");
         AddColumn(3, "cc", "", "", "a * 10");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
+    void Cleanup() override {
         for (const char* name : {"vxl_v79_a", "vxl_v79_b", "vxl_v79"}) {
             db->Execute(std::string("DROP VIEW IF EXISTS ") + name);
         }
         db->Execute("DROP TABLE IF EXISTS vxl_t79");
         db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7912");
         db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7912");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7910");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = 7911");
     }
 
@@ -96,13 +80,6 @@ protected:
     std::string Count(const std::string& name) {
         return db->Scalar("SELECT COUNT(*) FROM " + name).value_or("NULL");
     }
-
-    bool IsPostgreSql() const { return std::get<0>(GetParam()).database == VxlTest::TestDatabase::PostgreSql; }
-
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
@@ -208,13 +185,7 @@ TEST_P(ViewsTest, GreenplumFormsReplaceReplicasAndCascade) {
     EXPECT_NE(operations->statementLog.Find("DROP VIEW vxl_v79 CASCADE{VX_EOS}"), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDatabases, ViewsTest,
-    ::testing::Combine(::testing::ValuesIn(VxlTest::TestDataSources()),
-                       ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32)),
-    [](const ::testing::TestParamInfo<SourceAndArchitecture>& parameter) {
-        return VxlTest::DataSourceName(std::get<0>(parameter.param)) +
-               (std::get<1>(parameter.param) == OdbcArchitecture::Bits64 ? "_64" : "_32");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDatabases, ViewsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace
