@@ -14,7 +14,6 @@
 
 namespace {
 
-using Orlevant::OdbcArchitecture;
 using VxlTest::IndexRow;
 
 constexpr int kConnection = 7601;
@@ -195,12 +194,8 @@ TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
-std::string ParamName(const ::testing::TestParamInfo<VxlTest::SourceAndArchitecture>& info) {
-    return VxlTest::DataSourceName(std::get<0>(info.param)) +
-           (std::get<1>(info.param) == OdbcArchitecture::Bits64 ? "64" : "32");
-}
-
-INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest, VxlTest::EverySourceAndArchitecture(), ParamName);
+INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 // The index list comes from a repository that fails to answer.
 class IndexListFailureTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};
