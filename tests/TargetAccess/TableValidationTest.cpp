@@ -36,12 +36,9 @@ protected:
         }
     }
 
-    void SetUp() override {
-        RealTargetTest::SetUp();
-        if (!IsPostgreSql()) {
-            GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-        }
-    }
+    // The PostgreSQL family's form on PostgreSQL; on SQLite the type read through the
+    // driver's own catalog calls.
+    int TypeOfDatabase() const { return IsPostgreSql() ? DbParAccel : DbOther; }
 
     static structVxlObject Table(int dbType, int connectKey = kConnection) {
         structVxlObject object;
@@ -75,23 +72,33 @@ protected:
 };
 
 TEST_P(TableValidationTest, AMatchingTableValidatesOk) {
-    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20) DEFAULT 'none', "
-                "amount decimal(10,2), note varchar(200))");
+    if (IsPostgreSql()) {
+        db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20) DEFAULT 'none', "
+                    "amount decimal(10,2), note varchar(200))");
+    } else {
+        // The columns read through the SQLite driver's catalog call carry no defaults.
+        db->Execute("UPDATE vx_fact_col SET fc_default_value = NULL WHERE fc_col_key = 8312");
+        db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20), amount decimal(10,2), "
+                    "note varchar(200))");
+    }
     structVxlTableChangeList changes;
-    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), changes, 0)) << operations->lastError.str();
     EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
 
     // Quiet lists get nothing for a table without differences; entries accumulate.
     structVxlTableChangeList quiet;
     quiet.quiet = 1;
-    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), quiet, 0));
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), quiet, 0));
     EXPECT_EQ(quiet.count, 0);
-    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0));
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), changes, 0));
     EXPECT_EQ(changes.count, 2);
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 
 TEST_P(TableValidationTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     db->Execute("CREATE TABLE vxl_t83 (label varchar(20) DEFAULT 'none', id integer NOT NULL, "
                 "amount decimal(10,2), note varchar(200))");
     structVxlTableChangeList changes;
@@ -102,6 +109,9 @@ TEST_P(TableValidationTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
 }
 
 TEST_P(TableValidationTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20) DEFAULT 'none', amount integer, "
                 "note varchar(200) NOT NULL, extra integer)");
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
@@ -133,6 +143,9 @@ TEST_P(TableValidationTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine
 }
 
 TEST_P(TableValidationTest, AMissingTableGetsItsCreateStatementsWithoutSeparators) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     structVxlObject table = Table(DbParAccel);
     ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 1, false));
     CString created = operations->statementLog;
@@ -149,12 +162,18 @@ TEST_P(TableValidationTest, AMissingTableGetsItsCreateStatementsWithoutSeparator
 }
 
 TEST_P(TableValidationTest, AFailedExistenceTestIsNoMissingTable) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     structVxlTableChangeList changes;
     EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, 8399), changes, 0));
     EXPECT_EQ(changes.count, 0);
 }
 
 TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyName) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20), amount integer, gone integer)");
     db->Execute("INSERT INTO vxl_t83 VALUES (1, 'one', 10, 0), (2, 'two', 20, 0)");
     db->Execute("CREATE TABLE wc_copy_1 (a integer)");
@@ -177,6 +196,9 @@ TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyNam
 }
 
 TEST_P(TableValidationTest, NoCopyIsMadeWhenTheExistenceTestFails) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
     EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, 8399), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
