@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kConnection = 8310;
 constexpr int kObjectKey = 8311;
+// As many copy names as a re-creation tries.
+constexpr int kCopyNamesTaken = 100;
 
 class TableValidationTest : public VxlTest::RealTargetTest {
 protected:
@@ -201,6 +203,27 @@ TEST_P(TableValidationTest, NoCopyIsMadeWhenTheExistenceTestFails) {
     }
     EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, 8399), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_P(TableValidationTest, TheSearchForACopyNameEndsWhenAllAreTaken) {
+    db->Execute("CREATE TABLE vxl_t83 (id integer)");
+    // One transaction each, so SQLite writes its file once and not a hundred times.
+    const auto eachCopy = [this](const char* statement) {
+        db->Execute("BEGIN");
+        for (int number = 1; number <= kCopyNamesTaken; ++number) {
+            db->Execute(statement + std::to_string(number) + (*statement == 'C' ? " (a integer)" : ""));
+        }
+        db->Execute("COMMIT");
+    };
+    eachCopy("DROP TABLE IF EXISTS wc_copy_");
+    eachCopy("CREATE TABLE wc_copy_");
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbOther), true, false));
+    EXPECT_EQ(operations->lastError,
+              "No free name for a copy of vxl_t83 was found: wc_copy_1 to wc_copy_100 exist.");
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage").size(), 1u);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t83"), "0");
+    eachCopy("DROP TABLE wc_copy_");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableValidationTest, VxlTest::EverySourceAndArchitecture(),
