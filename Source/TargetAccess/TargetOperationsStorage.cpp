@@ -127,6 +127,21 @@ bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject&
     return true;
 }
 
+// Hive tells partitioning only with the columns; a failed column read leaves the
+// flag as it was and the read-back still succeeds.
+void ReadHivePartitioning(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
+    auto columns = MakeColumnList();
+    if (!operations.GetDatabaseColumns(object, *columns)) {
+        return;
+    }
+    storage.options.isPartitioned = 0;
+    for (int i = 1; i <= columns->count; ++i) {
+        if (columns->columns[i].partitionFlag) {
+            storage.options.isPartitioned = 1;
+        }
+    }
+}
+
 bool ReadStorageOfType(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
     switch (object.effectiveDbType) {
         case DbPdw:
@@ -143,9 +158,10 @@ bool ReadStorageOfType(TargetOperations& operations, structVxlObject& object, st
             return ReadTeradataDefinition(operations, object, storage);
         case DbNetezza:
             return ReadNetezzaDistribution(operations, object, storage);
+        case DbHive:
+            ReadHivePartitioning(operations, object, storage);
+            return true;
         default:
-            // Hive keeps its partitioned flag until the table's columns are read
-            // back with it; the other types keep nothing to read.
             return true;
     }
 }

@@ -90,7 +90,8 @@ TEST_F(StorageReadBackTest, ViewsAreNotRead) {
 }
 
 TEST_F(StorageReadBackTest, TypesWithoutCatalogQueriesAreLoadedAsTheyAre) {
-    for (const int type : {static_cast<int>(DbHive), static_cast<int>(DbTabular), static_cast<int>(DbCustom)}) {
+    // Hive reads its partitioned flag with the table's columns (HiveStorageReadBackTest).
+    for (const int type : {static_cast<int>(DbTabular), static_cast<int>(DbCustom)}) {
         storage.loaded = false;
         storage.options.isPartitioned = 1;
         Use(type);

@@ -13,6 +13,7 @@
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/TableChangeList.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlConnection.h"
@@ -371,6 +372,23 @@ public:
     bool GetTargetKeywordList(int connectKey, CString& keywordList);
     // ---- end of storage and distribution read-back ----------------------------------
 
+    // ---- Table alteration ------------------------------------------------------------
+    // Compares the table as the repository describes it with the table on its target
+    // and appends the differences to changes, each with the statements that remove
+    // it (nothing is run). A missing table gives one entry with its create statements.
+    // False, with the entries written so far kept, when the existence test, the
+    // creation text, a storage read or a column read fails (lastError tells).
+    bool ValidateTargetTable(structVxlObject object, structVxlTableChangeList& changes, int force);
+    // ---- end of table alteration -----------------------------------------------------
+
+    // ---- Table re-creation with its rows ---------------------------------------------
+    // Creates the table anew from the repository under a free copy name, copies the
+    // rows of the columns both have, drops the table and renames the copy. False when
+    // no free copy name is found (or its test fails), a read, the creation, the copy,
+    // the drop or the rename fails; earlier steps are not undone.
+    bool RecreateTableWithData(structVxlObject object, bool execute, bool force);
+    // ---- end of table re-creation with its rows --------------------------------------
+
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
     CString statementSeparator = "{VX_EOS}";
@@ -515,6 +533,18 @@ private:
                                  bool tokens);
     bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
     // ---- end of table creation ------------------------------------------------------
+
+    // ---- Table alteration ------------------------------------------------------------
+    bool DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force);
+    // The table's columns as the target's catalog and as the repository has them;
+    // false when either read fails (lastError tells).
+    bool ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
+                             structVxlColumnList& repositoryColumns);
+    // ---- Table re-creation with its rows ---------------------------------------------
+    bool FindFreeCopyName(const structVxlObject& object, structVxlObject& copy);
+    // Runs sql on a pooled connection; its result is left in lastRetCode only.
+    void RunUnchecked(const structVxlObject& object, const CString& sql);
+    // ---- end of table re-creation with its rows --------------------------------------
 };
 
 }  // namespace Orlevant::TargetAccess

@@ -1,0 +1,100 @@
+// Table validation: a repository table against its target table, as a change list with alteration statements.
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "TableChangeEntries.h"
+#include "TargetAccess/TableColumnComparison.h"
+#include "TargetAccess/TableStorageComparison.h"
+#include "TargetAccess/TargetOperations.h"
+
+namespace Orlevant::TargetAccess {
+
+bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTableChangeList& changes, int force) {
+    // A failed test says nothing about the table: taking it as missing would offer
+    // to create a table that may well be there.
+    if (!CheckTableExists(object)) {
+        return false;
+    }
+    if (object.existsInTarget != 1) {
+        return DescribeMissingTable(object, changes, force != 0);
+    }
+    lastRetCode = 0;
+    ClearDiagnostics();
+    structVxlStorage metadata;
+    metadata.dbType = object.effectiveDbType;
+    metadata.objKey = object.objKey;
+    metadata.objType = object.objType;
+    if (!repositoryAccess->GetTableStorageProperties(metadata, true)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    structVxlStorage target = metadata;
+    structVxlObject readBack = object;
+    if (!GetTargetTableStorage(readBack, target)) {
+        return false;
+    }
+    const TablespacesToCompare tablespaces{repositoryAccess->SubstituteParameters(object.tablespace),
+                                           object.tablespace, readBack.tablespace};
+    const StorageDifferences storage =
+        CompareTableStorage(object.effectiveDbType, object.sqlName, tablespaces, metadata, target);
+    if (!storage.description.IsEmpty()) {
+        AddTableChange(changes, storage.needsRecreation ? TableChangeRecreateTable : TableChangeStorageInPlace,
+                       object.objKey, 0, object.name, storage.description, storage.statements);
+    }
+
+    auto targetColumns = MakeColumnList();
+    auto repositoryColumns = MakeColumnList();
+    if (!ReadBothColumnLists(object, *targetColumns, *repositoryColumns)) {
+        return false;
+    }
+    const ColumnComparisonTable table{object.effectiveDbType, object.sqlName,        object.name,
+                                      object.objKey,          metadata.indexColumns, metadata.distributionColumns,
+                                      target.options.isPartitioned != 0};
+    const ColumnComparisonOutcome columns = CompareTableColumns(table, *targetColumns, *repositoryColumns, changes);
+    if (storage.description.IsEmpty() && !columns.differences) {
+        if (columns.orderDiffers) {
+            AddTableChange(changes, TableChangeNone, object.objKey, 0, object.name,
+                           "Columns validate OK - but different column order.\n", CString());
+        } else if (changes.quiet == 0) {
+            AddTableChange(changes, TableChangeNone, object.objKey, 0, object.name, "Validate OK.\n", CString());
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
+                                           structVxlColumnList& repositoryColumns) {
+    if (!GetDatabaseColumns(object, databaseColumns)) {
+        return false;
+    }
+    repositoryColumns.objKey = object.objKey;
+    repositoryColumns.objType = object.objType;
+    repositoryColumns.dbType = object.effectiveDbType;
+    structVxlObject columnOwner = object;
+    if (!repositoryAccess->GetColumnInfo(columnOwner, repositoryColumns)) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    return true;
+}
+
+bool TargetOperations::DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force) {
+    statementLog.Empty();
+    if (!CreateTable(object, false, false, false, force, 1, false)) {
+        statementLog.Empty();
+        return false;
+    }
+    // The statements are joined as they come, without separators between them.
+    CString statements;
+    CString statement;
+    bool more = true;
+    while (more) {
+        GetNextLogStatement(more, statement);
+        statements += statement;
+    }
+    statementLog.Empty();
+    CString description;
+    description.Format("%s does not exist.\n", object.qualifiedName.GetString());
+    AddTableChange(changes, TableChangeMissingTable, object.objKey, 0, object.name, description, statements);
+    return true;
+}
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,232 @@
+// Tables validated against the repository and re-created with their rows on the test databases.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+constexpr int kConnection = 8310;
+constexpr int kObjectKey = 8311;
+// As many copy names as a re-creation tries.
+constexpr int kCopyNamesTaken = 100;
+
+class TableValidationTest : public VxlTest::RealTargetTest {
+protected:
+    TableValidationTest() : RealTargetTest(kConnection) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8311, 'vxl_t83', 5)");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                    "fc_nulls_flag, fc_default_value) VALUES "
+                    "(8311, 8311, 1, 'id', 'integer', 'N', NULL), "
+                    "(8312, 8311, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
+                    "(8313, 8311, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
+                    "(8314, 8311, 4, 'note', 'varchar(200)', 'Y', NULL)");
+    }
+
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 8311");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8311");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8311");
+        for (const char* table : {"vxl_t83", "wc_copy_1", "wc_copy_2"}) {
+            db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
+        }
+    }
+
+    // The PostgreSQL family's form on PostgreSQL; on SQLite the type read through the
+    // driver's own catalog calls.
+    int TypeOfDatabase() const { return IsPostgreSql() ? DbParAccel : DbOther; }
+
+    static structVxlObject Table(int dbType, int connectKey = kConnection) {
+        structVxlObject object;
+        object.loaded = true;
+        object.objKey = kObjectKey;
+        object.objType = 5;
+        object.connectKey = connectKey;
+        object.dbType = dbType;
+        object.effectiveDbType = dbType;
+        object.typeName = "Fact Table";
+        object.name = "vxl_t83";
+        object.schema = "public";
+        object.qualifiedName = "vxl_t83";
+        object.sqlName = "vxl_t83";
+        object.schemaQualifiedName = "public.vxl_t83";
+        return object;
+    }
+
+    std::string Scalar(const std::string& sql) { return db->Scalar(sql).value_or("NULL"); }
+
+    // Every entry of the list as "kind|column key|name|description|statements".
+    static std::vector<std::string> Entries(const structVxlTableChangeList& list) {
+        std::vector<std::string> entries;
+        for (int i = 0; i < list.count; ++i) {
+            entries.push_back(std::to_string(list.kinds[i]) + "|" + std::to_string(static_cast<int>(list.columnKeys[i])) +
+                              "|" + list.names[i].str() + "|" + list.descriptions[i].str() + "|" +
+                              list.statements[i].str());
+        }
+        return entries;
+    }
+};
+
+TEST_P(TableValidationTest, AMatchingTableValidatesOk) {
+    if (IsPostgreSql()) {
+        db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20) DEFAULT 'none', "
+                    "amount decimal(10,2), note varchar(200))");
+    } else {
+        // The columns read through the SQLite driver's catalog call carry no defaults.
+        db->Execute("UPDATE vx_fact_col SET fc_default_value = NULL WHERE fc_col_key = 8312");
+        db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20), amount decimal(10,2), "
+                    "note varchar(200))");
+    }
+    structVxlTableChangeList changes;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), changes, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+
+    // Quiet lists get nothing for a table without differences; entries accumulate.
+    structVxlTableChangeList quiet;
+    quiet.quiet = 1;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), quiet, 0));
+    EXPECT_EQ(quiet.count, 0);
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), changes, 0));
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_P(TableValidationTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    db->Execute("CREATE TABLE vxl_t83 (label varchar(20) DEFAULT 'none', id integer NOT NULL, "
+                "amount decimal(10,2), note varchar(200))");
+    structVxlTableChangeList changes;
+    changes.quiet = 1;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(changes),
+              std::vector<std::string>{"0|0|vxl_t83|Columns validate OK - but different column order.\n|"});
+}
+
+TEST_P(TableValidationTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20) DEFAULT 'none', amount integer, "
+                "note varchar(200) NOT NULL, extra integer)");
+    db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                "fc_nulls_flag, fc_default_value) VALUES (8315, 8311, 5, 'added_at', 'date', 'Y', NULL)");
+    structVxlTableChangeList changes;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+    const std::vector<std::string> expected = {
+        "16|8312|vxl_t83 - label|Alter name from title.|ALTER TABLE vxl_t83 RENAME COLUMN title TO label{VX_EOS}",
+        "32|8313|vxl_t83 - amount|Alter data type to decimal(10,2).|"
+        "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}",
+        "64|8314|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT NULL{VX_EOS}",
+        "8|8315|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}",
+        "256|-1|vxl_t83 - extra|Drop Column extra.|",
+    };
+    EXPECT_EQ(Entries(changes), expected);
+
+    // The statements run as they are; with the dropped column gone the table matches.
+    for (int i = 0; i < changes.count; ++i) {
+        CString statements = changes.statements[i];
+        statements.Replace("{VX_EOS}", "");
+        if (!statements.IsEmpty()) {
+            db->Execute(statements.str());
+        }
+    }
+    db->Execute("ALTER TABLE vxl_t83 DROP COLUMN extra");
+    structVxlTableChangeList again;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), again, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(again), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+}
+
+TEST_P(TableValidationTest, AMissingTableGetsItsCreateStatementsWithoutSeparators) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    structVxlObject table = Table(DbParAccel);
+    ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 1, false));
+    CString created = operations->statementLog;
+    created.Replace("{VX_EOS}", "");
+    operations->statementLog = "earlier{VX_EOS}";
+
+    structVxlTableChangeList changes;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+    ASSERT_EQ(changes.count, 1);
+    EXPECT_EQ(Entries(changes).front(), "1|0|vxl_t83|vxl_t83 does not exist.\n|" + created.str());
+    EXPECT_EQ(created.Find("CREATE TABLE vxl_t83"), 0) << created.str();
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'vxl_t83'"), "0");
+}
+
+TEST_P(TableValidationTest, AFailedExistenceTestIsNoMissingTable) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    structVxlTableChangeList changes;
+    EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, 8399), changes, 0));
+    EXPECT_EQ(changes.count, 0);
+}
+
+TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyName) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20), amount integer, gone integer)");
+    db->Execute("INSERT INTO vxl_t83 VALUES (1, 'one', 10, 0), (2, 'two', 20, 0)");
+    db->Execute("CREATE TABLE wc_copy_1 (a integer)");
+    // Generated Greenplum storage clauses are more than PostgreSQL takes; the stored
+    // statement names the table it makes by the token.
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestTargetText,
+                                                "CREATE TABLE $OBJECT$ (id integer NOT NULL, label varchar(20) "
+                                                "DEFAULT 'none', amount decimal(10,2), note varchar(200))"));
+    ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
+    EXPECT_EQ(Scalar("SELECT string_agg(id || ':' || label || ':' || amount || ':' || COALESCE(note, '-'), ',' "
+                     "ORDER BY id) FROM vxl_t83"),
+              "1:one:10.00:-,2:two:20.00:-");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'wc_copy_2'"), "0");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM wc_copy_1"), "0");  // the table in the way stays
+    const CString& log = operations->statementLog;
+    EXPECT_EQ(log.Find("CREATE TABLE wc_copy_2"), 0) << log.str();
+    EXPECT_NE(log.Find("DROP TABLE vxl_t83 CASCADE{VX_EOS}ALTER TABLE wc_copy_2 RENAME TO vxl_t83{VX_EOS}"), -1)
+        << log.str();
+    EXPECT_EQ(log.Find("INSERT INTO"), -1) << log.str();
+}
+
+TEST_P(TableValidationTest, NoCopyIsMadeWhenTheExistenceTestFails) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
+    }
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, 8399), true, false));
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+TEST_P(TableValidationTest, TheSearchForACopyNameEndsWhenAllAreTaken) {
+    db->Execute("CREATE TABLE vxl_t83 (id integer)");
+    // One transaction each, so SQLite writes its file once and not a hundred times.
+    const auto eachCopy = [this](const char* statement) {
+        db->Execute("BEGIN");
+        for (int number = 1; number <= kCopyNamesTaken; ++number) {
+            db->Execute(statement + std::to_string(number) + (*statement == 'C' ? " (a integer)" : ""));
+        }
+        db->Execute("COMMIT");
+    };
+    eachCopy("DROP TABLE IF EXISTS wc_copy_");
+    eachCopy("CREATE TABLE wc_copy_");
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbOther), true, false));
+    EXPECT_EQ(operations->lastError,
+              "No free name for a copy of vxl_t83 was found: wc_copy_1 to wc_copy_100 exist.");
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage").size(), 1u);
+    EXPECT_TRUE(operations->statementLog.IsEmpty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t83"), "0");
+    eachCopy("DROP TABLE wc_copy_");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, TableValidationTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+
+}  // namespace

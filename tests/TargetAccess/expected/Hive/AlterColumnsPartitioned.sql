@@ -1,0 +1,2 @@
+-- 1024 103 sales - added: Add Column added.
+-- 1024 -1 sales - gone: Drop Column(s) gone

@@ -1,0 +1,10 @@
+-- 16 102 sales - LABEL: Alter name from TITLE.
+ALTER TABLE dw.sales RENAME COLUMN TITLE TO LABEL{VX_EOS}
+-- 160 103 sales - AMOUNT: Alter data type to NUMBER(12,2) & \r\n default to 0.
+ALTER TABLE dw.sales MODIFY ( AMOUNT NUMBER(12,2) DEFAULT 0 ){VX_EOS}
+-- 64 104 sales - NOTE: Alter nulls to FALSE.
+ALTER TABLE dw.sales MODIFY ( NOTE VARCHAR2(200) DEFAULT NULL NOT NULL ){VX_EOS}
+-- 8 105 sales - ADDED: Add Column ADDED.
+ALTER TABLE dw.sales ADD ADDED DATE DEFAULT SYSDATE NOT NULL{VX_EOS}
+-- 256 -1 sales - GONE: Drop Column GONE.
+ALTER TABLE dw.sales DROP ( GONE ){VX_EOS}

@@ -1,0 +1,13 @@
+-- 1024 102 sales - label: Alter name from title.
+-- 1024 103 sales - amount: Alter data type to decimal(12,2) & \r\n nulls to FALSE.
+ALTER TABLE dw.sales ALTER COLUMN amount decimal(12,2) NOT NULL{VX_EOS}
+-- 1024 104 sales - note: Alter nulls to FALSE.
+ALTER TABLE dw.sales ALTER COLUMN note varchar(200) NOT NULL{VX_EOS}
+-- 1024 105 sales - rate: Alter default to 1.
+ALTER TABLE dw.sales DROP CONSTRAINT DF_rate{VX_EOS}
+ALTER TABLE dw.sales ADD DEFAULT 1 FOR rate{VX_EOS}
+-- 1024 106 sales - added: Add Column added.
+ALTER TABLE dw.sales ADD added date NULL DEFAULT getdate(){VX_EOS}
+-- 256 -1 sales - gone: Drop Column gone.
+ALTER TABLE dw.sales DROP CONSTRAINT DF_gone{VX_EOS}
+ALTER TABLE dw.sales DROP COLUMN gone{VX_EOS}
