@@ -103,12 +103,7 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
         return true;
     }
     auto columns = MakeColumnList();
-    columns->objKey = object.objKey;
-    columns->objType = object.objType;
-    columns->dbType = object.effectiveDbType;
-    structVxlObject reader = object;
-    if (!repositoryAccess->GetColumnInfo(reader, *columns)) {
-        lastError = repositoryAccess->lastError;
+    if (!ReadRepositoryColumns(object, *columns)) {
         return false;
     }
     CreateTableShape shape;

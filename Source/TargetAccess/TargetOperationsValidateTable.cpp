@@ -62,14 +62,15 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
 
 bool TargetOperations::ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
                                            structVxlColumnList& repositoryColumns) {
-    if (!GetDatabaseColumns(object, databaseColumns)) {
-        return false;
-    }
-    repositoryColumns.objKey = object.objKey;
-    repositoryColumns.objType = object.objType;
-    repositoryColumns.dbType = object.effectiveDbType;
+    return GetDatabaseColumns(object, databaseColumns) && ReadRepositoryColumns(object, repositoryColumns);
+}
+
+bool TargetOperations::ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns) {
+    columns.objKey = object.objKey;
+    columns.objType = object.objType;
+    columns.dbType = object.effectiveDbType;
     structVxlObject columnOwner = object;
-    if (!repositoryAccess->GetColumnInfo(columnOwner, repositoryColumns)) {
+    if (!repositoryAccess->GetColumnInfo(columnOwner, columns)) {
         lastError = repositoryAccess->lastError;
         return false;
     }

@@ -129,12 +129,7 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
         return false;
     }
     auto columns = MakeColumnList();
-    columns->objKey = source.objKey;
-    columns->objType = source.objType;
-    columns->dbType = source.effectiveDbType;
-    structVxlObject columnOwner = source;
-    if (!repositoryAccess->GetColumnInfo(columnOwner, *columns)) {
-        lastError = repositoryAccess->lastError;
+    if (!ReadRepositoryColumns(source, *columns)) {
         return false;
     }
     std::vector<structVxlViewReplication> rows;

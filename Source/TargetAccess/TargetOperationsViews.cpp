@@ -115,12 +115,7 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
     const int dbType = viewObject.effectiveDbType;
     CString sql = ViewStatementStart(dbType, viewObject.existsInTarget, existingForm, false) + "$OBJECT$(\n";
     auto columns = MakeColumnList();
-    columns->objKey = viewObject.objKey;
-    columns->objType = viewObject.objType;
-    columns->dbType = dbType;
-    structVxlObject columnOwner = viewObject;
-    if (!repositoryAccess->GetColumnInfo(columnOwner, *columns)) {
-        lastError = repositoryAccess->lastError;
+    if (!ReadRepositoryColumns(viewObject, *columns)) {
         return false;
     }
     CString selectList;

@@ -536,6 +536,9 @@ private:
 
     // ---- Table alteration ------------------------------------------------------------
     bool DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force);
+    // The object's columns as the repository has them, for its effective database
+    // type; false with the repository's text in lastError when the read fails.
+    bool ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns);
     // The table's columns as the target's catalog and as the repository has them;
     // false when either read fails (lastError tells).
     bool ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
