@@ -196,11 +196,17 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     values.reserve(statement.columns.size());
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
     ReplyPages pages(payload);
-    for (bool first = true;; first = false) {
+    const ServerRowArray& rowArray = statement.rowArray;
+    for (bool first = true, warned = false;; first = false) {
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
-        const ServerRowArray& rowArray = statement.rowArray;
         if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
+            return;
+        }
+        // After a row with warnings the driver is asked nothing more, so that its
+        // diagnostics are still the statement's when the client asks for them; the
+        // rest of its rowset, fetched by the same call, still goes in this batch.
+        if (warned && !rowArray.HasRow()) {
             return;
         }
         bool fromArray = false;
@@ -222,9 +228,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         if (fromArray) {
             statement.rowArray.Advance();
         }
-        // A row with warnings ends the batch too, so that its diagnostics are
-        // still the statement's when the client asks for them.
-        if (result != SQL_SUCCESS) {
+        if (result == SQL_SUCCESS_WITH_INFO) {
+            warned = true;
+        } else if (result != SQL_SUCCESS) {
             return;
         }
     }

@@ -316,6 +316,56 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
     }
 }
 
+// A value longer than its column's declared size is cut though its buffer was
+// judged wide enough: its warning comes inside a rowset. The rest of that rowset
+// goes in the warned row's batch, the driver is asked nothing more meanwhile (its
+// diagnostics stay the warned row's), and no row waits in the server for the next
+// batch, so a binding changed after it reaches every later row.
+TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
+    const RowsCase rowsCase{"rows", 2 * ArrayRows + 20, {}, 0};
+    Fill(rowsCase);
+    const std::string longName(WholeNameLength + 50, 'x');
+    if (Execute("UPDATE vxl_row_array_test SET name = '" + longName + "' WHERE id = 100") != SQL_SUCCESS) {
+        GTEST_SKIP() << "the database keeps a VARCHAR within its declared size";
+    }
+    ASSERT_EQ(Execute("SELECT id, name FROM vxl_row_array_test ORDER BY id"), SQL_SUCCESS);
+    for (const BindingRecord& record :
+         {BindingRecord{1, SQL_C_SLONG, 0}, BindingRecord{2, SQL_C_CHAR, WholeNameLength}}) {
+        ASSERT_EQ(ReturnCode(session_->Send(VxOdbcCallCode::BindCol, SessionStatement, record.number, record.cType,
+                                            record)),
+                  SQL_SUCCESS);
+    }
+    const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+    ASSERT_EQ(first.type, 0);
+    BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
+    std::vector<std::string> rows;
+    for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0;) {
+        rows.push_back(ReadRow(batch, true, result));
+    }
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(ArrayRows));
+    EXPECT_EQ(rows[99], "1 1:100 2:" + longName.substr(0, WholeNameLength - 1) + "/" +
+                            std::to_string(longName.size()));
+    const std::string lastName = "n" + std::to_string(ArrayRows % 100);
+    EXPECT_EQ(rows.back(), "0 1:" + std::to_string(ArrayRows) + " 2:" + lastName + "/" + std::to_string(lastName.size()));
+    EXPECT_EQ(DiagnosticStates(*session_), std::vector<std::string>{"01004"});
+
+    const BindingRecord idAsText{1, SQL_C_CHAR, 20};
+    ASSERT_EQ(ReturnCode(session_->Send(VxOdbcCallCode::BindCol, SessionStatement, idAsText.number, idAsText.cType,
+                                        idAsText)),
+              SQL_SUCCESS);
+    std::vector<std::string> expected;
+    for (int row = ArrayRows + 1; row <= rowsCase.rows; ++row) {
+        const std::string id = std::to_string(row);
+        const std::string name = "n" + std::to_string(row % 100);
+        expected.push_back("0 1:" + id + "/" + std::to_string(id.size()) + " 2:" + name + "/" +
+                           std::to_string(name.size()));
+    }
+    expected.push_back("100");
+    std::vector<std::string> later = FetchAll(*session_, false);
+    std::erase(later, "|");
+    EXPECT_EQ(later, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerRowArrayTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const auto& parameter) { return VxlTest::DataSourceName(parameter.param); });
 

@@ -26,10 +26,11 @@ using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
 // stay those of their own rows. A rowset holds no more rows than the rest of the
 // caller's batch can carry, so that rows fetched ahead do not outlive their batch:
 // a binding made between batches reaches every later row, as with one row at a
-// time (only the rows after a warned or failed row of a rowset still wait, and a
-// binding change drops the changed column from them). While the arrays are bound,
-// the statement's one-row buffers are not the driver's: Release gives them back
-// before any call that binds, ends the result or replaces it.
+// time (the rows after a warned row of a rowset go out in the warned row's batch;
+// only those after a failed row still wait, and a binding change drops the
+// changed column from them). While the arrays are bound, the statement's one-row
+// buffers are not the driver's: Release gives them back before any call that
+// binds, ends the result or replaces it.
 class ServerRowArray {
 public:
     // Rows of at most this many bytes of buffers are fetched together (more only
