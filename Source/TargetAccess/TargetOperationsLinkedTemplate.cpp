@@ -6,6 +6,7 @@
 #include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/ObjectTypes.h"
 
+#include <exception>
 #include <vector>
 
 namespace Orlevant::TargetAccess {
@@ -40,8 +41,16 @@ bool TargetOperations::GenerateFromLinkedTemplate(const structVxlObject& object,
         }
         return false;
     }
+    TemplateEngine::ClientSupport* engine = nullptr;
+    try {
+        engine = &repositoryAccess->GetTemplateClientSupport();
+    } catch (const std::exception& error) {
+        // Repository settings the engine cannot be given (no valid UTF-8) fail this statement, not the run.
+        lastError = error.what();
+        return false;
+    }
     std::vector<CString> logLines;
-    if (repositoryAccess->GetTemplateClientSupport().EvaluateSynchronous(
+    if (engine->EvaluateSynchronous(
             linked->GetName(), object.objKey, static_cast<ObjectType>(object.objType), CString(), templateUsage,
             statement, lastError, logLines)) {
         scriptLanguage = linked->GetScriptLanguage();

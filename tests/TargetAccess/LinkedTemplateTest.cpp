@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "OdbcClientLib/ScopeExit.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TargetTestFixture.h"
@@ -129,6 +130,20 @@ TEST_P(LinkedTemplateTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
     OperationType language('0');
     EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
     EXPECT_EQ(Operations().lastError, "bad conversion");
+}
+
+// The engine is started with the repository's settings on first use; one that is
+// no UTF-8 fails the statement with the conversion's text instead of ending the run.
+TEST_P(LinkedTemplateTest, RepositorySettingsThatAreNoUtf8FailWithTheConversionText) {
+    LinkTemplate("T8391");
+    const CString password = MetaPassword;
+    MetaPassword = "pa\xe9ss";
+    const Orlevant::ScopeExitThatSwallowsExceptions restore([&password] { MetaPassword = password; });
+    CString statement;
+    OperationType language('0');
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_EQ(Operations().lastError, "bad conversion");
+    EXPECT_EQ(statement, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LinkedTemplateTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
