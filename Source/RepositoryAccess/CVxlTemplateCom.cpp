@@ -43,11 +43,14 @@ TemplatePointer CVxlTemplateCom::CreateCopy(const IVxlTemplateCom& source, int n
         return nullptr;
     }
     auto copy = std::make_unique<CVxlTemplateCom>(stored->meta_, newKey, source.GetAuthor());
-    // The source's code is read on demand, which only a non-const template can do.
+    // The source's code is read on demand, which only a non-const template can do;
+    // a copy without the code that could not be read would be stored as if whole.
     auto& readable = const_cast<IVxlTemplateCom&>(source);
-    const bool applied = copy->SetName(newName) && copy->SetScriptLanguage(source.GetScriptLanguage()) &&
+    bool codeRead = false;
+    const CString& code = readable.GetCodeLines(&codeRead);
+    const bool applied = codeRead && copy->SetName(newName) && copy->SetScriptLanguage(source.GetScriptLanguage()) &&
                          copy->SetDatabaseType(source.GetDatabaseType()) && copy->SetPurpose(source.GetPurpose()) &&
-                         copy->SetCodeLines(readable.GetCodeLines());
+                         copy->SetCodeLines(code);
     if (!applied) {
         copy->Delete(false);
         return nullptr;

@@ -160,12 +160,17 @@ bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
     }
     TextColumn line(ColumnWidth::LongText + 1);
     statement.Bind(1, line);
-    code.Empty();
-    return ReadRows(statement, sql, "Attempt to find the template code has failed!\n",
-                    "Attempt to read template code has failed!\n", [&] {
-                        CString text = line.Value();
-                        code += text.TrimRight() + "\n";
-                    });
+    // Lines read before a failed fetch are not the template's code: they never reach it.
+    CString read;
+    if (!ReadRows(statement, sql, "Attempt to find the template code has failed!\n",
+                  "Attempt to read template code has failed!\n", [&] {
+                      CString text = line.Value();
+                      read += text.TrimRight() + "\n";
+                  })) {
+        return false;
+    }
+    code = read;
+    return true;
 }
 
 TemplatePointer CVxlTemplateCom::CreateFromKey(CVxlMetaCom* meta, int key) {
