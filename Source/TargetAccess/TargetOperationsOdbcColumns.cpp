@@ -1,6 +1,7 @@
 // Reading a target table's columns through the ODBC catalog call, with Hive's partition columns.
 #include <sqlext.h>
 
+#include <optional>
 #include <vector>
 
 #include "CatalogRows.h"
@@ -18,7 +19,10 @@ namespace {
 constexpr int kCatalogNameBufferSize = 1025;
 constexpr int kCatalogTypeBufferSize = 128;
 constexpr int kDescribeCommentBufferSize = 4001;
-// The columns of SQLColumns' result that a column record takes.
+// The columns of SQLColumns' result that a column record takes, and those that
+// tell whose column it is.
+constexpr int kSchemaColumn = 2;
+constexpr int kTableNameColumn = 3;
 constexpr int kColumnNameColumn = 4;
 constexpr int kTypeNameColumn = 6;
 constexpr int kColumnSizeColumn = 7;
@@ -31,6 +35,8 @@ const char kPartitionHeader[] = "# Partition Information";
 constexpr int kPartitionLinesAfterHeader = 3;
 
 struct OdbcColumnRow {
+    TextColumn schema{kCatalogNameBufferSize};
+    TextColumn table{kCatalogNameBufferSize};
     TextColumn name{kCatalogNameBufferSize};
     TextColumn type{kCatalogTypeBufferSize};
     IntegerColumn size;
@@ -39,6 +45,8 @@ struct OdbcColumnRow {
     IntegerColumn nullable;
 
     void BindTo(SQLHSTMT statement) {
+        schema.BindTo(statement, kSchemaColumn);
+        table.BindTo(statement, kTableNameColumn);
         name.BindTo(statement, kColumnNameColumn);
         type.BindTo(statement, kTypeNameColumn);
         size.BindTo(statement, kColumnSizeColumn);
@@ -47,6 +55,20 @@ struct OdbcColumnRow {
         nullable.BindTo(statement, kNullableColumn);
     }
 };
+
+// The catalog call takes its names as patterns ("_" matches any character, no
+// schema matches every schema): only rows of the table itself, in the schema of
+// the first of them, are its columns. A driver that names no table is taken at its word.
+bool IsRowOfTable(const OdbcColumnRow& row, const CString& table, std::optional<CString>& schema) {
+    const CString rowTable = row.table.Value();
+    if (!rowTable.IsEmpty() && rowTable.CompareNoCase(table) != 0) {
+        return false;
+    }
+    if (!schema) {
+        schema = row.schema.Value();
+    }
+    return row.schema.Value() == *schema;
+}
 
 void StoreOdbcRow(const OdbcColumnRow& row, structVxlColumn& column) {
     column.colName = row.name.Value();
@@ -74,6 +96,8 @@ SQLRETURN CallSqlColumns(SQLHSTMT statement, CString schema, CString table) {
     if (rc == SQL_SUCCESS) {
         return rc;
     }
+    // A warning leaves a result open, on which the second call would be refused.
+    SQLFreeStmt(statement, SQL_CLOSE);
     CString anySchema = "%";
     CString anyColumn = "%";
     return SQLColumns(statement, nullptr, 0, reinterpret_cast<SQLCHAR*>(anySchema.GetBuffer()), SQL_NTS,
@@ -100,9 +124,12 @@ bool TargetOperations::ReadOdbcCatalogColumns(const structVxlObject& object, str
     if (lastRetCode == SQL_SUCCESS) {
         OdbcColumnRow row;
         row.BindTo(held.statement);
+        std::optional<CString> rowSchema;
         while (columns.count < structVxlColumnList::Capacity && SQL_SUCCEEDED(lastRetCode = SQLFetch(held.statement))) {
-            ++columns.count;
-            StoreOdbcRow(row, columns.columns[columns.count]);
+            if (IsRowOfTable(row, table, rowSchema)) {
+                ++columns.count;
+                StoreOdbcRow(row, columns.columns[columns.count]);
+            }
         }
     }
     SQLFreeStmt(held.statement, SQL_CLOSE);
@@ -150,9 +177,13 @@ bool TargetOperations::MarkHivePartitionColumns(const HeldTarget& held, const st
     // The columns are the lines before the blank one that precedes the header;
     // a header on the first line leaves none.
     const int describedColumns = header > 0 ? header - 1 : 0;
-    if (describedColumns > structVxlColumnList::Capacity) {
+    // Columns the catalog call did not give would be counted as empty records.
+    const char* excess = describedColumns > structVxlColumnList::Capacity ? "a column list holds"
+                         : describedColumns > columns.count              ? "the catalog gave"
+                                                                         : nullptr;
+    if (excess != nullptr) {
         FreeTargetStatement(held.slot);
-        lastError = message + "The description lists more columns than a column list holds.";
+        lastError = message + "The description lists more columns than " + excess + ".";
         view->ShowErrorMessage(lastError);
         return false;
     }

@@ -242,6 +242,54 @@ TEST_F(ColumnCatalogQueriesTest, HiveDescriptionCountsAreKeptWithinTheList) {
         << operations->lastError.str();
 }
 
+// A custom type reads its columns with SQLColumns, whose names are patterns.
+TEST_F(ColumnCatalogQueriesTest, OnlyTheTablesOwnRowsAreItsColumns) {
+    object.effectiveDbType = DbCustom;
+    object.schema = "";
+    object.name = "ord_rs";
+    auto row = [](const char* schema, const char* table, const char* column) -> Row {
+        return {"", schema, table, column, "4", "INTEGER", "10", "4", "0", "10", "1", ""};
+    };
+    // "_" matches the "1" of another table; no schema matches every schema.
+    AnswerRows("SQLColumns(", kSqlColumnsNames,
+               {row("dbo", "ord_rs", "id"), row("dbo", "ord1rs", "other"), row("dbo", "ORD_RS", "amount"),
+                row("dev", "ord_rs", "id")});
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    ASSERT_EQ(columns->count, 2);
+    EXPECT_EQ(columns->columns[1].colName, "id");
+    EXPECT_EQ(columns->columns[2].colName, "amount");
+}
+
+// Without a schema, a first call that does not simply succeed is made again with
+// "%"; the result its warning left open is closed first.
+TEST_F(ColumnCatalogQueriesTest, TheCatalogCallIsRetriedAfterAWarning) {
+    object.effectiveDbType = DbCustom;
+    object.schema = "";
+    object.name = "sales";
+    const std::vector<Row> rows = {CatalogRow("id", "int", "10", "0"), CatalogRow("name", "string", "255", "1")};
+    ScriptedAnswer warned{SQL_SUCCESS_WITH_INFO, {ScriptedResultSet{kSqlColumnsNames, rows}}};
+    warned.times = 1;
+    scripted->AnswerSqlContaining("SQLColumns(", warned);
+    AnswerRows("SQLColumns(", kSqlColumnsNames, rows);
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    EXPECT_EQ(scripted->RecordedSql().back(), "SQLColumns(,%,sales,%)");
+    EXPECT_EQ(columns->count, 2);
+}
+
+// A description of more columns than the catalog call gave (it failed) would
+// count empty records as columns: the read fails instead.
+TEST_F(ColumnCatalogQueriesTest, HiveDescriptionBeyondTheCatalogRowsFails) {
+    object.effectiveDbType = DbHive;
+    object.database = "stage";
+    object.name = "sales";
+    scripted->AnswerSqlContaining("SQLColumns(", ScriptedAnswer{SQL_ERROR});
+    AnswerRows("DESCRIBE stage.sales;", {"col_name", "data_type", "comment"},
+               {{"id", "int", ""}, {"year", "int", ""}, {"", "", ""}, {"# Partition Information", "", ""},
+                {"# col_name", "data_type", "comment"}, {"", "", ""}, {"year", "int", ""}});
+    EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
+    EXPECT_NE(operations->lastError.Find("more columns than the catalog gave"), -1) << operations->lastError.str();
+}
+
 TEST_F(ColumnCatalogQueriesTest, StorageLocationsAreListedPerType) {
     AnswerRows("sys.partition_schemes", {"name"}, {{"ps_a(o''k)"}, {std::nullopt}, {""}, {"ps_b(o''k)"}});
     int count = 0;

@@ -38,7 +38,8 @@ struct ScriptedAnswer {
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
 // "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
-// it answers; SQL no rule matches succeeds without a result set. Row arrays are
+// it answers; SQL no rule matches succeeds without a result set. A catalog call on
+// a statement whose result is still open fails with "24000". Row arrays are
 // refused (SQL_ATTR_ROW_ARRAY_SIZE above 1 fails with "HYC00"). Fetch fills columns
 // bound as SQL_C_CHAR, SQL_C_WCHAR, SQL_C_SLONG, SQL_C_SBIGINT or SQL_C_DOUBLE.
 // Place it in the dispatcher with ScopedDispatcher; the dispatcher then owns it, so
@@ -191,6 +192,8 @@ private:
     SQLRETURN Fail(HandleState& state, std::string sqlState, std::string message);
     const ScriptedResultSet* CurrentResultSet(const HandleState& state) const;
     SQLRETURN Execute(Orlevant::VxOdbcHandle statement, std::string sql);
+    // As drivers do, a catalog call on a statement whose result is still open fails with "24000".
+    SQLRETURN ExecuteCatalogCall(Orlevant::VxOdbcHandle statement, std::string call);
     SQLRETURN WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row);
     template <typename Character>
     SQLRETURN ReadDiagnostic(Orlevant::VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,

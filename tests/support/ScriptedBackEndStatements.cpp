@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcDriverManager/OdbcText.h"
@@ -83,6 +84,13 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
     });
 }
 
+SQLRETURN ScriptedBackEnd::ExecuteCatalogCall(VxOdbcHandle statement, std::string call) {
+    const SQLRETURN open = WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        return CurrentResultSet(state) != nullptr ? Fail(state, "24000", "Invalid cursor state") : SQL_SUCCESS;
+    });
+    return open == SQL_SUCCESS ? Execute(statement, std::move(call)) : open;
+}
+
 SQLRETURN ScriptedBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
     return Execute(statement, NarrowArgument(text, length));
 }
@@ -104,22 +112,22 @@ SQLRETURN ScriptedBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, S
 SQLRETURN ScriptedBackEnd::SQLColumnsW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                        SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
-                                          tableLength, column, columnLength));
+    return ExecuteCatalogCall(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength,
+                                                     table, tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLColumnsA(VxOdbcHandle statement, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                        SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                        SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength) {
-    return Execute(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength, table,
-                                          tableLength, column, columnLength));
+    return ExecuteCatalogCall(statement, CatalogCall("SQLColumns", catalog, catalogLength, schema, schemaLength,
+                                                     table, tableLength, column, columnLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLTablesW(VxOdbcHandle statement, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                       SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                       SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength) {
-    return Execute(statement, CatalogCall("SQLTables", catalog, catalogLength, schema, schemaLength, table,
-                                          tableLength, tableType, tableTypeLength));
+    return ExecuteCatalogCall(statement, CatalogCall("SQLTables", catalog, catalogLength, schema, schemaLength,
+                                                     table, tableLength, tableType, tableTypeLength));
 }
 
 SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
