@@ -20,6 +20,12 @@ CString Formatted(const char* format, const char* first, int number) {
     return text;
 }
 
+CString Formatted(const char* format, const char* first, long long number) {
+    CString text;
+    text.Format(format, first, number);
+    return text;
+}
+
 CString FromTo(const char* what, int from, int to) {
     CString text;
     text.Format(" %s from '%d' to '%d'", what, from, to);
@@ -95,11 +101,11 @@ void CompareTablespace(int dbType, const CString& sqlName, const TablespacesToCo
 void CompareOracle(const CString& sqlName, const TablespacesToCompare& tablespaces, const structVxlStorage& metadata,
                    const structVxlStorage& target, StorageDifferences& found) {
     CompareTablespace(DbOracle, sqlName, tablespaces, "ALTER TABLE %s MOVE TABLESPACE %s", found);
-    // The repository keeps the next extent in kilobytes, the catalog in bytes.
-    if (metadata.nextKb != 0 && metadata.nextKb * 1024 != target.nextKb) {
+    // The repository keeps the next extent in kilobytes, the catalog in bytes (beyond an int from 2 GiB on).
+    const long long nextBytes = static_cast<long long>(metadata.nextKb) * 1024;
+    if (metadata.nextKb != 0 && nextBytes != target.nextKb) {
         AppendDifference(found.description, FromTo("Next Extent", target.nextKb, metadata.nextKb));
-        AppendChangeStatement(found.statements, Formatted("ALTER TABLE %s STORAGE (NEXT %d)", sqlName,
-                                                          metadata.nextKb * 1024));
+        AppendChangeStatement(found.statements, Formatted("ALTER TABLE %s STORAGE (NEXT %lld)", sqlName, nextBytes));
     }
     struct Setting {
         const char* what;
