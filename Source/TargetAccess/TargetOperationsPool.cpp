@@ -190,6 +190,12 @@ bool TargetOperations::FreeTargetStatement(int slot) {
 
 bool TargetOperations::UseDatabase(int slot, CString database) {
     if (slotDbType[slot] == DbPdw && !database.IsEmpty()) {
+        // The name comes from the repository or the catalog: bare when it is a plain
+        // one, else bracketed, so that none of its characters can start more SQL.
+        if (!IsPlainIdentifier(database)) {
+            database.Replace("]", "]]");
+            database = "[" + database + "]";
+        }
         CString sql;
         sql.Format("USE %s", database.GetString());
         ExecuteSql(slotStatement[slot], sql);

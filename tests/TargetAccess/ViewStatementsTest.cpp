@@ -176,4 +176,22 @@ INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(T
                              return std::string(parameter.param.folder);
                          });
 
+class PdwUseStatementTest : public ViewStatementsTest {};
+
+// PDW drops a view from inside its database: a name that is no plain identifier
+// goes into the USE statement bracketed, and cannot add SQL of its own.
+TEST_P(PdwUseStatementTest, TheViewsDatabaseIsEnteredByItsBracketedName) {
+    structVxlObject source = View();
+    source.database = "d]w; DROP TABLE t";
+    ASSERT_TRUE(operations->DropView(source, true)) << operations->lastError.str();
+    const std::vector<std::string> sent = scripted->RecordedSql();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "USE [d]]w; DROP TABLE t]"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "USE d]w; DROP TABLE t"), sent.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{"Pdw", DbPdw, ";"}),
+                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
+                             return std::string(parameter.param.folder);
+                         });
+
 }  // namespace
