@@ -133,6 +133,14 @@ bool TargetOperations::ReadColumnStatistics(const HeldTarget& held, const struct
                             true)) {
             return false;
         }
+        // A cut list would drop some other definition, or none: nothing is dropped then.
+        if (namesIndicator == SQL_NO_TOTAL || namesIndicator >= kStatsColumnsWidth) {
+            FreeTargetStatement(held.slot);
+            lastError.Format("Attempt to fetch Stats Columns has failed!\n A column list is longer than %d characters.",
+                             static_cast<int>(kStatsColumnsWidth - 1));
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
         CString value = namesIndicator == SQL_NULL_DATA ? CString() : CString(names);
         if (!value.Trim().IsEmpty() && ListsColumn(value, column)) {
             collected.push_back(value);

@@ -376,6 +376,14 @@ TEST_F(ColumnStatisticsTest, AFailedDropStopsWithItsReport) {
     EXPECT_EQ(SqlWith("DROP STATS").size(), 1U);
 }
 
+TEST_F(ColumnStatisticsTest, AColumnListLongerThanItsBufferDropsNothing) {
+    StatsColumnsAre({{"c2"}, {"c2," + std::string(4100, 'x')}});
+    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Attempt to fetch Stats Columns has failed!\n A column list is longer than 4002 characters."});
+    EXPECT_TRUE(SqlWith("DROP STATS").empty());
+}
+
 TEST_F(ColumnStatisticsTest, AMissingTableIsShown) {
     TableCountIs("0");
     table.existsInTarget = -1;
