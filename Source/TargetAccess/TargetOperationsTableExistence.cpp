@@ -173,7 +173,8 @@ SQLRETURN TargetOperations::ExecuteAndFetchOnce(const HeldTarget& held, const CS
     if (ReportOdbcError(held.slot, lastRetCode, sql, message, false, true, true, true, true)) {
         return SQL_ERROR;
     }
-    return lastRetCode;
+    // A failed fetch the check passes over (native error 100) found no row; the caller frees the slot then.
+    return SQL_SUCCEEDED(lastRetCode) ? lastRetCode : SQL_NO_DATA;
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,6 +237,14 @@ TEST_F(MoveRenameCommentTextsTest, OracleSequenceIsLookedForWithQuotedNames) {
     EXPECT_EQ(SqlWith("all_sequences").back(),
               "SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('o''sales_seq') "
               "AND   UPPER(sequence_owner) = UPPER('s''1') ");
+    // A fetch failing with native error 100 found nothing, and gives its connection back.
+    VxlTest::ScriptedAnswer noRow;
+    noRow.resultSets = {{{"n"}, {{"1"}}, 0, 100}};
+    noRow.times = 1;
+    scripted->AnswerSqlContaining("all_sequences", noRow);
+    EXPECT_EQ(operations->SequenceExists(Object(DbOracle, "sales")), 0);
+    EXPECT_TRUE(std::none_of(std::begin(operations->slotInUse), std::end(operations->slotInUse),
+                             [](bool inUse) { return inUse; }));
     scripted->AnswerSqlContaining("all_sequences", Failure("42S02", 942, "ORA-00942: table or view does not exist"));
     EXPECT_EQ(operations->SequenceExists(Object(DbOracle, "sales")), 0);
     EXPECT_EQ(operations->lastError, "Attempt to test if sequence exists has failed!\n");

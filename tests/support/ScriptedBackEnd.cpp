@@ -67,8 +67,9 @@ VxOdbcHandle ScriptedBackEnd::Allocate(Kind kind, VxOdbcHandle owner) {
     return handle;
 }
 
-SQLRETURN ScriptedBackEnd::Fail(HandleState& state, std::string sqlState, std::string message) {
-    state.diagnostics.push_back({std::move(sqlState), 0, std::move(message)});
+SQLRETURN ScriptedBackEnd::Fail(HandleState& state, std::string sqlState, std::string message,
+                                SQLINTEGER nativeError) {
+    state.diagnostics.push_back({std::move(sqlState), nativeError, std::move(message)});
     return SQL_ERROR;
 }
 

@@ -18,8 +18,10 @@ namespace VxlTest {
 struct ScriptedResultSet {
     std::vector<std::string> columns;
     std::vector<std::vector<std::optional<std::string>>> rows{};
-    // The fetch of this row (counted from 0) fails with "08S01" "Communication link failure".
+    // The fetch of this row (counted from 0) fails with "08S01" "Communication link failure"
+    // and this native error.
     std::optional<std::size_t> fetchFailsAt{};
+    SQLINTEGER fetchFailureNativeError = 0;
 };
 
 // What one execution answers. A non-empty sqlState adds a diagnostic record to the
@@ -189,7 +191,7 @@ private:
         return body(*state);
     }
     Orlevant::VxOdbcHandle Allocate(Kind kind, Orlevant::VxOdbcHandle owner);
-    SQLRETURN Fail(HandleState& state, std::string sqlState, std::string message);
+    SQLRETURN Fail(HandleState& state, std::string sqlState, std::string message, SQLINTEGER nativeError = 0);
     const ScriptedResultSet* CurrentResultSet(const HandleState& state) const;
     SQLRETURN Execute(Orlevant::VxOdbcHandle statement, std::string sql);
     // As drivers do, a catalog call on a statement whose result is still open fails with "24000".

@@ -227,7 +227,7 @@ SQLRETURN ScriptedBackEnd::SQLFetch(VxOdbcHandle statement) {
             return Fail(state, "24000", "Invalid cursor state");
         }
         if (resultSet->fetchFailsAt == state.nextRow) {
-            return Fail(state, "08S01", "Communication link failure");
+            return Fail(state, "08S01", "Communication link failure", resultSet->fetchFailureNativeError);
         }
         if (state.nextRow >= resultSet->rows.size()) {
             return SQL_NO_DATA;
