@@ -1,6 +1,8 @@
 // Reading and writing the error body of a service.
 #include "Services/ErrorResponse.h"
 
+#include "JsonInteger.h"
+
 namespace Orlevant::HttpClient {
 
 namespace {
@@ -25,7 +27,7 @@ ErrorResponse ErrorResponse::FromJson(const web::json::value& value) {
     ErrorResponse error;
     error.message = value.at("message").as_string();
     error.developerMessage = value.at("developerMessage").as_string();
-    error.status = value.at("status").as_integer();
+    error.status = ReadInteger<int>(value, "status");
     return error;
 }
 

@@ -15,7 +15,8 @@ pplx::task<ResponseData> ReadResponse(const web::http::http_response& response) 
     if (contentType != response.headers().end()) {
         data.contentType = contentType->second;
     }
-    return response.extract_string().then([data](const utility::string_t& body) mutable {
+    // The library reads a reply without a content type as empty: its body is then taken as UTF-8 text.
+    return response.extract_string(data.contentType.empty()).then([data](const utility::string_t& body) mutable {
         data.body = body;
         return data;
     });

@@ -1,18 +1,17 @@
 // Reading the JSON replies of the QRA service.
 #include "Services/QraResponses.h"
 
+#include "JsonInteger.h"
 #include "Services/HttpExceptions.h"
 
 #include <cpprest/json.h>
-
-#include <cmath>
-#include <limits>
 
 namespace Orlevant::QRA {
 
 namespace {
 
 using HttpClient::LocalException;
+using HttpClient::ReadInteger;
 using HttpClient::ResponseData;
 
 // Runs a reader over the parsed body and turns the JSON library's errors into the
@@ -27,26 +26,6 @@ auto ReadJsonBody(const std::string& operation, const ResponseData& responseData
     }
 }
 
-// A fraction is cut toward zero; a value the field cannot hold would be undefined
-// in the conversion, so it is refused.
-template <typename Integer>
-Integer ReadInteger(const web::json::value& object, const utility::string_t& name) {
-    const web::json::number& number = object.at(name).as_number();
-    if (number.is_integral()) {
-        if (number.is_int64() && number.to_int64() >= std::numeric_limits<Integer>::min() &&
-            number.to_int64() <= std::numeric_limits<Integer>::max()) {
-            return static_cast<Integer>(number.to_int64());
-        }
-    } else {
-        const double value = std::trunc(number.to_double());
-        // The upper bound is a power of two, so the comparison is exact.
-        if (value >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
-            value < -static_cast<double>(std::numeric_limits<Integer>::min())) {
-            return static_cast<Integer>(value);
-        }
-    }
-    throw web::json::json_exception("Number out of range");
-}
 
 std::string ReadString(const web::json::value& object, const utility::string_t& name) {
     return object.at(name).as_string();

@@ -35,7 +35,10 @@ web::http::http_response Reply(int status, const std::string& reason, const std:
     web::http::http_response reply(static_cast<web::http::status_code>(status));
     reply.set_reason_phrase(reason);
     // A reply from the wire always has a body stream, if an empty one.
-    reply.set_body(body, contentType);
+    reply.set_body(body, contentType.empty() ? "text/plain" : contentType);
+    if (contentType.empty()) {
+        reply.headers().remove(web::http::header_names::content_type);
+    }
     return reply;
 }
 
@@ -135,10 +138,23 @@ TEST(InvokeRequest, ErrorStatusesRaiseTheServiceError) {
         {"missing developer message", 400, "application/json", R"({"message":"M","status":400})", 500,
          "Unable to parse JSON response (Key not found)", ""},
         {"not JSON at all", 502, "application/json", "<html>", 500, "Unable to parse JSON response (", "", true},
+        {"no content type", 500, "", "oops", 500, "Reason Given", "oops"},
+        {"status beyond an int", 500, "application/json", R"({"developerMessage":"D","message":"M","status":1e20})",
+         500, "Unable to parse JSON response (Number out of range)", ""},
+        {"status beyond an int, integral", 500, "application/json",
+         R"({"developerMessage":"D","message":"M","status":4294967296})", 500,
+         "Unable to parse JSON response (Number out of range)", ""},
     };
     for (const ErrorCase& error : cases) {
         EXPECT_TRUE(RaisesRemote(error)) << error.name;
     }
+}
+
+// Without a content type the body still reaches the reader whole, as text.
+TEST(InvokeRequest, ABodyWithoutContentTypeIsReadAsText) {
+    Call call;
+    EXPECT_EQ(Invoke(call.FactoryFor(Reply(200, "OK", "", "CREATE TABLE t (x int)"))).get(), "CREATE TABLE t (x int)");
+    EXPECT_EQ(Invoke(call.FactoryFor(Reply(200, "OK", "", ""))).get(), "");
 }
 
 TEST(InvokeRequest, Status399IsReadAsASuccess) {
