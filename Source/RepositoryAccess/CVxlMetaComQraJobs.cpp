@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "QraCallFrame.h"
@@ -75,13 +76,17 @@ bool CVxlMetaCom::RunQraJob(int connectionKey, int objectKey, CString& error, st
         const Orlevant::QRA::Client client = CreateQraClient(connectionKey, true);
         int code = 0;
         const Orlevant::QRA::Response reply = RunToEnd(client, objectKey, actionType, 0, 0, qraPollInterval, code);
+        // All decoded first: a text that is no UTF-8 fails the call before it changes anything.
+        std::vector<std::wstring> texts;
         for (const Orlevant::QRA::TaskMessage& message : reply.messages) {
-            // Decoded first: a text that is no UTF-8 fails the call before it changes anything.
-            const std::wstring text = Orlevant::Utf8ToUtf16(message.messageText);
+            texts.push_back(Orlevant::Utf8ToUtf16(message.messageText));
+        }
+        for (std::size_t index = 0; index < reply.messages.size(); ++index) {
+            const Orlevant::QRA::TaskMessage& message = reply.messages[index];
             if (message.messageStatus == "E") {
                 error = message.messageText;
             }
-            AppendMessageLines(message, text, lines);
+            AppendMessageLines(message, texts[index], lines);
         }
         return code == kTaskCompleted;
     });

@@ -195,6 +195,13 @@ TEST_P(QraOperationsTest, MessagesSplitIntoLinesAndAnErrorMessageBecomesTheError
     lines.clear();
     EXPECT_TRUE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
     EXPECT_EQ(error, "untouched");
+
+    // A message that is no UTF-8 fails the call with no line of the reply taken.
+    service.ScriptTask(kObject, {{"F", {{"W", "step 1\n"}, {"E", "bad \xed\xb0\x80"}}}});
+    lines.clear();
+    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_EQ(error, "bad conversion");
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_P(QraOperationsTest, JobWithStatusTellsTheOutcome) {
