@@ -26,7 +26,6 @@ auto ReadJsonBody(const std::string& operation, const ResponseData& responseData
     }
 }
 
-
 std::string ReadString(const web::json::value& object, const utility::string_t& name) {
     return object.at(name).as_string();
 }

@@ -20,12 +20,6 @@ CString Formatted(const char* format, const char* first, int number) {
     return text;
 }
 
-CString Formatted(const char* format, const char* first, long long number) {
-    CString text;
-    text.Format(format, first, number);
-    return text;
-}
-
 CString FromTo(const char* what, int from, int to) {
     CString text;
     text.Format(" %s from '%d' to '%d'", what, from, to);
@@ -105,7 +99,9 @@ void CompareOracle(const CString& sqlName, const TablespacesToCompare& tablespac
     const long long nextBytes = static_cast<long long>(metadata.nextKb) * 1024;
     if (metadata.nextKb != 0 && nextBytes != target.nextKb) {
         AppendDifference(found.description, FromTo("Next Extent", target.nextKb, metadata.nextKb));
-        AppendChangeStatement(found.statements, Formatted("ALTER TABLE %s STORAGE (NEXT %lld)", sqlName, nextBytes));
+        CString statement;
+        statement.Format("ALTER TABLE %s STORAGE (NEXT %lld)", sqlName.GetString(), nextBytes);
+        AppendChangeStatement(found.statements, statement);
     }
     struct Setting {
         const char* what;

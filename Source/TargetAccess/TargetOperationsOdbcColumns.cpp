@@ -64,10 +64,11 @@ bool IsRowOfTable(const OdbcColumnRow& row, const CString& table, std::optional<
     if (!rowTable.IsEmpty() && rowTable.CompareNoCase(table) != 0) {
         return false;
     }
+    const CString rowSchema = row.schema.Value();
     if (!schema) {
-        schema = row.schema.Value();
+        schema = rowSchema;
     }
-    return row.schema.Value() == *schema;
+    return rowSchema == *schema;
 }
 
 void StoreOdbcRow(const OdbcColumnRow& row, structVxlColumn& column) {
