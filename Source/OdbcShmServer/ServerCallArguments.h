@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orlevant {
@@ -44,6 +46,25 @@ private:
     bool null_;
     std::vector<Unit> units_;
 };
+
+// The text of an execute or prepare: the pieces that the statement received
+// ahead of it, then the units that the call itself carried. The pieces are taken,
+// so none of them reaches a later call. Throws std::runtime_error when the pieces
+// end inside a unit.
+template <class Unit>
+std::vector<Unit> TakeStatementText(ServerStatement& statement, std::vector<Unit> carried) {
+    if (statement.textAhead.empty()) {
+        return carried;
+    }
+    const std::vector<std::uint8_t> ahead = std::exchange(statement.textAhead, {});
+    if (ahead.size() % sizeof(Unit) != 0) {
+        throw std::runtime_error("Malformed request: a statement text sent ahead ends inside a character");
+    }
+    std::vector<Unit> text(ahead.size() / sizeof(Unit));
+    std::memcpy(text.data(), ahead.data(), ahead.size());
+    text.insert(text.end(), carried.begin(), carried.end());
+    return text;
+}
 
 using WideArgument = TextArgument<SQLWCHAR>;
 using NarrowArgument = TextArgument<SQLCHAR>;

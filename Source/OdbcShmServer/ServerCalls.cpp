@@ -57,6 +57,7 @@ ReplyWriter ServerCalls::Answer(std::uint32_t code, BufferView& arguments) {
     case VxOdbcCallCode::GetConnectAttrW: return AnswerGetConnectAttrW(arguments);
     case VxOdbcCallCode::SetConnectAttrW: return AnswerSetConnectAttrW(arguments);
     case VxOdbcCallCode::FetchBatch: return AnswerFetchBatch(arguments);
+    case VxOdbcCallCode::StatementTextPiece: return AnswerStatementTextPiece(arguments);
     }
     throw std::runtime_error("Unsupported call code: " + std::to_string(code));
 }

@@ -46,8 +46,10 @@ ReplyWriter ServerCalls::AnswerTablesW(BufferView& arguments) {
 
 ReplyWriter ServerCalls::AnswerPrepareW(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
-    WideArgument text(arguments.Read<std::vector<std::uint16_t>>());
+    std::vector<std::uint16_t> carried = arguments.Read<std::vector<std::uint16_t>>();
     ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    WideArgument text(found ? TakeStatementText(*found->statement, std::move(carried)) : std::move(carried));
     return AnswerNewResult(id, [&](IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
         return backEnd.SQLPrepareW(statement, text.Pointer(), text.LongLength());
     });

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Orlevant {
 namespace {
+
+// The most bytes that pieces sent ahead may add up to: a driver takes a text's
+// length as an SQLINTEGER, and the i386 server has no room for more anyway.
+constexpr std::size_t StatementTextMostBytes = std::numeric_limits<std::int32_t>::max();
 
 // One parameter value of a request, still where it lies in the request.
 struct ReceivedValue {
@@ -256,7 +261,7 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
-    TextArgument<Unit> statementText(std::move(text));
+    TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     SQLRETURN result = SQL_SUCCESS;
     if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
         result = BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
@@ -269,6 +274,28 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
 ReplyWriter ServerCalls::AnswerExecDirectA(BufferView& arguments) { return AnswerExecDirect<SQLCHAR>(arguments); }
 
 ReplyWriter ServerCalls::AnswerExecDirectW(BufferView& arguments) { return AnswerExecDirect<SQLWCHAR>(arguments); }
+
+ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    const auto first = arguments.Read<std::uint8_t>();
+    const auto piece = arguments.Read<std::vector<std::uint8_t>>();
+    ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE);
+    }
+    std::vector<std::uint8_t>& ahead = found->statement->textAhead;
+    if (first != 0) {
+        ahead.clear();
+    }
+    if (piece.size() > StatementTextMostBytes - ahead.size()) {
+        ahead.clear();
+        throw std::runtime_error("A statement text sent ahead in pieces is longer than " +
+                                 std::to_string(StatementTextMostBytes) + " bytes");
+    }
+    ahead.insert(ahead.end(), piece.begin(), piece.end());
+    return Reply(SQL_SUCCESS);
+}
 
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);

@@ -255,6 +255,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
         {VxOdbcCallCode::SetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, five, std::int32_t{0}),
          WireOf(invalid)},
         {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("call code " + std::to_string(ToWire(c.code)));
@@ -262,6 +263,51 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
         EXPECT_EQ(Outcome(reply), "returned -2");
         EXPECT_EQ(reply.payload, c.reply);
     }
+}
+
+// A statement text too long for one request comes in pieces ahead of its call,
+// which puts them in front of its own text; no piece reaches a later call.
+TEST(ServerCallsTest, PutsTextPiecesSentAheadInFrontOfTheCallsOwnText) {
+    ScriptedServerSession session;
+    const auto piece = [&](bool first, const Bytes& bytes) {
+        return Outcome(session.Send(VxOdbcCallCode::StatementTextPiece, SessionStatement, std::uint8_t{first}, bytes));
+    };
+    const auto executeNarrow = [&](const Bytes& text) {
+        return Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, text, std::uint32_t{0}));
+    };
+    const auto wide = [](const std::string& text) {
+        Bytes bytes;
+        for (char ch : text) {
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(ch), 0});
+        }
+        return bytes;
+    };
+    const auto units = [](const std::string& text) { return std::vector<std::uint16_t>(text.begin(), text.end()); };
+
+    EXPECT_EQ(piece(true, {'S', 'E'}), "returned 0");
+    EXPECT_EQ(piece(false, {'L', 'E'}), "returned 0");
+    EXPECT_EQ(executeNarrow({'C', 'T', ' ', '1', 0}), "returned 0");
+    // A first piece drops what a text given up before left behind.
+    EXPECT_EQ(piece(true, {'x'}), "returned 0");
+    EXPECT_EQ(piece(true, {'S', 'E', 'L', 'E', 'C', 'T', ' ', '2', 0}), "returned 0");
+    EXPECT_EQ(executeNarrow({}), "returned 0");
+    EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '3', 0}), "returned 0");
+    // Wide texts travel as the bytes of their units.
+    EXPECT_EQ(piece(true, wide("SELECT")), "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectW, SessionStatement, units(std::string(" 4\0", 3)),
+                                   std::uint32_t{0})),
+              "returned 0");
+    EXPECT_EQ(piece(true, wide("SELECT 5")), "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::PrepareW, SessionStatement, std::vector<std::uint16_t>{})),
+              "returned 0");
+    // Pieces that end inside a unit are refused, and taken all the same.
+    EXPECT_EQ(piece(true, {'S', 0, 'E'}), "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectW, SessionStatement, units("x"), std::uint32_t{0})),
+              "refused: Malformed request: a statement text sent ahead ends inside a character");
+    EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '6', 0}), "returned 0");
+
+    EXPECT_EQ(session.BackEnd().RecordedSql(),
+              (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4", "SELECT 5", "SELECT 6"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "OdbcClientLib/ShmServerConnection.h"
 #include "ShmStatementState.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -95,7 +96,13 @@ struct VxOdbcShmBackEnd::Impl {
     void RestoreParameterBinding(std::int32_t statement, std::uint16_t number, const ShmParameterBinding& replaced);
     // Sends the statement text with the input values and reads the output values.
     template <class Text>
-    SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text);
+    SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text);
+    // A text too long to travel with its call goes ahead in pieces, which the
+    // server puts in front of the call's own text; the call then carries none.
+    // SQL_SUCCESS when nothing had to go or every piece arrived, else the
+    // server's code for the piece it refused.
+    template <class Unit>
+    SQLRETURN SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text);
     SQLRETURN FetchRow(std::int32_t statement);
 
     ShmServerConnection server;
@@ -104,8 +111,31 @@ struct VxOdbcShmBackEnd::Impl {
     std::unordered_map<std::int32_t, std::unique_ptr<ShmStatementState>> statements;
 };
 
+template <class Unit>
+SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t size = text.size() * sizeof(Unit);
+    if (size <= StatementTextPieceBytes) {
+        return SQL_SUCCESS;
+    }
+    for (std::size_t offset = 0; offset < size; offset += StatementTextPieceBytes) {
+        const std::size_t piece = std::min<std::size_t>(StatementTextPieceBytes, size - offset);
+        const SQLRETURN result =
+            CallForReturnCode(VxOdbcCallCode::StatementTextPiece, statement, std::uint8_t{offset == 0},
+                              ByteRange{bytes + offset, bytes + offset + piece});
+        if (result != SQL_SUCCESS) {
+            return result;
+        }
+    }
+    text.clear();
+    return SQL_SUCCESS;
+}
+
 template <class Text>
-SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, const Text& text) {
+SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text) {
+    if (const SQLRETURN sent = SendLongTextAhead(statement, text); sent != SQL_SUCCESS) {
+        return sent;
+    }
     auto writer = [&](BufferView& request) {
         request.WriteAll(statement, text);
         LockedState state(*this, statement);

@@ -97,8 +97,11 @@ SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* tex
 
 SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
     const std::int32_t server = ToServerHandle(statement);
-    const std::vector<std::uint16_t> argument = ToWideArgument(text, length);
+    std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->DiscardFetchedRows(server);
+    if (const SQLRETURN sent = impl_->SendLongTextAhead(server, argument); sent != SQL_SUCCESS) {
+        return sent;
+    }
     return impl_->CallForReturnCode(VxOdbcCallCode::PrepareW, server, argument);
 }
 

@@ -1,6 +1,8 @@
 // The call codes of a per-thread channel: one per ODBC operation that the bridge forwards.
 #pragma once
 
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+
 #include <cstdint>
 
 namespace Orlevant {
@@ -48,7 +50,16 @@ enum class VxOdbcCallCode : std::uint32_t {
     GetConnectAttrW = 37,
     SetConnectAttrW = 38,
     FetchBatch = 39,
+    // A piece of a statement text too long to travel with its execute or prepare:
+    // i32 statement, u8 1 for the first piece (which drops pieces left from
+    // before), the piece's bytes. The statement's next execute or prepare puts
+    // the pieces in front of its own text.
+    StatementTextPiece = 40,
 };
+
+// Statement texts longer than this travel ahead of their call in pieces of at
+// most this size, so that the call keeps half a channel for its parameters.
+constexpr std::uint32_t StatementTextPieceBytes = ThreadChannelSize / 2;
 
 constexpr std::uint32_t ToWire(VxOdbcCallCode code) noexcept { return static_cast<std::uint32_t>(code); }
 

@@ -80,6 +80,7 @@ private:
     ReplyWriter AnswerExecDirectA(BufferView& arguments);
     ReplyWriter AnswerExecDirectW(BufferView& arguments);
     ReplyWriter AnswerFetchBatch(BufferView& arguments);
+    ReplyWriter AnswerStatementTextPiece(BufferView& arguments);
 
     // What calls of the same shape share; each finds its handles in the table.
     using HandleCall = SQLRETURN (IVxOdbcBackEnd::*)(VxOdbcHandle);

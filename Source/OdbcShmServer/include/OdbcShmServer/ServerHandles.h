@@ -51,6 +51,9 @@ struct ServerStatement {
     std::optional<SQLRETURN> pendingRow;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
+    // The pieces of a statement text too long for one request, in the order they
+    // came, until the execute or prepare that they belong to takes them.
+    std::vector<std::uint8_t> textAhead;
 
     // The result is closed or replaced: no row of it is handed out any more.
     void ForgetResult() {
