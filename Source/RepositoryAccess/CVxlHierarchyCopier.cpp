@@ -1,9 +1,12 @@
-// The hierarchy copier's run: the receiving object's source tables, clashing hierarchies deleted, hierarchies copied.
+// The hierarchy copier's run: source tables and clashing hierarchies found, hierarchies copied in their place.
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "HierarchyRows.h"
 #include "MetaChecks.h"
 #include "TransactionalWrite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -130,11 +133,22 @@ bool CVxlHierarchyCopier::LoadSourceHierarchies() {
     if (!ReadReceivingHierarchies(own)) {
         return false;
     }
-    for (const auto& [hierarchyKey, name] : own) {
-        if (clashingNames.contains(name) && !DeleteHierarchy(hierarchyKey, receiving_.objKey)) {
+    clashes_.clear();
+    for (auto& hierarchy : own) {
+        if (clashingNames.contains(hierarchy.second)) {
+            clashes_.push_back(std::move(hierarchy));
+        }
+    }
+    return true;
+}
+
+bool CVxlHierarchyCopier::DeleteRemainingClashes() {
+    for (const auto& [hierarchyKey, name] : clashes_) {
+        if (!DeleteHierarchy(hierarchyKey, receiving_.objKey)) {
             return false;
         }
     }
+    clashes_.clear();
     return true;
 }
 
@@ -166,7 +180,10 @@ bool CVxlHierarchyCopier::CopyHierarchies(const structVxlObject& source, CopiedH
             std::vector<std::pair<int, int>> columnPairs;
             mapped = MapColumn(source, hierarchy.links, columnPairs);
             written = mapped == Outcome::Found &&
-                      meta_->CopyHierarchy(receiving_.objKey, hierarchy.name, hierarchy.description, columnPairs);
+                      WriteInPlaceOfClashes(hierarchy.name, kAddHierarchyMessage, [&](MetaStatement& statement) {
+                          return InsertHierarchyRows(statement, receiving_.objKey, hierarchy.name,
+                                                     hierarchy.description, columnPairs);
+                      });
         }
         if (mapped == Outcome::Failed || (mapped == Outcome::Found && !written)) {
             return false;
@@ -178,20 +195,42 @@ bool CVxlHierarchyCopier::CopyHierarchies(const structVxlObject& source, CopiedH
     return true;
 }
 
-bool CVxlHierarchyCopier::DeleteHierarchy(int hierarchyKey, int objectKey) {
-    std::vector<structVxlHierarchyTable> tables = tables_.headerTables;
-    tables.push_back(tables_.dependentTable);
-    return RunInTransaction(*meta_, kDeleteMessage, [&](MetaStatement& statement) {
-        for (const structVxlHierarchyTable& table : tables) {
-            statement.Reset();
-            CString sql;
-            sql.Format("DELETE FROM %s%s WHERE %s = %d AND %s = %d%s", MetaSchema.GetString(),
-                       table.tableName.GetString(), table.hierarchyKeyColumn.GetString(), hierarchyKey,
-                       table.objectKeyColumn.GetString(), objectKey, MetaTerminator.GetString());
-            if (!statement.Execute(sql, kDeleteMessage, FullMetaCheck)) {
+bool CVxlHierarchyCopier::WriteInPlaceOfClashes(const CString& name, const CString& commitMessage,
+                                                const std::function<bool(MetaStatement&)>& write) {
+    const auto named = [&name](const std::pair<int, CString>& clash) { return clash.second.CompareNoCase(name) == 0; };
+    const bool written = RunInTransaction(*meta_, commitMessage, [&](MetaStatement& statement) {
+        for (const auto& clash : clashes_) {
+            if (named(clash) && !DeleteHierarchyRows(statement, clash.first, receiving_.objKey)) {
                 return false;
             }
         }
-        return true;
+        statement.Reset();
+        return write(statement);
     });
+    if (written) {
+        std::erase_if(clashes_, named);
+    }
+    return written;
+}
+
+bool CVxlHierarchyCopier::DeleteHierarchy(int hierarchyKey, int objectKey) {
+    return RunInTransaction(*meta_, kDeleteMessage, [&](MetaStatement& statement) {
+        return DeleteHierarchyRows(statement, hierarchyKey, objectKey);
+    });
+}
+
+bool CVxlHierarchyCopier::DeleteHierarchyRows(MetaStatement& statement, int hierarchyKey, int objectKey) {
+    std::vector<structVxlHierarchyTable> tables = tables_.headerTables;
+    tables.push_back(tables_.dependentTable);
+    for (const structVxlHierarchyTable& table : tables) {
+        statement.Reset();
+        CString sql;
+        sql.Format("DELETE FROM %s%s WHERE %s = %d AND %s = %d%s", MetaSchema.GetString(), table.tableName.GetString(),
+                   table.hierarchyKeyColumn.GetString(), hierarchyKey, table.objectKeyColumn.GetString(), objectKey,
+                   MetaTerminator.GetString());
+        if (!statement.Execute(sql, kDeleteMessage, FullMetaCheck)) {
+            return false;
+        }
+    }
+    return true;
 }

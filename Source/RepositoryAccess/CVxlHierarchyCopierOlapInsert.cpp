@@ -3,7 +3,6 @@
 
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
-#include "TransactionalWrite.h"
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -51,7 +50,7 @@ bool CVxlHierarchyCopier::InsertOlapHierarchy(int sourceHierarchyKey, const CStr
             return false;
         }
     }
-    return RunInTransaction(*meta_, kInsertMessage, [&](MetaStatement& statement) {
+    return WriteInPlaceOfClashes(name, kInsertMessage, [&](MetaStatement& statement) {
         const GeneratedKeySource hierarchyKeySource{"odh_hie_key", "vx_odh_seq"};
         CString columns, values, insert;
         AppendGeneratedKeyColumn(hierarchyKeySource, columns, values);
@@ -63,7 +62,8 @@ bool CVxlHierarchyCopier::InsertOlapHierarchy(int sourceHierarchyKey, const CStr
         statement.BindText(2, name);
         statement.BindText(3, description);
         int hierarchyKey = 0;
-        if (!InsertWithGeneratedKey(statement, insert, hierarchyKeySource, kInsertMessage, kInsertMessage,
+        const NewRowIdentity row{"vx_olap_dim_hie", "odh_obj_key", receiving_.objKey, "odh_hie_name", name};
+        if (!InsertWithGeneratedKey(statement, insert, hierarchyKeySource, row, kInsertMessage, kInsertMessage,
                                     hierarchyKey)) {
             return false;
         }

@@ -25,6 +25,9 @@ bool CVxlMetaCom::CopyHierarchiesToTargets(int objectKey, int objectType, int& c
             return false;
         }
     }
+    if (!copier->DeleteRemainingClashes()) {
+        return false;
+    }
     count = static_cast<int>(copiedNames.size());
     sourceTables.assign(copier->SourceTables().begin(), copier->SourceTables().end());
     return true;

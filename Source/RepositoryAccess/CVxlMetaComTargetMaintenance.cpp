@@ -22,7 +22,9 @@ bool CVxlMetaCom::CreateTarget(const structVxlTarget& target, int& targetKey) {
                                     &target.workDir, &target.attributes.text}) {
             statement.BindText(parameter++, *text);
         }
-        return InsertWithGeneratedKey(statement, sql, key, insertMessage, "Unable to select new target's key",
+        const NewRowIdentity row{"vx_dbc_target", "dt_connect_key", target.connection.connectKey, "dt_name",
+                                 target.name};
+        return InsertWithGeneratedKey(statement, sql, key, row, insertMessage, "Unable to select new target's key",
                                       newKey);
     });
     if (created) {

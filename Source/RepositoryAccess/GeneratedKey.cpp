@@ -27,21 +27,6 @@ CString DbmsName(SQLHDBC connection) {
     return ascii;
 }
 
-// The query that answers the session's last generated key; empty when there is none.
-CString IdentityQuery(const CString& dbms, const GeneratedKeySource& source) {
-    CString query;
-    if (dbms == "SQLite") {
-        query = "SELECT last_insert_rowid()";
-    } else if (MetaDatabaseType == DbSqlServer) {
-        query = "SELECT CAST(SCOPE_IDENTITY() AS INTEGER)";
-    } else if (MetaDatabaseType == DbDb2) {
-        query = "SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
-    } else if (MetaDatabaseType == DbOracle) {
-        query.Format("SELECT %s%s.currval FROM dual", MetaSchema.GetString(), source.sequence);
-    }
-    return query.IsEmpty() ? query : query + MetaTerminator;
-}
-
 // The single integer of the first row sql gives.
 bool ReadKey(MetaStatement& statement, const CString& sql, const CString& message, int& key) {
     IntColumn value;
@@ -73,22 +58,29 @@ void AppendGeneratedKeyColumn(const GeneratedKeySource& source, CString& columns
 }
 
 bool InsertWithGeneratedKey(MetaStatement& statement, const CString& insertSql, const GeneratedKeySource& source,
-                            const CString& failureMessage, const CString& keyMessage, int& key) {
+                            const NewRowIdentity& identity, const CString& failureMessage, const CString& keyMessage,
+                            int& key) {
     const CString dbms = DbmsName(statement.Connection());
     if (dbms == "PostgreSQL") {
         CString sql;
         sql.Format("%s RETURNING %s%s", insertSql.GetString(), source.keyColumn, MetaTerminator.GetString());
         return ReadKey(statement, sql, failureMessage, key);
     }
-    const CString identity = IdentityQuery(dbms, source);
-    if (identity.IsEmpty()) {
-        statement.Meta().lastError = keyMessage + ": the repository cannot tell the key of a new row.";
-        statement.Meta().TraceMessage(statement.Meta().lastError);
-        return false;
-    }
     if (!statement.Execute(insertSql + MetaTerminator, failureMessage, FullMetaCheck)) {
         return false;
     }
     statement.Reset();
-    return ReadKey(statement, identity, keyMessage, key);
+    if (dbms == "SQLite") {
+        return ReadKey(statement, "SELECT last_insert_rowid()" + MetaTerminator, keyMessage, key);
+    }
+    // SQL Server's SCOPE_IDENTITY() answers NULL in a batch of its own, and the
+    // other engines' session values depend on how the sequence or identity is
+    // reached; the row itself, seen from inside the transaction that wrote it, is
+    // certain. The newest of two rows of one name is the one just written.
+    CString sql;
+    sql.Format("SELECT MAX(%s) FROM %s%s WHERE %s = %d AND %s = ?%s", source.keyColumn, MetaSchema.GetString(),
+               identity.table, identity.ownerColumn, identity.ownerKey, identity.nameColumn,
+               MetaTerminator.GetString());
+    statement.BindText(1, identity.name);
+    return ReadKey(statement, sql, keyMessage, key);
 }

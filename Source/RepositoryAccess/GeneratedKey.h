@@ -1,13 +1,23 @@
-// InsertWithGeneratedKey: one INSERT whose new row's key the database generated, read back on the same connection.
+// InsertWithGeneratedKey: one INSERT whose new row's key the database generated, read back in the same transaction.
 #pragma once
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
 
-// What the repository needs to hand back the key an INSERT generated.
+// What the repository needs to fill the key of a new row.
 struct GeneratedKeySource {
-    const char* keyColumn;  // the table's key column, for PostgreSQL's RETURNING
+    const char* keyColumn;  // the table's key column
     const char* sequence;   // the Oracle sequence that fills it
+};
+
+// How a new row is found again after its insert: the row of table (without the
+// schema) whose ownerColumn holds ownerKey and whose nameColumn holds name.
+struct NewRowIdentity {
+    const char* table;
+    const char* ownerColumn;
+    int ownerKey;
+    const char* nameColumn;
+    CString name;
 };
 
 // On the repository types whose INSERT names the key column (Teradata: NULL,
@@ -16,11 +26,13 @@ struct GeneratedKeySource {
 void AppendGeneratedKeyColumn(const GeneratedKeySource& source, CString& columns, CString& values);
 
 // Runs insertSql (without terminator; parameters bound on statement beforehand)
-// and reads the key the database gave the new row: RETURNING on PostgreSQL, the
-// connection's last row id on SQLite, the session's identity or sequence value on
-// SQL Server, DB2 and Oracle. Another row of the same name can never answer. False,
-// with the failure reported through the central check under failureMessage, when
-// the insert fails, and false with lastError set when the repository type has no
-// way to tell the key (Teradata); the caller's transaction then undoes the insert.
+// and reads the key the database gave the new row. Only PostgreSQL (RETURNING)
+// and SQLite (the connection's last row id) are asked for the key itself; every
+// other repository reads the highest key of the rows that match identity, which
+// inside the caller's transaction is the row just written. False, with the
+// failure reported through the central check under failureMessage, when the
+// insert fails, and under keyMessage when the key cannot be read or is NULL; the
+// caller's transaction then undoes the insert.
 bool InsertWithGeneratedKey(MetaStatement& statement, const CString& insertSql, const GeneratedKeySource& source,
-                            const CString& failureMessage, const CString& keyMessage, int& key);
+                            const NewRowIdentity& identity, const CString& failureMessage, const CString& keyMessage,
+                            int& key);

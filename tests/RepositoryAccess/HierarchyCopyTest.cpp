@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "_COMMON/MetaGlobals.h"
 
 namespace {
 
@@ -146,12 +148,55 @@ protected:
         EXPECT_EQ(tables, expectedTables);
     }
 
+    // Makes the replacement of the clashing hierarchy fail after its first rows and
+    // checks that the clash is still there with all its rows.
+    void ExpectFailedReplacementsKeepTheirClashes() {
+        struct Case {
+            const char* name;
+            int objectKey;
+            int objectType;
+            const char* blocker;  // a row the probe index lets stand alone
+            const char* probe;    // a unique index the replacement's later rows break
+            std::vector<const char*> kept;  // counts of the clashing hierarchy's rows, each 1
+        };
+        const Case cases[] = {
+            {"dimension: Geography's second link fails", kDimension, kDimensionType, nullptr,
+             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_hie_link (hl_child_col_key) WHERE hl_obj_key = 4803 AND "
+             "hl_child_col_key = 4833",
+             {"vx_hie_header WHERE hh_hie_key = 4851 AND hh_name = 'geography'",
+              "vx_hie_link WHERE hl_hie_key = 4851"}},
+            {"OLAP dimension: a second level fails", kOlapDimension, kOlapDimensionType,
+             "INSERT INTO vx_olap_dim_hie_level (odhl_level_key, odhl_hie_key, odhl_obj_key, odhl_att_key, "
+             "odhl_level_number) VALUES (4893, 4898, 4804, 4862, 2)",
+             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_olap_dim_hie_level (odhl_obj_key) WHERE odhl_obj_key = 4804 "
+             "AND odhl_level_number = 2",
+             {"vx_olap_dim_hie WHERE odh_hie_key = 4881 AND odh_hie_name = 'GEOGRAPHY'",
+              "vx_olap_dim_hie_level WHERE odhl_hie_key = 4881", "vx_olap_cube_dim_hie WHERE ocdh_hie_key = 4881"}},
+        };
+        for (const Case& c : cases) {
+            if (c.blocker != nullptr) {
+                db->Execute(c.blocker);
+            }
+            db->Execute(c.probe);
+            int count = -1;
+            std::vector<CString> sourceTables;
+            const bool copied = meta.CopyHierarchiesToTargets(c.objectKey, c.objectType, count, sourceTables);
+            db->Execute("DROP INDEX vx_hiecopy_probe");
+            EXPECT_FALSE(copied) << c.name;
+            for (const char* rows : c.kept) {
+                EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM ") + rows), "1") << c.name << ": " << rows;
+            }
+        }
+    }
+
     VxlTest::NoTargetServices targets;
     std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 
 TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
+    // A clash whose source hierarchy is skipped goes all the same.
+    AddHierarchy(4853, kDimension, "GONE", {{4831, 4832}});
     // Geography comes from STAGE_A only; Gone's column is gone, so it is skipped.
     CopyAndExpect(kDimension, kDimensionType, 5, {"STAGE_A", "stage_b"});
     EXPECT_EQ(Rows("SELECT hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = 4803 ORDER BY hh_name"),
@@ -162,9 +207,11 @@ TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
     EXPECT_EQ(DimensionLinks("Long"), "4831|4837");
     EXPECT_EQ(DimensionLinks("Clock's"), "4831|4838");
     EXPECT_EQ(DimensionLinks("Flat"), "");
-    // The clashing hierarchy went with its link; the other stays.
+    // The clashing hierarchies went with their links; the other stays.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_hie_key = 4851"), "0");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_link WHERE hl_hie_key = 4851"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_link WHERE hl_obj_key = 4803 AND hl_hie_key NOT IN "
+                    "(SELECT hh_hie_key FROM vx_hie_header)"),
+              "0");
     EXPECT_EQ(DimensionLinks("Keep"), "4831|4833");
 }
 
@@ -236,6 +283,15 @@ TEST_P(HierarchyCopyTest, OlapWriteThatFailsHalfWayLeavesNothing) {
     EXPECT_EQ(meta.lastError.Left(28), "Unable to insert a hierarchy");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_dim_hie WHERE odh_hie_name = 'Lost'"), "0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key = 4804"), "2");
+}
+
+TEST_P(HierarchyCopyTest, ReplacementThatFailsKeepsTheHierarchyItWouldReplace) {
+    ExpectFailedReplacementsKeepTheirClashes();
+}
+
+TEST_P(HierarchyCopyTest, ThroughTheBridgeAFailedReplacementKeepsTheHierarchyToo) {
+    MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+    ExpectFailedReplacementsKeepTheirClashes();
 }
 
 TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {

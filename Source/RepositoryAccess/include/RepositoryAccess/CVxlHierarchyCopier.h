@@ -12,6 +12,7 @@
 #include "_COMMON/VxlObject.h"
 
 class CVxlMetaCom;
+class MetaStatement;
 
 // One repository table a hierarchy is deleted from, with its key columns.
 struct structVxlHierarchyTable {
@@ -36,8 +37,10 @@ using CopiedHierarchyNames = std::set<CString>;
 
 // Every operation stops at its first failure and returns false (or Failed) with
 // the reason in the repository access's lastError (SQL failures also as an error
-// row). Each hierarchy is written in one transaction of its own; hierarchies
-// deleted or written before a failure stay.
+// row). Each hierarchy is written in one transaction of its own, together with
+// the deletion of the receiving object's hierarchies it replaces, so a failure
+// never leaves the receiving object without the hierarchy it had; hierarchies
+// written before a failure stay.
 class CVxlHierarchyCopier {
 public:
     // The outcome of a single-row select, and of translating the links of a hierarchy.
@@ -51,10 +54,15 @@ public:
     // dimension's od_source_table, or every other column's source table but its
     // own name. False when the object, its OLAP row or its columns cannot be read.
     bool LoadOlapSourceTable();
-    // Deletes the receiving object's hierarchies whose names (ignoring letter case)
-    // a source table's hierarchy also has. False when a source table is not an
-    // object, a read fails or a delete fails.
+    // Finds the receiving object's hierarchies whose names (ignoring letter case) a
+    // source table's hierarchy also has: the clashes, each deleted in the
+    // transaction that writes a hierarchy of its name, the rest by
+    // DeleteRemainingClashes. False when a source table is not an object or a read
+    // fails; nothing is deleted here.
     bool LoadSourceHierarchies();
+    // Deletes the clashes no copied hierarchy replaced, once every source table was
+    // copied. False at the first failed delete.
+    bool DeleteRemainingClashes();
     // Copies the source object's hierarchies whose names are not in copiedNames yet,
     // and adds the names it copied; a hierarchy a link of which has no counterpart
     // in the receiving object is skipped. False on a failed read or write.
@@ -70,7 +78,8 @@ public:
     Outcome MapOlapAttribute(const structVxlObject& source, const structVxlHierarchyLinks& links,
                              std::vector<int>& attributes);
     // Writes the OLAP hierarchy, its link to the first cube that uses the dimension
-    // and one level per attribute, all together or not at all.
+    // and one level per attribute in place of the clashes of its name, all together
+    // or not at all.
     bool InsertOlapHierarchy(int sourceHierarchyKey, const CString& name, const CString& description,
                              const std::vector<int>& attributes);
     // Deletes the hierarchy from every table of the copier, together or not at all.
@@ -93,6 +102,13 @@ private:
     Outcome MapLinks(const structVxlObject& source, const structVxlHierarchyLinks& links, const CString& targetSql,
                      const std::function<void(int parentKey, int childKey)>& place);
 
+    // Runs write in one transaction after deleting the clashes named like name
+    // (ignoring letter case); they are forgotten once the transaction committed.
+    bool WriteInPlaceOfClashes(const CString& name, const CString& commitMessage,
+                               const std::function<bool(MetaStatement&)>& write);
+    // The hierarchy's rows in every table of the copier, deleted on statement.
+    bool DeleteHierarchyRows(MetaStatement& statement, int hierarchyKey, int objectKey);
+
     // Single-row selects: texts are bound to the "?" markers in order, the
     // terminator is appended. Found with the values copied out, NoMatch without a
     // row, Failed after a failed check or when a selected value is NULL.
@@ -105,4 +121,5 @@ private:
     structVxlObject receiving_;
     structVxlHierarchyTables tables_;
     HierarchySourceTables sourceTables_;
+    std::vector<std::pair<int, CString>> clashes_;  // (key, name) of receiving hierarchies to replace
 };
