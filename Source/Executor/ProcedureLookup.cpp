@@ -130,7 +130,7 @@ bool LookupProcedure() {
     }
     SQLBindCol(query.Handle(), 1, SQL_C_LONG, &connectionKey, sizeof connectionKey, &connectionIndicator);
     SQLBindCol(query.Handle(), 2, SQL_C_CHAR, type, sizeof type, &typeIndicator);
-    name.BindTo(query.Handle(), 3);
+    query.Bind(3, name);
     notFound.Format("No procedure with a key of %d could be found", RunState.procedureKey);
     if (!query.FetchOne(notFound, "Object fetch error. %s. %s")) {
         return false;
@@ -193,8 +193,8 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     }
     TextColumn schema(ColumnWidth::Name + 1);
     TextColumn tablespace(ColumnWidth::Name + 1);
-    schema.BindTo(query.Handle(), 1);
-    tablespace.BindTo(query.Handle(), 2);
+    query.Bind(1, schema);
+    query.Bind(2, tablespace);
     if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
         return false;
     }

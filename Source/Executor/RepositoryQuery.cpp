@@ -20,6 +20,7 @@ bool RepositoryQuery::Check(SQLRETURN rc, const char* format) {
 
 bool RepositoryQuery::Execute(const CString& sql, const char* execFormat) {
     sql_ = sql;
+    textColumns_.StartResult();
     return Check(ExecuteSql(Handle(), sql), execFormat);
 }
 
@@ -28,7 +29,20 @@ FetchResult RepositoryQuery::Fetch(const char* fetchFormat) {
     if (rc == SQL_NO_DATA) {
         return FetchResult::End;
     }
-    return Check(rc, fetchFormat) ? FetchResult::Row : FetchResult::Failed;
+    if (!Check(rc, fetchFormat)) {
+        return FetchResult::Failed;
+    }
+    const CString refusal = textColumns_.RefusalOfRow(Handle());
+    if (!refusal.IsEmpty()) {
+        LogMessage(refusal, LogLevel::Error);
+        return FetchResult::Failed;
+    }
+    return FetchResult::Row;
+}
+
+void RepositoryQuery::Reset() {
+    statement_.Reset();
+    textColumns_.Clear();
 }
 
 bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {

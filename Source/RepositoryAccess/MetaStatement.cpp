@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "CommonNonMfcLib/Utf8Text.h"
@@ -36,10 +37,21 @@ CString TextColumn::Value() const {
 }
 
 void TextColumn::BindTo(SQLHSTMT statement, int column) {
+    column_ = column;
     buffer_.assign(buffer_.size(), '\0');
     indicator_ = SQL_NULL_DATA;
     SQLBindCol(statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer_.data(),
                static_cast<SQLLEN>(buffer_.size()), &indicator_);
+}
+
+bool TextColumn::HoldsNul() const {
+    if (IsNull()) {
+        return false;
+    }
+    // A value cut by the buffer fills it but for the terminator; a whole one is as
+    // long as the driver says. Text ending before either stops at a NUL of its own.
+    const size_t available = CutByDriver() ? buffer_.size() - 1 : static_cast<size_t>(indicator_);
+    return std::strlen(buffer_.data()) < available;
 }
 
 bool TextColumn::TooLong() const {
@@ -62,6 +74,7 @@ void MetaStatement::Release() {
 
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
+    textColumns_.StartResult();
     return ExecuteSql(statement_, sql);
 }
 
@@ -84,12 +97,29 @@ FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck&
     if (rc == SQL_NO_DATA) {
         return FetchResult::End;
     }
-    return Failed(rc, failureMessage, check) ? FetchResult::Failed : FetchResult::Row;
+    if (Failed(rc, failureMessage, check) || RefusedRow(check)) {
+        return FetchResult::Failed;
+    }
+    return FetchResult::Row;
 }
 
-void MetaStatement::Bind(int column, TextColumn& target) { target.BindTo(statement_, column); }
+bool MetaStatement::RefusedRow(const MetaCheck& check) {
+    const CString refusal = textColumns_.RefusalOfRow(statement_);
+    if (refusal.IsEmpty()) {
+        return false;
+    }
+    meta_.lastError = refusal;
+    meta_.TraceMessage(refusal);
+    if (check.releaseOnError) {
+        Release();
+    }
+    return true;
+}
+
+void MetaStatement::Bind(int column, TextColumn& target) { textColumns_.Bind(statement_, column, target); }
 
 void MetaStatement::Bind(int column, IntColumn& target) {
+    textColumns_.Forget(column);
     SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_SLONG, &target.value_, sizeof target.value_,
                &target.indicator_);
 }
@@ -108,4 +138,5 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.clear();
+    textColumns_.Clear();
 }

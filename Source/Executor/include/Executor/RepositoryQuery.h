@@ -5,11 +5,13 @@
 
 #include "Executor/OdbcStatement.h"
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 
 // The executor reads its few repository rows on its own connection rather than the
 // pool. Failures are logged at the error level with the driver's state and message;
-// the query text follows the failure message.
+// the query text follows the failure message. A row whose bound text holds a NUL
+// is refused with a message naming the column: the query itself did not fail.
 class RepositoryQuery {
 public:
     explicit RepositoryQuery(SQLHDBC connection);
@@ -17,19 +19,22 @@ public:
     SQLHSTMT Handle() const { return statement_.Handle(); }
     // Runs sql; on failure logs execFormat ("... %s. %s") and the query, false.
     bool Execute(const CString& sql, const char* execFormat);
-    // Fetches one row: a row, the end of the rows, or a failure logged with
-    // fetchFormat and the query.
+    // Binds text to result column column for the fetches of the current query.
+    void Bind(int column, TextColumn& text) { textColumns_.Bind(Handle(), column, text); }
+    // Fetches one row: a row, the end of the rows, a failure logged with
+    // fetchFormat and the query, or a refused row (logged).
     FetchResult Fetch(const char* fetchFormat);
     // Fetches one row: true on a row; on no row logs notFoundText, on a failure
     // fetchFormat, each followed by the query, false.
     bool FetchOne(const CString& notFoundText, const char* fetchFormat);
     // Closes the cursor and unbinds so the statement takes the next query.
-    void Reset() { statement_.Reset(); }
+    void Reset();
 
 private:
     bool Check(SQLRETURN rc, const char* format);
 
     SQLHDBC connection_;
     OdbcStatement statement_;
+    BoundTextColumns textColumns_;
     CString sql_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 // The flags of the central error check for one call.
@@ -32,7 +33,12 @@ public:
     bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
     // The stored value holds more characters than the capacity (Value() is cut).
     bool TooLong() const;
+    // The stored value holds a NUL character: a CString cannot carry it, so Value()
+    // ends there and drops the rest.
+    bool HoldsNul() const;
     int Capacity() const { return capacity_; }
+    // The result column bound last, 0 before the first binding.
+    int Column() const { return column_; }
     // Binds the emptied buffer to a result column of statement.
     void BindTo(SQLHSTMT statement, int column);
 
@@ -40,6 +46,7 @@ private:
     bool CutByDriver() const;
 
     int capacity_;
+    int column_ = 0;
     std::vector<char> buffer_;
     SQLLEN indicator_ = SQL_NULL_DATA;
 };
@@ -59,9 +66,11 @@ private:
 enum class FetchResult { Row, End, Failed };
 
 // Takes a pool slot on construction and gives it back on destruction unless the
-// central check already released it. Every failure goes through
+// central check already released it. Every failure of a call goes through
 // CVxlMetaCom::CheckMetaError, so lastError and the error row are in place when a
-// method returns false.
+// method returns false. A fetched row whose bound text holds a NUL is refused as a
+// failed fetch: lastError names the column and the slot is released as the check
+// would have.
 class MetaStatement {
 public:
     explicit MetaStatement(CVxlMetaCom& meta);
@@ -80,7 +89,8 @@ public:
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
     // Runs sql without the central check; the driver's result.
     SQLRETURN ExecuteUnchecked(const CString& sql);
-    // The next row, the end of the rows, or a failure the check reported.
+    // The next row, the end of the rows, a failure the check reported, or a row
+    // refused because a bound text holds a NUL.
     FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
     // Checks a result of a call made on Handle() with the last executed text as caption.
     bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
@@ -97,6 +107,9 @@ public:
     void Release();
 
 private:
+    // True (lastError set) when the fetched row holds a text that cannot be read whole.
+    bool RefusedRow(const MetaCheck& check);
+
     CVxlMetaCom& meta_;
     bool acquired_ = false;
     int slot_ = 0;
@@ -104,6 +117,7 @@ private:
     SQLHDBC connection_ = nullptr;
     SQLHSTMT statement_ = nullptr;
     CString lastSql_;
+    BoundTextColumns textColumns_;
     // Parameter values stay where the driver was told they are until Reset.
     struct BoundText {
         std::string value;

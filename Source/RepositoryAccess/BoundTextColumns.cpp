@@ -1,0 +1,51 @@
+// The NUL check of each fetched row over the bound text columns.
+#include "RepositoryAccess/BoundTextColumns.h"
+
+#include <sqlext.h>
+
+#include "RepositoryAccess/MetaStatement.h"
+
+namespace {
+
+// Column names are identifiers; a longer name is shown cut, which a message may.
+constexpr int kColumnNameBytes = 129;
+
+CString ColumnName(SQLHSTMT statement, int column) {
+    char name[kColumnNameBytes] = {};
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    const SQLRETURN rc = SQLDescribeCol(statement, static_cast<SQLUSMALLINT>(column), reinterpret_cast<SQLCHAR*>(name),
+                                        sizeof name, &nameLength, &type, &size, &digits, &nullable);
+    CString text;
+    if (SQL_SUCCEEDED(rc) && name[0] != '\0') {
+        text = name;
+    } else {
+        text.Format("column %d", column);
+    }
+    return text;
+}
+
+}  // namespace
+
+void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {
+    text.BindTo(statement, column);
+    texts_[column] = &text;
+}
+
+void BoundTextColumns::Clear() {
+    texts_.clear();
+    rows_ = 0;
+}
+
+CString BoundTextColumns::RefusalOfRow(SQLHSTMT statement) {
+    ++rows_;
+    for (const auto& [column, text] : texts_) {
+        if (text->HoldsNul()) {
+            CString refusal;
+            refusal.Format("The value of %s in row %ld holds a NUL character; it is never used cut.",
+                           ColumnName(statement, column).GetString(), rows_);
+            return refusal;
+        }
+    }
+    return CString();
+}
