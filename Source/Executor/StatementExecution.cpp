@@ -13,6 +13,7 @@
 #include "Executor/OdbcStatement.h"
 #include "Executor/OutputFile.h"
 #include "Executor/RunLog.h"
+#include "Executor/StopSignals.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/ExecuteSql.h"
 
@@ -187,6 +188,12 @@ CString RowCountLine(SQLHSTMT statement) {
 
 bool ExecuteODBCStatement() {
     StatementScope statement;
+    // Published before the stop is looked at: a stop signal is either seen here or
+    // cancels the statement, never neither.
+    const RunningStatement running(statement.Handle());
+    if (StopRequested()) {
+        return false;
+    }
     const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
     if (!SQL_SUCCEEDED(executed)) {
         // The statement goes first, so that the driver's reason becomes the run's message.
