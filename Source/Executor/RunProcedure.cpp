@@ -49,7 +49,7 @@ bool ExecuteCollectedStatement() {
 
 int RunProcedure() {
     InstallFatalStopReport();
-    const StoppableRun stoppable;
+    AcceptStopRequests();
     const RunConnections connections;
     if (!ConnectODBCDW()) {
         return Stop();

@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -22,9 +23,13 @@ constexpr std::chrono::milliseconds kCancelRepeat{250};
 struct StopState {
     std::mutex mutex;
     std::condition_variable statementEnded;
-    bool runInProgress = false;
+    bool stopRequestsAccepted = false;
     SQLHSTMT running = nullptr;
-    int signalNumber = 0;
+    // Written under the mutex, in the same hold as the look at the running
+    // statement: a statement published after it sees the signal, one published
+    // before is cancelled. Read without the mutex, as the output loop looks at it
+    // for every row.
+    std::atomic<int> signalNumber = 0;
 };
 
 // Never destroyed: the watching thread may still hold it while the process ends.
@@ -36,7 +41,7 @@ StopState& State() {
 bool TakeStopSignal(int signalNumber) {
     StopState& state = State();
     std::unique_lock lock(state.mutex);
-    if (!state.runInProgress) {
+    if (!state.stopRequestsAccepted) {
         return false;
     }
     state.signalNumber = signalNumber;
@@ -58,14 +63,9 @@ void WatchStopSignals() {
     }
 }
 
-StoppableRun::StoppableRun() {
+void AcceptStopRequests() {
     const std::lock_guard lock(State().mutex);
-    State().runInProgress = true;
-}
-
-StoppableRun::~StoppableRun() {
-    const std::lock_guard lock(State().mutex);
-    State().runInProgress = false;
+    State().stopRequestsAccepted = true;
 }
 
 RunningStatement::RunningStatement(SQLHSTMT statement) {
@@ -81,18 +81,10 @@ RunningStatement::~RunningStatement() {
     State().statementEnded.notify_all();
 }
 
-bool StopRequested() {
-    const std::lock_guard lock(State().mutex);
-    return State().signalNumber != 0;
-}
+bool StopRequested() { return State().signalNumber != 0; }
 
 void LogStopSignal() {
-    int signalNumber = 0;
-    {
-        const std::lock_guard lock(State().mutex);
-        signalNumber = State().signalNumber;
-    }
-    if (signalNumber != 0) {
+    if (const int signalNumber = State().signalNumber; signalNumber != 0) {
         LogFormat(LogLevel::Error, "Run stopped by signal %s.", Platform::Signals::SignalName(signalNumber).c_str());
     }
 }

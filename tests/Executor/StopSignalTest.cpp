@@ -78,13 +78,17 @@ protected:
                           "state = 'active' AND query LIKE '%stop_signal_" "marker%'") != "0";
     }
 
-    // Runs the procedure of the stage table and, once its marked statement runs in
-    // the database, hands the executor's pid to `signaller` on another thread.
-    ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller) {
+    // Runs the procedure of the stage table and, once `ready` holds (by default:
+    // its marked statement runs in the database), hands the executor's pid to
+    // `signaller` on another thread.
+    ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller,
+                               std::function<bool()> ready = {}) {
+        if (!ready) {
+            ready = [this] { return MarkedStatementActive(); };
+        }
         std::atomic<bool> finished = false;
         std::thread watcher([&] {
-            if (WaitFor([&] { return finished || MarkedStatementActive(); }, std::chrono::seconds(30)) &&
-                !finished) {
+            if (WaitFor([&] { return finished || ready(); }, std::chrono::seconds(30)) && !finished) {
                 if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
                     signaller(executor);
                 }
@@ -138,13 +142,40 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         EXPECT_EQ(result.standardOutput.rfind("-2\r\n" + message, 0), 0u) << result.standardOutput;
         EXPECT_NE(result.standardOutput.find("canceling statement due to user request"), std::string::npos)
             << result.standardOutput;
-        EXPECT_EQ(result.standardOutput.substr(result.standardOutput.size() - message.size()), message);
+        // The message also closes the detail log, after the driver's reason.
+        EXPECT_TRUE(result.standardOutput.ends_with(message)) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.termSignal, 0);
         EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), "0");
         // The file was closed whole: the procedure's lines up to the cancelled statement.
         EXPECT_EQ(Output(), kSlowInsert + "\r\n" + (c.statementFollows ? "<EOS>\r\n" : ""));
     }
+}
+
+// In process only: the bridge takes a result's rows in a few large batches, so its
+// output is written faster than a signal reaches the run; the loop that writes
+// the rows is the same for both.
+using StopDuringOutputTest = StopSignalTest;
+
+// A stop signal while a result's rows are written ends the output there: the
+// rows written stay whole, the file is closed, and the run reports the signal.
+TEST_P(StopDuringOutputTest, StopSignalEndsTheOutputOfAResult) {
+    // Enough rows that writing them outlasts the signal's way there.
+    const std::string rows = "1000000";
+    const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
+    AddProcedure(7801, "road_update", {statement});
+    const std::string statementLine = statement + "\r\n";
+    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGTERM); },
+                                              [&] { return Output().size() > statementLine.size() + 65536; });
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIGTERM.\r\n", 0), 0u)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.termSignal, 0);
+    const std::string output = Output();
+    EXPECT_EQ(output.rfind(statementLine + "1\r\n2\r\n", 0), 0u);
+    EXPECT_TRUE(output.ends_with("\r\n"));
+    EXPECT_EQ(output.find("\n" + rows + "\r\n"), std::string::npos);
+    EXPECT_EQ(output.find("rows selected"), std::string::npos);
 }
 
 // Only a bridged run has a server that can be held stopped to hold a cancel up.
@@ -171,6 +202,8 @@ TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(PostgresRoads()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, StopDuringOutputTest, ::testing::ValuesIn(PostgresRoads("64")),
                          VxlTest::RoadParameterName);
 INSTANTIATE_TEST_SUITE_P(Databases, SecondStopSignalTest, ::testing::ValuesIn(PostgresRoads("32")),
                          VxlTest::RoadParameterName);

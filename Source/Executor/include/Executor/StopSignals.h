@@ -4,21 +4,16 @@
 #include <sql.h>
 
 // Starts the watch of the stop signals (termination, interrupt, hang-up) for the
-// rest of the process; call it before anything starts a thread. During a run
-// (StoppableRun) the first stop signal cancels the running statement and asks the
-// run to stop; outside a run, and from the second on, a stop signal ends the
-// process at once as it always did. When the watch cannot be set up the signals
-// keep that ordinary effect and a warning goes to the detail log.
+// rest of the process; call it before anything starts a thread. Once the run has
+// begun (AcceptStopRequests) the first stop signal cancels the running statement
+// and asks the run to stop; before that, and from the second on, a stop signal
+// ends the process at once as it always did. When the watch cannot be set up the
+// signals keep that ordinary effect and a warning goes to the detail log.
 void WatchStopSignals();
 
-// The span of the run in which a stop signal is a request to stop.
-class StoppableRun {
-public:
-    StoppableRun();
-    ~StoppableRun();
-    StoppableRun(const StoppableRun&) = delete;
-    StoppableRun& operator=(const StoppableRun&) = delete;
-};
+// From now until the process ends, the first stop signal is a request to stop the
+// run, so that the run, once begun, always ends with its report.
+void AcceptStopRequests();
 
 // Makes the statement the one that a stop signal cancels, until the holder ends;
 // it must end before the statement is freed.
