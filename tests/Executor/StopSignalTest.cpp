@@ -152,14 +152,14 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
     }
 }
 
-// In process only: the bridge takes a result's rows in a few large batches, so its
-// output is written faster than a signal reaches the run; the loop that writes
-// the rows is the same for both.
-using StopDuringOutputTest = StopSignalTest;
+// The road's and the watch's own behaviour, which the bridge does not change, in
+// process only: the bridge also takes a result's rows in a few large batches, so
+// its output is written faster than a signal reaches the run.
+using InProcessStopSignalTest = StopSignalTest;
 
 // A stop signal while a result's rows are written ends the output there: the
 // rows written stay whole, the file is closed, and the run reports the signal.
-TEST_P(StopDuringOutputTest, StopSignalEndsTheOutputOfAResult) {
+TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
     // Enough rows that writing them outlasts the signal's way there.
     const std::string rows = "1000000";
     const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
@@ -176,6 +176,16 @@ TEST_P(StopDuringOutputTest, StopSignalEndsTheOutputOfAResult) {
     EXPECT_TRUE(output.ends_with("\r\n"));
     EXPECT_EQ(output.find("\n" + rows + "\r\n"), std::string::npos);
     EXPECT_EQ(output.find("rows selected"), std::string::npos);
+}
+
+// A run started with hang-ups ignored, as nohup starts it, keeps ignoring them.
+TEST_P(InProcessStopSignalTest, IgnoredHangUpStaysIgnored) {
+    AddProcedure(7801, "road_update", {"SELECT pg_sleep(1) AS stop_signal_marker"});
+    const sighandler_t saved = ::signal(SIGHUP, SIG_IGN);  // the child inherits it
+    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGHUP); });
+    ::signal(SIGHUP, saved);
+    EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 // Only a bridged run has a server that can be held stopped to hold a cancel up.
@@ -203,7 +213,7 @@ TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(PostgresRoads()),
                          VxlTest::RoadParameterName);
-INSTANTIATE_TEST_SUITE_P(Databases, StopDuringOutputTest, ::testing::ValuesIn(PostgresRoads("64")),
+INSTANTIATE_TEST_SUITE_P(Databases, InProcessStopSignalTest, ::testing::ValuesIn(PostgresRoads("64")),
                          VxlTest::RoadParameterName);
 INSTANTIATE_TEST_SUITE_P(Databases, SecondStopSignalTest, ::testing::ValuesIn(PostgresRoads("32")),
                          VxlTest::RoadParameterName);
