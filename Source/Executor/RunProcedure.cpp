@@ -10,6 +10,7 @@
 #include "Executor/RunLog.h"
 #include "Executor/SourceConnection.h"
 #include "Executor/StatementExecution.h"
+#include "Executor/StopSignals.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ public:
     RunConnections& operator=(const RunConnections&) = delete;
 };
 
-// A failed step ends the run; its last logged message is the run's message.
+// A failed step ends the run; its last logged message is the run's message, or
+// the stop signal that made it fail.
 int Stop() {
+    LogStopSignal();
     AbortRun();
     return 1;
 }
@@ -46,6 +49,7 @@ bool ExecuteCollectedStatement() {
 
 int RunProcedure() {
     InstallFatalStopReport();
+    AcceptStopRequests();
     const RunConnections connections;
     if (!ConnectODBCDW()) {
         return Stop();
@@ -74,6 +78,7 @@ int RunProcedure() {
     RunState.statementText.Trim();
     // A failing last statement is reported, yet the run counts as processed.
     if (!RunState.statementText.IsEmpty() && !ExecuteODBCStatement()) {
+        LogStopSignal();
         AbortRun();
     }
     return 0;

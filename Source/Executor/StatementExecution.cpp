@@ -13,6 +13,7 @@
 #include "Executor/OdbcStatement.h"
 #include "Executor/OutputFile.h"
 #include "Executor/RunLog.h"
+#include "Executor/StopSignals.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "RepositoryAccess/ExecuteSql.h"
 
@@ -134,6 +135,11 @@ bool WriteRows(StatementScope& statement) {
     }
     std::string line;
     for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
+        if (StopRequested()) {
+            // The rows written so far stay, each one whole.
+            RunState.output.Close();
+            return false;
+        }
         if (!CheckOdbcResult(rc, LogLevel::Warning, statement.Diagnostics(),
                              "Fetch error on read output after %d rows. error %s. %s", RunState.rowCounter)) {
             RunState.output.Close();
@@ -187,7 +193,17 @@ CString RowCountLine(SQLHSTMT statement) {
 
 bool ExecuteODBCStatement() {
     StatementScope statement;
-    const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    SQLRETURN executed = SQL_ERROR;
+    {
+        // Published before the stop is looked at: a stop signal is either seen here
+        // or cancels the statement, never neither. It is withdrawn as soon as the
+        // execution returns, so no cancel meets the reading of its diagnostics.
+        const RunningStatement running(statement.Handle());
+        if (StopRequested()) {
+            return false;
+        }
+        executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    }
     if (!SQL_SUCCEEDED(executed)) {
         // The statement goes first, so that the driver's reason becomes the run's message.
         LogMessage(RunState.statementText, LogLevel::Error);

@@ -4,12 +4,14 @@
 #include "Executor/Report.h"
 #include "Executor/RunInputs.h"
 #include "Executor/RunProcedure.h"
+#include "Executor/StopSignals.h"
 
 int main(int argc, char** argv) {
     Platform::Env::EnsureUtf8Locale();
     RunState.eventLevel = LogLevel::Warning;
     RunState.resultCode = ResultSuccess;
     RunState.online = false;
+    WatchStopSignals();
 
     if (argc < 2) {
         ReadPrompts();

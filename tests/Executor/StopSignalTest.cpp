@@ -1,0 +1,221 @@
+// A stop signal during a run: the running statement is cancelled, none of its rows
+// stay, and the run ends with its report instead of dying in silence.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcesses.h"
+#include "RoadFixture.h"
+
+namespace {
+
+using VxlTest::kStageTable;
+using VxlTest::ProcessResult;
+
+// Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
+// runs it inside the driver's own call. Empty architecture: both.
+std::vector<VxlTest::RoadParameter> PostgresRoads(const std::string& architecture = "") {
+    std::vector<VxlTest::RoadParameter> roads;
+    for (const auto& road : VxlTest::RoadParameters()) {
+        if (road.source.database == VxlTest::TestDatabase::PostgreSql &&
+            (architecture.empty() || road.architecture == architecture)) {
+            roads.push_back(road);
+        }
+    }
+    return roads;
+}
+
+// Sleeps long enough on the server that only a cancel ends it early, then writes
+// 6,000 rows; the marker finds it in pg_stat_activity.
+const std::string kSlowInsert =
+    "WITH pause AS MATERIALIZED (SELECT pg_sleep(10) AS stop_signal_marker) "
+    "INSERT INTO road_stage SELECT g FROM generate_series(1, 6000) g, pause";
+const std::string kSlowSelect = "SELECT pg_sleep(10) AS stop_signal_marker";
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+pid_t FindChild(pid_t parent, const std::string& name) {
+    const std::vector<pid_t> children = VxlTest::ChildProcesses(parent, name);
+    return children.empty() ? 0 : children.front();
+}
+
+// The process has ended (it is a zombie until its parent reaps it, or gone).
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return !(stat >> pidText >> name >> state) || state == "Z";
+}
+
+class StopSignalTest : public VxlTest::RoadFixture {
+protected:
+    void TearDown() override {
+        // A statement left running by a test that failed must not hold the table.
+        db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                    "query LIKE '%stop_signal_marker%'");
+        RoadFixture::TearDown();
+    }
+
+    bool MarkedStatementActive() {
+        return db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                          "state = 'active' AND query LIKE '%stop_signal_marker%'") != "0";
+    }
+
+    // Runs the procedure of the stage table and, once `ready` holds (by default:
+    // its marked statement runs in the database), hands the executor's pid to
+    // `signaller` on another thread.
+    ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller,
+                               std::function<bool()> ready = {}) {
+        if (!ready) {
+            ready = [this] { return MarkedStatementActive(); };
+        }
+        std::atomic<bool> finished = false;
+        std::thread watcher([&] {
+            if (WaitFor([&] { return finished || ready(); }, std::chrono::seconds(30)) && !finished) {
+                if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
+                    signaller(executor);
+                }
+            }
+        });
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        finished = true;
+        watcher.join();
+        return result;
+    }
+
+    // Whatever the database still runs for the test has ended, so that its rows,
+    // if any, are committed by now.
+    void ExpectNothingLeftRunning() {
+        EXPECT_TRUE(WaitFor([&] { return !MarkedStatementActive(); }, std::chrono::seconds(30)));
+    }
+};
+
+// Each stop signal cancels the statement it meets, whether more statements follow
+// it or it is the last; none of its rows and nothing after it is committed.
+TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
+    struct Case {
+        int signalNumber;
+        const char* name;
+        bool statementFollows;
+    };
+    const Case cases[] = {
+        {SIGTERM, "SIGTERM", true},
+        {SIGINT, "SIGINT", false},
+        {SIGHUP, "SIGHUP", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("CREATE TABLE road_stage (g integer)");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 7801");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7801");
+        std::vector<std::string> lines = {kSlowInsert};
+        if (c.statementFollows) {
+            lines.insert(lines.end(), {"<EOS>", "INSERT INTO road_stage VALUES (-1)"});
+        }
+        AddProcedure(7801, "road_update", lines);
+
+        const auto started = std::chrono::steady_clock::now();
+        const ProcessResult result = RunAndSignal([&](pid_t executor) { ::kill(executor, c.signalNumber); });
+        // Well before the statement's ten seconds: it was cancelled, not waited for.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+        ExpectNothingLeftRunning();
+
+        const std::string message = std::string("Run stopped by signal ") + c.name + ".\r\n";
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\n" + message, 0), 0u) << result.standardOutput;
+        EXPECT_NE(result.standardOutput.find("canceling statement due to user request"), std::string::npos)
+            << result.standardOutput;
+        // The message also closes the detail log, after the driver's reason.
+        EXPECT_TRUE(result.standardOutput.ends_with(message)) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.termSignal, 0);
+        EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), "0");
+        // The file was closed whole: the procedure's lines up to the cancelled statement.
+        EXPECT_EQ(Output(), kSlowInsert + "\r\n" + (c.statementFollows ? "<EOS>\r\n" : ""));
+    }
+}
+
+// The road's and the watch's own behaviour, which the bridge does not change, in
+// process only: the bridge also takes a result's rows in a few large batches, so
+// its output is written faster than a signal reaches the run.
+using InProcessStopSignalTest = StopSignalTest;
+
+// A stop signal while a result's rows are written ends the output there: the
+// rows written stay whole, the file is closed, and the run reports the signal.
+TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
+    // Enough rows that writing them outlasts the signal's way there.
+    const std::string rows = "1000000";
+    const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
+    AddProcedure(7801, "road_update", {statement});
+    const std::string statementLine = statement + "\r\n";
+    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGTERM); },
+                                              [&] { return Output().size() > statementLine.size() + 65536; });
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIGTERM.\r\n", 0), 0u)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.termSignal, 0);
+    const std::string output = Output();
+    EXPECT_EQ(output.rfind(statementLine + "1\r\n2\r\n", 0), 0u);
+    EXPECT_TRUE(output.ends_with("\r\n"));
+    EXPECT_EQ(output.find("\n" + rows + "\r\n"), std::string::npos);
+    EXPECT_EQ(output.find("rows selected"), std::string::npos);
+}
+
+// A run started with hang-ups ignored, as nohup starts it, keeps ignoring them.
+TEST_P(InProcessStopSignalTest, IgnoredHangUpStaysIgnored) {
+    AddProcedure(7801, "road_update", {"SELECT pg_sleep(1) AS stop_signal_marker"});
+    const sighandler_t saved = ::signal(SIGHUP, SIG_IGN);  // the child inherits it
+    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGHUP); });
+    ::signal(SIGHUP, saved);
+    EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// Only a bridged run has a server that can be held stopped to hold a cancel up.
+using SecondStopSignalTest = StopSignalTest;
+
+// A second stop signal ends the process at once even while the cancel of the
+// first cannot get through.
+TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
+    AddProcedure(7801, "road_update", {kSlowSelect});
+    bool aliveAfterFirst = false;
+    const ProcessResult result = RunAndSignal([&](pid_t executor) {
+        const pid_t server = FindChild(executor, "VxOdbcShmServer");
+        ASSERT_NE(server, 0);
+        ::kill(server, SIGSTOP);
+        ::kill(executor, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        aliveAfterFirst = !Ended(executor);
+        // The server, stopped or not, is killed when the executor ends.
+        ::kill(executor, SIGTERM);
+    });
+    EXPECT_TRUE(aliveAfterFirst);
+    EXPECT_EQ(result.termSignal, SIGTERM);
+    EXPECT_EQ(result.standardOutput, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(PostgresRoads()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, InProcessStopSignalTest, ::testing::ValuesIn(PostgresRoads("64")),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, SecondStopSignalTest, ::testing::ValuesIn(PostgresRoads("32")),
+                         VxlTest::RoadParameterName);
+
+}  // namespace
