@@ -19,6 +19,10 @@ struct ProcessOptions {
     std::string standardInput;
     // Variables to set (a value) or remove (no value) on top of the test's own environment.
     std::map<std::string, std::optional<std::string>> environment;
+    // Standard output is captured unless it goes to this file instead (opened for
+    // writing, as a shell's ">" would) or the program starts with it closed.
+    std::string standardOutputFile{};
+    bool standardOutputClosed = false;
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
