@@ -194,18 +194,24 @@ TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
 }
 
 // A run that succeeded, but whose report the scheduler could not get, fails: with
-// standard output on a full device, or closed. The data file keeps exactly its rows.
+// standard output on a full device, or closed. A closed one is never reused by a
+// descriptor that the run opens, which would take the report in its place. The data
+// file keeps exactly its rows.
 TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
     AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
     ProcessOptions fullDevice;
     fullDevice.standardOutputFile = "/dev/full";
     ProcessOptions closed;
-    closed.standardOutputClosed = true;
+    closed.closedDescriptors = {1};
+    ProcessOptions inputAndOutputClosed;
+    inputAndOutputClosed.closedDescriptors = {0, 1};
     struct Case {
         const char* name;
         ProcessOptions options;
     };
-    const Case cases[] = {{"standard output on /dev/full", fullDevice}, {"standard output closed", closed}};
+    const Case cases[] = {{"standard output on /dev/full", fullDevice},
+                          {"standard output closed", closed},
+                          {"standard input and output closed", inputAndOutputClosed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);

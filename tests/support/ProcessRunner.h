@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ struct ProcessOptions {
     // Variables to set (a value) or remove (no value) on top of the test's own environment.
     std::map<std::string, std::optional<std::string>> environment;
     // Standard output is captured unless it goes to this file instead (opened for
-    // writing, as a shell's ">" would) or the program starts with it closed.
+    // writing, as a shell's ">" would).
     std::string standardOutputFile{};
-    bool standardOutputClosed = false;
+    // The standard descriptors the program starts without (0 input, 1 output, 2 error).
+    std::set<int> closedDescriptors{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
