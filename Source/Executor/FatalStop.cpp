@@ -1,8 +1,9 @@
-// A fatal stop of the ODBC layer still gives the scheduler its report and a result code.
+// A run stopped by the ODBC layer or by an exception still gives the scheduler its report and a result code.
 #include "Executor/FatalStop.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "CommonNonMfcLib/WideString.h"
@@ -14,11 +15,43 @@
 
 namespace {
 
+constexpr char kFatalText[] = "An internal error has occurred and this application will exit.";
+
+// The fatal text and its reason on one line: a scheduler that keeps only the
+// message line still learns why the run stopped.
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    for (const char ch : text) {
+        const bool lineEnd = ch == '\r' || ch == '\n';
+        if (!lineEnd) {
+            line += ch;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
 std::string NarrowForReport(const std::wstring& text) {
     try {
         return Orlevant::Utf16ToUtf8(text);
     } catch (...) {
-        return "An internal error has occurred and this application will exit.";
+        return kFatalText;
+    }
+}
+
+std::string ExceptionReason(const std::exception_ptr& exception) {
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown exception";
     }
 }
 
@@ -28,7 +61,7 @@ std::string NarrowForReport(const std::wstring& text) {
     const std::string narrow = NarrowForReport(text);
     // The rows written so far reach the file before the process ends.
     CloseOutput();
-    LogMessage(narrow.c_str(), LogLevel::Error);
+    LogMessage(OnOneLine(narrow).c_str(), LogLevel::Error);
     AbortRun();
     PrintReport();
     std::fputs(narrow.c_str(), stderr);
@@ -46,4 +79,17 @@ void InstallFatalStopReport() {
     } catch (...) {
         // The dispatcher could not be built (no driver manager); nothing to hook.
     }
+}
+
+int FailRunOnException(const std::exception_ptr& exception) noexcept {
+    try {
+        CloseOutput();
+        LogMessage(OnOneLine(std::string(kFatalText) + " " + ExceptionReason(exception)).c_str(), LogLevel::Error);
+        AbortRun();
+    } catch (...) {
+        // Not even the message could be made (memory is still short): the run fails
+        // all the same, its report without the reason.
+        RunState.resultCode = ResultFailure;
+    }
+    return 1;
 }

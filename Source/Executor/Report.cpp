@@ -5,7 +5,7 @@
 
 #include "Executor/ExecutorRunState.h"
 
-void PrintReport() {
+bool PrintReport() {
     if (RunState.resultCode == ResultSuccess) {
         std::fputs("1\r\n", stdout);
         std::printf("Procedure SQL Block(%s) completed successfully.\r\n", RunState.procedureName.GetString());
@@ -19,5 +19,6 @@ void PrintReport() {
         std::fflush(stdout);
         std::getchar();
     }
-    std::fflush(stdout);
+    // The error flag stays set from the first write that failed.
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }

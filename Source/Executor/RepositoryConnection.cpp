@@ -103,6 +103,10 @@ bool ConnectODBCDW() {
         LogFormat(LogLevel::Error, "Meta schema %s is not a valid schema name.", RunState.schema.GetString());
         return FailConnect();
     }
+    if (!CheckConnectionTexts({"Connection name", "User name", "Password"}, RunState.dataSourceName, RunState.user,
+                              RunState.password)) {
+        return FailConnect();
+    }
 
     OdbcSession& handles = RunState.repositoryHandles.emplace(RunState.repositoryEnvironment);
     handles.AddConnection(RunState.repositoryConnection1);

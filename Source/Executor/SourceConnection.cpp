@@ -6,6 +6,7 @@
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
+#include "Executor/OdbcSession.h"
 #include "Executor/RunLog.h"
 #include "_COMMON/VxlConnection.h"
 
@@ -43,7 +44,9 @@ bool ReadSourceConnection() {
     if (!Fits(connection.odbcSource, RunCapacity::SourceDataSourceName, "Source data source name") ||
         !Fits(credentials.connectUser, RunCapacity::SourceUser, "Source user name") ||
         !Fits(credentials.connectPassword, RunCapacity::SourcePassword, "Source password") ||
-        !Fits(workDirectory, RunCapacity::WorkDirectory, "Work directory")) {
+        !Fits(workDirectory, RunCapacity::WorkDirectory, "Work directory") ||
+        !CheckConnectionTexts({"Source data source name", "Source user name", "Source password"},
+                              connection.odbcSource, credentials.connectUser, credentials.connectPassword)) {
         return false;
     }
     RunState.workDirectory = workDirectory;

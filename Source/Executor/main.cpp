@@ -1,30 +1,42 @@
 // VxlSQL: runs the SQL block of one repository object and reports to the scheduler.
+#include <exception>
+
 #include "Executor/ExecutorRunState.h"
+#include "Executor/FatalStop.h"
 #include "Platform/Env/Environment.h"
+#include "Platform/Env/StandardDescriptors.h"
 #include "Executor/Report.h"
 #include "Executor/RunInputs.h"
 #include "Executor/RunProcedure.h"
 #include "Executor/StopSignals.h"
 
 int main(int argc, char** argv) {
+    Platform::Env::HoldClosedStandardDescriptors();
     Platform::Env::EnsureUtf8Locale();
     RunState.eventLevel = LogLevel::Warning;
     RunState.resultCode = ResultSuccess;
     RunState.online = false;
     WatchStopSignals();
 
-    if (argc < 2) {
-        ReadPrompts();
-    } else {
-        ReadCommandLine(argc, argv);
+    int exitStatus = 0;
+    try {
+        if (argc < 2) {
+            ReadPrompts();
+        } else {
+            ReadCommandLine(argc, argv);
+        }
+        exitStatus = RunState.skip ? 0 : RunProcedure();
+    } catch (...) {
+        // No failure may end a run without its report.
+        exitStatus = FailRunOnException(std::current_exception());
     }
-    int exitStatus = RunState.skip ? 0 : RunProcedure();
-    PrintReport();
+    const bool reported = PrintReport();
     // The repository objects end with the run, before the ODBC layer they use.
     RunState.targetOperations.reset();
     RunState.meta.reset();
-    // A failed run never ends with status 0; the help request is no failure.
-    if (RunState.resultCode != ResultSuccess && !RunState.helpRequested) {
+    // A failed run never ends with status 0; the help request is no failure. A
+    // report that did not reach the scheduler is a failure too.
+    if ((RunState.resultCode != ResultSuccess && !RunState.helpRequested) || !reported) {
         exitStatus = 1;
     }
     return exitStatus;

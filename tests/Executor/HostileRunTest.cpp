@@ -22,8 +22,9 @@ namespace {
 using VxlTest::kStageTable;
 using VxlTest::ProcessResult;
 
-const std::string kFatalText = "An internal error has occurred and this application will exit.\n\n";
-const std::string kFatalReport = "-2\r\n" + kFatalText;
+const std::string kFatalLine = "An internal error has occurred and this application will exit.";
+// The fatal text as the ODBC layer gives it: its reason follows after two line feeds.
+const std::string kFatalText = kFatalLine + "\n\n";
 
 // A folder that holds only 64 KiB: a tmpfs where this process may mount one, else
 // a limit on the size of the files that the children write (SIGXFSZ ignored, so
@@ -196,10 +197,11 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
         SCOPED_TRACE(c.name);
         program = c.program;
         const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
-        // The fatal text is the message and the detail log's one entry.
-        const std::string fatalText = kFatalText + c.reason;
-        EXPECT_EQ(result.standardOutput, "-2\r\n" + fatalText + "\r\n" + fatalText + "\r\n");
-        EXPECT_EQ(result.standardError, fatalText + "\n");
+        // The fatal text with its reason on one line is the message, so that a
+        // scheduler that keeps one line has the reason, and the detail log's one entry.
+        const std::string message = kFatalLine + " " + c.reason;
+        EXPECT_EQ(result.standardOutput, "-2\r\n" + message + "\r\n" + message + "\r\n");
+        EXPECT_EQ(result.standardError, kFatalText + c.reason + "\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.termSignal, 0);
     }
@@ -238,9 +240,12 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
     finished = true;
     killer.join();
     ASSERT_TRUE(killed);
-    ASSERT_EQ(result.standardOutput.rfind(kFatalReport, 0), 0u) << result.standardOutput;
-    const std::string fatalText = result.standardOutput.substr(4, result.standardOutput.find("\r\n", 4) - 4);
-    EXPECT_EQ(result.standardError, fatalText + "\n");
+    ASSERT_EQ(result.standardOutput.rfind("-2\r\n" + kFatalLine + " ", 0), 0u) << result.standardOutput;
+    ASSERT_EQ(result.standardError.rfind(kFatalText, 0), 0u) << result.standardError;
+    const std::string reason =
+        result.standardError.substr(kFatalText.size(), result.standardError.size() - kFatalText.size() - 1);
+    EXPECT_EQ(result.standardOutput.substr(0, result.standardOutput.find("\r\n", 4) + 2),
+              "-2\r\n" + kFatalLine + " " + reason + "\r\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.termSignal, 0);
     EXPECT_EQ(Output(), before);

@@ -106,15 +106,19 @@ protected:
         }
     }
 
+    // The positional arguments of a run on the repository: data source, user and
+    // password first, the object last.
+    std::vector<std::string> VxlSqlArguments(const std::string& action, int key, int type,
+                                             const std::string& outputFile, const std::string& password = "") const {
+        return {Utf8(Source().dsn), Utf8(Source().user), password.empty() ? Utf8(Source().password) : password,
+                "", "42", "3", "", outputFile, action, std::to_string(key), std::to_string(type),
+                GetParam().architecture};
+    }
+
     ProcessResult RunVxlSql(const std::string& action, int key, int type, const std::string& outputFile,
                             const std::string& password = "", const ProcessOptions& extra = {}) {
         // The child inherits ODBCINI and ODBCSYSINI of the test data sources.
-        return VxlTest::RunProcess(program,
-                                   {Utf8(Source().dsn), Utf8(Source().user),
-                                    password.empty() ? Utf8(Source().password) : password, "", "42", "3", "",
-                                    outputFile, action, std::to_string(key), std::to_string(type),
-                                    GetParam().architecture},
-                                   extra);
+        return VxlTest::RunProcess(program, VxlSqlArguments(action, key, type, outputFile, password), extra);
     }
 
     std::string Output() const { return VxlTest::ReadFileBytes(work / "out.dat"); }

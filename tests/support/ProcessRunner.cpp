@@ -68,8 +68,16 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input.read, 0);
-    posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+    if (options.standardOutputFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, error.write, 2);
+    for (const int descriptor : options.closedDescriptors) {
+        posix_spawn_file_actions_addclose(&actions, descriptor);
+    }
 
     std::vector<std::string> argumentTexts{program};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());

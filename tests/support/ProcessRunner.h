@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct ProcessOptions {
     std::string standardInput;
     // Variables to set (a value) or remove (no value) on top of the test's own environment.
     std::map<std::string, std::optional<std::string>> environment;
+    // Standard output is captured unless it goes to this file instead (opened for
+    // writing, as a shell's ">" would).
+    std::string standardOutputFile{};
+    // The standard descriptors the program starts without (0 input, 1 output, 2 error).
+    std::set<int> closedDescriptors{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

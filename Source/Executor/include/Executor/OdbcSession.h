@@ -31,6 +31,19 @@ private:
     std::vector<SQLHDBC*> connections_;
 };
 
+// What a connection's texts are called in the run's messages.
+struct ConnectionTextNames {
+    const char* dataSource;
+    const char* user;
+    const char* password;
+};
+
+// Whether the data source name, user and password are UTF-8, as ConnectDataSource
+// needs them. Otherwise logs the first one that is not, by its name and never its
+// value (level 2), and returns false.
+bool CheckConnectionTexts(const ConnectionTextNames& names, const CString& dataSource, const CString& user,
+                          const CString& password);
+
 // Connects an allocated connection to the data source with the run's UTF-8 texts
 // and its architecture code (0 "32", 1 "64"); the call-level interface's result,
 // with the reason of a failure in the connection's diagnostics. Throws

@@ -1,0 +1,227 @@
+// Every run of VxlSQL ends in its report, and a report that never reached the
+// scheduler is no success.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcesses.h"
+#include "RepositoryAccess/PasswordScrambler.h"
+#include "RoadFixture.h"
+#include "Utf8Assertion.h"
+
+namespace {
+
+using VxlTest::kConnection;
+using VxlTest::kStageTable;
+using VxlTest::ProcessOptions;
+using VxlTest::ProcessResult;
+
+// A byte that is Latin-1 for "é" and no UTF-8 at all.
+const std::string kNotUtf8 = "caf\xe9";
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char ch : text) {
+        quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    }
+    return quoted + "'";
+}
+
+// The scrambled form of a text that is not UTF-8, itself UTF-8, so that a UTF-8
+// repository database takes it. The scrambler keeps each byte's top bit, so such a
+// form is made of two bytes of the upper half whose scrambled pair forms one character.
+CString StorableScrambleOfNotUtf8() {
+    for (int first = 0x80; first <= 0xFF; ++first) {
+        for (int second = 0x80; second <= 0xFF; ++second) {
+            const std::string plain{static_cast<char>(first), static_cast<char>(second)};
+            const CString scrambled = PasswordScrambler::Instance().Scramble(plain.c_str());
+            if (!VxlTest::IsUtf8(plain) && !scrambled.IsEmpty() && VxlTest::IsUtf8(scrambled.GetString())) {
+                return scrambled;
+            }
+        }
+    }
+    throw std::logic_error("no text that is not UTF-8 has a UTF-8 scrambled form");
+}
+
+// The address space the process maps now, in bytes; 0 when it cannot be read.
+rlim_t MappedBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<rlim_t>(std::strtoull(line.c_str() + 7, nullptr, 10)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Lets the running process map only headroom bytes beyond what it maps now, as if
+// its memory ran out there: its next allocation larger than that fails.
+bool LimitAddressSpace(pid_t pid, rlim_t headroom) {
+    rlimit limit{};
+    const rlim_t mapped = MappedBytes(pid);
+    if (mapped == 0 || ::prlimit(pid, RLIMIT_AS, nullptr, &limit) != 0) {
+        return false;
+    }
+    limit.rlim_cur = mapped + headroom;
+    return ::prlimit(pid, RLIMIT_AS, &limit, nullptr) == 0;
+}
+
+class RunEndsInReportTest : public VxlTest::RoadFixture {
+protected:
+    static std::string Failure(const std::string& message) { return "-2\r\n" + message + "\r\n"; }
+
+    // The road's connection with its extract user and password as the fixture
+    // stores them, or with one of them a text that is not UTF-8, stored scrambled.
+    void StoreCredentials(const std::string& scrambledColumn, const std::string& securityMode) {
+        db->Execute("UPDATE vx_dbc_connect SET dc_extract_userid = " + Quoted(VxlTest::Utf8(Source().user)) +
+                    ", dc_extract_pwd = " + Quoted(VxlTest::Utf8(Source().password)) +
+                    ", dc_authentication = NULL WHERE dc_obj_key = " + std::to_string(kConnection));
+        if (!scrambledColumn.empty()) {
+            db->Execute("UPDATE vx_dbc_connect SET " + scrambledColumn + " = " +
+                        Quoted(StorableScrambleOfNotUtf8().GetString()) +
+                        ", dc_authentication = " + Quoted(securityMode) +
+                        " WHERE dc_obj_key = " + std::to_string(kConnection));
+        }
+    }
+};
+
+// A data source, user or password that is not UTF-8 cannot be handed to the driver:
+// wherever it comes from, the run fails with a message that names it, never shows
+// it, and ends in its report with status 1.
+TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    const auto arguments = [this](int index, const std::string& value) {
+        std::vector<std::string> list = VxlSqlArguments("Update", kStageTable, 7, OutputPath());
+        list[static_cast<size_t>(index)] = value;
+        return list;
+    };
+    ProcessOptions fromEnvironment;
+    fromEnvironment.environment.emplace("VXL_REPORT_TEST_USER", kNotUtf8);
+    ProcessOptions atThePrompt;
+    atThePrompt.standardInput = VxlTest::Utf8(Source().dsn) + "\n" + VxlTest::Utf8(Source().user) + "\n" + kNotUtf8 +
+                                "\n\n" + std::to_string(kStageTable) + "\n7\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;  // none: the prompts
+        ProcessOptions options;
+        std::string scrambledColumn;  // of the road's connection, holding the text scrambled
+        std::string securityMode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"data source on the command line", arguments(0, kNotUtf8), {}, "", "", "Connection name is not valid UTF-8 text."},
+        {"user on the command line", arguments(1, kNotUtf8), {}, "", "", "User name is not valid UTF-8 text."},
+        {"password on the command line", arguments(2, kNotUtf8), {}, "", "", "Password is not valid UTF-8 text."},
+        {"user through an environment reference", arguments(1, "VXENV~VXL_REPORT_TEST_USER~"), fromEnvironment, "",
+         "", "User name is not valid UTF-8 text."},
+        {"password at the prompt", {}, atThePrompt, "", "", "Password is not valid UTF-8 text."},
+        {"source user stored in the repository", VxlSqlArguments("Update", kStageTable, 7, OutputPath()), {},
+         "dc_extract_userid", "ExtUserSecMode~= 1;", "Source user name is not valid UTF-8 text."},
+        {"source password stored in the repository", VxlSqlArguments("Update", kStageTable, 7, OutputPath()), {},
+         "dc_extract_pwd", "ExtPwdSecMode~= 1;", "Source password is not valid UTF-8 text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreCredentials(c.scrambledColumn, c.securityMode);
+        const ProcessResult result = VxlTest::RunProcess(program, c.arguments, c.options);
+        if (c.arguments.empty()) {
+            EXPECT_NE(result.standardOutput.find(Failure(c.message)), std::string::npos) << result.standardOutput;
+        } else {
+            EXPECT_EQ(result.standardOutput.rfind(Failure(c.message), 0), 0u) << result.standardOutput;
+        }
+        // The value itself is never shown: the report stays UTF-8.
+        EXPECT_TRUE(VxlTest::IsUtf8(result.standardOutput));
+        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+    }
+}
+
+// Memory that runs out in the middle of a run: the result buffer of the SELECT
+// cannot be had. The run still ends in its report with the reason, and the lines
+// written before stay in the file.
+TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer serves allocations from its own reserve and stops the process on one that "
+                    "fails; the plain build is where an address-space limit shows the program's own handling";
+#endif
+    // The run waits at its INSERT for the row this test inserts and then takes
+    // back: meanwhile the test limits its memory, before the SELECT needs more.
+    db->Execute("CREATE TABLE road_stage (i INTEGER PRIMARY KEY)");
+    const std::string insert = "INSERT INTO road_stage VALUES (1)";
+    AddProcedure(7801, "road_update", {insert, "<EOS>", "SELECT 1 AS one"});
+    db->Execute(Postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
+    db->Execute(insert);
+    const std::string waiting = insert + "\r\n<EOS>\r\n";
+    // The SELECT's result buffer takes over 8 MB at once; less than that is left.
+    constexpr rlim_t kHeadroom = 6 * 1024 * 1024;
+    std::atomic<bool> finished = false;
+    bool limited = false;
+    std::thread gatekeeper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!finished && !limited && std::chrono::steady_clock::now() < deadline) {
+            const std::vector<pid_t> executors = VxlTest::ChildProcesses(::getpid(), "VxlSQL");
+            if (!executors.empty() && VxlTest::ReadFileBytes(OutputPath()) == waiting) {
+                limited = LimitAddressSpace(executors.front(), kHeadroom);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        db->Execute("ROLLBACK");
+    });
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    finished = true;
+    gatekeeper.join();
+    ASSERT_TRUE(limited);
+    const std::string message = "An internal error has occurred and this application will exit. Out of memory";
+    EXPECT_EQ(result.standardOutput, Failure(message) + message + "\r\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.termSignal, 0);
+    const std::string output = Output();
+    EXPECT_EQ(output.rfind(waiting, 0), 0u) << output;
+    EXPECT_EQ(output.substr(output.size() - std::min<size_t>(output.size(), 17)), "SELECT 1 AS one\r\n");
+}
+
+// A run that succeeded, but whose report the scheduler could not get, fails: with
+// standard output on a full device, or closed. A closed one is never reused by a
+// descriptor that the run opens, which would take the report in its place. The data
+// file keeps exactly its rows.
+TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    ProcessOptions fullDevice;
+    fullDevice.standardOutputFile = "/dev/full";
+    ProcessOptions closed;
+    closed.closedDescriptors = {1};
+    ProcessOptions inputAndOutputClosed;
+    inputAndOutputClosed.closedDescriptors = {0, 1};
+    struct Case {
+        const char* name;
+        ProcessOptions options;
+    };
+    const Case cases[] = {{"standard output on /dev/full", fullDevice},
+                          {"standard output closed", closed},
+                          {"standard input and output closed", inputAndOutputClosed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.termSignal, 0);
+        EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RunEndsInReportTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+
+}  // namespace
