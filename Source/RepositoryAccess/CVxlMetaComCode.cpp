@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "DbmsName.h"
+#include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/LogLevels.h"
@@ -24,11 +27,49 @@ CString NormalizeProcedureLine(CString line) {
     return line;
 }
 
+// The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) ends a
+// text at its first NUL and reports that shorter length, so a fetched line cannot
+// show the NUL it holds: "DELETE FROM t" NUL " WHERE a = 99" would run as
+// "DELETE FROM t". SQLite itself still sees the NUL, so on SQLite the repository
+// is asked which line holds one. Sets nulLine to that line, counted as the read
+// counts its rows, or 0 when none does; false when the check reported a failure.
+bool FindNulLine(MetaStatement& statement, long procedureKey, int& nulLine) {
+    nulLine = 0;
+    if (DbmsName(statement.Connection()) != "SQLite") {
+        return true;
+    }
+    CString sql;
+    sql.Format("SELECT count(*) FROM %svx_pro_line WHERE pl_obj_key = %ld AND pl_line_no <= (SELECT "
+               "min(pl_line_no) FROM %svx_pro_line WHERE pl_obj_key = %ld AND instr(pl_line, char(0)) > 0)%s",
+               MetaSchema.GetString(), procedureKey, MetaSchema.GetString(), procedureKey,
+               MetaTerminator.GetString());
+    IntColumn line;
+    statement.Bind(1, line);
+    const CString message = "Attempt to find Procedure code has failed";
+    if (ReadFirstRow(statement, sql, message, message, FullMetaCheck) == FetchResult::Failed) {
+        return false;
+    }
+    nulLine = line.Value();
+    statement.Reset();
+    return true;
+}
+
 }  // namespace
 
 bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine) {
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
+        return false;
+    }
+    int nulLine = 0;
+    if (!FindNulLine(statement, procedureKey, nulLine)) {
+        return false;
+    }
+    // A line run up to its NUL could be a statement without its WHERE clause.
+    if (nulLine > 0) {
+        lastError.Format("Line %d of procedure %ld holds a NUL character; it is never run cut.", nulLine,
+                         procedureKey);
+        TraceMessage(lastError);
         return false;
     }
     CString sql;

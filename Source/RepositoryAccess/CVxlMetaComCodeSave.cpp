@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include "CodeSaveStatements.h"
+#include "DbmsName.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"
@@ -49,12 +50,7 @@ SQLLEN CountFollowingRows(SQLHSTMT statement, SQLRETURN& rc) {
 
 // The SQLite ODBC driver (0.9998) refuses a text of several statements with "only
 // one SQL statement allowed", so there each line's INSERT runs on its own.
-bool TakesOneStatementPerExecution(SQLHDBC connection) {
-    char name[64] = {};
-    SQLSMALLINT length = 0;
-    return SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)) &&
-           CString(name) == "SQLite";
-}
+bool TakesOneStatementPerExecution(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }
 
 }  // namespace
 

@@ -3,29 +3,13 @@
 
 #include <sqlext.h>
 
+#include "DbmsName.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-// The test repositories run as another repository type than their database, so
-// the driver, not MetaDatabaseType, tells how the key comes back. Asked in wide
-// characters: the PostgreSQL ODBC driver (psqlodbcw 13.x) answers the narrow call
-// with UTF-16 text. Product names are ASCII, so each unit is one character.
-CString DbmsName(SQLHDBC connection) {
-    SQLWCHAR name[64] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof name, &length))) {
-        return "";
-    }
-    CString ascii;
-    for (const SQLWCHAR* unit = name; *unit != 0 && unit < name + 63; ++unit) {
-        ascii += static_cast<char>(*unit < 0x80 ? *unit : '?');
-    }
-    return ascii;
-}
 
 // The single integer of the first row sql gives.
 bool ReadKey(MetaStatement& statement, const CString& sql, const CString& message, int& key) {
