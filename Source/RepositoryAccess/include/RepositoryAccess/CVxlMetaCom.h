@@ -513,7 +513,8 @@ public:
     bool WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes);
     static CString GetHadoopAttributeError();
     // Getters: the read's result; outputs filled from what could be read. Setters
-    // keep every other pair and return the write's result.
+    // keep every other pair and return the write's result; over stored pairs that
+    // cannot be read they write nothing and fail, the reason as for the read.
     bool GetQraConnectionSettings(int connectKey, structVxlQraConnectionSettings& settings);
     bool SetQraConnectionSettings(int connectKey, const structVxlQraConnectionSettings& settings);
     bool GetOracleConnectorPaths(int connectKey, CString& adminPath, CString& authPath);
