@@ -879,8 +879,9 @@ public:
     // ---- QRA operations ---------------------------------------------------------------
     // A client for the connection's QRA service, signed with the repository's latest
     // shared secret when withAuthentication is set. Throws Orlevant::QRA::LastErrorException
-    // with the attribute reader's text, "QRA not configured" (no host) or the secret
-    // lookup's text; throws web::uri_exception for a host that forms no URI.
+    // with the attribute reader's text, "QRA not configured" (no host), a refusal of a
+    // port outside 1 to 65535 or the secret lookup's text; throws web::uri_exception
+    // for a host that forms no URI.
     Orlevant::QRA::Client CreateQraClient(int connectionKey, bool withAuthentication);
     // Each QRA method answers false with the failure's text in error (or message)
     // and never throws; nothing is sent when the settings or the secret are missing.
@@ -918,8 +919,9 @@ private:
 };
 
 // The row count that a QRA task's lines report (the last line with "Retrieved ",
-// "Exported " or "Map output records=" wins); -1 when none does.
-std::int32_t GetQraJobRowCount(const std::vector<CString>& lines);
+// "Exported " or "Map output records=" wins); -1 when none does. Counts beyond 32
+// bits are kept whole.
+std::int64_t GetQraJobRowCount(const std::vector<CString>& lines);
 
 // Connects once to a data source and tells the database it opens in; the empty
 // text on any failure. Nothing stays allocated.
