@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kProcedureCode = 1;
-constexpr int kScriptCode = 3;
-constexpr int kTemplateCode = 4;
 // The save procedure's answer to the probe when it is there.
 constexpr SQLINTEGER kFastSaveProbeAnswer = -99;
 constexpr int kFastSaveMessageSize = 256;
