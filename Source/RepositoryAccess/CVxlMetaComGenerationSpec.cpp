@@ -177,7 +177,8 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
     CString continuation;
     if (characters > static_cast<size_t>(kMainLength)) {
         const CString marked = kExtendedMarker + text;
-        const int mainBytes = static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));
+        const int mainBytes =
+            static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));
         main = marked.Left(mainBytes);
         continuation = marked.Mid(mainBytes);
     }
