@@ -1,6 +1,8 @@
 // Saving code texts as numbered lines: the repository's save procedure, else batched INSERTs.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CodeSaveStatements.h"
 #include "DbmsName.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -11,9 +13,6 @@
 
 namespace {
 
-constexpr int kProcedureCode = 1;
-constexpr int kScriptCode = 3;
-constexpr int kTemplateCode = 4;
 // The save procedure's answer to the probe when it is there.
 constexpr SQLINTEGER kFastSaveProbeAnswer = -99;
 constexpr int kFastSaveMessageSize = 256;
@@ -22,8 +21,14 @@ constexpr int kFastSaveMessageSize = 256;
 struct FastSaveAnswer {
     char message[kFastSaveMessageSize] = {};
     SQLLEN messageLength = kFastSaveMessageSize;
-    SQLINTEGER result = 0;
+    // A driver that never writes the result leaves a refusal, not a success.
+    SQLINTEGER result = -1;
     SQLLEN resultLength = sizeof(SQLINTEGER);
+
+    // The result the procedure gave; none when it answered NULL.
+    std::optional<SQLINTEGER> Result() const {
+        return resultLength == SQL_NULL_DATA ? std::nullopt : std::optional<SQLINTEGER>(result);
+    }
 };
 
 // Runs one call of the save procedure; false when the check reported a failure.
@@ -87,7 +92,7 @@ bool CVxlMetaCom::IsFastProcedureSaveAvailable() {
     }
     FastSaveAnswer answer;
     if (CallSaveProcedure(statement, SaveProcedureCall("0,'CHECKIT','','','','','','','','','',?,?"), answer)) {
-        fastSaveAvailable = answer.result == kFastSaveProbeAnswer;
+        fastSaveAvailable = answer.Result() == kFastSaveProbeAnswer;
     }
     return fastSaveAvailable;
 }
@@ -113,7 +118,8 @@ bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
             FastSaveAnswer answer;
             if (CallSaveProcedure(statement, SaveProcedureCall(arguments + ",?,?"), answer)) {
                 lastError = answer.messageLength == SQL_NULL_DATA ? "" : answer.message;
-                if (answer.result >= 0) {
+                // A NULL result stored nothing that can be vouched for: the rows go in below.
+                if (answer.Result().value_or(-1) >= 0) {
                     return true;
                 }
             }

@@ -22,11 +22,14 @@ void FillTexts(const HadoopAttributeMap& attributes, std::initializer_list<Named
 
 const char* FlagText(std::int32_t flag) { return flag != 0 ? "1" : "0"; }
 
-// Reads the stored pairs (whatever could be read), sets the group's pairs and
-// writes them all back, so the other groups stay as they are.
+// Reads the stored pairs, sets the group's pairs and writes them all back, so the
+// other groups stay as they are. Pairs that cannot be read are left alone: writing
+// back only what was parsed would lose the rest.
 bool ReplacePairs(CVxlMetaCom& meta, int connectKey, std::initializer_list<NamedValue> values) {
     HadoopAttributeMap attributes;
-    meta.ReadHadoopAttributes(connectKey, attributes);
+    if (!meta.ReadHadoopAttributes(connectKey, attributes)) {
+        return false;
+    }
     for (const auto& [name, value] : values) {
         attributes[name] = value;
     }

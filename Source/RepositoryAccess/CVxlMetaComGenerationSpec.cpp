@@ -4,6 +4,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -163,18 +164,23 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
                          kind.description);
         return false;
     }
-    if (text.GetLength() > kLongestStoredText) {
-        meta.lastError.Format("The %s of %d characters is longer than the %d characters that can be stored; nothing "
+    // The columns hold characters, not bytes: a text is measured and cut in
+    // characters, so no cut falls inside one.
+    const size_t characters = Orlevant::Utf8CharacterCount(text.str());
+    if (characters > static_cast<size_t>(kLongestStoredText)) {
+        meta.lastError.Format("The %s of %zu characters is longer than the %d characters that can be stored; nothing "
                          "was written.",
-                         kind.description, text.GetLength(), kLongestStoredText);
+                         kind.description, characters, kLongestStoredText);
         return false;
     }
     CString main = text;
     CString continuation;
-    if (text.GetLength() > kMainLength) {
+    if (characters > static_cast<size_t>(kMainLength)) {
         const CString marked = kExtendedMarker + text;
-        main = marked.Left(kMainLength);
-        continuation = marked.Mid(kMainLength);
+        const int mainBytes =
+            static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));
+        main = marked.Left(mainBytes);
+        continuation = marked.Mid(mainBytes);
     }
     // The main text and its continuation are stored together or not at all.
     return RunInTransaction(meta, kind.updateMessage, [&](MetaStatement& statement) {

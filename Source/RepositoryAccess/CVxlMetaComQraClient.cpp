@@ -12,7 +12,23 @@
 namespace {
 
 constexpr std::int32_t kDefaultQraPort = 8080;
+constexpr long kHighestPort = 65535;
 const char kDefaultQraBasePath[] = "qra";
+
+// The port of the settings' text, read as atol reads it (leading digits); a text
+// that gives no port from 1 to 65535 is refused rather than cut to one.
+std::int32_t QraPort(const CString& text) {
+    if (text.IsEmpty()) {
+        return kDefaultQraPort;
+    }
+    const long port = std::strtol(text, nullptr, 10);
+    if (port < 1 || port > kHighestPort) {
+        CString message;
+        message.Format("QRA port '%s' is not a port number from 1 to 65535", text.GetString());
+        throw Orlevant::QRA::LastErrorException{message};
+    }
+    return static_cast<std::int32_t>(port);
+}
 
 // Replaces ddl with the reply's statements, byte for byte; on failure the reply
 // throws and ddl stays as it was.
@@ -38,8 +54,7 @@ Orlevant::QRA::Client CVxlMetaCom::CreateQraClient(int connectionKey, bool withA
     }
     Orlevant::QRA::ClientSettings clientSettings;
     clientSettings.host = settings.host.str();
-    clientSettings.port =
-        settings.port.IsEmpty() ? kDefaultQraPort : static_cast<std::int32_t>(std::atol(settings.port));
+    clientSettings.port = QraPort(settings.port);
     clientSettings.basePath = settings.context.IsEmpty() ? std::string(kDefaultQraBasePath) : settings.context.str();
     Orlevant::QRA::Client client(clientSettings);
     if (withAuthentication) {

@@ -58,13 +58,14 @@ void AppendMessageLines(const Orlevant::QRA::TaskMessage& message, const std::ws
     }
 }
 
-// The number atol reads after the first occurrence of marker in line.
-bool NumberAfter(const CString& line, const char* marker, std::int32_t& number) {
+// The number atol reads after the first occurrence of marker in line, in 64 bits
+// (a count past the largest is taken as that).
+bool NumberAfter(const CString& line, const char* marker, std::int64_t& number) {
     const int position = line.Find(marker);
     if (position < 0) {
         return false;
     }
-    number = static_cast<std::int32_t>(std::atol(line.GetString() + position + std::strlen(marker)));
+    number = std::strtoll(line.GetString() + position + std::strlen(marker), nullptr, 10);
     return true;
 }
 
@@ -116,8 +117,8 @@ bool CVxlMetaCom::RunQraJobWithStatus(int connectionKey, int objectKey, std::int
     return completed;
 }
 
-std::int32_t GetQraJobRowCount(const std::vector<CString>& lines) {
-    std::int32_t count = -1;
+std::int64_t GetQraJobRowCount(const std::vector<CString>& lines) {
+    std::int64_t count = -1;
     for (const CString& line : lines) {
         if (!NumberAfter(line, "Retrieved ", count) && !NumberAfter(line, "Exported ", count)) {
             NumberAfter(line, "Map output records=", count);

@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -100,11 +101,15 @@ CString Joined(const std::vector<const char*>& parts, const char* separator) {
     return text;
 }
 
-// The text cut into one piece per column, each ready to stand between quotes.
+// The text cut into one piece of up to kPieceLength characters per column, each
+// ready to stand between quotes; the cuts fall between characters.
 std::vector<CString> QuotedPieces(const CString& text, size_t columns) {
     std::vector<CString> pieces;
+    CString rest = text;
     for (size_t i = 0; i < columns; ++i) {
-        pieces.push_back(SqlQuotesDoubled(text.Mid(static_cast<int>(i) * kPieceLength, kPieceLength)));
+        const int bytes = static_cast<int>(Orlevant::Utf8PrefixBytes(rest.str(), kPieceLength));
+        pieces.push_back(SqlQuotesDoubled(rest.Left(bytes)));
+        rest = rest.Mid(bytes);
     }
     return pieces;
 }
@@ -139,13 +144,14 @@ bool RefuseAttributeRequest(CString& lastError, int request) {
 // The columns of a request hold 4000 characters each; a longer text would lose its
 // end, so it is refused instead.
 bool IsOverlongAttribute(CString& lastError, const CString& text, int request, size_t columns) {
-    const int capacity = static_cast<int>(columns) * kPieceLength;
-    if (text.GetLength() <= capacity) {
+    const size_t capacity = columns * kPieceLength;
+    const size_t characters = Orlevant::Utf8CharacterCount(text.str());
+    if (characters <= capacity) {
         return false;
     }
-    lastError.Format("The text of %d characters is longer than the %d characters that Attribute request Type(%d) "
+    lastError.Format("The text of %zu characters is longer than the %zu characters that Attribute request Type(%d) "
                      "can store.",
-                     text.GetLength(), capacity, request);
+                     characters, capacity, request);
     return true;
 }
 

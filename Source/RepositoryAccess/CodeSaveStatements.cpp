@@ -134,9 +134,9 @@ private:
 std::optional<CodeLineTable> CodeLineTableOf(int kind) {
     const CString teradata = MetaDatabaseType == DbTeradata ? "zt_" : "";
     switch (kind) {
-        case 1: return CodeLineTable{"vx_" + teradata + "pro_line", "pl_", "procedure"};
-        case 3: return CodeLineTable{"vx_" + teradata + "scr_line", "sl_", "script"};
-        case 4: return CodeLineTable{"vx_" + teradata + "tem_line", "tl_", "template"};
+        case kProcedureCode: return CodeLineTable{"vx_" + teradata + "pro_line", "pl_", "procedure"};
+        case kScriptCode: return CodeLineTable{"vx_" + teradata + "scr_line", "sl_", "script"};
+        case kTemplateCode: return CodeLineTable{"vx_" + teradata + "tem_line", "tl_", "template"};
         default: return std::nullopt;
     }
 }

@@ -16,8 +16,13 @@ struct CodeLineTable {
     CString name;
 };
 
-// The table of kind 1 (procedure), 3 (script) or 4 (template) on the repository's
-// database type; no value for any other kind.
+// The kinds of code stored as numbered lines.
+constexpr int kProcedureCode = 1;
+constexpr int kScriptCode = 3;
+constexpr int kTemplateCode = 4;
+
+// The table of a kind of code on the repository's database type: where its lines
+// are written, read and deleted. No value for any other kind.
 std::optional<CodeLineTable> CodeLineTableOf(int kind);
 
 // The ten parts of the save procedure's call, each with its quotes doubled; no value,

@@ -207,6 +207,57 @@ TEST_P(CodeSaveTest, OtherKindsTouchNothing) {
     }
 }
 
+// A repository whose save procedure takes the call but answers no result. It lives
+// in a schema of its own, with a line table of its own, so no other test meets it.
+class SilentSaveProcedureTest : public CodeSaveTest {
+protected:
+    void SetUp() override {
+        CodeSaveTest::SetUp();
+        savedSchema = MetaSchema;
+        db->Execute("DROP SCHEMA IF EXISTS vx_test_silent_save CASCADE");
+        db->Execute("CREATE SCHEMA vx_test_silent_save");
+        db->Execute("CREATE TABLE vx_test_silent_save.vx_zt_pro_line "
+                    "(pl_obj_key INTEGER, pl_line_no INTEGER, pl_line VARCHAR(4000))");
+        db->Execute("CREATE PROCEDURE vx_test_silent_save.Vx_Procedure_Save(p_key INTEGER, p1 VARCHAR, p2 VARCHAR, "
+                    "p3 VARCHAR, p4 VARCHAR, p5 VARCHAR, p6 VARCHAR, p7 VARCHAR, p8 VARCHAR, p9 VARCHAR, "
+                    "p10 VARCHAR, INOUT p_message VARCHAR, INOUT p_result INTEGER) LANGUAGE plpgsql AS $$ "
+                    "BEGIN IF p_key = 0 AND p1 = 'CHECKIT' THEN p_result := -99; "
+                    "ELSE p_message := 'nothing stored'; p_result := NULL; END IF; END $$");
+        MetaSchema = "vx_test_silent_save.";
+    }
+    void TearDown() override {
+        MetaSchema = savedSchema;
+        db->Execute("DROP SCHEMA IF EXISTS vx_test_silent_save CASCADE");
+        CodeSaveTest::TearDown();
+    }
+
+    CString savedSchema;
+};
+
+TEST_P(SilentSaveProcedureTest, NoResultIsNoSaveAndTheLinesAreWrittenRowByRow) {
+    ASSERT_TRUE(meta.IsFastProcedureSaveAvailable());
+    ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 1\nFROM t")) << meta.lastError.str();
+    EXPECT_EQ(db->Query("SELECT pl_line_no, pl_line FROM vx_test_silent_save.vx_zt_pro_line "
+                        "WHERE pl_obj_key = 8801 ORDER BY pl_line_no"),
+              (std::vector<Row>{{"1", "SELECT 1\n"}, {"2", "FROM t"}}));
+}
+
+std::vector<VxlTest::TestDataSource> PostgreSqlSources() {
+    std::vector<VxlTest::TestDataSource> sources;
+    for (const VxlTest::TestDataSource& source : VxlTest::TestDataSources()) {
+        if (source.database == VxlTest::TestDatabase::PostgreSql) {
+            sources.push_back(source);
+        }
+    }
+    return sources;
+}
+
+// Only PostgreSQL of the test databases has repository procedures.
+INSTANTIATE_TEST_SUITE_P(ProcedureDatabases, SilentSaveProcedureTest, ::testing::ValuesIn(PostgreSqlSources()),
+                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Databases, CodeSaveTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);

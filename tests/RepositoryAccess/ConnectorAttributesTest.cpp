@@ -1,8 +1,10 @@
 // Hadoop connection pairs, their typed settings, connector names and the shared secret in a real repository.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -138,6 +140,37 @@ TEST_P(ConnectorAttributesTest, PairsThatWouldNotReadBackAreRefused) {
         EXPECT_GE(CVxlMetaCom::GetHadoopAttributeError().Find(c.error), 0)
             << CVxlMetaCom::GetHadoopAttributeError().str();
         EXPECT_EQ(StoredPairs(), "CP_QRA_Host[VXH]kept[VXH]");
+    }
+}
+
+TEST_P(ConnectorAttributesTest, NoSetterWritesOverPairsItCannotRead) {
+    const std::vector<std::pair<const char*, std::function<bool()>>> setters = {
+        {"QRA", [&] { return meta.SetQraConnectionSettings(kConnection, {"h", "1", "", ""}); }},
+        {"Oracle paths", [&] { return meta.SetOracleConnectorPaths(kConnection, "/admin", "/auth"); }},
+        {"Oracle log path", [&] { return meta.SetOracleLogPath(kConnection, "/log"); }},
+        {"Oracle objects", [&] { return meta.SetOracleConnectorObjects(kConnection, "BIN", "DATA", "LOG"); }},
+        {"Sqoop", [&] { return meta.SetSqoopSettings(kConnection, {1, "org.Manager", 0, 1}); }},
+    };
+    struct Stored {
+        const char* text;
+        const char* error;
+    };
+    const Stored unreadable[] = {
+        // The Sqoop pair lost its terminator: writing back what was parsed would lose it.
+        {"CP_QRA_Host[VXH]qra.host[VXH]CP_Sqoop_ConnMgr[VXH]org.Manager",
+         "Malformed Hadoop connection attributes; missing terminator following CP_Sqoop_ConnMgr'"},
+        {"CP_QRA_Host[VXH]qra.host[VXH]tail",
+         "Malformed Hadoop connection attributes; text follows the last complete pair"},
+    };
+    for (const Stored& stored : unreadable) {
+        for (const auto& [name, set] : setters) {
+            SCOPED_TRACE(std::string(name) + " over " + stored.text);
+            Cleanup();
+            StorePairs(stored.text);
+            EXPECT_FALSE(set());
+            EXPECT_EQ(CVxlMetaCom::GetHadoopAttributeError(), stored.error);
+            EXPECT_EQ(StoredPairs(), stored.text);
+        }
     }
 }
 

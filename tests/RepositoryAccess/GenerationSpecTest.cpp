@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -31,6 +32,15 @@ CString UserText(int length, char seed) {
         text += " = 'it''s' AND d < %VXNOW% AND vx_ZA_obj_key IN (SELECT 1 FROM vx_ZAAA_tab) ";
     }
     text.resize(static_cast<size_t>(length));
+    return CString(text);
+}
+
+// A text of count two-byte characters.
+CString Accents(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "\xC3\xA9";  // é
+    }
     return CString(text);
 }
 
@@ -116,6 +126,42 @@ TEST_P(GenerationSpecTest, TextsThatCannotBeStoredAreRefusedAndKeepWhatWasThere)
     EXPECT_TRUE(read.IsEmpty());
     EXPECT_FALSE(meta.UpdateGenerationSpec(kLoadTable, kFact, "spec", false));
     EXPECT_FALSE(meta.lastError.IsEmpty());
+}
+
+TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
+    struct Case {
+        const char* name;
+        int characters;
+        bool stored;
+    };
+    const Case cases[] = {
+        // 4002 bytes: a cut after 4000 bytes would split a character.
+        {"2001 characters", 2001, true},
+        // 12000 bytes, but only 6000 characters.
+        {"6000 characters", 6000, true},
+        {"as many characters as fit", 11991, true},
+        {"one character too many", 11992, false},
+    };
+    const CString kept = "kept";
+    for (const bool where : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(where ? "where clause, " : "generation spec, ") + c.name);
+            ASSERT_TRUE(Write(where, kFactTable, kFact, kept, false)) << meta.lastError.str();
+            const CString text = Accents(c.characters);
+            EXPECT_EQ(Write(where, kFactTable, kFact, text, false), c.stored) << meta.lastError.str();
+            CString read;
+            ASSERT_TRUE(Read(where, kFactTable, kFact, read, false)) << meta.lastError.str();
+            EXPECT_TRUE(read == (c.stored ? text : kept)) << "read back " << read.GetLength() << " bytes";
+        }
+    }
+    // The main column holds 4000 characters: a text of that many whole, a longer one
+    // as the marker and its first 3991.
+    for (const auto& [characters, stored] : {std::pair{2001, Accents(2001)}, std::pair{4000, Accents(4000)},
+                                             std::pair{4001, "EXTENDED~" + Accents(3991)}}) {
+        SCOPED_TRACE(characters);
+        ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, Accents(characters), false)) << meta.lastError.str();
+        EXPECT_TRUE(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = 7201") == stored.str());
+    }
 }
 
 TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {

@@ -58,7 +58,7 @@ TEST_P(QraOperationsTest, HadoopAttributesGiveTheServiceAddress) {
     const std::vector<Case> cases = {
         {"port and context default", {"h", "", "", ""}, "http://h:8080/", "/qra/rest/v1/x"},
         {"port given", {"h", "8443", "", ""}, "http://h:8443/", "/qra/rest/v1/x"},
-        {"port without digits reads as 0", {"h", "abc", "", ""}, "http://h/", "/qra/rest/v1/x"},
+        {"highest port", {"h", "65535", "", ""}, "http://h:65535/", "/qra/rest/v1/x"},
         {"leading blanks and digits", {"h", " 91x", "ctx", ""}, "http://h:91/", "/ctx/rest/v1/x"},
     };
     for (const Case& c : cases) {
@@ -110,6 +110,22 @@ TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
         error.Empty();
         EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
         EXPECT_EQ(error, c.error);
+    }
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_P(QraOperationsTest, APortOutsideOneTo65535IsRefusedBeforeAnyRequest) {
+    // 2^32 above the service's port: cut to 32 bits it would reach the service.
+    const std::string wrapsToService = std::to_string((std::int64_t{1} << 32) + service.Port());
+    for (const std::string& port : {std::string("abc"), std::string("0"), std::string("-8080"),
+                                    std::string("65536"), wrapsToService}) {
+        SCOPED_TRACE(port);
+        StoreSettings({"127.0.0.1", port.c_str(), "qra", ""});
+        CString error;
+        std::vector<CString> ddl = Texts({"kept"});
+        EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
+        EXPECT_EQ(error, ("QRA port '" + port + "' is not a port number from 1 to 65535").c_str());
+        EXPECT_EQ(ddl, Texts({"kept"}));
     }
     EXPECT_TRUE(service.Requests().empty());
 }
@@ -204,6 +220,16 @@ TEST_P(QraOperationsTest, MessagesSplitIntoLinesAndAnErrorMessageBecomesTheError
     EXPECT_TRUE(lines.empty());
 }
 
+TEST_P(QraOperationsTest, ARowCountBeyond32BitsIsReadWhole) {
+    service.ScriptTask(kObject, {{"C", {{"I", "Retrieved 3000000000 records\nMap output records=8589934592"}}}});
+    CString error;
+    std::vector<CString> lines;
+    ASSERT_TRUE(meta.RunQraJob(kConnection, kObject, error, lines, 22)) << error.str();
+    EXPECT_EQ(GetQraJobRowCount(lines), 8589934592);
+    lines.pop_back();
+    EXPECT_EQ(GetQraJobRowCount(lines), 3000000000);
+}
+
 TEST_P(QraOperationsTest, JobWithStatusTellsTheOutcome) {
     service.ScriptTask(kObject, {{"P", {}}, {"Completed", {{"E", "ignored"}}}});
     CString statusText, resultCode, message;
@@ -243,7 +269,7 @@ TEST(QraJobRowCount, TheLastLineWithAMarkerWins) {
     struct Case {
         const char* name;
         std::vector<CString> lines;
-        std::int32_t count;
+        std::int64_t count;
     };
     const std::vector<Case> cases = {
         {"no lines", {}, -1},

@@ -9,6 +9,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "TableAway.h"
 #include "TestRepository.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
         return db->Query("SELECT ta_ind_1, ta_val_1 FROM vx_table_attributes WHERE ta_type = 'F' AND ta_obj_key = " +
                          std::to_string(key));
     }
-    // The test repository counts as a Teradata repository: saved lines go to its table.
+    // The test repository counts as a Teradata repository: template lines live in its table.
     std::vector<Row> SavedLines(int key) {
         return db->Query("SELECT tl_line_no, tl_line FROM vx_zt_tem_line WHERE tl_obj_key = " + std::to_string(key) +
                          " ORDER BY tl_line_no");
@@ -109,14 +110,29 @@ TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) 
 
 TEST_P(TemplateRecordsTest, CodeIsReadInLineOrderTrimmedOnTheRight) {
     SaveNewTemplate();
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 2, 'second   ')");
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 1, 'first')");
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 3, NULL)");
+    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = 8301");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 2, 'second   ')");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 1, 'first')");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 3, NULL)");
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read);
     bool loaded = false;
     EXPECT_EQ(read->GetCodeLines(&loaded), "first\nsecond\n\n");
     EXPECT_TRUE(loaded);
+}
+
+TEST_P(TemplateRecordsTest, SavedCodeLoadsBackAndASecondSaveReplacesIt) {
+    SaveNewTemplate();
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    ASSERT_TRUE(read) << meta.lastError.str();
+    EXPECT_EQ(read->GetCodeLines(), "CREATE TABLE x\n(a INT)\n");
+
+    ASSERT_TRUE(read->SetCodeLines("DROP TABLE x\n"));
+    ASSERT_TRUE(read->Save()) << meta.lastError.str();
+    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "DROP TABLE x\n"}}));
+    const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    ASSERT_TRUE(reread) << meta.lastError.str();
+    EXPECT_EQ(reread->GetCodeLines(), "DROP TABLE x\n");
 }
 
 TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
@@ -186,11 +202,8 @@ TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     EXPECT_EQ(Count("vx_tem_header", "th_obj_key = 8301 AND th_updated IS NOT NULL"), "1");
 
     // Only the code changed: the old lines go and the new ones are stored.
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 1, 'old')");
-    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = 8301");
     ASSERT_TRUE(read->SetCodeLines("new\n"));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
-    EXPECT_EQ(Count("vx_tem_line", "tl_obj_key = 8301"), "0");
     EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "new\n"}}));
 }
 
@@ -244,14 +257,13 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
     SaveNewTemplate();
     TemplatePointer source = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(source);
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 1, 'copied line')");
     TemplatePointer copy = CVxlTemplateCom::CreateCopy(*source, kCopy, "Bob's copy");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetAuthor(), "O'Brien");
     EXPECT_EQ(copy->GetDatabaseType(), 4);
     EXPECT_TRUE(copy->GetStatus().IsEmpty());
     ASSERT_TRUE(copy->Save()) << meta.lastError.str();
-    EXPECT_EQ(SavedLines(kCopy), (std::vector<Row>{{"1", "copied line\n"}}));
+    EXPECT_EQ(SavedLines(kCopy), (std::vector<Row>{{"1", "CREATE TABLE x\n"}, {"2", "(a INT)\n"}}));
     EXPECT_FALSE(CVxlTemplateCom::CreateCopy(*source, kCopy + 1, ""));
 
     struct Case {
@@ -292,7 +304,6 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
 
 TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
     SaveNewTemplate();
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 1, 'line')");
     db->Execute("INSERT INTO vx_dbc_default_template (ddt_connect_key, ddt_template_key, ddt_usage) "
                 "VALUES (1, 8301, '3')");
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
@@ -302,7 +313,7 @@ TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
              {"vx_obj_object", "oo_obj_key = 8301"},
              {"vx_tem_header", "th_obj_key = 8301"},
              {"vx_table_attributes", "ta_obj_key = 8301"},
-             {"vx_tem_line", "tl_obj_key = 8301"},
+             {"vx_zt_tem_line", "tl_obj_key = 8301"},
              {"vx_dbc_default_template", "ddt_template_key = 8301"}}) {
         EXPECT_EQ(Count(table, where), "0") << table;
     }
@@ -333,18 +344,21 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
     }
     EXPECT_EQ(Header(kTemplate).size(), 1u);
 
-    // An existing template: a failed save keeps the old header and lines.
-    db->Execute("INSERT INTO vx_tem_line VALUES (8301, 1, 'kept')");
+    // An existing template whose line table is out of reach: a failed save keeps
+    // the old header and lines.
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read);
     ASSERT_TRUE(read->SetName("renamed"));
     ASSERT_TRUE(read->SetCodeLines("other\n"));
-    EXPECT_FALSE(read->Save());
+    {
+        VxlTest::TableAway away(*db, "vx_zt_tem_line");
+        EXPECT_FALSE(read->Save());
+    }
     EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = 8301"), "half");
-    EXPECT_EQ(Count("vx_tem_line", "tl_obj_key = 8301"), "1");
-    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = 8301");
+    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "line\n"}}));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = 8301"), "renamed");
+    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "other\n"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TemplateRecordsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

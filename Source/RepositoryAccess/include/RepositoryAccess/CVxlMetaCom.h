@@ -513,7 +513,8 @@ public:
     bool WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes);
     static CString GetHadoopAttributeError();
     // Getters: the read's result; outputs filled from what could be read. Setters
-    // keep every other pair and return the write's result.
+    // keep every other pair and return the write's result; over stored pairs that
+    // cannot be read they write nothing and fail, the reason as for the read.
     bool GetQraConnectionSettings(int connectKey, structVxlQraConnectionSettings& settings);
     bool SetQraConnectionSettings(int connectKey, const structVxlQraConnectionSettings& settings);
     bool GetOracleConnectorPaths(int connectKey, CString& adminPath, CString& authPath);
@@ -878,8 +879,9 @@ public:
     // ---- QRA operations ---------------------------------------------------------------
     // A client for the connection's QRA service, signed with the repository's latest
     // shared secret when withAuthentication is set. Throws Orlevant::QRA::LastErrorException
-    // with the attribute reader's text, "QRA not configured" (no host) or the secret
-    // lookup's text; throws web::uri_exception for a host that forms no URI.
+    // with the attribute reader's text, "QRA not configured" (no host), a refusal of a
+    // port outside 1 to 65535 or the secret lookup's text; throws web::uri_exception
+    // for a host that forms no URI.
     Orlevant::QRA::Client CreateQraClient(int connectionKey, bool withAuthentication);
     // Each QRA method answers false with the failure's text in error (or message)
     // and never throws; nothing is sent when the settings or the secret are missing.
@@ -917,8 +919,9 @@ private:
 };
 
 // The row count that a QRA task's lines report (the last line with "Retrieved ",
-// "Exported " or "Map output records=" wins); -1 when none does.
-std::int32_t GetQraJobRowCount(const std::vector<CString>& lines);
+// "Exported " or "Map output records=" wins); -1 when none does. Counts beyond 32
+// bits are kept whole.
+std::int64_t GetQraJobRowCount(const std::vector<CString>& lines);
 
 // Connects once to a data source and tells the database it opens in; the empty
 // text on any failure. Nothing stays allocated.
