@@ -14,6 +14,10 @@ namespace {
 constexpr int kProgramWidth = 8192;
 // The action numbers a write brings in line.
 constexpr int kWrittenActions = 3;
+// The highest action number the reader takes. The suite writes actions 1 to 3, and
+// a few more may come from elsewhere, but the list gets one entry per number up to
+// the highest stored one: a damaged number near 2^31 must not make it billions long.
+constexpr int kHighestReadAction = 100;
 
 // Entry number - 1 of programs, or the empty text when the list is shorter.
 CString ProgramOf(const std::vector<CString>& programs, int number) {
@@ -59,9 +63,15 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
     std::map<int, CString> byNumber;
     SQLRETURN fetched;
     while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
-        if (number.Value() >= 1 && !program.Value().IsEmpty()) {
-            byNumber.emplace(number.Value(), program.Value());
+        if (number.Value() < 1 || program.Value().IsEmpty()) {
+            continue;
         }
+        if (number.Value() > kHighestReadAction) {
+            lastError.Format("Load table %d has an action program numbered %d; action numbers above %d are not read",
+                             objectKey, number.Value(), kHighestReadAction);
+            return false;
+        }
+        byNumber.emplace(number.Value(), program.Value());
     }
     // A failing fetch is not the end of the rows: what was read may be partial.
     if (fetched != SQL_NO_DATA) {

@@ -116,10 +116,19 @@ function Get-ValueOrNull {
 # Main program
 #==============================================================================
 
-# Settings of the connection's UI configuration, put in by the suite.
-$sourceDatabase = '$VXL_SRCCFG_sourceDatabase$'
-$schemaFilter = '$VXL_SRCCFG_schemaFilter$'
-$connectionString = '$VXL_SRCCFG_connectionString$'
+# Settings of the connection's UI configuration, put in by the suite as they stand.
+# Each value sits alone in a verbatim here-string behind a "|" that is cut off
+# again: only a line that begins with a quote and "@" ends such a text, so no
+# one-line value (a password with quotes in it included) can end it early or run.
+$sourceDatabase = (@'
+|$VXL_SRCCFG_sourceDatabase$
+'@).Substring(1)
+$schemaFilter = (@'
+|$VXL_SRCCFG_schemaFilter$
+'@).Substring(1)
+$connectionString = (@'
+|$VXL_SRCCFG_connectionString$
+'@).Substring(1)
 
 # The database and the schema names reach the driver as parameters, never as
 # part of the query's text.

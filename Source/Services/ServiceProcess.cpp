@@ -36,6 +36,11 @@ struct ServiceProcessHandle::Impl {
                 BOOST_LOG_TRIVIAL(error) << FormatSystemError("TerminateProcess", error);
             }
             child.Wait(Platform::Process::WaitWithoutLimit, error);
+        } else {
+            // A process the child left behind in its group may still hold the error
+            // pipe, and the reader would wait for it for as long as it lives. The
+            // ended child is not reaped yet, so its group id is still ours to signal.
+            child.Kill(error);
         }
         if (reader.joinable()) {
             reader.join();
@@ -133,27 +138,44 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     return text;
 }
 
+// The start-up line carries a base URI and a bearer token, a few hundred bytes; a
+// child that writes this much without a line end is broken, and is not allowed to
+// make us hold whatever it writes.
+constexpr std::size_t MaxStartupLineBytes = 64 * 1024;
+
 // The bytes before the first CR LF of the child's output. Stops at the end of data,
-// a failed read or the deadline; outcome tells which.
-enum class LineOutcome { Complete, Ended, TimedOut };
+// a failed read, the deadline or a line past MaxStartupLineBytes; outcome tells which.
+enum class LineOutcome { Complete, Ended, TimedOut, TooLong };
 
 LineOutcome ReadStartupLine(int output, std::chrono::milliseconds deadline, std::string& line) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     char buffer[1024];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        // Checked before every read: a child that keeps its output busy must not
+        // carry the start past the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return LineOutcome::TimedOut;
+        }
         const auto read = Platform::Process::ReadPipe(output, buffer, sizeof buffer,
-                                                      static_cast<std::uint32_t>(left.count() > 0 ? left.count() : 0));
+                                                      static_cast<std::uint32_t>(left.count()));
         if (read.timedOut) {
             return LineOutcome::TimedOut;
         }
         if (read.count == 0) {
             return LineOutcome::Ended;
         }
+        // A CR LF may straddle two reads, so the search starts one byte back.
+        const std::size_t searchFrom = line.empty() ? 0 : line.size() - 1;
         line.append(buffer, read.count);
-        if (const auto end = line.find("\r\n"); end != std::string::npos) {
+        if (const auto end = line.find("\r\n", searchFrom); end != std::string::npos) {
             line.resize(end);
-            return LineOutcome::Complete;
+            return end > MaxStartupLineBytes ? LineOutcome::TooLong : LineOutcome::Complete;
+        }
+        // Without a line end yet, the line is at least size - 1 bytes (the last one
+        // may be the CR).
+        if (line.size() > MaxStartupLineBytes + 1) {
+            return LineOutcome::TooLong;
         }
     }
 }
@@ -194,6 +216,11 @@ ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& comman
         throw std::runtime_error("Child process [" + std::to_string(processId) +
                                  "] wrote no start-up line within " + std::to_string(startupDeadline.count()) +
                                  " ms");
+    }
+    if (outcome == LineOutcome::TooLong) {
+        throw std::runtime_error("Child process [" + std::to_string(processId) +
+                                 "] wrote a start-up line longer than " + std::to_string(MaxStartupLineBytes) +
+                                 " bytes");
     }
     return ServiceProcessHandle(std::move(state), line);
 }

@@ -117,12 +117,120 @@ TEST_F(BrowseScriptTest, LinesAreAppendedReadyForAnSqlLiteral) {
 }
 
 TEST_F(BrowseScriptTest, SettingsComeFromTheConnectionTokens) {
-    EXPECT_EQ(LineWith("$VXL_SRCCFG_sourceDatabase$"), "$sourceDatabase = '$VXL_SRCCFG_sourceDatabase$'\n");
-    EXPECT_EQ(LineWith("$VXL_SRCCFG_schemaFilter$"), "$schemaFilter = '$VXL_SRCCFG_schemaFilter$'\n");
-    EXPECT_EQ(LineWith("$VXL_SRCCFG_connectionString$"), "$connectionString = '$VXL_SRCCFG_connectionString$'\n");
+    for (const char* setting : {"sourceDatabase", "schemaFilter", "connectionString"}) {
+        EXPECT_TRUE(Has(std::string("$") + setting + " = (@'\n|$VXL_SRCCFG_" + setting + "$\n'@).Substring(1)\n"))
+            << setting;
+    }
     EXPECT_TRUE(Has("Example SQL ODBC Connection"));
     EXPECT_TRUE(Has("table.loadInfo.sourceConnectionPropertiesConfig"));
     EXPECT_TRUE(Has("table.loadInfo.sourceConnectionType.name"));
+}
+
+// The length of the PowerShell single quote at text[at]: the ASCII one or one of
+// the typographic ones U+2018 to U+201B (three bytes in UTF-8); 0 for anything else.
+std::size_t QuoteLengthAt(const std::string& text, std::size_t at) {
+    if (at < text.size() && text[at] == '\'') {
+        return 1;
+    }
+    if (text.compare(at, 2, "\xE2\x80") == 0 && at + 2 < text.size()) {
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        return last >= 0x98 && last <= 0x9B ? 3 : 0;
+    }
+    return 0;
+}
+
+// What PowerShell assigns to $variable, reading the right-hand side of its first
+// assignment at the top level (not indented) as its tokenizer reads a verbatim string: '...' ends at the first quote
+// that is not doubled; @'<line end>...<line end>'@ at the first line that begins
+// with a quote and "@", here wrapped as (@'...'@).Substring(1). Anything left on the
+// closing line would be code, and fails the check.
+::testing::AssertionResult AssignsExactly(const std::string& script, const std::string& variable,
+                                          const std::string& value) {
+    const std::string assignment = "\n$" + variable + " = ";
+    const std::size_t at = script.find(assignment);
+    if (at == std::string::npos) {
+        return ::testing::AssertionFailure() << "no assignment to $" << variable;
+    }
+    std::size_t position = at + assignment.size();
+    std::string text;
+    std::string rest;
+    if (const std::size_t quote = QuoteLengthAt(script, position); quote > 0) {
+        position += quote;
+        for (;;) {
+            if (position >= script.size()) {
+                return ::testing::AssertionFailure() << "the literal of $" << variable << " never ends";
+            }
+            if (const std::size_t closing = QuoteLengthAt(script, position); closing > 0) {
+                const std::size_t doubled = QuoteLengthAt(script, position + closing);
+                if (doubled == 0) {
+                    position += closing;
+                    break;
+                }
+                text += script.substr(position + closing, doubled);
+                position += closing + doubled;
+            } else {
+                text += script[position++];
+            }
+        }
+        rest = script.substr(position, script.find('\n', position) - position);
+    } else if (script.compare(position, 4, "(@'\n") == 0) {
+        position += 4;
+        for (;;) {
+            const std::size_t lineEnd = script.find('\n', position);
+            if (lineEnd == std::string::npos) {
+                return ::testing::AssertionFailure() << "the here-string of $" << variable << " never ends";
+            }
+            const std::string line = script.substr(position, lineEnd - position);
+            if (const std::size_t end = QuoteLengthAt(line, 0); end > 0 && line.compare(end, 1, "@") == 0) {
+                if (line.substr(end + 1) != ").Substring(1)") {
+                    rest = line.substr(end + 1);
+                } else if (!text.empty()) {
+                    text = text.substr(1, text.size() - 2);  // the "|" and the last line end
+                }
+                break;
+            }
+            text += line + "\n";
+            position = lineEnd + 1;
+        }
+    } else {
+        return ::testing::AssertionFailure() << "$" << variable << " is not set from a verbatim string";
+    }
+    if (!rest.empty()) {
+        return ::testing::AssertionFailure() << "the text of $" << variable << " ends early; \"" << rest
+                                             << "\" would run as code";
+    }
+    if (text != value) {
+        return ::testing::AssertionFailure() << "$" << variable << " is \"" << text << "\", not \"" << value << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(BrowseScriptTest, SettingValuesWithQuotesStayTheirTextAndNeverRun) {
+    const struct {
+        const char* name;
+        std::string value;
+    } cases[] = {
+        {"an empty schema filter", ""},
+        {"a password with an apostrophe", "Driver=X;PWD=pa'ss;"},
+        {"typographic quotes", "\xE2\x80\x98" "a\xE2\x80\x99 \xE2\x80\x9A" "b\xE2\x80\x9B"},
+        {"a quote that tries to end the text", "x'; Remove-Item -Recurse C:\\; '"},
+        {"a typographic quote that tries to end the text", "x\xE2\x80\x99; Remove-Item C:\\ #"},
+        {"a here-string end at its start", "'@).Substring(1); Write-Output pwned #"},
+        {"a typographic here-string end at its start", "\xE2\x80\x98@); Write-Output pwned #"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string setting : {"sourceDatabase", "schemaFilter", "connectionString"}) {
+            // The suite puts the value in place of the token as it stands.
+            std::string filled = script;
+            const std::string token = "$VXL_SRCCFG_" + setting + "$";
+            for (std::size_t at = filled.find(token); at != std::string::npos; at = filled.find(token, at)) {
+                filled.replace(at, token.size(), c.value);
+                at += c.value.size();
+            }
+            EXPECT_TRUE(AssignsExactly(filled, setting, c.value));
+        }
+    }
 }
 
 TEST_F(BrowseScriptTest, CatalogQueryTakesDatabaseAndSchemasAsParameters) {

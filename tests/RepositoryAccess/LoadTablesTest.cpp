@@ -236,6 +236,27 @@ TEST_P(LoadTablesTest, ActionProgramsReadByNumber) {
     EXPECT_EQ(programs, (std::vector<CString>{"first", "", "third"}));
 }
 
+TEST_P(LoadTablesTest, ActionNumbersAboveAHundredAreRefused) {
+    // The highest number still read: the list runs up to it.
+    db->Execute("INSERT INTO vx_load_act VALUES (7161, 100, 'hundredth')");
+    std::vector<CString> programs;
+    EXPECT_TRUE(meta.GetLoadActionPrograms(kOtherLoad, programs)) << meta.lastError;
+    ASSERT_EQ(programs.size(), 100u);
+    EXPECT_EQ(programs.back(), "hundredth");
+
+    // A damaged number near 2^31 would make the list billions of entries long.
+    db->Execute("INSERT INTO vx_load_act VALUES (7160, 1, 'first'), (7160, 2147483647, 'damaged')");
+    programs = {"kept"};
+    EXPECT_FALSE(meta.GetLoadActionPrograms(kLoad, programs));
+    EXPECT_EQ(programs, std::vector<CString>{"kept"});
+    EXPECT_EQ(meta.lastError,
+              "Load table 7160 has an action program numbered 2147483647; action numbers above 100 are not read");
+    // Programs that could not be read are not written over.
+    EXPECT_FALSE(meta.UpdateLoadActionProgram(kLoad, {"new first"}));
+    EXPECT_EQ(db->Scalar("SELECT la_program FROM vx_load_act WHERE la_obj_key = 7160 AND la_act_number = 1"),
+              "first");
+}
+
 TEST_P(LoadTablesTest, ActionProgramsWrittenBackInsertUpdateAndDelete) {
     db->Execute("INSERT INTO vx_load_act VALUES (7160, 1, 'old one'), (7160, 2, 'old two')");
     EXPECT_TRUE(meta.UpdateLoadActionProgram(kLoad, {"new 'one'", "", "it's three"}));

@@ -59,12 +59,15 @@ struct FailureCase {
 class StartFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartFailure, ThrowsWithItsText) {
+    const auto started = std::chrono::steady_clock::now();
     try {
         StartChild(GetParam().arguments);
         FAIL() << "the start succeeded";
     } catch (const std::exception& failure) {
         EXPECT_NE(std::string(failure.what()).find(GetParam().expected), std::string::npos) << failure.what();
     }
+    // At most the 2 s start-up deadline, and the stop of a child that ends when asked.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"success_as_text", {L"success-text"}, "not a boolean"},
         FailureCase{"invalid_utf8", {L"invalid-utf8"}, "bad conversion"},
         // A child that stays up without a line is stopped at the deadline.
-        FailureCase{"writes_no_line", {L"silent"}, "wrote no start-up line within 2000 ms"}),
+        FailureCase{"writes_no_line", {L"silent"}, "wrote no start-up line within 2000 ms"},
+        // So is one that keeps writing a little without ever ending its line.
+        FailureCase{"trickles_without_line_end", {L"trickle"}, "wrote no start-up line within 2000 ms"},
+        // One that floods its output without a line end is refused once the line is too long.
+        FailureCase{"floods_without_line_end", {L"endless-text"}, "wrote a start-up line longer than 65536 bytes"},
+        // A line one byte past the limit is refused even though it ends.
+        FailureCase{"line_past_the_limit", {L"long-line", L"65537"}, "wrote a start-up line longer than 65536 bytes"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(StartServiceProcess, MissingProgramFailsToStart) {
@@ -98,6 +107,11 @@ TEST(StartServiceProcess, ReadsOnlyTheTextBeforeTheFirstLineEnd) {
     EXPECT_EQ(result.message, L"http://127.0.0.1:1");
     EXPECT_EQ(result.token, L"secret");
     EXPECT_TRUE(handle.IsRunning());
+}
+
+TEST(StartServiceProcess, ALineOfExactlyTheLimitIsTaken) {
+    const ServiceProcessHandle handle = StartChild({L"long-line", L"65536"});
+    EXPECT_EQ(handle.GetStartResult().token, L"secret");
 }
 
 TEST(StartServiceProcess, LoneLineFeedEndsTheLineWhenTheOutputCloses) {
@@ -158,6 +172,14 @@ TEST(ServiceProcessHandle, StopKillsAChildThatIgnoresTheEndOfItsInput) {
     handle = ServiceProcessHandle();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST(ServiceProcessHandle, StopIsNotHeldUpByAProcessTheChildLeftBehind) {
+    ServiceProcessHandle handle = StartChild({L"grandchild"});
+    const auto started = std::chrono::steady_clock::now();
+    handle = ServiceProcessHandle();
+    // The left-behind process sleeps 20 s with the error output open.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
 TEST(ServiceProcessHandle, MovingLeavesTheSourceEmpty) {

@@ -86,6 +86,32 @@ int main(int argc, char** argv) {
     } else if (mode == "silent") {
         WaitForEndOfInput();
         return 0;
+    } else if (mode == "endless-text") {
+        // Output without a line end, as fast as the owner takes it, until the pipe closes.
+        const std::string chunk(4096, 'x');
+        while (::write(1, chunk.data(), chunk.size()) > 0) {
+        }
+        return 0;
+    } else if (mode == "trickle") {
+        // A byte now and then, never a line end.
+        while (::write(1, "x", 1) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    } else if (mode == "long-line" && argc > 2) {
+        // One reply whose message makes the line argv[2] bytes long.
+        const std::string head = "{\"success\":true,\"message\":\"";
+        const std::string tail = "\",\"token\":\"secret\"}";
+        const std::size_t length = std::strtoul(argv[2], nullptr, 10);
+        Write(1, head + std::string(length - head.size() - tail.size(), 'm') + tail + "\r\n");
+    } else if (mode == "grandchild") {
+        // Leaves a process in its group that holds the error output open long after
+        // the child itself has ended.
+        if (::fork() == 0) {
+            ::sleep(20);
+            ::_exit(0);
+        }
+        Write(1, GoodReply + "\r\n");
     } else {
         Write(2, "unknown mode\n");
         return 2;

@@ -851,11 +851,13 @@ public:
     bool GetLoadTableInfo(structVxlLoadTable& table);
     // Entry i of programs becomes the program of action i + 1 (empty where there is
     // none); without action rows programs stay as passed. False, leaving programs,
-    // when no statement can be had or the query or a fetch fails; no message.
+    // when no statement can be had or the query or a fetch fails (no message), or
+    // when a program is stored under a number above 100 (lastError names it).
     bool GetLoadActionPrograms(int objectKey, std::vector<CString>& programs);
     // Inserts, updates or deletes the stored programs of actions 1 to 3 to match
-    // programs. False when reading them fails, a statement fails (the earlier ones
-    // stay done) or an action was skipped because no statement could be had; no message.
+    // programs. False when reading them fails (lastError as there), a statement fails
+    // (the earlier ones stay done) or an action was skipped because no statement
+    // could be had; no message for these two.
     bool UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs);
     // ---- end of exports, load tables and load actions ---------------------------------
 

@@ -39,7 +39,8 @@ struct ServiceStartResult {
 std::string RedactStartupLine(const std::string& line);
 
 // Owns one running service child; destruction stops it: its standard input is
-// closed, it gets exitWait to end, and is killed after that. Move-only.
+// closed, it gets exitWait to end, and is killed after that; whatever it left
+// running in its process group is killed either way. Move-only.
 class ServiceProcessHandle {
 public:
     struct Impl;
@@ -79,8 +80,9 @@ constexpr std::chrono::milliseconds DefaultStartupDeadline{60'000};
 // start-up line. Returns a handle whose child reported success. Throws
 // std::invalid_argument for an empty command line, std::runtime_error with
 // FormatLastError's text for "CreatePipe"/"CreateProcess", a text naming the child
-// and the deadline when no line arrives in time, and the handle constructor's
-// errors; a child started by then is stopped first.
+// and the deadline when no line arrives in time (however much it writes), one
+// naming the child and the limit when its line runs past 64 KiB, and the handle
+// constructor's errors; a child started by then is stopped first.
 ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& commandLine,
                                          const std::map<std::wstring, std::wstring>& environment,
                                          std::chrono::milliseconds exitWait, OutputSink output,
