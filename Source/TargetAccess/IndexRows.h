@@ -16,6 +16,9 @@ struct IndexRefusals {
     CString netezza;
     CString inactive;
     CString primary;
+    // The error for an index key without header row; empty: the operation goes on
+    // with an index of no name and no columns.
+    CString missing{};
 };
 
 // The header row of the index into index; found tells whether there was one (the

@@ -34,8 +34,9 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
         return true;
     }
     const int dbType = object.effectiveDbType;
+    // The tool's actions have no statement to show: a preview only must not run them.
     if (dbType == DbTabular) {
-        return RunTabularTableAction(object, "--drop-table");
+        return !execute || RunTabularTableAction(object, "--drop-table");
     }
     if (dbType == DbHive) {
         if (execute) {
@@ -93,7 +94,7 @@ bool TargetOperations::TruncateTable(structVxlObject object, CString option, boo
     ClearDiagnostics();
     const int dbType = object.effectiveDbType;
     if (dbType == DbTabular) {
-        return RunTabularTableAction(object, "--truncate-table");
+        return !execute || RunTabularTableAction(object, "--truncate-table");
     }
     std::vector<CString> statements;
     if (dbType == DbHive) {

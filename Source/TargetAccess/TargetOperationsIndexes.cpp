@@ -26,6 +26,11 @@ bool TargetOperations::ReadIndexForTarget(structVxlObject& object, int indexKey,
         CopyRepositoryDiagnostics();
         return false;
     }
+    if (!found && !refusals.missing.IsEmpty()) {
+        lastError = refusals.missing;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
     if (found && index.ownerKey != object.objKey) {
         object.objKey = index.ownerKey;
         if (repositoryAccess->LookupObject(object, false, false) != ObjectLookupResult::Found) {
@@ -185,10 +190,14 @@ bool TargetOperations::FinishCreatedIndex(int indexKey, const IndexDefinition& i
 bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool execute) {
     ClearDiagnostics();
     IndexDefinition index;
+    // Without its header row there is no name to drop: a statement would drop nothing
+    // and still count as done.
+    CString missing;
+    missing.Format("Index %d has no header row so will not be dropped!\n", indexKey);
     if (!ReadIndexForTarget(object, indexKey,
                             {IndexHeaderPart::Drop, "Indexes are not supported on the index target database!\n",
                              "Index is flagged as Inactive so will not be dropped!\n",
-                             "Index is flagged as a Primary Index so will not be dropped!\n"},
+                             "Index is flagged as a Primary Index so will not be dropped!\n", missing},
                             index)) {
         return false;
     }

@@ -23,6 +23,8 @@ constexpr SQLULEN kPdwMessageColumnSize = 512;
 // A procedure that no longer compiles.
 constexpr SQLINTEGER kInvalidStateError = 20003;
 // The SQL Server driver's diagnostic field with the line of the failing statement.
+// The driver writes an unsigned 16-bit number, the bridge a 32-bit one: read into a
+// zeroed 32-bit number, either gives the line and neither writes past it.
 constexpr SQLSMALLINT kSqlServerLineField = -1154;
 
 bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
@@ -70,7 +72,7 @@ CString SqlServerErrorLines(SQLHSTMT statement) {
     const std::vector<CString> messages = DiagnosticMessagesLastFirst(statement, &numbers);
     CString lines;
     for (size_t index = 0; index < messages.size(); ++index) {
-        SQLUSMALLINT line = 0;
+        SQLUINTEGER line = 0;
         SQLGetDiagField(SQL_HANDLE_STMT, statement, numbers[index], kSqlServerLineField, &line, sizeof line,
                         nullptr);
         CString prefix;
@@ -174,6 +176,9 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
         if (dbType == DbSqlServer) {
             SQLFreeStmt(held.statement, SQL_CLOSE);
             SQLFreeStmt(held.statement, SQL_UNBIND);
+            // The call's output parameters are still bound to the message and to the
+            // task's result code: the rollback must not write into them.
+            SQLFreeStmt(held.statement, SQL_RESET_PARAMS);
             if (ExecuteSql(held.statement, " ROLLBACK ") == SQL_SUCCESS) {
                 view->ReportActionResult(5, task.taskKey, task.taskName, "Update", "Transactions Cleared",
                                          "Update Failed", task.extraValue);

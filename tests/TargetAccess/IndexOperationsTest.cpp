@@ -22,6 +22,7 @@ constexpr int kPlain = 7621;
 constexpr int kUnique = 7622;
 constexpr int kFirstIndex = 7621;
 constexpr int kLastIndex = 7629;
+constexpr int kNoHeader = 7628;  // a key no header row has
 
 IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
     IndexRow row;
@@ -159,6 +160,21 @@ TEST_P(IndexOperationsTest, RefusedIndexesAreNoticesWithoutAuditRows) {
     EXPECT_TRUE(TargetIndexes().empty());
 }
 
+// An index key without header row names no index: dropping it fails with its message,
+// logs no statement and writes no audit row, previewed or executed.
+TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
+    for (const bool execute : {false, true}) {
+        SCOPED_TRACE(execute);
+        view.calls.clear();
+        structVxlObject table = Table(DbOther);
+        EXPECT_FALSE(operations->DropIndex(table, kNoHeader, execute));
+        EXPECT_EQ(operations->lastError, "Index 7628 has no header row so will not be dropped!\n");
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
+    }
+}
+
 TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
     if (!IsPostgreSql()) {
         GTEST_SKIP() << "PostgreSQL statement forms";
@@ -212,6 +228,29 @@ TEST_F(IndexListFailureTest, IsReportedAsAFailure) {
     EXPECT_FALSE(operations->DropPreDropIndexes(table, true, dropped, failed));
     EXPECT_NE(operations->lastError.Find("Attempt to find all indexes has failed!"), -1) << operations->lastError.str();
     EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+// The table's index list names an index whose header row is gone when it is dropped.
+class IndexHeaderGoneTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {};
+
+TEST_F(IndexHeaderGoneTest, CountsAsFailedAndDropsNothing) {
+    scripted->AnswerSqlContaining(
+        "ih_pre_drop_flag, ih_rebuild_freq",
+        {SQL_SUCCESS,
+         {{{"ih_index_name", "ih_index_key", "ih_pre_drop_flag", "ih_rebuild_freq"}, {{"ix_gone", "7690", "N", "D"}}}}});
+    scripted->AnswerSqlContaining("WHERE ih_index_key = 7690",
+                                  {SQL_SUCCESS,
+                                   {{{"ih_index_name", "ih_obj_key", "ih_index_type", "ih_key_type", "ih_foreign_flag",
+                                      "ih_unique", "ih_partition_type", "ih_active"}}}});
+    structVxlObject table;
+    table.objKey = kTable;
+    table.effectiveDbType = DbOther;
+    int dropped = -1, failed = -1;
+    ASSERT_TRUE(operations->DropAllIndexes(table, true, dropped, failed));
+    EXPECT_EQ(std::vector<int>({dropped, failed}), std::vector<int>({0, 1}));
+    EXPECT_EQ(operations->lastError, "Index 7690 has no header row so will not be dropped!\n");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_TRUE(SqlWith("DROP").empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // service and on Tabular targets through the stand-in tabular-model tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "RecordingView.h"
 #include "ScopedVariable.h"
 #include "TargetTestFixture.h"
+#include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 
@@ -270,6 +272,30 @@ TEST_P(TableOperationsTest, TabularTablesAreAskedOfTheTool) {
     EXPECT_NE(operations->statementLog.Find("Error line one"), -1) << operations->statementLog.str();
     structVxlObject unknown = tabular("fail_table");
     EXPECT_FALSE(operations->CheckTableExists(unknown));
+}
+
+// A preview only shows what would run. The tool's drop and truncate have no statement
+// to show, so a preview must not start the tool: the stand-in notes each start in
+// the file VXL_TABTOOL_PID_FILE names.
+TEST_P(TableOperationsTest, ATabularPreviewStartsNoTool) {
+    const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
+    const VxlTest::TempDir temporary;
+    const std::filesystem::path started = temporary / "started";
+    const VxlTest::ScopedVariable pidFile{"VXL_TABTOOL_PID_FILE", started.string()};
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (8012, 8010, 'model')");
+    structVxlObject table = Table(DbTabular, "ok_table");
+    table.targetKey = 8012;
+    table.existsInTarget = 1;  // known, so the drop need not ask the tool whether it exists
+
+    ASSERT_TRUE(operations->DropTable(table, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->TruncateTable(table, "", false)) << operations->lastError.str();
+    EXPECT_FALSE(std::filesystem::exists(started));
+    EXPECT_EQ(table.existsInTarget, 1);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+
+    // Executed, the same truncate does start it.
+    ASSERT_TRUE(operations->TruncateTable(table, "", true)) << operations->lastError.str();
+    EXPECT_TRUE(std::filesystem::exists(started));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableOperationsTest, VxlTest::EverySourceAndArchitecture(),

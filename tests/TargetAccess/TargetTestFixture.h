@@ -122,23 +122,35 @@ private:
     int connectKey_;
 };
 
-// A dispatcher whose 32-bit data sources are answered by a scripted back end (kept
-// in scripted) and whose 64-bit ones are real, in process.
-inline std::unique_ptr<ScopedDispatcher> ScriptedTargets(ScriptedBackEnd*& scripted) {
-    auto backEnd = std::make_unique<ScriptedBackEnd>(Orlevant::OdbcArchitecture::Bits32);
+// A scripted back end of that architecture (kept in scripted) that answers the
+// driver texts the target pool reads.
+inline std::unique_ptr<ScriptedBackEnd> ScriptedTarget(Orlevant::OdbcArchitecture architecture,
+                                                       ScriptedBackEnd*& scripted) {
+    auto backEnd = std::make_unique<ScriptedBackEnd>(architecture);
     scripted = backEnd.get();
     scripted->SetInfoText(SQL_DRIVER_NAME, "scripted.so");
     scripted->SetInfoText(SQL_DBMS_VER, "1.0");
-    return std::make_unique<ScopedDispatcher>(
-        BackEndList(std::move(backEnd), std::make_unique<Orlevant::VxOdbcDirectBackEnd>()));
+    return backEnd;
 }
 
-// The data warehouse (connection key 0) and the repository as one scripted 32-bit
-// target, with the run's linked objects reporting to a recording view.
+// A dispatcher whose 32-bit data sources are answered by a scripted back end (kept
+// in scripted) and whose 64-bit ones are real, in process.
+inline std::unique_ptr<ScopedDispatcher> ScriptedTargets(ScriptedBackEnd*& scripted) {
+    return std::make_unique<ScopedDispatcher>(BackEndList(ScriptedTarget(Orlevant::OdbcArchitecture::Bits32, scripted),
+                                                          std::make_unique<Orlevant::VxOdbcDirectBackEnd>()));
+}
+
+// The data warehouse (connection key 0) and the repository as one scripted target,
+// with the run's linked objects reporting to a recording view. The target is reached
+// with the architecture given, on the dispatcher that targets makes.
 struct ScriptedWarehouse {
-    ScriptedWarehouse() : dispatcher(ScriptedTargets(scripted)) {
+    using TargetsMaker = std::unique_ptr<ScopedDispatcher> (*)(ScriptedBackEnd*& scripted);
+
+    explicit ScriptedWarehouse(TargetsMaker targets = ScriptedTargets,
+                               Orlevant::OdbcArchitecture architecture = Orlevant::OdbcArchitecture::Bits32)
+        : dispatcher(targets(scripted)) {
         InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
-        MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
+        MetaDsnArchitecture = static_cast<int>(architecture);
         linked = std::make_unique<LinkedOperations>(view);
         operations = linked->operations.get();
     }

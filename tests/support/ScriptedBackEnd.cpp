@@ -1,6 +1,7 @@
 // ScriptedBackEnd: handles, connects, diagnostics and information texts.
 #include "ScriptedBackEnd.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "CommonNonMfcLib/WideString.h"
@@ -11,6 +12,9 @@ using Orlevant::VxOdbcHandle;
 namespace VxlTest {
 
 namespace {
+
+// SQL_DIAG_SS_LINE of the SQL Server drivers.
+constexpr SQLSMALLINT SqlServerLineField = -1154;
 
 // A null text, which the driver manager passes on as it comes, is recorded as empty.
 std::string Utf8(const SQLWCHAR* text) {
@@ -206,19 +210,25 @@ SQLRETURN ScriptedBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT inf
 }
 
 template <typename Character>
-SQLRETURN ScriptedBackEnd::ReadDiagnostic(VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
+SQLRETURN ScriptedBackEnd::ReadDiagnostic(VxOdbcHandle handle, std::optional<SQLSMALLINT> record, Character* state,
                                           SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* textLength) {
     return WithHandle(handle, AnyKind, [&](HandleState& found) -> SQLRETURN {
         auto& diagnostics = found.diagnostics;
-        if (record < 1 || static_cast<std::size_t>(record) > diagnostics.size()) {
+        auto position = diagnostics.end();
+        if (!record) {
+            position = std::find_if(diagnostics.begin(), diagnostics.end(),
+                                    [](const Diagnostic& candidate) { return !candidate.handedOutBySqlError; });
+        } else if (*record >= 1 && static_cast<std::size_t>(*record) <= diagnostics.size()) {
+            position = diagnostics.begin() + (*record - 1);
+        }
+        if (position == diagnostics.end()) {
             return SQL_NO_DATA;
         }
-        const auto position = diagnostics.begin() + (record - 1);
-        const Diagnostic diagnostic = *position;
-        if (remove) {
-            diagnostics.erase(position);
+        if (!record) {
+            position->handedOutBySqlError = true;
         }
+        const Diagnostic diagnostic = *position;
         bool cut = false;
         SQLSMALLINT characters = 0;
         if constexpr (std::is_same_v<Character, SQLWCHAR>) {
@@ -253,27 +263,27 @@ VxOdbcHandle MostSpecific(VxOdbcHandle environment, VxOdbcHandle connection, VxO
 SQLRETURN ScriptedBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                      SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return ReadDiagnostic(MostSpecific(environment, connection, statement), 1, true, state, nativeError, message,
+    return ReadDiagnostic(MostSpecific(environment, connection, statement), std::nullopt, state, nativeError, message,
                           bufferLength, textLength);
 }
 
 SQLRETURN ScriptedBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                      SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    return ReadDiagnostic(MostSpecific(environment, connection, statement), 1, true, state, nativeError, message,
+    return ReadDiagnostic(MostSpecific(environment, connection, statement), std::nullopt, state, nativeError, message,
                           bufferLength, textLength);
 }
 
 SQLRETURN ScriptedBackEnd::SQLGetDiagRecW(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record, SQLWCHAR* state,
                                           SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* textLength) {
-    return ReadDiagnostic(handle, record, false, state, nativeError, message, bufferLength, textLength);
+    return ReadDiagnostic(handle, record, state, nativeError, message, bufferLength, textLength);
 }
 
 SQLRETURN ScriptedBackEnd::SQLGetDiagRecA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record, SQLCHAR* state,
                                           SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* textLength) {
-    return ReadDiagnostic(handle, record, false, state, nativeError, message, bufferLength, textLength);
+    return ReadDiagnostic(handle, record, state, nativeError, message, bufferLength, textLength);
 }
 
 SQLRETURN ScriptedBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
@@ -282,15 +292,26 @@ SQLRETURN ScriptedBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle
     return SQLGetDiagFieldA(handleType, handle, record, diagnosticId, value, bufferLength, length);
 }
 
-// Only the record count is scripted; texts are read with SQLGetDiagRec.
-SQLRETURN ScriptedBackEnd::SQLGetDiagFieldA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT, SQLSMALLINT diagnosticId,
-                                            SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
+// Only the record count and SQL Server's line are scripted; texts are read with SQLGetDiagRec.
+SQLRETURN ScriptedBackEnd::SQLGetDiagFieldA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record,
+                                            SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
     return WithHandle(handle, AnyKind, [&](HandleState& state) -> SQLRETURN {
-        if (diagnosticId != SQL_DIAG_NUMBER) {
+        if (diagnosticId == SQL_DIAG_NUMBER) {
+            if (value != nullptr) {
+                *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(state.diagnostics.size());
+            }
+            return SQL_SUCCESS;
+        }
+        const bool recordExists = record >= 1 && static_cast<std::size_t>(record) <= state.diagnostics.size();
+        if (diagnosticId != SqlServerLineField || !recordExists) {
+            return SQL_ERROR;
+        }
+        const std::optional<SQLUSMALLINT> line = state.diagnostics[static_cast<std::size_t>(record - 1)].sqlServerLine;
+        if (!line) {
             return SQL_ERROR;
         }
         if (value != nullptr) {
-            *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(state.diagnostics.size());
+            *static_cast<SQLUSMALLINT*>(value) = *line;
         }
         return SQL_SUCCESS;
     });

@@ -35,12 +35,18 @@ struct ScriptedAnswer {
     std::string message{};
     // How many executions the rule answers before it is passed over; -1: all.
     int times = -1;
+    // The diagnostic's line in the failing procedure, as the SQL Server driver gives it
+    // in its field SQL_DIAG_SS_LINE (-1154): an unsigned 16-bit number. Without it the
+    // field is refused, as other drivers do.
+    std::optional<SQLUSMALLINT> sqlServerLine{};
 };
 
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
 // "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
-// it answers; SQL no rule matches succeeds without a result set. A catalog call on
+// it answers; SQL no rule matches succeeds without a result set. As the driver
+// managers do, SQLError hands out each diagnostic record of the last call once, and
+// SQLGetDiagRec still reads every one of them afterwards. A catalog call on
 // a statement whose result is still open fails with "24000". Row arrays are
 // refused (SQL_ATTR_ROW_ARRAY_SIZE above 1 fails with "HYC00"). Fetch fills columns
 // bound as SQL_C_CHAR, SQL_C_WCHAR, SQL_C_SLONG, SQL_C_SBIGINT or SQL_C_DOUBLE.
@@ -155,6 +161,8 @@ private:
         std::string state;
         SQLINTEGER nativeError = 0;
         std::string message;
+        std::optional<SQLUSMALLINT> sqlServerLine{};
+        bool handedOutBySqlError = false;
     };
     struct Binding {
         SQLSMALLINT cType = 0;
@@ -197,8 +205,9 @@ private:
     // As drivers do, a catalog call on a statement whose result is still open fails with "24000".
     SQLRETURN ExecuteCatalogCall(Orlevant::VxOdbcHandle statement, std::string call);
     SQLRETURN WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row);
+    // Record: its number, or none for the first one SQLError has not handed out yet.
     template <typename Character>
-    SQLRETURN ReadDiagnostic(Orlevant::VxOdbcHandle handle, SQLSMALLINT record, bool remove, Character* state,
+    SQLRETURN ReadDiagnostic(Orlevant::VxOdbcHandle handle, std::optional<SQLSMALLINT> record, Character* state,
                              SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
                              SQLSMALLINT* textLength);
     template <typename Character>

@@ -78,7 +78,8 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
         state.nextRow = 0;
         state.diagnostics.clear();
         if (!state.answer->sqlState.empty()) {
-            state.diagnostics.push_back({state.answer->sqlState, state.answer->nativeError, state.answer->message});
+            state.diagnostics.push_back({state.answer->sqlState, state.answer->nativeError, state.answer->message,
+                                         state.answer->sqlServerLine});
         }
         return state.answer->result;
     });
