@@ -1,6 +1,7 @@
 // ScriptedBackEnd: handles, connects, diagnostics and information texts.
 #include "ScriptedBackEnd.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "CommonNonMfcLib/WideString.h"
@@ -37,6 +38,11 @@ void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, 
     connectFailure_ = Diagnostic{std::move(sqlState), nativeError, std::move(message)};
     connectFailuresLeft_ = times;
     connectSuccessesBeforeFailure_ = successesFirst;
+}
+
+void ScriptedBackEnd::LimitConnectionHandles(std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    connectionHandleLimit_ = limit;
 }
 
 std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
@@ -84,7 +90,12 @@ SQLRETURN ScriptedBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
 }
 
 SQLRETURN ScriptedBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
-    return WithHandle(environment, Kind::Environment, [&](HandleState&) -> SQLRETURN {
+    return WithHandle(environment, Kind::Environment, [&](HandleState& state) -> SQLRETURN {
+        const auto connections = std::count_if(handles_.begin(), handles_.end(),
+                                               [](const auto& entry) { return entry.second.kind == Kind::Connection; });
+        if (connectionHandleLimit_ && static_cast<std::size_t>(connections) >= *connectionHandleLimit_) {
+            return Fail(state, "HY014", "Limit on the number of handles exceeded");
+        }
         *connection = Allocate(Kind::Connection, environment);
         return SQL_SUCCESS;
     });
