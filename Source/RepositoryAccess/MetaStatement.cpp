@@ -84,14 +84,32 @@ FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck&
     if (rc == SQL_NO_DATA) {
         return FetchResult::End;
     }
-    return Failed(rc, failureMessage, check) ? FetchResult::Failed : FetchResult::Row;
+    if (Failed(rc, failureMessage, check)) {
+        return FetchResult::Failed;
+    }
+    return RefuseOutOfRange(failureMessage, check) ? FetchResult::Failed : FetchResult::Row;
+}
+
+bool MetaStatement::RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check) {
+    const auto outOfRange = std::find_if(intColumns_.begin(), intColumns_.end(),
+                                         [](const IntColumn* column) { return !column->InRange(); });
+    if (outOfRange == intColumns_.end()) {
+        return false;
+    }
+    meta_.lastCaption = lastSql_;
+    meta_.lastError = failureMessage + " " + (*outOfRange)->RangeRefusal(statement_);
+    meta_.TraceMessage(meta_.lastError);
+    if (check.releaseOnError) {
+        Release();
+    }
+    return true;
 }
 
 void MetaStatement::Bind(int column, TextColumn& target) { target.BindTo(statement_, column); }
 
 void MetaStatement::Bind(int column, IntColumn& target) {
-    SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_SLONG, &target.value_, sizeof target.value_,
-               &target.indicator_);
+    target.BindTo(statement_, column);
+    intColumns_.push_back(&target);
 }
 
 void MetaStatement::BindText(int parameter, const CString& text) {
@@ -108,4 +126,5 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.clear();
+    intColumns_.clear();
 }

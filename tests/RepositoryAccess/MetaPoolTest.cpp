@@ -235,7 +235,7 @@ TEST_F(MetaPoolHandleLimitTest, ConnectWithoutBackEndConnectionFailsWithItsMessa
         MetaStatement statement(meta);
         EXPECT_FALSE(statement.Acquired());
     }
-    EXPECT_EQ(meta.lastError.Left(30), "ODBC Meta Connection failed. ");
+    EXPECT_EQ(meta.lastError.Left(59).str(), "ODBC Meta Connection failed. user on Scripted (64bit) -The ");
     for (int slot = 0; slot < MetaPoolSize; ++slot) {
         EXPECT_FALSE(meta.stmtInUse[slot]);
         EXPECT_EQ(meta.hdbc[slot], nullptr);
