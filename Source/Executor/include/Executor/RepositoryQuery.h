@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+#include <vector>
+
 #include "Executor/OdbcStatement.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -17,19 +19,26 @@ public:
     SQLHSTMT Handle() const { return statement_.Handle(); }
     // Runs sql; on failure logs execFormat ("... %s. %s") and the query, false.
     bool Execute(const CString& sql, const char* execFormat);
+    // Binds target as result column `column`; each row's value is checked for range.
+    void Bind(int column, IntColumn& target);
     // Fetches one row: a row, the end of the rows, or a failure logged with
-    // fetchFormat and the query.
+    // fetchFormat and the query. A row with a bound integer beyond the 32-bit range
+    // fails as well: the query is logged, then the refusal, so the refusal is the
+    // run's message.
     FetchResult Fetch(const char* fetchFormat);
     // Fetches one row: true on a row; on no row logs notFoundText, on a failure
     // fetchFormat, each followed by the query, false.
     bool FetchOne(const CString& notFoundText, const char* fetchFormat);
     // Closes the cursor and unbinds so the statement takes the next query.
-    void Reset() { statement_.Reset(); }
+    void Reset();
 
 private:
     bool Check(SQLRETURN rc, const char* format);
+    // True, with the refusal logged, when a bound integer of the row is out of range.
+    bool RefuseOutOfRange();
 
     SQLHDBC connection_;
     OdbcStatement statement_;
     CString sql_;
+    std::vector<const IntColumn*> intColumns_;
 };
