@@ -78,4 +78,12 @@ std::wstring Utf8ToUtf16(const std::string& text) {
     return result;
 }
 
+std::optional<std::wstring> TryUtf8ToUtf16(const std::string& text) {
+    try {
+        return Utf8ToUtf16(text);
+    } catch (const std::range_error&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace Orlevant

@@ -104,38 +104,37 @@ bool LookupProcedure() {
     if (keyQuery.IsEmpty()) {
         return false;
     }
-    SQLINTEGER procedureKey = 0;
-    SQLLEN indicator = 0;
+    IntColumn procedureKey;
     if (!query.Execute(keyQuery, "Procedure key lookup error. %s. %s")) {
         return false;
     }
-    SQLBindCol(query.Handle(), 1, SQL_C_LONG, &procedureKey, sizeof procedureKey, &indicator);
+    query.Bind(1, procedureKey);
     CString notFound;
     notFound.Format("No procedure for object with a key of %s could be found", RunState.objectKeyText.GetString());
     if (!query.FetchOne(notFound, "Object procedure fetch error. %s. %s")) {
         return false;
     }
-    RunState.procedureKey = indicator == SQL_NULL_DATA ? 0 : procedureKey;
+    RunState.procedureKey = procedureKey.Value();
     query.Reset();
 
     CString headerQuery;
     headerQuery.Format("SELECT ph_connect_key, ph_type, ph_name FROM %svx_pro_header WHERE ph_obj_key = %d%s",
                        RunState.schema.GetString(), RunState.procedureKey, MetaTerminator.GetString());
-    SQLINTEGER connectionKey = 0;
-    SQLLEN connectionIndicator = 0, typeIndicator = 0;
+    IntColumn connectionKey;
+    SQLLEN typeIndicator = 0;
     char type[kProcedureTypeBytes] = {};
     TextColumn name(RunCapacity::ProcedureName + 1);
     if (!query.Execute(headerQuery, "Object lookup error. %s. %s")) {
         return false;
     }
-    SQLBindCol(query.Handle(), 1, SQL_C_LONG, &connectionKey, sizeof connectionKey, &connectionIndicator);
+    query.Bind(1, connectionKey);
     SQLBindCol(query.Handle(), 2, SQL_C_CHAR, type, sizeof type, &typeIndicator);
     query.Bind(3, name);
     notFound.Format("No procedure with a key of %d could be found", RunState.procedureKey);
     if (!query.FetchOne(notFound, "Object fetch error. %s. %s")) {
         return false;
     }
-    RunState.connectionKey = connectionIndicator == SQL_NULL_DATA ? 0 : connectionKey;
+    RunState.connectionKey = connectionKey.Value();
     RunState.procedureType = typeIndicator == SQL_NULL_DATA ? '\0' : type[0];
     RunState.procedureName = name.Value();
     query.Reset();
@@ -144,12 +143,12 @@ bool LookupProcedure() {
         if (!query.Execute(TargetConnectionQuery(), "Object lookup error. %s. %s")) {
             return false;
         }
-        SQLBindCol(query.Handle(), 1, SQL_C_LONG, &connectionKey, sizeof connectionKey, &connectionIndicator);
+        query.Bind(1, connectionKey);
         notFound.Format("No object with a key of %s could be found", RunState.objectKeyText.GetString());
         if (!query.FetchOne(notFound, "Object fetch error. %s. %s")) {
             return false;
         }
-        RunState.connectionKey = connectionIndicator == SQL_NULL_DATA ? 0 : connectionKey;
+        RunState.connectionKey = connectionKey.Value();
         query.Reset();
     }
 
@@ -172,17 +171,15 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     if (!query.Execute(sql, "Object table lookup error. %s. %s")) {
         return false;
     }
-    SQLINTEGER type = 0, key = 0;
-    SQLLEN typeIndicator = 0, keyIndicator = 0;
-    SQLBindCol(query.Handle(), 1, SQL_C_LONG, &type, sizeof type, &typeIndicator);
-    SQLBindCol(query.Handle(), 2, SQL_C_LONG, &key, sizeof key, &keyIndicator);
+    IntColumn type, key;
+    query.Bind(1, type);
+    query.Bind(2, key);
     // The end of the rows is no error here; a failed fetch is logged once.
     if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
         return false;
     }
-    const bool typeKnown = typeIndicator != SQL_NULL_DATA;
-    record.objectType = typeKnown ? type : 0;
-    record.objectKey = typeKnown && keyIndicator != SQL_NULL_DATA ? key : 0;
+    record.objectType = type.Value();
+    record.objectKey = type.IsNull() ? 0 : key.Value();
     query.Reset();
 
     CString tableQuery;

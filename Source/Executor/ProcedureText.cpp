@@ -31,13 +31,19 @@ bool LoadProcedureLines() {
     structVxlObject object;
     object.objKey = RunState.objectKey;
     object.objType = RunState.objectType;
+    // The run's report must say why, not repeat whatever was logged before. A key
+    // below 1 names no object: the lookup would take it for a lookup by name.
     if (!ReadObject(object)) {
+        LogFormat(LogLevel::Error, "Unable to locate the object with a key of %d and a type of %d. %s",
+                  RunState.objectKey, RunState.objectType, RunState.meta->lastError.GetString());
         return false;
     }
     if (object.objType == static_cast<int>(ObjectType::Procedure)) {
         // A procedure used by exactly one object takes that object's variables.
         std::vector<structVxlProcedureUsage> usage;
         if (!RunState.meta->GetProcedureUsage(RunState.procedureKey, usage)) {
+            LogFormat(LogLevel::Error, "Unable to read the users of procedure %s. %s",
+                      RunState.procedureName.GetString(), RunState.meta->lastError.GetString());
             return false;
         }
         if (usage.size() == 1) {
@@ -51,7 +57,6 @@ bool LoadProcedureLines() {
         }
     }
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
-        // The run's report must say why, not repeat whatever was logged before.
         LogFormat(LogLevel::Error, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
                   RunState.meta->lastError.GetString());
         return false;

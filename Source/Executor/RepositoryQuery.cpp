@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/RunLog.h"
@@ -37,12 +39,30 @@ FetchResult RepositoryQuery::Fetch(const char* fetchFormat) {
         LogMessage(refusal, LogLevel::Error);
         return FetchResult::Failed;
     }
-    return FetchResult::Row;
+    return RefuseOutOfRange() ? FetchResult::Failed : FetchResult::Row;
+}
+
+void RepositoryQuery::Bind(int column, IntColumn& target) {
+    textColumns_.Forget(column);
+    target.BindTo(Handle(), column);
+    intColumns_.push_back(&target);
+}
+
+bool RepositoryQuery::RefuseOutOfRange() {
+    const auto outOfRange = std::find_if(intColumns_.begin(), intColumns_.end(),
+                                         [](const IntColumn* column) { return !column->InRange(); });
+    if (outOfRange == intColumns_.end()) {
+        return false;
+    }
+    LogMessage(sql_, LogLevel::Error);
+    LogMessage((*outOfRange)->RangeRefusal(Handle()), LogLevel::Error);
+    return true;
 }
 
 void RepositoryQuery::Reset() {
     statement_.Reset();
     textColumns_.Clear();
+    intColumns_.clear();
 }
 
 bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFormat) {

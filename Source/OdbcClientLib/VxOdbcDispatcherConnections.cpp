@@ -186,7 +186,10 @@ SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEG
                                             SQLINTEGER bufferLength, SQLINTEGER* length) {
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd == nullptr) {
-        throw std::logic_error("unimplemented");
+        // A driver manager refuses to read an attribute of a connection that is not
+        // open (08003); asking whether a connect that failed left a dead link is no
+        // misuse that should stop the process.
+        return SQL_ERROR;
     }
     return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);
 }

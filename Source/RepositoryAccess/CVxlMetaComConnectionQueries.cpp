@@ -1,13 +1,16 @@
 // Questions about connections: current schema, default database, Hive and QRA links.
 #include <sqlext.h>
 
-#include "CommonNonMfcLib/WideString.h"
+#include <optional>
+
 #include "OdbcClientLib/OdbcClient.h"
+#include "OdbcClientLib/ScopeExit.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "WideConnectTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -191,25 +194,32 @@ bool CVxlMetaCom::GetQraConnectionKey(int objectKey, int& connectKey, bool& isHi
 }
 
 CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch) {
+    CString refusal;
+    const std::optional<WideConnectTexts> texts = WidenConnectTexts(dsn, user, password, refusal);
+    if (!texts) {
+        return CString();
+    }
     SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocEnv(&environment))) {
         return CString();
     }
-    CString database;
-    if (SQL_SUCCEEDED(SQLAllocConnect(environment, &connection))) {
-        if (SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dsn).c_str(),
-                                                    Orlevant::Utf8ToUtf16(user).c_str(),
-                                                    Orlevant::Utf8ToUtf16(password).c_str(), arch))) {
-            char name[512] = {};
-            SQLSMALLINT length = 0;
-            if (SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DATABASE_NAME, name, sizeof name, &length)) && length > 0) {
-                database = name;
-            }
-            SQLDisconnect(connection);
-        }
-        SQLFreeConnect(connection);
+    // Handles are freed in reverse order on every way out.
+    const auto freeEnvironment = Orlevant::MakeScopeExitThatSwallowsExceptions([environment] { SQLFreeEnv(environment); });
+    SQLHDBC connection = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocConnect(environment, &connection))) {
+        return CString();
     }
-    SQLFreeEnv(environment);
-    return database;
+    const auto freeConnection =
+        Orlevant::MakeScopeExitThatSwallowsExceptions([connection] { SQLFreeConnect(connection); });
+    if (!SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection, texts->dataSource.c_str(), texts->user.c_str(),
+                                                     texts->password.c_str(), arch))) {
+        return CString();
+    }
+    const auto disconnect = Orlevant::MakeScopeExitThatSwallowsExceptions([connection] { SQLDisconnect(connection); });
+    char name[512] = {};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DATABASE_NAME, name, sizeof name, &length)) && length > 0) {
+        return CString(name);
+    }
+    return CString();
 }

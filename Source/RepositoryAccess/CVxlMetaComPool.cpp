@@ -1,12 +1,15 @@
 // The pool of six repository connections with one statement each.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
+#include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TemplateEngine/ClientSupport.h"
+#include "WideConnectTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -15,8 +18,6 @@ namespace {
 // Some drivers answer the driver name from memory, so the repository pool also
 // believes the driver's own dead-connection flag.
 constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .consultDeadFlag = true};
-
-std::wstring Wide(const CString& text) { return Orlevant::Utf8ToUtf16(text.str()); }
 
 }  // namespace
 
@@ -62,35 +63,44 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     Orlevant::CloseSlotHandles(MetaSlot(slot));
     // The slot counts as busy while it connects, so that an error row written for
     // a failed connect takes another slot rather than probing this half-open one.
+    // Every way out frees it again, and every way but success, a throw included,
+    // gives its connection up.
     stmtInUse[slot] = true;
-    const auto giveUp = [this, slot] {
+    bool connected = false;
+    const auto settle = Orlevant::MakeScopeExitThatSwallowsExceptions([this, slot, &connected] {
         stmtInUse[slot] = false;
-        if (hdbc[slot] != nullptr) {
+        if (!connected && hdbc[slot] != nullptr) {
             SQLFreeConnect(hdbc[slot]);
             hdbc[slot] = nullptr;
         }
-        return false;
-    };
+    });
 
     retCode = SQLAllocConnect(henv, &hdbc[slot]);
     if (CheckMetaError(slot, retCode, "Allocate ODBC Connection",
                        "Unable to allocate ODBC Connection for Meta database.\n", true, true, false, false, true)) {
-        return giveUp();
+        return false;
     }
 
     const auto architecture = static_cast<Orlevant::OdbcArchitecture>(MetaDsnArchitecture);
     CString architectureText;
     architectureText.Format("(%sbit)", Orlevant::OdbcArchitectureToUtf8(architecture).c_str());
-    retCode = Orlevant::OdbcClient::Connect(hdbc[slot], Wide(MetaDsn).c_str(), Wide(MetaUser).c_str(),
-                                            Wide(MetaPassword).c_str(), architecture);
     CString message;
     message.Format("ODBC Meta Connection failed. %s on %s %s -", MetaUser.GetString(), MetaDsn.GetString(),
                    architectureText.GetString());
     message += "The error returned from the odbc connection attempt is:\n";
-    if (CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true)) {
-        return giveUp();
+    CString refusal;
+    const std::optional<WideConnectTexts> texts = WidenConnectTexts(MetaDsn, MetaUser, MetaPassword, refusal);
+    if (!texts) {
+        lastError = message + " " + refusal;
+        TraceMessage(lastError);
+        return false;
     }
-    stmtInUse[slot] = false;
+    retCode = Orlevant::OdbcClient::Connect(hdbc[slot], texts->dataSource.c_str(), texts->user.c_str(),
+                                            texts->password.c_str(), architecture);
+    if (CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true)) {
+        return false;
+    }
+    connected = true;
     return true;
 }
 

@@ -97,10 +97,25 @@ FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck&
     if (rc == SQL_NO_DATA) {
         return FetchResult::End;
     }
-    if (Failed(rc, failureMessage, check) || RefusedRow(check)) {
+    if (Failed(rc, failureMessage, check) || RefusedRow(check) || RefuseOutOfRange(failureMessage, check)) {
         return FetchResult::Failed;
     }
     return FetchResult::Row;
+}
+
+bool MetaStatement::RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check) {
+    const auto outOfRange = std::find_if(intColumns_.begin(), intColumns_.end(),
+                                         [](const IntColumn* column) { return !column->InRange(); });
+    if (outOfRange == intColumns_.end()) {
+        return false;
+    }
+    meta_.lastCaption = lastSql_;
+    meta_.lastError = failureMessage + " " + (*outOfRange)->RangeRefusal(statement_);
+    meta_.TraceMessage(meta_.lastError);
+    if (check.releaseOnError) {
+        Release();
+    }
+    return true;
 }
 
 bool MetaStatement::RefusedRow(const MetaCheck& check) {
@@ -116,12 +131,21 @@ bool MetaStatement::RefusedRow(const MetaCheck& check) {
     return true;
 }
 
-void MetaStatement::Bind(int column, TextColumn& target) { textColumns_.Bind(statement_, column, target); }
+void MetaStatement::Bind(int column, TextColumn& target) {
+    ForgetIntColumn(column);
+    textColumns_.Bind(statement_, column, target);
+}
 
 void MetaStatement::Bind(int column, IntColumn& target) {
     textColumns_.Forget(column);
-    SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_SLONG, &target.value_, sizeof target.value_,
-               &target.indicator_);
+    ForgetIntColumn(column);
+    target.BindTo(statement_, column);
+    intColumns_.push_back(&target);
+}
+
+// A column bound anew is no longer the integer bound there before, which may be gone.
+void MetaStatement::ForgetIntColumn(int column) {
+    std::erase_if(intColumns_, [column](const IntColumn* bound) { return bound->Column() == column; });
 }
 
 void MetaStatement::BindText(int parameter, const CString& text) {
@@ -139,4 +163,5 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.clear();
     textColumns_.Clear();
+    intColumns_.clear();
 }

@@ -127,6 +127,44 @@ TEST_F(MetaPoolTest, ConnectFailureNamesUserSourceAndArchitecture) {
     }
 }
 
+// A text that no driver could be given is refused before the connect, and the slot
+// that was being connected is left free and unconnected.
+TEST_F(MetaPoolTest, ConnectTextThatIsNotUtf8IsRefusedAndGivesTheSlotBack) {
+    const CString goodDsn = MetaDsn, goodUser = MetaUser, goodPassword = MetaPassword;
+    const CString notUtf8 = "pass\xff\xfeword";
+    struct Case {
+        CString* field;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {&MetaDsn, "The data source name is not UTF-8 text."},
+        {&MetaUser, "The user name is not UTF-8 text."},
+        {&MetaPassword, "The password is not UTF-8 text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        *c.field = notUtf8;
+        {
+            MetaStatement statement(meta);
+            EXPECT_FALSE(statement.Acquired());
+        }
+        const std::string expected = "ODBC Meta Connection failed. " + std::string(MetaUser) + " on " +
+                                     std::string(MetaDsn) + " (64bit) -The error returned from the odbc connection "
+                                     "attempt is:\n " + c.reason;
+        EXPECT_EQ(meta.lastError.str(), expected);
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_FALSE(meta.stmtInUse[slot]);
+            EXPECT_EQ(meta.hdbc[slot], nullptr);
+        }
+        MetaDsn = goodDsn, MetaUser = goodUser, MetaPassword = goodPassword;
+        MetaStatement statement(meta);
+        ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+        EXPECT_EQ(statement.Slot(), 0);
+        statement.Release();
+        EXPECT_TRUE(meta.ReleaseAllMetaConnections(false));
+    }
+}
+
 TEST_F(MetaPoolTest, ReleaseAllRenewsTheEnvironment) {
     {
         MetaStatement statement(meta);
@@ -168,4 +206,38 @@ TEST_F(MetaPoolOracleTest, NewStatementAnnouncesTheUserQuoted) {
     }
     EXPECT_EQ(scripted->RecordedSql(),
               (std::vector<std::string>{"{?=CALL DBMS_SESSION.set_identifier('o''brien')}"}));
+}
+
+namespace {
+
+// A back end that refuses every further connection handle, as a driver at its
+// handle limit does: the connect fails before any back-end connection exists.
+class MetaPoolHandleLimitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+        backEnd->LimitConnectionHandles(0);
+        dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
+        InitializeMetaGlobals("Scripted", "user", "pw", "dbo", "dbo.", "", DbSqlServer,
+                              static_cast<int>(Orlevant::OdbcArchitecture::Bits64));
+    }
+
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+};
+
+}  // namespace
+
+// The error check asks whether the failed connection is dead; a connection that
+// never reached a back end is not, and the failure ends as a message.
+TEST_F(MetaPoolHandleLimitTest, ConnectWithoutBackEndConnectionFailsWithItsMessage) {
+    CVxlMetaCom meta;
+    {
+        MetaStatement statement(meta);
+        EXPECT_FALSE(statement.Acquired());
+    }
+    EXPECT_EQ(meta.lastError.Left(59).str(), "ODBC Meta Connection failed. user on Scripted (64bit) -The ");
+    for (int slot = 0; slot < MetaPoolSize; ++slot) {
+        EXPECT_FALSE(meta.stmtInUse[slot]);
+        EXPECT_EQ(meta.hdbc[slot], nullptr);
+    }
 }

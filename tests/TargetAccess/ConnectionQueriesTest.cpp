@@ -142,6 +142,9 @@ TEST_P(ConnectionQueriesTest, TestConnectNamesTheDatabaseOrNothing) {
         TestOdbcConnect(dsn.c_str(), user.c_str(), Utf8(GetParam().password).c_str(), Orlevant::OdbcArchitecture::Bits64)
             .IsEmpty());
     EXPECT_TRUE(TestOdbcConnect("NoSuchTestDsn", "u", "p", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
+    // Texts that are not UTF-8 reach no driver.
+    EXPECT_TRUE(TestOdbcConnect(dsn.c_str(), user.c_str(), "pass\xffword", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
+    EXPECT_TRUE(TestOdbcConnect(dsn.c_str(), "us\xc0" "er", "p", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
     if (Postgres()) {
         EXPECT_TRUE(TestOdbcConnect(dsn.c_str(), user.c_str(), "wrong", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
     }

@@ -43,6 +43,11 @@ void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, 
     connectSuccessesBeforeFailure_ = successesFirst;
 }
 
+void ScriptedBackEnd::LimitConnectionHandles(std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    connectionHandleLimit_ = limit;
+}
+
 std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
     std::lock_guard lock(mutex_);
     return recordedSql_;
@@ -88,7 +93,12 @@ SQLRETURN ScriptedBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
 }
 
 SQLRETURN ScriptedBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
-    return WithHandle(environment, Kind::Environment, [&](HandleState&) -> SQLRETURN {
+    return WithHandle(environment, Kind::Environment, [&](HandleState& state) -> SQLRETURN {
+        const auto connections = std::count_if(handles_.begin(), handles_.end(),
+                                               [](const auto& entry) { return entry.second.kind == Kind::Connection; });
+        if (connectionHandleLimit_ && static_cast<std::size_t>(connections) >= *connectionHandleLimit_) {
+            return Fail(state, "HY014", "Limit on the number of handles exceeded");
+        }
         *connection = Allocate(Kind::Connection, environment);
         return SQL_SUCCESS;
     });

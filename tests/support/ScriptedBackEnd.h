@@ -65,6 +65,10 @@ public:
     void FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times = -1,
                      int successesFirst = 0);
 
+    // At most this many connection handles at a time; one more is refused as
+    // SQLAllocHandle refuses it, with "HY014" on the environment.
+    void LimitConnectionHandles(std::size_t limit);
+
     std::vector<std::string> RecordedSql() const;
     // (data source, user, password) of each connect, in order.
     std::vector<std::vector<std::string>> RecordedConnects() const;
@@ -226,6 +230,7 @@ private:
     std::optional<Diagnostic> connectFailure_;
     int connectFailuresLeft_ = -1;
     int connectSuccessesBeforeFailure_ = 0;
+    std::optional<std::size_t> connectionHandleLimit_;
     std::vector<std::string> recordedSql_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;

@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+#include <vector>
+
 #include "Executor/OdbcStatement.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
@@ -21,8 +23,12 @@ public:
     bool Execute(const CString& sql, const char* execFormat);
     // Binds text to result column column for the fetches of the current query.
     void Bind(int column, TextColumn& text) { textColumns_.Bind(Handle(), column, text); }
-    // Fetches one row: a row, the end of the rows, a failure logged with
-    // fetchFormat and the query, or a refused row (logged).
+    // Binds target as result column `column`; each row's value is checked for range.
+    void Bind(int column, IntColumn& target);
+    // Fetches one row: a row, the end of the rows, or a failure logged with
+    // fetchFormat and the query. A row with a bound text holding a NUL fails with
+    // the refusal logged; one with a bound integer beyond the 32-bit range fails
+    // with the query logged, then the refusal, so the refusal is the run's message.
     FetchResult Fetch(const char* fetchFormat);
     // Fetches one row: true on a row; on no row logs notFoundText, on a failure
     // fetchFormat, each followed by the query, false.
@@ -32,9 +38,12 @@ public:
 
 private:
     bool Check(SQLRETURN rc, const char* format);
+    // True, with the refusal logged, when a bound integer of the row is out of range.
+    bool RefuseOutOfRange();
 
     SQLHDBC connection_;
     OdbcStatement statement_;
     BoundTextColumns textColumns_;
     CString sql_;
+    std::vector<const IntColumn*> intColumns_;
 };

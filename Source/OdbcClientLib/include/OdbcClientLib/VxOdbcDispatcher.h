@@ -125,9 +125,10 @@ public:
     std::optional<BackEndHandle> DetachConnection(std::uint64_t connectionId);
     // Forwards to an attached connection, else keeps the option for the connect.
     SQLRETURN SetConnectOption(std::uint64_t connectionId, std::uint16_t option, std::uint64_t value);
-    // Throw std::logic_error "unimplemented" for an unattached connection.
+    // SQL_ERROR, reading nothing, for an unattached connection.
     SQLRETURN GetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER bufferLength, SQLINTEGER* length);
+    // Throws std::logic_error "unimplemented" for an unattached connection.
     SQLRETURN SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER stringLength);
 

@@ -51,16 +51,26 @@ private:
     SQLLEN indicator_ = SQL_NULL_DATA;
 };
 
-// A 32-bit integer column bound for fetching; NULL reads as 0.
+// A 32-bit integer column bound for fetching; NULL reads as 0. The driver hands it
+// over as a 64-bit number, so that a stored value beyond the 32-bit range is seen
+// instead of wrapped or clamped into another value (another key); the readers
+// refuse such a row (MetaStatement::Fetch, the executor's RepositoryQuery::Fetch).
 class IntColumn {
 public:
-    int Value() const { return indicator_ == SQL_NULL_DATA ? 0 : static_cast<int>(value_); }
+    int Value() const { return IsNull() ? 0 : static_cast<int>(value_); }
     bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
+    // The fetched value is NULL or fits a 32-bit integer.
+    bool InRange() const;
+    // Why an out-of-range value is refused, naming its column as the driver names it.
+    CString RangeRefusal(SQLHSTMT statement) const;
+    // Binds the emptied column to result column `column` of statement.
+    void BindTo(SQLHSTMT statement, int column);
+    int Column() const { return column_; }
 
 private:
-    friend class MetaStatement;
-    SQLINTEGER value_ = 0;
+    SQLBIGINT value_ = 0;
     SQLLEN indicator_ = SQL_NULL_DATA;
+    int column_ = 0;
 };
 
 enum class FetchResult { Row, End, Failed };
@@ -89,8 +99,10 @@ public:
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
     // Runs sql without the central check; the driver's result.
     SQLRETURN ExecuteUnchecked(const CString& sql);
-    // The next row, the end of the rows, a failure the check reported, or a row
-    // refused because a bound text holds a NUL.
+    // The next row, the end of the rows, or a failure the check reported. A row
+    // with a bound text holding a NUL or an integer beyond the 32-bit range fails
+    // too, with lastError naming the value, and the slot is released as the check
+    // would release it.
     FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
     // Checks a result of a call made on Handle() with the last executed text as caption.
     bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
@@ -109,6 +121,9 @@ public:
 private:
     // True (lastError set) when the fetched row holds a text that cannot be read whole.
     bool RefusedRow(const MetaCheck& check);
+    // True, with the failure reported, when a bound integer of the row is out of range.
+    bool RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check);
+    void ForgetIntColumn(int column);
 
     CVxlMetaCom& meta_;
     bool acquired_ = false;
@@ -118,6 +133,8 @@ private:
     SQLHSTMT statement_ = nullptr;
     CString lastSql_;
     BoundTextColumns textColumns_;
+    // The integer columns bound since the last Reset, whose every row is checked.
+    std::vector<const IntColumn*> intColumns_;
     // Parameter values stay where the driver was told they are until Reset.
     struct BoundText {
         std::string value;

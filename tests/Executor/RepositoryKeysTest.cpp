@@ -1,0 +1,139 @@
+// Keys read from the repository on the road: one that names no object, or that a
+// 32-bit integer cannot hold, is refused before anything runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RoadFixture.h"
+
+namespace {
+
+using VxlTest::kConnection;
+using VxlTest::kStageTable;
+using VxlTest::kTarget;
+using VxlTest::ProcessResult;
+using VxlTest::RoadParameter;
+
+// 2^32 + 7801: a driver that wraps it gives 7801, one that clamps it 2147483647.
+const std::string kBeyond32Bits = "4294975097";
+// An object whose key is below 1, with its stage row; no other test uses it.
+constexpr int kNegativeObject = -7815;
+// A stage table whose key is beyond 32 bits, using procedure 7801.
+const std::string kWideObject = "4294975098";
+
+const std::string kRangeRefusal = " is not a number in the range of a 32-bit integer.";
+
+class RepositoryKeysTest : public VxlTest::RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        CleanupOwnKeys();
+        AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    }
+    void TearDown() override {
+        CleanupOwnKeys();
+        RoadFixture::TearDown();
+    }
+    void CleanupOwnKeys() {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (" + std::to_string(kNegativeObject) + ", " +
+                    kWideObject + ")");
+        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key IN (" + std::to_string(kNegativeObject) + ", " +
+                    kWideObject + ")");
+    }
+
+    // The run failed with message as its report and ran nothing.
+    void ExpectRefused(const ProcessResult& result, const std::string& message) {
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\n" + message + "\r\n", 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+    }
+};
+
+// Only a repository whose key columns hold 64 bits can store such a key: SQLite's
+// INTEGER does, PostgreSQL's INTEGER columns refuse it when it is written.
+std::vector<RoadParameter> WideKeyRepositories() {
+    std::vector<RoadParameter> parameters;
+    for (const RoadParameter& parameter : VxlTest::RoadParameters()) {
+        if (parameter.source.database == VxlTest::TestDatabase::Sqlite) {
+            parameters.push_back(parameter);
+        }
+    }
+    return parameters;
+}
+
+class WideRepositoryKeysTest : public RepositoryKeysTest {};
+
+}  // namespace
+
+// A key that wrapped or clamped would name another procedure, connection or
+// object, and the run would report that one's success.
+TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
+    struct Case {
+        const char* name;
+        std::string change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"update key of the object",
+         "UPDATE vx_stage_tab SET st_update_key = " + kBeyond32Bits + " WHERE st_obj_key = " +
+             std::to_string(kStageTable),
+         "The value " + kBeyond32Bits + " of column 1 (st_update_key)" + kRangeRefusal},
+        {"connection key of the procedure",
+         "UPDATE vx_pro_header SET ph_connect_key = " + kBeyond32Bits + " WHERE ph_obj_key = 7801",
+         "The value " + kBeyond32Bits + " of column 1 (ph_connect_key)" + kRangeRefusal},
+        {"connection key of the object's target",
+         "UPDATE vx_dbc_target SET dt_connect_key = " + kBeyond32Bits + " WHERE dt_target_key = " +
+             std::to_string(kTarget),
+         "The value " + kBeyond32Bits + " of column 1 (dt_connect_key)" + kRangeRefusal},
+        {"build key read with the object",
+         "UPDATE vx_stage_tab SET st_build_key = " + kBeyond32Bits + " WHERE st_obj_key = " +
+             std::to_string(kStageTable),
+         "Unable to locate the object with a key of " + std::to_string(kStageTable) +
+             " and a type of 7. Attempt to read object additional info has failed!\n The value " + kBeyond32Bits +
+             " of column 7 (st_build_key)" + kRangeRefusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        db->Execute(c.change);
+        ExpectRefused(RunVxlSql("Update", kStageTable, 7, OutputPath()), c.message);
+    }
+}
+
+// The one user of a procedure object is read by the key the usage query gives;
+// wrapped, that key would be the procedure itself, whose variables would be used.
+TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
+    AddObject(7801, "road_update", 1);
+    db->Execute("UPDATE vx_stage_tab SET st_update_key = NULL WHERE st_obj_key = " + std::to_string(kStageTable));
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" + kWideObject +
+                ", 'wide_stage', 7, " + std::to_string(kTarget) + ")");
+    db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" + kWideObject +
+                ", 'ws', 7801)");
+    const ProcessResult result = RunVxlSql("Update", 7801, 1, OutputPath());
+    const std::string prefix = "-2\r\nUnable to read the users of procedure road_update. ";
+    EXPECT_EQ(result.standardOutput.rfind(prefix, 0), 0u) << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("The value " + kWideObject + " of column 2 ("),
+              std::string::npos)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+}
+
+// An object is read by a key above 0 only; a lower key would be taken for a lookup
+// by a name the run does not have, so the object is refused, saying which.
+TEST_P(RepositoryKeysTest, ObjectKeyBelowOneIsRefusedWithItsReason) {
+    AddObject(kNegativeObject, "negative_stage", 7);
+    db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" +
+                std::to_string(kNegativeObject) + ", 'ns', 7801)");
+    ExpectRefused(RunVxlSql("Update", kNegativeObject, 7, OutputPath()),
+                  "Unable to locate the object with a key of " + std::to_string(kNegativeObject) +
+                      " and a type of 7. No Object Key or Name Provided for GetObject");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RepositoryKeysTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(WideKeyDatabases, WideRepositoryKeysTest, ::testing::ValuesIn(WideKeyRepositories()),
+                         VxlTest::RoadParameterName);
