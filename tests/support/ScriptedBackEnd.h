@@ -35,6 +35,9 @@ struct ScriptedAnswer {
     std::string message{};
     // How many executions the rule answers before it is passed over; -1: all.
     int times = -1;
+    // What SQLNumResultCols answers after this execution; the column count is given
+    // either way, as a driver that adds a warning to the call still counts.
+    SQLRETURN numResultColsResult = SQL_SUCCESS;
 };
 
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
