@@ -19,6 +19,17 @@ bool LogFailure(const char* action, const CStdioFile& file) {
     return false;
 }
 
+// A create the system refused names the system's error number, as the suite's
+// operators know it; our own refusals carry no number and say why in words.
+bool LogCreateFailure(const CStdioFile& file) {
+    if (file.GetErrorNumber() == 0) {
+        return LogFailure("create", file);
+    }
+    LogFormat(LogLevel::Error, "An attempt to create the output file %s has failed. Error number %d",
+              RunState.outputFileName.GetString(), file.GetErrorNumber());
+    return false;
+}
+
 bool NameOutputFile() {
     if (!RunState.outputFileName.IsEmpty()) {
         return true;
@@ -48,11 +59,11 @@ bool CreateOutputFile() {
     // file fails without touching what the first one writes. Its holder stays open
     // while the output itself is closed and reopened around the statements.
     if (!RunState.outputLock.Open(RunState.outputFileName, kAppend | CStdioFile::shareExclusive)) {
-        return LogFailure("create", RunState.outputLock);
+        return LogCreateFailure(RunState.outputLock);
     }
     if (!RunState.output.Open(RunState.outputFileName, CStdioFile::modeCreate | CStdioFile::modeReadWrite |
                                                            CStdioFile::typeText | CStdioFile::modeNoFollow)) {
-        return LogFailure("create", RunState.output);
+        return LogCreateFailure(RunState.output);
     }
     return true;
 }

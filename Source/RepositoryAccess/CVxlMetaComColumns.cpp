@@ -35,7 +35,7 @@ CString WithoutLineComments(CString code) {
 
 CString Trimmed(const TextColumn& column) {
     CString text = column.Value();
-    return text.TrimRight();
+    return text.Trim();
 }
 
 CString UpperTrimmed(const TextColumn& column) {

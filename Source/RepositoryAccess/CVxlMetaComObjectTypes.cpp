@@ -105,7 +105,8 @@ bool CVxlMetaCom::GetObjectTypeList() {
                                    if (type >= 0 && type <= LastNamedObjectType) {
                                        SetObjectTypeUserName(type, description.Value());
                                    }
-                               });
+                               },
+                               MetaCheck{.ignoreNative100 = true}, MetaCheck{});
     if (!read) {
         return false;
     }

@@ -43,46 +43,16 @@ bool IsDecimal(const CString& text) {
 
 // The tokens of a storage token string, read one after the other. A text value is
 // skipped by its length, so a value that looks like a token is never taken for
-// one. The first token of a key counts; a well-formed token of an unknown key is
-// skipped; reading stops at a malformed token.
+// one. A key never holds ";" or "=". The token of an unknown key (one a later
+// version writes) may be a number or a text: it is read as a number unless only
+// the text reading lets the tokens after it run to the end of the string, so that
+// neither reading swallows known tokens. The first token of a key counts; a string
+// that is no chain of tokens is read up to its first malformed token.
 class StorageTokens {
 public:
-    explicit StorageTokens(const CString& text) {
-        int position = 0;
-        while (position < text.GetLength()) {
-            const int keyEnd = text.Find('~', position);
-            if (keyEnd < 0 || keyEnd + 1 >= text.GetLength()) {
-                return;
-            }
-            const CString key = text.Mid(position, keyEnd + 1 - position);
-            const char marker = text.GetAt(keyEnd + 1);
-            if (marker == ';') {
-                Add(key, TokenForm::Flag, CString());
-                position = keyEnd + 2;
-                continue;
-            }
-            const int numberEnd = text.Find(';', keyEnd + 2);
-            if (marker != '=' || numberEnd < 0) {
-                return;
-            }
-            const CString number = text.Mid(keyEnd + 2, numberEnd - keyEnd - 2);
-            if (IsNumberKey(key)) {
-                Add(key, TokenForm::Number, number);
-                position = numberEnd + 1;
-                continue;
-            }
-            const int length = std::atoi(number.GetString());
-            const int valueEnd = numberEnd + 1 + length;
-            if (length >= 0 && valueEnd < text.GetLength() && text.GetAt(valueEnd) == ';') {
-                Add(key, TokenForm::Text, text.Mid(numberEnd + 1, length));
-                position = valueEnd + 1;
-            } else if (IsKnownKey(key) || !IsDecimal(number)) {
-                return;
-            } else {
-                // A number token of a key that a later version writes: skipped, so
-                // the tokens after it are still read.
-                position = numberEnd + 1;
-            }
+    explicit StorageTokens(const CString& text) : text_(text) {
+        for (const Reading& reading : ReadChain()) {
+            tokens_.try_emplace(reading.key, Token{reading.form, reading.value});
         }
     }
 
@@ -102,13 +72,94 @@ private:
         CString value;
     };
 
-    void Add(const CString& key, TokenForm form, const CString& value) { tokens_.try_emplace(key, Token{form, value}); }
+    // One way to read the token that starts at a position, and where it ends.
+    struct Reading {
+        CString key;
+        TokenForm form;
+        CString value;
+        int end;
+    };
+
+    // The readings of the token at position, the number reading first; none when
+    // no well-formed token starts there.
+    std::vector<Reading> ReadingsAt(int position) const {
+        const int length = text_.GetLength();
+        const int keyEnd = text_.Find('~', position);
+        if (keyEnd < 0 || keyEnd + 1 >= length) {
+            return {};
+        }
+        const CString key = text_.Mid(position, keyEnd + 1 - position);
+        if (key.FindOneOf(";=") >= 0) {
+            return {};
+        }
+        const char marker = text_.GetAt(keyEnd + 1);
+        if (marker == ';') {
+            return {{key, TokenForm::Flag, CString(), keyEnd + 2}};
+        }
+        const int numberEnd = text_.Find(';', keyEnd + 2);
+        if (marker != '=' || numberEnd < 0) {
+            return {};
+        }
+        const CString number = text_.Mid(keyEnd + 2, numberEnd - keyEnd - 2);
+        std::vector<Reading> readings;
+        if (IsNumberKey(key) || (!IsKnownKey(key) && IsDecimal(number))) {
+            readings.push_back({key, TokenForm::Number, number, numberEnd + 1});
+        }
+        if (!IsNumberKey(key)) {
+            const int valueLength = std::atoi(number.GetString());
+            const int valueEnd = numberEnd + 1 + valueLength;
+            if (valueLength >= 0 && valueEnd < length && text_.GetAt(valueEnd) == ';') {
+                readings.push_back({key, TokenForm::Text, text_.Mid(numberEnd + 1, valueLength), valueEnd + 1});
+            }
+        }
+        return readings;
+    }
+
+    // The readings of a chain of tokens to the end of the string, searched depth
+    // first; a position from which no chain runs is never tried twice. Without such
+    // a chain, the tokens before the first malformed one on the path of first
+    // readings.
+    std::vector<Reading> ReadChain() const {
+        const int length = text_.GetLength();
+        std::vector<bool> dead(static_cast<std::size_t>(length) + 1, false);
+        std::vector<std::vector<Reading>> untried{ReadingsAt(0)};
+        std::vector<Reading> path;
+        std::vector<Reading> beforeFirstStop;
+        bool stopped = false;
+        for (;;) {
+            const int position = path.empty() ? 0 : path.back().end;
+            if (position == length) {
+                return path;
+            }
+            std::vector<Reading>& open = untried.back();
+            while (!open.empty() && dead[static_cast<std::size_t>(open.front().end)]) {
+                open.erase(open.begin());
+            }
+            if (!open.empty()) {
+                path.push_back(open.front());
+                open.erase(open.begin());
+                untried.push_back(ReadingsAt(path.back().end));
+                continue;
+            }
+            if (!stopped) {
+                beforeFirstStop = path;
+                stopped = true;
+            }
+            dead[static_cast<std::size_t>(position)] = true;
+            untried.pop_back();
+            if (path.empty()) {
+                return beforeFirstStop;
+            }
+            path.pop_back();
+        }
+    }
 
     const CString* Find(const CString& key, TokenForm form) const {
         const auto found = tokens_.find(key);
         return found == tokens_.end() || found->second.form != form ? nullptr : &found->second.value;
     }
 
+    CString text_;
     std::map<CString, Token> tokens_;
 };
 

@@ -25,13 +25,42 @@ CString IdentifierText(const CString& name) {
     return "\"" + quoted + "\"";
 }
 
+// A qualified name as SQL: each part as IdentifierText gives it, except a part
+// already enclosed in double quotes or brackets (the target's encapsulation) and an
+// empty part ("db..table"), which stay as they are.
+CString QualifiedNameText(const CString& name) {
+    const int length = name.GetLength();
+    CString text;
+    int at = 0;
+    for (;;) {
+        const char first = at < length ? name.GetAt(at) : '\0';
+        const int closing = first == '"' ? name.Find('"', at + 1) : first == '[' ? name.Find(']', at + 1) : -1;
+        int end = 0;  // where the part ends: its "." or the end of the name
+        if (closing > at && (closing + 1 == length || name.GetAt(closing + 1) == '.')) {
+            end = closing + 1;
+            text += name.Mid(at, end - at);
+        } else {
+            const int dot = name.Find('.', at);
+            end = dot < 0 ? length : dot;
+            const CString part = name.Mid(at, end - at);
+            text += part.IsEmpty() ? part : IdentifierText(part);
+        }
+        if (end >= length) {
+            return text;
+        }
+        text += ".";
+        at = end + 1;
+    }
+}
+
 CString Refusal(int dbType) {
     return "Quick Statistics/Analyze (Sampling) not available for " + DatabaseTypeName(dbType) + " Tables";
 }
 
 CString SqlServerCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
     CString command = "UPDATE STATISTICS ";
-    command += isIndex ? table.sqlName + " " + IdentifierText(object.name) : object.sqlName;
+    command += isIndex ? QualifiedNameText(table.sqlName) + " " + IdentifierText(object.name)
+                       : QualifiedNameText(object.sqlName);
     if (full) {
         command += " WITH FULLSCAN ";
     } else {
@@ -41,7 +70,7 @@ CString SqlServerCommand(const structVxlObject& object, const structVxlObject& t
 }
 
 CString Db2Command(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
-    CString command = "RUNSTATS ON TABLE " + table.sqlName + " ";
+    CString command = "RUNSTATS ON TABLE " + QualifiedNameText(table.sqlName) + " ";
     if (isIndex) {
         command += "FOR INDEXES " + IdentifierText(object.name);
     } else if (full) {
@@ -53,10 +82,10 @@ CString Db2Command(const structVxlObject& object, const structVxlObject& table, 
 CString OracleCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, int action) {
     const CString kind = isIndex ? "INDEX " : "TABLE ";
     if (action == ActionAnalyze) {
-        return "ANALYZE " + kind + object.sqlName + " COMPUTE STATISTICS ";
+        return "ANALYZE " + kind + QualifiedNameText(object.sqlName) + " COMPUTE STATISTICS ";
     }
     if (action == ActionQuickAnalyze) {
-        return "ANALYZE " + kind + object.sqlName + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
+        return "ANALYZE " + kind + QualifiedNameText(object.sqlName) + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
     }
     // The names are literals of the statistics package: their quotes are doubled.
     const CString owner = SqlQuotesDoubled(isIndex ? table.schema : object.schema);
@@ -86,9 +115,9 @@ bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObj
         case DbOracle: command = OracleCommand(object, table, isIndex, action); return true;
         case DbTeradata:
             if (full) {
-                command = "COLLECT STATISTICS ON " + object.sqlName + " ";
+                command = "COLLECT STATISTICS ON " + QualifiedNameText(object.sqlName) + " ";
             } else if (isIndex) {
-                command = "COLLECT STATISTICS USING SAMPLE ON " + object.sqlName + " ";
+                command = "COLLECT STATISTICS USING SAMPLE ON " + QualifiedNameText(object.sqlName) + " ";
             } else {
                 refusal = Refusal(dbType);
                 return false;
@@ -101,7 +130,8 @@ bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObj
                 refusal = Refusal(dbType);
                 return false;
             }
-            command = (dbType == DbNetezza ? "GENERATE STATISTICS ON " : "ANALYZE ") + object.sqlName + " ";
+            command = (dbType == DbNetezza ? "GENERATE STATISTICS ON " : "ANALYZE ") +
+                      QualifiedNameText(object.sqlName) + " ";
             return true;
         default: return true;
     }

@@ -58,13 +58,17 @@ CString QuotedClause(const char* keyword, CString text) {
     return text.IsEmpty() ? CString() : CString(keyword) + " '" + text + "'";
 }
 
-// "ALTER TABLE ... ADD" of a Teradata column named name, with its clauses.
-CString TeradataAdd(const CString& table, const CString& name, const structVxlColumn& column, const char* nullWord) {
+// "ALTER TABLE ... ADD" of a Teradata column named name, with its clauses; the
+// default clause and the null word come in the order the caller gives them,
+// because a new column and the temporary column of a type change write them in
+// opposite orders.
+CString TeradataAdd(const CString& table, const CString& name, const structVxlColumn& column, const char* first,
+                    const char* second) {
     const CString characterSet = column.characterSet.IsEmpty() ? CString() : "CHARACTER SET " + column.characterSet;
     const bool compressed = column.compressFlag;
     CString text;
     text.Format("ALTER TABLE %s ADD %s %s %s %s %s %s %s %s %s %s ", table.GetString(), name.GetString(),
-                column.dataType.GetString(), DefaultClause(column).GetString(), nullWord, characterSet.GetString(),
+                column.dataType.GetString(), first, second, characterSet.GetString(),
                 QuotedClause("TITLE", column.displayName).GetString(), compressed ? "COMPRESS" : "",
                 compressed ? column.compressValue.GetString() : "", column.caseText.GetString(),
                 QuotedClause("FORMAT", column.format).GetString());
@@ -208,7 +212,8 @@ void TeradataStatements(const ColumnComparisonTable& table, const structVxlColum
         // A NOT NULL column without a default cannot be added to a table with rows:
         // the constraint follows once the values are in place.
         const bool relaxed = !AllowsNulls(repository) && repository.defaultValue.IsEmpty();
-        Add(out, TeradataAdd(name, kTemporaryColumn, repository, relaxed ? "NULL" : NullWord(repository)));
+        Add(out, TeradataAdd(name, kTemporaryColumn, repository, relaxed ? "NULL" : NullWord(repository),
+                             DefaultClause(repository)));
         Add(out, Statement("UPDATE %s SET %s = %s", name, kTemporaryColumn, target.colName));
         Add(out, Statement("ALTER TABLE %s DROP %s", name, target.colName));
         Add(out, Statement("ALTER TABLE %s RENAME %s TO %s", name, kTemporaryColumn, repository.colName));
@@ -283,7 +288,8 @@ void NewColumnStatements(const ColumnComparisonTable& table, const structVxlColu
         if (TypeContains(repository, "IDENTITY")) {
             Recreate(out);
         } else {
-            Add(out, TeradataAdd(name, repository.colName, repository, NullWord(repository)));
+            Add(out, TeradataAdd(name, repository.colName, repository, DefaultClause(repository),
+                                 NullWord(repository)));
         }
         break;
     case DbHive:

@@ -111,7 +111,7 @@ bool TargetOperations::GetDatabaseColumns(structVxlObject& object, structVxlColu
     if (object.effectiveDbType == DbTabular) {
         return false;
     }
-    if (!object.loaded && repositoryAccess->LookupObject(object, true, false) != ObjectLookupResult::Found) {
+    if (!object.loaded && repositoryAccess->LookupObject(object, false, false) != ObjectLookupResult::Found) {
         return false;
     }
     columns.objKey = object.objKey;

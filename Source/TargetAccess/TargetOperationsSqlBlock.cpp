@@ -144,7 +144,7 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
             }
         }
         SQLSMALLINT columns = 0;
-        if (SQLNumResultCols(held.statement, &columns) == SQL_SUCCESS && columns > 0) {
+        if (IsSuccess(SQLNumResultCols(held.statement, &columns)) && columns > 0) {
             CString rows;
             ReadStatusRows(held.environment, held.connection, held.statement, task.resultCode, rows);
             output += rows;

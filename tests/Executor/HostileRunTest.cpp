@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -97,7 +98,7 @@ TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
     const Case cases[] = {
         {(work / "link.dat").string(), "Is a symbolic link"},
         {(work / "dangling.dat").string(), "Is a symbolic link"},
-        {(work / "folder.dat").string(), "Is a directory"},
+        {(work / "folder.dat").string(), "Error number " + std::to_string(EISDIR)},
         {"/dev/full", "Not a regular file"},
     };
     for (const Case& c : cases) {
@@ -110,6 +111,29 @@ TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
     }
     EXPECT_EQ(VxlTest::ReadFileBytes(victim), "precious\r\n");
     EXPECT_FALSE(std::filesystem::exists(work / "absent.dat"));
+}
+
+// A file the system cannot create is reported with the system's error number.
+TEST_P(HostileRunTest, OutputFileTheSystemCannotCreateNamesTheErrorNumber) {
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    VxlTest::WriteFileBytes(work / "plain.dat", "precious\r\n");
+    const struct {
+        std::filesystem::path path;
+        int error;
+    } cases[] = {
+        {work / "absent" / "out.dat", ENOENT},     // a folder that does not exist
+        {work / "plain.dat" / "out.dat", ENOTDIR},  // a file standing where a folder should
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, c.path.string());
+        EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to create the output file " + c.path.string() +
+                                                      " has failed. Error number " + std::to_string(c.error)),
+                                              0),
+                  0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1) << c.path;
+    }
+    EXPECT_EQ(VxlTest::ReadFileBytes(work / "plain.dat"), "precious\r\n");
 }
 
 // A second run on an output file that a run holds fails at once and leaves its rows.

@@ -17,7 +17,7 @@ protected:
             "INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, fc_nulls_flag, "
             "fc_case_flag, fc_compress_flag, fc_compress_value, fc_src_table, fc_src_column, fc_transform_code, "
             "fc_join_flag, fc_pre_join_source, fc_attributes, fc_additive_flag, fc_doc_16) VALUES "
-            "(7401, 7401, 1, 'id   ', 'integer ', 'n', 'u', 'Y', 'zip ', 'stg', 'id', '-- only a comment', 'N', NULL, "
+            "(7401, 7401, 1, '  id   ', ' integer ', 'n', 'u', 'Y', ' zip ', '  stg', 'id', '-- only a comment', 'N', NULL, "
             "NULL, 'Y', 'doc'), "
             "(7402, 7401, 2, 'manual', 'int', NULL, 'x', 'N', 'kept out', 'stg_a', 'm', NULL, 'Y', NULL, "
             "'MANUAL_JOIN;', NULL, NULL), "
@@ -42,6 +42,7 @@ protected:
     }
 };
 
+// The texts of the first column carry blanks on both sides: all of them go.
 TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     structVxlObject object;
     object.name = "FACT_COLS";

@@ -123,6 +123,31 @@ TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
               "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
 }
 
+// A part of a table's qualified name that is no plain identifier is quoted as one;
+// plain parts and parts the target's encapsulation already encloses stay as they are.
+TEST_P(StatisticsCommandTest, QualifiedTableNamesAreQuotedPartByPart) {
+    const struct {
+        int dbType;
+        int action;
+        const char* sqlName;
+        const char* expected;
+    } cases[] = {
+        {DbSqlServer, 11, "dw.SALES; DROP TABLE x", "UPDATE STATISTICS dw.\"SALES; DROP TABLE x\" WITH FULLSCAN "},
+        {DbSqlServer, 14, "D..SALES", "UPDATE STATISTICS D..SALES WITH SAMPLE 3 PERCENT "},
+        {DbDb2, 12, "dw.S\"Q", "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.\"S\"\"Q\" ')"},
+        {DbOracle, 11, "my dw.SALES", "ANALYZE TABLE \"my dw\".SALES COMPUTE STATISTICS "},
+        {DbOracle, 12, "\"my.dw\".SALES", "ANALYZE TABLE \"my.dw\".SALES ESTIMATE STATISTICS SAMPLE 3 PERCENT "},
+        {DbTeradata, 13, "dw.SALES--", "COLLECT STATISTICS ON dw.\"SALES--\" "},
+        {DbNetezza, 11, "dw.SALES)", "GENERATE STATISTICS ON dw.\"SALES)\" "},
+        {DbGreenplum, 13, "dw.SALES;", "ANALYZE dw.\"SALES;\" "},
+    };
+    for (const auto& c : cases) {
+        structVxlObject table = Object(kTable, c.dbType);
+        table.sqlName = c.sqlName;
+        EXPECT_EQ(Command(table, c.action), c.expected) << c.sqlName;
+    }
+}
+
 TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5, ta_text_6, ta_text_7, ta_text_8, "
                 "ta_text_9, ta_text_10, ta_text_11, ta_text_12) VALUES "

@@ -93,6 +93,11 @@ TEST_F(StorageTokensTest, TokensAreReadInSequenceNotBySearch) {
         {"unknown text token", "VxExternal~;VxNewText~=3;a;b;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
         {"unknown number token", "VxExternal~;VxNewNumber~=5;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
         {"unknown flag", "VxExternal~;VxNewFlag~;VxNonNative~;VxExtLocn~=1;x;", 0, "x", 0},
+        // A number whose digits, taken as a length, would end on a ";" is still a number.
+        {"unknown number as long as the next token", "VxExternal~;VxNewNumber~=12;VxNonNative~;VxExtLocn~=1;x;", 0,
+         "x", 0},
+        // A text that would end the chain when read as a number is read as a text.
+        {"unknown text holding a token", "VxExternal~;VxNewText~=5;Vx~;x;VxNonNative~;VxExtLocn~=1;y;", 0, "y", 0},
         // A known text key with a broken length still ends the reading.
         {"broken known text", "VxExternal~;VxExtLocn~=9;x;VxNonNative~;", 1, "", 0},
     };

@@ -231,6 +231,18 @@ TEST_F(ProcedureCallTest, BlockStatementOutputMessages) {
     EXPECT_EQ(context.resultMessage.Left(announced.GetLength()), announced);
 }
 
+// A driver may add a warning to its column count: the status rows are read all the same.
+TEST_F(ProcedureCallTest, BlockStatementStatusRowsBehindACountWithAWarning) {
+    ScriptedAnswer answer{SQL_SUCCESS, {{{"status"}, {{"-1,loaded 4 rows"}}}}};
+    answer.numResultColsResult = SQL_SUCCESS_WITH_INFO;
+    scripted->AnswerSqlContaining("EXEC p_status", answer);
+    structVxlObject object;
+    object.name = "o";
+    EXPECT_TRUE(operations->ExecuteSqlBlock(0, object, "EXEC p_status", &context, false));
+    EXPECT_EQ(context.resultCode, -1);
+    EXPECT_EQ(context.resultMessage, "SQL Statement Completed\r\nloaded 4 rows");
+}
+
 // A call that never reached the target is a failure in the context too.
 TEST_F(ProcedureCallTest, NoConnectionIsAFailure) {
     scripted->FailConnect("08001", 1, "refused");

@@ -245,7 +245,7 @@ TEST_F(StatisticsTest, Db2CommandsRunThroughAdminCmdWithTheNameQuoted) {
     table.qualifiedName = "dw.o'sales";
     EXPECT_TRUE(operations->RunStatistics(table, kQuickStatistics, true, result)) << operations->lastError.str();
     EXPECT_EQ(SqlWith("ADMIN_CMD"),
-              std::vector<std::string>{"CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.o''sales ');"});
+              std::vector<std::string>{"CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.\"o''sales\" ');"});
 }
 
 // ---- DB2 reorganisation --------------------------------------------------------------

@@ -39,6 +39,9 @@ struct ScriptedAnswer {
     // in its field SQL_DIAG_SS_LINE (-1154): an unsigned 16-bit number. Without it the
     // field is refused, as other drivers do.
     std::optional<SQLUSMALLINT> sqlServerLine{};
+    // What SQLNumResultCols answers after this execution; the column count is given
+    // either way, as a driver that adds a warning to the call still counts.
+    SQLRETURN numResultColsResult = SQL_SUCCESS;
 };
 
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide

@@ -264,7 +264,7 @@ SQLRETURN ScriptedBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT*
     return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
         const ScriptedResultSet* resultSet = CurrentResultSet(state);
         *columnCount = resultSet != nullptr ? static_cast<SQLSMALLINT>(resultSet->columns.size()) : 0;
-        return SQL_SUCCESS;
+        return state.answer ? state.answer->numResultColsResult : SQL_SUCCESS;
     });
 }
 

@@ -21,6 +21,7 @@ CStdioFile::~CStdioFile() { Close(); }
 bool CStdioFile::Open(const char* path, unsigned flags) {
     Close();
     errorText_.Empty();
+    errorNumber_ = 0;
     const bool write = (flags & (modeWrite | modeReadWrite)) != 0;
     const bool create = (flags & modeCreate) != 0;
     const bool keep = (flags & modeNoTruncate) != 0;
@@ -110,7 +111,10 @@ bool CStdioFile::Truncate(int descriptor) {
     return true;
 }
 
-void CStdioFile::SetSystemError(int error) { errorText_ = std::strerror(error); }
+void CStdioFile::SetSystemError(int error) {
+    errorText_ = std::strerror(error);
+    errorNumber_ = error;
+}
 
 bool CStdioFile::Close() {
     if (!file_) {

@@ -3,22 +3,30 @@
 
 #include "RepositoryAccess/MetaStatement.h"
 
-// Executes sql and calls onRow() after each fetched row; an execution checked with
-// findMessage and every fetch with readMessage. False when a check reported a
-// failure (lastError set, the slot released); then onRow has seen the rows before it.
+// Executes sql and calls onRow() after each fetched row; the execution checked with
+// findMessage under findCheck and every fetch with readMessage under readCheck.
+// False when a check reported a failure (lastError set, the slot released); then
+// onRow has seen the rows before it.
 template <typename OnRow>
 bool ReadRows(MetaStatement& statement, const CString& sql, const CString& findMessage, const CString& readMessage,
-              OnRow onRow, const MetaCheck& check = {}) {
-    if (!statement.Execute(sql, findMessage, check)) {
+              OnRow onRow, const MetaCheck& findCheck, const MetaCheck& readCheck) {
+    if (!statement.Execute(sql, findMessage, findCheck)) {
         return false;
     }
     for (;;) {
-        switch (statement.Fetch(readMessage, check)) {
+        switch (statement.Fetch(readMessage, readCheck)) {
             case FetchResult::End: return true;
             case FetchResult::Failed: return false;
             case FetchResult::Row: onRow(); break;
         }
     }
+}
+
+// ReadRows with the same check for the execution and the fetches.
+template <typename OnRow>
+bool ReadRows(MetaStatement& statement, const CString& sql, const CString& findMessage, const CString& readMessage,
+              OnRow onRow, const MetaCheck& check = {}) {
+    return ReadRows(statement, sql, findMessage, readMessage, onRow, check, check);
 }
 
 // Executes sql and fetches once: the execution checked with findMessage under

@@ -1,7 +1,7 @@
 -- 16 102 sales - label: Alter name from title.
 ALTER TABLE dw.sales RENAME title TO label{VX_EOS}
 -- 512 103 sales - amount: Alter data type to DECIMAL(12,2) & \r\n nulls to FALSE.
-ALTER TABLE dw.sales ADD vx_temp_new DECIMAL(12,2)  NULL       {VX_EOS}
+ALTER TABLE dw.sales ADD vx_temp_new DECIMAL(12,2) NULL        {VX_EOS}
 UPDATE dw.sales SET vx_temp_new = amount{VX_EOS}
 ALTER TABLE dw.sales DROP amount{VX_EOS}
 ALTER TABLE dw.sales RENAME vx_temp_new TO amount{VX_EOS}

@@ -49,6 +49,9 @@ public:
     // Why the last Open, WriteString, Flush or Close failed: the system's error text,
     // or "Is a symbolic link", "Not a regular file", "Locked by another process".
     const CString& GetErrorText() const { return errorText_; }
+    // The system's error number behind GetErrorText; 0 for our own refusals (a link,
+    // not a regular file, a lock held elsewhere), which have none.
+    int GetErrorNumber() const { return errorNumber_; }
 
 private:
     bool CheckOpened(int descriptor, unsigned flags);
@@ -61,4 +64,5 @@ private:
     bool text_ = true;
     bool lastWasCarriageReturn_ = false;
     CString errorText_;
+    int errorNumber_ = 0;
 };
