@@ -9,7 +9,7 @@
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TemplateEngine/ClientSupport.h"
-#include "WideConnectTexts.h"
+#include "RepositoryAccess/WideConnectTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 

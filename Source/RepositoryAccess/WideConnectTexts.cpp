@@ -1,5 +1,5 @@
 // Connect texts that are not UTF-8 are refused before any driver sees them.
-#include "WideConnectTexts.h"
+#include "RepositoryAccess/WideConnectTexts.h"
 
 #include "CommonBaseLib/Utf8Conversion.h"
 

@@ -1,13 +1,15 @@
 // The pool of eleven target connections.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "CommonNonMfcLib/WideString.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/WideConnectTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -103,10 +105,18 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
         ReleaseTargetConnection(slot);
         return false;
     }
+    CString reason;
+    const std::optional<WideConnectTexts> texts = WidenConnectTexts(dataSource, user, password, reason);
+    if (!texts) {
+        lastError = "ODBC Tgt Connection failed. The error returned from the odbc connection attempt is:\n" + reason;
+        view->ShowErrorMessage(lastError);
+        ReleaseTargetConnection(slot);
+        return false;
+    }
     const auto arch = static_cast<OdbcArchitecture>(architecture);
     const auto connect = [&] {
-        return OdbcClient::Connect(slotConnection[slot], Utf8ToUtf16(dataSource.str()).c_str(),
-                                   Utf8ToUtf16(user.str()).c_str(), Utf8ToUtf16(password.str()).c_str(), arch);
+        return OdbcClient::Connect(slotConnection[slot], texts->dataSource.c_str(), texts->user.c_str(),
+                                   texts->password.c_str(), arch);
     };
     {
         CString progress;

@@ -156,6 +156,26 @@ TEST_F(TargetPoolTest, FailedConnectIsRetriedOnlyWhenTheViewSaysSo) {
     EXPECT_EQ(operations->slotKey[1], -1);
 }
 
+// A stored login no driver could be given fails the connect with its reason and
+// gives the slot back; nothing reaches the target.
+TEST_F(TargetPoolTest, LoginThatIsNotUtf8FailsTheConnectAndFreesTheSlot) {
+    db->Execute("UPDATE vx_dbc_connect SET dc_extract_userid = CAST(X'75E9' AS TEXT) WHERE dc_obj_key = " +
+                std::to_string(kFirstKey));
+    const Held refused = Take(kFirstKey);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(operations->lastError.str(),
+              "ODBC Tgt Connection failed. The error returned from the odbc connection attempt is:\n"
+              "The user name is not UTF-8 text.");
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), (std::vector<std::string>{operations->lastError.str()}));
+    EXPECT_TRUE(scripted->RecordedConnects().empty());
+    EXPECT_EQ(operations->slotKey[0], -1);
+
+    // The slot serves the next key.
+    const Held next = Take(kFirstKey + 1);
+    EXPECT_TRUE(next.ok) << operations->lastError.str();
+    EXPECT_EQ(next.slot, 0);
+}
+
 TEST_F(TargetPoolTest, LinkFailureAndMissingTableReleaseTheConnection) {
     meta->taskContext.jobName = "job";
     meta->taskContext.taskKey = 9;
