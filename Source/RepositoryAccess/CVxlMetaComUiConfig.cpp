@@ -64,8 +64,9 @@ bool ReadJsonText(CVxlMetaCom& meta, const CString& sql, CString& json) {
         meta.TraceMessage(meta.lastError);
         return false;
     }
+    // An empty text holds no settings, as NULL does: it is handed on, not refused.
     CString reason;
-    if (!value.IsNull() && !IsValidJson(value.Value(), reason)) {
+    if (!value.IsNull() && !value.Value().IsEmpty() && !IsValidJson(value.Value(), reason)) {
         meta.lastError.Format("The stored UI config fields are not valid JSON: %s", reason.GetString());
         meta.TraceMessage(meta.lastError);
         return false;

@@ -59,8 +59,9 @@ VxlNamedValues NamedPairs(const CString& text, const char* prefix) {
 }
 
 int ProcessingTypeOf(const CString& text, int version, int targetDbType) {
+    // An empty "sbtype=;" is a type too: the blank name, or the number 0 in the older form.
     CString value;
-    const bool hasType = SemicolonOptionValue(text, "sbtype=", value);
+    const bool hasType = SemicolonOptionText(text, "sbtype=", value);
     if (version >= kCurrentUpdateOptionsVersion) {
         const int type = hasType ? UpdateProcessingTypeFromName(value) : 3;
         return type < 1 ? 3 : type;
@@ -232,17 +233,19 @@ void ParseBatchAndHistory(const CString& text, structVxlUpdateOptions& options) 
         detail.MakeUpper();
         options.batchDetail = detail == "FA" ? 0 : 1;
     }
+    // Only an absent key keeps the member: an empty value is a value (a flag that is
+    // not TRUE, a date cleared).
     CString value;
-    if (SemicolonOptionValue(text, "HISCurrentOnly=", value)) {
+    if (SemicolonOptionText(text, "HISCurrentOnly=", value)) {
         options.historyCurrentOnly = value == "TRUE" ? 1 : 0;
     }
-    if (SemicolonOptionValue(text, "HISNullSupport=", value)) {
+    if (SemicolonOptionText(text, "HISNullSupport=", value)) {
         options.historyNullSupport = value == "TRUE" ? 1 : 0;
     }
-    SemicolonOptionValue(text, "HISInitialDate=", options.historyInitialDate);
-    SemicolonOptionValue(text, "HISCurrentDate=", options.historyCurrentDate);
-    SemicolonOptionValue(text, "HISNewDate=", options.historyNewDate);
-    SemicolonOptionValue(text, "HISExpiringDate=", options.historyExpiringDate);
+    SemicolonOptionText(text, "HISInitialDate=", options.historyInitialDate);
+    SemicolonOptionText(text, "HISCurrentDate=", options.historyCurrentDate);
+    SemicolonOptionText(text, "HISNewDate=", options.historyNewDate);
+    SemicolonOptionText(text, "HISExpiringDate=", options.historyExpiringDate);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ struct LinkPairColumns {
     void ForEachPair(int kind, OnPair onPair) const {
         for (int i = 0; i < kLinkPairs; ++i) {
             const CString code = codes[static_cast<size_t>(i)].Value();
-            if (code.IsEmpty() || keys[i].IsNull()) {
+            // A key of 0 names no template: such a pair is dropped, so the next
+            // write of the object no longer carries it.
+            if (code.IsEmpty() || keys[i].IsNull() || keys[i].Value() == 0) {
                 continue;
             }
             const TemplateUsage usage = MakeTemplateUsageFromChar(code[0], kind);

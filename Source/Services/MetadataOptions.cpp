@@ -1,6 +1,7 @@
 // The service operator's command line: metadata options as environment references, and their resolution.
 #include "Services/ServiceConnection.h"
 
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "Platform/Env/Environment.h"
 
 #include <new>
@@ -10,7 +11,8 @@ namespace Orlevant {
 namespace {
 
 const std::wstring ReferencePrefix = L"VXENV~";
-// Values are read through a buffer of this size; a longer one counts as not set.
+// Values are read through a buffer of this many characters (not bytes); a longer
+// one counts as not set.
 constexpr std::size_t ValueBufferSize = 1024;
 
 }  // namespace
@@ -34,7 +36,7 @@ std::optional<std::wstring> ResolveEnvironmentReference(const std::wstring& valu
 
 std::optional<std::wstring> ReadEnvironmentVariable(const std::wstring& name) {
     const auto value = Platform::Env::GetEnvironmentVariable(Utf16ToUtf8(name));
-    if (!value || value->size() >= ValueBufferSize) {
+    if (!value || Utf8CharacterCount(*value) >= ValueBufferSize) {
         return std::nullopt;
     }
     return Utf8ToUtf16(*value);

@@ -72,6 +72,10 @@ TEST(LinkNodesTest, ANodeThatIsNoLinkIsRefusedWithItsText) {
         {R"({"_REF": 5})", ErrorKind::Json, "not a string"},
         {R"({"_REF": "/x%4"})", ErrorKind::Uri, "Invalid URI string, two hexadecimal digits must follow '%'"},
         {R"({"_REF": "/x%zz"})", ErrorKind::Uri, "Invalid hexadecimal digit"},
+        // A wrong first digit is named even where the text ends after it.
+        {R"({"_REF": "/x%z"})", ErrorKind::Uri, "Invalid hexadecimal digit"},
+        {R"({"_REF": "/x%z/y"})", ErrorKind::Uri, "Invalid hexadecimal digit"},
+        {R"({"_REF": "/x%"})", ErrorKind::Uri, "Invalid URI string, two hexadecimal digits must follow '%'"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.node);

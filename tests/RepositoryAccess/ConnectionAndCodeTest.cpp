@@ -1,6 +1,7 @@
 // Reading connections and procedure code from a real repository.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -32,7 +33,7 @@ protected:
     void TearDown() override { Cleanup(); }
 
     void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (9101, 9102)");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9101 AND 9106");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key IN (9201, 9202)");
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 9301");
     }
@@ -74,6 +75,39 @@ TEST_P(ConnectionAndCodeTest, ByNameWithAQuoteAndAnalysisServerType) {
     EXPECT_FALSE(meta.GetConnection(missing, true));
     EXPECT_EQ(missing.name, "NOBODY'S");
     EXPECT_EQ(meta.lastError, "The specified connection could not be found.");
+}
+
+TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWithTheWallet) {
+    // The wallet is chosen, but only Teradata can use it.
+    const char* const walletChosen = "DefODBCUser~= 2;TDWalletUser~=  2;wu;TDWalletStr~=  2;ws;";
+    const struct {
+        int key;
+        const char* type;
+        int storedDbType;
+        int effectiveDbType;
+        int defOdbcUser;
+        const char* connectUser;
+        const char* connectPassword;
+    } cases[] = {
+        {9103, "U", 2, 1, 1, "etl", "pw"},   // UNIX/Linux
+        {9104, "W", 2, 1, 1, "etl", "pw"},   // Windows
+        {9105, "H", 4, 1, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
+        {9106, "O", 4, 4, 2, "wu", "$tdwallet(ws)"},
+    };
+    for (const auto& c : cases) {
+        const std::string key = std::to_string(c.key);
+        db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind, dc_extract_userid, "
+                    "dc_extract_pwd, dc_authentication) VALUES (" + key + ", 'Conn " + key + "', '" + c.type + "', " +
+                    std::to_string(c.storedDbType) + ", 'etl', 'pw', '" + walletChosen + "')");
+        structVxlConnection connection;
+        connection.connectKey = c.key;
+        ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
+        EXPECT_EQ(connection.dbTypeInd, c.storedDbType) << c.key;
+        EXPECT_EQ(connection.dbType, c.effectiveDbType) << c.key;
+        EXPECT_EQ(connection.credentials.defOdbcUser, c.defOdbcUser) << c.key;
+        EXPECT_EQ(connection.credentials.connectUser, CString(c.connectUser)) << c.key;
+        EXPECT_EQ(connection.credentials.connectPassword, CString(c.connectPassword)) << c.key;
+    }
 }
 
 TEST_P(ConnectionAndCodeTest, ProcedureLinesEndInOneCrLf) {

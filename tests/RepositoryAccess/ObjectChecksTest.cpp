@@ -1,7 +1,12 @@
 // Object queries without a test database: change-state texts per dialect, bound short names, pure answers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -241,9 +246,43 @@ TEST_F(ObjectChecksTest, ColumnSourceTables) {
     EXPECT_EQ(meta->GetColumnSourceTables(*list), (std::set<CString>{"PRE", "STG_B", "stg_a", "stg_b"}));
 }
 
-TEST_F(ObjectChecksTest, OneTemplateClientSupportPerRepositoryAccess) {
+// The process ids of this process's children whose program is the service operator.
+std::vector<int> ServiceOperatorChildren() {
+    std::vector<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;
+        }
+        // "pid (comm) state ppid ...": the name may hold blanks, so read after its ")".
+        const auto nameEnd = line.rfind(')');
+        std::istringstream rest(line.substr(nameEnd + 1));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == static_cast<int>(::getpid()) && line.find("(VxlServiceOpera") != std::string::npos) {
+            children.push_back(std::stoi(line));
+        }
+    }
+    return children;
+}
+
+TEST_F(ObjectChecksTest, OneTemplateClientSupportPerRepositoryAccessEndedWithTheConnections) {
     Orlevant::TemplateEngine::ClientSupport& first = meta->GetTemplateClientSupport();
     EXPECT_EQ(&meta->GetTemplateClientSupport(), &first);
+    // The first request starts the service child; releasing the connections ends it.
+    CString result;
+    CString error;
+    std::vector<CString> lines;
+    ASSERT_TRUE(first.EvaluateSynchronous("T", 7, Orlevant::ObjectType::FactTable, "", 0x10033, result, error, lines))
+        << error.str();
+    const std::vector<int> children = ServiceOperatorChildren();
+    ASSERT_EQ(children.size(), 1u);
+    meta->ReleaseAllMetaConnections(true);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(children[0])))
+        << "the service child " << children[0] << " is still there";
+    EXPECT_TRUE(ServiceOperatorChildren().empty());
 }
 
 }  // namespace

@@ -83,13 +83,13 @@ protected:
 
 TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1, ta_ind_2, ta_val_2, "
-                "ta_ind_3, ta_val_3, ta_ind_12, ta_val_12) VALUES (8351, 'L', '3', 8361, '6', 8362, '7', NULL, "
-                "'8', 8362)");
+                "ta_ind_3, ta_val_3, ta_ind_4, ta_val_4, ta_ind_12, ta_val_12) VALUES (8351, 'L', '3', 8361, "
+                "'6', 8362, '7', NULL, '9', 0, '8', 8362)");
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
                 "VALUES (8353, 'L', '3', 8361)");
     db->Execute("INSERT INTO vx_source_mapping_att (sma_source_mapping_key, sma_update_template_key, "
                 "sma_custom_template_key) VALUES (8354, 0, 8362)");
-    // '6' is no usage of a table and '7' has no template: both are skipped.
+    // '6' is no usage of a table, '7' and '9' have no template: all are skipped.
     EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate},
                                                              {ObjectUsage(L'8'), kOtherTemplate}}));
     EXPECT_EQ(Read(kConnection, kConnectionType), (TemplateObjectLinks{{DefaultUsage(L'3'), kTemplate}}));
@@ -114,6 +114,11 @@ TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'8'), kTableType, kTable}));
     EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'2'), kMappingType, kMapping}));
     EXPECT_FALSE(used->GetTemplateLinks(users));
+
+    // The next write of the object no longer carries the pairs that were skipped.
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'1'), kTemplate))
+        << meta.lastError.str();
+    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"1", "8361", "3", "8361", "8", "8362", std::nullopt}}));
 }
 
 TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {

@@ -58,6 +58,7 @@ protected:
 TEST_P(UiConfigTest, JsonReadersHandOnOnlyWholeValidTexts) {
     const std::string valid = "{\"host\":\"db1\",\"port\":5432}";
     const std::string invalid = "{\"host\":";
+    const std::string empty;
     const std::string fits = JsonOfSize(31999);
     const std::string tooLong = JsonOfSize(40000);
     const struct {
@@ -70,6 +71,7 @@ TEST_P(UiConfigTest, JsonReadersHandOnOnlyWholeValidTexts) {
         {"valid text", &valid, true, true, valid},
         {"no row keeps the caller's text", nullptr, false, true, "before"},
         {"NULL reads as empty", nullptr, true, true, ""},
+        {"an empty text reads as empty, like NULL", &empty, true, true, ""},
         {"text filling the buffer", &fits, true, true, fits},
         {"invalid JSON is refused", &invalid, true, false, "before"},
         {"over-long text is refused, not cut", &tooLong, true, false, "before"},

@@ -54,6 +54,12 @@ TEST(UpdateOptionsTest, ParsesOlderAndCurrentForms) {
          [](const auto& o) { return Equals("type", o.processingType, 3); }},
         {"older SetBased", "SetBased~;sbtype=5;", DbSqlServer,
          [](const auto& o) { return Equals("type", o.processingType, 3); }},
+        // An empty type is the number 0 in the older form and the blank name (type 7) in the current one.
+        {"older empty type", "sbtype=;", DbSqlServer, [](const auto& o) { return Equals("type", o.processingType, 1); }},
+        {"teradata older empty type", "sbtype=;", DbTeradata,
+         [](const auto& o) { return Equals("type", o.processingType, 3); }},
+        {"current empty type", "Version=06000;sbtype=;", DbSqlServer,
+         [](const auto& o) { return Equals("type", o.processingType, 7); }},
         {"older default is Cursor", "Update~;", DbSqlServer,
          [](const auto& o) { return Equals("type", o.processingType, 1); }},
         {"current by name", "Version=06000;sbtype= bulk bind ;", DbSqlServer,
@@ -101,6 +107,8 @@ TEST(UpdateOptionsTest, ParsesOlderAndCurrentForms) {
              auto r = Equals("current only", o.historyCurrentOnly, 0);
              return r ? Equals("null support", o.historyNullSupport, 1) : r;
          }},
+        {"empty history flag is not TRUE", "HISCurrentOnly=;", DbSqlServer,
+         [](const auto& o) { return Equals("current only", o.historyCurrentOnly, 0); }},
         {"column flags merge into one entry", "COL_A_autoadd;COL_A_nowarn;SCC;COL_A;keep;", DbSqlServer,
          [](const auto& o) {
              auto r = Equals("entries", static_cast<int>(o.columnEntries.size()), 1);
@@ -118,6 +126,21 @@ TEST(UpdateOptionsTest, ParsesOlderAndCurrentForms) {
     for (const ParseCase& c : cases) {
         EXPECT_TRUE(c.check(Parsed(meta, c.text, c.targetDbType))) << c.name;
     }
+}
+
+TEST(UpdateOptionsTest, HistoryKeysWithEmptyValuesReplaceWhatTheRecordHeld) {
+    CVxlMetaCom meta;
+    structVxlUpdateOptions options;
+    meta.ResetUpdateOptions(options);
+    options.historyNullSupport = 1;
+    options.historyInitialDate = "2001-01-01";
+    options.historyNewDate = "2002-02-02";
+    options.text = "HISNullSupport=;HISInitialDate=;";
+    meta.ParseUpdateOptions(options);
+    EXPECT_TRUE(Equals("null support", options.historyNullSupport, 0));
+    EXPECT_TRUE(Equals("initial date", options.historyInitialDate, ""));
+    // An absent key keeps its member.
+    EXPECT_TRUE(Equals("new date", options.historyNewDate, "2002-02-02"));
 }
 
 TEST(UpdateOptionsTest, SplitsSourceClauses) {

@@ -91,6 +91,17 @@ TEST(EnvironmentReference, MadeAndResolved) {
         const VxlTest::ScopedVariable tooLong("ZARN_META_DB", std::string(1024, 'd'));
         EXPECT_EQ(ResolveEnvironmentReference(L"VXENV~ZARN_META_DB~"), std::nullopt);
     }
+    {
+        // The buffer counts characters: 1,023 two-byte characters still fit.
+        std::string twoByteCharacters;
+        for (int i = 0; i < 1023; ++i) {
+            twoByteCharacters += "\xC3\xA9";
+        }
+        const VxlTest::ScopedVariable accented("ZARN_META_DB", twoByteCharacters);
+        const auto resolved = ResolveEnvironmentReference(L"VXENV~ZARN_META_DB~");
+        ASSERT_TRUE(resolved.has_value()) << "1,023 two-byte characters were counted as too long";
+        EXPECT_TRUE(*resolved == std::wstring(1023, L'\u00E9'));
+    }
 }
 
 struct UriCase {

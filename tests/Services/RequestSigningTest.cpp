@@ -9,6 +9,7 @@
 #include <cryptopp/sha.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,13 @@ TEST(SharedSecretHeader, SignsUriZeroByteAndCompactJson) {
     const std::string body = R"({"objectId":7})";
     const std::string expected =
         IndependentHeader("s3cr\xC3\xA9t", 7, std::string("http://qra.example:8080/qra/rest/v1/task") + '\0' + body);
-    EXPECT_EQ(SharedSecretAuthMechanism::ComputeHeaderValue(secret, uri, body), expected);
-    // 44 Base64 characters between the quotes, no line break.
-    EXPECT_EQ(expected.size() - expected.find("HMAC=\"") - 6, 45u);
+    const std::string header = SharedSecretAuthMechanism::ComputeHeaderValue(secret, uri, body);
+    EXPECT_EQ(header, expected);
+    // The 32-byte MAC as 44 Base64 characters (one "=" of padding) between the quotes,
+    // no line break; the parameters after one blank, each further one after ", ".
+    EXPECT_TRUE(std::regex_match(
+        header, std::regex(R"(VXL-SharedSecret-v1 SecretType=Metadata, SecretId=7, HMAC="[A-Za-z0-9+/]{43}=")")))
+        << header;
 }
 
 TEST(SharedSecretHeader, ANullBodySignsTheUriAndOneZeroByte) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Orlevant::TemplateEngine {
@@ -89,12 +90,18 @@ TEST_F(TemplateFacade, EvaluatesThroughTheServiceAndTakesItsLogPerCall) {
     const TemplateRequest request = MakeTemplateRequest(CreateDdl, 7, ObjectType::FactTable, "");
     EXPECT_EQ(result.str(), "T:" + BuildTemplateRequestBody("T", request).at("initial_data").serialize());
     EXPECT_EQ(error, "before");
-    const auto first = lines.size();
-    ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-    // The second call delivers only what the service wrote since the first.
-    for (auto line = first; line < lines.size(); ++line) {
-        EXPECT_EQ(lines[line].Find("ready"), -1) << lines[line];
+    for (int call = 2; call <= 4; ++call) {
+        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
     }
+    // The service logs each request before it answers, but its error output is read
+    // on a thread of its own, so a call's line may come only with a later call. The
+    // calls deliver the service's lines, and each line once: taking empties the log.
+    const auto count = [&lines](const char* text) {
+        return std::count_if(lines.begin(), lines.end(), [text](const CString& line) { return line.Find(text) != -1; });
+    };
+    EXPECT_LE(count("TemplateEngine ready"), 1);
+    const auto requests = count("request /evaluate");
+    EXPECT_TRUE(requests >= 1 && requests <= 4) << requests << " request lines in " << lines.size() << " lines";
 }
 
 TEST_F(TemplateFacade, FailuresGiveTheErrorTextAndLeaveTheResult) {

@@ -15,6 +15,7 @@ namespace {
 constexpr auto kReferenceField = "_REF";
 constexpr int kSourceMappingType = static_cast<int>(ObjectType::SourceMapping);
 constexpr int kViewAliasType = static_cast<int>(ObjectType::ViewAlias);
+constexpr auto kTwoDigitsMustFollow = "Invalid URI string, two hexadecimal digits must follow '%'";
 
 utility::string_t DecimalKey(std::int32_t key) { return std::to_string(key); }
 
@@ -40,10 +41,16 @@ utility::string_t PercentDecoded(const utility::string_t& piece) {
             decoded.push_back(piece[i]);
             continue;
         }
-        if (i + 2 >= piece.size()) {
-            throw web::uri_exception("Invalid URI string, two hexadecimal digits must follow '%'");
+        // Each digit is checked as it is reached: a wrong first digit is named as
+        // such even when the text ends right after it.
+        if (i + 1 >= piece.size()) {
+            throw web::uri_exception(kTwoDigitsMustFollow);
         }
-        decoded.push_back(static_cast<char>(HexDigitValue(piece[i + 1]) << 4 | HexDigitValue(piece[i + 2])));
+        const int high = HexDigitValue(piece[i + 1]);
+        if (i + 2 >= piece.size()) {
+            throw web::uri_exception(kTwoDigitsMustFollow);
+        }
+        decoded.push_back(static_cast<char>(high << 4 | HexDigitValue(piece[i + 2])));
         i += 2;
     }
     return decoded;
