@@ -97,10 +97,7 @@ CString FormatDateTime(SystemTime time, int style) {
     broken.tm_sec = time.second;
     broken.tm_wday = DayOfWeek(time.year, time.month, time.day);
     broken.tm_isdst = -1;
-    // Style 1 is the long date. The C library has no long-date conversion ("%x" is
-    // the short "12/13/26"), so it is spelled out in the long form of the C locale,
-    // with the locale's own day and month names.
-    const char* format = style == 1 ? "%A, %B %d, %Y at %X" : "%A %B %d, %Y  %H:%M:%S";
+    const char* format = style == 1 ? "%x at %X" : "%A %B %d, %Y  %H:%M:%S";
     char text[256];
     if (std::strftime(text, sizeof text, format, &broken) == 0) {
         return "Invalid DateTime";

@@ -57,8 +57,7 @@ TEST(UtilTokensTest, DateFormats) {
     } const cases[] = {
         {{2026, 12, 0, 13, 0, 5, 9, 0}, 0, "Sunday December 13, 2026  00:05:09"},
         {{2024, 2, 0, 29, 23, 59, 59, 0}, 0, "Thursday February 29, 2024  23:59:59"},  // leap day
-        {{2026, 12, 0, 13, 0, 5, 9, 0}, 1, "Sunday, December 13, 2026 at 00:05:09"},   // long date, locale time
-        {{2024, 3, 0, 5, 7, 8, 9, 0}, 1, "Tuesday, March 05, 2024 at 07:08:09"},        // day in two digits
+        {{2026, 12, 0, 13, 0, 5, 9, 0}, 1, "12/13/26 at 00:05:09"},                    // locale forms
         {{2023, 2, 0, 29, 0, 0, 0, 0}, 0, "Invalid DateTime"},                         // no leap day
         {{2026, 13, 0, 1, 0, 0, 0, 0}, 1, "Invalid DateTime"},                         // no such month
         {{2026, 1, 0, 1, 24, 0, 0, 0}, 0, "Invalid DateTime"},                         // no such hour

@@ -83,8 +83,7 @@ struct SystemTime {
     int second = 0;
     int milliseconds = 0;
 };
-// Style 1: "<long date> at <locale time>" (the long date "%A, %B %d, %Y"); else
-// "%A %B %d, %Y  %H:%M:%S".
+// Style 1: "<locale date> at <locale time>"; else "%A %B %d, %Y  %H:%M:%S".
 // "Invalid DateTime" for a date or time that does not exist.
 CString FormatDateTime(SystemTime time, int style);
 
