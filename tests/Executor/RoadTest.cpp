@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,54 @@ TEST_P(RoadTest, RefusedLookups) {
         EXPECT_NE(result.standardOutput.find(c.message), std::string::npos) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1);
     }
+}
+
+// Key 0 may name a stored procedure row, yet never an object of a run.
+TEST_P(RoadTest, ObjectKeyZeroIsNotLocated) {
+    AddProcedure(7801, "road_update", {"SELECT 1"});
+    const auto forgetKeyZero = [this] {
+        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key = 0");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 0");
+    };
+    forgetKeyZero();
+    AddObject(0, "road_zero", 7);
+    db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (0, 'zero', 7801)");
+    const ProcessResult result = RunVxlSql("Update", 0, 7, OutputPath());
+    forgetKeyZero();
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nUnable to locate the object \r\n", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+}
+
+// A source mapping has no target of its own: its statements run on the connection of
+// its parent object's target.
+TEST_P(RoadTest, SourceMappingRunsOnItsParentsTargetConnection) {
+    constexpr int kSourceMapping = 7850;
+    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " + std::to_string(kSourceMapping));
+    db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
+                "smt_short_name, smt_update_key) VALUES (" + std::to_string(kSourceMapping) + ", " +
+                std::to_string(kStageTable) + ", 'road_mapping', 'rm', 7801)");
+    const ProcessResult result = RunVxlSql("Update", kSourceMapping, 69, OutputPath());
+    db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " + std::to_string(kSourceMapping));
+    EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
+}
+
+// Without an output file the data file goes into the connection's work directory;
+// a connection without one refuses the run before any statement.
+TEST_P(RoadTest, NoOutputFileAndNoWorkDirectoryIsRefused) {
+    AddProcedure(7801, "road_update", {"CREATE TABLE road_stage (a INTEGER)"});
+    db->Execute("UPDATE vx_dbc_connect SET dc_work_dir = NULL WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection));
+    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, "");
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nWork directory not set in connection for object. Aborted\r\n", 0), 0u)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+    EXPECT_EQ(db->Scalar(Postgres() ? "SELECT count(*) FROM information_schema.tables WHERE table_name = 'road_stage'"
+                                    : "SELECT count(*) FROM sqlite_master WHERE name = 'road_stage'"),
+              std::optional<std::string>("0"));
 }
 
 TEST_P(RoadTest, EnvironmentPasswordFullLogAndOutputInTheConnectionsWorkDirectory) {

@@ -199,7 +199,7 @@ TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
     EXPECT_EQ(storage.nextKb, 0);
     EXPECT_EQ(storage.pctFree, 10);
     EXPECT_EQ(std::string(storage.options.text), "Append=TRUE;IndexBuildLog=0004;Null;");
-    EXPECT_EQ(Queries(), GoldenQueries("DB2/StorageQueries.sql"));
+    EXPECT_EQ(Queries(), GoldenQueries("Db2/StorageQueries.sql"));
 }
 
 TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
@@ -239,7 +239,7 @@ TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "HASH");
     EXPECT_EQ(std::string(storage.distributionColumns), "id");
-    EXPECT_EQ(Queries(), GoldenQueries("PDW/StorageQueries.sql"));
+    EXPECT_EQ(Queries(), GoldenQueries("Pdw/StorageQueries.sql"));
 
     // No row keeps the distribution text and reads no column.
     scripted->AnswerSqlContaining("pdw_table_distribution_properties", Answer({"d"}, {}));
