@@ -53,6 +53,11 @@ std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
     return recordedSql_;
 }
 
+std::vector<VxOdbcHandle> ScriptedBackEnd::RecordedSqlConnections() const {
+    std::lock_guard lock(mutex_);
+    return recordedSqlConnections_;
+}
+
 std::vector<std::vector<std::string>> ScriptedBackEnd::RecordedConnects() const {
     std::lock_guard lock(mutex_);
     return recordedConnects_;

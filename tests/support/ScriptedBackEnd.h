@@ -73,6 +73,9 @@ public:
     void LimitConnectionHandles(std::size_t limit);
 
     std::vector<std::string> RecordedSql() const;
+    // The connection each text of RecordedSql was sent on, in the same order: session
+    // settings (SQL Server's SET options) hold only on the connection that made them.
+    std::vector<Orlevant::VxOdbcHandle> RecordedSqlConnections() const;
     // (data source, user, password) of each connect, in order.
     std::vector<std::vector<std::string>> RecordedConnects() const;
     // (option, value) of each SQLSetConnectOptionW, in order.
@@ -235,6 +238,7 @@ private:
     int connectSuccessesBeforeFailure_ = 0;
     std::optional<std::size_t> connectionHandleLimit_;
     std::vector<std::string> recordedSql_;
+    std::vector<Orlevant::VxOdbcHandle> recordedSqlConnections_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;
 };

@@ -67,6 +67,7 @@ const ScriptedResultSet* ScriptedBackEnd::CurrentResultSet(const HandleState& st
 SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
     return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
         recordedSql_.push_back(sql);
+        recordedSqlConnections_.push_back(state.owner);
         const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
             return candidate.second.times != 0 && sql.find(candidate.first) != std::string::npos;
         });
