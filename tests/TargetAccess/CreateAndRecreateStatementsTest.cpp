@@ -1,0 +1,267 @@
+// Table creation and re-creation with rows on target types we cannot run: the statements a caller's
+// request sends, from a real PostgreSQL repository to a scripted target.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+constexpr int kConnection = 8710;
+constexpr int kFactKey = 8711;
+constexpr int kLoadKey = 8712;
+constexpr int kFactTable = 5;
+constexpr int kLoadTable = 8;
+
+ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<VxlTest::Row> rows) {
+    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+}
+
+ScriptedAnswer Count(const char* count) { return Rows({"n"}, {{count}}); }
+
+class CreateAndRecreateStatementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatcher = VxlTest::ScriptedTargets(scripted);
+        VxlTest::UseTestRepository(Repository());
+        db = std::make_unique<VxlTest::DirectConnection>(Repository());
+        Cleanup();
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
+                    "(8711, 'sales_87', 5), (8712, 'load_87', 8)");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                    "fc_nulls_flag) VALUES (8711, 8711, 1, 'sale_key', 'integer', 'N'), "
+                    "(8712, 8711, 2, 'amount', 'decimal(10,2)', 'Y')");
+        db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
+                    "lc_nulls_flag) VALUES (8713, 8712, 1, 'code', 'varchar2(10)', 'Y')");
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
+    }
+
+    void TearDown() override {
+        linked.reset();
+        Cleanup();
+    }
+
+    static const VxlTest::TestDataSource& Repository() {
+        return VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
+    }
+
+    void Cleanup() {
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (8711, 8712)");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8711");
+        db->Execute("DELETE FROM vx_load_col WHERE lc_obj_key = 8712");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 8712");
+    }
+
+    // The target connection, of that database type, reached through the scripted back end.
+    void UseTarget(int dbType) {
+        operations->ReleaseAllTargetConnections(true);
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
+        VxlTest::TestDataSource target = Repository();
+        target.dsn = L"ScriptedDsn";
+        db->Execute(VxlTest::TestConnectionInsert(kConnection, target, dbType, Orlevant::OdbcArchitecture::Bits32));
+    }
+
+    static structVxlObject Table(int dbType, int objKey, int objType, const char* name) {
+        structVxlObject object;
+        object.loaded = true;
+        object.objKey = objKey;
+        object.objType = objType;
+        object.connectKey = kConnection;
+        object.dbType = dbType;
+        object.effectiveDbType = dbType;
+        object.terminator = dbType == DbOracle ? "" : ";";
+        object.typeName = objType == kLoadTable ? "Load Table" : "Fact Table";
+        object.name = name;
+        object.database = "dw";
+        object.schema = "dw";
+        object.qualifiedName = CString("dw.") + name;
+        object.sqlName = object.qualifiedName;
+        object.schemaQualifiedName = object.qualifiedName;
+        return object;
+    }
+
+    struct Sent {
+        std::string sql;
+        Orlevant::VxOdbcHandle connection;
+    };
+
+    // The texts sent to the target that change it (every catalog read is a SELECT),
+    // each with the connection it was sent on.
+    std::vector<Sent> SentChanges() const {
+        const std::vector<std::string> texts = scripted->RecordedSql();
+        const std::vector<Orlevant::VxOdbcHandle> connections = scripted->RecordedSqlConnections();
+        std::vector<Sent> changes;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].rfind("SELECT", 0) != 0) {
+                changes.push_back({texts[i], connections[i]});
+            }
+        }
+        return changes;
+    }
+
+    static std::vector<std::string> Texts(const std::vector<Sent>& sent) {
+        std::vector<std::string> texts;
+        for (const Sent& one : sent) {
+            texts.push_back(one.sql);
+        }
+        return texts;
+    }
+
+    VxlTest::ScriptedBackEnd* scripted = nullptr;
+    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
+    VxlTest::RecordingView view;
+    std::unique_ptr<VxlTest::DirectConnection> db;
+    std::unique_ptr<VxlTest::LinkedOperations> linked;
+    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
+};
+
+struct RecreateCase {
+    const char* name;
+    int dbType;
+    const char* artificialKey;
+    bool execute;
+    // What runs right before and right after the rows are copied.
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+// The copy is made under wc_copy_1, filled from the table, the table dropped and the
+// copy renamed. SQL Server lets the copy take the rows' identity values only while
+// IDENTITY_INSERT is on, a setting of the session, so the copy must run on the
+// connection that set it; Netezza gives the copy the table's privileges first. Both
+// are run, never logged.
+TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStatements) {
+    const std::string insert = "INSERT INTO dw.wc_copy_1 ( sale_key, amount) SELECT  sale_key, amount FROM dw.sales_87 ";
+    const std::vector<RecreateCase> cases = {
+        {"SQL Server table with an artificial key", DbSqlServer, "sale_key", true,
+         {"SET IDENTITY_INSERT dw.wc_copy_1 ON"}, {"SET IDENTITY_INSERT dw.wc_copy_1 OFF"}},
+        {"SQL Server table without one", DbSqlServer, "", true, {}, {}},
+        {"SQL Server preview", DbSqlServer, "sale_key", false, {}, {}},
+        {"Netezza table", DbNetezza, "", true, {"ALTER TABLE dw.wc_copy_1 SET PRIVILEGES TO dw.sales_87"}, {}},
+        {"Netezza preview", DbNetezza, "", false, {}, {}},
+    };
+    // The table as the catalogs describe it: SQL Server's syscolumns, Netezza's _v_relation_column.
+    scripted->AnswerSqlContaining("FROM syscolumns", Rows({"name", "type", "length", "precision", "scale", "nulls",
+                                                           "default", "constraint"},
+                                                          {{"sale_key", "int", "10", "10", "0", "0", std::nullopt,
+                                                            std::nullopt},
+                                                           {"amount", "decimal", "10", "10", "2", "1", std::nullopt,
+                                                            std::nullopt}}));
+    scripted->AnswerSqlContaining("FROM _v_relation_column",
+                                  Rows({"attname", "format_type", "length", "precision", "scale", "attnotnull",
+                                        "coldefault", "constraint"},
+                                       {{"sale_key", "INTEGER", "0", "0", "0", "t", std::nullopt, ""},
+                                        {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
+    scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
+    scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    // sp_rename warns of the scripts a new name can break: SQL Server's message 15477.
+    ScriptedAnswer renamed;
+    renamed.result = SQL_SUCCESS_WITH_INFO;
+    renamed.sqlState = "01000";
+    renamed.nativeError = 15477;
+    renamed.message = "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Caution: Changing any part of an "
+                      "object name could break scripts and stored procedures.";
+    scripted->AnswerSqlContaining("sp_rename", renamed);
+
+    for (const RecreateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseTarget(c.dbType);
+        structVxlObject table = Table(c.dbType, kFactKey, kFactTable, "sales_87");
+        table.artificialKeyColumn = c.artificialKey;
+        const std::vector<Sent> earlier = SentChanges();
+        ASSERT_TRUE(operations->RecreateTableWithData(table, c.execute, false)) << operations->lastError.str();
+        std::vector<Sent> changes = SentChanges();
+        changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(earlier.size()));
+        if (!c.execute) {
+            EXPECT_EQ(Texts(changes), std::vector<std::string>{});
+            continue;
+        }
+        // From the CREATE of the copy to the DROP of the table.
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.front().sql.rfind("CREATE TABLE dw.wc_copy_1 ", 0), 0u) << changes.front().sql;
+        const auto drop = std::find_if(changes.begin(), changes.end(),
+                                       [](const Sent& sent) { return sent.sql == "DROP TABLE dw.sales_87;"; });
+        ASSERT_NE(drop, changes.end());
+        const std::vector<Sent> copy(changes.begin() + 1, drop);
+        for (const Sent& sent : copy) {
+            EXPECT_EQ(sent.connection, copy.front().connection)
+                << sent.sql << " ran on another connection than " << copy.front().sql;
+        }
+        std::vector<std::string> expected = c.before;
+        expected.push_back(insert);
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(Texts(copy), expected);
+        const CString& log = operations->statementLog;
+        EXPECT_EQ(log.Find("IDENTITY_INSERT"), -1) << log.str();
+        EXPECT_EQ(log.Find("SET PRIVILEGES"), -1) << log.str();
+    }
+}
+
+struct NoLoggingCase {
+    const char* name;
+    int objType;
+    const char* postFix;
+    std::optional<std::int32_t> choice;
+    bool execute;
+    bool noLogging;
+};
+
+// Oracle writes no redo for a load table's direct loads once it is NOLOGGING; the
+// view decides, unless the table's own post-fix already says how it logs.
+TEST_F(CreateAndRecreateStatementsTest, OracleLoadTableIsMadeNologgingWhenTheViewChoosesIt) {
+    const std::vector<NoLoggingCase> cases = {
+        {"chosen", kLoadTable, "", 1, true, true},
+        {"chosen, preview", kLoadTable, "", 1, false, true},
+        {"no choice", kLoadTable, "", std::nullopt, true, false},
+        {"another choice", kLoadTable, "", 2, true, false},
+        {"post-fix says how it logs", kLoadTable, "PARALLEL 4 Logging", 1, true, false},
+        {"not a load table", kFactTable, "", 1, true, false},
+    };
+    UseTarget(DbOracle);
+    scripted->AnswerSqlContaining("FROM all_tables", Count("0"));
+    for (const NoLoggingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 8712");
+        db->Execute(std::string("INSERT INTO vx_load_tab (lt_obj_key, lt_post_fix) VALUES (8712, '") + c.postFix +
+                    "')");
+        view.noLoggingChoice = c.choice;
+        structVxlObject table = c.objType == kLoadTable ? Table(DbOracle, kLoadKey, kLoadTable, "load_87")
+                                                        : Table(DbOracle, kFactKey, kFactTable, "sales_87");
+        const std::string alter = "ALTER TABLE " + table.sqlName.str() + " NOLOGGING";
+        const std::size_t sentBefore = scripted->RecordedSql().size();
+        ASSERT_TRUE(operations->CreateTable(table, c.execute, false, false, false, 1, false))
+            << operations->lastError.str();
+        std::vector<std::string> sent = scripted->RecordedSql();
+        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(sentBefore));
+        const auto create = std::find_if(sent.begin(), sent.end(), [&table](const std::string& sql) {
+            return sql.rfind("CREATE TABLE " + table.sqlName.str() + " ", 0) == 0;
+        });
+        EXPECT_EQ(create != sent.end(), c.execute);
+        const auto alterSent = std::find(sent.begin(), sent.end(), alter);
+        EXPECT_EQ(alterSent != sent.end(), c.noLogging && c.execute);
+        if (alterSent != sent.end()) {
+            EXPECT_LT(create, alterSent);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), alter), 1);
+        }
+        // Run or not, the statement is the last one logged.
+        const CString& log = operations->statementLog;
+        const CString logged = CString(alter.c_str()) + "{VX_EOS}";
+        EXPECT_EQ(log.Right(logged.GetLength()) == logged, c.noLogging) << log.str();
+    }
+}
+
+}  // namespace
