@@ -133,6 +133,8 @@ struct RecreateCase {
     const char* name;
     int dbType;
     const char* artificialKey;
+    // The key column's type in the repository: SQL Server's artificial key is an identity.
+    const char* keyType;
     bool execute;
     // What runs right before and right after the rows are copied.
     std::vector<std::string> before;
@@ -147,12 +149,13 @@ struct RecreateCase {
 TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStatements) {
     const std::string insert = "INSERT INTO dw.wc_copy_1 ( sale_key, amount) SELECT  sale_key, amount FROM dw.sales_87 ";
     const std::vector<RecreateCase> cases = {
-        {"SQL Server table with an artificial key", DbSqlServer, "sale_key", true,
+        {"SQL Server table with an artificial key", DbSqlServer, "sale_key", "integer IDENTITY(1,1)", true,
          {"SET IDENTITY_INSERT dw.wc_copy_1 ON"}, {"SET IDENTITY_INSERT dw.wc_copy_1 OFF"}},
-        {"SQL Server table without one", DbSqlServer, "", true, {}, {}},
-        {"SQL Server preview", DbSqlServer, "sale_key", false, {}, {}},
-        {"Netezza table", DbNetezza, "", true, {"ALTER TABLE dw.wc_copy_1 SET PRIVILEGES TO dw.sales_87"}, {}},
-        {"Netezza preview", DbNetezza, "", false, {}, {}},
+        {"SQL Server table without one", DbSqlServer, "", "integer", true, {}, {}},
+        {"SQL Server preview", DbSqlServer, "sale_key", "integer IDENTITY(1,1)", false, {}, {}},
+        {"Netezza table", DbNetezza, "", "integer", true, {"ALTER TABLE dw.wc_copy_1 SET PRIVILEGES TO dw.sales_87"},
+         {}},
+        {"Netezza preview", DbNetezza, "", "integer", false, {}, {}},
     };
     // The table as the catalogs describe it: SQL Server's syscolumns, Netezza's _v_relation_column.
     scripted->AnswerSqlContaining("FROM syscolumns", Rows({"name", "type", "length", "precision", "scale", "nulls",
@@ -180,6 +183,7 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
     for (const RecreateCase& c : cases) {
         SCOPED_TRACE(c.name);
         UseTarget(c.dbType);
+        db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = 8711");
         structVxlObject table = Table(c.dbType, kFactKey, kFactTable, "sales_87");
         table.artificialKeyColumn = c.artificialKey;
         const std::vector<Sent> earlier = SentChanges();
