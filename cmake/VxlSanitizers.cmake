@@ -5,8 +5,10 @@
 option(VXL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer (tests only)" OFF)
 
 if(VXL_SANITIZE)
-  # -O1 keeps the build and the checked runs quick while stacks stay readable.
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # -O1 keeps the build and the checked runs quick while stacks stay readable; line
+  # tables are all the reports need, and a third less to compile than full debug
+  # information.
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   # GCC 12's flow analysis sees the sanitizers' instrumentation as reads of
   # uninitialised members inside libstdc++ (std::regex's std::function states);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -165,8 +166,14 @@ TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
     const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
     AddProcedure(7801, "road_update", {statement});
     const std::string statementLine = statement + "\r\n";
-    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGTERM); },
-                                              [&] { return Output().size() > statementLine.size() + 65536; });
+    // The file's size, not its text: reading the growing file on every look would
+    // let the run finish its rows before the signal is sent.
+    const auto rowsUnderWay = [&] {
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(OutputPath(), ignored);
+        return !ignored && size > statementLine.size() + 65536;
+    };
+    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGTERM); }, rowsUnderWay);
     EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIGTERM.\r\n", 0), 0u)
         << result.standardOutput;
     EXPECT_EQ(result.exitStatus, 1);
