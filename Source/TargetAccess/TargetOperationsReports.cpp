@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "CommonNonMfcLib/Utf8Text.h"
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -23,8 +22,8 @@ void TargetOperations::ClearDiagnostics() {
     lastNativeError = 0;
 }
 
-void TargetOperations::ReadStatementDiagnostics(const HeldTarget& held) {
-    lastErrorRetCode = SQLError(held.environment, held.connection, held.statement,
+void TargetOperations::ReadStatementDiagnostics(int slot) {
+    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
                                 reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
                                 reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
                                 &lastErrorMessageLength);
@@ -47,7 +46,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
     if (!report || rc == SQL_SUCCESS || (rc == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
         return false;
     }
-    ReadStatementDiagnostics(HeldTarget{slot, slotEnvironment[slot], slotConnection[slot], slotStatement[slot]});
+    ReadStatementDiagnostics(slot);
     if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }
