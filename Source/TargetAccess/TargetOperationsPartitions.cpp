@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "CommonNonMfcLib/Utf8Text.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/PartitionTexts.h"
@@ -70,11 +70,9 @@ SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& ta
     target.Failed(rc, functionSql, "", {.appendDriverText = false, .freeOnError = false, .report = false});
     // Read without taking the record away, so that a failure of another kind is
     // still reported with the driver's state and message.
-    SQLGetDiagRec(SQL_HANDLE_STMT, target.Handle(), 1, reinterpret_cast<SQLCHAR*>(operations.lastSqlState),
-                  &operations.lastNativeError, reinterpret_cast<SQLCHAR*>(operations.lastErrorMessage),
-                  sizeof operations.lastErrorMessage, &operations.lastErrorMessageLength);
-    Orlevant::Utf8EndCutBufferOnBoundary(operations.lastErrorMessage, operations.lastErrorMessageLength,
-                                         sizeof operations.lastErrorMessage);
+    ReadDiagnosticRecord({.statement = target.Handle()}, 1,
+                         {operations.lastSqlState, &operations.lastNativeError, operations.lastErrorMessage,
+                          sizeof operations.lastErrorMessage, &operations.lastErrorMessageLength});
     if (operations.lastNativeError != kObjectAlreadyExists) {
         return rc;
     }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "CommonNonMfcLib/Utf8Text.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -23,15 +23,12 @@ void TargetOperations::ClearDiagnostics() {
 }
 
 void TargetOperations::ReadStatementDiagnostics(int slot) {
-    lastErrorRetCode = SQLError(slotEnvironment[slot], slotConnection[slot], slotStatement[slot],
-                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
-                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
-                                &lastErrorMessageLength);
+    lastErrorRetCode = ReadDiagnosticRecord(
+        {slotEnvironment[slot], slotConnection[slot], slotStatement[slot]}, NextDiagnosticRecord,
+        {lastSqlState, &lastNativeError, lastErrorMessage, sizeof lastErrorMessage, &lastErrorMessageLength});
     if (!SQL_SUCCEEDED(lastErrorRetCode)) {
         ClearDiagnostics();
-        return;
     }
-    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
 }
 
 bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text,
