@@ -126,7 +126,7 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
     char value[StatusRowBufferSize] = {};
     SQLLEN indicator = 0;
     const SQLRETURN bound = SQLBindCol(statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
-    if (bound != SQL_SUCCESS && bound != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(bound)) {
         return false;
     }
     for (;;) {
@@ -135,7 +135,7 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
         if (rc == SQL_NO_DATA) {
             break;
         }
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        if (!SQL_SUCCEEDED(rc)) {
             output += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }

@@ -27,8 +27,6 @@ constexpr SQLINTEGER kInvalidStateError = 20003;
 // zeroed 32-bit number, either gives the line and neither writes past it.
 constexpr SQLSMALLINT kSqlServerLineField = -1154;
 
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 // The text after the driver's "[SQL Server]" marker, or all of it.
 CString AfterSqlServerMarker(const CString& message) {
     static const CString marker = "[SQL Server]";
@@ -157,7 +155,7 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
     message[sizeof message - 1] = '\0';
     task.resultMessage = message;
 
-    if (!IsSuccess(lastRetCode)) {
+    if (!SQL_SUCCEEDED(lastRetCode)) {
         ErrorMessage error;
         ReadErrorMessage(target.Environment(), target.Connection(), target.Handle(), error);
         if (!IsKnownCallFailure(error)) {

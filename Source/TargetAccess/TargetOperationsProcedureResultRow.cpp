@@ -21,8 +21,6 @@ constexpr int kStatusNotRead = -99;
 constexpr SQLLEN kGreenplumOutputSize = 8193;
 constexpr SQLLEN kGreenplumMessageSize = 1025;
 
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 // A parameter name inside a quoted literal: quotes and backslashes doubled.
 CString EscapedName(CString text) {
     text.Replace("\\", "\\\\");
@@ -77,7 +75,7 @@ void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT s
         if (rc == SQL_NO_DATA) {
             break;
         }
-        if (!IsSuccess(rc)) {
+        if (!SQL_SUCCEEDED(rc)) {
             task.resultMessage += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }
@@ -106,7 +104,7 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
         const ViewProgress scope(*view, progress, false);
         lastRetCode = ExecuteSql(target.Handle(), callText);
     }
-    const bool failed = !IsSuccess(lastRetCode);
+    const bool failed = !SQL_SUCCEEDED(lastRetCode);
     if (failed) {
         task.resultCode = kFailureCode;
         for (const ErrorMessage& message : ReadErrorMessages(target.Environment(), target.Connection(), target.Handle())) {

@@ -17,8 +17,6 @@ namespace {
 constexpr int kEmptyBlockCode = -2;
 constexpr int kFailureCode = -3;
 
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 // The task a block reports under: a source mapping reports under the object that owns it.
 int TaskKeyOf(const structVxlObject& object) { return object.parentKey > 0 ? object.parentKey : object.objKey; }
 CString TaskNameOf(const structVxlObject& object) {
@@ -123,7 +121,7 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
         const ViewProgress scope(*view, progress, false);
         lastRetCode = ExecuteSql(target.Handle(), statement);
     }
-    if (!IsSuccess(lastRetCode)) {
+    if (!SQL_SUCCEEDED(lastRetCode)) {
         task.resultCode = kFailureCode;
         if (!quiet) {
             task.resultMessage = "Attempt to execute SQL statement has failed!\n";
@@ -144,7 +142,7 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
             }
         }
         SQLSMALLINT columns = 0;
-        if (IsSuccess(SQLNumResultCols(target.Handle(), &columns)) && columns > 0) {
+        if (SQL_SUCCEEDED(SQLNumResultCols(target.Handle(), &columns)) && columns > 0) {
             CString rows;
             ReadStatusRows(target.Environment(), target.Connection(), target.Handle(), task.resultCode, rows);
             output += rows;
@@ -152,7 +150,7 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
         CString upper = statement;
         upper.MakeUpper();
         SQLLEN count = -1;
-        if (upper.Left(6) != "SELECT" && IsSuccess(SQLRowCount(target.Handle(), &count)) && count >= 0) {
+        if (upper.Left(6) != "SELECT" && SQL_SUCCEEDED(SQLRowCount(target.Handle(), &count)) && count >= 0) {
             CString line;
             line.Format("%lld rows affected\r\n", static_cast<long long>(count));
             output += line;
