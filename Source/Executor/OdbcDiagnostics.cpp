@@ -1,15 +1,14 @@
 // The executor's one reader of driver diagnostics.
 #include "Executor/OdbcDiagnostics.h"
 
-#include "CommonNonMfcLib/Utf8Text.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 
 OdbcDiagnostic ReadOdbcDiagnostic(const OdbcCallHandles& handles) {
     OdbcDiagnostic diagnostic;
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    SQLError(handles.environment, handles.connection, handles.statement, diagnostic.state, &native,
-             diagnostic.message, DiagnosticMessageBytes, &length);
-    Orlevant::Utf8EndCutBufferOnBoundary(reinterpret_cast<char*>(diagnostic.message), length,
-                                         DiagnosticMessageBytes);
+    Orlevant::ReadDiagnosticRecord(handles, Orlevant::NextDiagnosticRecord,
+                                   {reinterpret_cast<char*>(diagnostic.state), &native,
+                                    reinterpret_cast<char*>(diagnostic.message), DiagnosticMessageBytes, &length});
     return diagnostic;
 }

@@ -77,3 +77,5 @@ bool WriteOutput(const char* text) {
 }
 
 bool CloseOutput() { return RunState.output.Close() || LogFailure("write", RunState.output); }
+
+void CloseOutputAfterFailure() { RunState.output.Close(); }

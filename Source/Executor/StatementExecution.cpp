@@ -137,12 +137,12 @@ bool WriteRows(StatementScope& statement) {
     for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
         if (StopRequested()) {
             // The rows written so far stay, each one whole.
-            RunState.output.Close();
+            CloseOutputAfterFailure();
             return false;
         }
         if (!CheckOdbcResult(rc, LogLevel::Warning, statement.Diagnostics(),
                              "Fetch error on read output after %d rows. error %s. %s", RunState.rowCounter)) {
-            RunState.output.Close();
+            CloseOutputAfterFailure();
             return false;
         }
         ++RunState.rowCounter;
@@ -154,7 +154,7 @@ bool WriteRows(StatementScope& statement) {
             const size_t valueLength = std::char_traits<char>::length(value);
             if (line.size() + valueLength >= kMaxRowLine) {
                 LogMessage("Output line too large. Exceeds 2MB. Extract aborted.", LogLevel::Error);
-                RunState.output.Close();
+                CloseOutputAfterFailure();
                 return false;
             }
             if (column > 0) {
@@ -164,7 +164,7 @@ bool WriteRows(StatementScope& statement) {
         }
         line += '\n';
         if (!WriteOutput(line.c_str())) {
-            RunState.output.Close();
+            CloseOutputAfterFailure();
             return false;
         }
     }
@@ -227,7 +227,7 @@ bool ExecuteODBCStatement() {
         return false;
     }
     if (!WriteOutput(countLine)) {
-        RunState.output.Close();
+        CloseOutputAfterFailure();
         return false;
     }
     return CloseOutput();

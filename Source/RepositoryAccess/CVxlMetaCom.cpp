@@ -7,7 +7,7 @@
 
 CVxlMetaCom::CVxlMetaCom() {
     retCode = SQLAllocEnv(&henv);
-    if (retCode == SQL_SUCCESS || retCode == SQL_SUCCESS_WITH_INFO) {
+    if (SQL_SUCCEEDED(retCode)) {
         retCode = 0;
         return;
     }

@@ -10,6 +10,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/WideConnectTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -30,23 +31,19 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
     if (target == nullptr) {
         return false;
     }
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!target->GetTargetConnection(connectKey, slot, environment, connection, statement)) {
+    Orlevant::TargetAccess::TargetStatement statement(*target, connectKey);
+    if (!statement.Acquired()) {
         return false;
     }
     TextColumn text(kTargetNameLength + 1);
-    text.BindTo(statement, 1);
-    const bool executed = SQL_SUCCEEDED(ExecuteSql(statement, sql));
+    statement.Bind(1, text);
+    const bool executed = SQL_SUCCEEDED(ExecuteSql(statement.Handle(), sql));
     if (executed) {
-        while (SQL_SUCCEEDED(SQLFetch(statement))) {
+        while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
             value = text.Value();
         }
     }
     value.TrimRight();
-    target->FreeTargetStatement(slot);
     return executed;
 }
 
@@ -75,20 +72,19 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     sql.Format("SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END "
                "FROM DBC.Users where UserName = '%s' %s",
                user.GetString(), MetaTerminator.GetString());
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (targetOperations == nullptr ||
-        !targetOperations->GetTargetConnection(object.connectKey, slot, environment, connection, statement)) {
+    if (targetOperations == nullptr) {
         return false;
     }
-    const SQLRETURN rc = ExecuteSql(statement, sql);
-    if (!targetOperations->ReportOdbcError(slot, rc, sql, "Attempt to find default database has failed!\n", false,
-                                           true, true, false, true)) {
+    Orlevant::TargetAccess::TargetStatement statement(*targetOperations, object.connectKey);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    const SQLRETURN rc = ExecuteSql(statement.Handle(), sql);
+    if (!statement.Failed(rc, sql, "Attempt to find default database has failed!\n",
+                          {.appendDriverText = false, .ignoreNative100 = false})) {
         TextColumn database(kTargetNameLength + 1);
-        database.BindTo(statement, 1);
-        while (SQL_SUCCEEDED(SQLFetch(statement))) {
+        statement.Bind(1, database);
+        while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
             object.database = database.Value();
         }
         if (object.database.IsEmpty()) {
@@ -96,7 +92,6 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
         }
         object.database.TrimRight();
     }
-    targetOperations->FreeTargetStatement(slot);
     return true;
 }
 

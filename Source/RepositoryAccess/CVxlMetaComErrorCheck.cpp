@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "CommonNonMfcLib/Utf8Text.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
@@ -61,9 +61,9 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
     if (!enabled || returnCode == SQL_SUCCESS || (returnCode == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
         return false;
     }
-    errorRetCode = SQLError(henv, hdbc[slot], hstmt[slot], reinterpret_cast<SQLCHAR*>(sqlState), &nativeError,
-                            reinterpret_cast<SQLCHAR*>(errorMessage), sizeof errorMessage, &errorMessageLength);
-    Orlevant::Utf8EndCutBufferOnBoundary(errorMessage, errorMessageLength, sizeof errorMessage);
+    errorRetCode = Orlevant::ReadDiagnosticRecord(
+        {henv, hdbc[slot], hstmt[slot]}, Orlevant::NextDiagnosticRecord,
+        {sqlState, &nativeError, errorMessage, sizeof errorMessage, &errorMessageLength});
     if (ignoreNative100 && nativeError == 100) {
         return false;
     }

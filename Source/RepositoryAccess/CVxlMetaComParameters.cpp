@@ -65,13 +65,13 @@ CString CVxlMetaCom::ReadSingleValue(const CString& sql, int* found) {
         return CString();
     }
     const SQLRETURN rc = statement.ExecuteUnchecked(sql);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(rc)) {
         return CString();
     }
     TextColumn value(ColumnWidth::LongText + 1);
     statement.Bind(1, value);
     const SQLRETURN fetched = SQLFetch(statement.Handle());
-    if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(fetched)) {
         return CString();
     }
     *found = 1;

@@ -226,5 +226,5 @@ bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description
         return false;
     }
     const SQLRETURN inserted = statement.ExecuteUnchecked(sql);
-    return inserted == SQL_SUCCESS || inserted == SQL_SUCCESS_WITH_INFO;
+    return SQL_SUCCEEDED(inserted);
 }

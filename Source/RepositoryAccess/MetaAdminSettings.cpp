@@ -248,7 +248,7 @@ bool ReadColumnByPosition(CVxlMetaCom& meta, const CString& sql, int column, Col
     if (statement.Failed(rc, queryMessage)) {
         return false;
     }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(rc)) {
         return true;
     }
     statement.Bind(column, target);

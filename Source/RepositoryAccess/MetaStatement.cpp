@@ -4,60 +4,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
-#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/ExecuteSql.h"
-
-namespace {
-
-// The longest UTF-8 form of one character.
-constexpr int kMaxBytesPerCharacter = 4;
-
-}  // namespace
-
-TextColumn::TextColumn(int bufferSize)
-    : capacity_(bufferSize - 1), buffer_(static_cast<size_t>(capacity_) * kMaxBytesPerCharacter + 1, '\0') {}
-
-bool TextColumn::CutByDriver() const {
-    return indicator_ == SQL_NO_TOTAL || indicator_ >= static_cast<SQLLEN>(buffer_.size());
-}
-
-CString TextColumn::Value() const {
-    if (IsNull()) {
-        return CString();
-    }
-    std::string_view text(buffer_.data());
-    if (CutByDriver()) {
-        text = text.substr(0, Orlevant::Utf8WithoutCutTail(text));
-    }
-    text = text.substr(0, Orlevant::Utf8PrefixBytes(text, static_cast<size_t>(capacity_)));
-    return CString(text);
-}
-
-void TextColumn::BindTo(SQLHSTMT statement, int column) {
-    column_ = column;
-    buffer_.assign(buffer_.size(), '\0');
-    indicator_ = SQL_NULL_DATA;
-    SQLBindCol(statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer_.data(),
-               static_cast<SQLLEN>(buffer_.size()), &indicator_);
-}
-
-bool TextColumn::HoldsNul() const {
-    if (IsNull()) {
-        return false;
-    }
-    // A value cut by the buffer fills it but for the terminator; a whole one is as
-    // long as the driver says. Text ending before either stops at a NUL of its own.
-    const size_t available = CutByDriver() ? buffer_.size() - 1 : static_cast<size_t>(indicator_);
-    return std::strlen(buffer_.data()) < available;
-}
-
-bool TextColumn::TooLong() const {
-    return !IsNull() &&
-           (CutByDriver() || Orlevant::Utf8CharacterCount(buffer_.data()) > static_cast<size_t>(capacity_));
-}
 
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     acquired_ = meta_.GetMetaStatement(slot_, environment_, connection_, statement_);

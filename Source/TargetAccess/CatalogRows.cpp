@@ -3,22 +3,25 @@
 
 #include <sqlext.h>
 
+#include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/TargetOperations.h"
+
 namespace Orlevant::TargetAccess {
 
-CatalogFetch FetchCatalogRow(TargetOperations& operations, const HeldTarget& held, const CString& message) {
-    operations.lastRetCode = SQLFetch(held.statement);
+FetchResult FetchCatalogRow(TargetOperations& operations, TargetStatement& target, const CString& message) {
+    operations.lastRetCode = SQLFetch(target.Handle());
     if (operations.lastRetCode == SQL_NO_DATA) {
-        return CatalogFetch::End;
+        return FetchResult::End;
     }
     if (SQL_SUCCEEDED(operations.lastRetCode)) {
-        return CatalogFetch::Row;
+        return FetchResult::Row;
     }
-    return ReportUnusableRow(operations, held, message) ? CatalogFetch::Failed : CatalogFetch::End;
+    return ReportUnusableRow(operations, target, message) ? FetchResult::Failed : FetchResult::End;
 }
 
-bool ReportUnusableRow(TargetOperations& operations, const HeldTarget& held, const CString& message) {
+bool ReportUnusableRow(TargetOperations& operations, TargetStatement& target, const CString& message) {
     const SQLRETURN rc = SQL_SUCCEEDED(operations.lastRetCode) ? SQL_ERROR : operations.lastRetCode;
-    return operations.ReportOdbcError(held.slot, rc, message, message, true, true, true, true, true);
+    return target.Failed(rc, message, message);
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -1,4 +1,5 @@
 // Gathering a target statement's messages, diagnostics and status rows into result texts.
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "StatementOutput.h"
 
 #include <sqlext.h>
@@ -47,17 +48,17 @@ bool AddOutputMessage(CString message, int length, CVxlMetaCom& repository, CStr
 }
 
 bool ReadErrorMessage(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, ErrorMessage& message) {
-    SQLCHAR state[6] = {};
-    SQLCHAR text[kErrorMessageBuffer] = {};
+    char state[SQL_SQLSTATE_SIZE + 1] = {};
+    char text[kErrorMessageBuffer] = {};
     SQLSMALLINT length = 0;
     message.nativeError = 0;
-    const SQLRETURN rc =
-        SQLError(environment, connection, statement, state, &message.nativeError, text, sizeof text, &length);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    const SQLRETURN rc = ReadDiagnosticRecord({environment, connection, statement}, NextDiagnosticRecord,
+                                              {state, &message.nativeError, text, sizeof text, &length});
+    if (!SQL_SUCCEEDED(rc)) {
         return false;
     }
-    message.state = reinterpret_cast<const char*>(state);
-    message.text = reinterpret_cast<const char*>(text);
+    message.state = state;
+    message.text = text;
     message.length = length;
     return true;
 }
@@ -92,17 +93,17 @@ std::vector<CString> DiagnosticMessagesLastFirst(SQLHSTMT statement, std::vector
         return messages;
     }
     for (SQLINTEGER record = count; record >= 1; --record) {
-        SQLCHAR state[6] = {};
+        char state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER nativeError = 0;
-        SQLCHAR message[kDiagnosticMessageBuffer] = {};
+        char message[kDiagnosticMessageBuffer] = {};
         SQLSMALLINT length = 0;
         const auto number = static_cast<SQLSMALLINT>(record);
-        const SQLRETURN rc =
-            SQLGetDiagRec(SQL_HANDLE_STMT, statement, number, state, &nativeError, message, sizeof message, &length);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        const SQLRETURN rc = ReadDiagnosticRecord({.statement = statement}, number,
+                                                  {state, &nativeError, message, sizeof message, &length});
+        if (!SQL_SUCCEEDED(rc)) {
             continue;
         }
-        messages.emplace_back(reinterpret_cast<const char*>(message));
+        messages.emplace_back(message);
         if (numbers != nullptr) {
             numbers->push_back(number);
         }
@@ -125,7 +126,7 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
     char value[StatusRowBufferSize] = {};
     SQLLEN indicator = 0;
     const SQLRETURN bound = SQLBindCol(statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
-    if (bound != SQL_SUCCESS && bound != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(bound)) {
         return false;
     }
     for (;;) {
@@ -134,7 +135,7 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
         if (rc == SQL_NO_DATA) {
             break;
         }
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        if (!SQL_SUCCEEDED(rc)) {
             output += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }

@@ -3,8 +3,6 @@
 
 #include <sqlext.h>
 
-#include <vector>
-
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/ExecuteSql.h"
 
@@ -13,66 +11,51 @@ namespace Orlevant::TargetAccess {
 StorageCatalogReader::StorageCatalogReader(TargetOperations& operations, const structVxlObject& object)
     : operations_(operations), object_(object) {}
 
-StorageCatalogReader::~StorageCatalogReader() {
-    if (connected_) {
-        operations_.FreeTargetStatement(held.slot);
-    }
-}
-
 bool StorageCatalogReader::Connect() {
-    connected_ = TakeTarget(operations_, object_.connectKey, held);
-    return connected_;
+    target_.emplace(operations_, object_.connectKey);
+    return target_->Acquired();
 }
 
 bool StorageCatalogReader::Execute(const CString& sql, const char* messageFormat) {
     sql_ = sql;
-    CloseCursorAndUnbind(held.statement);
-    operations_.lastRetCode = ExecuteSql(held.statement, sql);
+    CloseCursorAndUnbind(target_->Handle());
+    operations_.lastRetCode = ExecuteSql(target_->Handle(), sql);
     return !Reported(operations_.lastRetCode, messageFormat, true);
 }
 
-void StorageCatalogReader::BindText(SQLUSMALLINT column, char* buffer, SQLLEN size, SQLLEN* indicator) {
-    SQLBindCol(held.statement, column, SQL_C_CHAR, buffer, size, indicator);
-}
-
-void StorageCatalogReader::BindInteger(SQLUSMALLINT column, SQLINTEGER* value, SQLLEN* indicator) {
-    SQLBindCol(held.statement, column, SQL_C_SLONG, value, sizeof *value, indicator);
-}
-
-Fetched StorageCatalogReader::Fetch(const char* messageFormat) {
-    operations_.lastRetCode = SQLFetch(held.statement);
+FetchResult StorageCatalogReader::Fetch(const char* messageFormat) {
+    operations_.lastRetCode = SQLFetch(target_->Handle());
     if (SQL_SUCCEEDED(operations_.lastRetCode)) {
-        return Fetched::Row;
+        return FetchResult::Row;
     }
     if (operations_.lastRetCode == SQL_NO_DATA || messageFormat == nullptr) {
-        return Fetched::End;
+        return FetchResult::End;
     }
-    return Reported(operations_.lastRetCode, messageFormat, false) ? Fetched::Failed : Fetched::Row;
+    return Reported(operations_.lastRetCode, messageFormat, false) ? FetchResult::Failed : FetchResult::Row;
 }
 
-Fetched StorageCatalogReader::ReadFirstText(const CString& sql, const char* executeMessage, SQLLEN bufferSize,
-                                            CString& text) {
+FetchResult StorageCatalogReader::ReadFirstText(const CString& sql, const char* executeMessage, int bufferSize,
+                                                CString& text) {
     if (!Execute(sql, executeMessage)) {
-        return Fetched::Failed;
+        return FetchResult::Failed;
     }
-    std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
-    SQLLEN indicator = 0;
-    BindText(1, buffer.data(), bufferSize, &indicator);
-    const Fetched fetched = Fetch(nullptr);
-    if (fetched == Fetched::Row) {
-        text = FetchedText(buffer.data(), indicator);
+    TextColumn first(bufferSize);
+    Bind(1, first);
+    const FetchResult fetched = Fetch(nullptr);
+    if (fetched == FetchResult::Row) {
+        text = first.Value();
     }
-    // The buffer goes with this call: nothing may stay bound to it.
-    SQLFreeStmt(held.statement, SQL_UNBIND);
+    // The column goes with this call: nothing may stay bound to it.
+    SQLFreeStmt(target_->Handle(), SQL_UNBIND);
     return fetched;
 }
 
-Fetched StorageCatalogReader::FetchRequired(const char* messageFormat) {
-    const Fetched fetched = Fetch(messageFormat);
-    if (fetched != Fetched::End) {
+FetchResult StorageCatalogReader::FetchRequired(const char* messageFormat) {
+    const FetchResult fetched = Fetch(messageFormat);
+    if (fetched != FetchResult::End) {
         return fetched;
     }
-    return Reported(SQL_NO_DATA, messageFormat, false) ? Fetched::Failed : Fetched::End;
+    return Reported(SQL_NO_DATA, messageFormat, false) ? FetchResult::Failed : FetchResult::End;
 }
 
 CString StorageCatalogReader::Message(const char* messageFormat) const {
@@ -82,13 +65,7 @@ CString StorageCatalogReader::Message(const char* messageFormat) const {
 }
 
 bool StorageCatalogReader::Reported(SQLRETURN rc, const char* messageFormat, bool ignoreNative100) {
-    if (!operations_.ReportOdbcError(held.slot, rc, sql_, Message(messageFormat), true, true, true, ignoreNative100,
-                                     true)) {
-        return false;
-    }
-    // The report freed the statement (and on a broken link gave the slot back).
-    connected_ = false;
-    return true;
+    return target_->Failed(rc, sql_, Message(messageFormat), {.ignoreNative100 = ignoreNative100});
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -6,7 +6,7 @@
 #include "CatalogRows.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
-#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetColumnQueries.h"
@@ -32,22 +32,22 @@ constexpr int kConstraintBufferSize = 200;
 struct CatalogColumnRow {
     TextColumn name{kNameBufferSize};
     TextColumn type{kTypeBufferSize};
-    IntegerColumn length;
-    IntegerColumn precision;
-    IntegerColumn scale;
+    IntColumn length;
+    IntColumn precision;
+    IntColumn scale;
     TextColumn nulls{kNullsBufferSize};
     TextColumn defaultValue{kDefaultBufferSize};
     TextColumn defaultConstraint{kConstraintBufferSize};
 
-    void BindTo(SQLHSTMT statement) {
-        name.BindTo(statement, 1);
-        type.BindTo(statement, 2);
-        length.BindTo(statement, 3);
-        precision.BindTo(statement, 4);
-        scale.BindTo(statement, 5);
-        nulls.BindTo(statement, 6);
-        defaultValue.BindTo(statement, 7);
-        defaultConstraint.BindTo(statement, 8);
+    void BindTo(TargetStatement& target) {
+        target.Bind(1, name);
+        target.Bind(2, type);
+        target.Bind(3, length);
+        target.Bind(4, precision);
+        target.Bind(5, scale);
+        target.Bind(6, nulls);
+        target.Bind(7, defaultValue);
+        target.Bind(8, defaultConstraint);
     }
 };
 
@@ -133,26 +133,26 @@ bool TargetOperations::GetDatabaseColumns(structVxlObject& object, structVxlColu
 }
 
 bool TargetOperations::ReadCatalogColumns(const structVxlObject& object, structVxlColumnList& columns) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     if (object.effectiveDbType == DbPdw) {
-        UseDatabase(held.slot, object.database);
+        UseDatabase(target.Slot(), object.database);
     }
     const CString sql = DatabaseColumnsQuery(object);
     CString message;
     message.Format("Attempt to get DB column info for %s %s has failed.\n", object.typeName.GetString(),
                    object.qualifiedName.GetString());
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, message, true, true, true, true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, message)) {
         return false;
     }
     CatalogColumnRow row;
-    row.BindTo(held.statement);
-    CatalogFetch fetched;
-    while ((fetched = FetchCatalogRow(*this, held, kReadColumnsFailed)) == CatalogFetch::Row) {
-        if (row.name.Value().IsEmpty() && ReportUnusableRow(*this, held, kReadColumnsFailed)) {
+    row.BindTo(target);
+    FetchResult fetched;
+    while ((fetched = FetchCatalogRow(*this, target, kReadColumnsFailed)) == FetchResult::Row) {
+        if (row.name.Value().IsEmpty() && ReportUnusableRow(*this, target, kReadColumnsFailed)) {
             return false;
         }
         // The list holds no more; the rest of the table is not read.
@@ -162,11 +162,7 @@ bool TargetOperations::ReadCatalogColumns(const structVxlObject& object, structV
         ++columns.count;
         StoreCatalogRow(object.effectiveDbType, row, columns.columns[columns.count]);
     }
-    if (fetched == CatalogFetch::Failed) {
-        return false;
-    }
-    FreeTargetStatement(held.slot);
-    return true;
+    return fetched != FetchResult::Failed;
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -1,8 +1,8 @@
 // Teradata: dropping every statistics definition that includes one column of a table.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
@@ -53,16 +53,15 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         return false;
     }
     const CString column = LastWord(columnText);
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     std::vector<CString> collected;
-    if (!ReadColumnStatistics(held, object, column, collected)) {
+    if (!ReadColumnStatistics(target, object, column, collected)) {
         return false;
     }
     if (collected.empty()) {
-        FreeTargetStatement(held.slot);
         lastError = kNothingToDrop;
         view->ShowErrorMessage(lastError);
         return false;
@@ -72,70 +71,64 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
                             MetaTerminator;
         statementLog += sql + statementSeparator;
         if (execute) {
-            lastRetCode = ExecuteSql(held.statement, sql);
-            if (ReportOdbcError(held.slot, lastRetCode, sql,
-                                "Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n", true, true, true,
-                                true, true)) {
+            lastRetCode = ExecuteSql(target.Handle(), sql);
+            if (target.Failed(lastRetCode, sql,
+                                "Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n")) {
                 return false;
             }
         }
-        SQLFreeStmt(held.statement, SQL_CLOSE);
+        SQLFreeStmt(target.Handle(), SQL_CLOSE);
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 
 // Every ColumnName of the table's statistics that lists the column, in the order read.
-// False after a reported failure, or when the statistics view is missing (shown); the
-// statement has been freed then.
-bool TargetOperations::ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object,
+// False after a reported failure, or when the statistics view is missing or a list
+// cannot be read whole (shown).
+bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const structVxlObject& object,
                                             const CString& column, std::vector<CString>& collected) {
     const CString probe = "SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' "
                           "AND UPPER(TableName) = 'STATSV'" + MetaTerminator;
     const char probeFailed[] = "Query to test for existence of DBC.StatsV failed, cannot test for STATISTICS!\n";
-    lastRetCode = ExecuteSql(held.statement, probe);
-    if (ReportOdbcError(held.slot, lastRetCode, probe, probeFailed, true, true, true, true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), probe);
+    if (target.Failed(lastRetCode, probe, probeFailed)) {
         return false;
     }
     SQLINTEGER count = 0;
     SQLLEN countIndicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, 0, &countIndicator);
+    SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, 0, &countIndicator);
     int statsViews = 0;
-    for (SQLRETURN rc = SQLFetch(held.statement); rc != SQL_NO_DATA; rc = SQLFetch(held.statement)) {
-        if (ReportOdbcError(held.slot, rc, probe, probeFailed, true, true, true, true, true)) {
+    for (SQLRETURN rc = SQLFetch(target.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(target.Handle())) {
+        if (target.Failed(rc, probe, probeFailed)) {
             return false;
         }
         statsViews = countIndicator == SQL_NULL_DATA ? 0 : count;
     }
     if (statsViews == 0) {
-        FreeTargetStatement(held.slot);
         lastError = kNothingToDrop;
         view->ShowErrorMessage(lastError);
         return false;
     }
-    SQLFreeStmt(held.statement, SQL_UNBIND);
-    SQLFreeStmt(held.statement, SQL_CLOSE);
+    SQLFreeStmt(target.Handle(), SQL_UNBIND);
+    SQLFreeStmt(target.Handle(), SQL_CLOSE);
 
     // The names sit inside literals with their quotes doubled.
     const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('" +
                         SqlQuotesDoubled(object.database) + "') AND UPPER(TableName) = UPPER('" +
                         SqlQuotesDoubled(object.name) + "')" + MetaTerminator;
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to read Stats Columns has failed!\n", true, true, true,
-                        true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, "Attempt to read Stats Columns has failed!\n")) {
         return false;
     }
     char names[kStatsColumnsWidth] = {};
     SQLLEN namesIndicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_CHAR, names, sizeof names, &namesIndicator);
-    for (SQLRETURN rc = SQLFetch(held.statement); rc != SQL_NO_DATA; rc = SQLFetch(held.statement)) {
-        if (ReportOdbcError(held.slot, rc, sql, "Attempt to fetch Stats Columns has failed!\n", true, true, true, true,
-                            true)) {
+    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, names, sizeof names, &namesIndicator);
+    for (SQLRETURN rc = SQLFetch(target.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(target.Handle())) {
+        if (target.Failed(rc, sql, "Attempt to fetch Stats Columns has failed!\n")) {
             return false;
         }
         // A cut list would drop some other definition, or none: nothing is dropped then.
         if (namesIndicator == SQL_NO_TOTAL || namesIndicator >= kStatsColumnsWidth) {
-            FreeTargetStatement(held.slot);
             lastError.Format("Attempt to fetch Stats Columns has failed!\n A column list is longer than %d characters.",
                              static_cast<int>(kStatsColumnsWidth - 1));
             view->ShowErrorMessage(lastError);
@@ -146,8 +139,8 @@ bool TargetOperations::ReadColumnStatistics(const HeldTarget& held, const struct
             collected.push_back(value);
         }
     }
-    SQLFreeStmt(held.statement, SQL_UNBIND);
-    SQLFreeStmt(held.statement, SQL_CLOSE);
+    SQLFreeStmt(target.Handle(), SQL_UNBIND);
+    SQLFreeStmt(target.Handle(), SQL_CLOSE);
     return true;
 }
 

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "HeldTarget.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
@@ -123,21 +123,20 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
 }
 
 bool TargetOperations::RunComment(const structVxlObject& object, const CString& statement) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     CString sql = statement;
-    lastRetCode = ExecuteSql(held.statement, sql);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
     if (!SQL_SUCCEEDED(lastRetCode)) {
-        ReadStatementDiagnostics(held);
+        ReadStatementDiagnostics(target.Slot());
         if (object.effectiveDbType == DbSqlServer && lastNativeError == kPropertyExists) {
             sql.Replace("sp_addextendedproperty", "sp_updateextendedproperty");
             statementLog += sql + statementSeparator;
-            lastRetCode = ExecuteSql(held.statement, sql);
+            lastRetCode = ExecuteSql(target.Handle(), sql);
         }
     }
-    FreeTargetStatement(held.slot);
     if (SQL_SUCCEEDED(lastRetCode)) {
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -43,13 +44,12 @@ bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CSt
     database = connection.databaseId;
     user = connection.credentials.plainExtractUser;
     password = connection.credentials.plainExtractPassword;
-    int slot = 0;
-    SQLHENV environment = nullptr;
-    SQLHDBC handle = nullptr;
-    SQLHSTMT statement = nullptr;
-    if (connection.dbType != DbHive && (server.IsEmpty() || database.IsEmpty()) &&
-        GetTargetConnection(connection.connectKey, slot, environment, handle, statement)) {
-        const auto fill = [handle](CString& text, SQLUSMALLINT infoType) {
+    if (connection.dbType == DbHive || (!server.IsEmpty() && !database.IsEmpty())) {
+        return !server.IsEmpty() && !database.IsEmpty();
+    }
+    const TargetStatement target(*this, connection.connectKey);
+    if (target.Acquired()) {
+        const auto fill = [handle = target.Connection()](CString& text, SQLUSMALLINT infoType) {
             if (!text.IsEmpty()) {
                 return;
             }
@@ -61,7 +61,6 @@ bool TargetOperations::GetConnectionDetails(structVxlConnection& connection, CSt
         };
         fill(server, SQL_SERVER_NAME);
         fill(database, SQL_DATABASE_NAME);
-        FreeTargetStatement(slot);
     }
     return !server.IsEmpty() && !database.IsEmpty();
 }

@@ -1,10 +1,10 @@
 // Dropping and emptying an object's table on its target, by type: SQL, QRA service or tabular tool.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
@@ -56,13 +56,12 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
         if (dbType == DbOracle && IsObjectType(object.objType, ObjectType::Aggregate)) {
             const CString viewDrop = "DROP MATERIALIZED VIEW " + object.sqlName + " " + object.terminator;
             statementLog += viewDrop + statementSeparator;
-            HeldTarget held;
-            if (execute && TakeTarget(*this, object.connectKey, held)) {
+            if (execute) {
+                const TargetStatement target(*this, object.connectKey);
                 // A missing materialized view is no reason to keep the table.
-                if (!SQL_SUCCEEDED(ExecuteSql(held.statement, viewDrop))) {
+                if (target.Acquired() && !SQL_SUCCEEDED(ExecuteSql(target.Handle(), viewDrop))) {
                     view->SetCaption(viewDrop);
                 }
-                FreeTargetStatement(held.slot);
             }
         }
         CString sql;
@@ -148,12 +147,11 @@ bool TargetOperations::RunTabularTableAction(structVxlObject& object, const char
 
 // Oracle 10 and later keep a dropped table in the recycle bin unless told to purge it.
 bool TargetOperations::AppendOraclePurge(const structVxlObject& object, CString& statement) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    const TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    FreeTargetStatement(held.slot);
-    CString version = slotDbmsVersion[held.slot];
+    CString version = slotDbmsVersion[target.Slot()];
     version.MakeUpper();
     if (version.Find("ORACLE8") < 0 && version.Find("ORACLE9") < 0) {
         statement += " PURGE";
@@ -163,18 +161,17 @@ bool TargetOperations::AppendOraclePurge(const structVxlObject& object, CString&
 
 bool TargetOperations::RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
                                            const CString& message) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     for (const CString& statement : statements) {
         caption = statement;
-        lastRetCode = ExecuteSql(held.statement, statement);
-        if (ReportOdbcError(held.slot, lastRetCode, statement, message, true, true, true, true, true)) {
+        lastRetCode = ExecuteSql(target.Handle(), statement);
+        if (target.Failed(lastRetCode, statement, message)) {
             return false;
         }
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

@@ -1,10 +1,10 @@
 // Every index of a table at once (rebuild, drop all, drop before a load) and renaming one index.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "IndexDefinition.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -111,16 +111,14 @@ bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CStr
     if (!execute) {
         return true;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, statement);
-    if (ReportOdbcError(held.slot, lastRetCode, statement, "Attempt to rename has failed!\n", true, true, true, true,
-                        true)) {
+    lastRetCode = ExecuteSql(target.Handle(), statement);
+    if (target.Failed(lastRetCode, statement, "Attempt to rename has failed!\n")) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     // A failure with the driver's "no rows" code is not reported, yet nothing was renamed.
     return SQL_SUCCEEDED(lastRetCode);
 }

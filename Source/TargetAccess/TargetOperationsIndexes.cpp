@@ -1,11 +1,11 @@
 // Creating and dropping one index on its table's target: built-in statements, QRA service or template.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "IndexRows.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -74,21 +74,20 @@ structVxlObject TargetOperations::IndexTemplateRecord(const structVxlObject& tab
 
 bool TargetOperations::RunIndexStatement(const structVxlObject& object, const CString& statement,
                                          const CString& message, const CString& progress) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     if (!progress.IsEmpty()) {
         view->BeginProgress(progress, false);
     }
-    lastRetCode = ExecuteSql(held.statement, statement);
+    lastRetCode = ExecuteSql(target.Handle(), statement);
     if (!progress.IsEmpty()) {
         view->EndProgress();
     }
-    if (ReportOdbcError(held.slot, lastRetCode, statement, message, true, true, true, true, true)) {
+    if (target.Failed(lastRetCode, statement, message)) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // Table maintenance commands of the databases that need them: Netezza GROOM, VACUUM, DB2 REORG.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -63,17 +63,16 @@ bool TargetOperations::IsReorgPending(structVxlObject object) {
                SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
     sql.MakeUpper();
     sql += object.terminator;
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     char pending[kReorgPendingWidth] = {};
     SQLLEN indicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_CHAR, pending, sizeof pending, &indicator);
-    lastRetCode = ExecuteSql(held.statement, sql);
-    const bool read = SQL_SUCCEEDED(lastRetCode) && SQLFetch(held.statement) == SQL_SUCCESS &&
+    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, pending, sizeof pending, &indicator);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    const bool read = SQL_SUCCEEDED(lastRetCode) && SQLFetch(target.Handle()) == SQL_SUCCESS &&
                       indicator != SQL_NULL_DATA;
-    FreeTargetStatement(held.slot);
     return read && pending[0] == 'Y';
 }
 
@@ -86,16 +85,14 @@ bool TargetOperations::ReorgTable(structVxlObject object) {
     sql.Format("CALL SYSPROC.ADMIN_CMD('REORG TABLE %s') ", SqlQuotesDoubled(object.sqlName).GetString());
     sql.MakeUpper();
     sql += object.terminator;
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to reorganise table has failed!\n", true, true, true,
-                        true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, "Attempt to reorganise table has failed!\n")) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include "CatalogRows.h"
 #include "RepositoryAccess/ExecuteSql.h"
-#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DataTypeTexts.h"
@@ -39,20 +39,20 @@ struct OdbcColumnRow {
     TextColumn table{kCatalogNameBufferSize};
     TextColumn name{kCatalogNameBufferSize};
     TextColumn type{kCatalogTypeBufferSize};
-    IntegerColumn size;
-    IntegerColumn bufferLength;
-    IntegerColumn decimalDigits;
-    IntegerColumn nullable;
+    IntColumn size;
+    IntColumn bufferLength;
+    IntColumn decimalDigits;
+    IntColumn nullable;
 
-    void BindTo(SQLHSTMT statement) {
-        schema.BindTo(statement, kSchemaColumn);
-        table.BindTo(statement, kTableNameColumn);
-        name.BindTo(statement, kColumnNameColumn);
-        type.BindTo(statement, kTypeNameColumn);
-        size.BindTo(statement, kColumnSizeColumn);
-        bufferLength.BindTo(statement, kBufferLengthColumn);
-        decimalDigits.BindTo(statement, kDecimalDigitsColumn);
-        nullable.BindTo(statement, kNullableColumn);
+    void BindTo(TargetStatement& target) {
+        target.Bind(kSchemaColumn, schema);
+        target.Bind(kTableNameColumn, table);
+        target.Bind(kColumnNameColumn, name);
+        target.Bind(kTypeNameColumn, type);
+        target.Bind(kColumnSizeColumn, size);
+        target.Bind(kBufferLengthColumn, bufferLength);
+        target.Bind(kDecimalDigitsColumn, decimalDigits);
+        target.Bind(kNullableColumn, nullable);
     }
 };
 
@@ -116,33 +116,29 @@ bool TargetOperations::ReadOdbcCatalogColumns(const structVxlObject& object, str
         table.MakeLower();
         schema = object.database.IsEmpty() ? CString("default") : object.database;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = CallSqlColumns(held.statement, schema, table);
+    lastRetCode = CallSqlColumns(target.Handle(), schema, table);
     // A driver that cannot list the columns leaves the list empty; the read still succeeds.
     if (lastRetCode == SQL_SUCCESS) {
         OdbcColumnRow row;
-        row.BindTo(held.statement);
+        row.BindTo(target);
         std::optional<CString> rowSchema;
-        while (columns.count < structVxlColumnList::Capacity && SQL_SUCCEEDED(lastRetCode = SQLFetch(held.statement))) {
+        while (columns.count < structVxlColumnList::Capacity && SQL_SUCCEEDED(lastRetCode = SQLFetch(target.Handle()))) {
             if (IsRowOfTable(row, table, rowSchema)) {
                 ++columns.count;
                 StoreOdbcRow(row, columns.columns[columns.count]);
             }
         }
     }
-    SQLFreeStmt(held.statement, SQL_CLOSE);
-    SQLFreeStmt(held.statement, SQL_UNBIND);
-    if (hive && !MarkHivePartitionColumns(held, object, schema, table, columns)) {
-        return false;
-    }
-    FreeTargetStatement(held.slot);
-    return true;
+    SQLFreeStmt(target.Handle(), SQL_CLOSE);
+    SQLFreeStmt(target.Handle(), SQL_UNBIND);
+    return !hive || MarkHivePartitionColumns(target, object, schema, table, columns);
 }
 
-bool TargetOperations::MarkHivePartitionColumns(const HeldTarget& held, const structVxlObject& object,
+bool TargetOperations::MarkHivePartitionColumns(TargetStatement& target, const structVxlObject& object,
                                                 const CString& schema, const CString& table,
                                                 structVxlColumnList& columns) {
     CString sql;
@@ -150,22 +146,22 @@ bool TargetOperations::MarkHivePartitionColumns(const HeldTarget& held, const st
     CString message;
     message.Format("Attempt to get column partition info for %s %s has failed.\n", object.typeName.GetString(),
                    object.qualifiedName.GetString());
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, message, true, true, true, true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, message)) {
         return false;
     }
     TextColumn line{kCatalogNameBufferSize};
     TextColumn type{kCatalogTypeBufferSize};
     TextColumn comment{kDescribeCommentBufferSize};
-    line.BindTo(held.statement, 1);
-    type.BindTo(held.statement, 2);
-    comment.BindTo(held.statement, 3);
+    target.Bind(1, line);
+    target.Bind(2, type);
+    target.Bind(3, comment);
     std::vector<CString> lines;
-    CatalogFetch fetched;
-    while ((fetched = FetchCatalogRow(*this, held, "Attempt to read column partition info!\n")) == CatalogFetch::Row) {
+    FetchResult fetched;
+    while ((fetched = FetchCatalogRow(*this, target, "Attempt to read column partition info!\n")) == FetchResult::Row) {
         lines.push_back(line.Value());
     }
-    if (fetched == CatalogFetch::Failed) {
+    if (fetched == FetchResult::Failed) {
         return false;
     }
     int header = static_cast<int>(lines.size()) - 1;
@@ -183,7 +179,6 @@ bool TargetOperations::MarkHivePartitionColumns(const HeldTarget& held, const st
                          : describedColumns > columns.count              ? "the catalog gave"
                                                                          : nullptr;
     if (excess != nullptr) {
-        FreeTargetStatement(held.slot);
         lastError = message + "The description lists more columns than " + excess + ".";
         view->ShowErrorMessage(lastError);
         return false;

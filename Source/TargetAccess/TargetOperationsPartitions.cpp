@@ -2,11 +2,10 @@
 #include <sqlext.h>
 
 #include <span>
-#include <vector>
 
-#include "CommonNonMfcLib/Utf8Text.h"
-#include "HeldTarget.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/PartitionTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -16,9 +15,9 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 // Catalog names are fetched into buffers of this size, terminator included.
-constexpr SQLLEN kPartitionNameBufferSize = 128;
+constexpr int kPartitionNameBufferSize = 128;
 // Teradata's constraint text, terminator included.
-constexpr SQLLEN kConstraintTextBufferSize = 8193;
+constexpr int kConstraintTextBufferSize = 8193;
 // SQL Server: "There is already an object named ... in the database."
 constexpr SQLINTEGER kObjectAlreadyExists = 2714;
 
@@ -27,73 +26,64 @@ struct NameColumn {
     explicit NameColumn(CStringArray& target) : names(&target) {}
     CStringArray* names;
     int count = 0;
-    char buffer[kPartitionNameBufferSize] = {};
-    SQLLEN indicator = 0;
+    TextColumn text{kPartitionNameBufferSize};
 };
-
-CString FetchedText(const char* buffer, SQLLEN indicator) {
-    return indicator == SQL_NULL_DATA ? CString() : CString(buffer);
-}
 
 // Runs the query on a pooled connection for the key and adds each row's names to
 // their columns' arrays. False when no connection can be had (the view was told);
 // a failed query reads no rows.
 bool ReadDistinctNames(TargetOperations& operations, int connectKey, const CString& sql,
                        std::span<NameColumn> columns) {
-    HeldTarget held;
-    if (!TakeTarget(operations, connectKey, held)) {
+    TargetStatement target(operations, connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        SQLBindCol(held.statement, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, columns[i].buffer,
-                   sizeof columns[i].buffer, &columns[i].indicator);
+        target.Bind(static_cast<int>(i + 1), columns[i].text);
     }
     // A failed execution shows as a failed first fetch.
-    operations.lastRetCode = ExecuteSql(held.statement, sql);
-    while ((operations.lastRetCode = SQLFetch(held.statement)) == SQL_SUCCESS) {
+    operations.lastRetCode = ExecuteSql(target.Handle(), sql);
+    while ((operations.lastRetCode = SQLFetch(target.Handle())) == SQL_SUCCESS) {
         for (NameColumn& column : columns) {
-            AddDistinctName(*column.names, column.count, FetchedText(column.buffer, column.indicator));
+            AddDistinctName(*column.names, column.count, column.text.Value());
         }
     }
-    operations.FreeTargetStatement(held.slot);
     return true;
 }
 
 // Logs and runs a statement whose outcome nobody judges.
-void RunUnjudged(TargetOperations& operations, const HeldTarget& held, const CString& sql) {
+void RunUnjudged(TargetOperations& operations, TargetStatement& target, const CString& sql) {
     operations.statementLog += sql + operations.statementSeparator;
-    operations.lastRetCode = ExecuteSql(held.statement, sql);
+    operations.lastRetCode = ExecuteSql(target.Handle(), sql);
 }
 
 // Runs the function statement; when SQL Server already has an object of its name,
 // drops the schemes and the function the storage's statements make and runs it
 // again. The code of the last run of the function statement, whose diagnostics
 // are still with the statement for the caller's report.
-SQLRETURN RunPartitionFunction(TargetOperations& operations, const HeldTarget& held, const CString& functionSql,
+SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& target, const CString& functionSql,
                                const structVxlStorage& storage, const CString& terminator) {
-    const SQLRETURN rc = ExecuteSql(held.statement, functionSql);
+    const SQLRETURN rc = ExecuteSql(target.Handle(), functionSql);
     if (SQL_SUCCEEDED(rc)) {
         return rc;
     }
-    operations.ReportOdbcError(held.slot, rc, functionSql, "", false, true, false, true, false);
+    target.Failed(rc, functionSql, "", {.appendDriverText = false, .freeOnError = false, .report = false});
     // Read without taking the record away, so that a failure of another kind is
     // still reported with the driver's state and message.
-    SQLGetDiagRec(SQL_HANDLE_STMT, held.statement, 1, reinterpret_cast<SQLCHAR*>(operations.lastSqlState),
-                  &operations.lastNativeError, reinterpret_cast<SQLCHAR*>(operations.lastErrorMessage),
-                  sizeof operations.lastErrorMessage, &operations.lastErrorMessageLength);
-    Orlevant::Utf8EndCutBufferOnBoundary(operations.lastErrorMessage, operations.lastErrorMessageLength,
-                                         sizeof operations.lastErrorMessage);
+    ReadDiagnosticRecord({.statement = target.Handle()}, 1,
+                         {operations.lastSqlState, &operations.lastNativeError, operations.lastErrorMessage,
+                          sizeof operations.lastErrorMessage, &operations.lastErrorMessageLength});
     if (operations.lastNativeError != kObjectAlreadyExists) {
         return rc;
     }
     for (const CString& drop : SqlServerSchemeDropStatements(storage.partScheme)) {
-        RunUnjudged(operations, held, drop + terminator);
+        RunUnjudged(operations, target, drop + terminator);
     }
     const CString functionDrop = SqlServerFunctionDropStatement(storage.partFunction);
     if (!functionDrop.IsEmpty()) {
-        RunUnjudged(operations, held, functionDrop + terminator);
+        RunUnjudged(operations, target, functionDrop + terminator);
     }
-    return ExecuteSql(held.statement, functionSql);
+    return ExecuteSql(target.Handle(), functionSql);
 }
 
 }  // namespace
@@ -141,20 +131,18 @@ bool TargetOperations::GetTeradataPartitionExpression(structVxlObject object, CS
                "AND ConstraintType = 'Q' ",
                SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
     sql += object.terminator;
-    HeldTarget held;
-    if (TakeTarget(*this, object.connectKey, held)) {
-        // As large as the catalog's constraint column; too large for the stack.
-        std::vector<char> buffer(kConstraintTextBufferSize);
-        SQLLEN indicator = 0;
-        SQLBindCol(held.statement, 1, SQL_C_CHAR, buffer.data(), kConstraintTextBufferSize, &indicator);
-        lastRetCode = ExecuteSql(held.statement, sql);
+    TargetStatement target(*this, object.connectKey);
+    if (target.Acquired()) {
+        // As large as the catalog's constraint column.
+        TextColumn constraint(kConstraintTextBufferSize);
+        target.Bind(1, constraint);
+        lastRetCode = ExecuteSql(target.Handle(), sql);
         if (SQL_SUCCEEDED(lastRetCode)) {
-            lastRetCode = SQLFetch(held.statement);
+            lastRetCode = SQLFetch(target.Handle());
             if (SQL_SUCCEEDED(lastRetCode)) {
-                expression = FetchedText(buffer.data(), indicator);
+                expression = constraint.Value();
             }
         }
-        FreeTargetStatement(held.slot);
     }
     if (!expression.IsEmpty()) {
         expression = ReduceTeradataPartitionExpression(expression);
@@ -172,36 +160,34 @@ bool TargetOperations::CreateSqlServerPartitions(const structVxlObject& object, 
     const CString functionSql = storage.partFunction + object.terminator;
     statementLog += functionSql + statementSeparator;
     if (execute) {
-        HeldTarget held;
-        if (!TakeTarget(*this, object.connectKey, held)) {
+        TargetStatement target(*this, object.connectKey);
+        if (!target.Acquired()) {
             return false;
         }
-        lastRetCode = RunPartitionFunction(*this, held, functionSql, storage, object.terminator);
+        lastRetCode = RunPartitionFunction(*this, target, functionSql, storage, object.terminator);
         CString message;
         message.Format("Attempt to create Partition Function for %s %s has failed.\n", object.typeName.GetString(),
                        object.qualifiedName.GetString());
-        if (ReportOdbcError(held.slot, lastRetCode, functionSql, message, true, true, true, true, true)) {
+        if (target.Failed(lastRetCode, functionSql, message)) {
             return false;
         }
-        FreeTargetStatement(held.slot);
     }
     const CString schemeSql = storage.partScheme + object.terminator;
     statementLog += schemeSql + statementSeparator;
     if (!execute) {
         return true;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, schemeSql);
+    lastRetCode = ExecuteSql(target.Handle(), schemeSql);
     CString message;
     message.Format("Attempt to create Partition Scheme for %s %s has failed.\n", object.typeName.GetString(),
                    object.qualifiedName.GetString());
-    if (ReportOdbcError(held.slot, lastRetCode, schemeSql, message, true, true, true, true, true)) {
+    if (target.Failed(lastRetCode, schemeSql, message)) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

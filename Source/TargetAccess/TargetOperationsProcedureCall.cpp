@@ -5,8 +5,8 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "StatementOutput.h"
-#include "HeldTarget.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -26,8 +26,6 @@ constexpr SQLINTEGER kInvalidStateError = 20003;
 // The driver writes an unsigned 16-bit number, the bridge a 32-bit one: read into a
 // zeroed 32-bit number, either gives the line and neither writes past it.
 constexpr SQLSMALLINT kSqlServerLineField = -1154;
-
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The text after the driver's "[SQL Server]" marker, or all of it.
 CString AfterSqlServerMarker(const CString& message) {
@@ -125,8 +123,8 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
                                                 structVxlTaskContext& task) {
     const int dbType = procedure.effectiveDbType;
     const CString callText = OutputParameterCallText(procedure, task);
-    HeldTarget held;
-    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+    TargetStatement target(*this, procedure.procConnectKey);
+    if (!target.Acquired()) {
         task.resultMessage = lastError;
         task.resultCode = kFailureCode;
         return false;
@@ -143,29 +141,29 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
     std::snprintf(message, sizeof message, "%s", task.resultMessage.GetString());
     SQLLEN messageLength = SQL_NTS;
     SQLLEN codeLength = 0;
-    SQLBindParameter(held.statement, 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR,
+    SQLBindParameter(target.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR,
                      dbType == DbPdw ? kPdwMessageColumnSize : kMessageBufferSize, 0, message, sizeof message,
                      &messageLength);
-    SQLBindParameter(held.statement, 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &task.resultCode, 0,
+    SQLBindParameter(target.Handle(), 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &task.resultCode, 0,
                      &codeLength);
     {
         CString progress;
         progress.Format("Executing  %s ...", procedure.procName.GetString());
         const ViewProgress scope(*view, progress, false);
-        lastRetCode = ExecuteSql(held.statement, callText);
+        lastRetCode = ExecuteSql(target.Handle(), callText);
     }
     message[sizeof message - 1] = '\0';
     task.resultMessage = message;
 
-    if (!IsSuccess(lastRetCode)) {
+    if (!SQL_SUCCEEDED(lastRetCode)) {
         ErrorMessage error;
-        ReadErrorMessage(held.environment, held.connection, held.statement, error);
+        ReadErrorMessage(target.Environment(), target.Connection(), target.Handle(), error);
         if (!IsKnownCallFailure(error)) {
             view->SetCaption(callText);
         }
         CString failure = CallFailureText(procedure, error);
         if (dbType == DbSqlServer) {
-            failure += SqlServerErrorLines(held.statement);
+            failure += SqlServerErrorLines(target.Handle());
         }
         failure += "\r\n";
         // A preset success must not outlive a call that failed.
@@ -174,23 +172,22 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
         view->ReportActionResult(5, task.taskKey, task.taskName, "Update", failure, "Update Failed",
                                  task.extraValue);
         if (dbType == DbSqlServer) {
-            SQLFreeStmt(held.statement, SQL_CLOSE);
-            SQLFreeStmt(held.statement, SQL_UNBIND);
+            SQLFreeStmt(target.Handle(), SQL_CLOSE);
+            SQLFreeStmt(target.Handle(), SQL_UNBIND);
             // The call's output parameters are still bound to the message and to the
             // task's result code: the rollback must not write into them.
-            SQLFreeStmt(held.statement, SQL_RESET_PARAMS);
-            if (ExecuteSql(held.statement, " ROLLBACK ") == SQL_SUCCESS) {
+            SQLFreeStmt(target.Handle(), SQL_RESET_PARAMS);
+            if (ExecuteSql(target.Handle(), " ROLLBACK ") == SQL_SUCCESS) {
                 view->ReportActionResult(5, task.taskKey, task.taskName, "Update", "Transactions Cleared",
                                          "Update Failed", task.extraValue);
             }
         }
-        FreeTargetStatement(held.slot);
         return false;
     }
 
     if (lastRetCode == SQL_SUCCESS_WITH_INFO && (dbType == DbSqlServer || dbType == DbPdw)) {
         CString added;
-        for (const CString& diagnostic : DiagnosticMessagesLastFirst(held.statement)) {
+        for (const CString& diagnostic : DiagnosticMessagesLastFirst(target.Handle())) {
             const CString text = AfterSqlServerMarker(diagnostic);
             AddOutputMessage(text, text.GetLength(), *repositoryAccess, added);
         }
@@ -198,7 +195,6 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
             task.resultMessage += "\r\nProcedure output data: \r\n" + added;
         }
     }
-    FreeTargetStatement(held.slot);
     CString line;
     line.Format("%d  %s", task.resultCode, task.resultMessage.GetString());
     view->ReportActionResult(ResultKind(task.resultCode), task.taskKey, task.taskName, "Update", line,

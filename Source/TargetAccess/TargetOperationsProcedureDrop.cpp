@@ -2,7 +2,7 @@
 #include <sqlext.h>
 
 #include "RepositoryAccess/ExecuteSql.h"
-#include "HeldTarget.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -67,19 +67,17 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
     }
     // Without a target, a SQL Server procedure lives in the data warehouse itself.
     const int connectKey = dbType == DbSqlServer && procedure.targetKey == 0 ? 0 : procedure.procConnectKey;
-    HeldTarget held;
-    if (!TakeTarget(*this, connectKey, held)) {
+    TargetStatement target(*this, connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     if (dbType == DbPdw) {
-        UseDatabase(held.slot, procedure.procDatabase);
+        UseDatabase(target.Slot(), procedure.procDatabase);
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to drop procedure has failed!\n", true, true, true, true,
-                        true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, "Attempt to drop procedure has failed!\n")) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 
@@ -90,28 +88,25 @@ bool TargetOperations::ReadNetezzaProcedureArguments(structVxlProcedureInfo& pro
     sql.Format("SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('%s')",
                SqlQuotesDoubled(procedure.procName).GetString());
     sql += procedure.terminator;
-    HeldTarget held;
-    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+    TargetStatement target(*this, procedure.procConnectKey);
+    if (!target.Acquired()) {
         return false;
     }
     char arguments[kArgumentsBufferSize] = {};
     SQLLEN indicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_CHAR, arguments, sizeof arguments, &indicator);
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, "Attempt to determine SP arguments has failed!\n", true, true,
-                        true, true, true)) {
+    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, arguments, sizeof arguments, &indicator);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, "Attempt to determine SP arguments has failed!\n")) {
         return false;
     }
-    const SQLRETURN fetched = SQLFetch(held.statement);
+    const SQLRETURN fetched = SQLFetch(target.Handle());
     exists = fetched != SQL_NO_DATA;
-    if (exists && ReportOdbcError(held.slot, fetched, sql, "Attempt to fetch SP arguments has failed!\n", true, true,
-                                  true, true, true)) {
+    if (exists && target.Failed(fetched, sql, "Attempt to fetch SP arguments has failed!\n")) {
         return false;
     }
     if (exists) {
         procedure.argumentList = indicator == SQL_NULL_DATA ? CString() : CString(arguments);
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

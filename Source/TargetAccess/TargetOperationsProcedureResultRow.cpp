@@ -6,8 +6,8 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "StatementOutput.h"
-#include "HeldTarget.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -20,8 +20,6 @@ constexpr int kFailureCode = -3;
 constexpr int kStatusNotRead = -99;
 constexpr SQLLEN kGreenplumOutputSize = 8193;
 constexpr SQLLEN kGreenplumMessageSize = 1025;
-
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // A parameter name inside a quoted literal: quotes and backslashes doubled.
 CString EscapedName(CString text) {
@@ -77,7 +75,7 @@ void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT s
         if (rc == SQL_NO_DATA) {
             break;
         }
-        if (!IsSuccess(rc)) {
+        if (!SQL_SUCCEEDED(rc)) {
             task.resultMessage += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }
@@ -94,8 +92,8 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     repositoryAccess->GetProcedureParameterValues(procedure, structVxlObject{});
     task.resultMessage.Empty();
     const CString callText = ResultRowCallText(procedure, task);
-    HeldTarget held;
-    if (!TakeTarget(*this, procedure.procConnectKey, held)) {
+    TargetStatement target(*this, procedure.procConnectKey);
+    if (!target.Acquired()) {
         task.resultMessage = lastError;
         task.resultCode = kFailureCode;
         return false;
@@ -104,15 +102,15 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
         CString progress;
         progress.Format("Executing  %s ...", procedure.procName.GetString());
         const ViewProgress scope(*view, progress, false);
-        lastRetCode = ExecuteSql(held.statement, callText);
+        lastRetCode = ExecuteSql(target.Handle(), callText);
     }
-    const bool failed = !IsSuccess(lastRetCode);
+    const bool failed = !SQL_SUCCEEDED(lastRetCode);
     if (failed) {
         task.resultCode = kFailureCode;
-        for (const ErrorMessage& message : ReadErrorMessages(held.environment, held.connection, held.statement)) {
+        for (const ErrorMessage& message : ReadErrorMessages(target.Environment(), target.Connection(), target.Handle())) {
             task.resultMessage += message.text + "\r\n";
         }
-        for (const CString& message : DiagnosticMessagesLastFirst(held.statement)) {
+        for (const CString& message : DiagnosticMessagesLastFirst(target.Handle())) {
             task.resultMessage += message + "\r\n";
         }
         if (task.resultMessage.IsEmpty()) {
@@ -121,7 +119,7 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     } else {
         CString kept;
         if (lastRetCode == SQL_SUCCESS_WITH_INFO &&
-            CollectInformationalMessages(held.environment, held.connection, held.statement, *repositoryAccess, kept)) {
+            CollectInformationalMessages(target.Environment(), target.Connection(), target.Handle(), *repositoryAccess, kept)) {
             task.resultMessage = "Procedure Completed with output: \r\n\r\nProcedure output data: \r\n" + kept;
         } else {
             task.resultMessage = "Procedure Completed \r\n";
@@ -132,11 +130,11 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     // A call that gave no result set has no status row to fetch: the fetch's own
     // sequence error would only bury the call's message.
     SQLSMALLINT columns = 0;
-    const bool hasRows = SQLNumResultCols(held.statement, &columns) == SQL_SUCCESS && columns > 0;
+    const bool hasRows = SQLNumResultCols(target.Handle(), &columns) == SQL_SUCCESS && columns > 0;
     if (hasRows && dbType == DbNetezza) {
-        ReadStatusRows(held.environment, held.connection, held.statement, task.resultCode, task.resultMessage, &status);
+        ReadStatusRows(target.Environment(), target.Connection(), target.Handle(), task.resultCode, task.resultMessage, &status);
     } else if (hasRows) {
-        ReadGreenplumStatusRows(held.environment, held.connection, held.statement, status, task);
+        ReadGreenplumStatusRows(target.Environment(), target.Connection(), target.Handle(), status, task);
     }
     if (dbType == DbGreenplum) {
         if (status == kStatusNotRead) {
@@ -147,7 +145,6 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         }
     }
-    FreeTargetStatement(held.slot);
     CString line;
     line.Format("%d  %s", task.resultCode, task.resultMessage.GetString());
     const bool completed = task.resultCode == 1 || task.resultCode == -1;

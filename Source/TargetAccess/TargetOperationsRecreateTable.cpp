@@ -1,8 +1,8 @@
 // Re-creating a table from its repository definition while keeping its rows.
 #include <vector>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -56,12 +56,11 @@ bool TargetOperations::FindFreeCopyName(const structVxlObject& object, structVxl
 }
 
 void TargetOperations::RunUnchecked(const structVxlObject& object, const CString& sql) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return;
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
-    FreeTargetStatement(held.slot);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
 }
 
 bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execute, bool force) {

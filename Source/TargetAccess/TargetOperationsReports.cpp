@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "CommonNonMfcLib/Utf8Text.h"
-#include "HeldTarget.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -23,16 +22,13 @@ void TargetOperations::ClearDiagnostics() {
     lastNativeError = 0;
 }
 
-void TargetOperations::ReadStatementDiagnostics(const HeldTarget& held) {
-    lastErrorRetCode = SQLError(held.environment, held.connection, held.statement,
-                                reinterpret_cast<SQLCHAR*>(lastSqlState), &lastNativeError,
-                                reinterpret_cast<SQLCHAR*>(lastErrorMessage), sizeof lastErrorMessage,
-                                &lastErrorMessageLength);
+void TargetOperations::ReadStatementDiagnostics(int slot) {
+    lastErrorRetCode = ReadDiagnosticRecord(
+        {slotEnvironment[slot], slotConnection[slot], slotStatement[slot]}, NextDiagnosticRecord,
+        {lastSqlState, &lastNativeError, lastErrorMessage, sizeof lastErrorMessage, &lastErrorMessageLength});
     if (!SQL_SUCCEEDED(lastErrorRetCode)) {
         ClearDiagnostics();
-        return;
     }
-    Orlevant::Utf8EndCutBufferOnBoundary(lastErrorMessage, lastErrorMessageLength, sizeof lastErrorMessage);
 }
 
 bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text,
@@ -47,7 +43,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
     if (!report || rc == SQL_SUCCESS || (rc == SQL_SUCCESS_WITH_INFO && infoIsSuccess)) {
         return false;
     }
-    ReadStatementDiagnostics(HeldTarget{slot, slotEnvironment[slot], slotConnection[slot], slotStatement[slot]});
+    ReadStatementDiagnostics(slot);
     if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }

@@ -1,9 +1,9 @@
 // Row counts of target tables, the pre-load action of load tables and renaming an object's table.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -32,22 +32,17 @@ int TargetOperations::GetRowCount(structVxlObject object) {
     if (sql.IsEmpty()) {
         sql = "SELECT COUNT(1) FROM " + object.qualifiedName + " " + object.terminator;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return -1;
     }
     SQLINTEGER count = 0;
     SQLLEN indicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, sizeof count, &indicator);
-    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, "Attempt to count rows has failed!\n");
-    if (fetched == SQL_ERROR) {
+    SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, sizeof count, &indicator);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, "Attempt to count rows has failed!\n");
+    if (fetched == SQL_ERROR || fetched == SQL_NO_DATA) {
         return -1;
     }
-    if (fetched == SQL_NO_DATA) {
-        FreeTargetStatement(held.slot);
-        return -1;
-    }
-    FreeTargetStatement(held.slot);
     return indicator == SQL_NULL_DATA ? 0 : static_cast<int>(count);
 }
 
@@ -101,21 +96,16 @@ bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
     if (object.effectiveDbType != DbTeradata) {
         return false;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    const TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    struct FreeOnExit {
-        TargetOperations& operations;
-        int slot;
-        ~FreeOnExit() { operations.FreeTargetStatement(slot); }
-    } freeOnExit{*this, held.slot};
     const CString sql = "SELECT TOP 1 1 FROM " + object.qualifiedName + object.terminator;
-    const SQLRETURN result = ExecuteSql(held.statement, sql);
+    const SQLRETURN result = ExecuteSql(target.Handle(), sql);
     if (SQL_SUCCEEDED(result)) {
         return false;
     }
-    ReadStatementDiagnostics(held);
+    ReadStatementDiagnostics(target.Slot());
     return lastNativeError == kTeradataTableBeingLoaded;
 }
 

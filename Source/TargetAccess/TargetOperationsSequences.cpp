@@ -1,9 +1,9 @@
 // The sequence behind an object's artificial key: created, dropped and, on Oracle, looked for.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -32,19 +32,17 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
     if (!execute) {
         return true;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
     if (SQL_SUCCEEDED(lastRetCode)) {
-        FreeTargetStatement(held.slot);
         return true;
     }
     caption = sql;
     lastError.Empty();
-    ReadStatementDiagnostics(held);
-    FreeTargetStatement(held.slot);
+    ReadStatementDiagnostics(target.Slot());
     if (lastNativeError == kNameAlreadyUsed) {
         lastError = "Sequence " + object.sequenceName + " already exists\n";
         view->ShowInformation(lastError);
@@ -77,18 +75,17 @@ int TargetOperations::SequenceExists(structVxlObject object) {
                "AND   UPPER(sequence_owner) = UPPER('%s') ",
                SqlQuotesDoubled(object.sequenceName).GetString(), SqlQuotesDoubled(object.schema).GetString());
     sql += object.terminator;
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return -2;
     }
     SQLINTEGER count = 0;
     SQLLEN indicator = SQL_NULL_DATA;
-    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, sizeof count, &indicator);
-    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, "Attempt to test if sequence exists has failed!\n");
+    SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, sizeof count, &indicator);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, "Attempt to test if sequence exists has failed!\n");
     if (fetched == SQL_ERROR) {
         return 0;
     }
-    FreeTargetStatement(held.slot);
     return fetched != SQL_NO_DATA && indicator != SQL_NULL_DATA && count != 0 ? 1 : 0;
 }
 

@@ -4,8 +4,8 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "StatementOutput.h"
-#include "HeldTarget.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/ObjectTypes.h"
@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kEmptyBlockCode = -2;
 constexpr int kFailureCode = -3;
-
-bool IsSuccess(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The task a block reports under: a source mapping reports under the object that owns it.
 int TaskKeyOf(const structVxlObject& object) { return object.parentKey > 0 ? object.parentKey : object.objKey; }
@@ -110,8 +108,8 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
 bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement,
                                          int number, structVxlTaskContext& task, bool quiet) {
     task.resultMessage.Empty();
-    HeldTarget held;
-    if (!TakeTarget(*this, connectKey, held)) {
+    TargetStatement target(*this, connectKey);
+    if (!target.Acquired()) {
         // The code preset for the statement must not read as success.
         task.resultCode = kFailureCode;
         task.resultMessage = lastError;
@@ -121,13 +119,13 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
         CString progress;
         progress.Format("Executing %s statement %d ...", object.name.GetString(), number);
         const ViewProgress scope(*view, progress, false);
-        lastRetCode = ExecuteSql(held.statement, statement);
+        lastRetCode = ExecuteSql(target.Handle(), statement);
     }
-    if (!IsSuccess(lastRetCode)) {
+    if (!SQL_SUCCEEDED(lastRetCode)) {
         task.resultCode = kFailureCode;
         if (!quiet) {
             task.resultMessage = "Attempt to execute SQL statement has failed!\n";
-            for (const CString& message : DiagnosticMessagesLastFirst(held.statement)) {
+            for (const CString& message : DiagnosticMessagesLastFirst(target.Handle())) {
                 task.resultMessage += message + "\r\n";
             }
         }
@@ -136,7 +134,7 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
         if (!quiet) {
             CString messages;
             if (lastRetCode == SQL_SUCCESS_WITH_INFO &&
-                CollectInformationalMessages(held.environment, held.connection, held.statement, *repositoryAccess,
+                CollectInformationalMessages(target.Environment(), target.Connection(), target.Handle(), *repositoryAccess,
                                              messages)) {
                 output = "Statement Completed with output:\r\n\r\nStatement output data:\r\n" + messages;
             } else {
@@ -144,15 +142,15 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
             }
         }
         SQLSMALLINT columns = 0;
-        if (IsSuccess(SQLNumResultCols(held.statement, &columns)) && columns > 0) {
+        if (SQL_SUCCEEDED(SQLNumResultCols(target.Handle(), &columns)) && columns > 0) {
             CString rows;
-            ReadStatusRows(held.environment, held.connection, held.statement, task.resultCode, rows);
+            ReadStatusRows(target.Environment(), target.Connection(), target.Handle(), task.resultCode, rows);
             output += rows;
         }
         CString upper = statement;
         upper.MakeUpper();
         SQLLEN count = -1;
-        if (upper.Left(6) != "SELECT" && IsSuccess(SQLRowCount(held.statement, &count)) && count >= 0) {
+        if (upper.Left(6) != "SELECT" && SQL_SUCCEEDED(SQLRowCount(target.Handle(), &count)) && count >= 0) {
             CString line;
             line.Format("%lld rows affected\r\n", static_cast<long long>(count));
             output += line;
@@ -161,7 +159,6 @@ bool TargetOperations::RunBlockStatement(int connectKey, const structVxlObject& 
             task.resultMessage = output;
         }
     }
-    FreeTargetStatement(held.slot);
 
     const bool succeeded = task.resultCode == 1 || task.resultCode == -1;
     const CString text = succeeded ? "SQL Statement completed." : "SQL Statement FAILED.";

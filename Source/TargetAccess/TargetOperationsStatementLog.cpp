@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "HeldTarget.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orlevant::TargetAccess {
@@ -32,14 +32,13 @@ bool TargetOperations::GetNextLogStatement(bool& more, CString& statement) {
 }
 
 bool TargetOperations::GetTargetKeywordList(int connectKey, CString& keywordList) {
-    HeldTarget held;
-    if (!TakeTarget(*this, connectKey, held)) {
+    TargetStatement target(*this, connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     std::vector<char> buffer(kKeywordListBufferSize);
     SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetInfo(held.connection, SQL_KEYWORDS, buffer.data(), kKeywordListBufferSize, &length);
-    FreeTargetStatement(held.slot);
+    const SQLRETURN rc = SQLGetInfo(target.Connection(), SQL_KEYWORDS, buffer.data(), kKeywordListBufferSize, &length);
     if (!SQL_SUCCEEDED(rc) || length < 1) {
         return false;
     }

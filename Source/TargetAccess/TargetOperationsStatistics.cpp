@@ -1,9 +1,9 @@
 // Optimiser statistics of target tables and indexes: the statistics command and the object's own script.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -63,16 +63,15 @@ bool TargetOperations::TableIsThere(structVxlObject& object, bool execute, CStri
 
 bool TargetOperations::RunAndReadMessage(const structVxlObject& object, const CString& sql,
                                          const std::vector<const char*>& prefixes, CString& resultText) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
-    const bool failed = ReportOdbcError(held.slot, lastRetCode, sql, "", true, true, true, true, true);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    const bool failed = target.Failed(lastRetCode, sql, "");
     if (!failed) {
         // The notices of a statement that worked are what the user wants to read.
-        ReadStatementDiagnostics(held);
-        FreeTargetStatement(held.slot);
+        ReadStatementDiagnostics(target.Slot());
     }
     resultText = lastErrorMessage;
     for (const char* prefix : prefixes) {
@@ -144,19 +143,17 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
         if (!execute) {
             continue;
         }
-        HeldTarget held;
-        if (!TakeTarget(*this, object.connectKey, held)) {
+        TargetStatement target(*this, object.connectKey);
+        if (!target.Acquired()) {
             return false;
         }
-        lastRetCode = ExecuteSql(held.statement, statement);
-        if (ReportOdbcError(held.slot, lastRetCode, statement, "Failure during Stats Collection", true, true, true,
-                            true, true)) {
+        lastRetCode = ExecuteSql(target.Handle(), statement);
+        if (target.Failed(lastRetCode, statement, "Failure during Stats Collection")) {
             resultText.AppendFormat("%s Failed %s\r\n", statement.GetString(), lastError.GetString());
             allRan = false;
             continue;
         }
         resultText.AppendFormat("%s executed successfully.\r\n", statement.GetString());
-        FreeTargetStatement(held.slot);
     }
     return allRan;
 }

@@ -1,6 +1,4 @@
 // Storage read-back: how a table is stored on its target, read from the catalogs into storage records.
-#include <vector>
-
 #include "StorageCatalogReader.h"
 #include "StorageReadBack.h"
 #include "TargetAccess/StorageTexts.h"
@@ -13,10 +11,10 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 // Buffer sizes of the catalog columns, terminator included.
-constexpr SQLLEN kTablespaceBufferSize = 65;
-constexpr SQLLEN kOptionLetterBufferSize = 2;
-constexpr SQLLEN kIndexBuildLogBufferSize = 5;
-constexpr SQLLEN kTableDefinitionBufferSize = 4002;
+constexpr int kTablespaceBufferSize = 65;
+constexpr int kOptionLetterBufferSize = 2;
+constexpr int kIndexBuildLogBufferSize = 5;
+constexpr int kTableDefinitionBufferSize = 4002;
 // The partition reader looks at this many function and scheme names.
 constexpr int kPartitionNameSlots = 5;
 
@@ -47,13 +45,12 @@ bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& objec
         !reader.Execute(sql + object.terminator, "Attempt to Get DB Storage Info has failed for %s %s has failed.\n")) {
         return false;
     }
-    char filegroup[kTablespaceBufferSize] = {};
-    SQLLEN indicator = 0;
-    reader.BindText(1, filegroup, sizeof filegroup, &indicator);
-    if (reader.FetchRequired("Attempt to fetch DB Storage Info has failed for %s %s.\n") != Fetched::Row) {
+    TextColumn filegroup(kTablespaceBufferSize);
+    reader.Bind(1, filegroup);
+    if (reader.FetchRequired("Attempt to fetch DB Storage Info has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }
-    object.tablespace = FetchedText(filegroup, indicator);
+    object.tablespace = filegroup.Value();
     return true;
 }
 
@@ -71,43 +68,33 @@ CString Db2OrOracleStorageQuery(const structVxlObject& object) {
     return sql + object.terminator;
 }
 
-// One text column of the storage row with its buffer.
-struct TextColumn {
-    explicit TextColumn(SQLLEN bufferSize) : buffer(static_cast<std::size_t>(bufferSize)) {}
-    std::vector<char> buffer;
-    SQLLEN indicator = 0;
-    CString Text() const { return FetchedText(buffer.data(), indicator); }
-};
-
 bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
     StorageCatalogReader reader(operations, object);
     if (!reader.Connect() || !reader.Execute(Db2OrOracleStorageQuery(object), kDbStorageExecuteFailed)) {
         return false;
     }
     TextColumn tablespace(kTablespaceBufferSize);
-    reader.BindText(1, tablespace.buffer.data(), kTablespaceBufferSize, &tablespace.indicator);
+    reader.Bind(1, tablespace);
     int* const numbers[] = {&storage.initialKb, &storage.nextKb,      &storage.minExtents,
                             &storage.maxExtents, &storage.pctIncrease, &storage.pctFree};
-    SQLINTEGER values[6] = {};
-    SQLLEN valueIndicators[6] = {};
-    for (SQLUSMALLINT i = 0; i < 6; ++i) {
-        reader.BindInteger(static_cast<SQLUSMALLINT>(i + 2), &values[i], &valueIndicators[i]);
+    IntColumn values[6];
+    for (int i = 0; i < 6; ++i) {
+        reader.Bind(i + 2, values[i]);
     }
     TextColumn letters[] = {TextColumn(kOptionLetterBufferSize), TextColumn(kOptionLetterBufferSize),
                             TextColumn(kOptionLetterBufferSize), TextColumn(kIndexBuildLogBufferSize)};
-    for (SQLUSMALLINT i = 0; i < 4; ++i) {
-        reader.BindText(static_cast<SQLUSMALLINT>(i + 8), letters[i].buffer.data(),
-                        static_cast<SQLLEN>(letters[i].buffer.size()), &letters[i].indicator);
+    for (int i = 0; i < 4; ++i) {
+        reader.Bind(i + 8, letters[i]);
     }
-    if (reader.FetchRequired(kDbStorageFetchFailed) != Fetched::Row) {
+    if (reader.FetchRequired(kDbStorageFetchFailed) != FetchResult::Row) {
         return false;
     }
-    object.tablespace = tablespace.Text();
+    object.tablespace = tablespace.Value();
     for (int i = 0; i < 6; ++i) {
-        *numbers[i] = valueIndicators[i] == SQL_NULL_DATA ? 0 : values[i];
+        *numbers[i] = values[i].Value();
     }
     storage.options.text = RewriteDb2StorageOptions(
-        storage.options.text, {letters[0].Text(), letters[1].Text(), letters[2].Text(), letters[3].Text()});
+        storage.options.text, {letters[0].Value(), letters[1].Value(), letters[2].Value(), letters[3].Value()});
     return true;
 }
 
@@ -119,11 +106,11 @@ bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject&
         return false;
     }
     TextColumn definition(kTableDefinitionBufferSize);
-    reader.BindText(1, definition.buffer.data(), kTableDefinitionBufferSize, &definition.indicator);
-    if (reader.FetchRequired("Attempt to fetch Show Table has failed for %s %s.\n") != Fetched::Row) {
+    reader.Bind(1, definition);
+    if (reader.FetchRequired("Attempt to fetch Show Table has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }
-    ApplyTeradataTableDefinition(definition.Text(), storage);
+    ApplyTeradataTableDefinition(definition.Value(), storage);
     return true;
 }
 

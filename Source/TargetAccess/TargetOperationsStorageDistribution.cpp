@@ -9,9 +9,9 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 // Buffer sizes of the catalog columns, terminator included.
-constexpr SQLLEN kPdwDistributionBufferSize = 60;
-constexpr SQLLEN kColumnNameBufferSize = 200;
-constexpr SQLLEN kPostgresTablespaceBufferSize = 64;
+constexpr int kPdwDistributionBufferSize = 60;
+constexpr int kColumnNameBufferSize = 200;
+constexpr int kPostgresTablespaceBufferSize = 64;
 
 void AppendName(CString& names, const CString& name) {
     if (!names.IsEmpty()) {
@@ -21,19 +21,16 @@ void AppendName(CString& names, const CString& name) {
 }
 
 // The object identifier the query's one row gives; false once reported.
-bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, SQLINTEGER& objectId) {
+bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, int& objectId) {
     if (!reader.Execute(sql, "Attempt to Get Object ID has failed for %s %s has failed.\n")) {
         return false;
     }
-    SQLLEN indicator = 0;
-    objectId = 0;
-    reader.BindInteger(1, &objectId, &indicator);
-    if (reader.FetchRequired("Attempt to fetch Object ID has failed for %s %s.\n") != Fetched::Row) {
+    IntColumn id;
+    reader.Bind(1, id);
+    if (reader.FetchRequired("Attempt to fetch Object ID has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }
-    if (indicator == SQL_NULL_DATA) {
-        objectId = 0;
-    }
+    objectId = id.Value();
     return true;
 }
 
@@ -43,54 +40,53 @@ bool ReadNameList(StorageCatalogReader& reader, const CString& sql, const char* 
     if (!reader.Execute(sql, executeMessage)) {
         return false;
     }
-    char name[kColumnNameBufferSize] = {};
-    SQLLEN indicator = 0;
-    reader.BindText(1, name, sizeof name, &indicator);
-    Fetched fetched;
-    while ((fetched = reader.Fetch(fetchMessage)) == Fetched::Row) {
-        if (indicator != SQL_NULL_DATA) {
-            AppendName(names, name);
+    TextColumn name(kColumnNameBufferSize);
+    reader.Bind(1, name);
+    FetchResult fetched;
+    while ((fetched = reader.Fetch(fetchMessage)) == FetchResult::Row) {
+        if (!name.IsNull()) {
+            AppendName(names, name.Value());
         }
     }
-    return fetched == Fetched::End;
+    return fetched == FetchResult::End;
 }
 
 // Greenplum: the names of the distribution policy's attribute numbers, each looked
 // up on a second connection while the policy's rows stay open.
 bool ReadGreenplumDistribution(TargetOperations& operations, const structVxlObject& object,
-                               StorageCatalogReader& reader, SQLINTEGER objectId, structVxlStorage& storage) {
+                               StorageCatalogReader& reader, int objectId, structVxlStorage& storage) {
     CString sql;
     sql.Format("SELECT UNNEST(attrnums)  FROM   pg_catalog.gp_distribution_policy WHERE localoid = %d ",
-               static_cast<int>(objectId));
+               objectId);
     if (!reader.Execute(sql + object.terminator,
                         "Attempt to Get Distribution Info has failed for %s %s has failed.\n")) {
         return false;
     }
-    SQLINTEGER attributeNumber = 0;
-    SQLLEN numberIndicator = 0;
-    reader.BindInteger(1, &attributeNumber, &numberIndicator);
+    IntColumn attributeNumber;
+    reader.Bind(1, attributeNumber);
     StorageCatalogReader names(operations, object);
-    Fetched fetched;
-    while ((fetched = reader.Fetch("Attempt to fetch Distribution Info has failed for %s %s.\n")) == Fetched::Row) {
+    FetchResult fetched;
+    while ((fetched = reader.Fetch("Attempt to fetch Distribution Info has failed for %s %s.\n")) ==
+           FetchResult::Row) {
         if (!names.IsConnected() && !names.Connect()) {
             return false;
         }
         CString nameSql;
         nameSql.Format("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = %d AND   attnum = %d ",
-                       static_cast<int>(objectId), numberIndicator == SQL_NULL_DATA ? 0 : attributeNumber);
+                       objectId, attributeNumber.Value());
         CString name;
-        const Fetched named =
+        const FetchResult named =
             names.ReadFirstText(nameSql + object.terminator,
                                 "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
                                 kColumnNameBufferSize, name);
-        if (named == Fetched::Failed) {
+        if (named == FetchResult::Failed) {
             return false;
         }
-        if (named == Fetched::Row) {
+        if (named == FetchResult::Row) {
             AppendName(storage.distributionColumns, name);
         }
     }
-    if (fetched == Fetched::Failed) {
+    if (fetched == FetchResult::Failed) {
         return false;
     }
     storage.distributionKind = DistributionKindOf(storage.distributionColumns);
@@ -113,7 +109,7 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
                objectId.GetString());
     if (reader.ReadFirstText(sql + object.terminator,
                              "Attempt to Get Distribution Type has failed for %s %s has failed.\n",
-                             kPdwDistributionBufferSize, storage.distributionKind) == Fetched::Failed) {
+                             kPdwDistributionBufferSize, storage.distributionKind) == FetchResult::Failed) {
         return false;
     }
     if (storage.distributionKind.CompareNoCase("Hash") != 0) {
@@ -126,7 +122,7 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
                objectId.GetString());
     return reader.ReadFirstText(sql + object.terminator,
                                 "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
-                                kColumnNameBufferSize, storage.distributionColumns) != Fetched::Failed;
+                                kColumnNameBufferSize, storage.distributionColumns) != FetchResult::Failed;
 }
 
 bool ReadPostgresFamilyStorage(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
@@ -144,27 +140,26 @@ bool ReadPostgresFamilyStorage(TargetOperations& operations, structVxlObject& ob
         sql += "AND   UPPER(pg_namespace.nspname) = UPPER(" + SqlTextLiteral(object.schema) + ") ";
     }
     StorageCatalogReader reader(operations, object);
-    SQLINTEGER objectId = 0;
+    int objectId = 0;
     if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
         return false;
     }
     sql.Format("SELECT spcname FROM pg_catalog.pg_class "
                "LEFT OUTER JOIN pg_catalog.pg_tablespace ON pg_tablespace.oid = pg_class.reltablespace "
                "WHERE pg_class.oid = %d ",
-               static_cast<int>(objectId));
+               objectId);
     if (!reader.Execute(sql + object.terminator,
                         "Attempt to Get Tablespace Info has failed for %s %s has failed.\n")) {
         return false;
     }
-    char tablespace[kPostgresTablespaceBufferSize] = {};
-    SQLLEN indicator = 0;
-    reader.BindText(1, tablespace, sizeof tablespace, &indicator);
-    const Fetched fetched = reader.Fetch("Attempt to fetch Tablespace Info has failed for %s %s.\n");
-    if (fetched == Fetched::Failed) {
+    TextColumn tablespace(kPostgresTablespaceBufferSize);
+    reader.Bind(1, tablespace);
+    const FetchResult fetched = reader.Fetch("Attempt to fetch Tablespace Info has failed for %s %s.\n");
+    if (fetched == FetchResult::Failed) {
         return false;
     }
-    if (fetched == Fetched::Row) {
-        object.tablespace = FetchedText(tablespace, indicator);
+    if (fetched == FetchResult::Row) {
+        object.tablespace = tablespace.Value();
     }
     if (object.effectiveDbType == DbParAccel) {
         return true;
@@ -184,12 +179,12 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
         sql += "AND   SCHEMA = UPPER(" + SqlTextLiteral(object.schema) + ") ";
     }
     StorageCatalogReader reader(operations, object);
-    SQLINTEGER objectId = 0;
+    int objectId = 0;
     if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
         return false;
     }
     sql.Format("SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = %d ORDER BY DISTSEQNO",
-               static_cast<int>(objectId));
+               objectId);
     if (!ReadNameList(reader, sql + object.terminator,
                       "Attempt to Get Distribution Info has failed for %s %s has failed.\n",
                       "Attempt to fetch Distribution Info has failed for %s %s.\n", storage.distributionColumns)) {
@@ -197,7 +192,7 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
     }
     storage.distributionKind = DistributionKindOf(storage.distributionColumns);
     sql.Format("SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = %d ORDER BY ORGSEQNO",
-               static_cast<int>(objectId));
+               objectId);
     return ReadNameList(reader, sql + object.terminator,
                         "Attempt to Get Organize Info has failed for %s %s has failed.\n",
                         "Attempt to fetch Organize Info has failed for %s %s.\n", storage.organizeColumns);

@@ -1,9 +1,8 @@
 // The storage locations a target connection offers: filegroups, partition schemes, tablespaces, databases.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/ExecuteSql.h"
-#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -49,20 +48,19 @@ bool TargetOperations::GetStorageLocations(int connectKey, int dbType, bool part
     if (sql.IsEmpty()) {
         return false;
     }
-    HeldTarget held;
-    if (!TakeTarget(*this, connectKey, held)) {
+    TargetStatement target(*this, connectKey);
+    if (!target.Acquired()) {
         return false;
     }
-    lastRetCode = ExecuteSql(held.statement, sql);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
     TextColumn location{kLocationBufferSize};
-    location.BindTo(held.statement, 1);
-    while (SQL_SUCCEEDED(lastRetCode = SQLFetch(held.statement))) {
+    target.Bind(1, location);
+    while (SQL_SUCCEEDED(lastRetCode = SQLFetch(target.Handle()))) {
         if (!location.Value().IsEmpty()) {
             names.Add(location.Value());
             ++count;
         }
     }
-    FreeTargetStatement(held.slot);
     return true;
 }
 

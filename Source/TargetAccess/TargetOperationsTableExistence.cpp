@@ -1,9 +1,9 @@
 // Whether an object's table exists on its target, by type: catalog count, Hive listing, probe or tabular tool.
 #include <sqlext.h>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -107,21 +107,20 @@ bool TargetOperations::CheckTableExists(structVxlObject& object) {
 
 bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {
     const CString sql = ExistenceStatement(object) + object.terminator;
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     if (object.effectiveDbType == DbPdw) {
-        UseDatabase(held.slot, object.database);
+        UseDatabase(target.Slot(), object.database);
     }
     SQLINTEGER count = 0;
     SQLLEN indicator = 0;
-    SQLBindCol(held.statement, 1, SQL_C_SLONG, &count, sizeof count, &indicator);
-    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, kExistsFailed);
+    SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, sizeof count, &indicator);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
     if (fetched == SQL_ERROR) {
         return false;
     }
-    FreeTargetStatement(held.slot);
     if (fetched == SQL_NO_DATA) {
         return true;
     }
@@ -130,50 +129,48 @@ bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {
 }
 
 bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     CString sql;
     sql.Format("SHOW TABLES IN %s '%s'", repositoryAccess->GetObjectSchema(object).GetString(),
                Quoted(object.name).GetString());
-    const SQLRETURN fetched = ExecuteAndFetchOnce(held, sql, kExistsFailed);
+    const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
     if (fetched == SQL_ERROR) {
         return false;
     }
     object.existsInTarget = fetched == SQL_NO_DATA ? 0 : 1;
-    FreeTargetStatement(held.slot);
     return true;
 }
 
 bool TargetOperations::CheckTableAnswersSelect(structVxlObject& object) {
-    HeldTarget held;
-    if (!TakeTarget(*this, object.connectKey, held)) {
+    const TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     CString sql;
     sql.Format("SELECT 1 FROM %s WHERE 1 = 0", object.qualifiedName.GetString());
     sql += object.terminator;
-    lastRetCode = ExecuteSql(held.statement, sql);
-    FreeTargetStatement(held.slot);
+    lastRetCode = ExecuteSql(target.Handle(), sql);
     object.existsInTarget = SQL_SUCCEEDED(lastRetCode) ? 1 : 0;
     return true;
 }
 
-SQLRETURN TargetOperations::ExecuteAndFetchOnce(const HeldTarget& held, const CString& sql, const CString& message) {
+SQLRETURN TargetOperations::ExecuteAndFetchOnce(TargetStatement& target, const CString& sql, const CString& message) {
     // A failed execution is reported as itself, not as the fetch's sequence error it would cause.
-    lastRetCode = ExecuteSql(held.statement, sql);
-    if (ReportOdbcError(held.slot, lastRetCode, sql, message, false, true, true, true, true)) {
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, message, {.appendDriverText = false})) {
         return SQL_ERROR;
     }
-    lastRetCode = SQLFetch(held.statement);
+    lastRetCode = SQLFetch(target.Handle());
     if (lastRetCode == SQL_NO_DATA) {
         return SQL_NO_DATA;
     }
-    if (ReportOdbcError(held.slot, lastRetCode, sql, message, false, true, true, true, true)) {
+    if (target.Failed(lastRetCode, sql, message, {.appendDriverText = false})) {
         return SQL_ERROR;
     }
-    // A failed fetch the check passes over (native error 100) found no row; the caller frees the slot then.
+    // A failed fetch the check passes over (native error 100) found no row.
     return SQL_SUCCEEDED(lastRetCode) ? lastRetCode : SQL_NO_DATA;
 }
 

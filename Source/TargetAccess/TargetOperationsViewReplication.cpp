@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "HeldTarget.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -234,23 +234,23 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
 
 bool TargetOperations::RunOnReplicaConnection(const structVxlObject& replica, const std::vector<CString>& statements,
                                               const CString& message, bool switchedByFirst) {
-    HeldTarget held;
-    if (!TakeTarget(*this, replica.connectKey, held)) {
+    TargetStatement target(*this, replica.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     if (!switchedByFirst && replica.effectiveDbType == DbPdw) {
-        UseDatabase(held.slot, replica.database);
+        UseDatabase(target.Slot(), replica.database);
     }
     for (const CString& statement : statements) {
         caption = statement;
-        lastRetCode = ExecuteSql(held.statement, statement);
-        if (ReportOdbcError(held.slot, lastRetCode, statement, message, true, true, true, true, true)) {
-            ReleaseTargetConnection(held.slot);
+        lastRetCode = ExecuteSql(target.Handle(), statement);
+        if (target.Failed(lastRetCode, statement, message)) {
+            ReleaseTargetConnection(target.Slot());
             return false;
         }
     }
     // A replica's connection may have been switched to another database: it is not handed out again.
-    ReleaseTargetConnection(held.slot);
+    ReleaseTargetConnection(target.Slot());
     return true;
 }
 

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "HeldTarget.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -220,18 +220,17 @@ bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
         repositoryAccess->StringSubstitutions(viewObject, sql, false);
         statementLog += sql + statementSeparator;
         if (execute) {
-            HeldTarget held;
-            if (!TakeTarget(*this, viewObject.connectKey, held)) {
+            TargetStatement target(*this, viewObject.connectKey);
+            if (!target.Acquired()) {
                 return false;
             }
             if (dbType == DbPdw) {
-                UseDatabase(held.slot, viewObject.database);
+                UseDatabase(target.Slot(), viewObject.database);
             }
-            lastRetCode = ExecuteSql(held.statement, sql);
-            if (ReportOdbcError(held.slot, lastRetCode, sql, "Drop view failed!\n", true, true, true, true, true)) {
+            lastRetCode = ExecuteSql(target.Handle(), sql);
+            if (target.Failed(lastRetCode, sql, "Drop view failed!\n")) {
                 return false;
             }
-            FreeTargetStatement(held.slot);
         }
     }
     if (execute) {

@@ -23,6 +23,7 @@ public:
         return false;
     }
     bool FreeTargetStatement(int /*slot*/) override { return true; }
+    bool IsTargetSlotInUse(int /*slot*/) const override { return false; }
     bool ReportOdbcError(int /*slot*/, SQLRETURN /*rc*/, CString /*caption*/, CString /*text*/, bool, bool, bool, bool,
                          bool) override {
         return true;

@@ -107,7 +107,7 @@ SQLRETURN TakeFetchedRow(ShmStatementState& state) {
     const auto result = state.readPosition.Read<std::int16_t>();
     ReadBoundValues(state.readPosition, state.columns);
     // A row that ends the fetch (no data, an error) must end its batch too.
-    if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO) {
+    if (!SQL_SUCCEEDED(result)) {
         ExpectPrecondition(state.readPosition.Remaining() == 0);
     }
     return result;

@@ -5,13 +5,10 @@
 #include <sqlext.h>
 
 #include "Executor/RunLog.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 
 // The handles whose diagnostics explain a failed call; the innermost one given is read.
-struct OdbcCallHandles {
-    SQLHENV environment = nullptr;
-    SQLHDBC connection = nullptr;
-    SQLHSTMT statement = nullptr;
-};
+using OdbcCallHandles = Orlevant::DiagnosticHandles;
 
 // Bytes a diagnostic message is read into, its terminator included.
 constexpr SQLSMALLINT DiagnosticMessageBytes = 255;

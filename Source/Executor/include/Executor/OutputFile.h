@@ -14,3 +14,7 @@ bool WriteOutput(const char* text);
 // Closes the output file, writing out what is buffered; false (logged likewise)
 // when that failed. Closing a closed file succeeds.
 bool CloseOutput();
+// Closes the output file after a failure that has been logged already: what is
+// buffered is still written out, so the rows written stay whole, but a failing
+// close is not logged over the failure that ended the writing.
+void CloseOutputAfterFailure();

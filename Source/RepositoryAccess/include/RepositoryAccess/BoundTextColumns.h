@@ -7,7 +7,9 @@
 
 #include "Platform/Mfc/CString.h"
 
+namespace Orlevant {
 class TextColumn;
+}
 
 // A value holding a NUL would reach its users cut at the NUL (a CString cannot
 // carry it): a line without its WHERE clause, another folder, another password.
@@ -17,7 +19,7 @@ class BoundTextColumns {
 public:
     // Binds text to result column column of statement, in place of what that
     // column had before.
-    void Bind(SQLHSTMT statement, int column, TextColumn& text);
+    void Bind(SQLHSTMT statement, int column, Orlevant::TextColumn& text);
     // The column is bound to something other than text from now on.
     void Forget(int column) { texts_.erase(column); }
     // Forgets every column and the rows counted.
@@ -30,6 +32,6 @@ public:
     CString RefusalOfRow(SQLHSTMT statement);
 
 private:
-    std::map<int, const TextColumn*> texts_;
+    std::map<int, const Orlevant::TextColumn*> texts_;
     long rows_ = 0;
 };

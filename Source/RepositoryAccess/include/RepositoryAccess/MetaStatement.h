@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -20,60 +21,10 @@ struct MetaCheck {
     bool enabled = true;
 };
 
-// A character column bound for fetching; NULL reads as the empty text. Its
-// capacity is in characters, as the repository's columns count them, so the
-// buffer holds that many characters of the longest UTF-8 form: a value that fits
-// its column is never cut by the byte length of its characters.
-class TextColumn {
-public:
-    // bufferSize: the column's capacity in characters plus one.
-    explicit TextColumn(int bufferSize);
-    // The value, cut to the capacity on a character boundary when it is longer.
-    CString Value() const;
-    bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
-    // The stored value holds more characters than the capacity (Value() is cut).
-    bool TooLong() const;
-    // The stored value holds a NUL character: a CString cannot carry it, so Value()
-    // ends there and drops the rest.
-    bool HoldsNul() const;
-    int Capacity() const { return capacity_; }
-    // The result column bound last, 0 before the first binding.
-    int Column() const { return column_; }
-    // Binds the emptied buffer to a result column of statement.
-    void BindTo(SQLHSTMT statement, int column);
-
-private:
-    bool CutByDriver() const;
-
-    int capacity_;
-    int column_ = 0;
-    std::vector<char> buffer_;
-    SQLLEN indicator_ = SQL_NULL_DATA;
-};
-
-// A 32-bit integer column bound for fetching; NULL reads as 0. The driver hands it
-// over as a 64-bit number, so that a stored value beyond the 32-bit range is seen
-// instead of wrapped or clamped into another value (another key); the readers
-// refuse such a row (MetaStatement::Fetch, the executor's RepositoryQuery::Fetch).
-class IntColumn {
-public:
-    int Value() const { return IsNull() ? 0 : static_cast<int>(value_); }
-    bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
-    // The fetched value is NULL or fits a 32-bit integer.
-    bool InRange() const;
-    // Why an out-of-range value is refused, naming its column as the driver names it.
-    CString RangeRefusal(SQLHSTMT statement) const;
-    // Binds the emptied column to result column `column` of statement.
-    void BindTo(SQLHSTMT statement, int column);
-    int Column() const { return column_; }
-
-private:
-    SQLBIGINT value_ = 0;
-    SQLLEN indicator_ = SQL_NULL_DATA;
-    int column_ = 0;
-};
-
-enum class FetchResult { Row, End, Failed };
+// The repository code names the shared column and fetch types unqualified.
+using Orlevant::FetchResult;
+using Orlevant::IntColumn;
+using Orlevant::TextColumn;
 
 // Takes a pool slot on construction and gives it back on destruction unless the
 // central check already released it. Every failure of a call goes through

@@ -8,7 +8,7 @@
 
 namespace Orlevant::TargetAccess {
 
-// Pooled target connections and their failure reports. The target operations
+// Pooled target connections and their failure reports, held through TargetStatement. The target operations
 // implement it; the repository core sees them through it only, since the target
 // operations are built on the repository core.
 class TargetConnectionServices {
@@ -19,6 +19,9 @@ public:
                                      SQLHSTMT& statement) = 0;
     // Readies the slot's statement for the next user and frees the slot.
     virtual bool FreeTargetStatement(int slot) = 0;
+    // Whether the slot is handed out: false once a report or a dropped connection
+    // gave it back.
+    virtual bool IsTargetSlotInUse(int slot) const = 0;
     // True when rc is a failure and it was reported.
     virtual bool ReportOdbcError(int slot, SQLRETURN rc, CString caption, CString text, bool appendDriverText,
                                  bool infoIsSuccess, bool freeOnError, bool ignoreNative100, bool report) = 0;

@@ -31,7 +31,7 @@ struct OdbcSlotView;
 
 namespace Orlevant::TargetAccess {
 
-struct HeldTarget;
+class TargetStatement;
 struct IndexDefinition;
 struct IndexRefusals;
 
@@ -60,6 +60,7 @@ public:
                              SQLHSTMT& statement) override;
     // Closes, unbinds and resets the slot's statement and marks the slot idle.
     bool FreeTargetStatement(int slot) override;
+    bool IsTargetSlotInUse(int slot) const override { return slotInUse[slot]; }
     // PDW only: switches the slot back to database.
     bool UseDatabase(int slot, CString database);
     // Marks the slot (or, for a negative slot, the first holding the key) idle;
@@ -425,9 +426,9 @@ private:
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
     void ClearDiagnostics();
-    // Reads the statement's first diagnostic record into the last diagnostics (emptied
-    // when there is none), without reporting it.
-    void ReadStatementDiagnostics(const HeldTarget& held);
+    // Reads the first diagnostic record of the slot's statement into the last
+    // diagnostics (emptied when there is none), without reporting it.
+    void ReadStatementDiagnostics(int slot);
     // ---- Procedures and SQL blocks ------------------------------------------------
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
@@ -446,7 +447,7 @@ private:
     bool RunTabularTableAction(structVxlObject& object, const char* action);
     // Executes sql on the held statement and fetches once: SQL_NO_DATA, a success,
     // or SQL_ERROR once a failure has been reported with message.
-    SQLRETURN ExecuteAndFetchOnce(const HeldTarget& held, const CString& sql, const CString& message);
+    SQLRETURN ExecuteAndFetchOnce(TargetStatement& target, const CString& sql, const CString& message);
     bool CheckRelationalTableExists(structVxlObject& object);
     bool CheckHiveTableExists(structVxlObject& object);
     bool CheckTableAnswersSelect(structVxlObject& object);
@@ -461,7 +462,7 @@ private:
     // ---- Target column read-back and data-type comparison --------------------------
     bool ReadCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
     bool ReadOdbcCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
-    bool MarkHivePartitionColumns(const HeldTarget& held, const structVxlObject& object, const CString& schema,
+    bool MarkHivePartitionColumns(TargetStatement& target, const structVxlObject& object, const CString& schema,
                                   const CString& table, structVxlColumnList& columns);
     // ---- end of target column read-back and data-type comparison -------------------
 
@@ -506,7 +507,7 @@ private:
     bool Refuse(const CString& text, CString& resultText);
     // Empties the diagnostics, their return codes and the result text.
     void StartMaintenance(CString& resultText);
-    bool ReadColumnStatistics(const HeldTarget& held, const structVxlObject& object, const CString& column,
+    bool ReadColumnStatistics(TargetStatement& target, const structVxlObject& object, const CString& column,
                               std::vector<CString>& collected);
     // ---- end of statistics and table maintenance -----------------------------------
 
