@@ -3,8 +3,6 @@
 
 #include <sqlext.h>
 
-#include "TemplateEngine/ClientSupport.h"
-
 CVxlMetaCom::CVxlMetaCom() {
     retCode = SQLAllocEnv(&henv);
     if (retCode == SQL_SUCCESS || retCode == SQL_SUCCESS_WITH_INFO) {
