@@ -54,7 +54,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     }
     // Nothing is truncated before the file is known to be ours to write.
     const bool truncate = write && create && !keep;
-    if (!CheckOpened(descriptor, flags) || (truncate && !Truncate(descriptor))) {
+    if (!CheckOpened(descriptor, flags, access) || (truncate && !Truncate(descriptor))) {
         ::close(descriptor);
         return false;
     }
@@ -75,7 +75,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     return true;
 }
 
-bool CStdioFile::CheckOpened(int descriptor, unsigned flags) {
+bool CStdioFile::CheckOpened(int descriptor, unsigned flags, int access) {
     if ((flags & modeNoFollow) != 0) {
         struct stat status {};
         if (::fstat(descriptor, &status) != 0) {
@@ -86,8 +86,9 @@ bool CStdioFile::CheckOpened(int descriptor, unsigned flags) {
             errorText_ = "Not a regular file";
             return false;
         }
-        const int fileFlags = ::fcntl(descriptor, F_GETFL);
-        if (fileFlags < 0 || ::fcntl(descriptor, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+        // The status flags are those it was opened with, less O_NONBLOCK: no need to
+        // ask for them first, a saving on every reopen around every statement.
+        if (::fcntl(descriptor, F_SETFL, access) != 0) {
             SetSystemError(errno);
             return false;
         }

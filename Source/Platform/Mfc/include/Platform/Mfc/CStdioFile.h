@@ -54,7 +54,8 @@ public:
     int GetErrorNumber() const { return errorNumber_; }
 
 private:
-    bool CheckOpened(int descriptor, unsigned flags);
+    // access: the open flags without O_NONBLOCK and O_NOFOLLOW.
+    bool CheckOpened(int descriptor, unsigned flags, int access);
     bool Truncate(int descriptor);
     void SetSystemError(int error);
 
