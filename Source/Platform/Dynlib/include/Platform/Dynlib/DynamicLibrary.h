@@ -25,7 +25,8 @@ public:
     // The address of an exported symbol, null when the module does not export it
     // (or when nothing is loaded).
     void* FindSymbol(const char* name) const noexcept;
-    // Unloads the module; idempotent.
+    // Gives the handle back; the module itself stays mapped until the process ends
+    // (a later Open of the same name finds it loaded). Idempotent.
     void Close() noexcept;
 
 private:
