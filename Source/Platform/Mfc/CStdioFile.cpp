@@ -38,7 +38,9 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
         mode = "r+b";
         access = O_RDWR;
     }
-    // Non-blocking only while opening, so that a FIFO cannot hold the open up.
+    // Non-blocking, so that a FIFO cannot hold the open up. The flag stays: it means
+    // nothing for a regular file, the only kind the check below lets through, and
+    // clearing it would cost a call on every reopen around every statement.
     const int descriptor =
         ::open(path, access | O_CLOEXEC | (noFollow ? O_NOFOLLOW | O_NONBLOCK : 0), 0666);  // NOLINT
     if (descriptor < 0) {
@@ -54,7 +56,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     }
     // Nothing is truncated before the file is known to be ours to write.
     const bool truncate = write && create && !keep;
-    if (!CheckOpened(descriptor, flags, access) || (truncate && !Truncate(descriptor))) {
+    if (!CheckOpened(descriptor, flags) || (truncate && !Truncate(descriptor))) {
         ::close(descriptor);
         return false;
     }
@@ -75,7 +77,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     return true;
 }
 
-bool CStdioFile::CheckOpened(int descriptor, unsigned flags, int access) {
+bool CStdioFile::CheckOpened(int descriptor, unsigned flags) {
     if ((flags & modeNoFollow) != 0) {
         struct stat status {};
         if (::fstat(descriptor, &status) != 0) {
@@ -84,12 +86,6 @@ bool CStdioFile::CheckOpened(int descriptor, unsigned flags, int access) {
         }
         if (!S_ISREG(status.st_mode)) {
             errorText_ = "Not a regular file";
-            return false;
-        }
-        // The status flags are those it was opened with, less O_NONBLOCK: no need to
-        // ask for them first, a saving on every reopen around every statement.
-        if (::fcntl(descriptor, F_SETFL, access) != 0) {
-            SetSystemError(errno);
             return false;
         }
     }

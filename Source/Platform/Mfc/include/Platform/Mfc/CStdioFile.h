@@ -54,8 +54,7 @@ public:
     int GetErrorNumber() const { return errorNumber_; }
 
 private:
-    // access: the open flags without O_NONBLOCK and O_NOFOLLOW.
-    bool CheckOpened(int descriptor, unsigned flags, int access);
+    bool CheckOpened(int descriptor, unsigned flags);
     bool Truncate(int descriptor);
     void SetSystemError(int error);
 
