@@ -21,11 +21,8 @@ DynamicLibrary::~DynamicLibrary() { Close(); }
 
 DynamicLibrary DynamicLibrary::Open(const std::string& name, std::string& error) {
     // RTLD_LOCAL keeps the module's symbols out of the global scope; RTLD_NOW makes
-    // a missing dependency fail here rather than at the first call. RTLD_NODELETE
-    // leaves it mapped until the process ends: unmapping a driver manager and the
-    // drivers it loaded took milliseconds at the end of every run, where the end of
-    // the process frees them at no cost.
-    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // a missing dependency fail here rather than at the first call.
+    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* text = ::dlerror();
         error = text != nullptr ? text : "unknown error";

@@ -25,8 +25,7 @@ public:
     // The address of an exported symbol, null when the module does not export it
     // (or when nothing is loaded).
     void* FindSymbol(const char* name) const noexcept;
-    // Gives the handle back; the module itself stays mapped until the process ends
-    // (a later Open of the same name finds it loaded). Idempotent.
+    // Unloads the module; idempotent.
     void Close() noexcept;
 
 private:
