@@ -380,7 +380,7 @@ goal() { # <text> <value> <limit>: met when value <= limit
   goal "peak memory VxlSQL-64 at $big_rows rows (MB)" "$(awk -v k="$rss_big" 'BEGIN { print k / 1024 }')" 64
   goal "peak memory VxlSQL-64 $big_rows / $rows rows" "$(ratio "$rss_big" "$rss_small")" 1.1
   goal "1,000 INSERTs VxlSQL-64 / isql" "$(ratio "$(median insert VxlSQL-64)" "$(median insert isql)")" 1.2
-  goal "one-statement run VxlSQL-64 (ms)" "$(awk -v s="$(median startup VxlSQL-64)" 'BEGIN { print s * 1000 }')" 30
+  goal "one-statement run VxlSQL-64 / isql" "$(ratio "$(median startup VxlSQL-64)" "$(median startup isql)")" 0.8
   [ "$check_failed" -eq 0 ] && echo "data lines: VxlSQL's W1 lines equal sqlite3's, \"32\" files equal \"64\"" \
     || echo "data lines: DIFFERENCES, see the check above"
 } | tee "$dir/results/summary.txt"

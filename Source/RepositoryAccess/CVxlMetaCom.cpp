@@ -3,8 +3,6 @@
 
 #include <sqlext.h>
 
-#include "TemplateEngine/ClientSupport.h"
-
 CVxlMetaCom::CVxlMetaCom() {
     retCode = SQLAllocEnv(&henv);
     if (SQL_SUCCEEDED(retCode)) {

@@ -1,6 +1,5 @@
 // Small questions about one object: its name, schema, qualified names, colour, update key and column sources.
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlColumnTemplate.h"
@@ -25,13 +24,6 @@ bool CVxlMetaCom::GetObjectNameByKey(int objectKey, CString& name) {
     }
     name = object.name;
     return !name.IsEmpty();
-}
-
-Orlevant::TemplateEngine::ClientSupport& CVxlMetaCom::GetTemplateClientSupport() {
-    if (!templateClientSupport) {
-        templateClientSupport = std::make_unique<Orlevant::TemplateEngine::ClientSupport>(3, MetaUserName);
-    }
-    return *templateClientSupport;
 }
 
 int CVxlMetaCom::GetTargetColor(CString attributes) {

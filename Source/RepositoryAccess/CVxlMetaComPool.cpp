@@ -8,7 +8,6 @@
 #include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TemplateEngine/ClientSupport.h"
 #include "RepositoryAccess/WideConnectTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"

@@ -38,7 +38,9 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
         mode = "r+b";
         access = O_RDWR;
     }
-    // Non-blocking only while opening, so that a FIFO cannot hold the open up.
+    // Non-blocking, so that a FIFO cannot hold the open up. The flag stays: it means
+    // nothing for a regular file, the only kind the check below lets through, and
+    // clearing it would cost a call on every reopen around every statement.
     const int descriptor =
         ::open(path, access | O_CLOEXEC | (noFollow ? O_NOFOLLOW | O_NONBLOCK : 0), 0666);  // NOLINT
     if (descriptor < 0) {
@@ -84,11 +86,6 @@ bool CStdioFile::CheckOpened(int descriptor, unsigned flags) {
         }
         if (!S_ISREG(status.st_mode)) {
             errorText_ = "Not a regular file";
-            return false;
-        }
-        const int fileFlags = ::fcntl(descriptor, F_GETFL);
-        if (fileFlags < 0 || ::fcntl(descriptor, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
-            SetSystemError(errno);
             return false;
         }
     }

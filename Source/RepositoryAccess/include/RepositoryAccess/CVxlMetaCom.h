@@ -194,7 +194,10 @@ public:
     void ParseConnectString(structVxlConnectString& connectString);
     void FormatConnectString(structVxlConnectString& connectString);
 
-    std::unique_ptr<Orlevant::TemplateEngine::ClientSupport> templateClientSupport;
+    // Made, with its deleter, by GetTemplateClientSupport alone: a program that never
+    // asks for the template engine links none of its HTTP, JSON and TLS libraries.
+    std::unique_ptr<Orlevant::TemplateEngine::ClientSupport, void (*)(Orlevant::TemplateEngine::ClientSupport*)>
+        templateClientSupport{nullptr, nullptr};
     Orlevant::TargetAccess::TargetConnectionServices* targetOperations = nullptr;
     structVxlTaskContext taskContext;
     std::int32_t metaAdminWriteAllowed = -1;
