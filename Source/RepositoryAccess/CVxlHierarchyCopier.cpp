@@ -11,6 +11,8 @@
 #include "TransactionalWrite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlHierarchy.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"

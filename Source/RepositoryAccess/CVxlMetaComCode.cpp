@@ -11,6 +11,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/LogLevels.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace {

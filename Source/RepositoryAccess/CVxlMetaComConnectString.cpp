@@ -5,6 +5,7 @@
 
 #include "FixedWidthEntry.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -11,12 +11,14 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/TestOdbcConnect.h"
 #include "RepositoryAccess/WideConnectTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TargetRowColumns.h"
+#include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

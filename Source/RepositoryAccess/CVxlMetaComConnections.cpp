@@ -11,6 +11,7 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The name-value pairs stored with a Hadoop connection, and the connector names.
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "FixedWidthEntry.h"
 #include "RepositoryAccess/MetaAdminSettings.h"
 #include "RepositoryAccess/PasswordScrambler.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "TransactionalWrite.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -37,13 +38,12 @@ struct TextKind {
 };
 
 const TextKind& KindOf(SteeringText text) {
-    static const TextKind spec{"vx_ZA_gen_spec", "ta_text_1", "smx_custom_gen_spec",
-                               CVxlMetaCom::RequestGenerationSpecExtension,
-                               CVxlMetaCom::RequestCustomGenerationSpecExtension, "~ENDGEN~;",
+    static const TextKind spec{"vx_ZA_gen_spec", "ta_text_1", "smx_custom_gen_spec", RequestGenerationSpecExtension,
+                               RequestCustomGenerationSpecExtension, "~ENDGEN~;",
                                "Attempt to find GenSpec has failed!\n", "Attempt to read GenSpec has failed!\n",
                                "Attempt to Update Gen Spec has failed!\n", "generation spec"};
-    static const TextKind where{"vx_ZA_where", "ta_text_4", "smx_custom_where", CVxlMetaCom::RequestWhereExtension,
-                                CVxlMetaCom::RequestCustomWhereExtension, "~ENDWHERE~;",
+    static const TextKind where{"vx_ZA_where", "ta_text_4", "smx_custom_where", RequestWhereExtension,
+                                RequestCustomWhereExtension, "~ENDWHERE~;",
                                 "Attempt to find WhereClause has failed!\n",
                                 "Attempt to read WhereClause has failed!\n",
                                 "Attempt to Update Where Stmt has failed!\n", "where clause"};

@@ -10,6 +10,8 @@
 #include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

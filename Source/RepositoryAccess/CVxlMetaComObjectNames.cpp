@@ -3,6 +3,7 @@
 #include "QualifiedNamePart.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
+#include "_COMMON/VxlConnection.h"
 
 void CVxlMetaCom::BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes) {
     object.qualifiedName.Empty();

@@ -1,9 +1,11 @@
 // Small questions about one object: its name, schema, qualified names, colour, update key and column sources.
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlPlaceholders.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlPlaceholders.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

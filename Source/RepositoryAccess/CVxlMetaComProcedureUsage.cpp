@@ -4,11 +4,13 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlPlaceholders.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

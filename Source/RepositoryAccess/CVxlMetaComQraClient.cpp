@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QraCallFrame.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/QraLastErrorException.h"
 #include "Services/QraClient.h"
 

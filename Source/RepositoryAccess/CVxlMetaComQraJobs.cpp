@@ -10,6 +10,7 @@
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "QraCallFrame.h"
+#include "RepositoryAccess/QraJobRowCount.h"
 #include "Services/QraClient.h"
 #include "_COMMON/SchedulerActions.h"
 

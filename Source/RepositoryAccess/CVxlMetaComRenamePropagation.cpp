@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/VxlColumnRename.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlScriptInfo.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlUpdateOptions.h"
 
 namespace {
 

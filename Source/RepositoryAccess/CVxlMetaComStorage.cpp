@@ -8,6 +8,7 @@
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlColumnTemplate.h"
 #include "_COMMON/SqlPlaceholders.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

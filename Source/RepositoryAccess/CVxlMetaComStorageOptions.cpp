@@ -5,6 +5,7 @@
 #include "SemicolonOption.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

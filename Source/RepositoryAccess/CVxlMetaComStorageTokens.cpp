@@ -6,10 +6,12 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Tablespaces: the default tablespace and index tablespace of each table-like object type.
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/VxlTypeTablespaces.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"

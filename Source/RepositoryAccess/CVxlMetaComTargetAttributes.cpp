@@ -2,6 +2,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "SemicolonOption.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/VxlConnection.h"
 
 void CVxlMetaCom::ParseTargetAttributes(structVxlTargetAttributes& attributes) {
     attributes.owner.Empty();

@@ -8,6 +8,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 bool CVxlMetaCom::GetTargetConnectKey(int targetKey, int& connectKey) {
     // Target 0 stands for the first connection.

@@ -5,6 +5,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 bool CVxlMetaCom::CreateTarget(const structVxlTarget& target, int& targetKey) {
     const char* const insertMessage = "Unable to insert a new target";

@@ -8,6 +8,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/OptionStrings.h"
+#include "_COMMON/VxlUpdateOptions.h"
 
 namespace {
 

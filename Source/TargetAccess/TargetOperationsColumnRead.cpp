@@ -7,6 +7,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetColumnQueries.h"

@@ -3,6 +3,7 @@
 
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "TargetAccess/CreateTableText.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
@@ -121,7 +122,7 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
 // when it cannot be read, so a table is never made from another text instead.
 bool TargetOperations::ReadStoredTableDdl(const structVxlObject& object, CString& statement) {
     int found = 0;
-    if (!repositoryAccess->GetTableAttribute(object.objKey, CVxlMetaCom::RequestTargetText, statement, found)) {
+    if (!repositoryAccess->GetTableAttribute(object.objKey, RequestTargetText, statement, found)) {
         lastError = repositoryAccess->lastError;
         view->ShowErrorMessage(lastError);
         return false;

@@ -6,6 +6,8 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "StatementOutput.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/ObjectTypes.h"

@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -120,7 +121,7 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
     StartMaintenance(resultText);
     CString script;
     int found = 0;
-    if (!repositoryAccess->GetTableAttribute(object.objKey, CVxlMetaCom::RequestStatistics12, script, found)) {
+    if (!repositoryAccess->GetTableAttribute(object.objKey, RequestStatistics12, script, found)) {
         CopyRepositoryDiagnostics();
         resultText = lastError;
         return false;

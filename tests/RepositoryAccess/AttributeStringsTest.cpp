@@ -5,6 +5,9 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlStorage.h"
+
 namespace {
 
 using VxlTest::ScriptedRepositoryTest;

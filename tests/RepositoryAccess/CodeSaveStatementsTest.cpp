@@ -9,6 +9,7 @@
 
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/ProcedureTypes.h"
 
 namespace {
 

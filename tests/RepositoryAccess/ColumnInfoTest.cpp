@@ -3,6 +3,8 @@
 
 #include "ObjectMetadataFixture.h"
 
+#include "RepositoryAccess/ObjectLookup.h"
+
 namespace {
 
 using VxlTest::ObjectMetadataTest;

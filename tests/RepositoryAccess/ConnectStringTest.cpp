@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/VxlConnection.h"
 #include "TestRepository.h"
 
 namespace {

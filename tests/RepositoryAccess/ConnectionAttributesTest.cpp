@@ -3,10 +3,12 @@
 
 #include <stdexcept>
 
+#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

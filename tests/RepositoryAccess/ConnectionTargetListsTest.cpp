@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/VxlConnectionTargetEntry.h"
+#include "_COMMON/VxlConnection.h"
 #include "TargetRepositoryFixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "TestRepository.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaAdminSettings.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

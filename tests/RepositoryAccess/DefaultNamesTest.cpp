@@ -5,6 +5,8 @@
 
 #include "ObjectMetadataFixture.h"
 
+#include "RepositoryAccess/VxlDefaultNames.h"
+
 namespace {
 
 using VxlTest::ObjectMetadataTest;

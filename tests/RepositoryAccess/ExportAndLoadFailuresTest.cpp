@@ -11,6 +11,9 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "_COMMON/LoadTableOptions.h"
+#include "_COMMON/VxlExport.h"
+
 namespace {
 
 using VxlTest::ScriptedAnswer;

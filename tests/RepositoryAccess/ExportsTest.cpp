@@ -7,7 +7,9 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlExport.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "RepositoryAccess/VxlHierarchy.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "ObjectMetadataFixture.h"
 
+#include "_COMMON/VxlIndexList.h"
+
 namespace {
 
 using VxlTest::ObjectMetadataTest;

@@ -11,6 +11,7 @@
 #include "TestRepository.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace {

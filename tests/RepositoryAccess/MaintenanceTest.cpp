@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/VxlConnection.h"
 #include "TableAway.h"
 #include "TestRepository.h"
 

@@ -10,6 +10,7 @@
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectMetadataFixture.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/ObjectTypes.h"
 
 namespace {

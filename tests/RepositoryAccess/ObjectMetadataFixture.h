@@ -9,6 +9,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "_COMMON/VxlConnection.h"
 #include "TestRepository.h"
 
 namespace VxlTest {

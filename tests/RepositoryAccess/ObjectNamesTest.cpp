@@ -7,7 +7,9 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "RepositoryAccess/VxlObjectType.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"

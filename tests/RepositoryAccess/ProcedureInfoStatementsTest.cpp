@@ -7,6 +7,8 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "_COMMON/VxlProcedureInfo.h"
+
 namespace {
 
 using Cell = std::optional<std::string>;

@@ -5,6 +5,8 @@
 
 #include "ObjectMetadataFixture.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlScriptInfo.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include "ObjectMetadataFixture.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

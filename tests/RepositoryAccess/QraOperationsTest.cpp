@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "QraRepositoryRows.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
+#include "RepositoryAccess/QraJobRowCount.h"
 #include "Services/QraClient.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "RepositoryAccess/VxlTypeTablespaces.h"
+
 namespace {
 
 using VxlTest::ScriptedAnswer;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ScriptedRepositoryFixture.h"
+#include "RepositoryAccess/VxlColumnRename.h"
+#include "RepositoryAccess/VxlObjectType.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {

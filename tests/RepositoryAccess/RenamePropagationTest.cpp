@@ -8,6 +8,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/VxlColumnRename.h"
 #include "TableAway.h"
 #include "TestRepository.h"
 

@@ -7,6 +7,7 @@
 
 #include "RepositoryAccess/SchedulerStatusRule.h"
 #include "ScriptedRepositoryFixture.h"
+#include "RepositoryAccess/VxlSchedulerStatus.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlUpdateOptions.h"
 
 namespace {
 

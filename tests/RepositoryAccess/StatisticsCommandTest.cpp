@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ObjectMetadataFixture.h"
+#include "RepositoryAccess/VxlTypeTablespaces.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "ObjectMetadataFixture.h"
 
+#include "_COMMON/VxlStorage.h"
+
 namespace {
 
 using VxlTest::ObjectMetadataTest;

@@ -5,6 +5,8 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "_COMMON/VxlStorage.h"
+
 namespace {
 
 // A repository that answers the storage token query with a given text.

@@ -6,6 +6,9 @@
 
 #include "ScriptedRepositoryFixture.h"
 
+#include "RepositoryAccess/VxlConnectionTargetEntry.h"
+#include "_COMMON/VxlConnection.h"
+
 namespace {
 
 class TargetStatementsTest : public VxlTest::ScriptedRepositoryTest {

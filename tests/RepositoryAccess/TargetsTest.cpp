@@ -7,6 +7,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetRepositoryFixture.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

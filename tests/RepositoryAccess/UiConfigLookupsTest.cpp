@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/VxlUiConfig.h"
 #include "TestRepository.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TestRepository.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ConnectorAttributes.h"
 #include "StandInQraService.h"
 #include "TestRepository.h"
 

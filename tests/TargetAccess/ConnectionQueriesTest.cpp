@@ -7,6 +7,7 @@
 #include "CommonNonMfcLib/WideString.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/TestOdbcConnect.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TestRepository.h"
 #include "_COMMON/MetaGlobals.h"

@@ -12,6 +12,7 @@
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "ScopedVariable.h"
 #include "TargetTestFixture.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
 
     std::string Scalar(const std::string& sql) { return db->Scalar(sql).value_or("NULL"); }
     void StoreDdl(const char* ddl) {
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestTargetText, ddl))
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, ddl))
             << linked->meta->lastError.str();
     }
     void LinkTemplate(const std::string& name) {

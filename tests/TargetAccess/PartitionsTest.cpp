@@ -10,6 +10,7 @@
 #include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

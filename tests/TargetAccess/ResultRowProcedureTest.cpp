@@ -6,7 +6,9 @@
 
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
+#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 
+#include "_COMMON/VxlProcedureInfo.h"
+
 namespace {
 
 constexpr int kConnection = 7401;

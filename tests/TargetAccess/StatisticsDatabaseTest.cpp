@@ -7,6 +7,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
     }
 
     void StoreScript(const char* script) {
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestStatistics12, script))
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestStatistics12, script))
             << linked->meta->lastError.str();
     }
 

@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyNam
     db->Execute("CREATE TABLE wc_copy_1 (a integer)");
     // Generated Greenplum storage clauses are more than PostgreSQL takes; the stored
     // statement names the table it makes by the token.
-    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, CVxlMetaCom::RequestTargetText,
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
                                                 "CREATE TABLE $OBJECT$ (id integer NOT NULL, label varchar(20) "
                                                 "DEFAULT 'none', amount decimal(10,2), note varchar(200))"));
     ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();

@@ -13,6 +13,7 @@
 #include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 

@@ -7,8 +7,10 @@
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace {
 

@@ -10,37 +10,11 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
-#include <vector>
 
-#include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "Platform/Mfc/CString.h"
-#include "RepositoryAccess/ConnectorAttributes.h"
-#include "RepositoryAccess/ObjectLookup.h"
-#include "RepositoryAccess/VxlColumnRename.h"
-#include "RepositoryAccess/VxlConnectionTargetEntry.h"
-#include "RepositoryAccess/VxlDefaultNames.h"
-#include "RepositoryAccess/VxlObjectType.h"
-
-#include "RepositoryAccess/VxlHierarchy.h"
-#include "RepositoryAccess/VxlProcedureUsage.h"
-#include "RepositoryAccess/VxlSchedulerStatus.h"
 #include "RepositoryAccess/VxlTaskContext.h"
-#include "RepositoryAccess/VxlTypeTablespaces.h"
-#include "RepositoryAccess/VxlUiConfig.h"
-#include "RepositoryAccess/VxlViewInfo.h"
+// The base interface brings CString, std::vector and the object, column and
+// relationship records; the other records that members take are declared below.
 #include "_COMMON/ISpineDiagramDataAccess.h"
-#include "_COMMON/ProcedureTypes.h"
-#include "_COMMON/LoadTableOptions.h"
-#include "_COMMON/VxlColumn.h"
-#include "_COMMON/VxlExport.h"
-#include "_COMMON/VxlConnection.h"
-#include "_COMMON/VxlIndexList.h"
-#include "_COMMON/VxlObject.h"
-#include "_COMMON/VxlProcedureInfo.h"
-#include "_COMMON/VxlScriptInfo.h"
-#include "_COMMON/VxlStorage.h"
-#include "_COMMON/VxlUpdateOptions.h"
 
 namespace Orlevant::TemplateEngine {
 class ClientSupport;
@@ -55,12 +29,47 @@ namespace Orlevant {
 struct OdbcSlotView;
 }
 
+class MetaStatement;
+class ScriptType;
+enum class ProcedureType : int;
+struct ObjectLookupResult;
+struct structVxlColumnRename;
+struct structVxlConnection;
+struct structVxlConnectionAttributes;
+struct structVxlConnectionCredentials;
+struct structVxlConnectionTargetEntry;
+struct structVxlConnectString;
+struct structVxlDefaultNames;
+struct structVxlExport;
+struct structVxlHierarchySet;
+struct structVxlHiveStorage;
+struct structVxlIndexList;
+struct structVxlLoadTable;
+struct structVxlObjectLookup;
+struct structVxlObjectType;
+struct structVxlObjectTypeIcon;
+struct structVxlOlapHierarchy;
+struct structVxlProcedureInfo;
+struct structVxlProcedureUsage;
+struct structVxlQraConnectionSettings;
+struct structVxlRenamePropagation;
+struct structVxlSchedulerStatus;
+struct structVxlScriptInfo;
+struct structVxlSqoopSettings;
+struct structVxlStorage;
+struct structVxlStorageOptions;
+struct structVxlTarget;
+struct structVxlTargetAttributes;
+struct structVxlTelnetSettings;
+struct structVxlTypeTablespaces;
+struct structVxlUiConfig;
+struct structVxlUpdateOptions;
+struct structVxlViewInfo;
+
 constexpr int MetaPoolSize = 6;
 
 // Holds no operations of its own; the shared state lives in CVxlMetaCom.
 class CVxlMetaComBase {};
-
-class MetaStatement;
 
 // Owns the repository environment and the pool of six repository connections with
 // one statement each, the diagnostics of the last checked call and the last error
@@ -68,6 +77,8 @@ class MetaStatement;
 // in lastError; nothing on this path throws.
 class CVxlMetaCom : public CVxlMetaComBase, public Orlevant::ISpineDiagramDataAccess {
 public:
+    /// @name Construction and trace (CVxlMetaCom.cpp)
+    /// @{
     // Never fails: a failed environment allocation leaves "Unable to allocate Meta
     // ODBC Environment" in lastError, and every later statement acquisition fails.
     CVxlMetaCom();
@@ -77,7 +88,10 @@ public:
 
     // Diagnostic hook for texts stored in lastError; keeps nothing.
     bool TraceMessage(CString text);
+    /// @}
 
+    /// @name Statement pool (CVxlMetaComPool.cpp)
+    /// @{
     // Repository statement pool. GetMetaStatement hands out a free slot, connected
     // and with a fresh statement; false with lastError set when none can be had.
     bool GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement);
@@ -87,13 +101,19 @@ public:
     // Closes every slot; unless final, allocates a fresh environment (false when
     // that fails).
     bool ReleaseAllMetaConnections(bool final);
+    /// @}
 
+    /// @name Central error check (CVxlMetaComErrorCheck.cpp)
+    /// @{
     // The central check after every repository call: true when returnCode is a
     // failure, with the diagnostics and lastError filled and an error row written.
     bool CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
                         bool appendDriverText, bool infoIsSuccess, bool releaseOnError, bool ignoreNative100,
                         bool enabled);
+    /// @}
 
+    /// @name Audit, error and task rows (CVxlMetaComWorkRows.cpp)
+    /// @{
     // Rows of the repository's audit, error and task logs; false when the row
     // could not be written (lastError tells why).
     bool CallVxWrkAudit(CString status, CString jobName, CString taskName, int sequence, CString message,
@@ -106,7 +126,10 @@ public:
     // Writes the row that a "VxWrkAudit:", "VxWrkError:" or "VxWrkTask:" output line
     // carries; true (and the line emptied) when it was written.
     bool ProcessVxWrkLine(CString& line);
+    /// @}
 
+    /// @name Administration settings and script headers (MetaAdminSettings.cpp)
+    /// @{
     // Administration settings (process-wide, see MetaAdminSettings.h). Read keeps
     // the defaults for a missing row; Save creates missing rows. With testOnly,
     // Save answers whether the user may write them and leaves the rows unchanged.
@@ -117,13 +140,19 @@ public:
     // False for a key below 1 or a repository error.
     bool GetScriptHeader(int scriptKey, int& languageKey);
     bool GetScriptLanguage(int languageKey, CString& extension);
+    /// @}
 
+    /// @name Connections (CVxlMetaComConnections.cpp)
+    /// @{
     // Reads the connection by connectKey (above 0), else by name (upper-cased in
     // place), else the data warehouse's own; false with lastError set when it is
     // not found or a repository call failed.
     bool GetConnection(structVxlConnection& connection, bool quiet);
     void ParseTelnetSettings(structVxlTelnetSettings& telnet);
+    /// @}
 
+    /// @name Procedure and script code (CVxlMetaComCode.cpp)
+    /// @{
     // Procedure and script code, line by line in stored order. Each procedure line
     // reaches onLine ending in one CR LF; false when a repository call failed or a
     // line holds more than 4000 characters (lastError names its number).
@@ -139,11 +168,14 @@ public:
     // 9 when the connection's notes hold "FULLLOG", else 3.
     int GetConnectionLogLevel(const structVxlConnection& connection);
     int GetConnectionLogLevel(const CString& notes);
+    /// @}
 
-    // Connection questions. GetCurrentSchema answers fixed types at once and asks
-    // the target for Greenplum and PDW; false for a type it does not know (schema
-    // unchanged), when no target connection could be had or when the target's query
-    // fails (schema then as passed, right-trimmed).
+    /// @name Connection questions (CVxlMetaComConnectionQueries.cpp)
+    /// @{
+    // GetCurrentSchema answers fixed types at once and asks the target for Greenplum
+    // and PDW; false for a type it does not know (schema unchanged), when no target
+    // connection could be had or when the target's query fails (schema then as
+    // passed, right-trimmed).
     bool GetCurrentSchema(CString& schema, int dbType, int connectKey);
     // For a Teradata object, its user's default database; false only when no
     // target connection could be had.
@@ -156,7 +188,10 @@ public:
     // The connection through which the QRA service works for an object; false when
     // there is none or a repository call failed.
     bool GetQraConnectionKey(int objectKey, int& connectKey, bool& isHive);
+    /// @}
 
+    /// @name Parameters and extended properties (CVxlMetaComParameters.cpp)
+    /// @{
     // "$VXL_EXP_name$" and "$Pname$" tokens. Lookups never report: a name not found
     // (or a failed query) leaves found 0 and the token as written.
     CString ExpandVxlExpTokens(CString text, CString objectName);
@@ -169,7 +204,10 @@ public:
     // False (text unchanged, lastError set) when the result would pass maxLength.
     bool SubstituteParametersWithLimit(CString& text, int maxLength);
     bool SubstituteCredentialTokens(CString host, CString user, CString password, CString& text);
+    /// @}
 
+    /// @name Substitutions and comments (CVxlMetaComSubstitutions.cpp)
+    /// @{
     // Substitutes the object's extended properties, parameters and metadata
     // reference tokens into text; tokens that cannot be resolved stay as written.
     void StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
@@ -178,7 +216,11 @@ public:
     CString StripBlockComments(const CString& text);
     // Backslash-escapes \ , " ( ) ' | when escape is set.
     CString EscapeSpecialCharacters(CString text, bool escape);
+    /// @}
 
+    /// @name Connection strings (CVxlMetaComConnectionAttributes.cpp, CVxlMetaComCredentials.cpp,
+    /// CVxlMetaComConnectString.cpp)
+    /// @{
     // Strings stored with connections. Parsers never fail: an absent or malformed
     // entry leaves its member at the default. Formatters rebuild the whole text.
     void ParseConnectionAttributes(structVxlConnection& connection);
@@ -193,7 +235,10 @@ public:
     CString ScramblePassword(CString plain);
     void ParseConnectString(structVxlConnectString& connectString);
     void FormatConnectString(structVxlConnectString& connectString);
+    /// @}
 
+    /// @name Shared state
+    /// @{
     // Made, with its deleter, by GetTemplateClientSupport alone: a program that never
     // asks for the template engine links none of its HTTP, JSON and TLS libraries.
     std::unique_ptr<Orlevant::TemplateEngine::ClientSupport, void (*)(Orlevant::TemplateEngine::ClientSupport*)>
@@ -221,38 +266,15 @@ public:
     std::int32_t errorLogDepth = 0;
     // Receives texts that cannot be written as error rows, at level 2.
     std::function<void(const char* text, int level)> logCallback;
+    /// @}
 
-
-    // ---- Table attributes by request type ---------------------------------------
+    /// @name Table attributes by request type (CVxlMetaComTableAttributes.cpp)
+    /// @{
     // Object settings in vx_table_attributes (and the source-mapping attribute
-    // tables), addressed by request number. Every operation returns false with
-    // lastError set: "Unknown Attribute request Type(%d)" for a number it does not
-    // serve (no statement taken), the pool's text when no statement can be had, or
-    // the central check's text after an SQL failure.
-    enum TableAttributeRequest : int {
-        RequestParameterNames = 2,
-        RequestWhereExtension = 3,
-        RequestStatistics1 = 4,
-        RequestStatistics5 = 5,
-        RequestStatistics6 = 6,
-        RequestStatistics7 = 7,
-        RequestStatistics8 = 8,
-        RequestGenerationSpecExtension = 9,
-        RequestStatistics12 = 10,
-        RequestAutoAdd = 11,
-        RequestTargetText = 12,
-        RequestAutoAddProcedure = 13,
-        RequestNegatedKeyText = 14,
-        RequestConnectorAttributes = 15,
-        RequestStorageTokens = 16,
-        RequestRepositoryText = 17,
-        RequestStatementSeparator = 18,
-        RequestCustomGenerationSpecExtension = 19,
-        RequestCustomWhereExtension = 20,
-        RequestProcedureText = 21,
-        RequestProcedureKey = 22,
-        RequestIndicatorU = 23,
-    };
+    // tables), addressed by request number (TableAttributeRequest.h). Every operation
+    // returns false with lastError set: "Unknown Attribute request Type(%d)" for a
+    // number it does not serve (no statement taken), the pool's text when no
+    // statement can be had, or the central check's text after an SQL failure.
     // The request's columns joined; found 0 and the text empty when there is no row.
     bool GetTableAttribute(int objectKey, int request, CString& text, int& found);
     // Updates the row, or inserts it. A text longer than the request's columns hold
@@ -274,9 +296,10 @@ public:
     // The repository's statement separator of SQL blocks; "<EOS>" when none is
     // stored or it cannot be read.
     CString GetStatementSeparator();
-    // ---- end of table attributes -------------------------------------------------
+    /// @}
 
-    // ---- Object lookup ------------------------------------------------------------
+    /// @name Object lookup (CVxlMetaComObjects.cpp, CVxlMetaComTargetAttributes.cpp, CVxlMetaComObjectNames.cpp)
+    /// @{
     // Reads one object (by key, by name when the key is below 1, or as the source
     // mapping of lookupType 1) with its target, connection, per-type row, defaults,
     // artificial key and qualified names. NotFound and Error leave the reason in
@@ -292,9 +315,10 @@ public:
     // The full, SQL and schema-qualified names from the database, schema and name.
     void BuildObjectQualifiedNames(structVxlObject& object, structVxlTargetAttributes attributes);
     bool IsSingleCharacter(const CString& text, char character);
-    // ---- end of object lookup -----------------------------------------------------
+    /// @}
 
-    // ---- Procedure usage and procedure keys ---------------------------------------
+    /// @name Procedure usage and procedure keys (CVxlMetaComProcedureUsage.cpp)
+    /// @{
     // Appends every object and source mapping that uses the procedure, with a flag
     // per kind of use; false when no statement could be had or a query failed (rows
     // appended before a failure stay).
@@ -307,9 +331,10 @@ public:
     // Clears every reference to the procedure; false when any statement failed or
     // could not be run (the others still run).
     bool UpdateProcedureKeys(long procedureKey);
-    // ---- end of procedure usage ---------------------------------------------------
+    /// @}
 
-    // ---- Column information --------------------------------------------------------
+    /// @name Column information (CVxlMetaComColumns.cpp)
+    /// @{
     // Reads the columns of an object, or of a source mapping (list type 69) with its
     // own column rows, into slots 1 to count. False with lastError set for a bad key
     // or type, an SQL failure, or an object of more columns than the list holds;
@@ -326,9 +351,10 @@ public:
                             std::vector<int>& numbers, std::vector<CString>& texts, CString conditionValue);
     // The names of the columns whose first indicator is set, joined with ",".
     bool GetFlaggedColumnNames(int objectType, int objectKey, CString& names);
-    // ---- end of column information ------------------------------------------------
+    /// @}
 
-    // ---- Indexes and distribution -------------------------------------------------
+    /// @name Indexes and distribution (CVxlMetaComIndexes.cpp)
+    /// @{
     // False after an SQL failure (lastError set); no row is never a failure. The
     // primary-index and distribution readers write their outputs only on success.
     bool GetPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
@@ -348,9 +374,11 @@ public:
                              bool preDropOnly, bool dueOnly, bool excludePrimary);
     // The time whose local date the rebuild schedules are held against.
     std::function<std::time_t()> dueDateClock = [] { return std::time(nullptr); };
-    // ---- end of indexes and distribution ------------------------------------------
+    /// @}
 
-    // ---- Storage properties and storage token string ------------------------------
+    /// @name Storage properties and storage token string (CVxlMetaComStorage.cpp, CVxlMetaComStorageOptions.cpp,
+    /// CVxlMetaComStorageTokens.cpp)
+    /// @{
     // Fills the storage record of a table or view for its database type (dbType 0:
     // the repository's). False for an object type that is neither, or after a failed
     // read (lastError set); loaded then stays false.
@@ -373,9 +401,11 @@ public:
     // lists changed; false at the first failing update.
     bool UpdateHiveColumnAttributes(const structVxlStorage& storage, const structVxlColumnList& columns);
     void SetHiveStorageDefaults(structVxlHiveStorage& hive);
-    // ---- end of storage properties ------------------------------------------------
+    /// @}
 
-    // ---- Code saving and procedure and script information -------------------------
+    /// @name Code saving and procedure and script information (CVxlMetaComCodeSave.cpp, CVxlMetaComCodeHeaders.cpp,
+    /// CVxlMetaComProcedureInfo.cpp, CVxlMetaComScriptInfo.cpp)
+    /// @{
     // Stores a code text as numbered lines of the kind's line table (1 procedure,
     // 3 script, 4 template), through the repository's save procedure where it has
     // one, else by batched INSERTs that run as one transaction. Deletes nothing.
@@ -403,9 +433,10 @@ public:
     // True when the object's update procedure has a recorded update time; false
     // also when it cannot be read (lastError set).
     bool IsUpdateProcedureModified(int objectType, int objectKey);
-    // ---- end of code saving and procedure information -----------------------------
+    /// @}
 
-    // ---- Targets, target and storage attribute strings, connection lists ---------
+    /// @name Target and storage attribute strings (CVxlMetaComTargetAttributes.cpp, CVxlMetaComStorageOptions.cpp)
+    /// @{
     // Rebuilds text from the members in a fixed key order, the colour always last
     // (nine digits); owner and encapsulation are trimmed in place and "(None)" is
     // taken out of the encapsulation, so the record matches what was written.
@@ -413,6 +444,10 @@ public:
     // Rebuilds text from the members; a view (types 12, 18) keeps no partition flag
     // and no table switches. The texts are trimmed in place.
     void FormatStorageOptions(int objectType, structVxlStorageOptions& options);
+    /// @}
+
+    /// @name Targets (CVxlMetaComTargets.cpp, CVxlMetaComTargetMoves.cpp, CVxlMetaComTargetLookups.cpp)
+    /// @{
     // Reads the target of targetKey with its parsed attributes (an empty temporary
     // database becomes the target's database) and its connection; a key of 0 or
     // less reads no row but the data warehouse's connection. False with lastError
@@ -460,6 +495,10 @@ public:
     // The colour of the object's target, by key when above 0, else by exact name;
     // 0 when there is none or a read failed.
     int GetObjectTargetColor(int objectKey, CString objectName);
+    /// @}
+
+    /// @name Connection target lists (CVxlMetaComConnectionTargetLists.cpp)
+    /// @{
     // Every connection with each of its targets (a connection without targets once),
     // ordered by connection and target name.
     bool GetConnectionTargetList(std::vector<structVxlConnectionTargetEntry>& list);
@@ -475,9 +514,10 @@ public:
     // The targets of the connection with their parsed attributes and, in parallel,
     // the number of objects placed on each. False after a failed read.
     bool GetConnectionTargets(int connectKey, std::vector<structVxlTarget>& targets, std::vector<int>& useCounts);
-    // ---- end of targets -----------------------------------------------------------
+    /// @}
 
-    // ---- Update options -------------------------------------------------------------
+    /// @name Update options (CVxlMetaComUpdateOptions.cpp, CVxlMetaComUpdateOptionsFormat.cpp)
+    /// @{
     // Gives every member its reset value; always true.
     bool ResetUpdateOptions(structVxlUpdateOptions& options);
     // Reads text and sourceClause (older forms included) into a reset record; never
@@ -488,9 +528,10 @@ public:
     // not read back as written (it holds its entry's terminator, or is longer than
     // its length field counts).
     bool FormatUpdateOptions(structVxlUpdateOptions& options);
-    // ---- end of update options ------------------------------------------------------
+    /// @}
 
-    // ---- Generation spec and where clause -------------------------------------------
+    /// @name Generation spec and where clause (CVxlMetaComGenerationSpec.cpp)
+    /// @{
     // The standard text (custom false: the per-type table, with its continuation) or
     // the user's custom text of an object or source mapping (type 69). Readers: true
     // with an empty text for a type that has no such text; false with lastError set
@@ -503,17 +544,20 @@ public:
     // longer than the 11991 characters that can be stored, or any failed write.
     bool UpdateGenerationSpec(int objectType, int key, CString spec, bool custom);
     bool UpdateWhereClause(int objectType, int key, CString whereClause, bool custom);
-    // ---- end of generation spec and where clause ------------------------------------
+    /// @}
 
-    // ---- Connector attribute pairs and shared secret --------------------------------
+    /// @name Connector attribute pairs and shared secret (CVxlMetaComConnectorAttributes.cpp,
+    /// CVxlMetaComConnectorSettings.cpp, CVxlMetaComSharedSecret.cpp)
+    /// @{
     // The pairs stored with a Hadoop connection ("name[VXH]value[VXH]..."). Read adds
     // them to the map: true without a stored row; false for an empty or malformed
     // text (the pairs before the fault stay in the map) or a repository failure, the
     // reason in GetHadoopAttributeError(). Write stores the whole map in name order;
     // false, with the reason there, when a name or value holds "[VXH]" (it would not
     // read back), the text is longer than its column, or the repository refuses it.
-    bool ReadHadoopAttributes(int connectKey, HadoopAttributeMap& attributes);
-    bool WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes);
+    // The map is a HadoopAttributeMap (ConnectorAttributes.h).
+    bool ReadHadoopAttributes(int connectKey, std::map<CString, CString>& attributes);
+    bool WriteHadoopAttributes(int connectKey, const std::map<CString, CString>& attributes);
     static CString GetHadoopAttributeError();
     // Getters: the read's result; outputs filled from what could be read. Setters
     // keep every other pair and return the write's result; over stored pairs that
@@ -538,9 +582,10 @@ public:
     // "No shared secret found" when there is none, or after a repository failure. The
     // secret never appears in lastError or the error rows.
     bool GetLatestSharedSecret(std::int32_t& secretId, CString& secret);
-    // ---- end of connector attribute pairs and shared secret -------------------------
+    /// @}
 
-    // ---- Object queries -------------------------------------------------------------
+    /// @name Object queries (CVxlMetaComObjectQueries.cpp, CVxlMetaComObjectChecks.cpp)
+    /// @{
     // The object's name; false for a key below 1, an object not found or an empty
     // name (the lookup's text stays in lastError; the name is kept unless the object
     // was found).
@@ -572,9 +617,10 @@ public:
     CString GetColumnSourceTable(const structVxlColumn& column);
     // The distinct non-empty source tables of the list's columns, ordered by case.
     std::set<CString> GetColumnSourceTables(const structVxlColumnList& columns);
-    // ---- end of object queries -------------------------------------------------------
+    /// @}
 
-    // ---- Business-key and history columns ---------------------------------------------
+    /// @name Business-key and history columns (CVxlMetaComKeyColumns.cpp)
+    /// @{
     // The names joined with ", " in column order (or by business-key indicator);
     // types without key roles give true and the empty text. False after an SQL
     // failure (lastError set; the list then holds the names read before it).
@@ -592,9 +638,10 @@ public:
     // when a name is not a plain column name or a statement fails.
     bool SetHistoryColumns(int objectType, int objectKey, bool ranges, CString current, CString rangeStart,
                            CString rangeEnd);
-    // ---- end of business-key and history columns --------------------------------------
+    /// @}
 
-    // ---- Relationships ------------------------------------------------------------
+    /// @name Relationships (CVxlMetaComRelationships.cpp)
+    /// @{
     // Column pairs of vx_table_joins grouped into relationships. Every reader and
     // writer returns false after an SQL failure (lastError set by the central check);
     // lists then hold what was read before it.
@@ -616,9 +663,10 @@ public:
     // Deletes the rows of the relationship's joins, all in one statement; true at
     // once for no joins.
     bool DeleteRelationshipJoins(const structVxlRelationship& relationship);
-    // ---- end of relationships -----------------------------------------------------
+    /// @}
 
-    // ---- Statistics commands and tablespaces --------------------------------------
+    /// @name Statistics commands and tablespaces (CVxlMetaComStatistics.cpp, CVxlMetaComTablespaces.cpp)
+    /// @{
     // The command that gathers statistics for a table or index object (actions
     // 11-14): the stored one, substituted, or the one generated for its database
     // type (empty when the type has none). False after an SQL failure, when the
@@ -627,9 +675,10 @@ public:
     bool GetStatisticsCommand(structVxlObject object, int action, CString& command);
     // The tablespaces of the table-like object types; empty when the query failed.
     std::vector<structVxlTypeTablespaces> GetTablespaces();
-    // ---- end of statistics commands and tablespaces -------------------------------
+    /// @}
 
-    // ---- Default column names and small metadata helpers ---------------------------
+    /// @name Default column names and small metadata helpers (CVxlMetaComDefaultNames.cpp)
+    /// @{
     // Fills the record from vx_meta_names with the key and number columns that go
     // with the names. False when no statement can be had, a read fails or an object
     // lookup for a key column fails (lastError set); the members read before stay.
@@ -639,9 +688,10 @@ public:
     static void ReverseRelationship(structVxlRelationship& relationship);
     // The free MapColumnTemplate with the same arguments; never fails.
     CString MapColumnTemplate(CString& sql, int dbType, CString kind);
-    // ---- end of default column names and small metadata helpers --------------------
+    /// @}
 
-    // ---- Object UI configuration and JSON attributes ----------------------------------
+    /// @name Object UI configuration and JSON attributes (CVxlMetaComUiConfig.cpp)
+    /// @{
     // JSON readers: the stored text whole; true with json unchanged when there is no
     // row. False with lastError set after a failed read, and when the stored text is
     // longer than can be read (31999 characters, 3999 on Oracle) or is not valid JSON:
@@ -665,9 +715,11 @@ public:
     // whose script is gone reads as nothing).
     bool GetObjectScriptAttribute(int objectKey, CString& scriptName, CString& text);
     bool SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update);
-    // ---- end of object UI configuration and JSON attributes ---------------------------
+    /// @}
 
-    // ---- Hierarchy, target, relationship and index maintenance ------------------------
+    /// @name Hierarchy, target, relationship and index maintenance (CVxlMetaComHierarchies.cpp,
+    /// CVxlMetaComTargetMaintenance.cpp, CVxlMetaComRelationshipMaintenance.cpp)
+    /// @{
     // Adds the hierarchy with its links (parent and child column keys) in one
     // transaction; names go in as parameters. False, nothing written, when a
     // statement fails or the new key cannot be read.
@@ -692,9 +744,11 @@ public:
     bool DisableOtherIndexes(int objectKey, int keepIndexKey);
     // A Hadoop connection, or a Database or ODBC one on Hive; false also when the query failed.
     bool IsThereAnyHadoopConnection();
-    // ---- end of hierarchy, target, relationship and index maintenance -----------------
+    /// @}
 
-    // ---- Views, job runs, task runs and schedulers -----------------------------------
+    /// @name Views, job runs, task runs and schedulers (CVxlMetaComViews.cpp, CVxlMetaComJobRuns.cpp,
+    /// CVxlMetaComSchedulers.cpp)
+    /// @{
     // The definition of a view (type 18) or dimension view (type 12), the record reset
     // first. False with lastError set for another type (no query), when the view is
     // not found or a read failed (the record then holds what was copied).
@@ -709,9 +763,10 @@ public:
     // Appends every scheduler active in the last 240 hours with its status; false
     // with lastError set after a failed read (the rows appended before it stay).
     bool GetSchedulerStatuses(std::vector<structVxlSchedulerStatus>& schedulers);
-    // ---- end of views, job runs, task runs and schedulers ----------------------------
+    /// @}
 
-    // ---- Object and column comments ----------------------------------------------------
+    /// @name Object and column comments (CVxlMetaComObjectComments.cpp)
+    /// @{
     // The repository description of the object (empty when NULL or the object has no
     // row). False with lastError set, and the diagnostics of the central check, when
     // the read failed.
@@ -720,9 +775,10 @@ public:
     // column's source-strategy text (empty when NULL). False as GetObjectDescription;
     // the pairs read before a failed fetch stay.
     bool GetColumnComments(const structVxlObject& object, std::vector<std::pair<CString, CString>>& comments);
-    // ---- end of object and column comments ---------------------------------------------
+    /// @}
 
-    // ---- UI configurations --------------------------------------------------------------
+    /// @name UI configurations (CVxlMetaComUiConfigLookups.cpp)
+    /// @{
     // Names, types, descriptions and configuration texts are taken with their single
     // quotes already doubled, as they stand inside an SQL literal. A text holding an
     // undoubled quote is refused with lastError set, so no text can change the
@@ -750,27 +806,30 @@ public:
     bool GetScriptKeyByName(CString name, int& key);
     // True when the insert ran; false for a refused text (lastError set) or a failed insert.
     bool InsertUiConfig(CString name, CString type, CString description, CString configText);
-    // ---- end of UI configurations -----------------------------------------------------
+    /// @}
 
-    // ---- Built-in example UI configurations ----------------------------------------------
+    /// @name Built-in example UI configurations (CVxlMetaComExampleConfigs.cpp, ExampleBrowseScript.cpp)
+    /// @{
     // Texts stored ready for an SQL literal (single quotes doubled); never fail.
     CString GetExampleColumnConfig();
     CString GetExampleConnectionConfig();
     CString GetExampleLoadTableConfig();
     // Appends the example browse script, one line per entry, each ending in "\n".
     void GetExampleBrowseScript(std::vector<CString>& lines);
-    // ---- end of built-in example UI configurations ---------------------------------------
+    /// @}
 
-    // ---- Source-table locks of update options ------------------------------------------
+    /// @name Source-table locks of update options (CVxlMetaComSourceLocks.cpp)
+    /// @{
     // Makes the options' source-lock list follow the tables the columns and the further
     // names come from (names compared ignoring case): new tables are appended (columns'
     // with "ACCESS" on Teradata), kept ones keep their lock mode, unused ones are
     // dropped. Touches no repository table; never fails.
     void RefreshSourceTableLocks(structVxlUpdateOptions& options, const structVxlColumnList& columns,
                                  const std::vector<CString>& furtherTables, const CString& tableName);
-    // ---- end of source-table locks of update options -----------------------------------
+    /// @}
 
-    // ---- Column-rename propagation and timestamps -------------------------------------
+    /// @name Column-rename propagation and timestamps (CVxlMetaComRenamePropagation.cpp, CVxlMetaComTimestamps.cpp)
+    /// @{
     // Rewrites every reference to the renamed column: relationship joins by key, OLAP
     // dimensions, attributes, measure-group dimensions and measures by table and old
     // name, index columns of the object. Names go in as parameters. Returns the
@@ -797,9 +856,10 @@ public:
     // Sets the time the object was created or changed in its database to now. False
     // when no statement can be had or the update fails (lastError set).
     bool UpdateMetaTimestamps(structVxlObject object);
-    // ---- end of column-rename propagation and timestamps ------------------------------
+    /// @}
 
-    // ---- Object types and icons ---------------------------------------------------------
+    /// @name Object types and icons (CVxlMetaComObjectTypes.cpp, CVxlMetaComObjectTypeIcons.cpp)
+    /// @{
     // The user-defined types (class 'U') with their parsed options, by position. False
     // when no statement can be had or a check fails (lastError set); the rows read
     // before a failed fetch stay in the list.
@@ -817,9 +877,11 @@ public:
     bool UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon>& icons);
     // When GetObjectTypeList last loaded the type names (Platform::Time::TickCount); 0 before.
     std::uint32_t typeNamesLoadTick = 0;
-    // ---- end of object types and icons --------------------------------------------------
+    /// @}
 
-    // ---- Exports, load tables and load actions ----------------------------------------
+    /// @name Exports, load tables and load actions (CVxlMetaComExports.cpp, CVxlMetaComExportQueries.cpp,
+    /// CVxlMetaComLoadTables.cpp, CVxlMetaComLoadActions.cpp)
+    /// @{
     // Reads the export of record.objectKey, or when record.name is set the export of
     // that name in any letter case (the name is left upper-cased). False without key
     // and name (lastError says so), when no statement can be had, when the query or
@@ -862,9 +924,10 @@ public:
     // (the earlier ones stay done) or an action was skipped because no statement
     // could be had; no message for these two.
     bool UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs);
-    // ---- end of exports, load tables and load actions ---------------------------------
+    /// @}
 
-    // ---- Hierarchies and hierarchy copy -------------------------------------------------
+    /// @name Hierarchies and hierarchy copy (CVxlMetaComHierarchyReaders.cpp, CVxlMetaComHierarchyCopy.cpp)
+    /// @{
     // Reads the hierarchies of set.objectKey with their links into entries 1 to
     // count, in key order. False with lastError set for object key 0, a failed read,
     // and an object of more than 64 hierarchies or a hierarchy of more than 16 links
@@ -879,9 +942,10 @@ public:
     // unchanged) when a source table is no object or a read or write fails;
     // hierarchies deleted or copied before the failure stay.
     bool CopyHierarchiesToTargets(int objectKey, int objectType, int& count, std::vector<CString>& sourceTables);
-    // ---- end of hierarchies and hierarchy copy ------------------------------------------
+    /// @}
 
-    // ---- QRA operations ---------------------------------------------------------------
+    /// @name QRA operations (CVxlMetaComQraClient.cpp, CVxlMetaComQraJobs.cpp)
+    /// @{
     // A client for the connection's QRA service, signed with the repository's latest
     // shared secret when withAuthentication is set. Throws Orlevant::QRA::LastErrorException
     // with the attribute reader's text, "QRA not configured" (no host), a refusal of a
@@ -908,7 +972,7 @@ public:
     bool GetQraVersion(int connectionKey, CString& version, CString& build, CString& error);
     // The wait between two polls of a QRA task; tests shorten it.
     std::chrono::milliseconds qraPollInterval{1000};
-    // ---- end of QRA operations ------------------------------------------------------------
+    /// @}
 
 private:
     bool ConnectMetaSlot(int slot);
@@ -922,12 +986,3 @@ private:
                             const CString& insertMessage, bool testOnly);
     bool RunMetaAdminWrite(MetaStatement& statement, const CString& sql, const CString& message, bool testOnly);
 };
-
-// The row count that a QRA task's lines report (the last line with "Retrieved ",
-// "Exported " or "Map output records=" wins); -1 when none does. Counts beyond 32
-// bits are kept whole.
-std::int64_t GetQraJobRowCount(const std::vector<CString>& lines);
-
-// Connects once to a data source and tells the database it opens in; the empty
-// text on any failure. Nothing stays allocated.
-CString TestOdbcConnect(const char* dsn, const char* user, const char* password, Orlevant::OdbcArchitecture arch);
