@@ -121,10 +121,10 @@ TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
     EXPECT_NE(Operations().statementLog.Find("ready{VX_EOS}"), -1) << Operations().statementLog.str();
 }
 
-TEST_P(LinkedTemplateTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
-    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
-        GTEST_SKIP() << "a UTF-8 repository cannot store the name";
-    }
+// A UTF-8 repository cannot store the name, so this runs on SQLite alone.
+using LinkedTemplateOnSqliteTest = LinkedTemplateTest;
+
+TEST_P(LinkedTemplateOnSqliteTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
     LinkTemplate("Gr\xfc\xdf");
     CString statement;
     OperationType language('0');
@@ -146,9 +146,12 @@ TEST_P(LinkedTemplateTest, RepositorySettingsThatAreNoUtf8FailWithTheConversionT
     EXPECT_EQ(statement, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, LinkedTemplateTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
-                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
-                             return VxlTest::DataSourceName(parameter.param);
-                         });
+std::string SourceName(const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
+    return VxlTest::DataSourceName(parameter.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LinkedTemplateTest, ::testing::ValuesIn(VxlTest::TestDataSources()), SourceName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, LinkedTemplateOnSqliteTest,
+                         ::testing::Values(VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite)), SourceName);
 
 }  // namespace
