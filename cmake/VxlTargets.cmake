@@ -23,19 +23,52 @@ function(vxl_add_library name)
   vxl_set_warnings(${name})
 endfunction()
 
-# vxl_add_test(<name> [NEEDS_DATABASES] SOURCES ... [DEPENDS ...])
-# NEEDS_DATABASES runs the tests after the fixture that starts the test databases.
+# Every test carries a label saying what it needs and a time limit after which
+# ctest ends it, so that a hung test fails alone instead of holding up the run:
+#   unit      touches neither a database nor another program;
+#   process   starts programs (the executor, servers, stand-ins);
+#   database  runs over the test databases, after the fixture that starts them.
+# The limits leave room for the memory-checked build on a busy machine.
+set(VXL_TEST_TIMEOUT_unit 120)
+set(VXL_TEST_TIMEOUT_process 300)
+set(VXL_TEST_TIMEOUT_database 300)
+
+# vxl_label_tests(<kind> <test>...): the label and time limit of tests added with add_test.
+function(vxl_label_tests kind)
+  set_tests_properties(${ARGN} PROPERTIES LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
+  if(kind STREQUAL "database")
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases
+      RESOURCE_LOCK "TestDatabase.Sqlite;TestDatabase.PostgreSql")
+  endif()
+endfunction()
+
+# vxl_add_test(<name> [NEEDS_DATABASES | STARTS_PROCESSES] SOURCES ... [DEPENDS ...])
+# NEEDS_DATABASES runs the tests after the fixture that starts the test databases;
+# STARTS_PROCESSES marks tests that start programs.
 function(vxl_add_test name)
-  cmake_parse_arguments(ARG "NEEDS_DATABASES" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DATABASES;STARTS_PROCESSES" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   vxl_set_warnings(${name})
   if(ARG_NEEDS_DATABASES)
-    # Tests share the repository tables, so they take turns.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases RESOURCE_LOCK TestRepository)
+    set(kind database)
+  elseif(ARG_STARTS_PROCESSES)
+    set(kind process)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    set(kind unit)
+  endif()
+  set(properties LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
+  if(kind STREQUAL "database")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases ${properties})
+    # After the discovered tests are known, each takes the turn of the database it runs over.
+    set(locks ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+    file(WRITE ${locks}
+      "set(vxl_database_tests \"\${${name}_TESTS}\")\n"
+      "include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DatabaseTestLocks.cmake\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   endif()
 endfunction()

@@ -3,22 +3,14 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaAdminSettings.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
-class AdminSettingsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class AdminSettingsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        db->Execute("DELETE FROM vx_meta_admin");
-    }
-    void TearDown() override { db->Execute("DELETE FROM vx_meta_admin"); }
-
-    std::unique_ptr<DirectConnection> db;
+    void Cleanup() override { db->Execute("DELETE FROM vx_meta_admin"); }
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -26,24 +26,18 @@ const CodeKind kTemplate{4, "vx_zt_tem_line", "tl"};
 
 constexpr int kKey = 8801;
 
-class CodeSaveTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class CodeSaveTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
-    }
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_unique_line");
-        Cleanup();
+        RepositorySuite::TearDown();
     }
-    void Cleanup() {
+    void Cleanup() override {
         for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
             db->Execute(std::string("DELETE FROM ") + kind.table + " WHERE " + kind.prefix +
                         "_obj_key BETWEEN 8800 AND 8899");
         }
     }
-    bool IsPostgreSql() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
 
     // The stored lines of the key as (number, text), in order.
     std::vector<Row> Lines(const CodeKind& kind, int key = kKey) {
@@ -52,7 +46,6 @@ protected:
                          "_obj_key = " + std::to_string(key) + " ORDER BY " + p + "_line_no");
     }
 
-    std::unique_ptr<VxlTest::DirectConnection> db;
     CVxlMetaCom meta;
 };
 

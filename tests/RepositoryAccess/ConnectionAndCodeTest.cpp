@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositorySuite.h"
 #include "_COMMON/VxlConnection.h"
-#include "TestRepository.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
-class ConnectionAndCodeTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class ConnectionAndCodeTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes, dc_telnet_attributes) VALUES "
                     "(9101, 'Warehouse Conn', 'O', 'WarehouseDsn', 'etl', 'secret', '/work', 0, "
@@ -31,15 +27,13 @@ protected:
         db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 3, '')");
         db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 4, 'a\nb\r')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9101 AND 9106");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key IN (9201, 9202)");
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 9301");
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

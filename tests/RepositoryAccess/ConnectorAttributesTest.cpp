@@ -8,26 +8,19 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositorySuite.h"
 #include "RepositoryAccess/ConnectorAttributes.h"
-#include "TestRepository.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 using VxlTest::TestDatabase;
 
 constexpr int kConnection = 7301;
 
-class ConnectorAttributesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class ConnectorAttributesTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
-    }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_table_attributes WHERE (ta_obj_key = 7301 AND ta_type = 'B') "
                     "OR (ta_obj_key = 0 AND ta_type = 'Z')");
     }
@@ -39,9 +32,7 @@ protected:
         return db->Scalar("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = 7301 AND ta_type = 'B'")
             .value_or("<NULL>");
     }
-    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlExport.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kExport = 7170;
 constexpr int kTwinLower = 7171;
@@ -21,12 +20,9 @@ constexpr int kTwinUpper = 7172;
 constexpr int kSqlServerConnection = 7173;
 constexpr int kOracleConnection = 7174;
 
-class ExportsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class ExportsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute(
             "INSERT INTO vx_export_tab (et_obj_key, et_table_name, et_type, et_connect_key, et_where_clause, "
             "et_file_name, et_file_path, et_trig_name, et_file_delimiter, et_attributes, et_active, et_doc_16, "
@@ -43,9 +39,8 @@ protected:
                     "(7180, 'exp_src_a', 5, 7175), (7181, 'exp_src_b', 5, 7176), (7182, 'exp_src_c', 5, 7177), "
                     "(7183, 'exp_src_d', 5, NULL), (7184, 'expXsrc_a', 5, 7177)");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key BETWEEN 7170 AND 7172");
         db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key BETWEEN 7170 AND 7172");
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7173, 7174)");
@@ -66,7 +61,6 @@ protected:
         }
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -8,11 +8,10 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 using VxlTest::TestDatabase;
 
 constexpr int kFactTable = 5;
@@ -44,12 +43,9 @@ CString Accents(int count) {
     return CString(text);
 }
 
-class GenerationSpecTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class GenerationSpecTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7201, 'GEN_FACT', 5)");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7202, 'GEN_VIEW', 18)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7201)");
@@ -57,9 +53,8 @@ protected:
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
                     "VALUES (7251, 7201, 'GEN_MAPPING')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7201, 7202, 7251)");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (7201, 7202)");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = 7201");
@@ -68,8 +63,6 @@ protected:
         db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 7251");
         db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = 7251");
     }
-
-    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
 
     bool Write(bool where, int type, int key, const CString& text, bool custom) {
         return where ? meta.UpdateWhereClause(type, key, text, custom)
@@ -92,7 +85,6 @@ protected:
         }
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

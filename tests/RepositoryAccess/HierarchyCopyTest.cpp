@@ -9,13 +9,12 @@
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kStageA = 4801;
 constexpr int kStageB = 4802;
@@ -27,13 +26,10 @@ constexpr int kOlapDimensionType = 24;
 // A column name as long as the repository allows.
 const std::string kLongName(64, 'w');
 
-class HierarchyCopyTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class HierarchyCopyTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
+    void Arrange() override {
         meta.targetOperations = &targets;
-        Cleanup();
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
                     "(4801, 'STAGE_A', 7, 0), (4802, 'stage_b', 7, 0), (4803, 'DIM_GEO', 6, 0), "
                     "(4804, 'OLAP_GEO', 24, 0)");
@@ -83,9 +79,8 @@ protected:
         db->Execute("INSERT INTO vx_olap_cube_dim_hie (ocdh_hie_key, ocdh_dim_key, ocdh_cube_dim_key, ocdh_obj_key) "
                     "VALUES (4881, 4804, 4871, 4805), (4882, 4804, 4871, 4805)");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN 4800 AND 4899");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN 4800 AND 4899");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 4800 AND 4899");
@@ -191,7 +186,6 @@ protected:
     }
 
     VxlTest::NoTargetServices targets;
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

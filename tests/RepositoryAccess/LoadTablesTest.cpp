@@ -8,7 +8,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/LoadTableOptions.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kLoad = 7160;
 constexpr int kOtherLoad = 7161;
@@ -28,12 +27,9 @@ constexpr int kProcedure = 7166;
 
 const char kSecret[] = "Load's s3cret";
 
-class LoadTablesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class LoadTablesTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         const std::string scrambled = Quoted(meta.ScramblePassword(kSecret).GetString());
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_host_id, dc_database_id, "
                     "dc_extract_userid, dc_extract_pwd, dc_attributes, dc_authentication) VALUES (" +
@@ -49,9 +45,8 @@ protected:
         db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name) VALUES (" + std::to_string(kProcedure) +
                     ", 'after_load')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key IN (7160, 7161)");
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key IN (7160, 7161)");
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7162, 7163)");
@@ -84,7 +79,6 @@ protected:
             .value_or("");
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

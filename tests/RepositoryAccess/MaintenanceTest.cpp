@@ -9,29 +9,24 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/VxlConnection.h"
 #include "TableAway.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 using VxlTest::TableAway;
 
 constexpr int kObject = 4701;
 constexpr int kOtherObject = 4702;
 constexpr int kConnection = 4711;
 
-class MaintenanceTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class MaintenanceTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
                     "(4701, 'maint dim', 5, 0), (4702, 'maint fact', 5, 0)");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key IN (4701, 4702)");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key IN (4701, 4702)");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = 4711");
@@ -64,7 +59,6 @@ protected:
         return relationship;
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -4,23 +4,19 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 const char* const kInsert = "INSERT INTO vx_test_written (tw_key, tw_text) VALUES (?, ?)";
 
-class MetaTransactionTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class MetaTransactionTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        db->Execute("DROP TABLE IF EXISTS vx_test_written");
+    void Cleanup() override { db->Execute("DROP TABLE IF EXISTS vx_test_written"); }
+    void Arrange() override {
         db->Execute("CREATE TABLE vx_test_written (tw_key VARCHAR(10) PRIMARY KEY, tw_text VARCHAR(4000))");
     }
-    void TearDown() override { db->Execute("DROP TABLE IF EXISTS vx_test_written"); }
 
     // Inserts one row through the statement; false when the repository refused it.
     static bool Insert(MetaStatement& statement, const CString& key, const CString& text) {
@@ -38,7 +34,6 @@ protected:
     }
 
     CVxlMetaCom meta;
-    std::unique_ptr<DirectConnection> db;
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "RepositorySuite.h"
 #include "_COMMON/VxlConnection.h"
-#include "TestRepository.h"
 
 namespace VxlTest {
 
@@ -37,17 +37,13 @@ public:
     std::vector<int> requestedKeys;
 };
 
-class ObjectMetadataTest : public ::testing::TestWithParam<TestDataSource> {
+class ObjectMetadataTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
+    void Arrange() override {
         meta.targetOperations = &targets;
-        Cleanup();
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         static const char* const perTypeTables[][2] = {
             {"vx_fact_tab", "ft"}, {"vx_dim_tab", "dt"},  {"vx_stage_tab", "st"},  {"vx_load_tab", "lt"},
             {"vx_agg_tab", "at"},  {"vx_export_tab", "et"}, {"vx_view_tab", "vt"}, {"vx_join_tab", "jt"},
@@ -71,15 +67,8 @@ protected:
         db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name LIKE 'vxt7%'");
     }
 
-    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
-
     NoTargetServices targets;
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
-
-inline std::string DatabaseName(const ::testing::TestParamInfo<TestDataSource>& parameter) {
-    return DataSourceName(parameter.param);
-}
 
 }  // namespace VxlTest

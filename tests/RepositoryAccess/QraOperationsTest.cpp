@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QraRepositoryRows.h"
+#include "RepositorySuite.h"
 #include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/QraJobRowCount.h"
 #include "Services/QraClient.h"
@@ -15,7 +16,6 @@ namespace {
 using Orlevant::Testing::ScriptedReply;
 using Orlevant::Testing::StandInQraService;
 using Orlevant::Testing::TaskStep;
-using VxlTest::DirectConnection;
 
 constexpr int kConnection = 8001;
 constexpr int kObject = 8002;
@@ -28,24 +28,20 @@ ScriptedReply Statements(const std::string& body) {
 
 std::vector<CString> Texts(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
 
-class QraOperationsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class QraOperationsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        VxlTest::RemoveQraRows(*db, kConnection);
+    void Cleanup() override { VxlTest::RemoveQraRows(*db, kConnection); }
+    void Arrange() override {
         VxlTest::StoreQraSecret(*db);
         ASSERT_TRUE(VxlTest::PointAtService(meta, kConnection, service)) << meta.lastError.str();
         meta.qraPollInterval = std::chrono::milliseconds(1);
     }
-    void TearDown() override { VxlTest::RemoveQraRows(*db, kConnection); }
 
     void StoreSettings(const structVxlQraConnectionSettings& settings) {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8001 AND ta_type = 'B'");
         ASSERT_TRUE(meta.SetQraConnectionSettings(kConnection, settings)) << meta.lastError.str();
     }
 
-    std::unique_ptr<DirectConnection> db;
     StandInQraService service{VxlTest::QraTestSecret, "qra"};
     CVxlMetaCom meta;
 };

@@ -10,11 +10,10 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlColumnRename.h"
 #include "TableAway.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 using VxlTest::TableAway;
 
 constexpr int kObject = 8101;
@@ -23,16 +22,10 @@ constexpr int kColumn = 81;
 // The table sales_fact (8101) whose column cust_id (81) becomes customer_id, with
 // neighbours that differ by what "_" would match as a wildcard: the table
 // sales1fact and the column cust1id must keep their names.
-class RenamePropagationTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class RenamePropagationTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
-    }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_table_joins WHERE tj_join_key BETWEEN 8101 AND 8199");
         db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN 8101 AND 8199");
         db->Execute("DELETE FROM vx_olap_dim_att_src WHERE odas_att_key BETWEEN 8101 AND 8199");
@@ -88,7 +81,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -8,25 +8,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
-class RepositoryScriptLanguageRowsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class RepositoryScriptLanguageRowsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Clean();
-    }
     void TearDown() override {
         MetaSchema = "";
-        Clean();
+        RepositorySuite::TearDown();
     }
-    void Clean() { db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN 7700 AND 7709"); }
+    void Cleanup() override { db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN 7700 AND 7709"); }
 
     // The user-defined languages of the test's key range, by key.
     static std::map<int, std::string> OwnLanguages(const Orlevant::ScriptLanguageSet& languages) {
@@ -39,7 +33,6 @@ protected:
         return own;
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 using VxlTest::TestDatabase;
 
 constexpr int kObject = 7101;
@@ -28,19 +27,15 @@ CString RequestText(int columns, char seed) {
     return CString(text);
 }
 
-class TableAttributesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class TableAttributesTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7101, 'ATTR_OWNER', 5)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
                     "VALUES (7151, 7101, 'ATTR_MAPPING')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         // Object 0 holds the repository-wide rows; the tests only ever add its 'M' row.
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7101, -7101, 7102) "
                     "OR (ta_obj_key = 0 AND ta_type = 'M')");
@@ -54,9 +49,6 @@ protected:
         return db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE " + where).value_or("");
     }
 
-    bool IsPostgreSql() const { return GetParam().database == TestDatabase::PostgreSql; }
-
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

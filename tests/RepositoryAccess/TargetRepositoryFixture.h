@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace VxlTest {
 
@@ -22,12 +22,9 @@ namespace VxlTest {
 // Objects: 9701 fact table "Fact O'Neil" on beta with index 9710; 9702-9706 views on
 // alpha; 9707 on tab; 9708 without target; 9709 a procedure on beta whose header
 // names connection 9501; 9711 on target 0.
-class TargetRepositoryTest : public ::testing::TestWithParam<TestDataSource> {
+class TargetRepositoryTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         for (const char* sql : {
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                  "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (9501, 'Tgt Warehouse', 'O', 'WhDsn', "
@@ -60,9 +57,8 @@ protected:
             db->Execute(sql);
         }
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9501 AND 9506");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 9601 AND 9607");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 9701 AND 9712");
@@ -71,7 +67,6 @@ protected:
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

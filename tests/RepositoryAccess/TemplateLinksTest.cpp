@@ -7,7 +7,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
@@ -35,12 +35,9 @@ constexpr int kOtherTemplate = 8362;
 TemplateUsage ObjectUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
 TemplateUsage DefaultUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindDefaultTemplate); }
 
-class TemplateLinksTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class TemplateLinksTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
                     "(8351, 'LINKED_TABLE', 5), (8352, 'OTHER_TABLE', 5), (8353, 'LINKED_CONNECTION', 11)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
@@ -55,16 +52,15 @@ protected:
     }
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_link_clash");
-        Cleanup();
+        RepositorySuite::TearDown();
     }
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8350 AND 8399");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8350 AND 8399");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8350 AND 8399");
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 8354");
         db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 8354");
     }
-    bool IsPostgreSql() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
 
     std::vector<Row> LinkRow(int key) {
         return db->Query("SELECT ta_ind_1, ta_val_1, ta_ind_2, ta_val_2, ta_ind_3, ta_val_3, ta_ind_4 "
@@ -77,7 +73,6 @@ protected:
         return links;
     }
 
-    std::unique_ptr<VxlTest::DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -10,7 +10,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TableAway.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
@@ -23,12 +23,9 @@ constexpr int kTemplate = 8301;
 constexpr int kCopy = 8302;
 constexpr int kLanguage = 8390;
 
-class TemplateRecordsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class TemplateRecordsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         for (const int key : {kTemplate, kCopy}) {
             db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" +
                         std::to_string(key) + ", 'placeholder', 4)");
@@ -37,9 +34,9 @@ protected:
     }
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_unique_tem_line");
-        Cleanup();
+        RepositorySuite::TearDown();
     }
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8300 AND 8349");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8300 AND 8349");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8300 AND 8349");
@@ -79,7 +76,6 @@ protected:
         ASSERT_TRUE(item.Save()) << meta.lastError.str();
     }
 
-    std::unique_ptr<VxlTest::DirectConnection> db;
     CVxlMetaCom meta;
 };
 

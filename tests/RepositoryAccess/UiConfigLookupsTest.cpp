@@ -10,22 +10,18 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositorySuite.h"
 #include "RepositoryAccess/VxlUiConfig.h"
-#include "TestRepository.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kConnection = 7361;
 constexpr int kBareConnection = 7362;
 
-class UiConfigLookupsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class UiConfigLookupsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type, uc_description, uc_config_json) VALUES "
                     "(7351, 'Example Conn', 'ConnectionProperties', 'desc', '{\"a\":1}'), "
                     "(7352, 'Load Cfg', 'LoadTableProperties', NULL, NULL)");
@@ -36,9 +32,8 @@ protected:
                     "(7361, 'N', 7351, 7352, 7351)");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (7371, 'Browse Script')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_ui_config WHERE uc_key IN (7351, 7352) OR uc_name LIKE 'H4 %'");
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7361, 7362)");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7361, 7362)");
@@ -47,7 +42,6 @@ protected:
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
     std::string InsertedCount() { return Value("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name LIKE 'H4 %'"); }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

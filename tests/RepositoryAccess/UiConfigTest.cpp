@@ -6,11 +6,10 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kObject = 4601;
 constexpr int kColumn = 4611;
@@ -22,21 +21,17 @@ std::string JsonOfSize(size_t size) {
     return json + "\"}";
 }
 
-class UiConfigTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class UiConfigTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES "
                     "(4621, 'Conn Form', 'ConnectionProperties'), "
                     "(4622, 'Load Form', 'LoadTableProperties'), (4623, 'Odd Form', 'connectionproperties'), "
                     "(4624, 'Third Form', 'ColumnProperties')");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (4631, 'prep script')");
     }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_ui_config WHERE uc_key BETWEEN 4621 AND 4624");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 4631");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 4601");
@@ -51,7 +46,6 @@ protected:
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -5,28 +5,21 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
-using VxlTest::DirectConnection;
 
 constexpr int kView = 7301;
 constexpr int kDimensionViewType = 12;
 constexpr int kViewType = 18;
 
-class ViewsAndRunsTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class ViewsAndRunsTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
-        Cleanup();
-    }
-    void TearDown() override { Cleanup(); }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = 7301");
         db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key = 7301");
         db->Execute("DELETE FROM vx_wrk_job_run WHERE wjr_sequence BETWEEN 7311 AND 7319");
@@ -41,7 +34,6 @@ protected:
         return quoted + "'";
     }
 
-    std::unique_ptr<DirectConnection> db;
     CVxlMetaCom meta;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -28,8 +28,8 @@ const std::vector<std::string> kCatalogColumns = {"name", "type", "length", "pre
                                                   "scale", "nulls", "default", "constraint"};
 
 // A golden query text without the file's closing line ends.
-std::string Golden(const std::string& folder, const std::string& name) {
-    std::string content = VxlTest::GoldenLog(folder, name);
+std::string Golden(int dbType, const std::string& name) {
+    std::string content = VxlTest::GoldenText(dbType, name);
     while (!content.empty() && content.back() == '\n') {
         content.pop_back();
     }
@@ -63,7 +63,6 @@ struct ExpectedColumn {
 
 struct VendorCase {
     int dbType = 0;
-    const char* folder = "";
     std::vector<Row> rows;
     std::vector<ExpectedColumn> columns;
 };
@@ -97,35 +96,35 @@ protected:
 
 TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
     const VendorCase cases[] = {
-        {DbSqlServer, "SqlServer",
+        {DbSqlServer,
          {{"id ", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "-1", "-1", "-1", "1", " ('x') ", "DF_note"}},
          {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", -1, -1, -1, "Y", "('x')", "DF_note"}}},
-        {DbDb2, "Db2",
+        {DbDb2,
          {{"ID", "INTEGER", "4", "4", "0", "N", std::nullopt, ""}, {"AMOUNT", "DECIMAL", "9", "9", "2", "Y", "0", ""}},
          {{"ID", "INTEGER", 4, 4, 0, "N"}, {"AMOUNT", "DECIMAL", 9, 9, 2, "Y", "0"}}},
-        {DbTeradata, "Teradata",
+        {DbTeradata,
          {{"id", "I ", "4", "0", "0", "N", std::nullopt, ""}, {"name", "CV", "20", "0", "0", "Y", "'x'", ""},
           {"odd", "QQ", "1", "0", "0", "Y", std::nullopt, ""}},
          {{"id", "INTEGER", 4, 0, 0, "N"}, {"name", "VARCHAR", 20, 0, 0, "Y", "'x'"}, {"odd", "Unknown", 1, 0, 0, "Y"}}},
-        {DbOracle, "Oracle",
+        {DbOracle,
          {{"ID", "NUMBER", "22", "10", "0", "N", std::nullopt, ""},
           {"NAME", "VARCHAR2", "30", "-1", "-1", "Y", "'x'  ", ""}},
          {{"ID", "NUMBER", 22, 10, 0, "N"}, {"NAME", "VARCHAR2", 30, -1, -1, "Y", "'x'"}}},
-        {DbNetezza, "Netezza",
+        {DbNetezza,
          {{"amount", "NUMERIC(12, 3)", "0", "0", "0", "f", std::nullopt, ""},
           {"name", "CHARACTER VARYING(20)", "0", "0", "0", "T", std::nullopt, ""},
           {"born", "DATE", "0", "0", "0", "t", std::nullopt, ""}},
          {{"amount", "NUMERIC", 0, 12, 3, "Y"}, {"name", "CHARACTER VARYING", 0, 20, 0, "N"}, {"born", "DATE", 0, 0, 0, "N"}}},
-        {DbPdw, "Pdw",
+        {DbPdw,
          {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "40", "40", "0", "1", "('x')", "DF_note"}},
          {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", 40, 40, 0, "Y", "('x')", "DF_note"}}},
     };
     for (const VendorCase& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType));
         object.effectiveDbType = c.dbType;
-        AnswerRows(Golden(c.folder, "target-columns-query.sql"), kCatalogColumns, c.rows);
+        AnswerRows(Golden(c.dbType, "target-columns-query.sql"), kCatalogColumns, c.rows);
         ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
         EXPECT_TRUE(columns->loaded);
         EXPECT_EQ(columns->dbType, c.dbType);

@@ -9,7 +9,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TestOdbcConnect.h"
 #include "TargetAccess/TargetOperations.h"
-#include "TestRepository.h"
+#include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -24,12 +24,9 @@ constexpr int kObject = 8805;     // a table on the Hive target
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
-class ConnectionQueriesTest : public ::testing::TestWithParam<TestDataSource> {
+class ConnectionQueriesTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         AddConnection(kGreenplum, 7);
         meta = std::make_unique<CVxlMetaCom>();
         operations = std::make_unique<Orlevant::TargetAccess::TargetOperations>(&view);
@@ -40,10 +37,10 @@ protected:
     void TearDown() override {
         operations.reset();
         meta.reset();
-        Cleanup();
+        RepositorySuite::TearDown();
     }
 
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8800 AND 8899");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8800 AND 8899");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8800 AND 8899");
@@ -60,7 +57,6 @@ protected:
     bool Postgres() const { return GetParam().database == VxlTest::TestDatabase::PostgreSql; }
 
     VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
     std::unique_ptr<CVxlMetaCom> meta;
     std::unique_ptr<Orlevant::TargetAccess::TargetOperations> operations;
 };

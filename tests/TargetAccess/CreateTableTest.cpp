@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr int kConnection = 7510;
 constexpr int kObjectKey = 7511;
 constexpr int kTarget = 7512;
@@ -161,10 +160,10 @@ TEST_P(CreateTableTest, ALinkedTemplateGivesTheStatement) {
     EXPECT_NE(operations->lastError.Find("template missing not found"), -1) << operations->lastError.str();
 }
 
-TEST_P(CreateTableTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite has no tablespaces";
-    }
+// SQLite has no tablespaces, so these run on PostgreSQL alone.
+using CreateTableOnPostgreSqlTest = CreateTableTest;
+
+TEST_P(CreateTableOnPostgreSqlTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
     structVxlObject table = Table(DbParAccel);
     table.tablespace = "pg_default";
     ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
@@ -223,6 +222,8 @@ TEST_P(CreateTableTest, TabularTablesAreCreatedByTheTool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, CreateTableTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, CreateTableOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

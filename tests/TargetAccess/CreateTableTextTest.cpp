@@ -1,11 +1,9 @@
 // CREATE TABLE statements per target database type, compared with golden files, and their line layout.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "GoldenTexts.h"
 #include "TableFixtures.h"
 #include "TargetAccess/CreateTableText.h"
 
@@ -17,16 +15,14 @@ using Orlevant::TargetAccess::CreateTableText;
 
 struct TypeCase {
     int dbType = 0;
-    const char* name = "";
-    const char* folder = "";
+    int goldenType = 0;  // the type whose golden files hold its statements
 };
 
 // Custom types generate what Other does, so they share its golden files.
 const TypeCase kTypes[] = {
-    {DbOther, "Other", "Other"},           {DbCustom, "Custom", "Other"},     {DbSqlServer, "SqlServer", "SqlServer"},
-    {DbDb2, "Db2", "Db2"},                 {DbTeradata, "Teradata", "Teradata"}, {DbOracle, "Oracle", "Oracle"},
-    {DbNetezza, "Netezza", "Netezza"},     {DbGreenplum, "Greenplum", "Greenplum"},
-    {DbParAccel, "ParAccel", "ParAccel"},  {DbPdw, "Pdw", "Pdw"},
+    {DbOther, DbOther},       {DbCustom, DbOther},     {DbSqlServer, DbSqlServer}, {DbDb2, DbDb2},
+    {DbTeradata, DbTeradata}, {DbOracle, DbOracle},    {DbNetezza, DbNetezza},     {DbGreenplum, DbGreenplum},
+    {DbParAccel, DbParAccel}, {DbPdw, DbPdw},
 };
 
 // The statement and its follow-ups as the statement log holds them, one
@@ -42,41 +38,23 @@ std::string LoggedStatements(int dbType, const CreateTableShape& shape) {
     return log;
 }
 
-// Equal to the golden file; VXL_WRITE_GOLDEN=1 writes the file instead, for review.
-::testing::AssertionResult MatchesGolden(const std::string& relativePath, const std::string& actual) {
-    const std::string path = std::string(VXL_TARGET_EXPECTED_DIR) + "/" + relativePath;
-    if (const char* write = std::getenv("VXL_WRITE_GOLDEN"); write != nullptr && std::string(write) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return ::testing::AssertionFailure() << "no golden file " << path;
-    }
-    std::ostringstream expected;
-    expected << file.rdbuf();
-    if (expected.str() != actual) {
-        return ::testing::AssertionFailure() << relativePath << " differs; generated:\n" << actual;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class CreateTableGoldenTest : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(CreateTableGoldenTest, StatementsMatchTheGoldenFiles) {
     const TypeCase& type = GetParam();
     CreateTableShape plain;
     plain.blockSeparator = "<EOS>";
-    EXPECT_TRUE(MatchesGolden(std::string(type.folder) + "/CreateTable.sql", LoggedStatements(type.dbType, plain)));
+    EXPECT_TRUE(VxlTest::MatchesGolden(type.goldenType, "CreateTable.sql", LoggedStatements(type.dbType, plain)));
     CreateTableShape tokens = plain;
     tokens.tokens = true;
     tokens.columnComments = true;
-    EXPECT_TRUE(MatchesGolden(std::string(type.folder) + "/CreateTableTokens.sql",
+    EXPECT_TRUE(VxlTest::MatchesGolden(type.goldenType, "CreateTableTokens.sql",
                               LoggedStatements(type.dbType, tokens)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, CreateTableGoldenTest, ::testing::ValuesIn(kTypes),
                          [](const ::testing::TestParamInfo<TypeCase>& parameter) {
-                             return std::string(parameter.param.name);
+                             return VxlTest::GoldenFolder(parameter.param.dbType);
                          });
 
 std::unique_ptr<structVxlColumnList> PlainColumns(int count, const char* type = "int") {

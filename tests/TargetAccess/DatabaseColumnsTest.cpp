@@ -85,10 +85,10 @@ TEST_P(DatabaseColumnsTest, TheOdbcCatalogGivesEveryColumnInOrder) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
-TEST_P(DatabaseColumnsTest, ThePostgresCatalogGivesTypesSizesAndDefaults) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the information schema query is PostgreSQL's";
-    }
+// The information schema query is PostgreSQL's, so these run on PostgreSQL alone.
+using DatabaseColumnsOnPostgreSqlTest = DatabaseColumnsTest;
+
+TEST_P(DatabaseColumnsOnPostgreSqlTest, ThePostgresCatalogGivesTypesSizesAndDefaults) {
     auto columns = MakeColumnList();
     structVxlObject table = Table(DbParAccel, "VXL_T77_COLS");
     table.schema = "public";
@@ -128,10 +128,7 @@ TEST_P(DatabaseColumnsTest, ThePostgresCatalogGivesTypesSizesAndDefaults) {
     }
 }
 
-TEST_P(DatabaseColumnsTest, AQuoteInTheTableNameStaysInsideTheLiteral) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the information schema query is PostgreSQL's";
-    }
+TEST_P(DatabaseColumnsOnPostgreSqlTest, AQuoteInTheTableNameStaysInsideTheLiteral) {
     db->Execute("CREATE TABLE \"vxl_t77_o'q\" (a integer)");
     auto columns = MakeColumnList();
     structVxlObject table = Table(DbGreenplum, "vxl_t77_o'q");
@@ -140,6 +137,8 @@ TEST_P(DatabaseColumnsTest, AQuoteInTheTableNameStaysInsideTheLiteral) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, DatabaseColumnsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, DatabaseColumnsOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

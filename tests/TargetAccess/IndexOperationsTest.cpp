@@ -175,10 +175,10 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
     }
 }
 
-TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL statement forms";
-    }
+// The PostgreSQL family's statement forms, run on PostgreSQL alone.
+using IndexOperationsOnPostgreSqlTest = IndexOperationsTest;
+
+TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
     IndexRow clustered = Index(kPlain, "vxl_t76_ab", {"a", "b"});
     clustered.clustered = "Y";
     clustered.pctFree = "80";
@@ -211,6 +211,8 @@ TEST_P(IndexOperationsTest, GreenplumFormsRunOnPostgreSql) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, IndexOperationsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, IndexOperationsOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 // The index list comes from a repository that fails to answer.

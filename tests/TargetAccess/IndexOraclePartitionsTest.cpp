@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "IndexRepositoryRows.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"

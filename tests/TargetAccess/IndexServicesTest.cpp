@@ -8,6 +8,7 @@
 #include "IndexRepositoryRows.h"
 #include "QraRepositoryRows.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositorySuite.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -19,12 +20,9 @@ constexpr int kIndex = 7652;
 constexpr int kTemplate = 7653;
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 
-class IndexServicesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class IndexServicesTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         IndexRow row;
         row.key = kIndex;
         row.ownerKey = kTable;
@@ -36,9 +34,9 @@ protected:
     }
     void TearDown() override {
         linked.reset();
-        Cleanup();
+        RepositorySuite::TearDown();
     }
-    void Cleanup() {
+    void Cleanup() override {
         VxlTest::RemoveIndexRows(*db, kIndex, kIndex);
         VxlTest::RemoveQraRows(*db, kConnection);
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7650 AND 7659");
@@ -54,7 +52,6 @@ protected:
 
     using IndexRow = VxlTest::IndexRow;
     VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
     std::unique_ptr<VxlTest::LinkedOperations> linked;
     Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "IndexRepositoryRows.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -87,15 +87,7 @@ std::vector<IndexRow> FixtureIndexes() {
     return {clustered, plain, primaryKey, columnstore, hash};
 }
 
-// A target type and the folder of its golden texts.
-struct TypeCase {
-    int dbType = 0;
-    const char* folder = "";
-};
-
-void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.folder; }
-
-class IndexStatementsTest : public ::testing::TestWithParam<TypeCase> {
+class IndexStatementsTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
@@ -113,7 +105,7 @@ protected:
         VxlTest::RemoveIndexRows(*db, kClustered, kHash);
     }
 
-    structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam().dbType); }
+    structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam()); }
 
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::DirectConnection> db;
@@ -129,20 +121,16 @@ TEST_P(IndexStatementsTest, CreateAndDropMatchTheGoldenText) {
     for (const int key : {kClustered, kPlain, kPrimaryKey, kColumnstore, kHash}) {
         EXPECT_TRUE(operations->DropIndex(table, key, false)) << key << ": " << operations->lastError.str();
     }
-    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
-              VxlTest::GoldenLog(GetParam().folder, "IndexStatements.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGolden(GetParam(), "IndexStatements.sql", VxlTest::LogAsLines(operations->statementLog)));
     // Every statement is only logged, each with its audit row.
     EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 10u);
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, IndexStatementsTest,
-                         ::testing::Values(TypeCase{DbOther, "Other"}, TypeCase{DbSqlServer, "SqlServer"},
-                                           TypeCase{DbDb2, "Db2"}, TypeCase{DbTeradata, "Teradata"},
-                                           TypeCase{DbOracle, "Oracle"}, TypeCase{DbGreenplum, "Greenplum"},
-                                           TypeCase{DbParAccel, "ParAccel"}, TypeCase{DbPdw, "Pdw"},
-                                           TypeCase{DbCustom, "Custom"}),
-                         [](const auto& param) { return std::string(param.param.folder); });
+                         ::testing::Values(DbOther, DbSqlServer, DbDb2, DbTeradata, DbOracle, DbGreenplum, DbParAccel,
+                                           DbPdw, DbCustom),
+                         [](const auto& param) { return VxlTest::GoldenFolder(param.param); });
 
 }  // namespace
 

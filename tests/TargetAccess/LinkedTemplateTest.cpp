@@ -7,6 +7,7 @@
 #include "OdbcClientLib/ScopeExit.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositorySuite.h"
 #include "TargetTestFixture.h"
 
 namespace {
@@ -20,20 +21,17 @@ constexpr int kIndexType = 10;
 constexpr int kTable = 8381;
 constexpr int kTemplate = 8391;
 
-class LinkedTemplateTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
+class LinkedTemplateTest : public VxlTest::RepositorySuite {
 protected:
-    void SetUp() override {
-        VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
-        Cleanup();
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8381, 'TEMPLATED', 5)");
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
     }
     void TearDown() override {
         linked.reset();
-        Cleanup();
+        RepositorySuite::TearDown();
     }
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8380 AND 8399");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8380 AND 8399");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8380 AND 8399");
@@ -54,7 +52,6 @@ protected:
     }
     Orlevant::TargetAccess::TargetOperations& Operations() { return *linked->operations; }
 
-    std::unique_ptr<VxlTest::DirectConnection> db;
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::LinkedOperations> linked;
 };
@@ -121,10 +118,10 @@ TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
     EXPECT_NE(Operations().statementLog.Find("ready{VX_EOS}"), -1) << Operations().statementLog.str();
 }
 
-TEST_P(LinkedTemplateTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
-    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
-        GTEST_SKIP() << "a UTF-8 repository cannot store the name";
-    }
+// A UTF-8 repository cannot store the name, so this runs on SQLite alone.
+using LinkedTemplateOnSqliteTest = LinkedTemplateTest;
+
+TEST_P(LinkedTemplateOnSqliteTest, ANameThatIsNoUtf8FailsWithTheConversionText) {
     LinkTemplate("Gr\xfc\xdf");
     CString statement;
     OperationType language('0');
@@ -147,8 +144,9 @@ TEST_P(LinkedTemplateTest, RepositorySettingsThatAreNoUtf8FailWithTheConversionT
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LinkedTemplateTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
-                         [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
-                             return VxlTest::DataSourceName(parameter.param);
-                         });
+                         VxlTest::DatabaseName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, LinkedTemplateOnSqliteTest,
+                         ::testing::Values(VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite)),
+                         VxlTest::DatabaseName);
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -50,44 +50,35 @@ protected:
     }
 };
 
-struct TypeFolder {
-    int dbType = 0;
-    const char* folder = "";
-};
-
-const std::vector<TypeFolder> kTypes = {
-    {DbSqlServer, "SqlServer"}, {DbDb2, "Db2"},   {DbTeradata, "Teradata"}, {DbOracle, "Oracle"},
-    {DbNetezza, "Netezza"},     {DbHive, "Hive"}, {DbParAccel, "ParAccel"}, {DbPdw, "Pdw"},
-    {DbOther, "Other"},
-};
+const int kTypes[] = {DbSqlServer, DbDb2, DbTeradata, DbOracle, DbNetezza, DbHive, DbParAccel, DbPdw, DbOther};
 
 // Everything is only logged: the golden files hold each type's statements.
 TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
-    for (const TypeFolder& type : kTypes) {
-        SCOPED_TRACE(type.folder);
+    for (const int dbType : kTypes) {
+        SCOPED_TRACE(VxlTest::GoldenFolder(dbType));
         operations->statementLog.Empty();
-        const structVxlObject table = Object(type.dbType, "sales");
-        const structVxlObject viewObject = Object(type.dbType, "sales_v", kViewType);
-        EXPECT_TRUE(operations->RenameTable(table, Object(type.dbType, "sales_new"), false));
-        EXPECT_TRUE(operations->RenameTable(viewObject, Object(type.dbType, "sales_v2", kViewType), false));
+        const structVxlObject table = Object(dbType, "sales");
+        const structVxlObject viewObject = Object(dbType, "sales_v", kViewType);
+        EXPECT_TRUE(operations->RenameTable(table, Object(dbType, "sales_new"), false));
+        EXPECT_TRUE(operations->RenameTable(viewObject, Object(dbType, "sales_v2", kViewType), false));
         structVxlObject moved = table;
         moved.schema = "s2";
         CString message;
         operations->MoveTable(table, moved, false, message);  // refused moves log nothing
-        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "RenameAndMove.sql"));
+        EXPECT_TRUE(VxlTest::MatchesGolden(dbType, "RenameAndMove.sql", VxlTest::LogAsLines(operations->statementLog)));
 
         operations->statementLog.Empty();
-        if (type.dbType != DbHive) {
+        if (dbType != DbHive) {
             EXPECT_TRUE(operations->ApplyComment(table, "", "it's the table", false));
             EXPECT_TRUE(operations->ApplyComment(table, "amount", "it's a column", false));
             EXPECT_TRUE(operations->ApplyComment(viewObject, "", "it's the view", false));
         }
-        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "Comments.sql"));
+        EXPECT_TRUE(VxlTest::MatchesGolden(dbType, "Comments.sql", VxlTest::LogAsLines(operations->statementLog)));
 
         operations->statementLog.Empty();
         EXPECT_TRUE(operations->CreateSequence(table, false));
         EXPECT_TRUE(operations->DropSequence(table, false));
-        EXPECT_TRUE(VxlTest::MatchesGolden(operations->statementLog, type.folder, "Sequences.sql"));
+        EXPECT_TRUE(VxlTest::MatchesGolden(dbType, "Sequences.sql", VxlTest::LogAsLines(operations->statementLog)));
     }
     EXPECT_TRUE(SqlWith("SEQUENCE").empty());
     EXPECT_TRUE(SqlWith("RENAME").empty());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlStorage.h"
@@ -22,10 +22,12 @@ constexpr const char* kSchemes =
     "CREATE PARTITION SCHEME ps_sales AS PARTITION pf_sales TO (fg1, fg2, fg3)\n"
     "CREATE PARTITION SCHEME ps_sales_ix AS PARTITION pf_sales ALL TO ([PRIMARY])";
 
-// The expected statement log of that golden file: one "{VX_EOS}" line end per statement.
-std::string GoldenLog(const std::string& name) { return VxlTest::GoldenLog("SqlServer", name); }
-
 using VxlTest::LogAsLines;
+
+// Whether the statement log matches SQL Server's golden file of that name.
+::testing::AssertionResult LogMatchesGolden(const CString& log, const std::string& name) {
+    return VxlTest::MatchesGolden(DbSqlServer, name, LogAsLines(log));
+}
 
 // The data warehouse itself (connection key 0) is the scripted target.
 class PartitionsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
@@ -145,12 +147,12 @@ TEST_F(PartitionsTest, NothingToCreateOutsideSqlServerOrWithoutBothStatements) {
 
 TEST_F(PartitionsTest, StatementsAreLoggedAndRunInOrder) {
     EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, false));
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_TRUE(LogMatchesGolden(operations->statementLog, "partitions-created.sql"));
     EXPECT_TRUE(SqlWith("PARTITION").empty());
 
     operations->statementLog.Empty();
     EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, true));
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_TRUE(LogMatchesGolden(operations->statementLog, "partitions-created.sql"));
     EXPECT_EQ(SqlWith("PARTITION"),
               (std::vector<std::string>{std::string(kFunction) + ";", std::string(kSchemes) + ";"}));
 }
@@ -160,7 +162,7 @@ TEST_F(PartitionsTest, ExistingFunctionIsDroppedWithItsSchemesAndMadeAnew) {
         "CREATE PARTITION FUNCTION",
         {SQL_ERROR, {}, -1, "42S01", 2714, "There is already an object named 'pf_sales' in the database.", 1});
     EXPECT_TRUE(operations->CreateSqlServerPartitions(object, storage, true));
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-recreated.sql"));
+    EXPECT_TRUE(LogMatchesGolden(operations->statementLog, "partitions-recreated.sql"));
     // The function statement runs twice but is logged once.
     EXPECT_EQ(SqlWith("PARTITION"), (std::vector<std::string>{
                                         std::string(kFunction) + ";",
@@ -213,7 +215,7 @@ TEST_F(PartitionsTest, FailedSchemeLeavesTheFunctionMade) {
     EXPECT_FALSE(operations->CreateSqlServerPartitions(object, storage, true));
     EXPECT_EQ(SqlWith("PARTITION"),
               (std::vector<std::string>{std::string(kFunction) + ";", std::string(kSchemes) + ";"}));
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("partitions-created.sql"));
+    EXPECT_TRUE(LogMatchesGolden(operations->statementLog, "partitions-created.sql"));
     EXPECT_EQ(view.CallsOf("ShowErrorMessage"),
               (std::vector<std::string>{
                   "Attempt to create Partition Scheme for Fact Table dw.dbo.sales has failed.\n [SQL Server]fg"}));

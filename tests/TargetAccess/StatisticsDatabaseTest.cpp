@@ -94,11 +94,11 @@ TEST_P(StatisticsDatabaseTest, NoScriptIsNothingToDo) {
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 
+// The PostgreSQL forms, run on PostgreSQL alone.
+using StatisticsDatabaseOnPostgreSqlTest = StatisticsDatabaseTest;
+
 // Greenplum and ParAccel send PostgreSQL's own ANALYZE and VACUUM.
-TEST_P(StatisticsDatabaseTest, AnalyzeAndVacuumRunOnPostgreSql) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL forms";
-    }
+TEST_P(StatisticsDatabaseOnPostgreSqlTest, AnalyzeAndVacuumRunOnPostgreSql) {
     for (const int dbType : {static_cast<int>(DbGreenplum), static_cast<int>(DbParAccel)}) {
         SCOPED_TRACE(dbType);
         operations->statementLog.Empty();
@@ -116,10 +116,7 @@ TEST_P(StatisticsDatabaseTest, AnalyzeAndVacuumRunOnPostgreSql) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
-TEST_P(StatisticsDatabaseTest, AFailingVacuumIsReportedWithTheCleanedMessage) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL forms";
-    }
+TEST_P(StatisticsDatabaseOnPostgreSqlTest, AFailingVacuumIsReportedWithTheCleanedMessage) {
     structVxlObject table = Table(DbGreenplum);
     table.existsInTarget = 1;  // believed there
     table.sqlName = "vxl_stats80_missing";
@@ -130,6 +127,8 @@ TEST_P(StatisticsDatabaseTest, AFailingVacuumIsReportedWithTheCleanedMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, StatisticsDatabaseTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, StatisticsDatabaseOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
 using Orlevant::ObjectType;
-using VxlTest::GoldenLog;
 using VxlTest::LogAsLines;
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
@@ -64,15 +63,14 @@ protected:
 
 // ---- Statements per type, as golden texts -------------------------------------------
 
-struct TypeFolder {
+struct TypeTerminator {
     int dbType = 0;
-    const char* folder = "";
     const char* terminator = ";";
 };
 
-void PrintTo(const TypeFolder& type, std::ostream* out) { *out << type.folder; }
+void PrintTo(const TypeTerminator& type, std::ostream* out) { *out << VxlTest::GoldenFolder(type.dbType); }
 
-class StatisticsGoldenTest : public StatisticsTest, public ::testing::WithParamInterface<TypeFolder> {};
+class StatisticsGoldenTest : public StatisticsTest, public ::testing::WithParamInterface<TypeTerminator> {};
 
 TEST_P(StatisticsGoldenTest, TableStatementsOfEveryAction) {
     structVxlObject table = Table(GetParam().dbType);
@@ -80,22 +78,22 @@ TEST_P(StatisticsGoldenTest, TableStatementsOfEveryAction) {
     for (const int action : {kAnalyze, kQuickAnalyze, kStatistics, kQuickStatistics}) {
         operations->RunStatistics(table, action, false, result);
     }
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog(GetParam().folder, "Statistics-table.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGolden(GetParam().dbType, "Statistics-table.sql", LogAsLines(operations->statementLog)));
     // Without execute nothing reaches the target.
     EXPECT_TRUE(SqlWith("sales").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, StatisticsGoldenTest,
-                         ::testing::Values(TypeFolder{DbSqlServer, "SqlServer"}, TypeFolder{DbDb2, "Db2"},
-                                           TypeFolder{DbTeradata, "Teradata"}, TypeFolder{DbOracle, "Oracle", ""},
-                                           TypeFolder{DbNetezza, "Netezza"}),
-                         [](const auto& param) { return std::string(param.param.folder); });
+                         ::testing::Values(TypeTerminator{DbSqlServer}, TypeTerminator{DbDb2},
+                                           TypeTerminator{DbTeradata}, TypeTerminator{DbOracle, ""},
+                                           TypeTerminator{DbNetezza}),
+                         [](const auto& param) { return VxlTest::GoldenFolder(param.param.dbType); });
 
 TEST_F(StatisticsTest, NetezzaGroomIsLoggedWithItsOptionsAsGiven) {
     structVxlObject table = Table(DbNetezza);
     EXPECT_TRUE(operations->GroomTable(table, "RECORDS ALL", false, result));
     EXPECT_TRUE(operations->GroomTable(table, "", false, result));
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("Netezza", "Statistics-groom.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGolden(DbNetezza, "Statistics-groom.sql", LogAsLines(operations->statementLog)));
     EXPECT_TRUE(SqlWith("GROOM").empty());
 }
 
@@ -329,7 +327,7 @@ protected:
 TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     StatsColumnsAre({{"c2"}, {"c1,C2"}, {"c22"}, {std::nullopt}, {"  "}, {"c3, c2 "}});
     EXPECT_TRUE(operations->DropColumnStatistics(table, "  amount  INTEGER c2  ", true)) << operations->lastError.str();
-    EXPECT_EQ(LogAsLines(operations->statementLog), GoldenLog("Teradata", "Statistics-dropped-columns.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGolden(DbTeradata, "Statistics-dropped-columns.sql", LogAsLines(operations->statementLog)));
     EXPECT_EQ(SqlWith("DROP STATS").size(), 3U);
     // The table's names stay inside the literals of the statistics query.
     EXPECT_EQ(SqlWith("dbc.StatsV"),

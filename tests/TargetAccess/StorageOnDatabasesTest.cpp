@@ -41,10 +41,10 @@ protected:
     }
 };
 
-TEST_P(StorageOnDatabasesTest, ParAccelTableInTheDefaultTablespace) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL catalog";
-    }
+// These read the PostgreSQL catalog, so they run on PostgreSQL alone.
+using StorageOnDatabasesOnPostgreSqlTest = StorageOnDatabasesTest;
+
+TEST_P(StorageOnDatabasesOnPostgreSqlTest, ParAccelTableInTheDefaultTablespace) {
     for (const char* schema : {"", "PUBLIC"}) {
         SCOPED_TRACE(schema);
         structVxlObject table = Table(DbParAccel, "VXL_T78", schema);
@@ -61,10 +61,7 @@ TEST_P(StorageOnDatabasesTest, ParAccelTableInTheDefaultTablespace) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
-TEST_P(StorageOnDatabasesTest, MissingTablesAreReportedEvenWhenTheNameIsAnInjection) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL catalog";
-    }
+TEST_P(StorageOnDatabasesOnPostgreSqlTest, MissingTablesAreReportedEvenWhenTheNameIsAnInjection) {
     for (const char* name : {"vxl_t78_missing", "x') OR ('1' = '1"}) {
         SCOPED_TRACE(name);
         view.calls.clear();
@@ -81,10 +78,7 @@ TEST_P(StorageOnDatabasesTest, MissingTablesAreReportedEvenWhenTheNameIsAnInject
 
 // PostgreSQL has no distribution policy: Greenplum's third query fails after the
 // tablespace has been read.
-TEST_P(StorageOnDatabasesTest, GreenplumFormStopsAtTheDistributionPolicy) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL catalog";
-    }
+TEST_P(StorageOnDatabasesOnPostgreSqlTest, GreenplumFormStopsAtTheDistributionPolicy) {
     structVxlObject table = Table(DbGreenplum, "vxl_t78", "public");
     structVxlStorage storage;
     EXPECT_FALSE(operations->GetTargetTableStorage(table, storage));
@@ -127,6 +121,8 @@ TEST_P(StorageOnDatabasesTest, KeywordListNeedsAConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, StorageOnDatabasesTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, StorageOnDatabasesOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

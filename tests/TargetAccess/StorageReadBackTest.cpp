@@ -3,13 +3,12 @@
 
 #include <sqlext.h>
 
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlStorage.h"
@@ -22,17 +21,6 @@ using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 ScriptedAnswer Answer(std::vector<std::string> columns, Rows rows) {
     return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
-}
-
-// The golden file's lines, one catalog query each.
-std::vector<std::string> GoldenQueries(const std::string& path) {
-    std::ifstream file(std::string(VXL_TARGET_EXPECTED_DIR) + "/" + path);
-    EXPECT_TRUE(file.good()) << path;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The data warehouse itself (connection key 0) is the scripted target; the names
@@ -118,7 +106,7 @@ TEST_F(StorageReadBackTest, SqlServerPrimaryFilegroupReadsAsEmpty) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_TRUE(storage.loaded);
     EXPECT_EQ(std::string(object.tablespace), "");
-    EXPECT_EQ(SqlWith("sysfilegroups"), GoldenQueries("SqlServer/StorageFilegroup.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbSqlServer, "StorageFilegroup.sql", SqlWith("sysfilegroups")));
 }
 
 TEST_F(StorageReadBackTest, GreenplumRandomDistributionHasNoColumns) {
@@ -148,7 +136,7 @@ TEST_F(StorageReadBackTest, GreenplumKeysAreNamedInPolicyOrder) {
     EXPECT_EQ(std::string(storage.distributionColumns), "region,id");
     EXPECT_EQ(std::string(storage.distributionKind), "Hash");
     EXPECT_EQ(std::string(object.tablespace), "metadata_ts");
-    EXPECT_EQ(Queries(), GoldenQueries("Greenplum/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbGreenplum, "StorageQueries.sql", Queries()));
 }
 
 TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
@@ -161,7 +149,7 @@ TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "");
     EXPECT_EQ(std::string(storage.distributionColumns), "");
-    EXPECT_EQ(Queries(), GoldenQueries("ParAccel/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbParAccel, "StorageQueries.sql", Queries()));
 }
 
 TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
@@ -177,7 +165,7 @@ TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
     EXPECT_EQ(std::string(storage.distributionColumns), "B,A");
     EXPECT_EQ(std::string(storage.distributionKind), "Hash");
     EXPECT_EQ(std::string(storage.organizeColumns), "");
-    EXPECT_EQ(Queries(), GoldenQueries("Netezza/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbNetezza, "StorageQueries.sql", Queries()));
 
     scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", Answer({"attname"}, {}));
     scripted->AnswerSqlContaining("_v_table_organize_column", Answer({"attname"}, {{"D"}, {"C"}}));
@@ -200,7 +188,7 @@ TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
     EXPECT_EQ(storage.nextKb, 0);
     EXPECT_EQ(storage.pctFree, 10);
     EXPECT_EQ(std::string(storage.options.text), "Append=TRUE;IndexBuildLog=0004;Null;");
-    EXPECT_EQ(Queries(), GoldenQueries("Db2/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbDb2, "StorageQueries.sql", Queries()));
 }
 
 TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
@@ -216,7 +204,7 @@ TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
     EXPECT_EQ(storage.maxExtents, 2147483645);
     EXPECT_EQ(storage.pctFree, 10);
     EXPECT_EQ(std::string(storage.options.text), "IndexBuildLog=0004;Null;");
-    EXPECT_EQ(Queries(), GoldenQueries("Oracle/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbOracle, "StorageQueries.sql", Queries()));
 }
 
 TEST_F(StorageReadBackTest, TeradataFlagsComeFromShowTable) {
@@ -240,7 +228,7 @@ TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "HASH");
     EXPECT_EQ(std::string(storage.distributionColumns), "id");
-    EXPECT_EQ(Queries(), GoldenQueries("Pdw/StorageQueries.sql"));
+    EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbPdw, "StorageQueries.sql", Queries()));
 
     // No row keeps the distribution text and reads no column.
     scripted->AnswerSqlContaining("pdw_table_distribution_properties", Answer({"d"}, {}));

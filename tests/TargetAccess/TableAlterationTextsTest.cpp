@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TableFixtures.h"
 #include "TargetAccess/TableColumnComparison.h"
 #include "TargetAccess/TableStorageComparison.h"
@@ -208,7 +208,6 @@ ColumnComparisonTable TableOf(int dbType) {
 }
 
 struct GoldenCase {
-    const char* folder = "";
     ColumnComparisonTable table;
     std::vector<ColumnRow> repository;
     std::vector<ColumnRow> target;
@@ -217,10 +216,10 @@ struct GoldenCase {
 // One table with a renamed, a retyped, a nullability-changed, a default-changed, an
 // added and a dropped column, in each type's own type names.
 std::vector<GoldenCase> GoldenCases() {
-    const auto sqlServer = [](const char* folder, int dbType) {
+    const auto sqlServer = [](int dbType) {
         ColumnComparisonTable table = TableOf(dbType);
         table.distributionColumns = "store_key";
-        return GoldenCase{folder, table,
+        return GoldenCase{table,
                           {{"store_key", "int", "N"}, {"label", "varchar(20)", "Y", "'none'"},
                            {"amount", "decimal(12,2)", "N"}, {"note", "varchar(200)", "N"},
                            {"rate", "int", "Y", "1"}, {"added", "date", "Y", "getdate()"}},
@@ -234,39 +233,39 @@ std::vector<GoldenCase> GoldenCases() {
     ColumnComparisonTable partitionedHive = TableOf(DbHive);
     partitionedHive.targetPartitioned = true;
     return {
-        sqlServer("SqlServer", DbSqlServer),
-        sqlServer("Pdw", DbPdw),
-        {"Db2", TableOf(DbDb2),
+        sqlServer(DbSqlServer),
+        sqlServer(DbPdw),
+        {TableOf(DbDb2),
          {{"STORE_KEY", "INTEGER", "N"}, {"LABEL", "VARCHAR(20)", "Y"}, {"AMOUNT", "DECIMAL(12,2)", "N", "0"},
           {"NOTE", "VARCHAR(200)", "N"}, {"ADDED", "DATE", "N", "CURRENT DATE"}},
          {{"STORE_KEY", "INTEGER", "N", "", 4, 4}, {"TITLE", "VARCHAR", "Y", "", 20, 20},
           {"AMOUNT", "INTEGER", "N", "1", 4, 4}, {"NOTE", "VARCHAR", "Y", "", 200, 200}, {"GONE", "SMALLINT", "Y", "", 2, 2}}},
-        {"Oracle", TableOf(DbOracle),
+        {TableOf(DbOracle),
          {{"STORE_KEY", "NUMBER(10)", "N"}, {"LABEL", "VARCHAR2(20)", "Y"}, {"AMOUNT", "NUMBER(12,2)", "Y", "0"},
           {"NOTE", "VARCHAR2(200)", "N"}, {"ADDED", "DATE", "N", "SYSDATE"}},
          {{"STORE_KEY", "NUMBER", "N", "", 22, 10}, {"TITLE", "VARCHAR2", "Y", "NULL", 20},
           {"AMOUNT", "NUMBER", "Y", "", 22, 10}, {"NOTE", "VARCHAR2", "Y", "", 200}, {"GONE", "CHAR", "Y", "", 1}}},
-        {"Netezza", TableOf(DbNetezza),
+        {TableOf(DbNetezza),
          {{"store_key", "INTEGER", "N"}, {"label", "VARCHAR(20)", "Y"}, {"amount", "NUMERIC(12,2)", "Y", "0"},
           {"note", "VARCHAR(200)", "N"}, {"added", "DATE", "Y"}},
          {{"store_key", "INTEGER", "N"}, {"title", "CHARACTER VARYING", "Y", "", 0, 20},
           {"amount", "INTEGER", "Y", "1::INT4"}, {"note", "CHARACTER VARYING", "Y", "", 0, 200}, {"gone", "BYTEINT", "Y"}}},
-        {"Greenplum", TableOf(DbGreenplum),
+        {TableOf(DbGreenplum),
          {{"store_key", "serial", "N"}, {"label", "varchar(20)", "Y", "'none'"}, {"amount", "numeric(12,2)", "Y"},
           {"note", "varchar(200)", "N"}, {"counter", "bigserial", "N", "7"}, {"added", "date", "Y", "now()"}},
          {{"store_key", "integer", "N", "nextval('s'::regclass)", 0, 32}, {"title", "character varying", "Y", "'none'::character varying", 20},
           {"amount", "integer", "Y", "0", 0, 32}, {"note", "character varying", "Y", "", 200},
           {"counter", "integer", "N", "", 0, 32}, {"gone", "boolean", "Y"}}},
-        {"Teradata", teradata,
+        {teradata,
          {{"store_key", "INTEGER", "N"}, {"label", "VARCHAR(20)", "Y"}, {"amount", "DECIMAL(12,2)", "N"},
           {"note", "VARCHAR(200)", "N", "'x'"}, {"added", "DATE", "Y", "", 0, 0, 0, ""}},
          {{"store_key", "INTEGER", "N", "", 4}, {"title", "VARCHAR", "Y", "", 20}, {"amount", "INTEGER", "Y", "", 4},
           {"note", "VARCHAR", "Y", "", 200}, {"gone", "BYTEINT", "Y", "", 1}}},
-        {"Hive", TableOf(DbHive),
+        {TableOf(DbHive),
          {{"store_key", "int", "Y"}, {"label", "string", "Y"}, {"amount", "bigint", "Y"}, {"added", "date", "Y"}},
          {{"store_key", "int", "Y"}, {"title", "string", "Y"}, {"amount", "int", "Y"}, {"gone", "boolean", "Y"},
           {"old", "int", "Y"}}},
-        {"HivePartitioned", partitionedHive,
+        {partitionedHive,
          {{"store_key", "int", "Y"}, {"amount", "int", "Y"}, {"added", "date", "Y"}},
          {{"store_key", "int", "Y"}, {"amount", "int", "Y"}, {"gone", "boolean", "Y", "", 0, 0, 0, "", true}}},
     };
@@ -274,12 +273,10 @@ std::vector<GoldenCase> GoldenCases() {
 
 TEST(TableColumnComparisonTest, EachTypeAltersItsColumnsAsItsGoldenTextSays) {
     for (const GoldenCase& c : GoldenCases()) {
-        const std::string folder = std::string(c.folder) == "HivePartitioned" ? "Hive" : c.folder;
-        const std::string file = std::string(c.folder) == "HivePartitioned" ? "AlterColumnsPartitioned.sql"
-                                                                            : "AlterColumns.sql";
+        const std::string file = c.table.targetPartitioned ? "AlterColumnsPartitioned.sql" : "AlterColumns.sql";
         structVxlTableChangeList list;
         CompareTableColumns(c.table, *Columns(c.table.dbType, c.target), *Columns(c.table.dbType, c.repository), list);
-        EXPECT_TRUE(VxlTest::MatchesGolden(ChangeListText(list), folder, file)) << c.folder << "\n" << ChangeListText(list);
+        EXPECT_TRUE(VxlTest::MatchesGolden(c.table.dbType, file, VxlTest::LogAsLines(ChangeListText(list))));
     }
 }
 

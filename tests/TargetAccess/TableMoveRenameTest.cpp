@@ -75,11 +75,11 @@ TEST_P(TableMoveRenameTest, CustomDatabasesRenameNothing) {
     EXPECT_EQ(RowsIn("vxl_t82"), "1");
 }
 
+// SQLite has no schemas to move between, so these run on PostgreSQL alone.
+using TableMoveRenameOnPostgreSqlTest = TableMoveRenameTest;
+
 // Greenplum and ParAccel move with "SET SCHEMA", which PostgreSQL runs.
-TEST_P(TableMoveRenameTest, TableMovesToAnotherSchemaAndBack) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite has no schemas to move between";
-    }
+TEST_P(TableMoveRenameOnPostgreSqlTest, TableMovesToAnotherSchemaAndBack) {
     db->Execute("CREATE SCHEMA vxl_s82");
     const structVxlObject inPublic = Table(DbGreenplum, "vxl_t82", "public");
     const structVxlObject inOther = Table(DbGreenplum, "vxl_t82", "vxl_s82");
@@ -103,6 +103,8 @@ TEST_P(TableMoveRenameTest, TableMovesToAnotherSchemaAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableMoveRenameTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, TableMoveRenameOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -155,11 +155,11 @@ TEST_P(TableOperationsTest, AFailedDropIsReportedAndKeepsTheState) {
     EXPECT_EQ(table.existsInTarget, 1);
 }
 
+// The PostgreSQL family's forms, run on PostgreSQL alone.
+using TableOperationsOnPostgreSqlTest = TableOperationsTest;
+
 // Greenplum and ParAccel share PostgreSQL's catalog and statements.
-TEST_P(TableOperationsTest, GreenplumAndParAccelFormsRunOnPostgreSql) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL forms";
-    }
+TEST_P(TableOperationsOnPostgreSqlTest, GreenplumAndParAccelFormsRunOnPostgreSql) {
     for (const int dbType : {static_cast<int>(DbGreenplum), static_cast<int>(DbParAccel)}) {
         SCOPED_TRACE(dbType);
         for (const char* schema : {"", "public"}) {
@@ -300,6 +300,8 @@ TEST_P(TableOperationsTest, ATabularPreviewStartsNoTool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableOperationsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, TableOperationsOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

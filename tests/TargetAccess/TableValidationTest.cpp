@@ -98,10 +98,10 @@ TEST_P(TableValidationTest, AMatchingTableValidatesOk) {
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 
-TEST_P(TableValidationTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+// The catalog queries of the PostgreSQL family need PostgreSQL, so these run on it alone.
+using TableValidationOnPostgreSqlTest = TableValidationTest;
+
+TEST_P(TableValidationOnPostgreSqlTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
     db->Execute("CREATE TABLE vxl_t83 (label varchar(20) DEFAULT 'none', id integer NOT NULL, "
                 "amount decimal(10,2), note varchar(200))");
     structVxlTableChangeList changes;
@@ -111,10 +111,7 @@ TEST_P(TableValidationTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
               std::vector<std::string>{"0|0|vxl_t83|Columns validate OK - but different column order.\n|"});
 }
 
-TEST_P(TableValidationTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine) {
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20) DEFAULT 'none', amount integer, "
                 "note varchar(200) NOT NULL, extra integer)");
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
@@ -145,10 +142,7 @@ TEST_P(TableValidationTest, ChangedColumnsGetStatementsThatBringTheTableIntoLine
     EXPECT_EQ(Entries(again), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
 }
 
-TEST_P(TableValidationTest, AMissingTableGetsItsCreateStatementsWithoutSeparators) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+TEST_P(TableValidationOnPostgreSqlTest, AMissingTableGetsItsCreateStatementsWithoutSeparators) {
     structVxlObject table = Table(DbParAccel);
     ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 1, false));
     CString created = operations->statementLog;
@@ -164,19 +158,13 @@ TEST_P(TableValidationTest, AMissingTableGetsItsCreateStatementsWithoutSeparator
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'vxl_t83'"), "0");
 }
 
-TEST_P(TableValidationTest, AFailedExistenceTestIsNoMissingTable) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+TEST_P(TableValidationOnPostgreSqlTest, AFailedExistenceTestIsNoMissingTable) {
     structVxlTableChangeList changes;
     EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, 8399), changes, 0));
     EXPECT_EQ(changes.count, 0);
 }
 
-TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyName) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+TEST_P(TableValidationOnPostgreSqlTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyName) {
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20), amount integer, gone integer)");
     db->Execute("INSERT INTO vxl_t83 VALUES (1, 'one', 10, 0), (2, 'two', 20, 0)");
     db->Execute("CREATE TABLE wc_copy_1 (a integer)");
@@ -198,10 +186,7 @@ TEST_P(TableValidationTest, ATableIsRecreatedWithItsRowsUnderTheFirstFreeCopyNam
     EXPECT_EQ(log.Find("INSERT INTO"), -1) << log.str();
 }
 
-TEST_P(TableValidationTest, NoCopyIsMadeWhenTheExistenceTestFails) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the catalog queries of the PostgreSQL family need PostgreSQL";
-    }
+TEST_P(TableValidationOnPostgreSqlTest, NoCopyIsMadeWhenTheExistenceTestFails) {
     EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, 8399), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
@@ -228,6 +213,8 @@ TEST_P(TableValidationTest, TheSearchForACopyNameEndsWhenAllAreTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableValidationTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, TableValidationOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -61,6 +61,13 @@ inline auto EverySourceAndArchitecture() {
                               ::testing::Values(Orlevant::OdbcArchitecture::Bits64, Orlevant::OdbcArchitecture::Bits32));
 }
 
+// PostgreSQL alone, in process ("64") and through the bridge ("32"): for the statement
+// forms of the PostgreSQL family, which SQLite cannot run.
+inline auto PostgreSqlAndArchitecture() {
+    return ::testing::Combine(::testing::Values(TestDataSourceOf(TestDatabase::PostgreSql)),
+                              ::testing::Values(Orlevant::OdbcArchitecture::Bits64, Orlevant::OdbcArchitecture::Bits32));
+}
+
 // The run's repository core and target operations, linked both ways. Make it after
 // the dispatcher and the repository settings are in place; the target side goes first.
 struct LinkedOperations {

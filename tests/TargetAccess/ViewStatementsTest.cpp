@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GoldenStatementLog.h"
+#include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/VxlViewInfo.h"
@@ -25,12 +25,15 @@ constexpr int kConnection = 7920;
 constexpr int kViewKey = 7923;
 
 struct TypeCase {
-    const char* folder = "";
     int dbType = DbOther;
     const char* terminator = ";";
 };
 
-void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.folder; }
+void PrintTo(const TypeCase& c, std::ostream* out) { *out << VxlTest::GoldenFolder(c.dbType); }
+
+std::string TypeCaseName(const ::testing::TestParamInfo<TypeCase>& parameter) {
+    return VxlTest::GoldenFolder(parameter.param.dbType);
+}
 
 class ViewStatementsTest : public ::testing::TestWithParam<TypeCase> {
 protected:
@@ -130,7 +133,8 @@ TEST_P(ViewStatementsTest, StatementsMatchTheGoldenText) {
     ASSERT_TRUE(operations->ReplicateViews(source, false, false)) << operations->lastError.str();
     ASSERT_TRUE(operations->DropReplicatedViews(source, false)) << operations->lastError.str();
     ASSERT_TRUE(operations->DropView(source, false)) << operations->lastError.str();
-    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), VxlTest::GoldenLog(GetParam().folder, "ViewStatements.sql"));
+    EXPECT_TRUE(
+        VxlTest::MatchesGolden(GetParam().dbType, "ViewStatements.sql", VxlTest::LogAsLines(operations->statementLog)));
     // Without execute nothing but the existence tests reaches the target.
     for (const std::string& sql : scripted->RecordedSql()) {
         EXPECT_EQ(sql.find(" VIEW "), std::string::npos) << sql;
@@ -138,13 +142,10 @@ TEST_P(ViewStatementsTest, StatementsMatchTheGoldenText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherTypes, ViewStatementsTest,
-                         ::testing::Values(TypeCase{"SqlServer", DbSqlServer, ";"},
-                                           TypeCase{"Teradata", DbTeradata, ";"}, TypeCase{"Oracle", DbOracle, ""},
-                                           TypeCase{"Db2", DbDb2, ";"}, TypeCase{"Netezza", DbNetezza, ";"},
-                                           TypeCase{"Pdw", DbPdw, ";"}),
-                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
-                             return std::string(parameter.param.folder);
-                         });
+                         ::testing::Values(TypeCase{DbSqlServer, ";"}, TypeCase{DbTeradata, ";"},
+                                           TypeCase{DbOracle, ""}, TypeCase{DbDb2, ";"}, TypeCase{DbNetezza, ";"},
+                                           TypeCase{DbPdw, ";"}),
+                         TypeCaseName);
 
 class ReplicaUseStatementTest : public ViewStatementsTest {};
 
@@ -172,10 +173,8 @@ TEST_P(ReplicaUseStatementTest, DatabaseIsEnteredFirstAndMustBeAnIdentifier) {
     EXPECT_EQ(std::count(sentAfter.begin(), sentAfter.end(), "USE rdb ;"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(TypeCase{"SqlServer", DbSqlServer, ";"}),
-                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
-                             return std::string(parameter.param.folder);
-                         });
+INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(TypeCase{DbSqlServer, ";"}),
+                         TypeCaseName);
 
 class PdwUseStatementTest : public ViewStatementsTest {};
 
@@ -190,9 +189,6 @@ TEST_P(PdwUseStatementTest, TheViewsDatabaseIsEnteredByItsBracketedName) {
     EXPECT_EQ(std::find(sent.begin(), sent.end(), "USE d]w; DROP TABLE t"), sent.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{"Pdw", DbPdw, ";"}),
-                         [](const ::testing::TestParamInfo<TypeCase>& parameter) {
-                             return std::string(parameter.param.folder);
-                         });
+INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{DbPdw, ";"}), TypeCaseName);
 
 }  // namespace

@@ -163,10 +163,10 @@ TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
     EXPECT_EQ(operations->lastError, "View vxl_v79_missing does not exist.");
 }
 
-TEST_P(ViewsTest, GreenplumFormsReplaceReplicasAndCascade) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "the Greenplum statement forms run on PostgreSQL only";
-    }
+// The Greenplum statement forms run on PostgreSQL alone.
+using ViewsOnPostgreSqlTest = ViewsTest;
+
+TEST_P(ViewsOnPostgreSqlTest, GreenplumFormsReplaceReplicasAndCascade) {
     structVxlObject source = View(DbGreenplum);
     source.schema = "public";
     structVxlViewInfo info;
@@ -188,6 +188,8 @@ TEST_P(ViewsTest, GreenplumFormsReplaceReplicasAndCascade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ViewsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, ViewsOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

@@ -1,34 +1,23 @@
-// RunProcess over posix_spawn with three pipes.
+// RunProcess over a piped child of the platform layer, with a deadline.
 #include "ProcessRunner.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include "Platform/Process/PipedChild.h"
 
 extern char** environ;
 
 namespace VxlTest {
 namespace {
 
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe2 failed");
-        }
-        read = ends[0];
-        write = ends[1];
-    }
-};
+using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> MergedEnvironment(const ProcessOptions& options) {
     std::map<std::string, std::string> variables;
@@ -51,66 +40,78 @@ std::vector<std::string> MergedEnvironment(const ProcessOptions& options) {
     return merged;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        pointers.push_back(text.data());
+// The stop signals this process ignores, as the shell's trap names them. The child
+// starts with every signal at its default; one the test ignores (as nohup does) is
+// ignored again by the shell before the program starts.
+std::string IgnoredStopSignals() {
+    const std::pair<int, const char*> stopSignals[] = {{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGQUIT, "QUIT"}, {SIGTERM, "TERM"}};
+    std::string names;
+    for (const auto& [number, name] : stopSignals) {
+        struct sigaction action {};
+        if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            names += std::string(" ") + name;
+        }
     }
-    pointers.push_back(nullptr);
-    return pointers;
+    return names;
 }
 
-}  // namespace
+// The command line that starts the program. Ignored stop signals, an output file or
+// closed standard descriptors are set up by a shell, as a user would type them; the
+// program then replaces the shell, so the process, its id and its exit status are
+// the program's.
+std::vector<std::string> CommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                                     const ProcessOptions& options) {
+    std::vector<std::string> commandLine;
+    const std::string ignored = IgnoredStopSignals();
+    if (!ignored.empty() || !options.standardOutputFile.empty() || !options.closedDescriptors.empty()) {
+        std::string script = (ignored.empty() ? "" : "trap ''" + ignored + "; ") + "output=$1; shift; exec \"$@\"";
+        if (!options.standardOutputFile.empty()) {
+            script += " >\"$output\"";
+        }
+        for (const int descriptor : options.closedDescriptors) {
+            script += " " + std::to_string(descriptor) + ">&-";
+        }
+        commandLine = {"/bin/sh", "-c", script, "sh", options.standardOutputFile};
+    }
+    commandLine.push_back(program);
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    return commandLine;
+}
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
-    Pipe input, output, error;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.read, 0);
-    if (options.standardOutputFile.empty()) {
-        posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+// The exit status or signal of the ended child, which stays unreaped (and its
+// process id ours) until the child object reaps it.
+void ReadEnding(const Platform::Process::PipedChild& child, ProcessResult& result) {
+    siginfo_t ending{};
+    while (::waitid(P_PID, static_cast<id_t>(child.ProcessId()), &ending, WEXITED | WNOWAIT) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error(std::string("waitid failed: ") + std::strerror(errno));
+        }
+    }
+    if (ending.si_code == CLD_EXITED) {
+        result.exitStatus = ending.si_status;
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        result.termSignal = ending.si_status;
     }
-    posix_spawn_file_actions_adddup2(&actions, error.write, 2);
-    for (const int descriptor : options.closedDescriptors) {
-        posix_spawn_file_actions_addclose(&actions, descriptor);
-    }
+}
 
-    std::vector<std::string> argumentTexts{program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environmentTexts = MergedEnvironment(options);
-    auto argv = Pointers(argumentTexts);
-    auto envp = Pointers(environmentTexts);
-
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input.read);
-    ::close(output.write);
-    ::close(error.write);
-    if (spawned != 0) {
-        ::close(input.write);
-        ::close(output.read);
-        ::close(error.read);
-        throw std::runtime_error("posix_spawn of " + program + " failed: " + std::strerror(spawned));
-    }
-
-    ::signal(SIGPIPE, SIG_IGN);
-    ProcessResult result;
+// Feeds standard input and drains standard output and error until both close or
+// the deadline passes. False at the deadline.
+bool Exchange(Platform::Process::PipedChild& child, const ProcessOptions& options, ProcessResult& result) {
+    const Clock::time_point deadline = Clock::now() + options.deadline;
     size_t written = 0;
-    int inputFd = input.write;
     if (options.standardInput.empty()) {
-        ::close(inputFd);
-        inputFd = -1;
+        child.Input().Close();
     }
     bool outputOpen = true, errorOpen = true;
     while (outputOpen || errorOpen) {
-        pollfd fds[3] = {{output.read, POLLIN, 0}, {error.read, POLLIN, 0}, {inputFd, POLLOUT, 0}};
-        if (::poll(fds, inputFd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) {
-            break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        const int input = child.Input().IsOpen() ? child.Input().Get() : -1;
+        pollfd fds[3] = {{child.Output().Get(), POLLIN, 0}, {child.ErrorOutput().Get(), POLLIN, 0}, {input, POLLOUT, 0}};
+        if (::poll(fds, input >= 0 ? 3 : 2, static_cast<int>(left)) < 0 && errno != EINTR) {
+            throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
         }
         char buffer[65536];
         const auto drain = [&](pollfd& fd, std::string& into, bool& open) {
@@ -125,31 +126,42 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         };
         drain(fds[0], result.standardOutput, outputOpen);
         drain(fds[1], result.standardError, errorOpen);
-        if (inputFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t count = ::write(inputFd, options.standardInput.data() + written,
+        if (input >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t count = ::write(input, options.standardInput.data() + written,
                                           options.standardInput.size() - written);
             if (count > 0) {
                 written += static_cast<size_t>(count);
             }
             if (count < 0 || written == options.standardInput.size()) {
-                ::close(inputFd);
-                inputFd = -1;
+                child.Input().Close();
             }
         }
     }
-    if (inputFd >= 0) {
-        ::close(inputFd);
+    return true;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options) {
+    const std::vector<std::string> commandLine = CommandLine(program, arguments, options);
+    Platform::Process::PipedChild child;
+    int error = 0;
+    if (!child.Start(commandLine.front(), commandLine, MergedEnvironment(options), error)) {
+        throw std::runtime_error("starting " + program + " failed: " + std::strerror(error));
     }
-    ::close(output.read);
-    ::close(error.read);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // A program that ends before reading all of its input must not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    ProcessResult result;
+    if (!Exchange(child, options, result)) {
+        result.timedOut = true;
+        child.Kill(error);
     }
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.termSignal = WTERMSIG(status);
+    child.Input().Close();
+    if (child.Wait(Platform::Process::WaitWithoutLimit, error) != Platform::Process::PipedWaitOutcome::Ended) {
+        throw std::runtime_error("waiting for " + program + " failed: " + std::strerror(error));
     }
+    ReadEnding(child, result);
     return result;
 }
 

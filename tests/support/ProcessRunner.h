@@ -1,6 +1,7 @@
 // Runs a program like a user would: arguments, standard input, environment.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@ namespace VxlTest {
 struct ProcessResult {
     int exitStatus = -1;  // -1 when the process did not exit normally
     int termSignal = 0;
+    bool timedOut = false;  // killed at the deadline; the output is what it wrote until then
     std::string standardOutput;
     std::string standardError;
 };
@@ -25,6 +27,9 @@ struct ProcessOptions {
     std::string standardOutputFile{};
     // The standard descriptors the program starts without (0 input, 1 output, 2 error).
     std::set<int> closedDescriptors{};
+    // A program still running after this long is killed with what it started, so that
+    // a hung program fails its test instead of holding up the whole run.
+    std::chrono::milliseconds deadline = std::chrono::minutes(2);
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

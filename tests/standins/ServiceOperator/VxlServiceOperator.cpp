@@ -1,5 +1,5 @@
 // A stand-in for the suite's service operator: hosts a template engine on loopback for the tests.
-#include "../LoopbackListener.h"
+#include "LoopbackListener.h"
 #include "OperatorOptions.h"
 
 #include "CommonBaseLib/Utf8Conversion.h"
