@@ -30,6 +30,16 @@ SQLLEN NumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMA
     return SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value)) ? value : 0;
 }
 
+// Whether the driver counts the result's rows before they are fetched. One that
+// does not yet may count them by how they were fetched: psqlODBC with
+// UseDeclareFetch closes its cursor, and then answers SQLRowCount with the rows
+// read, after a rowset that runs into the end, but leaves it open, answering -1,
+// when one-row fetches reach the end of rows it already holds.
+bool CountsBeforeFetching(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
+    SQLLEN count = -1;
+    return SQL_SUCCEEDED(backEnd.SQLRowCount(statement, &count)) && count >= 0;
+}
+
 }  // namespace
 
 // Whether a value of the column may not fit into the buffer: its longest text
@@ -72,9 +82,11 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
 bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns,
                                  std::size_t rowsThatFit) {
     if (!resultChecked_) {
-        // Not every driver flags a cut value's row in a rowset: such results come one row at a time.
+        // Not every driver flags a cut value's row in a rowset, and a driver's row count
+        // may tell how the rows were fetched: such results come one row at a time.
         resultChecked_ = true;
-        oneRowResult_ = oneRowResult_ || std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
+        oneRowResult_ = oneRowResult_ || !CountsBeforeFetching(backEnd, statement) ||
+                        std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
                             return MayCut(backEnd, statement, column.first, *column.second);
                         });
     }

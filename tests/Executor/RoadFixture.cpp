@@ -15,6 +15,17 @@ std::vector<RoadParameter> RoadParameters() {
     return parameters;
 }
 
+std::vector<RoadParameter> PostgresRoads(const std::string& architecture) {
+    std::vector<RoadParameter> roads;
+    for (const auto& road : RoadParameters()) {
+        if (road.source.database == TestDatabase::PostgreSql &&
+            (architecture.empty() || road.architecture == architecture)) {
+            roads.push_back(road);
+        }
+    }
+    return roads;
+}
+
 void PrintTo(const RoadParameter& parameter, std::ostream* out) {
     *out << DataSourceName(parameter.source) << "_" << parameter.architecture;
 }

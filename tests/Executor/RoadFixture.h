@@ -33,6 +33,8 @@ struct RoadParameter {
 };
 
 std::vector<RoadParameter> RoadParameters();
+// The PostgreSQL roads, of one architecture unless it is empty.
+std::vector<RoadParameter> PostgresRoads(const std::string& architecture = "");
 void PrintTo(const RoadParameter& parameter, std::ostream* out);
 std::string RoadParameterName(const ::testing::TestParamInfo<RoadParameter>& parameter);
 

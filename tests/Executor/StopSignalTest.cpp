@@ -22,19 +22,6 @@ namespace {
 using VxlTest::kStageTable;
 using VxlTest::ProcessResult;
 
-// Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
-// runs it inside the driver's own call. Empty architecture: both.
-std::vector<VxlTest::RoadParameter> PostgresRoads(const std::string& architecture = "") {
-    std::vector<VxlTest::RoadParameter> roads;
-    for (const auto& road : VxlTest::RoadParameters()) {
-        if (road.source.database == VxlTest::TestDatabase::PostgreSql &&
-            (architecture.empty() || road.architecture == architecture)) {
-            roads.push_back(road);
-        }
-    }
-    return roads;
-}
-
 // Sleeps long enough on the server that only a cancel ends it early, then writes
 // 6,000 rows; the marker finds it in pg_stat_activity.
 const std::string kSlowInsert =
@@ -218,11 +205,13 @@ TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
     EXPECT_EQ(result.standardOutput, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(PostgresRoads()),
+// Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
+// runs it inside the driver's own call.
+INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);
-INSTANTIATE_TEST_SUITE_P(Databases, InProcessStopSignalTest, ::testing::ValuesIn(PostgresRoads("64")),
+INSTANTIATE_TEST_SUITE_P(Databases, InProcessStopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads("64")),
                          VxlTest::RoadParameterName);
-INSTANTIATE_TEST_SUITE_P(Databases, SecondStopSignalTest, ::testing::ValuesIn(PostgresRoads("32")),
+INSTANTIATE_TEST_SUITE_P(Databases, SecondStopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads("32")),
                          VxlTest::RoadParameterName);
 
 }  // namespace

@@ -19,6 +19,7 @@ readonly PG_PASSWORD=vxl_test_pw
 readonly PG_DATABASE=vxltest
 readonly SQLITE_DSN=VxlTestSqlite
 readonly PG_DSN=VxlTestPostgres
+readonly PG_CURSOR_DSN=VxlTestPostgresCursor
 
 die() { echo "testenv: $*" >&2; exit 1; }
 
@@ -136,8 +137,17 @@ Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
 Port=$started
 Database=$PG_DATABASE
+
+# The same database read through a server-side cursor, 10,000 rows a time.
+[$PG_CURSOR_DSN]
+Driver=VxlTest PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$started
+Database=$PG_DATABASE
+UseDeclareFetch=1
+Fetch=10000
 INI
-  echo "testenv: $SQLITE_DSN and $PG_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
+  echo "testenv: $SQLITE_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
 }
 
 case $action in

@@ -21,7 +21,9 @@ using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
 // with the return code that a one-row SQLFetch would have given it. A driver that
 // refuses row arrays is asked one row at a time for the rest of the statement's
 // life; so is a result whose text or binary values may not fit their buffers
-// (drivers differ in flagging a cut row inside a rowset), and, after a rowset with
+// (drivers differ in flagging a cut row inside a rowset), so is a result whose
+// rows the driver does not count before they are fetched (its count may then
+// differ from the one it gives after one-row fetches), and, after a rowset with
 // warnings or errors, the rest of that result, so that later warnings' diagnostics
 // stay those of their own rows. A rowset holds no more rows than the rest of the
 // caller's batch can carry, so that rows fetched ahead do not outlive their batch:
@@ -94,7 +96,7 @@ private:
     bool bound_ = false;
     bool refused_ = false;        // by the driver, for good
     bool oneRowResult_ = false;   // for the rest of this result
-    bool resultChecked_ = false;  // for values its buffers may cut
+    bool resultChecked_ = false;  // for values its buffers may cut and for its row count
     std::vector<SQLRETURN> results_;
     std::size_t rowCount_ = 0;
     std::size_t next_ = 0;

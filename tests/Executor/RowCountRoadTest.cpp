@@ -1,0 +1,58 @@
+// The row count line after a select read through psqlODBC's server-side cursor
+// (UseDeclareFetch=1, Fetch=10000): each architecture writes what the driver
+// answers in process after the rows were fetched one at a time.
+#include "RoadFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using VxlTest::kStageTable;
+using VxlTest::ProcessResult;
+
+// psqlODBC counts a cursor's rows only once it has closed the cursor; one-row
+// fetches close it only when a FETCH from the server comes back empty.
+struct CursorCountCase {
+    int rows = 0;
+    std::string lastLine;
+};
+
+// The output's last line, without its line end.
+std::string LastLine(std::string output) {
+    if (output.ends_with("\r\n")) {
+        output.resize(output.size() - 2);
+    }
+    const std::size_t start = output.rfind("\r\n");
+    return start == std::string::npos ? output : output.substr(start + 2);
+}
+
+using CursorRowCountTest = VxlTest::RoadFixture;
+
+TEST_P(CursorRowCountTest, SelectCountIsTheDriversAfterOneRowFetches) {
+    const CursorCountCase cases[] = {
+        // The end lies within the first 10,000 rows the driver read: no empty FETCH.
+        {1000, "select successful."},
+        // The driver read exactly 10,000 rows, so a further FETCH came back empty.
+        {10000, "10000 rows selected."},
+    };
+    db->Execute("UPDATE vx_dbc_connect SET dc_odbc_source = 'VxlTestPostgresCursor' WHERE dc_obj_key = " +
+                std::to_string(VxlTest::kConnection));
+    AddProcedure(7801, "road_update", {"SELECT * FROM $TABLE$ ORDER BY id"});
+    for (const CursorCountCase& countCase : cases) {
+        SCOPED_TRACE(std::to_string(countCase.rows) + " rows");
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("CREATE TABLE road_stage AS SELECT g AS id FROM generate_series(1, " +
+                    std::to_string(countCase.rows) + ") AS g");
+        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+        EXPECT_EQ(LastLine(Output()), countCase.lastLine);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CursorRowCountTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
+                         VxlTest::RoadParameterName);
+
+}  // namespace
