@@ -10,6 +10,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "TestRepository.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

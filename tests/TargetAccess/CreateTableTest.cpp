@@ -13,6 +13,7 @@
 #include "ScopedVariable.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TargetTestFixture.h"
+#include "_COMMON/OperationType.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

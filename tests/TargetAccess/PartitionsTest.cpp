@@ -10,6 +10,8 @@
 #include "GoldenStatementLog.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

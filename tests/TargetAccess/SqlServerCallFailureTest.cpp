@@ -8,9 +8,11 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "ScriptedRoads.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace {
 

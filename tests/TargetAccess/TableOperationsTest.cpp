@@ -15,6 +15,8 @@
 #include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

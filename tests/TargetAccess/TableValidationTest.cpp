@@ -5,8 +5,10 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "GoldenStatementLog.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 
