@@ -8,6 +8,7 @@
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

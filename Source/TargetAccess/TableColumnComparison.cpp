@@ -7,6 +7,7 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "Platform/Time/TickCount.h"
+#include "TargetAccess/IView.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace Orlevant::TargetAccess {

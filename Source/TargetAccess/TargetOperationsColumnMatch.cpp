@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

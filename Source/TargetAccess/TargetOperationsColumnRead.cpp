@@ -14,6 +14,8 @@
 #include "TargetColumnQueries.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

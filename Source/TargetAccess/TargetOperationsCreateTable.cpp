@@ -4,10 +4,16 @@
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetAccess/CreateTableText.h"
+#include "TargetAccess/IView.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
+#include "_COMMON/OperationType.h"
 #include "_COMMON/ScriptKinds.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

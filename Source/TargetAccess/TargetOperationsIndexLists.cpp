@@ -11,6 +11,7 @@
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlIndexList.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

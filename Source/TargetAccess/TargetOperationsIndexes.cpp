@@ -7,9 +7,13 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/OperationType.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

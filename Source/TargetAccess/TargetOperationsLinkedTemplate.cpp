@@ -5,6 +5,8 @@
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/ObjectTypes.h"
+#include "_COMMON/OperationType.h"
+#include "_COMMON/VxlObject.h"
 
 #include <exception>
 #include <vector>

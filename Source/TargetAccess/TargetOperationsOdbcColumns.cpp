@@ -7,10 +7,13 @@
 #include "CatalogRows.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -10,6 +10,8 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

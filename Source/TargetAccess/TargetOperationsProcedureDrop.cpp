@@ -7,6 +7,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -7,11 +7,15 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -2,6 +2,7 @@
 #include "TargetAccess/TargetOperations.h"
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 

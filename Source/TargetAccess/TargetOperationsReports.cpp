@@ -5,6 +5,8 @@
 
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orlevant::TargetAccess {

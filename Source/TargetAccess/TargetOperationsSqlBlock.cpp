@@ -5,13 +5,17 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

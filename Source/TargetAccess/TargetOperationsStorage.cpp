@@ -6,6 +6,9 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

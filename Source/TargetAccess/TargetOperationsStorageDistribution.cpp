@@ -4,6 +4,8 @@
 #include "TargetAccess/StorageTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -8,6 +8,7 @@
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

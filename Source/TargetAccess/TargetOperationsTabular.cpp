@@ -4,6 +4,8 @@
 #include "CommonNonMfcLib/SystemMessages.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 

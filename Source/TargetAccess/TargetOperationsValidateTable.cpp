@@ -1,9 +1,13 @@
 // Table validation: a repository table against its target table, as a change list with alteration statements.
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TableChangeEntries.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetAccess/TableColumnComparison.h"
 #include "TargetAccess/TableStorageComparison.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 

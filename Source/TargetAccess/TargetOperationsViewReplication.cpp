@@ -8,12 +8,17 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlViewReplication.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -8,11 +8,17 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/VxlViewInfo.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {

@@ -13,6 +13,8 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

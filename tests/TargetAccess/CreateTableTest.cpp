@@ -14,6 +14,8 @@
 #include "TargetTestFixture.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace {

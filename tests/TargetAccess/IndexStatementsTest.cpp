@@ -9,6 +9,7 @@
 #include "IndexRepositoryRows.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

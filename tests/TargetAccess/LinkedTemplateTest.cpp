@@ -9,6 +9,8 @@
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
 #include "TargetTestFixture.h"
+#include "_COMMON/OperationType.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
 namespace {

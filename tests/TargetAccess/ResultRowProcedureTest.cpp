@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/DatabaseTypes.h"

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 #include "_COMMON/VxlProcedureInfo.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "ScriptedRoads.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"

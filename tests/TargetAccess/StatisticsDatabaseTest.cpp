@@ -9,6 +9,7 @@
 #include "TargetTestFixture.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace {

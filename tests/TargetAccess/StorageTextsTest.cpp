@@ -7,6 +7,7 @@
 #include "RecordingView.h"
 #include "TargetAccess/StorageTexts.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 

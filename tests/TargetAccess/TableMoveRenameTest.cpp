@@ -7,6 +7,7 @@
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

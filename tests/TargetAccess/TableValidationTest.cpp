@@ -5,9 +5,11 @@
 #include <string>
 
 #include "RecordingView.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

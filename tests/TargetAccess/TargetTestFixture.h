@@ -17,6 +17,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TestRepository.h"
 #include "_COMMON/MetaGlobals.h"

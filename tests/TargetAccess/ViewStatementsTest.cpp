@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "GoldenTexts.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

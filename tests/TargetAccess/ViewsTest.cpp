@@ -5,12 +5,14 @@
 #include <tuple>
 
 #include "RecordingView.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetTestFixture.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

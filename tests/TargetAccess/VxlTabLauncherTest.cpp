@@ -14,6 +14,8 @@
 #include "TargetAccess/VxlTabLauncher.h"
 #include "TempDir.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 
 namespace {
 

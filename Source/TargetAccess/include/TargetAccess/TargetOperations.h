@@ -11,19 +11,21 @@
 #include "Platform/Mfc/CArrays.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
-#include "RepositoryAccess/VxlViewInfo.h"
-#include "TargetAccess/IView.h"
-#include "TargetAccess/TableChangeList.h"
-#include "_COMMON/OperationType.h"
-#include "_COMMON/VxlColumn.h"
-#include "_COMMON/VxlConnection.h"
-#include "_COMMON/VxlObject.h"
-#include "_COMMON/VxlProcedureInfo.h"
-#include "_COMMON/VxlStorage.h"
-#include "_COMMON/VxlViewReplication.h"
 
 class CVxlMetaCom;
+class OperationType;
 class VxlTabLauncher;
+struct structVxlColumnList;
+struct structVxlConnection;
+struct structVxlConnectionAttributes;
+struct structVxlObject;
+struct structVxlProcedureInfo;
+struct structVxlStorage;
+struct structVxlTableChangeList;
+struct structVxlTarget;
+struct structVxlTaskContext;
+struct structVxlViewInfo;
+struct structVxlViewReplication;
 
 namespace Orlevant {
 struct OdbcSlotView;
@@ -32,6 +34,7 @@ struct OdbcSlotView;
 namespace Orlevant::TargetAccess {
 
 class TargetStatement;
+struct IView;
 struct IndexDefinition;
 struct IndexRefusals;
 
@@ -47,11 +50,23 @@ constexpr int TargetDriverMessageSize = 512;
 // through the view and left in lastError, never thrown. Single-threaded.
 class TargetOperations : public TargetConnectionServices {
 public:
+    /// @name Construction and release of the pool (TargetOperations.cpp)
+    /// @{
     explicit TargetOperations(IView* view);
     virtual ~TargetOperations();
     TargetOperations(const TargetOperations&) = delete;
     TargetOperations& operator=(const TargetOperations&) = delete;
 
+    // Frees the slot's statement, connection and environment and marks it free;
+    // true when the slot was connected or held any handle. The quiet flag is kept
+    // for callers and changes nothing.
+    bool ReleaseTargetConnection(int slot, bool quiet = true);
+    // Releases every slot; unless quiet, tells the view about each one released.
+    bool ReleaseAllTargetConnections(bool quiet);
+    /// @}
+
+    /// @name Connection pool (TargetOperationsPool.cpp)
+    /// @{
     // A connected slot with a fresh statement for the key (0 or less: the data
     // warehouse, with the repository's own login); the least recently handed-out
     // slot is replaced when all eleven are taken. False when no connection can be
@@ -66,11 +81,19 @@ public:
     // Marks the slot (or, for a negative slot, the first holding the key) idle;
     // false, with a notice to the view, when no slot holds the key.
     bool ReturnTargetConnection(int connectKey, int slot);
+    /// @}
+
+    /// @name Failure reports (TargetOperationsReports.cpp)
+    /// @{
     // True when rc is a failure and it was reported (caption, text, "E" audit row).
     bool ReportOdbcError(int slot, SQLRETURN rc, CString captionText, CString text, bool appendDriverText,
                          bool infoIsSuccess, bool freeOnError, bool ignoreNative100, bool report) override;
     // Takes over the repository's last diagnostics so they are reported like ours.
     void CopyRepositoryDiagnostics();
+    /// @}
+
+    /// @name Connection details (TargetOperationsConnections.cpp)
+    /// @{
     bool GetConnectionDetails(structVxlConnection& connection, CString& server, CString& port, CString& database,
                               CString& user, CString& password) override;
     // The values GetTargetConnection would connect with, without connecting.
@@ -82,23 +105,20 @@ public:
     // true when no error was reported.
     bool SetOracleCurrentSchema(int connectKey, int slot, SQLHENV environment, SQLHDBC connection,
                                 SQLHSTMT statement, structVxlObject object);
+    /// @}
 
-    // Frees the slot's statement, connection and environment and marks it free;
-    // true when the slot was connected or held any handle. The quiet flag is kept
-    // for callers and changes nothing.
-    bool ReleaseTargetConnection(int slot, bool quiet = true);
-    // Releases every slot; unless quiet, tells the view about each one released.
-    bool ReleaseAllTargetConnections(bool quiet);
-
-    // Tabular-model tool runs.
+    /// @name Tabular-model tool runs (TargetOperationsTabular.cpp)
+    /// @{
     // A launcher for the object and its target with the process-wide repository
     // settings. Never fails.
     VxlTabLauncher MakeTabularLauncher(structVxlObject* object, structVxlTarget* target);
     // Turns a run's result into lastRetCode (0 success, -1 failure), lastError and
     // lines of the statement log. Never fails; an unknown result changes nothing.
     void ReportTabularResult(int runResult, const VxlTabLauncher& launcher);
+    /// @}
 
-    // ---- Procedures and SQL blocks ------------------------------------------------
+    /// @name SQL blocks (TargetOperationsSqlBlock.cpp)
+    /// @{
     // The block after the object's substitutions (with fullSubstitution also every
     // metadata token), cut at the repository's statement separator wherever it
     // stands outside a quote; a quote never reaches past its line. Never fails.
@@ -117,18 +137,27 @@ public:
     // users cannot be read.
     bool RunProcedureAsBlock(structVxlObject object, structVxlProcedureInfo procedure,
                              structVxlTaskContext* context);
+    /// @}
+
+    /// @name Procedure calls (TargetOperationsProcedureCall.cpp)
+    /// @{
     // Calls an existing stored procedure with the scheduler's calling protocol and
     // records its status and message in the context. False when no connection can
     // be had, or when a call with output parameters fails; a call whose status comes
     // back as a result row answers true even when it failed (the context tells).
     bool CallProcedure(structVxlProcedureInfo procedure, structVxlTaskContext* context);
+    /// @}
+
+    /// @name Procedure drop (TargetOperationsProcedureDrop.cpp)
+    /// @{
     // Drops the procedure (Netezza: only when the catalog knows it, taking its
     // argument list into procedure). False when a statement fails or no connection
     // can be had; the view has been told.
     bool DropProcedure(structVxlProcedureInfo& procedure, bool execute);
-    // ---- end of procedures and SQL blocks -----------------------------------------
+    /// @}
 
-    // ---- Partitions ---------------------------------------------------------------
+    /// @name Partitions (TargetOperationsPartitions.cpp)
+    /// @{
     // The readers write from position 0 of the caller's arrays, each name once, and
     // leave entries beyond those written as they were; they report nothing.
     // The table's Oracle partition names in partition order; false when none was
@@ -147,9 +176,10 @@ public:
     // statement fails (the view has been told); true and nothing done for other
     // types or without both statements.
     bool CreateSqlServerPartitions(const structVxlObject& object, const structVxlStorage& storage, bool execute);
-    // ---- end of partitions --------------------------------------------------------
+    /// @}
 
-    // ---- QRA delegation of target DDL ----------------------------------------------
+    /// @name QRA delegation of target DDL (TargetOperationsQra.cpp)
+    /// @{
     // The QRA operations of the repository core with lastError as their error text;
     // a failure's non-empty text and every message line of a job go to the statement
     // log. RunQraJobAndLog: true only when the service's task completed. The DDL
@@ -160,19 +190,20 @@ public:
                                std::vector<CString>& statements);
     bool GetQraDropDdlAndLog(const structVxlObject& object, int objectKey, std::vector<CString>& statements);
     bool GetQraTruncateDdlAndLog(const structVxlObject& object, int objectKey, std::vector<CString>& statements);
-    // ---- end of QRA delegation of target DDL ---------------------------------------
+    /// @}
 
-    // ---- Table existence, row count, drop and truncate -----------------------------
+    /// @name Table existence (TargetOperationsTableExistence.cpp)
+    /// @{
     // Sets object.existsInTarget (1 exists, 0 not) unless it is known already; false
     // when the test itself failed (lastError tells, relational failures reported).
     bool CheckTableExists(structVxlObject& object);
+    /// @}
+
+    /// @name Row count and pre-load actions (TargetOperationsRowCount.cpp)
+    /// @{
     // The table's rows; -1 on any failure, for Tabular targets and for a table known
     // not to exist.
     int GetRowCount(structVxlObject object);
-    // Without execute only the statements are logged. A table known not to exist is
-    // success with "<type> <name> does not exist." left in lastError.
-    bool DropTable(structVxlObject& object, bool execute);
-    bool TruncateTable(structVxlObject object, CString option, bool execute);
     // The load table's truncate ("T"), pre-statement ("E") or both ("B"); false with
     // the context's code -2 and its message when a step fails.
     bool PerformPreLoadAction(structVxlObject object, structVxlTaskContext& context, CString actionCode,
@@ -181,9 +212,18 @@ public:
     bool IsTableLoaded(const structVxlObject& object);
     // Replaces the current name in the object's qualified names; returns the new name.
     CString SetObjectTableName(structVxlObject& object, CString newName);
-    // ---- end of table existence, row count, drop and truncate ----------------------
+    /// @}
 
-    // ---- Template-generated statements ---------------------------------------------
+    /// @name Drop and truncate (TargetOperationsDropTruncate.cpp)
+    /// @{
+    // Without execute only the statements are logged. A table known not to exist is
+    // success with "<type> <name> does not exist." left in lastError.
+    bool DropTable(structVxlObject& object, bool execute);
+    bool TruncateTable(structVxlObject object, CString option, bool execute);
+    /// @}
+
+    /// @name Template-generated statements (TargetOperationsLinkedTemplate.cpp)
+    /// @{
     // With an empty statement only: the text the template engine generates from the
     // template linked to the object for the usage (an index or view alias looks under
     // its parent), with its script language. False with lastError empty when no
@@ -191,39 +231,53 @@ public:
     // lookup or the engine failed; the engine's log lines then go to the statement log.
     bool GenerateFromLinkedTemplate(const structVxlObject& object, std::uint32_t templateUsage, CString& statement,
                                     OperationType& scriptLanguage);
-    // ---- end of template-generated statements --------------------------------------
+    /// @}
 
-    // ---- Target column read-back and data-type comparison --------------------------
+    /// @name Target column read-back (TargetOperationsColumnRead.cpp)
+    /// @{
     // Reads the table's columns from the target's catalog into columns (loaded, count,
     // dbType set); an object whose loaded flag is clear is read from the repository
     // first. Nothing is logged. False with columns.loaded false when the object or a
     // connection cannot be had, a catalog read fails (reported, lastError tells), a
     // Hive description lists more columns than a list holds, or for Tabular targets.
     bool GetDatabaseColumns(structVxlObject& object, structVxlColumnList& columns);
+    /// @}
+
+    /// @name Column matching (TargetOperationsColumnMatch.cpp)
+    /// @{
     // Pairs database and repository columns, by name (ignoring case) first, then
     // unmatched ones of the same position and type; entry i holds the partner's
     // number or 0. Never fails.
     static void MatchColumns(int dbType, const structVxlColumnList& databaseColumns,
                              const structVxlColumnList& repositoryColumns, std::vector<int>& databaseMatches,
                              std::vector<int>& repositoryMatches);
+    // Teradata (or type 0 on a Teradata repository) only: replaces a catalog type
+    // code by its type name, "Unknown" for a code it does not know. Never fails.
+    static void DecodeTeradataTypeCode(int dbType, CString& dataType);
+    // Empties the last diagnostics and the caller's buffer; always true.
+    bool ClearLastDiagnostics(char* buffer);
+    void SetViewCaption(const CString& text);
+    /// @}
+
+    /// @name Data-type comparison (TargetOperationsDataTypes.cpp)
+    /// @{
     // Whether the repository's type text names the database column's type on a
     // target of dbType, synonyms and sizes considered. Never fails.
     static bool IsSameDataType(int dbType, CString repositoryType, CString databaseType, int length,
                                int precision, int scale);
-    // Teradata (or type 0 on a Teradata repository) only: replaces a catalog type
-    // code by its type name, "Unknown" for a code it does not know. Never fails.
-    static void DecodeTeradataTypeCode(int dbType, CString& dataType);
+    /// @}
+
+    /// @name Storage locations (TargetOperationsStorageLocations.cpp)
+    /// @{
     // The storage locations the connection offers (filegroups or partition schemes,
     // tablespaces, Teradata databases), appended to names and counted. False for a
     // type without them or when no connection can be had; a failed query reads none.
     bool GetStorageLocations(int connectKey, int dbType, bool partitionSchemes, const CString& partitionColumn,
                              int& count, CStringArray& names);
-    // Empties the last diagnostics and the caller's buffer; always true.
-    bool ClearLastDiagnostics(char* buffer);
-    void SetViewCaption(const CString& text);
-    // ---- end of target column read-back and data-type comparison -------------------
+    /// @}
 
-    // ---- Views and view replication --------------------------------------------------
+    /// @name Views (TargetOperationsViews.cpp)
+    /// @{
     // Logs and (with execute) runs the view's create statement: the user's whole
     // statement, a linked template's, the QRA service's on Hive, or one generated from
     // the view's columns and source tables. With execute clear and preview set the
@@ -234,15 +288,20 @@ public:
     // A view known not to exist is success with "<type> <name> does not exist." left
     // in lastError; false when the test, the connection or the drop failed.
     bool DropView(structVxlObject& viewObject, bool execute);
+    /// @}
+
+    /// @name View replication (TargetOperationsViewReplication.cpp)
+    /// @{
     // Creates every replica that vx_view_repl lists for the source view, each on its
     // own connection, stopping at the first that fails (false, lastError set).
     bool ReplicateViews(structVxlObject& source, bool execute, bool preview);
     // Drops every listed replica that exists (all of them without execute); false as
     // ReplicateViews. Nothing to do on Hive.
     bool DropReplicatedViews(structVxlObject& source, bool execute);
-    // ---- end of views and view replication -------------------------------------------
+    /// @}
 
-    // ---- Table move and rename -----------------------------------------------------
+    /// @name Table move and rename (TargetOperationsMoveRename.cpp)
+    /// @{
     // Moves the table to the destination's schema of the same database. A move the
     // type cannot do is refused with the reason in message and nothing run; false
     // too when the statement fails (reported, lastError set).
@@ -253,9 +312,10 @@ public:
     // Renames old to new's name. False on a custom database type (lastError tells)
     // or when the statement fails (reported).
     bool RenameTable(structVxlObject oldObject, structVxlObject newObject, bool execute);
-    // ---- end of table move and rename ----------------------------------------------
+    /// @}
 
-    // ---- Object comments and sequences ---------------------------------------------
+    /// @name Object comments (TargetOperationsComments.cpp)
+    /// @{
     // Writes the repository descriptions of the object and its columns as comments.
     // False only when a repository read (or, on Hive, the QRA service) failed; the
     // repository's diagnostics are taken over. Comments that fail on the target just
@@ -266,6 +326,10 @@ public:
     // without a statement where comments are not supported; false on Hive, on a
     // custom type (lastError tells) and when the statement fails (caption set only).
     bool ApplyComment(structVxlObject object, CString columnName, CString comment, bool execute);
+    /// @}
+
+    /// @name Sequences (TargetOperationsSequences.cpp)
+    /// @{
     // Creates the object's sequence with its storage's sequence option; an Oracle
     // sequence that exists already is shown as information and counts as success.
     // False when no connection can be had or the statement fails (lastError tells).
@@ -275,13 +339,16 @@ public:
     // Oracle only: 1 the sequence exists, 0 it does not or the test failed (reported),
     // -1 another database type, -2 no connection.
     int SequenceExists(structVxlObject object);
-    // ---- end of object comments and sequences --------------------------------------
+    /// @}
 
-    // ---- Statistics and table maintenance ------------------------------------------
-    // Each returns false with the reason in lastError and, where it has one, in
-    // resultText; a statement that ran leaves its cleaned driver message (notices
-    // included) in resultText. Without execute the statements are only logged. A
-    // failed statement is reported (caption, error text, "E" audit row).
+    // The statistics and maintenance operations below return false with the reason
+    // in lastError and, where they have one, in resultText; a statement that ran
+    // leaves its cleaned driver message (notices included) in resultText. Without
+    // execute the statements are only logged. A failed statement is reported
+    // (caption, error text, "E" audit row).
+
+    /// @name Statistics (TargetOperationsStatistics.cpp)
+    /// @{
     // The statistics command of the object's table or index for the action (11 to 14),
     // from the repository or built in; refused for types without statistics, for
     // objects that are no table or index and for a table known to be missing.
@@ -290,9 +357,17 @@ public:
     // tokens substituted (unless only logged with keepTokens); every statement is tried
     // and gives one line of resultText. True when there is no script or none failed.
     bool RunStatisticsScript(structVxlObject& object, bool execute, CString& resultText, bool keepTokens);
+    /// @}
+
+    /// @name Column statistics (TargetOperationsColumnStatistics.cpp)
+    /// @{
     // Teradata: drops every statistics definition that includes the column named by
     // the last word of columnText. False, shown to the view, when there is none.
     bool DropColumnStatistics(structVxlObject& object, CString columnText, bool execute);
+    /// @}
+
+    /// @name Table maintenance (TargetOperationsMaintenance.cpp)
+    /// @{
     // Netezza only: "GROOM TABLE" with the options as given.
     bool GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText);
     // Greenplum and ParAccel only: "VACUUM VERBOSE", with ANALYZE when asked.
@@ -303,9 +378,10 @@ public:
     // DB2 only: runs REORG on the table; true only when the command succeeded (a
     // failure is reported). False for other types. Not logged.
     bool ReorgTable(structVxlObject object);
-    // ---- end of statistics and table maintenance -----------------------------------
+    /// @}
 
-    // ---- Indexes --------------------------------------------------------------------
+    /// @name Indexes (TargetOperationsIndexes.cpp)
+    /// @{
     // The index's statement from the repository's index rows is logged and, with
     // execute, run; object may be replaced by the table that owns the index. False
     // when a repository read or the statement failed (reported), when the index is
@@ -314,6 +390,10 @@ public:
     // Both write an "I" audit row on success, also without execute.
     bool CreateIndex(structVxlObject& object, int indexKey, bool execute);
     bool DropIndex(structVxlObject& object, int indexKey, bool execute);
+    /// @}
+
+    /// @name Index lists and renames (TargetOperationsIndexLists.cpp)
+    /// @{
     // Drops (when asked) and creates each listed index, counting the outcomes; false
     // only when the list cannot be read.
     bool ProcessIndexes(structVxlObject object, bool dropFirst, bool execute, int& created, int& failed,
@@ -331,9 +411,10 @@ public:
     // Whether the database type renames indexes itself; otherwise notice says that only
     // the metadata changes. No database access.
     bool CanRenameIndex(int dbType, bool primaryIndex, CString& notice);
-    // ---- end of indexes -------------------------------------------------------------
+    /// @}
 
-    // ---- Table creation -------------------------------------------------------------
+    /// @name Table creation (TargetOperationsCreateTable.cpp)
+    /// @{
     // Creates the object's table from, in this order, its stored DDL (unless
     // ignoreStoredDdl), the template linked to it (only with execute), the QRA service
     // (Hive), the tabular tool (Tabular) or generated text; without execute only the
@@ -350,45 +431,56 @@ public:
     // service or the column read fails.
     bool BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage, CString& text,
                               bool tokens, bool columnsOnly, bool columnComments);
-    // ---- end of table creation ------------------------------------------------------
+    /// @}
 
-    // ---- Storage and distribution read-back -----------------------------------------
+    /// @name Storage read-back (TargetOperationsStorage.cpp)
+    /// @{
     // Writes what the target's catalogs say of the table's storage over the given
     // record (fields it does not read keep their values) and the object's first
     // tablespace; loaded is set only when the read-back succeeded. True at once for
     // views; false when no connection can be had or a catalog query fails (reported
     // with caption, text and "E" audit row).
     bool GetTargetTableStorage(structVxlObject& object, structVxlStorage& storage);
+    /// @}
+
+    /// @name Statement log and target keywords (TargetOperationsStatementLog.cpp)
+    /// @{
     // Takes the first statement off the statement log (the whole log when it holds no
     // separator, leaving the log as it is); more tells whether another follows. True
     // when the log is empty afterwards. Never fails.
     bool GetNextLogStatement(bool& more, CString& statement);
+    // The driver's data-source keywords as quoted upper-case texts for an IN list;
+    // false, reporting nothing, when no connection can be had or the driver gives none.
+    bool GetTargetKeywordList(int connectKey, CString& keywordList);
+    /// @}
+
+    /// @name Character sets (TargetOperationsCharacterSet.cpp)
+    /// @{
     // The data type widened for a UTF8 or UTF16 character set (and by 3 with length
     // adjustment), CHAR made VARCHAR on request, DATE given as ANSIDATE; a length it
     // cannot read leaves the type as it is. Never fails.
     CString AdjustDataTypeForCharacterSet(CString dataType, bool lengthAdjustment, CString characterSet,
                                           bool makeVarying);
-    // The driver's data-source keywords as quoted upper-case texts for an IN list;
-    // false, reporting nothing, when no connection can be had or the driver gives none.
-    bool GetTargetKeywordList(int connectKey, CString& keywordList);
-    // ---- end of storage and distribution read-back ----------------------------------
+    /// @}
 
-    // ---- Table alteration ------------------------------------------------------------
+    /// @name Table alteration (TargetOperationsValidateTable.cpp)
+    /// @{
     // Compares the table as the repository describes it with the table on its target
     // and appends the differences to changes, each with the statements that remove
     // it (nothing is run). A missing table gives one entry with its create statements.
     // False, with the entries written so far kept, when the existence test, the
     // creation text, a storage read or a column read fails (lastError tells).
     bool ValidateTargetTable(structVxlObject object, structVxlTableChangeList& changes, int force);
-    // ---- end of table alteration -----------------------------------------------------
+    /// @}
 
-    // ---- Table re-creation with its rows ---------------------------------------------
+    /// @name Table re-creation with its rows (TargetOperationsRecreateTable.cpp)
+    /// @{
     // Creates the table anew from the repository under a free copy name, copies the
     // rows of the columns both have, drops the table and renames the copy. False when
     // no free copy name is found (or its test fails), a read, the creation, the copy,
     // the drop or the rename fails; earlier steps are not undone.
     bool RecreateTableWithData(structVxlObject object, bool execute, bool force);
-    // ---- end of table re-creation with its rows --------------------------------------
+    /// @}
 
     CVxlMetaCom* repositoryAccess = nullptr;
     CString statementLog;
@@ -418,60 +510,105 @@ public:
     std::function<std::uint32_t()> tickCount;
 
 private:
+    /// @name Slot bookkeeping (TargetOperations.cpp)
+    /// @{
     // The slot's handles and in-use flag, for the slot steps both pools share.
     OdbcSlotView TargetSlot(int slot);
     void MarkSlotFree(int slot);
+    /// @}
+
+    /// @name Slot choice and connection (TargetOperationsPool.cpp)
+    /// @{
     int ChooseSlot(int connectKey);
     bool ConnectSlot(int slot, int connectKey);
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
+    /// @}
+
+    /// @name Diagnostics (TargetOperationsReports.cpp)
+    /// @{
     void ClearDiagnostics();
     // Reads the first diagnostic record of the slot's statement into the last
     // diagnostics (emptied when there is none), without reporting it.
     void ReadStatementDiagnostics(int slot);
-    // ---- Procedures and SQL blocks ------------------------------------------------
+    /// @}
+
+    /// @name SQL block statements (TargetOperationsSqlBlock.cpp)
+    /// @{
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
+    /// @}
+
+    /// @name Procedure calls with output parameters (TargetOperationsProcedureCall.cpp)
+    /// @{
     bool CallWithOutputParameters(const structVxlProcedureInfo& procedure, structVxlTaskContext& context);
+    /// @}
+
+    /// @name Procedure calls with a status row (TargetOperationsProcedureResultRow.cpp)
+    /// @{
     bool CallWithResultRow(structVxlProcedureInfo procedure, structVxlTaskContext& context);
+    /// @}
+
+    /// @name Netezza procedure arguments (TargetOperationsProcedureDrop.cpp)
+    /// @{
     bool ReadNetezzaProcedureArguments(structVxlProcedureInfo& procedure, bool& exists);
-    // ---- end of procedures and SQL blocks -----------------------------------------
-    // ---- QRA delegation of target DDL ----------------------------------------------
+    /// @}
+
+    /// @name QRA results (TargetOperationsQra.cpp)
+    /// @{
     bool LoggedQraResult(bool succeeded);
     void LogQraError();
-    // ---- Table existence, row count, drop and truncate -----------------------------
-    // The tool's result code 1 or -1 for the action; nothing when the target cannot
-    // be read ("Failed to get target info") or the run gave anything else (reported).
-    // reportAnswer: report a run that gave 1 or -1 too.
-    std::optional<int> RunTabularTool(structVxlObject& object, const char* action, bool reportAnswer);
-    bool RunTabularTableAction(structVxlObject& object, const char* action);
+    /// @}
+
+    /// @name Existence tests (TargetOperationsTableExistence.cpp)
+    /// @{
     // Executes sql on the held statement and fetches once: SQL_NO_DATA, a success,
     // or SQL_ERROR once a failure has been reported with message.
     SQLRETURN ExecuteAndFetchOnce(TargetStatement& target, const CString& sql, const CString& message);
     bool CheckRelationalTableExists(structVxlObject& object);
     bool CheckHiveTableExists(structVxlObject& object);
     bool CheckTableAnswersSelect(structVxlObject& object);
+    /// @}
+
+    /// @name Drop, truncate and connection statements (TargetOperationsDropTruncate.cpp)
+    /// @{
+    // The tool's result code 1 or -1 for the action; nothing when the target cannot
+    // be read ("Failed to get target info") or the run gave anything else (reported).
+    // reportAnswer: report a run that gave 1 or -1 too.
+    std::optional<int> RunTabularTool(structVxlObject& object, const char* action, bool reportAnswer);
+    bool RunTabularTableAction(structVxlObject& object, const char* action);
     // The custom type's statement of the connection attribute that pick chooses,
     // prepared for the object; false with lastError set when the connection cannot be read.
     bool CustomAttributeStatement(const structVxlObject& object, CString structVxlConnectionAttributes::*pick,
                                   CString& statement);
-    bool AppendOraclePurge(const structVxlObject& object, CString& statement);
-    bool RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
-                             const CString& message);
-    // ---- end of table existence, row count, drop and truncate ----------------------
-    // ---- Target column read-back and data-type comparison --------------------------
-    bool ReadCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
-    bool ReadOdbcCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
-    bool MarkHivePartitionColumns(TargetStatement& target, const structVxlObject& object, const CString& schema,
-                                  const CString& table, structVxlColumnList& columns);
-    // ---- end of target column read-back and data-type comparison -------------------
-
-    // ---- Views and view replication --------------------------------------------------
     // The connection's statement of the attribute pick with comments stripped and
     // parameters substituted, object tokens left; false as CustomAttributeStatement.
     bool ConnectionStatement(int connectKey, CString structVxlConnectionAttributes::*pick, CString& statement);
+    bool AppendOraclePurge(const structVxlObject& object, CString& statement);
+    bool RunLoggedStatements(const structVxlObject& object, const std::vector<CString>& statements,
+                             const CString& message);
+    /// @}
+
+    /// @name Catalog column reads (TargetOperationsColumnRead.cpp)
+    /// @{
+    bool ReadCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
+    /// @}
+
+    /// @name Driver catalog column reads (TargetOperationsOdbcColumns.cpp)
+    /// @{
+    bool ReadOdbcCatalogColumns(const structVxlObject& object, structVxlColumnList& columns);
+    bool MarkHivePartitionColumns(TargetStatement& target, const structVxlObject& object, const CString& schema,
+                                  const CString& table, structVxlColumnList& columns);
+    /// @}
+
+    /// @name View statements (TargetOperationsViews.cpp)
+    /// @{
     bool GenerateViewStatement(const structVxlObject& viewObject, const structVxlViewInfo& info, bool existingForm,
                                CString& statement);
+    /// @}
+
+    /// @name View replicas (TargetOperationsViewReplication.cpp)
+    /// @{
     // The vx_view_repl rows of the source view in their order; false when the
     // repository read failed (lastError set).
     bool ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows);
@@ -483,18 +620,23 @@ private:
     // statement does that.
     bool RunOnReplicaConnection(const structVxlObject& replica, const std::vector<CString>& statements,
                                 const CString& message, bool switchedByFirst);
-    // ---- end of views and view replication -------------------------------------------
+    /// @}
 
-    // ---- Table move and rename -----------------------------------------------------
+    /// @name Move statements (TargetOperationsMoveRename.cpp)
+    /// @{
     // The move statement for the source's type, or the empty text with message set.
     CString MoveStatement(const structVxlObject& source, const structVxlObject& destination, CString& message);
     CString SqlServerDatabaseOf(const structVxlObject& object);
-    // ---- Object comments and sequences ---------------------------------------------
+    /// @}
+
+    /// @name Comment statements (TargetOperationsComments.cpp)
+    /// @{
     bool ApplyHiveObjectComments(const structVxlObject& object, bool execute);
     bool RunComment(const structVxlObject& object, const CString& statement);
-    // ---- end of object comments and sequences --------------------------------------
+    /// @}
 
-    // ---- Statistics and table maintenance ------------------------------------------
+    /// @name Maintenance steps (TargetOperationsStatistics.cpp)
+    /// @{
     // Runs a logged maintenance statement and puts the driver's message, without the
     // prefixes, into resultText; false when it failed (reported).
     bool RunAndReadMessage(const structVxlObject& object, const CString& sql, const std::vector<const char*>& prefixes,
@@ -507,11 +649,16 @@ private:
     bool Refuse(const CString& text, CString& resultText);
     // Empties the diagnostics, their return codes and the result text.
     void StartMaintenance(CString& resultText);
+    /// @}
+
+    /// @name Column statistics reads (TargetOperationsColumnStatistics.cpp)
+    /// @{
     bool ReadColumnStatistics(TargetStatement& target, const structVxlObject& object, const CString& column,
                               std::vector<CString>& collected);
-    // ---- end of statistics and table maintenance -----------------------------------
+    /// @}
 
-    // ---- Indexes --------------------------------------------------------------------
+    /// @name Index steps (TargetOperationsIndexes.cpp)
+    /// @{
     // The header row for the index on the object's table (the owner looked up when it
     // is another object), with the Oracle partitions; false after a failed read
     // (diagnostics copied) or a refusal.
@@ -523,19 +670,25 @@ private:
                            const CString& progress);
     bool FinishCreatedIndex(int indexKey, const IndexDefinition& index, bool execute);
     void WriteIndexAuditRow(const CString& message);
-    bool DropListedIndexes(structVxlObject& object, bool preDropOnly, bool execute, int& dropped, int& failed);
-    // ---- end of indexes -------------------------------------------------------------
+    /// @}
 
-    // ---- Table creation -------------------------------------------------------------
+    /// @name Index list drops (TargetOperationsIndexLists.cpp)
+    /// @{
+    bool DropListedIndexes(structVxlObject& object, bool preDropOnly, bool execute, int& dropped, int& failed);
+    /// @}
+
+    /// @name Table creation steps (TargetOperationsCreateTable.cpp)
+    /// @{
     bool ReadStoredTableDdl(const structVxlObject& object, CString& statement);
     bool GenerateCreateTable(const structVxlObject& object, structVxlStorage& storage, CString& statement,
                              bool execute, bool tokens, int storageOption, bool columnComments);
     bool RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage, bool execute,
                                  bool tokens);
     bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
-    // ---- end of table creation ------------------------------------------------------
+    /// @}
 
-    // ---- Table alteration ------------------------------------------------------------
+    /// @name Table alteration steps (TargetOperationsValidateTable.cpp)
+    /// @{
     bool DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force);
     // The object's columns as the repository has them, for its effective database
     // type; false with the repository's text in lastError when the read fails.
@@ -544,11 +697,14 @@ private:
     // false when either read fails (lastError tells).
     bool ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
                              structVxlColumnList& repositoryColumns);
-    // ---- Table re-creation with its rows ---------------------------------------------
+    /// @}
+
+    /// @name Table re-creation steps (TargetOperationsRecreateTable.cpp)
+    /// @{
     bool FindFreeCopyName(const structVxlObject& object, structVxlObject& copy);
     // Runs sql on a pooled connection; its result is left in lastRetCode only.
     void RunUnchecked(const structVxlObject& object, const CString& sql);
-    // ---- end of table re-creation with its rows --------------------------------------
+    /// @}
 };
 
 }  // namespace Orlevant::TargetAccess
