@@ -3,11 +3,25 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace VxlTest {
+namespace {
+
+// A process can end while its entry is read, and the read then fails with ESRCH:
+// the stream's own read keeps that a failed read (istreambuf_iterator would throw).
+std::string CommandLineOf(const std::filesystem::path& processEntry) {
+    std::ifstream file(processEntry / "cmdline");
+    std::string command;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        command.append(chunk, static_cast<size_t>(file.gcount()));
+    }
+    return command;
+}
+
+}  // namespace
 
 std::vector<pid_t> ChildProcesses(pid_t parent, std::string_view nameInArguments) {
     std::vector<pid_t> children;
@@ -28,8 +42,7 @@ std::vector<pid_t> ChildProcesses(pid_t parent, std::string_view nameInArguments
         std::string state;
         pid_t parentPid = 0;
         fields >> state >> parentPid;
-        std::ifstream commandLine(entry.path() / "cmdline");
-        const std::string command((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
+        const std::string command = CommandLineOf(entry.path());
         if (parentPid == parent && command.find(nameInArguments) != std::string::npos) {
             children.push_back(static_cast<pid_t>(std::stol(pid)));
         }
