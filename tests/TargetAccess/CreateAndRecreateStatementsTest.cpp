@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "TargetTestFixture.h"
+#include "ScriptedTargetSuite.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
 
@@ -32,13 +31,11 @@ ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<VxlTest::Row> 
 
 ScriptedAnswer Count(const char* count) { return Rows({"n"}, {{count}}); }
 
-class CreateAndRecreateStatementsTest : public ::testing::Test {
+class CreateAndRecreateStatementsTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    void SetUp() override {
-        dispatcher = VxlTest::ScriptedTargets(scripted);
-        VxlTest::UseTestRepository(Repository());
-        db = std::make_unique<VxlTest::DirectConnection>(Repository());
-        Cleanup();
+    CreateAndRecreateStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::PostgreSql) {}
+
+    void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
                     "(8711, 'sales_87', 5), (8712, 'load_87', 8)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
@@ -46,20 +43,9 @@ protected:
                     "(8712, 8711, 2, 'amount', 'decimal(10,2)', 'Y')");
         db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
                     "lc_nulls_flag) VALUES (8713, 8712, 1, 'code', 'varchar2(10)', 'Y')");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    static const VxlTest::TestDataSource& Repository() {
-        return VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
-    }
-
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (8711, 8712)");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8711");
@@ -71,9 +57,7 @@ protected:
     void UseTarget(int dbType) {
         operations->ReleaseAllTargetConnections(true);
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
-        VxlTest::TestDataSource target = Repository();
-        target.dsn = L"ScriptedDsn";
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, target, dbType, Orlevant::OdbcArchitecture::Bits32));
+        AddScriptedTarget(kConnection, dbType);
     }
 
     static structVxlObject Table(int dbType, int objKey, int objType, const char* name) {
@@ -121,13 +105,6 @@ protected:
         }
         return texts;
     }
-
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 struct RecreateCase {

@@ -1,31 +1,19 @@
 // Existence, drop and truncate texts and the pre-load action for target types we cannot run, on a scripted target.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "RecordingView.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
 
 // The data warehouse (connection key 0) is the scripted target.
-class TableStatementsTest : public ::testing::Test {
+class TableStatementsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
 protected:
-    void SetUp() override {
-        dispatcher = VxlTest::ScriptedTargets(scripted);
-        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
-        MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
-    }
-    void TearDown() override { linked.reset(); }
-
     static structVxlObject Table(int dbType) {
         structVxlObject object;
         object.objKey = 8020;
@@ -41,12 +29,6 @@ protected:
     }
 
     std::vector<std::string> Sent() const { return scripted->RecordedSql(); }
-
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 VxlTest::ScriptedAnswer CountRow(const char* count) {

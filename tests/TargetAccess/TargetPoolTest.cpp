@@ -7,55 +7,31 @@
 #include <iterator>
 #include <string>
 
-#include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "RecordingView.h"
-#include "RepositoryAccess/CVxlMetaCom.h"
-#include "ScopedDispatcher.h"
-#include "ScriptedBackEnd.h"
-#include "TargetAccess/TargetOperations.h"
-#include "TargetTestFixture.h"
-#include "TestRepository.h"
+#include "ScriptedTargetSuite.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-using Orlevant::TargetAccess::TargetOperations;
-using VxlTest::DirectConnection;
-
 constexpr int kFirstKey = 8601;
-
-const VxlTest::TestDataSource& Sqlite() { return VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite); }
 
 // Targets are 32-bit data sources answered by the scripted back end; the repository
 // is the real SQLite test database, reached in process.
-class TargetPoolTest : public ::testing::Test {
+class TargetPoolTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    void SetUp() override {
-        dispatcher = VxlTest::ScriptedTargets(scripted);
-        VxlTest::UseTestRepository(Sqlite());
-        db = std::make_unique<DirectConnection>(Sqlite());
-        Cleanup();
+    TargetPoolTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite) {}
+
+    void Arrange() override {
         for (int key = kFirstKey; key < kFirstKey + 12; ++key) {
             db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                         "dc_extract_pwd, dc_db_type_ind) VALUES (" + std::to_string(key) + ", 'T" + std::to_string(key) +
                         "', 'O', 'Target" + std::to_string(key) + "', 'u', 'p', 2)");
         }
-        // Made after the dispatcher is in place: handles belong to the dispatcher that made them.
-        meta = std::make_unique<CVxlMetaCom>();
-        operations = std::make_unique<TargetOperations>(&view);
-        operations->repositoryAccess = meta.get();
         operations->tickCount = [this] { return now; };
-        meta->targetOperations = operations.get();
     }
 
-    void TearDown() override {
-        operations.reset();
-        meta.reset();
-        Cleanup();
-    }
-
-    void Cleanup() { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8600 AND 8699"); }
+    void Cleanup() override { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8600 AND 8699"); }
 
     struct Held {
         bool ok = false;
@@ -77,12 +53,6 @@ protected:
     }
 
     std::uint32_t now = 1000;
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    std::unique_ptr<DirectConnection> db;
-    VxlTest::RecordingView view;
-    std::unique_ptr<CVxlMetaCom> meta;
-    std::unique_ptr<TargetOperations> operations;
 };
 
 }  // namespace
@@ -108,7 +78,7 @@ TEST_F(TargetPoolTest, TwelfthKeyReplacesTheLeastRecentlyHandedOutSlot) {
     for (int key = kFirstKey; key < kFirstKey + 11; ++key) {
         ++now;
         held.push_back(Take(key));
-        ASSERT_TRUE(held.back().ok) << operations->lastError.str() << " / " << meta->lastError.str();
+        ASSERT_TRUE(held.back().ok) << operations->lastError.str() << " / " << linked->meta->lastError.str();
     }
     ++now;
     const Held twelfth = Take(kFirstKey + 11);
@@ -177,8 +147,8 @@ TEST_F(TargetPoolTest, LoginThatIsNotUtf8FailsTheConnectAndFreesTheSlot) {
 }
 
 TEST_F(TargetPoolTest, LinkFailureAndMissingTableReleaseTheConnection) {
-    meta->taskContext.jobName = "job";
-    meta->taskContext.taskKey = 9;
+    linked->meta->taskContext.jobName = "job";
+    linked->meta->taskContext.taskKey = 9;
     scripted->AnswerSqlContaining("broken link", {SQL_ERROR, {}, -1, "08S01", 5, "link down"});
     scripted->AnswerSqlContaining("missing table", {SQL_ERROR, {}, -1, "S0002", 208, "no table"});
     for (const char* sql : {"SELECT broken link", "SELECT missing table"}) {

@@ -5,16 +5,14 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "RepositoryAccess/VxlViewInfo.h"
-#include "TargetTestFixture.h"
-#include "CommonNonMfcLib/ObjectTypeNaming.h"
-#include "RepositoryAccess/VxlViewInfo.h"
+#include "ScriptedTargetSuite.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -37,20 +35,14 @@ std::string TypeCaseName(const ::testing::TestParamInfo<TypeCase>& parameter) {
     return VxlTest::GoldenFolder(parameter.param.dbType);
 }
 
-class ViewStatementsTest : public ::testing::TestWithParam<TypeCase> {
+class ViewStatementsTest : public VxlTest::ScriptedTargetSuite, public ::testing::WithParamInterface<TypeCase> {
 protected:
-    void SetUp() override {
-        dispatcher = VxlTest::ScriptedTargets(scripted);
+    ViewStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite) {}
+
+    void Arrange() override {
         // Every replica exists already, so the existing forms show.
         scripted->AnswerSqlContaining("COUNT(1)", {SQL_SUCCESS, {ScriptedResultSet{{"n"}, {{"1"}}}}});
-        const VxlTest::TestDataSource& repository = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
-        VxlTest::UseTestRepository(repository);
-        db = std::make_unique<VxlTest::DirectConnection>(repository);
-        Cleanup();
-        VxlTest::TestDataSource target = repository;
-        target.dsn = L"ScriptedDsn";
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, target, GetParam().dbType,
-                                                  Orlevant::OdbcArchitecture::Bits32));
+        AddScriptedTarget(kConnection, GetParam().dbType);
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
                     "VALUES (7921, 7920, 'T1', 'rdb', 'rsch')");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7922, 7920, 'T2')");
@@ -60,16 +52,9 @@ protected:
         AddColumn(4, "cd", "src_b", "", "a + 1", "");
         AddReplica(7924, "v79_r1", 7921, "", "ACCESS");
         AddReplica(7925, "v79_r2", 7922, "WHERE ca > 1", "LOCK ROW FOR ACCESS");
-        linked = std::make_unique<VxlTest::LinkedOperations>(view);
-        operations = linked->operations.get();
     }
 
-    void TearDown() override {
-        linked.reset();
-        Cleanup();
-    }
-
-    void Cleanup() {
+    void Cleanup() override {
         db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7923");
         db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7923");
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7920");
@@ -110,13 +95,6 @@ protected:
         object.existsInTarget = 1;
         return object;
     }
-
-    VxlTest::ScriptedBackEnd* scripted = nullptr;
-    std::unique_ptr<VxlTest::ScopedDispatcher> dispatcher;
-    VxlTest::RecordingView view;
-    std::unique_ptr<VxlTest::DirectConnection> db;
-    std::unique_ptr<VxlTest::LinkedOperations> linked;
-    Orlevant::TargetAccess::TargetOperations* operations = nullptr;
 };
 
 // Generated (with the lock and title lines on Teradata), previewed, replicated and dropped.
