@@ -23,7 +23,9 @@ namespace {
 using Orlevant::TargetAccess::TargetOperations;
 using VxlTest::DirectConnection;
 
-constexpr int kFirstKey = 8601;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TargetPoolTest");
+
+constexpr int kFirstKey = kKeys.Key(1);
 
 const VxlTest::TestDataSource& Sqlite() { return VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite); }
 
@@ -34,7 +36,7 @@ protected:
     void SetUp() override {
         dispatcher = VxlTest::ScriptedTargets(scripted);
         VxlTest::UseTestRepository(Sqlite());
-        db = std::make_unique<DirectConnection>(Sqlite());
+        db = std::make_unique<DirectConnection>(Sqlite(), kKeys);
         Cleanup();
         for (int key = kFirstKey; key < kFirstKey + 12; ++key) {
             db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
@@ -55,7 +57,7 @@ protected:
         Cleanup();
     }
 
-    void Cleanup() { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8600 AND 8699"); }
+    void Cleanup() { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99"); }
 
     struct Held {
         bool ok = false;
@@ -99,8 +101,8 @@ TEST_F(TargetPoolTest, IdleSlotIsReusedAndHeldSlotsAreNot) {
     const Held again = Take(kFirstKey);
     EXPECT_EQ(again.slot, 0);
     EXPECT_EQ(scripted->RecordedConnects().size(), 2u);
-    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{"Target8601", "u", "p"}));
-    EXPECT_EQ(view.CallsOf("BeginProgress").front(), "Connecting to Target8601 (32-bit) ...|true");
+    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{kKeys.Fill("Target@1"), "u", "p"}));
+    EXPECT_EQ(view.CallsOf("BeginProgress").front(), kKeys.Fill("Connecting to Target@1 (32-bit) ...|true"));
 }
 
 TEST_F(TargetPoolTest, TwelfthKeyReplacesTheLeastRecentlyHandedOutSlot) {
