@@ -174,12 +174,18 @@ TEST_F(ObjectChecksTest, TargetColorFromAttributeText) {
 
 TEST_F(ObjectChecksTest, UpdateKeyOnlyWhereTheTableHasTheColumn) {
     struct Case {
-        int type;
+        ObjectType type;
         bool hasUpdateKey;
     };
-    const Case cases[] = {{5, true}, {6, true}, {8, false}, {13, false}};
+    const Case cases[] = {
+        {ObjectType::FactTable, true},
+        {ObjectType::Dimension, true},
+        {ObjectType::LoadTable, false},
+        {ObjectType::Export, false},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(meta->ObjectTypeHasUpdateKey(c.type), c.hasUpdateKey) << "type " << c.type;
+        const int type = static_cast<int>(c.type);
+        EXPECT_EQ(meta->ObjectTypeHasUpdateKey(type), c.hasUpdateKey) << "type " << type;
     }
 }
 
