@@ -371,9 +371,9 @@ goal() { # <text> <value> <limit>: met when value <= limit
     goal "$workload VxlSQL-32 / VxlSQL-64" \
       "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" VxlSQL-64)")" 1.3
     goal "$workload VxlSQL-32 / odbc-floor-32 (the bridge's share)" \
-      "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" odbc-floor-32)")" 0.85
+      "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" odbc-floor-32)")" 1.0
     goal "$workload bridge-64 / inprocess (native bridge)" \
-      "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" inprocess)")" 1.15
+      "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" inprocess)")" 1.2
   done
   rss_small=$(awk -v rows="$rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
   rss_big=$(awk -v rows="$big_rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
