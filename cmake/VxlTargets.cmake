@@ -7,6 +7,11 @@ option(VXL_WARNINGS_AS_ERRORS "Treat warnings in VxlSQL's own code as errors" OF
 
 function(vxl_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every source but the first reads as a header to the compiler, and a
+    # test class deriving from its source's private fixture would be reported.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(VXL_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
