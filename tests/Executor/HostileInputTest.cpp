@@ -9,6 +9,7 @@
 
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
+#include "RepeatedText.h"
 #include "TempDir.h"
 #include "TestRepository.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
+using VxlTest::Repeated;
 using VxlTest::TestDatabase;
 using VxlTest::TestDataSource;
 
@@ -26,14 +28,6 @@ constexpr int kProcedure = 7910;
 const std::string kUmlaut = "\xC3\xBC";
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
-
-std::string Repeated(const std::string& text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result += text;
-    }
-    return result;
-}
 
 std::string SqlLiteral(const std::string& text) {
     std::string quoted = "'";

@@ -14,6 +14,11 @@
 
 namespace VxlTest {
 
+// The result columns of SQLColumns, as ODBC names them.
+inline const std::vector<std::string> kSqlColumnsNames = {
+    "TABLE_CAT",   "TABLE_SCHEM",   "TABLE_NAME",     "COLUMN_NAME",    "DATA_TYPE", "TYPE_NAME",
+    "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE",  "REMARKS"};
+
 // One result set: column names and rows of texts; an empty optional is NULL.
 struct ScriptedResultSet {
     std::vector<std::string> columns;
