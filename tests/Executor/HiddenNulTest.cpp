@@ -10,6 +10,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 // PostgreSQL text cannot hold a NUL at all; SQLite stores it and its ODBC driver
@@ -56,13 +57,13 @@ TEST_P(HiddenNulTest, LineWithNulFailsTheRunBeforeAnyStatement) {
         {"after a statement", {"INSERT INTO tnul VALUES (100)", "<EOS>"}, 3},
     };
     for (const Case& c : cases) {
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7801");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 7801");
-        AddProcedure(7801, "road_update", c.before);
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        AddProcedure(kUpdateProcedure, "road_update", c.before);
         const std::string number = std::to_string(c.nulLine);
-        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7801, " + number +
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@101, " + number +
                     ", 'DELETE FROM tnul' || char(0) || ' WHERE a = 99')");
-        ASSERT_EQ(db->Scalar("SELECT instr(pl_line, char(0)) FROM vx_pro_line WHERE pl_obj_key = 7801 AND "
+        ASSERT_EQ(db->Scalar("SELECT instr(pl_line, char(0)) FROM vx_pro_line WHERE pl_obj_key = @101 AND "
                              "pl_line_no = " + number),
                   "17")
             << c.name << ": the stored line holds the NUL";
@@ -70,8 +71,8 @@ TEST_P(HiddenNulTest, LineWithNulFailsTheRunBeforeAnyStatement) {
         const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
 
         EXPECT_EQ(result.standardOutput.rfind("-2\r\nUnable to read the code of procedure road_update. Line " +
-                                                  number +
-                                                  " of procedure 7801 holds a NUL character; it is never run cut.\r\n",
+                                                  number + " of procedure " + std::to_string(kUpdateProcedure) +
+                                                  " holds a NUL character; it is never run cut.\r\n",
                                               0),
                   0u)
             << c.name << ": " << result.standardOutput;

@@ -10,6 +10,7 @@
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
 #include "RepeatedText.h"
+#include "RepositoryKeyRanges.h"
 #include "TempDir.h"
 #include "TestRepository.h"
 
@@ -21,9 +22,11 @@ using VxlTest::Repeated;
 using VxlTest::TestDatabase;
 using VxlTest::TestDataSource;
 
-constexpr int kConnection = 7901;
-constexpr int kTarget = 7902;
-constexpr int kProcedure = 7910;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileInputTest");
+
+constexpr int kConnection = kKeys.Key(1);
+constexpr int kTarget = kKeys.Key(2);
+constexpr int kProcedure = kKeys.Key(10);
 
 const std::string kUmlaut = "\xC3\xBC";
 
@@ -66,7 +69,7 @@ class HostileInputTest : public ::testing::TestWithParam<HostileParameter> {
 protected:
     void SetUp() override {
         VxlTest::UseTestDataSources();
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam().source);
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam().source, kKeys);
         Cleanup();
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (" +
                     std::to_string(kTarget) + ", " + std::to_string(kConnection) + ", 'hostile')");
@@ -80,7 +83,7 @@ protected:
         for (const char* table : {"vx_dbc_connect WHERE dc_obj_key", "vx_dbc_target WHERE dt_target_key",
                                   "vx_obj_object WHERE oo_obj_key", "vx_pro_header WHERE ph_obj_key",
                                   "vx_pro_line WHERE pl_obj_key"}) {
-            db->Execute(std::string("DELETE FROM ") + table + " BETWEEN 7900 AND 7999");
+            db->Execute(std::string("DELETE FROM ") + table + " BETWEEN @0 AND @99");
         }
         db->Execute("DROP TABLE IF EXISTS hostile_t");
     }
@@ -160,8 +163,9 @@ TEST_P(HostileInputTest, LineLongerThanItsColumnFailsTheRun) {
     AddProcedure({"CREATE TABLE hostile_t (a INTEGER, b VARCHAR(10))", "<EOS>",
                   "DELETE FROM hostile_t" + std::string(3990, ' ') + "WHERE a = 2"});
     const ProcessResult result = Run(OutputPath());
-    EXPECT_EQ(result.standardOutput.rfind("-2\r\nUnable to read the code of procedure hostile. Line 3 of procedure "
-                                          "7910 is longer than 4000 characters; it is never run cut.\r\n",
+    EXPECT_EQ(result.standardOutput.rfind(kKeys.Fill("-2\r\nUnable to read the code of procedure hostile. Line 3 of "
+                                                     "procedure @10 is longer than 4000 characters; it is never run "
+                                                     "cut.\r\n"),
                                           0),
               0u)
         << result.standardOutput;
@@ -177,8 +181,8 @@ TEST_P(HostileInputTest, WorkDirectoryLongerThanItsColumnIsRefused) {
     AddConnection(work.path().string() + "/" + std::string(300, 'w'));
     AddProcedure({"SELECT 1"});
     const ProcessResult result = Run("");
-    EXPECT_EQ(result.standardOutput.rfind("-2\r\nWork directory of connection 7901 is too long; maximum allowed "
-                                          "length is 256.\r\n",
+    EXPECT_EQ(result.standardOutput.rfind(kKeys.Fill("-2\r\nWork directory of connection @1 is too long; maximum "
+                                                     "allowed length is 256.\r\n"),
                                           0),
               0u)
         << result.standardOutput;

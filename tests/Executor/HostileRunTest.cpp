@@ -21,6 +21,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 const std::string kFatalLine = "An internal error has occurred and this application will exit.";
@@ -85,7 +86,7 @@ protected:
 // The output file is reached only as a regular file, never through a link, and a
 // refused file is left as it was.
 TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     const auto victim = work / "victim.dat";
     VxlTest::WriteFileBytes(victim, "precious\r\n");
     std::filesystem::create_symlink(victim, work / "link.dat");
@@ -115,7 +116,7 @@ TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
 
 // A file the system cannot create is reported with the system's error number.
 TEST_P(HostileRunTest, OutputFileTheSystemCannotCreateNamesTheErrorNumber) {
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::WriteFileBytes(work / "plain.dat", "precious\r\n");
     const struct {
         std::filesystem::path path;
@@ -138,7 +139,7 @@ TEST_P(HostileRunTest, OutputFileTheSystemCannotCreateNamesTheErrorNumber) {
 
 // A second run on an output file that a run holds fails at once and leaves its rows.
 TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::WriteFileBytes(work / "out.dat", "rows of the first run\r\n");
     CStdioFile firstRun;
     ASSERT_TRUE(firstRun.Open(OutputPath().c_str(), CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
@@ -160,7 +161,7 @@ TEST_P(HostileRunTest, FullDiskFailsTheStatement) {
     const std::string select =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
         "SELECT i, '" + std::string(80, 'r') + "' AS filler FROM n";
-    AddProcedure(7801, "road_update", {select});
+    AddProcedure(kUpdateProcedure, "road_update", {select});
     SmallDisk disk(work / "disk");
     const std::string path = (work / "disk" / "out.dat").string();
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, path);
@@ -184,7 +185,7 @@ TEST_P(HostileRunTest, ValueCutByTheDriverIsReported) {
     const std::string value = Postgres() ? std::string(8190, 't') : "X'" + std::string(3998, '0');
     const std::string message = Postgres() ? "Column 'long_text' of length 9000 has been truncated at 8190\r\n"
                                            : "Column 'long_text' of length 5003 has been truncated at 4000\r\n";
-    AddProcedure(7801, "road_update", {select});
+    AddProcedure(kUpdateProcedure, "road_update", {select});
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_update") + message);
     EXPECT_EQ(result.exitStatus, 0);
@@ -197,7 +198,7 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     sourceArchitecture = "32";
     TearDown();
     SetUp();
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::TempDir alone;
     const std::string lonelyProgram = (alone / "VxlSQL").string();
     std::filesystem::copy_file(VXLSQL_PATH, lonelyProgram);
@@ -237,7 +238,7 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
     sourceArchitecture = "32";
     TearDown();
     SetUp();
-    AddProcedure(7801, "road_update", {"SELECT 'before' AS b", "<EOS>", LongStatement()});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 'before' AS b", "<EOS>", LongStatement()});
     const std::string before =
         "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
     std::atomic<bool> killed = false;
@@ -336,9 +337,9 @@ TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db->Execute("DROP TABLE IF EXISTS road_stage");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 7801");
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7801");
-        AddProcedure(7801, "road_update", c.lines);
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
+        AddProcedure(kUpdateProcedure, "road_update", c.lines);
         const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
         if (c.message.empty()) {
             EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;

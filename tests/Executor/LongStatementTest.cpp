@@ -8,6 +8,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 class LongStatementTest : public VxlTest::RoadFixture {};
@@ -17,17 +18,17 @@ class LongStatementTest : public VxlTest::RoadFixture {};
 TEST_P(LongStatementTest, StatementLongerThanTheChannelRunsWhole) {
     constexpr int kFillLines = 4400;
     constexpr int kFillWidth = 3900;
-    AddProcedure(7801, "road_update", {"SELECT length('"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT length('"});
     // Lines 2 .. kFillLines + 1 of x, made by the database rather than one INSERT each.
-    db->Execute(Postgres() ? "INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 7801, i, repeat('x', " +
+    db->Execute(Postgres() ? "INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT @101, i, repeat('x', " +
                                  std::to_string(kFillWidth) + ") FROM generate_series(2, " +
                                  std::to_string(kFillLines + 1) + ") AS i"
                            : "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                  std::to_string(kFillLines + 1) +
-                                 ") INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT 7801, i, "
+                                 ") INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT @101, i, "
                                  "replace(hex(zeroblob(" +
                                  std::to_string(kFillWidth / 2) + ")), '0', 'x') FROM n");
-    db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (7801, " +
+    db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@101, " +
                 std::to_string(kFillLines + 2) + ", ''') AS n')");
 
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());

@@ -5,21 +5,24 @@
 #include "Executor/ExecutorRunState.h"
 #include "Executor/ProcedureLookup.h"
 #include "Executor/RepositoryConnection.h"
+#include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 
 namespace {
 
 using VxlTest::TestDataSource;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LookupByNameTest");
+
 class LookupByNameTest : public ::testing::TestWithParam<TestDataSource> {
 protected:
     void SetUp() override {
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam());
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam(), kKeys);
         Cleanup();
         db->Execute("INSERT INTO dss_parameter VALUES ('lookup_region', 'North')");
         db->Execute("INSERT INTO dss_parameter VALUES ('LOOKUP_REGION', 'South')");
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7971, 'O''Neil Loads', 8)");
-        db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_schema, lt_tablespace) VALUES (7971, 'stage', NULL)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@71, 'O''Neil Loads', 8)");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_schema, lt_tablespace) VALUES (@71, 'stage', NULL)");
         RunState.dataSourceName = Orlevant::Utf16ToUtf8(GetParam().dsn);
         RunState.user = Orlevant::Utf16ToUtf8(GetParam().user);
         RunState.password = Orlevant::Utf16ToUtf8(GetParam().password);
@@ -38,8 +41,8 @@ protected:
     void Cleanup() {
         db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name LIKE '%lookup%' OR "
                     "dss_parameter_name LIKE '%LOOKUP%'");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 7971");
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 7971");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @71");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @71");
     }
 
     std::unique_ptr<VxlTest::DirectConnection> db;
@@ -60,7 +63,7 @@ TEST_P(LookupByNameTest, ObjectByNameWithItsLoadTableSettings) {
     record.name = "o'neil loads";
     ASSERT_TRUE(LookupObjectByName(record)) << RunState.lastMessage.str();
     EXPECT_EQ(record.objectType, 8);
-    EXPECT_EQ(record.objectKey, 7971);
+    EXPECT_EQ(record.objectKey, kKeys.Key(71));
     EXPECT_EQ(record.schema, "stage");
     EXPECT_EQ(record.tablespace, "");
     ObjectNameRecord missing;

@@ -13,6 +13,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::IsUtf8;
 using VxlTest::ProcessResult;
 using VxlTest::Repeated;
@@ -70,7 +71,7 @@ TEST_P(NonAsciiTextTest, TextsAreStoredAndReadBackByteForByte) {
         lines.push_back((row == 0 ? "(" : ", (") + std::to_string(row) + ", '" + Texts()[row].text + "')");
     }
     lines.insert(lines.end(), {"<EOS>", "SELECT t FROM $TABLE$ ORDER BY id"});
-    AddProcedure(7801, "road_update", lines);
+    AddProcedure(kUpdateProcedure, "road_update", lines);
 
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_update"));
@@ -96,7 +97,7 @@ TEST_P(NonAsciiTextTest, ALongMessageIsReportedWholeUpToItsCut) {
         Postgres() ? "SELECT CAST('" + text + "' AS INTEGER)" : "SELECT * FROM \"" + text + "\"";
     const std::string message = Postgres() ? "ERROR: invalid input syntax for type integer: \"" + text + "\""
                                            : "[SQLite]no such table: " + text;
-    AddProcedure(7801, "road_update", {statement});
+    AddProcedure(kUpdateProcedure, "road_update", {statement});
 
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.exitStatus, 1);

@@ -2,6 +2,7 @@
 // 32-bit integer cannot hold, is refused before anything runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,17 +12,21 @@
 namespace {
 
 using VxlTest::kConnection;
+using VxlTest::kRoadKeys;
 using VxlTest::kStageTable;
 using VxlTest::kTarget;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 using VxlTest::RoadParameter;
 
-// 2^32 + 7801: a driver that wraps it gives 7801, one that clamps it 2147483647.
-const std::string kBeyond32Bits = "4294975097";
+// 2^32 + the update procedure's key: a driver that wraps it gives that key, one
+// that clamps it 2147483647.
+const std::string kBeyond32Bits = std::to_string((std::int64_t{1} << 32) + kUpdateProcedure);
 // An object whose key is below 1, with its stage row; no other test uses it.
-constexpr int kNegativeObject = -7815;
-// A stage table whose key is beyond 32 bits, using procedure 7801.
-const std::string kWideObject = "4294975098";
+constexpr int kNegativeObject = -kRoadKeys.Key(115);
+// A stage table whose key is beyond 32 bits (2^32 + the road's key 102), using the
+// update procedure.
+const std::string kWideObject = std::to_string((std::int64_t{1} << 32) + kRoadKeys.Key(102));
 
 const std::string kRangeRefusal = " is not a number in the range of a 32-bit integer.";
 
@@ -30,7 +35,7 @@ protected:
     void SetUp() override {
         RoadFixture::SetUp();
         CleanupOwnKeys();
-        AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+        AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     }
     void TearDown() override {
         CleanupOwnKeys();
@@ -81,7 +86,7 @@ TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
              std::to_string(kStageTable),
          "The value " + kBeyond32Bits + " of column 1 (st_update_key)" + kRangeRefusal},
         {"connection key of the procedure",
-         "UPDATE vx_pro_header SET ph_connect_key = " + kBeyond32Bits + " WHERE ph_obj_key = 7801",
+         "UPDATE vx_pro_header SET ph_connect_key = " + kBeyond32Bits + " WHERE ph_obj_key = @101",
          "The value " + kBeyond32Bits + " of column 1 (ph_connect_key)" + kRangeRefusal},
         {"connection key of the object's target",
          "UPDATE vx_dbc_target SET dt_connect_key = " + kBeyond32Bits + " WHERE dt_target_key = " +
@@ -106,13 +111,13 @@ TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
 // The one user of a procedure object is read by the key the usage query gives;
 // wrapped, that key would be the procedure itself, whose variables would be used.
 TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
-    AddObject(7801, "road_update", 1);
+    AddObject(kUpdateProcedure, "road_update", 1);
     db->Execute("UPDATE vx_stage_tab SET st_update_key = NULL WHERE st_obj_key = " + std::to_string(kStageTable));
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" + kWideObject +
                 ", 'wide_stage', 7, " + std::to_string(kTarget) + ")");
     db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" + kWideObject +
-                ", 'ws', 7801)");
-    const ProcessResult result = RunVxlSql("Update", 7801, 1, OutputPath());
+                ", 'ws', @101)");
+    const ProcessResult result = RunVxlSql("Update", kUpdateProcedure, 1, OutputPath());
     const std::string prefix = "-2\r\nUnable to read the users of procedure road_update. ";
     EXPECT_EQ(result.standardOutput.rfind(prefix, 0), 0u) << result.standardOutput;
     EXPECT_NE(result.standardOutput.find("The value " + kWideObject + " of column 2 ("),
@@ -127,7 +132,7 @@ TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
 TEST_P(RepositoryKeysTest, ObjectKeyBelowOneIsRefusedWithItsReason) {
     AddObject(kNegativeObject, "negative_stage", 7);
     db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" +
-                std::to_string(kNegativeObject) + ", 'ns', 7801)");
+                std::to_string(kNegativeObject) + ", 'ns', @101)");
     ExpectRefused(RunVxlSql("Update", kNegativeObject, 7, OutputPath()),
                   "Unable to locate the object with a key of " + std::to_string(kNegativeObject) +
                       " and a type of 7. No Object Key or Name Provided for GetObject");

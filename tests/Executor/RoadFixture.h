@@ -11,17 +11,24 @@
 
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
+#include "RepositoryKeyRanges.h"
 #include "TempDir.h"
 #include "TestRepository.h"
 
 namespace VxlTest {
 
-inline constexpr int kConnection = 7701;
-inline constexpr int kTarget = 7702;
-inline constexpr int kStageTable = 7710;
-inline constexpr int kLoadTable = 7711;
-inline constexpr int kExport = 7712;
-inline constexpr int kProcedureObject = 7720;
+// Every road suite writes the fixture's keys.
+inline constexpr KeyRange kRoadKeys = RepositoryKeys("RoadFixture");
+inline constexpr int kConnection = kRoadKeys.Key(1);
+inline constexpr int kTarget = kRoadKeys.Key(2);
+inline constexpr int kStageTable = kRoadKeys.Key(10);
+inline constexpr int kLoadTable = kRoadKeys.Key(11);
+inline constexpr int kExport = kRoadKeys.Key(12);
+inline constexpr int kProcedureObject = kRoadKeys.Key(20);
+// The procedures the stage table, the load table and the export name.
+inline constexpr int kUpdateProcedure = kRoadKeys.Key(101);
+inline constexpr int kLoadProcedure = kRoadKeys.Key(102);
+inline constexpr int kExportProcedure = kRoadKeys.Key(103);
 
 inline std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
@@ -44,7 +51,7 @@ protected:
 
     void SetUp() override {
         VxlTest::UseTestDataSources();
-        db = std::make_unique<DirectConnection>(Source());
+        db = std::make_unique<DirectConnection>(Source(), kRoadKeys);
         Cleanup();
         const bool postgres = Source().database == TestDatabase::PostgreSql;
         // The target is the test database itself; on PostgreSQL its type is Greenplum's,
@@ -60,13 +67,13 @@ protected:
                     (postgres ? "'public'" : "''") + ")");
         AddObject(kStageTable, "road_stage", 7);
         db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" +
-                    std::to_string(kStageTable) + ", 'rs', 7801)");
+                    std::to_string(kStageTable) + ", 'rs', " + std::to_string(kUpdateProcedure) + ")");
         AddObject(kLoadTable, "road_load", 8);
         db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_procedure_key) VALUES (" + std::to_string(kLoadTable) +
-                    ", 7802)");
+                    ", " + std::to_string(kLoadProcedure) + ")");
         AddObject(kExport, "road_export", 13);
         db->Execute("INSERT INTO vx_export_tab (et_obj_key, et_procedure_key) VALUES (" + std::to_string(kExport) +
-                    ", 7803)");
+                    ", " + std::to_string(kExportProcedure) + ")");
         db->Execute("DROP TABLE IF EXISTS road_stage");
     }
 
@@ -76,14 +83,14 @@ protected:
     }
 
     void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN 7700 AND 7899");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN 7700 AND 7899");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key " + kRoadKeys.Between());
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key " + kRoadKeys.Between());
     }
 
     void AddObject(int key, const std::string& name, int type) {

@@ -12,8 +12,12 @@ namespace {
 
 using RoadTest = VxlTest::RoadFixture;
 using VxlTest::kExport;
+using VxlTest::kExportProcedure;
+using VxlTest::kLoadProcedure;
 using VxlTest::kLoadTable;
+using VxlTest::kRoadKeys;
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
 using VxlTest::Utf8;
@@ -21,7 +25,7 @@ using VxlTest::Utf8;
 }  // namespace
 
 TEST_P(RoadTest, MultiStatementBlockWithTokensAndNulls) {
-    AddProcedure(7801, "road_update",
+    AddProcedure(kUpdateProcedure, "road_update",
                  {"-- builds $TABLE$ for run $JOB_SEQ$", "CREATE TABLE $TABLE$ (a INTEGER, b VARCHAR(10))", "<EOS>",
                   "INSERT INTO $TABLE$ SELECT 1, NULL UNION ALL SELECT 2, 'x$JOB_SEQ$'  -- two rows", "<EOS>",
                   "  SELECT a, b, '<EOS>' AS c FROM $TABLE$ ORDER BY a"});
@@ -37,8 +41,9 @@ TEST_P(RoadTest, MultiStatementBlockWithTokensAndNulls) {
 }
 
 TEST_P(RoadTest, FailingMiddleStatementStopsTheRun) {
-    AddProcedure(7801, "road_update", {"CREATE TABLE $TABLE$ (a INTEGER)", "<EOS>", "INSERT INTO road_missing VALUES (1)",
-                                       "<EOS>", "INSERT INTO $TABLE$ VALUES (2)"});
+    AddProcedure(kUpdateProcedure, "road_update",
+                 {"CREATE TABLE $TABLE$ (a INTEGER)", "<EOS>", "INSERT INTO road_missing VALUES (1)", "<EOS>",
+                  "INSERT INTO $TABLE$ VALUES (2)"});
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.standardOutput.rfind("-2\r\n", 0), 0u) << result.standardOutput;
     EXPECT_NE(result.standardOutput.find("INSERT INTO road_missing VALUES (1)"), std::string::npos);
@@ -50,15 +55,16 @@ TEST_P(RoadTest, FailingMiddleStatementStopsTheRun) {
 }
 
 TEST_P(RoadTest, FailingLastStatementIsReportedAndFails) {
-    AddProcedure(7801, "road_update", {"CREATE TABLE $TABLE$ (a INTEGER)", "<EOS> SELECT nothing FROM road_missing"});
+    AddProcedure(kUpdateProcedure, "road_update",
+                 {"CREATE TABLE $TABLE$ (a INTEGER)", "<EOS> SELECT nothing FROM road_missing"});
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
     EXPECT_EQ(result.standardOutput.rfind("-2\r\nSQL Exec error. ", 0), 0u) << result.standardOutput;
     EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST_P(RoadTest, CustomModeRunsTheProcedureOfLoadTablesAndExports) {
-    AddProcedure(7802, "road_load_custom", {"SELECT '$TABLE$' AS t"});
-    AddProcedure(7803, "road_export_custom", {"SELECT '$TABLE$' AS t"});
+    AddProcedure(kLoadProcedure, "road_load_custom", {"SELECT '$TABLE$' AS t"});
+    AddProcedure(kExportProcedure, "road_export_custom", {"SELECT '$TABLE$' AS t"});
     ProcessResult result = RunVxlSql("custom", kLoadTable, 8, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_load_custom"));
     EXPECT_EQ(Output(), "SELECT 'road_load' AS t\r\nroad_load\r\n" + SelectCount(1));
@@ -68,15 +74,15 @@ TEST_P(RoadTest, CustomModeRunsTheProcedureOfLoadTablesAndExports) {
 }
 
 TEST_P(RoadTest, ProcedureObjectTakesTheVariablesOfItsOneUser) {
-    AddProcedure(7801, "road_update", {"SELECT '$TABLE$' AS t"});
-    AddObject(7801, "road_update", 1);
-    const ProcessResult result = RunVxlSql("Update", 7801, 1, OutputPath());
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT '$TABLE$' AS t"});
+    AddObject(kUpdateProcedure, "road_update", 1);
+    const ProcessResult result = RunVxlSql("Update", kUpdateProcedure, 1, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_update"));
     EXPECT_EQ(Output(), "SELECT 'road_stage' AS t\r\nroad_stage\r\n" + SelectCount(1));
 }
 
 TEST_P(RoadTest, RefusedLookups) {
-    AddProcedure(7801, "road_update", {"SELECT 1"}, "T");
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1"}, "T");
     struct Case {
         const char* action;
         int key;
@@ -84,9 +90,11 @@ TEST_P(RoadTest, RefusedLookups) {
         std::string message;
     };
     const Case cases[] = {
-        {"Update", 7799, 7, "No procedure for object with a key of 7799 could be found\r\n"},
+        {"Update", kRoadKeys.Key(99), 7,
+         kRoadKeys.Fill("No procedure for object with a key of @99 could be found\r\n")},
         {"Update", kStageTable, 7, "Only code with a type of ODBC SQL is currently supported\r\n"},
-        {"Custom", 7801, 1, "No update procedures for object with a key of 7801 could be found\r\n"},
+        {"Custom", kUpdateProcedure, 1,
+         kRoadKeys.Fill("No update procedures for object with a key of @101 could be found\r\n")},
     };
     for (const auto& c : cases) {
         const ProcessResult result = RunVxlSql(c.action, c.key, c.type, OutputPath());
@@ -98,14 +106,14 @@ TEST_P(RoadTest, RefusedLookups) {
 
 // Key 0 may name a stored procedure row, yet never an object of a run.
 TEST_P(RoadTest, ObjectKeyZeroIsNotLocated) {
-    AddProcedure(7801, "road_update", {"SELECT 1"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1"});
     const auto forgetKeyZero = [this] {
         db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key = 0");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 0");
     };
     forgetKeyZero();
     AddObject(0, "road_zero", 7);
-    db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (0, 'zero', 7801)");
+    db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (0, 'zero', @101)");
     const ProcessResult result = RunVxlSql("Update", 0, 7, OutputPath());
     forgetKeyZero();
     EXPECT_EQ(result.standardOutput.rfind("-2\r\nUnable to locate the object \r\n", 0), 0u) << result.standardOutput;
@@ -116,12 +124,12 @@ TEST_P(RoadTest, ObjectKeyZeroIsNotLocated) {
 // A source mapping has no target of its own: its statements run on the connection of
 // its parent object's target.
 TEST_P(RoadTest, SourceMappingRunsOnItsParentsTargetConnection) {
-    constexpr int kSourceMapping = 7850;
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    constexpr int kSourceMapping = kRoadKeys.Key(150);
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " + std::to_string(kSourceMapping));
     db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
                 "smt_short_name, smt_update_key) VALUES (" + std::to_string(kSourceMapping) + ", " +
-                std::to_string(kStageTable) + ", 'road_mapping', 'rm', 7801)");
+                std::to_string(kStageTable) + ", 'road_mapping', 'rm', @101)");
     const ProcessResult result = RunVxlSql("Update", kSourceMapping, 69, OutputPath());
     db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " + std::to_string(kSourceMapping));
     EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
@@ -132,7 +140,7 @@ TEST_P(RoadTest, SourceMappingRunsOnItsParentsTargetConnection) {
 // Without an output file the data file goes into the connection's work directory;
 // a connection without one refuses the run before any statement.
 TEST_P(RoadTest, NoOutputFileAndNoWorkDirectoryIsRefused) {
-    AddProcedure(7801, "road_update", {"CREATE TABLE road_stage (a INTEGER)"});
+    AddProcedure(kUpdateProcedure, "road_update", {"CREATE TABLE road_stage (a INTEGER)"});
     db->Execute("UPDATE vx_dbc_connect SET dc_work_dir = NULL WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection));
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, "");
     EXPECT_EQ(result.standardOutput.rfind("-2\r\nWork directory not set in connection for object. Aborted\r\n", 0), 0u)
@@ -148,7 +156,7 @@ TEST_P(RoadTest, EnvironmentPasswordFullLogAndOutputInTheConnectionsWorkDirector
     notes = "Notes~=007;FULLLOG;";
     TearDown();
     SetUp();
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     ProcessOptions options;
     options.environment.emplace("VXL_ROAD_PASSWORD", Utf8(Source().password));
     const ProcessResult result = RunVxlSql("Update", kStageTable, 7, "", "VXENV~VXL_ROAD_PASSWORD~", options);

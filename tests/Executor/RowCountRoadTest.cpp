@@ -11,6 +11,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 // psqlODBC counts a cursor's rows only once it has closed the cursor; one-row
@@ -40,7 +41,7 @@ TEST_P(CursorRowCountTest, SelectCountIsTheDriversAfterOneRowFetches) {
     };
     db->Execute("UPDATE vx_dbc_connect SET dc_odbc_source = 'VxlTestPostgresCursor' WHERE dc_obj_key = " +
                 std::to_string(VxlTest::kConnection));
-    AddProcedure(7801, "road_update", {"SELECT * FROM $TABLE$ ORDER BY id"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT * FROM $TABLE$ ORDER BY id"});
     for (const CursorCountCase& countCase : cases) {
         SCOPED_TRACE(std::to_string(countCase.rows) + " rows");
         db->Execute("DROP TABLE IF EXISTS road_stage");

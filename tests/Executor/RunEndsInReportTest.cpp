@@ -24,6 +24,7 @@ namespace {
 
 using VxlTest::kConnection;
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
 
@@ -100,7 +101,7 @@ protected:
 // wherever it comes from, the run fails with a message that names it, never shows
 // it, and ends in its report with status 1.
 TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     const auto arguments = [this](int index, const std::string& value) {
         std::vector<std::string> list = VxlSqlArguments("Update", kStageTable, 7, OutputPath());
         list[static_cast<size_t>(index)] = value;
@@ -160,7 +161,7 @@ TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
     // back: meanwhile the test limits its memory, before the SELECT needs more.
     db->Execute("CREATE TABLE road_stage (i INTEGER PRIMARY KEY)");
     const std::string insert = "INSERT INTO road_stage VALUES (1)";
-    AddProcedure(7801, "road_update", {insert, "<EOS>", "SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {insert, "<EOS>", "SELECT 1 AS one"});
     db->Execute(Postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
     db->Execute(insert);
     const std::string waiting = insert + "\r\n<EOS>\r\n";
@@ -198,7 +199,7 @@ TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
 // descriptor that the run opens, which would take the report in its place. The data
 // file keeps exactly its rows.
 TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
-    AddProcedure(7801, "road_update", {"SELECT 1 AS one"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     ProcessOptions fullDevice;
     fullDevice.standardOutputFile = "/dev/full";
     ProcessOptions closed;

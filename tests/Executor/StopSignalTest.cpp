@@ -20,6 +20,7 @@
 namespace {
 
 using VxlTest::kStageTable;
+using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 // Sleeps long enough on the server that only a cancel ends it early, then writes
@@ -112,13 +113,13 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         SCOPED_TRACE(c.name);
         db->Execute("DROP TABLE IF EXISTS road_stage");
         db->Execute("CREATE TABLE road_stage (g integer)");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 7801");
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7801");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
         std::vector<std::string> lines = {kSlowInsert};
         if (c.statementFollows) {
             lines.insert(lines.end(), {"<EOS>", "INSERT INTO road_stage VALUES (-1)"});
         }
-        AddProcedure(7801, "road_update", lines);
+        AddProcedure(kUpdateProcedure, "road_update", lines);
 
         const auto started = std::chrono::steady_clock::now();
         const ProcessResult result = RunAndSignal([&](pid_t executor) { ::kill(executor, c.signalNumber); });
@@ -151,7 +152,7 @@ TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
     // Enough rows that writing them outlasts the signal's way there.
     const std::string rows = "1000000";
     const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
-    AddProcedure(7801, "road_update", {statement});
+    AddProcedure(kUpdateProcedure, "road_update", {statement});
     const std::string statementLine = statement + "\r\n";
     // The file's size, not its text: reading the growing file on every look would
     // let the run finish its rows before the signal is sent.
@@ -174,7 +175,7 @@ TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
 
 // A run started with hang-ups ignored, as nohup starts it, keeps ignoring them.
 TEST_P(InProcessStopSignalTest, IgnoredHangUpStaysIgnored) {
-    AddProcedure(7801, "road_update", {"SELECT pg_sleep(1) AS stop_signal_marker"});
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT pg_sleep(1) AS stop_signal_marker"});
     const sighandler_t saved = ::signal(SIGHUP, SIG_IGN);  // the child inherits it
     const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGHUP); });
     ::signal(SIGHUP, saved);
@@ -188,7 +189,7 @@ using SecondStopSignalTest = StopSignalTest;
 // A second stop signal ends the process at once even while the cancel of the
 // first cannot get through.
 TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
-    AddProcedure(7801, "road_update", {kSlowSelect});
+    AddProcedure(kUpdateProcedure, "road_update", {kSlowSelect});
     bool aliveAfterFirst = false;
     const ProcessResult result = RunAndSignal([&](pid_t executor) {
         const pid_t server = FindChild(executor, "VxOdbcShmServer");

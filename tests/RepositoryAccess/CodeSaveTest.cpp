@@ -14,6 +14,8 @@ namespace {
 
 using VxlTest::Row;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CodeSaveTest");
+
 // The test repository counts as a Teradata repository, so lines go to its tables.
 struct CodeKind {
     int kind;
@@ -24,10 +26,12 @@ const CodeKind kProcedure{1, "vx_zt_pro_line", "pl"};
 const CodeKind kScript{3, "vx_zt_scr_line", "sl"};
 const CodeKind kTemplate{4, "vx_zt_tem_line", "tl"};
 
-constexpr int kKey = 8801;
+constexpr int kKey = kKeys.Key(1);
 
 class CodeSaveTest : public VxlTest::RepositorySuite {
 protected:
+    CodeSaveTest() : RepositorySuite(kKeys) {}
+
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_unique_line");
         RepositorySuite::TearDown();
@@ -35,7 +39,7 @@ protected:
     void Cleanup() override {
         for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
             db->Execute(std::string("DELETE FROM ") + kind.table + " WHERE " + kind.prefix +
-                        "_obj_key BETWEEN 8800 AND 8899");
+                        "_obj_key BETWEEN @0 AND @99");
         }
     }
 
@@ -179,7 +183,7 @@ TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
 
 TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     // A line already stored under number 350: the second batch collides with it.
-    db->Execute("INSERT INTO vx_zt_scr_line VALUES (8801, 350, 'old line')");
+    db->Execute("INSERT INTO vx_zt_scr_line VALUES (@1, 350, 'old line')");
     db->Execute("CREATE UNIQUE INDEX vx_test_unique_line ON vx_zt_scr_line (sl_obj_key, sl_line_no)");
     const std::string code = WideLines(400, 3000);
     EXPECT_FALSE(meta.SaveScriptCode(kKey, code.c_str()));
@@ -187,7 +191,7 @@ TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     EXPECT_EQ(Lines(kScript), (std::vector<Row>{{"350", "old line"}}));
 
     // Retried once the old line is gone, every line is there exactly once.
-    db->Execute("DELETE FROM vx_zt_scr_line WHERE sl_obj_key = 8801");
+    db->Execute("DELETE FROM vx_zt_scr_line WHERE sl_obj_key = @1");
     ASSERT_TRUE(meta.SaveScriptCode(kKey, code.c_str())) << meta.lastError.str();
     EXPECT_EQ(Lines(kScript).size(), 400u);
 }
@@ -231,7 +235,7 @@ TEST_P(SilentSaveProcedureTest, NoResultIsNoSaveAndTheLinesAreWrittenRowByRow) {
     ASSERT_TRUE(meta.IsFastProcedureSaveAvailable());
     ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 1\nFROM t")) << meta.lastError.str();
     EXPECT_EQ(db->Query("SELECT pl_line_no, pl_line FROM vx_test_silent_save.vx_zt_pro_line "
-                        "WHERE pl_obj_key = 8801 ORDER BY pl_line_no"),
+                        "WHERE pl_obj_key = @1 ORDER BY pl_line_no"),
               (std::vector<Row>{{"1", "SELECT 1\n"}, {"2", "FROM t"}}));
 }
 

@@ -9,28 +9,32 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ColumnInfoTest");
+
 class ColumnInfoTest : public ObjectMetadataTest {
 protected:
+    ColumnInfoTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7401, 'FACT_COLS', 5)");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7401)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FACT_COLS', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
         db->Execute(
             "INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, fc_nulls_flag, "
             "fc_case_flag, fc_compress_flag, fc_compress_value, fc_src_table, fc_src_column, fc_transform_code, "
             "fc_join_flag, fc_pre_join_source, fc_attributes, fc_additive_flag, fc_doc_16) VALUES "
-            "(7401, 7401, 1, '  id   ', ' integer ', 'n', 'u', 'Y', ' zip ', '  stg', 'id', '-- only a comment', 'N', NULL, "
+            "(@1, @1, 1, '  id   ', ' integer ', 'n', 'u', 'Y', ' zip ', '  stg', 'id', '-- only a comment', 'N', NULL, "
             "NULL, 'Y', 'doc'), "
-            "(7402, 7401, 2, 'manual', 'int', NULL, 'x', 'N', 'kept out', 'stg_a', 'm', NULL, 'Y', NULL, "
+            "(@2, @1, 2, 'manual', 'int', NULL, 'x', 'N', 'kept out', 'stg_a', 'm', NULL, 'Y', NULL, "
             "'MANUAL_JOIN;', NULL, NULL), "
-            "(7403, 7401, 3, 'shares', 'int', NULL, NULL, NULL, NULL, 'stg_a', 's', NULL, 'N', NULL, NULL, NULL, NULL), "
-            "(7404, 7401, 4, 'other', 'int', NULL, NULL, NULL, NULL, 'stg_b', 'x', NULL, 'Y', 'OTHER', NULL, NULL, "
+            "(@3, @1, 3, 'shares', 'int', NULL, NULL, NULL, NULL, 'stg_a', 's', NULL, 'N', NULL, NULL, NULL, NULL), "
+            "(@4, @1, 4, 'other', 'int', NULL, NULL, NULL, NULL, 'stg_b', 'x', NULL, 'Y', 'OTHER', NULL, NULL, "
             "NULL), "
-            "(7405, 7401, 5, 'own', 'int', NULL, NULL, NULL, NULL, 'stg_c', 'o', NULL, 'Y', 'FACT_COLS', NULL, NULL, "
+            "(@5, @1, 5, 'own', 'int', NULL, NULL, NULL, NULL, 'stg_c', 'o', NULL, 'Y', 'FACT_COLS', NULL, NULL, "
             "NULL), "
-            "(7406, 7401, 7, 'hive', 'int', NULL, NULL, NULL, NULL, NULL, 'h', NULL, NULL, NULL, "
+            "(@6, @1, 7, 'hive', 'int', NULL, NULL, NULL, NULL, NULL, 'h', NULL, NULL, NULL, "
             "'VxPartFlag~;VxClust~=2;VxClustSort~=1;VxSkew~=3;CSET=0008;LATIN_CS;', NULL, NULL), "
-            "(7407, 7401, 6, 'derived', 'int', NULL, NULL, NULL, NULL, 'stg', 'd', "
+            "(@7, @1, 6, 'derived', 'int', NULL, NULL, NULL, NULL, 'stg', 'd', "
             "'  a + b -- add\n + c  ', NULL, NULL, NULL, NULL, NULL)");
     }
 
@@ -48,7 +52,7 @@ protected:
 TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     structVxlObject object;
     object.name = "FACT_COLS";
-    const auto list = Read(7401, 5, 4, object);
+    const auto list = Read(kKeys.Key(1), 5, 4, object);
     ASSERT_TRUE(list->loaded);
     ASSERT_EQ(list->count, 7);
     const structVxlColumn* c = list->columns;
@@ -84,20 +88,20 @@ TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     EXPECT_EQ(c[7].characterSet, "LATIN_CS");  // read on Teradata only
     EXPECT_EQ(c[7].sourceExpression, "h");
 
-    const auto other = Read(7401, 5, 2, object);
+    const auto other = Read(kKeys.Key(1), 5, 2, object);
     EXPECT_EQ(other->columns[7].characterSet, "");
 }
 
 TEST_P(ColumnInfoTest, SourceMappingTakesItsOwnSourceColumns) {
     db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
-                "VALUES (7451, 7401, 'SM_COLS')");
+                "VALUES (@51, @1, 'SM_COLS')");
     db->Execute("INSERT INTO vx_source_mapping_col (smc_col_key, smc_source_mapping_key, smc_parent_col_key, "
-                "smc_src_table, smc_src_column, smc_join_flag) VALUES (7451, 7451, 7401, 'sm_src', 'sid', 'N')");
+                "smc_src_table, smc_src_column, smc_join_flag) VALUES (@51, @51, @1, 'sm_src', 'sid', 'N')");
     structVxlObject mapping;
     mapping.objType = 69;
-    mapping.objKey = 7451;
+    mapping.objKey = kKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
-    const auto list = Read(7451, 69, 4, mapping);
+    const auto list = Read(kKeys.Key(51), 69, 4, mapping);
     ASSERT_EQ(list->count, 7);
     EXPECT_EQ(list->columns[1].colName, "id");
     EXPECT_EQ(list->columns[1].srcTable, "sm_src");
@@ -108,26 +112,27 @@ TEST_P(ColumnInfoTest, SourceMappingTakesItsOwnSourceColumns) {
 }
 
 TEST_P(ColumnInfoTest, ListHoldsAtMost2048ColumnsAndSaysSo) {
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7402, 'WIDE', 5)");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@2, 'WIDE', 5)");
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name) "
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2048) "
-                "SELECT 7400000 + i, 7402, i, 'c' || i FROM n");
+                "SELECT @100 + i, @2, i, 'c' || i FROM n");
     structVxlObject object;
     auto list = MakeColumnList();
-    list->objKey = 7402;
+    list->objKey = kKeys.Key(2);
     list->objType = 5;
     ASSERT_TRUE(meta.GetColumnInfo(object, *list)) << meta.lastError.str();
     EXPECT_EQ(list->count, 2048);
     EXPECT_EQ(list->columns[2048].colName, "c2048");
 
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name) "
-                "VALUES (7402049, 7402, 2049, 'c2049')");
+                "VALUES (@2149, @2, 2049, 'c2049')");
     EXPECT_FALSE(meta.GetColumnInfo(object, *list));
-    EXPECT_EQ(meta.lastError, "The object (key - 7402) has more than 2048 columns, more than a column list can hold.");
+    EXPECT_EQ(meta.lastError,
+              kKeys.Fill("The object (key - @2) has more than 2048 columns, more than a column list can hold."));
     EXPECT_FALSE(list->loaded);
     EXPECT_EQ(list->count, 0);
     EXPECT_EQ(list->columns[2048].colName, "c2048");  // never overwritten by a later column
-    db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 7402");
+    db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @2");
 
     list->objKey = 0;
     EXPECT_FALSE(meta.GetColumnInfo(object, *list));
@@ -138,7 +143,7 @@ TEST_P(ColumnInfoTest, SelectColumnValuesComparesTheValueAsText) {
     std::vector<int> keys;
     std::vector<CString> names;
     meta.SelectColumnValues("vx_fact_col", "fc_col_key", "fc_col_name", "fc_src_table", keys, names, "stg_a");
-    EXPECT_EQ(keys, (std::vector<int>{7402, 7403}));
+    EXPECT_EQ(keys, (std::vector<int>{kKeys.Key(2), kKeys.Key(3)}));
     ASSERT_EQ(names.size(), 2u);
 
     keys.clear();

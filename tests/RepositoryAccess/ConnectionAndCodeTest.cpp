@@ -10,28 +10,31 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectionAndCodeTest");
 
 class ConnectionAndCodeTest : public VxlTest::RepositorySuite {
 protected:
+    ConnectionAndCodeTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes, dc_telnet_attributes) VALUES "
-                    "(9101, 'Warehouse Conn', 'O', 'WarehouseDsn', 'etl', 'secret', '/work', 0, "
+                    "(@1, 'Warehouse Conn', 'O', 'WarehouseDsn', 'etl', 'secret', '/work', 0, "
                     "'DataWarehouse;Notes~=015;keep FULLLOG on;', 'host1;SSHPATH~=/usr/bin/ssh;')");
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
-                    "(9102, 'O''Hare', 'M', 2)");
-        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9201, 9101, 't1')");
-        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9202, 9101, 't2')");
-        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 2, 'second')");
-        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 1, 'first\r\n')");
-        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 3, '')");
-        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (9301, 4, 'a\nb\r')");
+                    "(@2, 'O''Hare', 'M', 2)");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@101, @1, 't1')");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@102, @1, 't2')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@201, 2, 'second')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@201, 1, 'first\r\n')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@201, 3, '')");
+        db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@201, 4, 'a\nb\r')");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9101 AND 9106");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key IN (9201, 9202)");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = 9301");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @1 AND @6");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key IN (@101, @102)");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @201");
     }
 
     CVxlMetaCom meta;
@@ -42,7 +45,7 @@ protected:
 TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
     structVxlConnection connection;  // key 0 and no name: the data warehouse's own
     ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
-    EXPECT_EQ(connection.connectKey, 9101);
+    EXPECT_EQ(connection.connectKey, kKeys.Key(1));
     EXPECT_EQ(connection.name, "Warehouse Conn");
     EXPECT_EQ(connection.connectType, 2);
     EXPECT_EQ(connection.dbType, 4);  // stored 0: the repository's type
@@ -53,7 +56,7 @@ TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
     EXPECT_EQ(meta.GetConnectionLogLevel(connection), 9);
     EXPECT_EQ(connection.telnet.firstItem, "host1");
     EXPECT_EQ(connection.telnet.sshPath, "/usr/bin/ssh");
-    EXPECT_EQ(connection.targetKeys, (std::set<int>{9201, 9202}));
+    EXPECT_EQ(connection.targetKeys, (std::set<int>{kKeys.Key(101), kKeys.Key(102)}));
 }
 
 TEST_P(ConnectionAndCodeTest, ByNameWithAQuoteAndAnalysisServerType) {
@@ -84,10 +87,10 @@ TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWi
         const char* connectUser;
         const char* connectPassword;
     } cases[] = {
-        {9103, "U", 2, 1, 1, "etl", "pw"},   // UNIX/Linux
-        {9104, "W", 2, 1, 1, "etl", "pw"},   // Windows
-        {9105, "H", 4, 1, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
-        {9106, "O", 4, 4, 2, "wu", "$tdwallet(ws)"},
+        {kKeys.Key(3), "U", 2, 1, 1, "etl", "pw"},   // UNIX/Linux
+        {kKeys.Key(4), "W", 2, 1, 1, "etl", "pw"},   // Windows
+        {kKeys.Key(5), "H", 4, 1, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
+        {kKeys.Key(6), "O", 4, 4, 2, "wu", "$tdwallet(ws)"},
     };
     for (const auto& c : cases) {
         const std::string key = std::to_string(c.key);
@@ -107,11 +110,11 @@ TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWi
 
 TEST_P(ConnectionAndCodeTest, ProcedureLinesEndInOneCrLf) {
     std::vector<CString> lines;
-    ASSERT_TRUE(meta.GetVxlProcedureCode(9301, lines)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetVxlProcedureCode(kKeys.Key(201), lines)) << meta.lastError.str();
     const std::vector<CString> expected = {"first\r\n", "second\r\n", "", "a\r\nb\r\n"};
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(meta.GetVxlProcedureCode(9301), "first\r\nsecond\r\na\r\nb\r\n");
-    EXPECT_TRUE(meta.GetVxlProcedureCode(9399, lines));
+    EXPECT_EQ(meta.GetVxlProcedureCode(kKeys.Key(201)), "first\r\nsecond\r\na\r\nb\r\n");
+    EXPECT_TRUE(meta.GetVxlProcedureCode(kKeys.Key(299), lines));
     EXPECT_TRUE(lines.empty());
 }
 

@@ -15,21 +15,25 @@ namespace {
 
 using VxlTest::TestDatabase;
 
-constexpr int kConnection = 7301;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectorAttributesTest");
+
+constexpr int kConnection = kKeys.Key(1);
 
 class ConnectorAttributesTest : public VxlTest::RepositorySuite {
 protected:
+    ConnectorAttributesTest() : RepositorySuite(kKeys) {}
+
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_table_attributes WHERE (ta_obj_key = 7301 AND ta_type = 'B') "
+        db->Execute("DELETE FROM vx_table_attributes WHERE (ta_obj_key = @1 AND ta_type = 'B') "
                     "OR (ta_obj_key = 0 AND ta_type = 'Z')");
     }
     void StorePairs(const std::string& text) {
-        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (7301, 'B', '" + text +
+        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@1, 'B', '" + text +
                     "')");
     }
     std::string StoredPairs() {
-        return db->Scalar("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = 7301 AND ta_type = 'B'")
+        return db->Scalar("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'B'")
             .value_or("<NULL>");
     }
 

@@ -11,20 +11,24 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("DefaultNamesTest");
+
 class DefaultNamesTest : public ObjectMetadataTest {
 protected:
+    DefaultNamesTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         db->Execute("DELETE FROM vx_meta_names");
         // A dimension with an artificial key, a view and a fact table without one.
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7660, 'DIM_CUSTOMER', 6)");
-        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name) VALUES (7660, 'dcus')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@60, 'DIM_CUSTOMER', 6)");
+        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name) VALUES (@60, 'dcus')");
         db->Execute("INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_col_name, dc_data_type, "
-                    "dc_artificial_key_ind) VALUES (7660, 7660, 'cust_art_key', 'integer', 'Y')");
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7661, 'V_CUSTOMER', 18)");
-        db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_short_name) VALUES (7661, 'vcus')");
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7662, 'FACT_BARE', 5)");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name) VALUES (7662, 'fbar')");
+                    "dc_artificial_key_ind) VALUES (@60, @60, 'cust_art_key', 'integer', 'Y')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@61, 'V_CUSTOMER', 18)");
+        db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_short_name) VALUES (@61, 'vcus')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@62, 'FACT_BARE', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name) VALUES (@62, 'fbar')");
     }
     void TearDown() override {
         db->Execute("DELETE FROM vx_meta_names");

@@ -13,51 +13,54 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ExportsTest");
 
-constexpr int kExport = 7170;
-constexpr int kTwinLower = 7171;
-constexpr int kTwinUpper = 7172;
-constexpr int kSqlServerConnection = 7173;
-constexpr int kOracleConnection = 7174;
+constexpr int kExport = kKeys.Key(0);
+constexpr int kTwinLower = kKeys.Key(1);
+constexpr int kTwinUpper = kKeys.Key(2);
+constexpr int kSqlServerConnection = kKeys.Key(3);
+constexpr int kOracleConnection = kKeys.Key(4);
 
 class ExportsTest : public VxlTest::RepositorySuite {
 protected:
+    ExportsTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute(
             "INSERT INTO vx_export_tab (et_obj_key, et_table_name, et_type, et_connect_key, et_where_clause, "
             "et_file_name, et_file_path, et_trig_name, et_file_delimiter, et_attributes, et_active, et_doc_16, "
-            "et_trig_param_3, et_initial_kb) VALUES (7170, 'Sales''s Export', 'F', 7173, "
+            "et_trig_param_3, et_initial_kb) VALUES (@0, 'Sales''s Export', 'F', @3, "
             "'\tregion = ''north'';\nAND year = 2026;\r\n', ' sales.csv\t', '\n/data/out ', ' trig.ok ', '\t', "
             "'UseTempTable=true;SSISBATCH=3;500;TGTCASE=LOWER;', 'Y', 'last doc', 'third', NULL)");
         db->Execute("INSERT INTO vx_export_tab (et_obj_key, et_table_name, et_file_delimiter, et_attributes) VALUES "
-                    "(7171, 'twin', ' | ', 'UseTempTable=true'), (7172, 'TWIN', NULL, NULL)");
+                    "(@1, 'twin', ' | ', 'UseTempTable=true'), (@2, 'TWIN', NULL, NULL)");
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_work_dir, dc_db_type_ind) VALUES "
-                    "(7173, 'mssql', '/work/exports', 2), (7174, 'ora', NULL, 5)");
+                    "(@3, 'mssql', '/work/exports', 2), (@4, 'ora', NULL, 5)");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES "
-                    "(7175, 7173, 'mssql tgt'), (7176, 7173, 'mssql tgt 2'), (7177, 7174, 'ora tgt')");
+                    "(@5, @3, 'mssql tgt'), (@6, @3, 'mssql tgt 2'), (@7, @4, 'ora tgt')");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                    "(7180, 'exp_src_a', 5, 7175), (7181, 'exp_src_b', 5, 7176), (7182, 'exp_src_c', 5, 7177), "
-                    "(7183, 'exp_src_d', 5, NULL), (7184, 'expXsrc_a', 5, 7177)");
+                    "(@10, 'exp_src_a', 5, @5), (@11, 'exp_src_b', 5, @6), (@12, 'exp_src_c', 5, @7), "
+                    "(@13, 'exp_src_d', 5, NULL), (@14, 'expXsrc_a', 5, @7)");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key BETWEEN 7170 AND 7172");
-        db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key BETWEEN 7170 AND 7172");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7173, 7174)");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7175 AND 7177");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7180 AND 7184");
+        db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key BETWEEN @0 AND @2");
+        db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key BETWEEN @0 AND @2");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (@3, @4)");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @5 AND @7");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @10 AND @14");
     }
     // The export's columns come from these source tables, in this order (NULL for nullptr).
     void SetSourceTables(std::initializer_list<const char*> tables) {
-        db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key = 7170");
+        db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key = @0");
         int order = 0;
         for (const char* table : tables) {
             ++order;
             const std::string value = table ? std::string("'") + table + "'" : "NULL";
             db->Execute("INSERT INTO vx_export_col (ec_col_key, ec_obj_key, ec_col_name, ec_src_table, ec_order) "
                         "VALUES (" +
-                        std::to_string(7190 + order) + ", 7170, 'c" + std::to_string(order) + "', " + value + ", " +
-                        std::to_string(order) + ")");
+                        std::to_string(kKeys.Key(20 + order)) + ", @0, 'c" + std::to_string(order) + "', " + value +
+                        ", " + std::to_string(order) + ")");
         }
     }
 
@@ -131,7 +134,7 @@ TEST_P(ExportsTest, NeitherKeyNorNameIsRefused) {
     structVxlExport record;
     EXPECT_FALSE(meta.GetVxlExportInfo(record));
     EXPECT_EQ(meta.lastError, "No object key or name provided for GetVxlExportInfo");
-    record.objectKey = 7179;
+    record.objectKey = kKeys.Key(9);
     EXPECT_FALSE(meta.GetVxlExportInfo(record)) << "no such export";
 }
 
@@ -150,7 +153,7 @@ TEST_P(ExportsTest, SourceTablesConnectionAndWorkDirectory) {
     connectKey = 99;
     EXPECT_TRUE(meta.GetExportConnectionKey(kTwinLower, connectKey));
     EXPECT_EQ(connectKey, 99) << "NULL leaves the key";
-    EXPECT_FALSE(meta.GetExportConnectionKey(7179, connectKey));
+    EXPECT_FALSE(meta.GetExportConnectionKey(kKeys.Key(9), connectKey));
 
     CString directory = "before";
     EXPECT_TRUE(meta.GetExportWorkDirectory(kExport, directory));
@@ -171,10 +174,10 @@ TEST_P(ExportsTest, SourceDatabaseTypeAndConnection) {
         int targetKey;  // 0 with connectKey set: either target of that connection (rows come in no order)
     } cases[] = {
         {"two tables on SQL Server", {"exp_src_a", "EXP_SRC_B"}, 2, -1, false, kSqlServerConnection, 0},
-        {"one Oracle table among them", {"exp_src_a", "exp_src_c"}, 5, -1, true, kOracleConnection, 7177},
-        {"one Oracle table", {"exp_src_c"}, -1, 5, true, kOracleConnection, 7177},
+        {"one Oracle table among them", {"exp_src_a", "exp_src_c"}, 5, -1, true, kOracleConnection, kKeys.Key(7)},
+        {"one Oracle table", {"exp_src_c"}, -1, 5, true, kOracleConnection, kKeys.Key(7)},
         {"no target: the repository's type", {"exp_src_d"}, -1, -2, true, 0, 0},
-        {"'_' is no wildcard", {"exp_src_a"}, -1, 2, true, kSqlServerConnection, 7175},
+        {"'_' is no wildcard", {"exp_src_a"}, -1, 2, true, kSqlServerConnection, kKeys.Key(5)},
         {"no source tables", {}, -1, -1, false, 55, 66},
     };
     for (const auto& c : cases) {
@@ -189,7 +192,7 @@ TEST_P(ExportsTest, SourceDatabaseTypeAndConnection) {
         if (c.targetKey != 0 || c.connectKey == 0) {
             EXPECT_EQ(targetKey, c.targetKey);
         } else {
-            EXPECT_TRUE(targetKey == 7175 || targetKey == 7176) << targetKey;
+            EXPECT_TRUE(targetKey == kKeys.Key(5) || targetKey == kKeys.Key(6)) << targetKey;
         }
     }
 }

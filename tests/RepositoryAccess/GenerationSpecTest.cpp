@@ -14,13 +14,15 @@ namespace {
 
 using VxlTest::TestDatabase;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("GenerationSpecTest");
+
 constexpr int kFactTable = 5;
 constexpr int kLoadTable = 8;
 constexpr int kView = 18;
 constexpr int kSourceMapping = 69;
-constexpr int kFact = 7201;
-constexpr int kViewKey = 7202;
-constexpr int kMapping = 7251;
+constexpr int kFact = kKeys.Key(1);
+constexpr int kViewKey = kKeys.Key(2);
+constexpr int kMapping = kKeys.Key(51);
 
 // A user's text of the given length with quotes, a dialect macro and placeholder
 // names, which must all be stored as written.
@@ -45,23 +47,25 @@ CString Accents(int count) {
 
 class GenerationSpecTest : public VxlTest::RepositorySuite {
 protected:
+    GenerationSpecTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7201, 'GEN_FACT', 5)");
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7202, 'GEN_VIEW', 18)");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7201)");
-        db->Execute("INSERT INTO vx_view_tab (vt_obj_key) VALUES (7202)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'GEN_FACT', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@2, 'GEN_VIEW', 18)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
+        db->Execute("INSERT INTO vx_view_tab (vt_obj_key) VALUES (@2)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
-                    "VALUES (7251, 7201, 'GEN_MAPPING')");
+                    "VALUES (@51, @1, 'GEN_MAPPING')");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7201, 7202, 7251)");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (7201, 7202)");
-        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = 7201");
-        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = 7202");
-        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 7251");
-        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 7251");
-        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = 7251");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (@1, @2, @51)");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = @1");
+        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = @2");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @51");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @51");
+        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = @51");
     }
 
     bool Write(bool where, int type, int key, const CString& text, bool custom) {
@@ -96,9 +100,9 @@ TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation)
     // A text of 4001 characters: the marker and 3991 characters, the rest continued.
     const CString spec = UserText(4001, 'x');
     ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, spec, false)) << meta.lastError.str();
-    EXPECT_EQ(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = 7201").value_or(""),
+    EXPECT_EQ(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1").value_or(""),
               "EXTENDED~" + spec.Left(3991).str());
-    EXPECT_EQ(db->Scalar("SELECT ta_text_6 FROM vx_table_attributes WHERE ta_obj_key = 7201 AND ta_type = 'P'")
+    EXPECT_EQ(db->Scalar("SELECT ta_text_6 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'P'")
                   .value_or(""),
               spec.Right(10).str());
 }
@@ -152,7 +156,7 @@ TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
                                              std::pair{4001, "EXTENDED~" + Accents(3991)}}) {
         SCOPED_TRACE(characters);
         ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, Accents(characters), false)) << meta.lastError.str();
-        EXPECT_TRUE(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = 7201") == stored.str());
+        EXPECT_TRUE(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1") == stored.str());
     }
 }
 
@@ -175,7 +179,7 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
         SCOPED_TRACE(c.stored);
         MetaDatabaseType = c.repositoryType;
         db->Execute(std::string("UPDATE vx_view_tab SET ") + (c.where ? "vt_where" : "vt_gen_spec") + " = '" +
-                    c.stored + "' WHERE vt_obj_key = 7202");
+                    c.stored + "' WHERE vt_obj_key = @2");
         CString read;
         EXPECT_TRUE(Read(c.where, kView, kViewKey, read, false)) << meta.lastError.str();
         EXPECT_EQ(read, c.expected);
@@ -200,13 +204,13 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
         // wrote before it is rolled back.
         const CString before = "FROM before";
         db->Execute("UPDATE vx_source_mapping_tab SET smt_gen_spec = 'FROM before' "
-                    "WHERE smt_source_mapping_key = 7251");
+                    "WHERE smt_source_mapping_key = @51");
         EXPECT_FALSE(meta.UpdateGenerationSpec(kSourceMapping, kMapping, UserText(20, 'm'), false));
-        EXPECT_EQ(db->Scalar("SELECT smt_gen_spec FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 7251")
+        EXPECT_EQ(db->Scalar("SELECT smt_gen_spec FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @51")
                       .value_or(""),
                   before.str());
         EXPECT_FALSE(meta.UpdateWhereClause(kFactTable, kFact, UserText(20, 'c'), true));
-        EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 7201"), "0");
+        EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
         EXPECT_FALSE(meta.stmtInUse[0]);
         return;
     }
@@ -220,7 +224,7 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
     CString standard = "stale";
     ASSERT_TRUE(meta.GetGenerationSpec(kFactTable, kFact, standard, false)) << meta.lastError.str();
     EXPECT_TRUE(standard.IsEmpty());
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 7201 AND ta_type = 'C'"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'C'"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, GenerationSpecTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

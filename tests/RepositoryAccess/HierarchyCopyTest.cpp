@@ -15,11 +15,12 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HierarchyCopyTest");
 
-constexpr int kStageA = 4801;
-constexpr int kStageB = 4802;
-constexpr int kDimension = 4803;
-constexpr int kOlapDimension = 4804;
+constexpr int kStageA = kKeys.Key(1);
+constexpr int kStageB = kKeys.Key(2);
+constexpr int kDimension = kKeys.Key(3);
+constexpr int kOlapDimension = kKeys.Key(4);
 constexpr int kDimensionType = 6;
 constexpr int kOlapDimensionType = 24;
 
@@ -28,72 +29,75 @@ const std::string kLongName(64, 'w');
 
 class HierarchyCopyTest : public VxlTest::RepositorySuite {
 protected:
+    HierarchyCopyTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         meta.targetOperations = &targets;
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                    "(4801, 'STAGE_A', 7, 0), (4802, 'stage_b', 7, 0), (4803, 'DIM_GEO', 6, 0), "
-                    "(4804, 'OLAP_GEO', 24, 0)");
-        db->Execute("INSERT INTO vx_stage_tab (st_obj_key) VALUES (4801), (4802)");
-        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key) VALUES (4803)");
+                    "(@1, 'STAGE_A', 7, 0), (@2, 'stage_b', 7, 0), (@3, 'DIM_GEO', 6, 0), "
+                    "(@4, 'OLAP_GEO', 24, 0)");
+        db->Execute("INSERT INTO vx_stage_tab (st_obj_key) VALUES (@1), (@2)");
+        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key) VALUES (@3)");
         db->Execute("INSERT INTO vx_stage_col (sc_col_key, sc_obj_key, sc_col_name, sc_order) VALUES "
-                    "(4811, 4801, 'region', 1), (4812, 4801, 'country', 2), (4813, 4801, 'city', 3), "
-                    "(4814, 4801, '" + kLongName + "', 4), (4815, 4801, 'o''clock', 5), "
-                    "(4821, 4802, 'city', 1), (4822, 4802, 'street', 2)");
+                    "(@11, @1, 'region', 1), (@12, @1, 'country', 2), (@13, @1, 'city', 3), "
+                    "(@14, @1, '" + kLongName + "', 4), (@15, @1, 'o''clock', 5), "
+                    "(@21, @2, 'city', 1), (@22, @2, 'street', 2)");
         // The dimension's source tables are STAGE_A (in two spellings) and stage_b; its
         // own name and a column without a source table add none.
         db->Execute("INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_col_name, dc_src_table, dc_src_column, "
                     "dc_order) VALUES "
-                    "(4831, 4803, 'dim_region', 'STAGE_A', 'region', 1), "
-                    "(4832, 4803, 'dim_country', 'stage_a', 'country', 2), "
-                    "(4833, 4803, 'dim_city', 'stage_b', 'city', 3), "
-                    "(4834, 4803, 'dim_street', 'STAGE_B', 'street', 4), "
-                    "(4835, 4803, 'dim_key', NULL, NULL, 5), "
-                    "(4836, 4803, 'dim_self', 'dim_geo', 'dim_key', 6), "
-                    "(4837, 4803, 'dim_long', 'STAGE_A', '" + kLongName + "', 7), "
-                    "(4838, 4803, 'dim_time', 'STAGE_A', 'o''clock', 8)");
+                    "(@31, @3, 'dim_region', 'STAGE_A', 'region', 1), "
+                    "(@32, @3, 'dim_country', 'stage_a', 'country', 2), "
+                    "(@33, @3, 'dim_city', 'stage_b', 'city', 3), "
+                    "(@34, @3, 'dim_street', 'STAGE_B', 'street', 4), "
+                    "(@35, @3, 'dim_key', NULL, NULL, 5), "
+                    "(@36, @3, 'dim_self', 'dim_geo', 'dim_key', 6), "
+                    "(@37, @3, 'dim_long', 'STAGE_A', '" + kLongName + "', 7), "
+                    "(@38, @3, 'dim_time', 'STAGE_A', 'o''clock', 8)");
         // Source hierarchies, as (parent, child) links; Gone's column has no row any more.
-        AddHierarchy(4841, kStageA, "Geography", {{4811, 4812}, {4812, 4813}});
-        AddHierarchy(4842, kStageA, "Flat", {});
-        AddHierarchy(4843, kStageA, "Gone", {{4811, 4899}});
-        AddHierarchy(4844, kStageA, "Long", {{4811, 4814}});
-        AddHierarchy(4845, kStageA, "Clock's", {{4811, 4815}});
-        AddHierarchy(4846, kStageB, "Geography", {{4821, 4822}});
-        AddHierarchy(4847, kStageB, "Streets", {{4821, 4822}});
+        AddHierarchy(kKeys.Key(41), kStageA, "Geography",
+                     {{kKeys.Key(11), kKeys.Key(12)}, {kKeys.Key(12), kKeys.Key(13)}});
+        AddHierarchy(kKeys.Key(42), kStageA, "Flat", {});
+        AddHierarchy(kKeys.Key(43), kStageA, "Gone", {{kKeys.Key(11), kKeys.Key(99)}});
+        AddHierarchy(kKeys.Key(44), kStageA, "Long", {{kKeys.Key(11), kKeys.Key(14)}});
+        AddHierarchy(kKeys.Key(45), kStageA, "Clock's", {{kKeys.Key(11), kKeys.Key(15)}});
+        AddHierarchy(kKeys.Key(46), kStageB, "Geography", {{kKeys.Key(21), kKeys.Key(22)}});
+        AddHierarchy(kKeys.Key(47), kStageB, "Streets", {{kKeys.Key(21), kKeys.Key(22)}});
         // The dimension's own hierarchies: geography clashes with the sources' Geography.
-        AddHierarchy(4851, kDimension, "geography", {{4831, 4832}});
-        AddHierarchy(4852, kDimension, "Keep", {{4831, 4833}});
+        AddHierarchy(kKeys.Key(51), kDimension, "geography", {{kKeys.Key(31), kKeys.Key(32)}});
+        AddHierarchy(kKeys.Key(52), kDimension, "Keep", {{kKeys.Key(31), kKeys.Key(33)}});
 
         db->Execute("INSERT INTO vx_olap_dim (od_obj_key, od_dim_name, od_src_dim_key, od_source_table) VALUES "
-                    "(4804, 'Geo', 4803, 'STAGE_A')");
+                    "(@4, 'Geo', @3, 'STAGE_A')");
         db->Execute("INSERT INTO vx_olap_dim_att (oda_att_key, oda_obj_key, oda_att_name, oda_as_att_name, "
-                    "oda_description) VALUES (4861, 4804, 'region', 'Region', 'The region''s name'), "
-                    "(4862, 4804, 'country', 'Country', 'Country'), (4863, 4804, 'city', 'City', 'City'), "
-                    "(4864, 4804, 'o''clock', 'Clock', 'Time')");
+                    "oda_description) VALUES (@61, @4, 'region', 'Region', 'The region''s name'), "
+                    "(@62, @4, 'country', 'Country', 'Country'), (@63, @4, 'city', 'City', 'City'), "
+                    "(@64, @4, 'o''clock', 'Clock', 'Time')");
         db->Execute("INSERT INTO vx_olap_cube_dim (ocd_cube_dim_key, ocd_obj_key, ocd_dim_key) VALUES "
-                    "(4871, 4805, 4804), (4872, 4806, 4804)");
+                    "(@71, @5, @4), (@72, @6, @4)");
         db->Execute("INSERT INTO vx_olap_dim_hie (odh_hie_key, odh_obj_key, odh_src_hie_key, odh_hie_name, "
                     "odh_as_hie_name, odh_description, odh_order) VALUES "
-                    "(4881, 4804, 0, 'GEOGRAPHY', 'GEOGRAPHY', 'old', 0), (4882, 4804, 0, 'Other', 'Other', '', 0)");
+                    "(@81, @4, 0, 'GEOGRAPHY', 'GEOGRAPHY', 'old', 0), (@82, @4, 0, 'Other', 'Other', '', 0)");
         db->Execute("INSERT INTO vx_olap_dim_hie_level (odhl_level_key, odhl_hie_key, odhl_obj_key, odhl_att_key, "
-                    "odhl_level_number) VALUES (4891, 4881, 4804, 4861, 1), (4892, 4882, 4804, 4861, 1)");
+                    "odhl_level_number) VALUES (@91, @81, @4, @61, 1), (@92, @82, @4, @61, 1)");
         db->Execute("INSERT INTO vx_olap_cube_dim_hie (ocdh_hie_key, ocdh_dim_key, ocdh_cube_dim_key, ocdh_obj_key) "
-                    "VALUES (4881, 4804, 4871, 4805), (4882, 4804, 4871, 4805)");
+                    "VALUES (@81, @4, @71, @5), (@82, @4, @71, @5)");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_stage_col WHERE sc_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_dim_col WHERE dc_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_dim_att WHERE oda_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_dim_hie WHERE odh_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_dim_hie_level WHERE odhl_obj_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_cube_dim WHERE ocd_dim_key BETWEEN 4800 AND 4899");
-        db->Execute("DELETE FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key BETWEEN 4800 AND 4899");
+        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_stage_tab WHERE st_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_stage_col WHERE sc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dim_col WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_att WHERE oda_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_hie WHERE odh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_hie_level WHERE odhl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_cube_dim WHERE ocd_dim_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key BETWEEN @0 AND @99");
     }
 
     void AddHierarchy(int key, int object, const std::string& name, const std::vector<std::pair<int, int>>& links) {
@@ -127,7 +131,7 @@ protected:
     // The (parent, child) links of the dimension's hierarchy of that name.
     std::string DimensionLinks(const std::string& name) {
         return Rows("SELECT hl_parent_col_key, hl_child_col_key FROM vx_hie_link JOIN vx_hie_header ON "
-                    "hl_hie_key = hh_hie_key WHERE hh_obj_key = 4803 AND hl_obj_key = 4803 AND hh_name = '" +
+                    "hl_hie_key = hh_hie_key WHERE hh_obj_key = @3 AND hl_obj_key = @3 AND hh_name = '" +
                     Quoted(name) + "' ORDER BY hl_parent_col_key, hl_child_col_key");
     }
 
@@ -157,17 +161,17 @@ protected:
         };
         const Case cases[] = {
             {"dimension: Geography's second link fails", kDimension, kDimensionType, nullptr,
-             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_hie_link (hl_child_col_key) WHERE hl_obj_key = 4803 AND "
-             "hl_child_col_key = 4833",
-             {"vx_hie_header WHERE hh_hie_key = 4851 AND hh_name = 'geography'",
-              "vx_hie_link WHERE hl_hie_key = 4851"}},
+             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_hie_link (hl_child_col_key) WHERE hl_obj_key = @3 AND "
+             "hl_child_col_key = @33",
+             {"vx_hie_header WHERE hh_hie_key = @51 AND hh_name = 'geography'",
+              "vx_hie_link WHERE hl_hie_key = @51"}},
             {"OLAP dimension: a second level fails", kOlapDimension, kOlapDimensionType,
              "INSERT INTO vx_olap_dim_hie_level (odhl_level_key, odhl_hie_key, odhl_obj_key, odhl_att_key, "
-             "odhl_level_number) VALUES (4893, 4898, 4804, 4862, 2)",
-             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_olap_dim_hie_level (odhl_obj_key) WHERE odhl_obj_key = 4804 "
+             "odhl_level_number) VALUES (@93, @98, @4, @62, 2)",
+             "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_olap_dim_hie_level (odhl_obj_key) WHERE odhl_obj_key = @4 "
              "AND odhl_level_number = 2",
-             {"vx_olap_dim_hie WHERE odh_hie_key = 4881 AND odh_hie_name = 'GEOGRAPHY'",
-              "vx_olap_dim_hie_level WHERE odhl_hie_key = 4881", "vx_olap_cube_dim_hie WHERE ocdh_hie_key = 4881"}},
+             {"vx_olap_dim_hie WHERE odh_hie_key = @81 AND odh_hie_name = 'GEOGRAPHY'",
+              "vx_olap_dim_hie_level WHERE odhl_hie_key = @81", "vx_olap_cube_dim_hie WHERE ocdh_hie_key = @81"}},
         };
         for (const Case& c : cases) {
             if (c.blocker != nullptr) {
@@ -191,41 +195,41 @@ protected:
 
 TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
     // A clash whose source hierarchy is skipped goes all the same.
-    AddHierarchy(4853, kDimension, "GONE", {{4831, 4832}});
+    AddHierarchy(kKeys.Key(53), kDimension, "GONE", {{kKeys.Key(31), kKeys.Key(32)}});
     // Geography comes from STAGE_A only; Gone's column is gone, so it is skipped.
     CopyAndExpect(kDimension, kDimensionType, 5, {"STAGE_A", "stage_b"});
-    EXPECT_EQ(Rows("SELECT hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = 4803 ORDER BY hh_name"),
+    EXPECT_EQ(Rows("SELECT hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = @3 ORDER BY hh_name"),
               "Clock's|about Clock's; Flat|about Flat; Geography|about Geography; Keep|about Keep; "
               "Long|about Long; Streets|about Streets");
-    EXPECT_EQ(DimensionLinks("Geography"), "4831|4832; 4832|4833");
-    EXPECT_EQ(DimensionLinks("Streets"), "4833|4834");
-    EXPECT_EQ(DimensionLinks("Long"), "4831|4837");
-    EXPECT_EQ(DimensionLinks("Clock's"), "4831|4838");
+    EXPECT_EQ(DimensionLinks("Geography"), kKeys.Fill("@31|@32; @32|@33"));
+    EXPECT_EQ(DimensionLinks("Streets"), kKeys.Fill("@33|@34"));
+    EXPECT_EQ(DimensionLinks("Long"), kKeys.Fill("@31|@37"));
+    EXPECT_EQ(DimensionLinks("Clock's"), kKeys.Fill("@31|@38"));
     EXPECT_EQ(DimensionLinks("Flat"), "");
     // The clashing hierarchies went with their links; the other stays.
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_hie_key = 4851"), "0");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_link WHERE hl_obj_key = 4803 AND hl_hie_key NOT IN "
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_hie_key = @51"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_link WHERE hl_obj_key = @3 AND hl_hie_key NOT IN "
                     "(SELECT hh_hie_key FROM vx_hie_header)"),
               "0");
-    EXPECT_EQ(DimensionLinks("Keep"), "4831|4833");
+    EXPECT_EQ(DimensionLinks("Keep"), kKeys.Fill("@31|@33"));
 }
 
 TEST_P(HierarchyCopyTest, OlapDimensionTakesTheHierarchiesOfItsSourceTable) {
     // Long has no attribute of its column's name and is skipped.
     CopyAndExpect(kOlapDimension, kOlapDimensionType, 3, {"STAGE_A"});
     EXPECT_EQ(Rows("SELECT odh_hie_name, odh_as_hie_name, odh_description, odh_src_hie_key FROM vx_olap_dim_hie "
-                   "WHERE odh_obj_key = 4804 ORDER BY odh_hie_name"),
-              "Clock's|Clock's|about Clock's|4845; Flat|Flat|about Flat|4842; "
-              "Geography|Geography|about Geography|4841; Other|Other||0");
+                   "WHERE odh_obj_key = @4 ORDER BY odh_hie_name"),
+              kKeys.Fill("Clock's|Clock's|about Clock's|@45; Flat|Flat|about Flat|@42; "
+                         "Geography|Geography|about Geography|@41; Other|Other||0"));
     EXPECT_EQ(Rows("SELECT odhl_level_number, odhl_att_key, odhl_level_name, odhl_as_level_name, odhl_description, "
                    "odhl_hide_if, odhl_order FROM vx_olap_dim_hie_level JOIN vx_olap_dim_hie ON "
-                   "odhl_hie_key = odh_hie_key WHERE odh_hie_name = 'Geography' AND odh_obj_key = 4804 "
+                   "odhl_hie_key = odh_hie_key WHERE odh_hie_name = 'Geography' AND odh_obj_key = @4 "
                    "ORDER BY odhl_level_number"),
-              "1|4861|region|Region|The region's name|Never|1; 2|4862|country|Country|Country|Never|2; "
-              "3|4863|city|City|City|Never|3");
+              kKeys.Fill("1|@61|region|Region|The region's name|Never|1; 2|@62|country|Country|Country|Never|2; "
+                         "3|@63|city|City|City|Never|3"));
     // One cube link per new hierarchy, to the first cube only; Flat has no levels.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie JOIN vx_olap_dim_hie ON ocdh_hie_key = odh_hie_key "
-                    "WHERE ocdh_dim_key = 4804 AND odh_hie_name IN ('Geography', 'Flat', 'Clock''s') AND "
+                    "WHERE ocdh_dim_key = @4 AND odh_hie_name IN ('Geography', 'Flat', 'Clock''s') AND "
                     "ocdh_enabled_ind = 'T' AND ocdh_optimized = 'FullyOptimized'"),
               "3");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_dim_hie_level JOIN vx_olap_dim_hie ON odhl_hie_key = odh_hie_key "
@@ -234,22 +238,22 @@ TEST_P(HierarchyCopyTest, OlapDimensionTakesTheHierarchiesOfItsSourceTable) {
     // GEOGRAPHY went from every table; Other stays with its level and cube link.
     for (const char* table : {"vx_olap_dim_hie WHERE odh_hie_key", "vx_olap_dim_hie_level WHERE odhl_hie_key",
                               "vx_olap_cube_dim_hie WHERE ocdh_hie_key"}) {
-        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM ") + table + " = 4881"), "0") << table;
-        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM ") + table + " = 4882"), "1") << table;
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM ") + table + " = @81"), "0") << table;
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) FROM ") + table + " = @82"), "1") << table;
     }
 }
 
 TEST_P(HierarchyCopyTest, LinksGiveTheLevelsInParentChildOrder) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> links;  // source (parent, child) columns
-        std::vector<int> levels;                 // attributes
+        std::vector<std::pair<int, int>> links;  // source (parent, child) columns, as key offsets
+        std::vector<int> levels;                 // attributes, as key offsets
     };
     const Case cases[] = {
-        {"chain in order", {{4811, 4812}, {4812, 4813}}, {4861, 4862, 4863}},
-        {"chain backwards", {{4812, 4813}, {4811, 4812}}, {4861, 4862, 4863}},
-        {"two children of one parent", {{4811, 4812}, {4811, 4813}}, {4861, 4863, 4862}},
-        {"repeated link", {{4811, 4812}, {4811, 4812}}, {4861, 4862}},
+        {"chain in order", {{11, 12}, {12, 13}}, {61, 62, 63}},
+        {"chain backwards", {{12, 13}, {11, 12}}, {61, 62, 63}},
+        {"two children of one parent", {{11, 12}, {11, 13}}, {61, 63, 62}},
+        {"repeated link", {{11, 12}, {11, 12}}, {61, 62}},
     };
     const auto copier = CVxlHierarchyCopier::CreateForOlapDimension(&meta, kOlapDimension);
     ASSERT_TRUE(copier->LoadOlapSourceTable()) << meta.lastError.str();
@@ -259,11 +263,15 @@ TEST_P(HierarchyCopyTest, LinksGiveTheLevelsInParentChildOrder) {
     for (const Case& c : cases) {
         structVxlHierarchyLinks links;
         for (const auto& [parent, child] : c.links) {
-            links.slots[++links.count] = {0, kStageA, child, parent};
+            links.slots[++links.count] = {0, kStageA, kKeys.Key(child), kKeys.Key(parent)};
+        }
+        std::vector<int> expected;
+        for (const int level : c.levels) {
+            expected.push_back(kKeys.Key(level));
         }
         std::vector<int> levels;
         EXPECT_EQ(copier->MapOlapAttribute(source, links, levels), CVxlHierarchyCopier::Outcome::Found) << c.name;
-        EXPECT_EQ(levels, c.levels) << c.name;
+        EXPECT_EQ(levels, expected) << c.name;
     }
 }
 
@@ -272,12 +280,12 @@ TEST_P(HierarchyCopyTest, OlapWriteThatFailsHalfWayLeavesNothing) {
     ASSERT_TRUE(copier->LoadOlapSourceTable()) << meta.lastError.str();
     // The levels go last: without their table the hierarchy and its cube link were written first.
     db->Execute("ALTER TABLE vx_olap_dim_hie_level RENAME TO vx_olap_dim_hie_level_away");
-    const bool written = copier->InsertOlapHierarchy(4841, "Lost", "lost", {4861, 4862});
+    const bool written = copier->InsertOlapHierarchy(kKeys.Key(41), "Lost", "lost", {kKeys.Key(61), kKeys.Key(62)});
     db->Execute("ALTER TABLE vx_olap_dim_hie_level_away RENAME TO vx_olap_dim_hie_level");
     EXPECT_FALSE(written);
     EXPECT_EQ(meta.lastError.Left(28), "Unable to insert a hierarchy");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_dim_hie WHERE odh_hie_name = 'Lost'"), "0");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key = 4804"), "2");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie WHERE ocdh_dim_key = @4"), "2");
 }
 
 TEST_P(HierarchyCopyTest, ReplacementThatFailsKeepsTheHierarchyItWouldReplace) {
@@ -291,18 +299,18 @@ TEST_P(HierarchyCopyTest, ThroughTheBridgeAFailedReplacementKeepsTheHierarchyToo
 
 TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
     // A link with a zero column adds nothing.
-    AddHierarchy(4848, kStageB, "Zero", {{0, 4822}});
+    AddHierarchy(kKeys.Key(48), kStageB, "Zero", {{0, kKeys.Key(22)}});
     auto set = std::make_unique<structVxlHierarchySet>();
     set->objectKey = kStageB;
     ASSERT_TRUE(meta.GetHierarchyInfo(*set)) << meta.lastError.str();
     ASSERT_EQ(set->count, 3);
-    EXPECT_EQ(set->entries[1].hierarchyKey, 4846);
+    EXPECT_EQ(set->entries[1].hierarchyKey, kKeys.Key(46));
     EXPECT_EQ(set->entries[2].name, "Streets");
     EXPECT_EQ(set->entries[2].description, "about Streets");
     ASSERT_EQ(set->entries[2].links.count, 1);
-    EXPECT_EQ(set->entries[2].links.hierarchyKey, 4847);
-    EXPECT_EQ(set->entries[2].links.slots[1].parentColumnKey, 4821);
-    EXPECT_EQ(set->entries[2].links.slots[1].childColumnKey, 4822);
+    EXPECT_EQ(set->entries[2].links.hierarchyKey, kKeys.Key(47));
+    EXPECT_EQ(set->entries[2].links.slots[1].parentColumnKey, kKeys.Key(21));
+    EXPECT_EQ(set->entries[2].links.slots[1].childColumnKey, kKeys.Key(22));
     EXPECT_EQ(set->entries[2].links.slots[1].objectKey, kStageB);
     EXPECT_EQ(set->entries[3].links.count, 0);
 
@@ -316,7 +324,7 @@ TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
     EXPECT_EQ(olap[0].name, "GEOGRAPHY");
     EXPECT_EQ(olap[0].dimensionName, "Geo");
     EXPECT_EQ(olap[0].sourceDimensionKey, kDimension);
-    EXPECT_EQ(olap[1].hierarchyKey, 4882);
+    EXPECT_EQ(olap[1].hierarchyKey, kKeys.Key(82));
     // Key 0 reads every dimension's; ours are among them, in the same order.
     ASSERT_TRUE(meta.GetOlapDimensionHierarchies(0, olap)) << meta.lastError.str();
     std::vector<int> ours;
@@ -325,7 +333,7 @@ TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
             ours.push_back(hierarchy.hierarchyKey);
         }
     }
-    EXPECT_EQ(ours, (std::vector<int>{4881, 4882}));
+    EXPECT_EQ(ours, (std::vector<int>{kKeys.Key(81), kKeys.Key(82)}));
 }
 
 TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
@@ -337,21 +345,21 @@ TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
     };
     const Case cases[] = {
         {"64 hierarchies", 64, 0, nullptr},
-        {"65 hierarchies", 65, 0, "Object 4805 has more than 64 hierarchies; they cannot be read."},
+        {"65 hierarchies", 65, 0, "Object @5 has more than 64 hierarchies; they cannot be read."},
         {"16 links", 1, 16, nullptr},
-        {"17 links", 1, 17, "Hierarchy 48000 of object 4805 has more than 16 links; they cannot be read."},
+        {"17 links", 1, 17, "Hierarchy @100 of object @5 has more than 16 links; they cannot be read."},
     };
     for (const Case& c : cases) {
-        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key = 4805");
-        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key = 4805");
+        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key = @5");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key = @5");
         // One statement per table keeps the case fast on SQLite.
         std::string headers, links;
         for (int h = 0; h < c.hierarchies; ++h) {
-            const std::string key = std::to_string(48000 + h);
-            headers += (h == 0 ? "" : ", ") + ("(" + key + ", 4805, 'h" + key + "')");
+            const std::string key = kKeys.KeyText(100 + h);
+            headers += (h == 0 ? "" : ", ") + ("(" + key + ", @5, 'h" + key + "')");
             for (int l = 1; l <= c.links; ++l) {
                 links += (links.empty() ? "" : ", ") +
-                         ("(" + key + ", 4805, " + std::to_string(l) + ", " + std::to_string(l + 1) + ")");
+                         ("(" + key + ", @5, " + std::to_string(l) + ", " + std::to_string(l + 1) + ")");
             }
         }
         db->Execute("INSERT INTO vx_hie_header (hh_hie_key, hh_obj_key, hh_name) VALUES " + headers);
@@ -360,15 +368,15 @@ TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
                         "VALUES " + links);
         }
         auto set = std::make_unique<structVxlHierarchySet>();
-        set->objectKey = 4805;
+        set->objectKey = kKeys.Key(5);
         const bool read = meta.GetHierarchyInfo(*set);
         EXPECT_EQ(read, c.error == nullptr) << c.name;
         if (c.error != nullptr) {
-            EXPECT_EQ(meta.lastError, c.error) << c.name;
+            EXPECT_EQ(meta.lastError, kKeys.Fill(c.error)) << c.name;
             continue;
         }
         EXPECT_EQ(set->count, c.hierarchies) << c.name;
-        EXPECT_EQ(set->entries[set->count].hierarchyKey, 48000 + c.hierarchies - 1) << c.name;
+        EXPECT_EQ(set->entries[set->count].hierarchyKey, kKeys.Key(100 + c.hierarchies - 1)) << c.name;
         EXPECT_EQ(set->entries[set->count].links.count, c.links) << c.name;
         EXPECT_EQ(set->entries[set->count].links.slots[c.links].parentColumnKey, c.links) << c.name;
     }
@@ -378,18 +386,18 @@ TEST_P(HierarchyCopyTest, MissingSourcesFailTheCopy) {
     int count = -1;
     std::vector<CString> sourceTables;
     // An OLAP dimension without a source table.
-    db->Execute("UPDATE vx_olap_dim SET od_source_table = NULL WHERE od_obj_key = 4804");
+    db->Execute("UPDATE vx_olap_dim SET od_source_table = NULL WHERE od_obj_key = @4");
     EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, kOlapDimensionType, count, sourceTables));
     EXPECT_EQ(meta.lastError, "Unable to load an OLAP Dimension Hierarchy");
-    db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key = 4804");
+    db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key = @4");
     EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, kOlapDimensionType, count, sourceTables));
     EXPECT_EQ(meta.lastError, "Unable to load an OLAP Dimension Hierarchy");
     // A column whose source table is no object.
-    db->Execute("UPDATE vx_dim_col SET dc_src_table = 'NO_SUCH_TABLE' WHERE dc_col_key = 4835");
+    db->Execute("UPDATE vx_dim_col SET dc_src_table = 'NO_SUCH_TABLE' WHERE dc_col_key = @35");
     EXPECT_FALSE(meta.CopyHierarchiesToTargets(kDimension, kDimensionType, count, sourceTables));
     EXPECT_EQ(count, -1);
     EXPECT_TRUE(sourceTables.empty());
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_obj_key = 4803"), "2");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_obj_key = @3"), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HierarchyCopyTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -14,6 +14,8 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexesTest");
+
 // Noon of a local date, so that the date is the same in every time zone rule.
 std::time_t LocalNoon(int year, int month, int day) {
     std::tm tm{};
@@ -27,22 +29,24 @@ std::time_t LocalNoon(int year, int month, int day) {
 
 class IndexesTest : public ObjectMetadataTest {
 protected:
+    IndexesTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(7501, 'IDX_FACT', 5), (7502, 'IDX_LOAD', 8)");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_primary_index_unique) VALUES (7501, 'Y')");
-        db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (7502)");
+                    "(@1, 'IDX_FACT', 5), (@2, 'IDX_LOAD', 8)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_primary_index_unique) VALUES (@1, 'Y')");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@2)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_primary_index_ind) VALUES "
-                    "(7501, 7501, 'second', '2'), (7502, 7501, 'first', '1'), (7503, 7501, 'not_n', 'N'), "
-                    "(7504, 7501, 'not_0', '0'), (7505, 7501, 'not_blank', ' '), (7506, 7501, 'not_null', NULL)");
+                    "(@1, @1, 'second', '2'), (@2, @1, 'first', '1'), (@3, @1, 'not_n', 'N'), "
+                    "(@4, @1, 'not_0', '0'), (@5, @1, 'not_blank', ' '), (@6, @1, 'not_null', NULL)");
     }
 
     std::vector<std::string> DueIndexes(std::time_t now, bool dueOnly = true) {
         meta.dueDateClock = [now] { return now; };
         structVxlObject object;
         structVxlIndexList list;
-        list.objKey = 7503;
+        list.objKey = kKeys.Key(3);
         EXPECT_TRUE(meta.GetIndexesToProcess(object, false, list, false, dueOnly, true)) << meta.lastError.str();
         std::vector<std::string> names;
         for (int i = 0; i < list.count; ++i) {
@@ -56,22 +60,23 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
     int key = -1, hasIndex = -1, unique = -1;
     CString name, columns;
     if (IsPostgreSql()) {  // the marked-column query of a Teradata repository uses TRIM(BOTH FROM ...)
-        ASSERT_TRUE(meta.GetPrimaryIndex(5, 7501, key, name, hasIndex, unique, columns, 0)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetPrimaryIndex(5, kKeys.Key(1), key, name, hasIndex, unique, columns, 0))
+            << meta.lastError.str();
         EXPECT_EQ(key, 0);
         EXPECT_EQ(hasIndex, 1);
         EXPECT_EQ(unique, 1);
         EXPECT_EQ(columns, "first,second");
 
-        ASSERT_TRUE(meta.GetPrimaryIndex(8, 7502, key, name, hasIndex, unique, columns, 7));
+        ASSERT_TRUE(meta.GetPrimaryIndex(8, kKeys.Key(2), key, name, hasIndex, unique, columns, 7));
         EXPECT_EQ(hasIndex, 7);  // nothing marked: the caller's default
         EXPECT_EQ(columns, "");
     }
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_unique, "
-                "ih_active) VALUES (7511, 7501, 'PI_FACT', 'P', 'N', 'N')");
+                "ih_active) VALUES (@11, @1, 'PI_FACT', 'P', 'N', 'N')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES "
-                "(7511, 'b', 2), (7511, 'a', 1)");
-    ASSERT_TRUE(meta.GetPrimaryIndex(5, 7501, key, name, hasIndex, unique, columns, 1)) << meta.lastError.str();
-    EXPECT_EQ(key, 7511);
+                "(@11, 'b', 2), (@11, 'a', 1)");
+    ASSERT_TRUE(meta.GetPrimaryIndex(5, kKeys.Key(1), key, name, hasIndex, unique, columns, 1)) << meta.lastError.str();
+    EXPECT_EQ(key, kKeys.Key(11));
     EXPECT_EQ(name, "PI_FACT");
     EXPECT_EQ(hasIndex, 0);  // listed, but not active
     EXPECT_EQ(unique, 0);
@@ -81,67 +86,67 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
 TEST_P(IndexesTest, ClusteredIndexAndDistribution) {
     int key = -1, hasIndex = -1;
     CString name, description, columns;
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(hasIndex, 1);
     EXPECT_EQ(key, -1);  // not written without an index
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 8, 7502, key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 8, kKeys.Key(2), key, hasIndex, name, description, columns));
     EXPECT_EQ(hasIndex, 0);
 
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active, ih_clustered_ind, "
-                "ih_index_options) VALUES (7512, 7501, 'CI_OLD', 'N', 'Y', 'columnstore=false;'), "
-                "(7513, 7501, 'CI_FACT', 'Y', 'Y', 'ColumnStore=TRUE;')");
-    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (7513, 'c', 1)");
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
-    EXPECT_EQ(key, 7513);  // the active one first
+                "ih_index_options) VALUES (@12, @1, 'CI_OLD', 'N', 'Y', 'columnstore=false;'), "
+                "(@13, @1, 'CI_FACT', 'Y', 'Y', 'ColumnStore=TRUE;')");
+    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@13, 'c', 1)");
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
+    EXPECT_EQ(key, kKeys.Key(13));  // the active one first
     EXPECT_EQ(name, "CI_FACT");
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(columns, "c");
-    db->Execute("UPDATE vx_index_header SET ih_active = 'N' WHERE ih_index_key = 7513");
-    db->Execute("UPDATE vx_index_header SET ih_active = 'Y' WHERE ih_index_key = 7512");
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, 7501, key, hasIndex, name, description, columns));
+    db->Execute("UPDATE vx_index_header SET ih_active = 'N' WHERE ih_index_key = @13");
+    db->Execute("UPDATE vx_index_header SET ih_active = 'Y' WHERE ih_index_key = @12");
+    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Index");
 
     CString kind = "unchanged", distribution = "unchanged";
-    ASSERT_TRUE(meta.GetDistribution(6, 5, 7501, kind, distribution));
+    ASSERT_TRUE(meta.GetDistribution(6, 5, kKeys.Key(1), kind, distribution));
     EXPECT_EQ(kind, "Random (Round-Robin)");  // the code 'Y' means nothing to Netezza
     EXPECT_EQ(distribution, "");
     if (IsPostgreSql()) {
-        db->Execute("UPDATE vx_fact_tab SET ft_primary_index_unique = NULL WHERE ft_obj_key = 7501");
-        ASSERT_TRUE(meta.GetDistribution(11, 5, 7501, kind, distribution)) << meta.lastError.str();
+        db->Execute("UPDATE vx_fact_tab SET ft_primary_index_unique = NULL WHERE ft_obj_key = @1");
+        ASSERT_TRUE(meta.GetDistribution(11, 5, kKeys.Key(1), kind, distribution)) << meta.lastError.str();
         EXPECT_EQ(kind, "Hash");
         EXPECT_EQ(distribution, "first,second");
     }
 }
 
 TEST_P(IndexesTest, IndexOwnerIsReadAsTheTable) {
-    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (7514, 7501, 'IX')");
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (@14, @1, 'IX')");
     structVxlObject object;
-    object.objKey = 7514;
+    object.objKey = kKeys.Key(14);
     ASSERT_TRUE(meta.GetIndexOwner(object)) << meta.lastError.str();
-    EXPECT_EQ(object.objKey, 7501);
+    EXPECT_EQ(object.objKey, kKeys.Key(1));
     EXPECT_EQ(object.name, "IDX_FACT");
     EXPECT_TRUE(object.loaded);
 
     structVxlObject unknown;
-    unknown.objKey = 7599;
+    unknown.objKey = kKeys.Key(99);
     EXPECT_FALSE(meta.GetIndexOwner(unknown));
-    EXPECT_EQ(unknown.objKey, 7599);
+    EXPECT_EQ(unknown.objKey, kKeys.Key(99));
 }
 
 TEST_P(IndexesTest, RebuildSchedulesFallDueByLocalDate) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_active, "
                 "ih_pre_drop_flag, ih_rebuild_freq, ih_clustered_ind) VALUES "
-                "(7521, 7503, 'daily', 'N', 'Y', 'N', 'daily', 'Y'), "
-                "(7522, 7503, 'friday', 'N', 'Y', 'N', 'Friday  ', 'N'), "
-                "(7523, 7503, 'monday', 'N', 'Y', 'N', 'MONDAY', 'N'), "
-                "(7524, 7503, 'start', 'N', 'Y', 'N', 'Start Month', 'N'), "
-                "(7525, 7503, 'end', 'N', 'Y', 'N', 'End Month', 'N'), "
-                "(7526, 7503, 'never', 'N', 'Y', 'N', 'Never', 'N'), "
-                "(7527, 7503, 'predrop', 'N', 'Y', 'Y', 'Never', 'N'), "
-                "(7528, 7503, 'inactive', 'N', 'N', 'N', 'Daily', 'N'), "
-                "(7529, 7503, 'primary', 'P', 'Y', 'N', 'Daily', 'N'), "
-                "(7530, 7503, '', 'N', 'Y', 'N', 'Daily', 'N')");
+                "(@21, @3, 'daily', 'N', 'Y', 'N', 'daily', 'Y'), "
+                "(@22, @3, 'friday', 'N', 'Y', 'N', 'Friday  ', 'N'), "
+                "(@23, @3, 'monday', 'N', 'Y', 'N', 'MONDAY', 'N'), "
+                "(@24, @3, 'start', 'N', 'Y', 'N', 'Start Month', 'N'), "
+                "(@25, @3, 'end', 'N', 'Y', 'N', 'End Month', 'N'), "
+                "(@26, @3, 'never', 'N', 'Y', 'N', 'Never', 'N'), "
+                "(@27, @3, 'predrop', 'N', 'Y', 'Y', 'Never', 'N'), "
+                "(@28, @3, 'inactive', 'N', 'N', 'N', 'Daily', 'N'), "
+                "(@29, @3, 'primary', 'P', 'Y', 'N', 'Daily', 'N'), "
+                "(@30, @3, '', 'N', 'Y', 'N', 'Daily', 'N')");
     using Names = std::vector<std::string>;
     const auto sorted = [](Names names) {
         std::sort(names.begin() + 1, names.end());  // the clustered index comes first
@@ -166,10 +171,10 @@ TEST_P(IndexesTest, RebuildSchedulesFallDueByLocalDate) {
     // By index key nothing filters: not active, primary, not due.
     structVxlObject object;
     structVxlIndexList list;
-    list.objKey = 7528;
+    list.objKey = kKeys.Key(28);
     ASSERT_TRUE(meta.GetIndexesToProcess(object, true, list, true, true, true));
     ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(list.indexKeys[0], 7528u);
+    EXPECT_EQ(list.indexKeys[0], static_cast<unsigned>(kKeys.Key(28)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, IndexesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

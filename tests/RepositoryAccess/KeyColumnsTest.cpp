@@ -11,24 +11,28 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using VxlTest::Row;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("KeyColumnsTest");
+
 constexpr int kDimension = 6;
 constexpr int kLoadTable = 8;
 
 class KeyColumnsTest : public ObjectMetadataTest {
 protected:
+    KeyColumnsTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         DropRefusal();
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7601, 'DIM_KEYS', 6)");
-        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key) VALUES (7601)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'DIM_KEYS', 6)");
+        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key) VALUES (@1)");
         // "code" is the business key so far; "artificial" is the artificial key.
         db->Execute(
             "INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_order, dc_col_name, dc_key_type, "
             "dc_business_key_ind) VALUES "
-            "(7601, 7601, 1, 'artificial', '1', NULL), (7602, 7601, 2, 'code', 'A', '0'), "
-            "(7603, 7601, 3, 'id', NULL, NULL), (7604, 7601, 4, 'name', ' ', NULL), "
-            "(7605, 7601, 5, 'valid_from', NULL, NULL), (7606, 7601, 6, 'valid_to', NULL, NULL), "
-            "(7607, 7601, 7, 'is_current', '3', NULL), (7608, 7601, 8, 'refused', NULL, NULL)");
+            "(@1, @1, 1, 'artificial', '1', NULL), (@2, @1, 2, 'code', 'A', '0'), "
+            "(@3, @1, 3, 'id', NULL, NULL), (@4, @1, 4, 'name', ' ', NULL), "
+            "(@5, @1, 5, 'valid_from', NULL, NULL), (@6, @1, 6, 'valid_to', NULL, NULL), "
+            "(@7, @1, 7, 'is_current', '3', NULL), (@8, @1, 8, 'refused', NULL, NULL)");
     }
     void TearDown() override {
         DropRefusal();
@@ -61,12 +65,12 @@ protected:
     // (name, key type, business-key indicator) of every column, in column order.
     std::vector<Row> KeyRoles() {
         return db->Query("SELECT dc_col_name, dc_key_type, dc_business_key_ind FROM vx_dim_col "
-                         "WHERE dc_obj_key = 7601 ORDER BY dc_order");
+                         "WHERE dc_obj_key = @1 ORDER BY dc_order");
     }
 };
 
 TEST_P(KeyColumnsTest, BusinessKeyIsSetReadAndReset) {
-    ASSERT_TRUE(meta.SetBusinessKey(kDimension, 7601, "  name , id,, ")) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetBusinessKey(kDimension, kKeys.Key(1), "  name , id,, ")) << meta.lastError.str();
     // The old key is reset; the empty part uses up no indicator.
     EXPECT_EQ(KeyRoles(), (std::vector<Row>{{"artificial", "1", std::nullopt},
                                             {"code", std::nullopt, std::nullopt},
@@ -77,13 +81,13 @@ TEST_P(KeyColumnsTest, BusinessKeyIsSetReadAndReset) {
                                             {"is_current", "3", std::nullopt},
                                             {"refused", std::nullopt, std::nullopt}}));
     CString names = "left over";
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, 7601, names, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, kKeys.Key(1), names, false)) << meta.lastError.str();
     EXPECT_EQ(names, "id, name");
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, 7601, names, true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, kKeys.Key(1), names, true)) << meta.lastError.str();
     EXPECT_EQ(names, "name, id");
 
-    ASSERT_TRUE(meta.SetBusinessKey(kDimension, 7601, "")) << meta.lastError.str();
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, 7601, names, false));
+    ASSERT_TRUE(meta.SetBusinessKey(kDimension, kKeys.Key(1), "")) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(kDimension, kKeys.Key(1), names, false));
     EXPECT_EQ(names, "");
 }
 
@@ -92,15 +96,15 @@ TEST_P(KeyColumnsTest, IndicatorsRunFromDigitsToLetters) {
     for (int i = 1; i <= 12; ++i) {
         const std::string name = "k" + std::to_string(i);
         db->Execute("INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_order, dc_col_name) VALUES (" +
-                    std::to_string(7620 + i) + ", 7601, " + std::to_string(20 + i) + ", '" + name + "')");
+                    std::to_string(kKeys.Key(20 + i)) + ", @1, " + std::to_string(20 + i) + ", '" + name + "')");
         list += name + ",";
     }
-    ASSERT_TRUE(meta.SetBusinessKey(kDimension, 7601, list.c_str())) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetBusinessKey(kDimension, kKeys.Key(1), list.c_str())) << meta.lastError.str();
     std::vector<Row> expected;
     for (const char* indicator : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b"}) {
         expected.push_back({indicator});
     }
-    EXPECT_EQ(db->Query("SELECT dc_business_key_ind FROM vx_dim_col WHERE dc_obj_key = 7601 "
+    EXPECT_EQ(db->Query("SELECT dc_business_key_ind FROM vx_dim_col WHERE dc_obj_key = @1 "
                         "AND dc_key_type = 'A' ORDER BY dc_order"),
               expected);
 }
@@ -127,7 +131,7 @@ TEST_P(KeyColumnsTest, RefusedOrFailedWritesChangeNothing) {
             RefuseBusinessKeyOfColumnRefused();
         }
         meta.lastError.Empty();
-        EXPECT_FALSE(meta.SetBusinessKey(kDimension, 7601, c.names.c_str())) << c.name;
+        EXPECT_FALSE(meta.SetBusinessKey(kDimension, kKeys.Key(1), c.names.c_str())) << c.name;
         EXPECT_FALSE(meta.lastError.IsEmpty()) << c.name;
         EXPECT_EQ(KeyRoles(), before) << c.name;
     }
@@ -135,12 +139,12 @@ TEST_P(KeyColumnsTest, RefusedOrFailedWritesChangeNothing) {
 
 TEST_P(KeyColumnsTest, TypesWithoutKeyRolesReadAndWriteNothing) {
     CString names = "left over";
-    EXPECT_TRUE(meta.GetBusinessKeyColumns(kLoadTable, 7601, names, false));
+    EXPECT_TRUE(meta.GetBusinessKeyColumns(kLoadTable, kKeys.Key(1), names, false));
     EXPECT_EQ(names, "");
     CString current = "x", start = "y", end = "z";
-    EXPECT_TRUE(meta.GetHistoryColumns(kLoadTable, 7601, true, current, start, end));
+    EXPECT_TRUE(meta.GetHistoryColumns(kLoadTable, kKeys.Key(1), true, current, start, end));
     EXPECT_EQ(current + start + end, "");
-    EXPECT_TRUE(meta.SetHistoryColumns(kLoadTable, 7601, true, "", "x' OR 'a'='a", ""));
+    EXPECT_TRUE(meta.SetHistoryColumns(kLoadTable, kKeys.Key(1), true, "", "x' OR 'a'='a", ""));
 }
 
 TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
@@ -148,11 +152,11 @@ TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
     // The range writes compare key types with TRIM(BOTH FROM ...) on this repository
     // type; SQLite lacks it, so there the write fails half way and must undo its reset.
     if (!IsPostgreSql()) {
-        EXPECT_FALSE(meta.SetHistoryColumns(kDimension, 7601, true, "", "valid_from", "valid_to"));
+        EXPECT_FALSE(meta.SetHistoryColumns(kDimension, kKeys.Key(1), true, "", "valid_from", "valid_to"));
         EXPECT_EQ(KeyRoles(), before);
         return;
     }
-    ASSERT_TRUE(meta.SetHistoryColumns(kDimension, 7601, true, "is_current", " valid_from ", "code"))
+    ASSERT_TRUE(meta.SetHistoryColumns(kDimension, kKeys.Key(1), true, "is_current", " valid_from ", "code"))
         << meta.lastError.str();
     // The current flag is cleared, the business key keeps its role, and the range
     // columns take the business-key indicator "Y".
@@ -165,16 +169,16 @@ TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
                                             {"is_current", std::nullopt, std::nullopt},
                                             {"refused", std::nullopt, std::nullopt}}));
     CString current = "x", start, end = "left over";
-    ASSERT_TRUE(meta.GetHistoryColumns(kDimension, 7601, true, current, start, end)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetHistoryColumns(kDimension, kKeys.Key(1), true, current, start, end)) << meta.lastError.str();
     EXPECT_EQ(current, "");
     EXPECT_EQ(start, "valid_from");
     EXPECT_EQ(end, "");
 
-    ASSERT_TRUE(meta.SetHistoryColumns(kDimension, 7601, false, "is_current, name,code", "", ""))
+    ASSERT_TRUE(meta.SetHistoryColumns(kDimension, kKeys.Key(1), false, "is_current, name,code", "", ""))
         << meta.lastError.str();
-    ASSERT_TRUE(meta.GetHistoryColumns(kDimension, 7601, false, current, start, end)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetHistoryColumns(kDimension, kKeys.Key(1), false, current, start, end)) << meta.lastError.str();
     EXPECT_EQ(current, "name, is_current");  // both without indicator, so in column order
-    EXPECT_EQ(db->Scalar("SELECT dc_key_type FROM vx_dim_col WHERE dc_col_key = 7605"), std::nullopt);
+    EXPECT_EQ(db->Scalar("SELECT dc_key_type FROM vx_dim_col WHERE dc_col_key = @5"), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, KeyColumnsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

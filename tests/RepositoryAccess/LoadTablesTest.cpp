@@ -16,19 +16,22 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LoadTablesTest");
 
-constexpr int kLoad = 7160;
-constexpr int kOtherLoad = 7161;
-constexpr int kScrambledConnection = 7162;
-constexpr int kEnvironmentConnection = 7163;
-constexpr int kScript = 7164;
-constexpr int kLanguage = 7165;
-constexpr int kProcedure = 7166;
+constexpr int kLoad = kKeys.Key(0);
+constexpr int kOtherLoad = kKeys.Key(1);
+constexpr int kScrambledConnection = kKeys.Key(2);
+constexpr int kEnvironmentConnection = kKeys.Key(3);
+constexpr int kScript = kKeys.Key(4);
+constexpr int kLanguage = kKeys.Key(5);
+constexpr int kProcedure = kKeys.Key(6);
 
 const char kSecret[] = "Load's s3cret";
 
 class LoadTablesTest : public VxlTest::RepositorySuite {
 protected:
+    LoadTablesTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         const std::string scrambled = Quoted(meta.ScramblePassword(kSecret).GetString());
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_host_id, dc_database_id, "
@@ -47,12 +50,12 @@ protected:
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key IN (7160, 7161)");
-        db->Execute("DELETE FROM vx_load_act WHERE la_obj_key IN (7160, 7161)");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7162, 7163)");
-        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 7164");
-        db->Execute("DELETE FROM vx_script_language WHERE sl_key = 7165");
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 7166");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key IN (@0, @1)");
+        db->Execute("DELETE FROM vx_load_act WHERE la_obj_key IN (@0, @1)");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (@2, @3)");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @4");
+        db->Execute("DELETE FROM vx_script_language WHERE sl_key = @5");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @6");
     }
     static std::string Quoted(const std::string& text) { return SqlTextLiteral(text.c_str()).GetString(); }
     // A load table with the given source connection, load letter and options.
@@ -138,7 +141,7 @@ TEST_P(LoadTablesTest, LoadStatementLinesEndInOneCrLf) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 7160");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @0");
         AddLoadTable(kLoad, 0, "O", "", c.stored);
         EXPECT_EQ(Read(kLoad, DbOracle).loadStatement, c.expected);
     }
@@ -178,7 +181,7 @@ TEST_P(LoadTablesTest, SettingsWorkedOutFromOptionsAndTarget) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 7160");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @0");
         AddLoadTable(kLoad, c.connection, c.type, c.options);
         const structVxlLoadTable table = Read(kLoad, c.targetDbType);
         EXPECT_EQ(table.ssis.fastLoad, c.fastLoad);
@@ -200,18 +203,18 @@ TEST_P(LoadTablesTest, UserDefinedScriptTypeWithoutLanguageNameIsUnknown) {
         const char* expectedName;
         int expectedKey;
     } cases[] = {
-        {"language found", "7165", "Python", kLanguage},
-        {"no such language", "7199", "Unknown", 7199},
+        {"language found", "@5", "Python", kLanguage},
+        {"no such language", "@9", "Unknown", kKeys.Key(9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 7160");
-        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 7164");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @0");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @4");
         db->Execute(std::string("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type, sh_script_language_key) "
-                                "VALUES (7164, 'load script', 'X', ") +
+                                "VALUES (@4, 'load script', 'X', ") +
                     c.languageKey + ")");
         AddLoadTable(kLoad, 0, "S", "");
-        db->Execute("UPDATE vx_load_tab SET lt_script_key = 7164 WHERE lt_obj_key = 7160");
+        db->Execute("UPDATE vx_load_tab SET lt_script_key = @4 WHERE lt_obj_key = @0");
         const structVxlLoadTable table = Read(kLoad, DbOracle);
         EXPECT_TRUE(table.scriptType.IsUserDefined());
         EXPECT_EQ(table.scriptType.name, c.expectedName);
@@ -225,45 +228,46 @@ TEST_P(LoadTablesTest, ActionProgramsReadByNumber) {
     std::vector<CString> programs{"kept"};
     EXPECT_TRUE(meta.GetLoadActionPrograms(kLoad, programs));
     EXPECT_EQ(programs, std::vector<CString>{"kept"}) << "no rows leave the caller's list";
-    db->Execute("INSERT INTO vx_load_act VALUES (7160, 3, 'third'), (7160, 1, 'first'), (7160, 0, 'zero'), "
-                "(7160, -2, 'negative'), (7160, 2, ''), (7160, 5, NULL), (7161, 4, 'other table')");
+    db->Execute("INSERT INTO vx_load_act VALUES (@0, 3, 'third'), (@0, 1, 'first'), (@0, 0, 'zero'), "
+                "(@0, -2, 'negative'), (@0, 2, ''), (@0, 5, NULL), (@1, 4, 'other table')");
     EXPECT_TRUE(meta.GetLoadActionPrograms(kLoad, programs));
     EXPECT_EQ(programs, (std::vector<CString>{"first", "", "third"}));
 }
 
 TEST_P(LoadTablesTest, ActionNumbersAboveAHundredAreRefused) {
     // The highest number still read: the list runs up to it.
-    db->Execute("INSERT INTO vx_load_act VALUES (7161, 100, 'hundredth')");
+    db->Execute("INSERT INTO vx_load_act VALUES (@1, 100, 'hundredth')");
     std::vector<CString> programs;
     EXPECT_TRUE(meta.GetLoadActionPrograms(kOtherLoad, programs)) << meta.lastError;
     ASSERT_EQ(programs.size(), 100u);
     EXPECT_EQ(programs.back(), "hundredth");
 
     // A damaged number near 2^31 would make the list billions of entries long.
-    db->Execute("INSERT INTO vx_load_act VALUES (7160, 1, 'first'), (7160, 2147483647, 'damaged')");
+    db->Execute("INSERT INTO vx_load_act VALUES (@0, 1, 'first'), (@0, 2147483647, 'damaged')");
     programs = {"kept"};
     EXPECT_FALSE(meta.GetLoadActionPrograms(kLoad, programs));
     EXPECT_EQ(programs, std::vector<CString>{"kept"});
     EXPECT_EQ(meta.lastError,
-              "Load table 7160 has an action program numbered 2147483647; action numbers above 100 are not read");
+              kKeys.Fill("Load table @0 has an action program numbered 2147483647; action numbers above 100 are not "
+                         "read"));
     // Programs that could not be read are not written over.
     EXPECT_FALSE(meta.UpdateLoadActionProgram(kLoad, {"new first"}));
-    EXPECT_EQ(db->Scalar("SELECT la_program FROM vx_load_act WHERE la_obj_key = 7160 AND la_act_number = 1"),
+    EXPECT_EQ(db->Scalar("SELECT la_program FROM vx_load_act WHERE la_obj_key = @0 AND la_act_number = 1"),
               "first");
 }
 
 TEST_P(LoadTablesTest, ActionProgramsWrittenBackInsertUpdateAndDelete) {
-    db->Execute("INSERT INTO vx_load_act VALUES (7160, 1, 'old one'), (7160, 2, 'old two')");
+    db->Execute("INSERT INTO vx_load_act VALUES (@0, 1, 'old one'), (@0, 2, 'old two')");
     EXPECT_TRUE(meta.UpdateLoadActionProgram(kLoad, {"new 'one'", "", "it's three"}));
     const std::vector<VxlTest::Row> rows =
-        db->Query("SELECT la_act_number, la_program FROM vx_load_act WHERE la_obj_key = 7160 ORDER BY la_act_number");
+        db->Query("SELECT la_act_number, la_program FROM vx_load_act WHERE la_obj_key = @0 ORDER BY la_act_number");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "new 'one'");
     EXPECT_EQ(rows[1][0], "3");
     EXPECT_EQ(rows[1][1], "it's three");
     // Nothing stored and nothing wanted writes nothing and succeeds.
     EXPECT_TRUE(meta.UpdateLoadActionProgram(kOtherLoad, {}));
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_load_act WHERE la_obj_key = 7161"), "0");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_load_act WHERE la_obj_key = @1"), "0");
 }
 
 TEST_P(LoadTablesTest, ActionProgramsNotWrittenWithoutStatements) {
@@ -276,7 +280,7 @@ TEST_P(LoadTablesTest, ActionProgramsNotWrittenWithoutStatements) {
     EXPECT_FALSE(meta.GetLoadActionPrograms(kLoad, programs));
     EXPECT_EQ(programs, std::vector<CString>{"kept"});
     held.clear();
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_load_act WHERE la_obj_key = 7160"), "0");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_load_act WHERE la_obj_key = @0"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LoadTablesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

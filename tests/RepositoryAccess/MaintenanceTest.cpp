@@ -15,25 +15,29 @@ namespace {
 
 using VxlTest::TableAway;
 
-constexpr int kObject = 4701;
-constexpr int kOtherObject = 4702;
-constexpr int kConnection = 4711;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("MaintenanceTest");
+
+constexpr int kObject = kKeys.Key(1);
+constexpr int kOtherObject = kKeys.Key(2);
+constexpr int kConnection = kKeys.Key(11);
 
 class MaintenanceTest : public VxlTest::RepositorySuite {
 protected:
+    MaintenanceTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                    "(4701, 'maint dim', 5, 0), (4702, 'maint fact', 5, 0)");
+                    "(@1, 'maint dim', 5, 0), (@2, 'maint fact', 5, 0)");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key IN (4701, 4702)");
-        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key IN (4701, 4702)");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = 4711");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (4701, 4702)");
-        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key IN (4701, 4702)");
-        db->Execute("DELETE FROM vx_index_header WHERE ih_obj_key = 4701");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 4712");
+        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @11");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_obj_key = @1");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @12");
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
     std::string Count(const std::string& table, const std::string& where) {
@@ -41,7 +45,7 @@ protected:
     }
     // The key of the one hierarchy of that object and description.
     std::string HierarchyKey(const std::string& description) {
-        return Value("SELECT hh_hie_key FROM vx_hie_header WHERE hh_obj_key = 4701 AND hh_description = '" +
+        return Value("SELECT hh_hie_key FROM vx_hie_header WHERE hh_obj_key = @1 AND hh_description = '" +
                      description + "'");
     }
 
@@ -72,7 +76,7 @@ TEST_P(MaintenanceTest, HierarchiesOfTheSameNameKeepTheirOwnLinks) {
     ASSERT_NE(first, second);
     EXPECT_EQ(Value("SELECT hh_name FROM vx_hie_header WHERE hh_hie_key = " + first), name.str());
     EXPECT_EQ(Value("SELECT hh_maintained_ind FROM vx_hie_header WHERE hh_hie_key = " + first), "N");
-    EXPECT_EQ(Count("vx_hie_link", "hl_hie_key = " + first + " AND hl_obj_key = 4701"), "2");
+    EXPECT_EQ(Count("vx_hie_link", "hl_hie_key = " + first + " AND hl_obj_key = @1"), "2");
     EXPECT_EQ(Count("vx_hie_link", "hl_hie_key = " + second + " AND hl_parent_col_key = 21"), "1");
 
     // Another object's key leaves it; -1 deletes whatever the object.
@@ -94,7 +98,7 @@ TEST_P(MaintenanceTest, FailuresHalfWayLeaveNothingBehind) {
         // The header goes before the links: the delete fails on them and keeps the header.
         EXPECT_FALSE(meta.DeleteHierarchy(std::stoi(kept), kObject));
     }
-    EXPECT_EQ(Count("vx_hie_header", "hh_obj_key = 4701 AND hh_name = 'lost'"), "0");
+    EXPECT_EQ(Count("vx_hie_header", "hh_obj_key = @1 AND hh_name = 'lost'"), "0");
     EXPECT_EQ(Count("vx_hie_header", "hh_hie_key = " + kept), "1");
     EXPECT_EQ(Count("vx_hie_link", "hl_hie_key = " + kept), "1");
 
@@ -103,30 +107,30 @@ TEST_P(MaintenanceTest, FailuresHalfWayLeaveNothingBehind) {
     target.connection.connectKey = kConnection;
     int targetKey = -5;
     ASSERT_TRUE(meta.CreateTarget(target, targetKey)) << meta.lastError.str();
-    db->Execute("UPDATE vx_obj_object SET oo_target_key = " + std::to_string(targetKey) + " WHERE oo_obj_key = 4701");
+    db->Execute("UPDATE vx_obj_object SET oo_target_key = " + std::to_string(targetKey) + " WHERE oo_obj_key = @1");
     {
         // Objects are detached before the row goes: without the row's delete they stay on it.
         TableAway away(*db, "vx_dbc_target");
         EXPECT_FALSE(meta.DeleteTarget(targetKey));
     }
-    EXPECT_EQ(Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = 4701"), std::to_string(targetKey));
+    EXPECT_EQ(Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = @1"), std::to_string(targetKey));
     EXPECT_EQ(Count("vx_dbc_target", "dt_target_key = " + std::to_string(targetKey)), "1");
     ASSERT_TRUE(meta.DeleteTarget(targetKey)) << meta.lastError.str();
-    EXPECT_EQ(Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = 4701"), "0");
+    EXPECT_EQ(Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = @1"), "0");
     EXPECT_EQ(Count("vx_dbc_target", "dt_target_key = " + std::to_string(targetKey)), "0");
 }
 
 TEST_P(MaintenanceTest, RelationshipWhoseSecondJoinFailsLeavesNoRows) {
     // Only this object's joins must differ in their parent column, so the second join of the same column fails.
     db->Execute("CREATE UNIQUE INDEX vx_maint_probe ON vx_table_joins (tj_parent_col_key) "
-                "WHERE tj_parent_obj_key = 4701");
+                "WHERE tj_parent_obj_key = @1");
     const structVxlRelationship relationship = DimensionToFact("dim", {{0, 31, 41, "a", "a"}, {0, 31, 42, "a", "b"}});
     const bool created = meta.CreateRelationship(relationship);
     const CString message = meta.lastError;
     db->Execute("DROP INDEX vx_maint_probe");
     EXPECT_FALSE(created);
     EXPECT_EQ(message.Left(44), "Attempt to create meta relationship has fail");
-    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = 4701"), "0");
+    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = @1"), "0");
 }
 
 TEST_P(MaintenanceTest, CreateTargetGivesTheKeyOfItsOwnRow) {
@@ -161,10 +165,10 @@ TEST_P(MaintenanceTest, RelationshipsAreCreatedAndFoundFromEitherSide) {
     ASSERT_TRUE(meta.RelationshipExists(relationship, exists)) << meta.lastError.str();
     EXPECT_FALSE(exists);
     ASSERT_TRUE(meta.CreateRelationship(relationship)) << meta.lastError.str();
-    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = 4701 AND tj_parent_table = 'dim''one' AND "
+    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = @1 AND tj_parent_table = 'dim''one' AND "
                                       "tj_parent_column = 'id''a' AND tj_part = 1 AND tj_max_part = 2"),
               "1");
-    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = 4701 AND tj_part = 2 AND tj_priority = 1"), "1");
+    EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = @1 AND tj_part = 2 AND tj_priority = 1"), "1");
 
     std::vector<structVxlRelationship> stored;
     ASSERT_TRUE(meta.GetRelationships(kObject, stored)) << meta.lastError.str();
@@ -194,15 +198,15 @@ TEST_P(MaintenanceTest, RelationshipsAreCreatedAndFoundFromEitherSide) {
 
 TEST_P(MaintenanceTest, OtherIndexesAreDisabledAndHadoopConnectionsFound) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active) VALUES "
-                "(4721, 4701, 'a', 'Y'), (4722, 4701, 'b', 'Y'), (4723, 4701, 'c', 'Y')");
-    ASSERT_TRUE(meta.DisableOtherIndexes(kObject, 4722)) << meta.lastError.str();
-    EXPECT_EQ(Count("vx_index_header", "ih_obj_key = 4701 AND ih_active = 'N'"), "2");
-    EXPECT_EQ(Value("SELECT ih_active FROM vx_index_header WHERE ih_index_key = 4722"), "Y");
+                "(@21, @1, 'a', 'Y'), (@22, @1, 'b', 'Y'), (@23, @1, 'c', 'Y')");
+    ASSERT_TRUE(meta.DisableOtherIndexes(kObject, kKeys.Key(22))) << meta.lastError.str();
+    EXPECT_EQ(Count("vx_index_header", "ih_obj_key = @1 AND ih_active = 'N'"), "2");
+    EXPECT_EQ(Value("SELECT ih_active FROM vx_index_header WHERE ih_index_key = @22"), "Y");
     ASSERT_TRUE(meta.DisableOtherIndexes(kObject, 0)) << meta.lastError.str();
-    EXPECT_EQ(Count("vx_index_header", "ih_obj_key = 4701 AND ih_active = 'N'"), "3");
+    EXPECT_EQ(Count("vx_index_header", "ih_obj_key = @1 AND ih_active = 'N'"), "3");
 
     db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
-                "(4712, 'maint hive', 'O', 8)");
+                "(@12, 'maint hive', 'O', 8)");
     EXPECT_TRUE(meta.IsThereAnyHadoopConnection()) << meta.lastError.str();
 }
 

@@ -9,26 +9,30 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectLookupTest");
+
 class ObjectLookupTest : public ObjectMetadataTest {
 protected:
+    ObjectLookupTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         // A SQL Server target whose identifiers are encapsulated in double quotes.
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind, dc_database_id) "
-                    "VALUES (7201, 'SQLSERVER', 'O', 2, 'ConnDb')");
+                    "VALUES (@1, 'SQLSERVER', 'O', 2, 'ConnDb')");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_database, dt_schema, "
-                    "dt_tgt_attributes) VALUES (7201, 7201, 'SalesDb', 'dbo', "
+                    "dt_tgt_attributes) VALUES (@1, @1, 'SalesDb', 'dbo', "
                     "'TGTOWNER=own;TGTTEMPDB=tmp;TGTENCAP=\"\";TGTCOLOR=000000255;')");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) "
-                    "VALUES (7201, 'FACT_SALES', 5, 7201)");
+                    "VALUES (@1, 'FACT_SALES', 5, @1)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_display_name, ft_description, "
                     "ft_tablespace, ft_build_key, ft_update_key, ft_get_key, ft_type_ind, ft_doc_1, ft_doc_16) "
-                    "VALUES (7201, 'fsal', 'Sales', 'All sales', 'ts1', 11, 12, 13, 'P', 'first', 'last')");
+                    "VALUES (@1, 'fsal', 'Sales', 'All sales', 'ts1', 11, 12, 13, 'P', 'first', 'last')");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_data_type, "
-                    "fc_artificial_key_ind) VALUES (7201, 7201, 'sales_key   ', 'integer', 'Y')");
+                    "fc_artificial_key_ind) VALUES (@1, @1, 'sales_key   ', 'integer', 'Y')");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
                     "smt_short_name, smt_description, smt_build_key, smt_update_key) "
-                    "VALUES (7251, 7201, 'SM_SALES', 'sms', 'mapping', 21, 22)");
+                    "VALUES (@51, @1, 'SM_SALES', 'sms', 'mapping', 21, 22)");
     }
 
     ObjectLookupResult Lookup(structVxlObject& object, int lookupType = 0, bool basicOnly = false) {
@@ -39,14 +43,14 @@ protected:
 
 TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
     structVxlObject object;
-    object.objKey = 7201;
+    object.objKey = kKeys.Key(1);
     ASSERT_EQ(Lookup(object), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(object.loaded);
     EXPECT_EQ(object.name, "FACT_SALES");
     EXPECT_EQ(object.objType, 5);
     EXPECT_EQ(object.typeName, GetObjectTypeName(5));
-    EXPECT_EQ(object.connectKey, 7201);
-    EXPECT_EQ(object.targetKey, 7201);
+    EXPECT_EQ(object.connectKey, kKeys.Key(1));
+    EXPECT_EQ(object.targetKey, kKeys.Key(1));
     EXPECT_EQ(object.dbType, 2);
     EXPECT_EQ(object.effectiveDbType, 2);
     EXPECT_EQ(object.terminator, ";");
@@ -77,7 +81,7 @@ TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
 
     // The object row alone: no defaults, no per-type row, no names.
     structVxlObject basic;
-    basic.objKey = 7201;
+    basic.objKey = kKeys.Key(1);
     ASSERT_EQ(meta.LookupObjectBasic(basic, true), ObjectLookupResult::Found);
     EXPECT_FALSE(basic.loaded);
     EXPECT_EQ(basic.database, "SalesDb");
@@ -86,9 +90,9 @@ TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
 }
 
 TEST_P(ObjectLookupTest, ReusedRecordKeepsNothingOfTheEarlierObject) {
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7202, 'O''Brien View', 18)");
-    db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_short_name, vt_tablespace) VALUES (7202, 'obv', 'VIEWDB')");
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7203, 'PROC_A', 1)");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@2, 'O''Brien View', 18)");
+    db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_short_name, vt_tablespace) VALUES (@2, 'obv', 'VIEWDB')");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@3, 'PROC_A', 1)");
 
     structVxlObject object;
     object.name = "o'brien view";  // by name: compared upper-cased, the quote doubled
@@ -100,7 +104,7 @@ TEST_P(ObjectLookupTest, ReusedRecordKeepsNothingOfTheEarlierObject) {
     EXPECT_EQ(object.database, "VIEWDB");
     EXPECT_EQ(object.qualifiedName, "VIEWDB.O'Brien View");
 
-    object.objKey = 7203;
+    object.objKey = kKeys.Key(3);
     ASSERT_EQ(Lookup(object), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(object.loaded);
     EXPECT_FALSE(object.isView);
@@ -116,14 +120,14 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
     EXPECT_EQ(meta.lastError, "Referenced object (GHOST'S) could not be found.");
     EXPECT_EQ(object.name, "GHOST'S");
 
-    object.objKey = 7299;
+    object.objKey = kKeys.Key(99);
     EXPECT_EQ(Lookup(object), ObjectLookupResult::NotFound);
-    EXPECT_EQ(meta.lastError, "Referenced object (key - 7299) could not be found.");
+    EXPECT_EQ(meta.lastError, kKeys.Fill("Referenced object (key - @99) could not be found."));
 
     structVxlObject mapping;
-    mapping.objKey = 7253;
+    mapping.objKey = kKeys.Key(53);
     EXPECT_EQ(Lookup(mapping, 1), ObjectLookupResult::NotFound);
-    EXPECT_EQ(meta.lastError, "Referenced source mapping (key - 7253) could not be found.");
+    EXPECT_EQ(meta.lastError, kKeys.Fill("Referenced source mapping (key - @53) could not be found."));
 
     const struct {
         int key;
@@ -131,7 +135,7 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
         const char* message;
     } refused[] = {{0, 0, "No Object Key or Name Provided for GetObject"},
                    {0, 1, "No Source Mapping Key for GetObject"},
-                   {7201, 2, "Invalid Object Lookup Type for GetObject"}};
+                   {kKeys.Key(1), 2, "Invalid Object Lookup Type for GetObject"}};
     for (const auto& r : refused) {
         structVxlObject bad;
         bad.objKey = r.key;
@@ -140,9 +144,9 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
     }
 
     // A stage table without its row in vx_stage_tab.
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7204, 'STAGE_X', 7)");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@4, 'STAGE_X', 7)");
     structVxlObject stage;
-    stage.objKey = 7204;
+    stage.objKey = kKeys.Key(4);
     EXPECT_EQ(Lookup(stage), ObjectLookupResult::Error);
     EXPECT_EQ(meta.lastError, "The specified object detail could not be found.");
     for (const bool inUse : meta.stmtInUse) {
@@ -153,11 +157,11 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
 TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
     structVxlObject mapping;
     mapping.objType = 69;
-    mapping.objKey = 7251;
+    mapping.objKey = kKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
-    EXPECT_EQ(mapping.objKey, 7251);
+    EXPECT_EQ(mapping.objKey, kKeys.Key(51));
     EXPECT_EQ(mapping.objType, 69);
-    EXPECT_EQ(mapping.parentKey, 7201);
+    EXPECT_EQ(mapping.parentKey, kKeys.Key(1));
     EXPECT_EQ(mapping.parentType, 5);
     EXPECT_EQ(mapping.typeName, "Source Mapping");
     EXPECT_EQ(mapping.typeInd, "Source Mapping");
@@ -172,39 +176,39 @@ TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
     EXPECT_EQ(mapping.database, "SalesDb");
 
     // Without an owner the mapping is still a type-69 record, and not found.
-    db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_table_name) VALUES (7252, 'ORPHAN')");
+    db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_table_name) VALUES (@52, 'ORPHAN')");
     structVxlObject orphan;
     orphan.objType = 69;
-    orphan.objKey = 7252;
+    orphan.objKey = kKeys.Key(52);
     EXPECT_EQ(meta.LookupObject(orphan, true, false), ObjectLookupResult::NotFound);
     EXPECT_EQ(meta.lastError, "Referenced object () could not be found.");
     EXPECT_EQ(orphan.objType, 69);
-    EXPECT_EQ(orphan.objKey, 7252);
+    EXPECT_EQ(orphan.objKey, kKeys.Key(52));
     EXPECT_EQ(orphan.name, "ORPHAN");
     EXPECT_EQ(orphan.typeName, "Source Mapping");
 }
 
 TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
-    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (7205, 'ORA', 5)");
+    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (@5, 'ORA', 5)");
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_database, dt_schema) "
-                "VALUES (7205, 7205, 'orcl', 'SCOTT')");
-    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (7206, 'HIVE', 8)");
+                "VALUES (@5, @5, 'orcl', 'SCOTT')");
+    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (@6, 'HIVE', 8)");
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_database, dt_schema) "
-                "VALUES (7206, 7206, 'lake', 'ignored')");
-    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (7207, 'TD', 4)");
-    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key) VALUES (7207, 7207)");
+                "VALUES (@6, @6, 'lake', 'ignored')");
+    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind) VALUES (@7, 'TD', 4)");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key) VALUES (@7, @7)");
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                "(7211, 'LOAD_A', 8, 7205), (7212, 'STAGE_H', 7, 7206), (7213, 'RETRO_H', 21, 7201), "
-                "(7214, 'DIM_VIEW', 12, 7205), (7215, 'TD_STAGE', 7, 7207), (7216, 'PROC_SS', 1, 7201)");
+                "(@11, 'LOAD_A', 8, @5), (@12, 'STAGE_H', 7, @6), (@13, 'RETRO_H', 21, @1), "
+                "(@14, 'DIM_VIEW', 12, @5), (@15, 'TD_STAGE', 7, @7), (@16, 'PROC_SS', 1, @1)");
     db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_short_name, lt_procedure_key, lt_script_key) "
-                "VALUES (7211, 'la', 31, 32)");
+                "VALUES (@11, 'la', 31, 32)");
     db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_build_key, st_type_ind) "
-                "VALUES (7212, 'sh', 41, 'H'), (7215, 'td', 0, 'S')");
-    db->Execute("INSERT INTO vx_retro_tab (rt_obj_key, rt_short_name, rt_type_ind) VALUES (7213, 'rh', 'H')");
-    db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name, dt_type_ind) VALUES (7214, 'dv', 'R')");
+                "VALUES (@12, 'sh', 41, 'H'), (@15, 'td', 0, 'S')");
+    db->Execute("INSERT INTO vx_retro_tab (rt_obj_key, rt_short_name, rt_type_ind) VALUES (@13, 'rh', 'H')");
+    db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name, dt_type_ind) VALUES (@14, 'dv', 'R')");
 
     structVxlObject load;
-    load.objKey = 7211;
+    load.objKey = kKeys.Key(11);
     ASSERT_EQ(Lookup(load), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(load.buildKey, 0);
     EXPECT_EQ(load.updateKey, 31);  // a load table's procedure
@@ -214,7 +218,7 @@ TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
     EXPECT_EQ(load.sqlName, "SCOTT.LOAD_A");
 
     structVxlObject hive;
-    hive.objKey = 7212;
+    hive.objKey = kKeys.Key(12);
     ASSERT_EQ(Lookup(hive), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(hive.terminator, "");
     EXPECT_EQ(hive.schema, "");
@@ -223,27 +227,27 @@ TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
     EXPECT_EQ(hive.qualifiedName, "lake.STAGE_H");
 
     structVxlObject retro;
-    retro.objKey = 7213;
+    retro.objKey = kKeys.Key(13);
     ASSERT_EQ(Lookup(retro), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_FALSE(retro.historyFlag);  // retro tables keep history of their own kind
 
     structVxlObject view;
-    view.objKey = 7214;
+    view.objKey = kKeys.Key(14);
     ASSERT_EQ(Lookup(view), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(view.isView);
     EXPECT_TRUE(view.rangedFlag);
 
     // A Teradata target without a database asks the target for the user's default.
     structVxlObject teradata;
-    teradata.objKey = 7215;
+    teradata.objKey = kKeys.Key(15);
     ASSERT_EQ(Lookup(teradata), ObjectLookupResult::Found) << meta.lastError.str();
-    EXPECT_EQ(targets.requestedKeys, std::vector<int>{7207});
+    EXPECT_EQ(targets.requestedKeys, std::vector<int>{kKeys.Key(7)});
     EXPECT_EQ(teradata.database, "");  // no target connection: left as it was
     EXPECT_EQ(teradata.qualifiedName, "TD_STAGE");
 
     // A SQL Server procedure is named by its schema only.
     structVxlObject procedure;
-    procedure.objKey = 7216;
+    procedure.objKey = kKeys.Key(16);
     ASSERT_EQ(Lookup(procedure), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(procedure.qualifiedName, "\"dbo\".PROC_SS");
     EXPECT_EQ(procedure.sqlName, "\"dbo\".PROC_SS");

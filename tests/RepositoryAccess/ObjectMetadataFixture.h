@@ -1,4 +1,4 @@
-// A real test repository for the object-metadata readers, with rows keyed 7200 to 7699.
+// A real test repository for the object-metadata readers, each suite with rows of its own keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@ public:
 
 class ObjectMetadataTest : public VxlTest::RepositorySuite {
 protected:
+    explicit ObjectMetadataTest(const KeyRange& keys) : RepositorySuite(keys) {}
+
     void Arrange() override {
         meta.targetOperations = &targets;
     }
@@ -53,17 +55,17 @@ protected:
             {"vx_ods_col", "oc"},  {"vx_normal_col", "nc"},
         };
         for (const auto& [table, prefix] : perTypeTables) {
-            db->Execute(std::string("DELETE FROM ") + table + " WHERE " + prefix + "_obj_key BETWEEN 7200 AND 7699");
+            db->Execute(std::string("DELETE FROM ") + table + " WHERE " + prefix + "_obj_key " + suiteKeys.Between());
         }
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_source_mapping_col WHERE smc_source_mapping_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key BETWEEN 7200 AND 7699");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 7200 AND 7699");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_source_mapping_col WHERE smc_source_mapping_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key " + suiteKeys.Between());
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key " + suiteKeys.Between());
         db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name LIKE 'vxt7%'");
     }
 

@@ -9,17 +9,21 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectQueriesTest");
+
 constexpr int kDimension = 6;
 
 class ObjectQueriesTest : public ObjectMetadataTest {
 protected:
+    ObjectQueriesTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(7621, 'DIM_CUST', 6), (7622, 'DIM_CUST2', 6), (7623, 'DIM_OB', 6), (7624, '', 6)");
+                    "(@21, 'DIM_CUST', 6), (@22, 'DIM_CUST2', 6), (@23, 'DIM_OB', 6), (@24, '', 6)");
         db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name, dt_table_name) VALUES "
-                    "(7621, 'vxt7cust', 'DIM_CUST'), (7622, ' VXT7Cust  ', 'DIM_CUST2'), "
-                    "(7623, 'vxt7o''b', 'DIM_OB'), (7624, NULL, NULL)");
+                    "(@21, 'vxt7cust', 'DIM_CUST'), (@22, ' VXT7Cust  ', 'DIM_CUST2'), "
+                    "(@23, 'vxt7o''b', 'DIM_OB'), (@24, NULL, NULL)");
     }
 };
 
@@ -27,11 +31,11 @@ TEST_P(ObjectQueriesTest, NameByKey) {
     CString name = "kept";
     EXPECT_FALSE(meta.GetObjectNameByKey(0, name));
     EXPECT_EQ(name, "kept");
-    EXPECT_FALSE(meta.GetObjectNameByKey(7699, name));  // no such object
+    EXPECT_FALSE(meta.GetObjectNameByKey(kKeys.Key(99), name));  // no such object
     EXPECT_EQ(name, "kept");
-    ASSERT_TRUE(meta.GetObjectNameByKey(7621, name)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetObjectNameByKey(kKeys.Key(21), name)) << meta.lastError.str();
     EXPECT_EQ(name, "DIM_CUST");
-    EXPECT_FALSE(meta.GetObjectNameByKey(7624, name));  // found, but without a name
+    EXPECT_FALSE(meta.GetObjectNameByKey(kKeys.Key(24), name));  // found, but without a name
     EXPECT_EQ(name, "");
 }
 
@@ -45,12 +49,12 @@ TEST_P(ObjectQueriesTest, ShortNamesMatchWithoutCaseAndEdgeBlanks) {
         CString table = "dim_cust";  // the object itself does not count
         ASSERT_TRUE(meta.FindObjectByShortName(" vxt7CUST", kDimension, &table, &key))
             << repositoryType << ": " << meta.lastError.str();
-        EXPECT_EQ(key, 7622) << repositoryType;
+        EXPECT_EQ(key, kKeys.Key(22)) << repositoryType;
         EXPECT_EQ(table, "DIM_CUST2") << repositoryType;
 
         key = 0;
         EXPECT_TRUE(meta.FindObjectByShortName("VXT7O'B", kDimension, nullptr, &key)) << meta.lastError.str();
-        EXPECT_EQ(key, 7623) << repositoryType;
+        EXPECT_EQ(key, kKeys.Key(23)) << repositoryType;
 
         table = "DIM_OB";
         EXPECT_FALSE(meta.FindObjectByShortName("vxt7o'b", kDimension, &table, nullptr)) << repositoryType;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -18,11 +19,13 @@ namespace {
 
 using VxlTest::DirectConnection;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectTypesTest");
+
 class ObjectTypesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
 protected:
     void SetUp() override {
         VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam());
+        db = std::make_unique<DirectConnection>(GetParam(), kKeys);
         Cleanup();
         for (int type = 30; type <= 33; ++type) {
             savedNames[type] = GetObjectTypeUserName(type);
@@ -36,7 +39,7 @@ protected:
         MetaDatabaseType = savedDatabaseType;
     }
     void Cleanup() {
-        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN 30 AND 34 OR ot_type_key BETWEEN 8201 AND 8299 "
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN 30 AND 34 OR ot_type_key BETWEEN @1 AND @99 "
                     "OR ot_type_key = -8");
     }
 
@@ -63,7 +66,7 @@ protected:
         EXPECT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
         std::map<int, structVxlObjectType> byKey;
         for (structVxlObjectType& type : types) {
-            if (type.typeKey >= 8201 && type.typeKey <= 8299) {
+            if (type.typeKey >= kKeys.Key(1) && type.typeKey <= kKeys.Key(99)) {
                 byKey.emplace(type.typeKey, type);
             }
         }
@@ -146,40 +149,40 @@ const OptionCase kOptionCases[] = {
 };
 
 TEST_P(ObjectTypesTest, CustomTypesWithTheirOptions) {
-    int key = 8201;
+    int key = kKeys.Key(1);
     for (const OptionCase& c : kOptionCases) {
         const int typeKey = key++;
         AddUserType(typeKey, c.options, c.indexOptions, std::to_string(typeKey).c_str());
     }
     const std::map<int, structVxlObjectType> types = CustomTypes();
     ASSERT_EQ(types.size(), std::size(kOptionCases));
-    key = 8201;
+    key = kKeys.Key(1);
     for (const OptionCase& c : kOptionCases) {
         EXPECT_TRUE(Parsed(c, types.at(key++)));
     }
-    EXPECT_EQ(types.at(8201).options, "OBJCOLOR=255;OBJSUBTYPE=Hub;");
+    EXPECT_EQ(types.at(kKeys.Key(1)).options, "OBJCOLOR=255;OBJSUBTYPE=Hub;");
 }
 
 TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
     db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_short_code, ot_description, ot_tablespace, "
                 "ot_index_tablespace, ot_pre_fix, ot_post_fix, ot_position, ot_end_user_visible) VALUES "
-                "(8211, 'U', 'H', 'Hubs  ', 'ts_h ', 'ix_h ', 'hub_ ', '_h  ', 2, 'y'), "
-                "(8212, 'U', 'L', 'Links', NULL, NULL, NULL, NULL, 1, 'N'), "
-                "(8213, 'U', 'S', 'Sats', NULL, NULL, NULL, NULL, NULL, NULL)");
+                "(@11, 'U', 'H', 'Hubs  ', 'ts_h ', 'ix_h ', 'hub_ ', '_h  ', 2, 'y'), "
+                "(@12, 'U', 'L', 'Links', NULL, NULL, NULL, NULL, 1, 'N'), "
+                "(@13, 'U', 'S', 'Sats', NULL, NULL, NULL, NULL, NULL, NULL)");
     AddBuiltInType(31, "OBJCOLOR=1;");
     std::vector<structVxlObjectType> types;
     ASSERT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
     std::vector<int> keys;
     for (const auto& type : types) {
-        if (type.typeKey == 8211 || type.typeKey == 8212) {
+        if (type.typeKey == kKeys.Key(11) || type.typeKey == kKeys.Key(12)) {
             keys.push_back(type.typeKey);
         }
         EXPECT_NE(type.typeKey, 31) << "a built-in type is listed";
     }
     // Where a NULL position sorts is the database's choice; 1 comes before 2.
-    EXPECT_EQ(keys, (std::vector<int>{8212, 8211}));
+    EXPECT_EQ(keys, (std::vector<int>{kKeys.Key(12), kKeys.Key(11)}));
     const std::map<int, structVxlObjectType> byKey = CustomTypes();
-    const structVxlObjectType& hub = byKey.at(8211);
+    const structVxlObjectType& hub = byKey.at(kKeys.Key(11));
     EXPECT_EQ(hub.shortCode, "H");
     EXPECT_EQ(hub.description, "Hubs");
     EXPECT_EQ(hub.tablespace, "ts_h");
@@ -188,19 +191,19 @@ TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
     EXPECT_EQ(hub.postfix, "_h");
     EXPECT_EQ(hub.position, 2);
     EXPECT_TRUE(hub.endUserVisible);
-    EXPECT_FALSE(byKey.at(8212).endUserVisible);
-    EXPECT_EQ(byKey.at(8213).position, 9999);
-    EXPECT_TRUE(byKey.at(8213).options.IsEmpty());
+    EXPECT_FALSE(byKey.at(kKeys.Key(12)).endUserVisible);
+    EXPECT_EQ(byKey.at(kKeys.Key(13)).position, 9999);
+    EXPECT_TRUE(byKey.at(kKeys.Key(13)).options.IsEmpty());
 }
 
 TEST_P(ObjectTypesTest, RegularForeignKeyIndexIsNamedForTheRepository) {
-    AddUserType(8221, "", "FOREIGNKEYINDEXTYPE=BTREE;");
-    AddUserType(8222, "", "FOREIGNKEYINDEXTYPE=(Regular);");
+    AddUserType(kKeys.Key(21), "", "FOREIGNKEYINDEXTYPE=BTREE;");
+    AddUserType(kKeys.Key(22), "", "FOREIGNKEYINDEXTYPE=(Regular);");
     MetaDatabaseType = DbSqlServer;
     const std::map<int, structVxlObjectType> types = CustomTypes();
-    EXPECT_EQ(Text(types.at(8221).foreignKeyIndexType), "Nonclustered Index");
-    EXPECT_EQ(Text(types.at(8222).foreignKeyIndexType), "Nonclustered Index");
-    EXPECT_FALSE(types.at(8221).foreignKeyIndexWanted);
+    EXPECT_EQ(Text(types.at(kKeys.Key(21)).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_EQ(Text(types.at(kKeys.Key(22)).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_FALSE(types.at(kKeys.Key(21)).foreignKeyIndexWanted);
 }
 
 TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
@@ -253,7 +256,7 @@ TEST_P(ObjectTypesTest, IconWriteBack) {
     EXPECT_EQ(Icons(), (std::map<int, std::string>{{30, "new's icon.png"}, {32, "b.ico"}, {33, ""}}));
 
     // A type without a row stops the list; what came before stays written.
-    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{33, "c.ico"}, {8299, "d.ico"}, {32, "e.ico"}}));
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{33, "c.ico"}, {kKeys.Key(99), "d.ico"}, {32, "e.ico"}}));
     EXPECT_EQ(meta.lastError, "No options found for object type");
     EXPECT_EQ(Options(33), "A;B;IconFileName~=5;c.ico;");
     EXPECT_EQ(Options(32), "IconFileName~=5;b.ico;");

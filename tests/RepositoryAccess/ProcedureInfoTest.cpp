@@ -12,46 +12,50 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ProcedureInfoTest");
+
 class ProcedureInfoTest : public ObjectMetadataTest {
 protected:
+    ProcedureInfoTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         MetaDatabase = "REPO";  // the repository's database qualifies names on Teradata
         CleanHeaders();
         // A SQL Server connection with its database, and two targets on it.
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_db_type_ind, dc_database_id) VALUES "
-                    "(7611, 'SQLSRV', 2, 'CONNDB'), (7612, 'NODBTYPE', NULL, NULL)");
+                    "(@11, 'SQLSRV', 2, 'CONNDB'), (@12, 'NODBTYPE', NULL, NULL)");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_database, dt_schema, "
-                    "dt_tgt_attributes) VALUES (7621, 7611, 'WH ', 'dbo ', 'TGTENCAP=\"\";'), "
-                    "(7622, 7611, NULL, 'stage', NULL), (7623, 7612, 'TD', NULL, NULL)");
-        db->Execute("INSERT INTO vx_user_adm (ua_user_key, ua_name) VALUES (7631, 'ann')");
+                    "dt_tgt_attributes) VALUES (@21, @11, 'WH ', 'dbo ', 'TGTENCAP=\"\";'), "
+                    "(@22, @11, NULL, 'stage', NULL), (@23, @12, 'TD', NULL, NULL)");
+        db->Execute("INSERT INTO vx_user_adm (ua_user_key, ua_name) VALUES (@31, 'ann')");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                    "(7601, 'load_it''s', 1, 7621), (7602, 'plain', 1, 7622), (7603, 'no_target', 1, NULL), "
-                    "(7604, 'bteq', 1, NULL), (7605, 'run_it', 3, 7623), (7606, 'FACT_UPD', 5, NULL), "
-                    "(7607, 'FACT_NEW', 5, NULL)");
+                    "(@1, 'load_it''s', 1, @21), (@2, 'plain', 1, @22), (@3, 'no_target', 1, NULL), "
+                    "(@4, 'bteq', 1, NULL), (@5, 'run_it', 3, @23), (@6, 'FACT_UPD', 5, NULL), "
+                    "(@7, 'FACT_NEW', 5, NULL)");
         db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_connect_key, ph_template_key, "
                     "ph_lock_ind, ph_author, ph_purpose, ph_status, ph_doc_3, ph_user_key, ph_created, ph_updated) "
-                    "VALUES (7601, 'load_it''s', 'P', 7699, 7698, 'Y', 'bob', 'loads', 'ok', 'doc', 7631, "
+                    "VALUES (@1, 'load_it''s', 'P', @99, @98, 'Y', 'bob', 'loads', 'ok', 'doc', @31, "
                     "'2026-01-02 03:04:05', '2026-02-03 04:05:06'), "
-                    "(7602, 'plain', 'B', 0, 0, NULL, NULL, NULL, NULL, NULL, 0, '2026-01-02 03:04:05', NULL), "
-                    "(7603, 'no_target', 'B', 7611, 0, NULL, NULL, NULL, NULL, NULL, 7632, NULL, NULL), "
-                    "(7604, 'bteq', 'T', 7611, 7612, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
-        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (7641, 'Python')");
+                    "(@2, 'plain', 'B', 0, 0, NULL, NULL, NULL, NULL, NULL, 0, '2026-01-02 03:04:05', NULL), "
+                    "(@3, 'no_target', 'B', @11, 0, NULL, NULL, NULL, NULL, NULL, @32, NULL, NULL), "
+                    "(@4, 'bteq', 'T', @11, @12, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@41, 'Python')");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type, sh_connect_key, sh_template_key, "
                     "sh_script_language_key, sh_author, sh_user_key, sh_created, sh_updated) VALUES "
-                    "(7605, 'run_it', 'X', 7612, 7697, 7641, 'cy', 7631, '2026-03-01 00:00:00', "
+                    "(@5, 'run_it', 'X', @12, @97, @41, 'cy', @31, '2026-03-01 00:00:00', "
                     "'2026-01-01 00:00:00')");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_update_key) VALUES (7606, 7601), (7607, 7602)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_update_key) VALUES (@6, @1), (@7, @2)");
     }
     void TearDown() override {
         CleanHeaders();
         ObjectMetadataTest::TearDown();
     }
     void CleanHeaders() {
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN 7600 AND 7699");
-        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN 7600 AND 7699");
-        db->Execute("DELETE FROM vx_user_adm WHERE ua_user_key BETWEEN 7600 AND 7699");
-        db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN 7600 AND 7699");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_user_adm WHERE ua_user_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN @0 AND @99");
     }
 };
 
@@ -67,15 +71,15 @@ struct ProcedureCase {
 
 const ProcedureCase kProcedureCases[] = {
     // Database and schema in quotes as the target encapsulates them, trimmed inside.
-    {"by key with a quoting target", 7601, "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", 7611, 2},
+    {"by key with a quoting target", kKeys.Key(1), "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), 2},
     // A name with a quote is looked up as a value.
-    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", 7611, 2},
+    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), 2},
     // SQL Server without a target database takes the connection's.
-    {"the connection's database", 7602, "", "CONNDB.stage.plain", "stage.plain", 7611, 2},
+    {"the connection's database", kKeys.Key(2), "", "CONNDB.stage.plain", "stage.plain", kKeys.Key(11), 2},
     // No target: the connection key of the header, the repository's database on Teradata.
-    {"no target", 7603, "", "REPO.no_target", "REPO.no_target", 7611, 4},
+    {"no target", kKeys.Key(3), "", "REPO.no_target", "REPO.no_target", kKeys.Key(11), 4},
     // A Teradata BTEQ procedure without a target runs on its template key.
-    {"BTEQ without a target", 7604, "", "REPO.bteq", "REPO.bteq", 7612, 4},
+    {"BTEQ without a target", kKeys.Key(4), "", "REPO.bteq", "REPO.bteq", kKeys.Key(12), 4},
 };
 
 TEST_P(ProcedureInfoTest, ProcedureInfoNamesTheProcedureAsItsTargetCallsIt) {
@@ -94,16 +98,16 @@ TEST_P(ProcedureInfoTest, ProcedureInfoNamesTheProcedureAsItsTargetCallsIt) {
 }
 
 TEST_P(ProcedureInfoTest, ProcedureInfoCarriesTheHeaderTexts) {
-    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1) VALUES (7601, 'P', 'Y')");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1) VALUES (@1, 'P', 'Y')");
     structVxlProcedureInfo info;
-    info.procKey = 7601;
+    info.procKey = kKeys.Key(1);
     info.parameters.emplace_back("stale", "value");
     ASSERT_TRUE(meta.GetProcedureInfo(info)) << meta.lastError.str();
     EXPECT_EQ(info.procName, "load_it's");
     EXPECT_EQ(info.procTypeCode, "P");
     EXPECT_EQ(info.lockInd, "Y");
-    EXPECT_EQ(info.templateKey, 7698);
-    EXPECT_EQ(info.targetKey, 7621);
+    EXPECT_EQ(info.templateKey, kKeys.Key(98));
+    EXPECT_EQ(info.targetKey, kKeys.Key(21));
     EXPECT_EQ(info.author, "bob");
     EXPECT_EQ(info.purpose, "loads");
     EXPECT_EQ(info.status, "ok");
@@ -116,7 +120,7 @@ TEST_P(ProcedureInfoTest, ProcedureInfoCarriesTheHeaderTexts) {
     EXPECT_TRUE(info.useProcConnection);
 
     info = {};
-    info.procKey = 7603;
+    info.procKey = kKeys.Key(3);
     ASSERT_TRUE(meta.GetProcedureInfo(info));
     EXPECT_EQ(info.userName, "Unknown User");
     EXPECT_EQ(info.state, "Generated");
@@ -133,7 +137,7 @@ TEST_P(ProcedureInfoTest, MissingProceduresAndScriptsAreReported) {
     structVxlScriptInfo script;
     EXPECT_FALSE(meta.GetScriptInfo(script));
     EXPECT_EQ(meta.lastError, "No Script Key or Name Provided for call to Get Script Info");
-    script.scriptKey = 7699;
+    script.scriptKey = kKeys.Key(99);
     EXPECT_FALSE(meta.GetScriptInfo(script));
     EXPECT_EQ(meta.lastError, "The specified script could not be found.");
 }
@@ -144,18 +148,18 @@ TEST_P(ProcedureInfoTest, ScriptInfoByKeyAndByName) {
         if (byName) {
             info.scriptName = "run_it";
         } else {
-            info.scriptKey = 7605;
+            info.scriptKey = kKeys.Key(5);
         }
         ASSERT_TRUE(meta.GetScriptInfo(info)) << meta.lastError.str();
-        EXPECT_EQ(info.scriptKey, 7605);
+        EXPECT_EQ(info.scriptKey, kKeys.Key(5));
         EXPECT_EQ(info.scriptName, "run_it");
-        EXPECT_EQ(info.scriptConnectKey, 7612);
-        EXPECT_EQ(info.templateKey, 7697);
-        EXPECT_EQ(info.targetKey, 7623);
+        EXPECT_EQ(info.scriptConnectKey, kKeys.Key(12));
+        EXPECT_EQ(info.templateKey, kKeys.Key(97));
+        EXPECT_EQ(info.targetKey, kKeys.Key(23));
         EXPECT_EQ(info.database, "TD");
         EXPECT_EQ(info.dbType, MetaDatabaseType);  // the connection has no type
         EXPECT_TRUE(info.scriptType.userDefined);
-        EXPECT_EQ(info.scriptType.key, 7641);
+        EXPECT_EQ(info.scriptType.key, kKeys.Key(41));
         EXPECT_EQ(info.scriptType.name, "Python");
         EXPECT_EQ(info.userName, "ann");
         EXPECT_EQ(info.state, "Generated");  // updated before it was created
@@ -163,9 +167,9 @@ TEST_P(ProcedureInfoTest, ScriptInfoByKeyAndByName) {
 }
 
 TEST_P(ProcedureInfoTest, UpdateProcedureIsModifiedOnceItHasAnUpdateTime) {
-    EXPECT_TRUE(meta.IsUpdateProcedureModified(5, 7606));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, 7607));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, 7699));
+    EXPECT_TRUE(meta.IsUpdateProcedureModified(5, kKeys.Key(6)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, kKeys.Key(7)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, kKeys.Key(99)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProcedureInfoTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

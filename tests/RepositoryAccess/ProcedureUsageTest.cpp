@@ -17,18 +17,22 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ProcedureUsageTest");
+
 class ProcedureUsageTest : public ObjectMetadataTest {
 protected:
+    ProcedureUsageTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(7311, '  FACT_USE ', 5), (7312, 'LOAD_USE', 8), (7313, 'DIM_USE', 6), (7314, 'FACT_OTHER', 5)");
+                    "(@11, '  FACT_USE ', 5), (@12, 'LOAD_USE', 8), (@13, 'DIM_USE', 6), (@14, 'FACT_OTHER', 5)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_build_key, ft_update_key, ft_get_key) VALUES "
-                    "(7311, 7301, 7301, 0), (7314, 7302, 0, 7301)");
-        db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_procedure_key) VALUES (7312, 7301)");
-        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_update_key, dt_get_key) VALUES (7313, 7301, 7301)");
+                    "(@11, @1, @1, 0), (@14, @2, 0, @1)");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_procedure_key) VALUES (@12, @1)");
+        db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_update_key, dt_get_key) VALUES (@13, @1, @1)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
-                    "smt_build_key) VALUES (7351, 7311, 'SM_USE', 7301)");
+                    "smt_build_key) VALUES (@51, @11, 'SM_USE', @1)");
     }
 };
 
@@ -46,31 +50,32 @@ std::vector<Usage> Sorted(const std::vector<structVxlProcedureUsage>& rows) {
 
 TEST_P(ProcedureUsageTest, ListsEveryUserWithItsKindsOfUse) {
     std::vector<structVxlProcedureUsage> rows(1);  // rows are appended to what the list holds
-    ASSERT_TRUE(meta.GetProcedureUsage(7301, rows)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows)) << meta.lastError.str();
     rows.erase(rows.begin());
-    EXPECT_EQ(Sorted(rows), (std::vector<Usage>{{5, 7311, "FACT_USE", true, true, false, false},
-                                                {5, 7314, "FACT_OTHER", false, false, false, true},
-                                                {6, 7313, "DIM_USE", false, true, false, true},
-                                                {8, 7312, "LOAD_USE", false, false, true, false},
-                                                {69, 7351, "SM_USE", true, false, false, false}}));
+    EXPECT_EQ(Sorted(rows), (std::vector<Usage>{{5, kKeys.Key(11), "FACT_USE", true, true, false, false},
+                                                {5, kKeys.Key(14), "FACT_OTHER", false, false, false, true},
+                                                {6, kKeys.Key(13), "DIM_USE", false, true, false, true},
+                                                {8, kKeys.Key(12), "LOAD_USE", false, false, true, false},
+                                                {69, kKeys.Key(51), "SM_USE", true, false, false, false}}));
 
     rows.clear();
-    ASSERT_TRUE(meta.GetProcedureUsage(7303, rows));
+    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(3), rows));
     EXPECT_TRUE(rows.empty());
 }
 
 TEST_P(ProcedureUsageTest, ClearsEveryKeyOfTheProcedure) {
-    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (7313, 'E', 7301)");
-    ASSERT_TRUE(meta.UpdateProcedureKeys(7301)) << meta.lastError.str();
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (@13, 'E', @1)");
+    ASSERT_TRUE(meta.UpdateProcedureKeys(kKeys.Key(1))) << meta.lastError.str();
     EXPECT_EQ(db->Query("SELECT ft_obj_key, ft_build_key, ft_update_key, ft_get_key FROM vx_fact_tab "
-                        "WHERE ft_obj_key IN (7311, 7314) ORDER BY ft_obj_key"),
-              (std::vector<VxlTest::Row>{{"7311", "0", "0", "0"}, {"7314", "7302", "0", "0"}}));
-    EXPECT_EQ(db->Scalar("SELECT lt_procedure_key FROM vx_load_tab WHERE lt_obj_key = 7312"), "0");
-    EXPECT_EQ(db->Query("SELECT dt_update_key, dt_get_key FROM vx_dim_tab WHERE dt_obj_key = 7313"),
+                        "WHERE ft_obj_key IN (@11, @14) ORDER BY ft_obj_key"),
+              (std::vector<VxlTest::Row>{{kKeys.KeyText(11), "0", "0", "0"},
+                                         {kKeys.KeyText(14), kKeys.KeyText(2), "0", "0"}}));
+    EXPECT_EQ(db->Scalar("SELECT lt_procedure_key FROM vx_load_tab WHERE lt_obj_key = @12"), "0");
+    EXPECT_EQ(db->Query("SELECT dt_update_key, dt_get_key FROM vx_dim_tab WHERE dt_obj_key = @13"),
               (std::vector<VxlTest::Row>{{"0", "0"}}));
-    EXPECT_EQ(db->Scalar("SELECT ta_val_1 FROM vx_table_attributes WHERE ta_obj_key = 7313"), "0");
+    EXPECT_EQ(db->Scalar("SELECT ta_val_1 FROM vx_table_attributes WHERE ta_obj_key = @13"), "0");
     std::vector<structVxlProcedureUsage> rows;
-    ASSERT_TRUE(meta.GetProcedureUsage(7301, rows));
+    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows));
     ASSERT_EQ(rows.size(), 1u);  // source mappings keep their keys
     EXPECT_EQ(rows[0].objType, 69);
 }
@@ -80,14 +85,14 @@ TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
         GTEST_SKIP() << "parameter names are compared with TRIM(BOTH FROM ...), which SQLite lacks";
     }
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) "
-                "VALUES (7311, 'P', 'vxt7a,vxt7b,')");
+                "VALUES (@11, 'P', 'vxt7a,vxt7b,')");
     db->Execute("INSERT INTO vx_source_mapping_att (sma_source_mapping_key, sma_build_parameter) "
-                "VALUES (7351, 'VXT7B,vxt7c,trailing')");
+                "VALUES (@51, 'VXT7B,vxt7c,trailing')");
     db->Execute("INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
                 "('vxt7a', 'one'), ('vxt7b', 'two')");
 
     structVxlProcedureInfo info;
-    info.procKey = 7301;
+    info.procKey = kKeys.Key(1);
     ASSERT_TRUE(meta.GetProcedureParameterValues(info, structVxlObject{})) << meta.lastError.str();
     std::map<std::string, std::string> values;
     for (const auto& [name, value] : info.parameters) {
@@ -100,7 +105,7 @@ TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
     // An object of its own reads only its own list.
     structVxlProcedureInfo own;
     structVxlObject object;
-    object.objKey = 7311;
+    object.objKey = kKeys.Key(11);
     object.objType = 5;
     ASSERT_TRUE(meta.GetProcedureParameterValues(own, object));
     ASSERT_EQ(own.parameters.size(), 2u);

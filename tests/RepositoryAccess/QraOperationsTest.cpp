@@ -17,8 +17,10 @@ using Orlevant::Testing::ScriptedReply;
 using Orlevant::Testing::StandInQraService;
 using Orlevant::Testing::TaskStep;
 
-constexpr int kConnection = 8001;
-constexpr int kObject = 8002;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("QraOperationsTest");
+
+constexpr int kConnection = kKeys.Key(1);
+constexpr int kObject = kKeys.Key(2);
 
 ScriptedReply Statements(const std::string& body) {
     ScriptedReply reply;
@@ -30,6 +32,8 @@ std::vector<CString> Texts(std::initializer_list<const char*> texts) { return {t
 
 class QraOperationsTest : public VxlTest::RepositorySuite {
 protected:
+    QraOperationsTest() : RepositorySuite(kKeys) {}
+
     void Cleanup() override { VxlTest::RemoveQraRows(*db, kConnection); }
     void Arrange() override {
         VxlTest::StoreQraSecret(*db);
@@ -38,7 +42,7 @@ protected:
     }
 
     void StoreSettings(const structVxlQraConnectionSettings& settings) {
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8001 AND ta_type = 'B'");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'B'");
         ASSERT_TRUE(meta.SetQraConnectionSettings(kConnection, settings)) << meta.lastError.str();
     }
 
@@ -92,7 +96,7 @@ TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
             VxlTest::StoreQraSecret(*db);
         }
         if (c.storedPairs != nullptr) {
-            db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (8001, "
+            db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@1, "
                                     "'B', '") + c.storedPairs + "')");
         }
         CString error;
@@ -155,7 +159,7 @@ TEST_P(QraOperationsTest, DdlRepliesReplaceTheStatementsAndFailuresKeepThem) {
     ddl = Texts({"kept"});
     EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));  // no DROP script: 404
     EXPECT_EQ(ddl, Texts({"kept"}));
-    EXPECT_GE(error.Find("Object 8002 not found"), 0) << error.str();
+    EXPECT_GE(error.Find(kKeys.Fill("Object @2 not found").c_str()), 0) << error.str();
 }
 
 TEST_P(QraOperationsTest, JobsArePolledToTheirEnd) {

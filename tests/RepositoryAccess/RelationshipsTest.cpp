@@ -11,13 +11,17 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using Keys = std::vector<int>;
 
-// Joins between the tables 7601 (FACT), 7602 (DIM) and 7604 to 7606:
-//   7610-7612  FACT -> DIM, three parts, type 2, not prioritised
-//   7620       DIM -> FACT, one part, type 1, prioritised
-//   7630-7631  one part group over two pairs of tables: 7604 -> 7605 and 7604 -> 7606
-//   7640-7641  FACT -> DIM, two parts, type 3, not prioritised
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RelationshipsTest");
+
+// Joins between the tables @1 (FACT), @2 (DIM) and @4 to @6:
+//   @10-@12  FACT -> DIM, three parts, type 2, not prioritised
+//   @20      DIM -> FACT, one part, type 1, prioritised
+//   @30-@31  one part group over two pairs of tables: @4 -> @5 and @4 -> @6
+//   @40-@41  FACT -> DIM, two parts, type 3, not prioritised
 class RelationshipsTest : public ObjectMetadataTest {
 protected:
+    RelationshipsTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         ClearJoins();
@@ -25,20 +29,20 @@ protected:
             "INSERT INTO vx_table_joins (tj_join_key, tj_part, tj_max_part, tj_join_type, tj_priority, "
             "tj_parent_obj_type, tj_parent_obj_key, tj_child_obj_type, tj_child_obj_key, tj_parent_table, "
             "tj_child_table, tj_parent_col_key, tj_child_col_key, tj_parent_column, tj_child_column) VALUES "
-            "(7610, 1, 3, 2, 0, 5, 7601, 6, 7602, 'FACT', 'DIM', 1, 11, 'fa', 'da'), "
-            "(7611, 2, 3, 2, 0, 5, 7601, 6, 7602, 'FACT', 'DIM', 2, 12, 'fb', 'db'), "
-            "(7612, 3, 3, 2, 0, 5, 7601, 6, 7602, 'FACT', 'DIM', 3, 13, 'fc', 'dc'), "
-            "(7620, 1, 1, 1, 1, 6, 7602, 5, 7601, 'DIM', 'FACT', 14, 4, 'dd', 'fd'), "
-            "(7630, 1, 2, 2, 0, 7, 7604, 7, 7605, 'S4', 'S5', 5, 15, 'a', 'b'), "
-            "(7631, 2, 2, 2, 0, 7, 7604, 7, 7606, 'S4', 'S6', 6, 16, 'c', 'd'), "
-            "(7640, 1, 2, 3, 0, 5, 7601, 6, 7602, 'FACT', 'DIM', 7, 17, 'fe', 'de'), "
-            "(7641, 2, 2, 3, 0, 5, 7601, 6, 7602, 'FACT', 'DIM', 8, 18, 'ff', 'df')");
+            "(@10, 1, 3, 2, 0, 5, @1, 6, @2, 'FACT', 'DIM', 1, 11, 'fa', 'da'), "
+            "(@11, 2, 3, 2, 0, 5, @1, 6, @2, 'FACT', 'DIM', 2, 12, 'fb', 'db'), "
+            "(@12, 3, 3, 2, 0, 5, @1, 6, @2, 'FACT', 'DIM', 3, 13, 'fc', 'dc'), "
+            "(@20, 1, 1, 1, 1, 6, @2, 5, @1, 'DIM', 'FACT', 14, 4, 'dd', 'fd'), "
+            "(@30, 1, 2, 2, 0, 7, @4, 7, @5, 'S4', 'S5', 5, 15, 'a', 'b'), "
+            "(@31, 2, 2, 2, 0, 7, @4, 7, @6, 'S4', 'S6', 6, 16, 'c', 'd'), "
+            "(@40, 1, 2, 3, 0, 5, @1, 6, @2, 'FACT', 'DIM', 7, 17, 'fe', 'de'), "
+            "(@41, 2, 2, 3, 0, 5, @1, 6, @2, 'FACT', 'DIM', 8, 18, 'ff', 'df')");
     }
     void TearDown() override {
         ClearJoins();
         ObjectMetadataTest::TearDown();
     }
-    void ClearJoins() { db->Execute("DELETE FROM vx_table_joins WHERE tj_join_key BETWEEN 7600 AND 7699"); }
+    void ClearJoins() { db->Execute("DELETE FROM vx_table_joins WHERE tj_join_key BETWEEN @0 AND @99"); }
 
     // "type/priority" of one stored join row.
     std::string StoredTypeAndPriority(int joinKey) {
@@ -61,19 +65,19 @@ TEST_P(RelationshipsTest, JoinRowsAreGroupedIntoRelationships) {
     // The diagram code reads them through its interface.
     Orlevant::ISpineDiagramDataAccess& diagram = meta;
     std::vector<structVxlRelationship> relationships;
-    ASSERT_TRUE(diagram.GetRelationships(7601, relationships)) << meta.lastError.str();
+    ASSERT_TRUE(diagram.GetRelationships(kKeys.Key(1), relationships)) << meta.lastError.str();
     ASSERT_EQ(relationships.size(), 3u);  // parent in two, child in one, by relationship key
 
     const structVxlRelationship& multiPart = relationships[0];
-    EXPECT_EQ(multiPart.relationshipKey, 7610);
-    EXPECT_EQ(JoinKeys(multiPart), (Keys{7610, 7611, 7612}));
+    EXPECT_EQ(multiPart.relationshipKey, kKeys.Key(10));
+    EXPECT_EQ(JoinKeys(multiPart), (Keys{kKeys.Key(10), kKeys.Key(11), kKeys.Key(12)}));
     EXPECT_EQ(multiPart.joinType, 2);
     EXPECT_FALSE(multiPart.priority);
     EXPECT_FALSE(multiPart.reversed);
     EXPECT_EQ(multiPart.parentObjectType, 5);
-    EXPECT_EQ(multiPart.parentObjectKey, 7601);
+    EXPECT_EQ(multiPart.parentObjectKey, kKeys.Key(1));
     EXPECT_EQ(multiPart.childObjectType, 6);
-    EXPECT_EQ(multiPart.childObjectKey, 7602);
+    EXPECT_EQ(multiPart.childObjectKey, kKeys.Key(2));
     EXPECT_EQ(multiPart.parentTable, "FACT");
     EXPECT_EQ(multiPart.childTable, "DIM");
     EXPECT_EQ(multiPart.joins[1].parentColumnKey, 2);
@@ -82,41 +86,41 @@ TEST_P(RelationshipsTest, JoinRowsAreGroupedIntoRelationships) {
     EXPECT_EQ(multiPart.joins[1].childColumn, "db");
 
     const structVxlRelationship& onePart = relationships[1];
-    EXPECT_EQ(onePart.relationshipKey, 7620);
-    EXPECT_EQ(JoinKeys(onePart), (Keys{7620}));
+    EXPECT_EQ(onePart.relationshipKey, kKeys.Key(20));
+    EXPECT_EQ(JoinKeys(onePart), (Keys{kKeys.Key(20)}));
     EXPECT_TRUE(onePart.priority);
-    EXPECT_EQ(onePart.parentObjectKey, 7602);
-    EXPECT_EQ(relationships[2].relationshipKey, 7640);
+    EXPECT_EQ(onePart.parentObjectKey, kKeys.Key(2));
+    EXPECT_EQ(relationships[2].relationshipKey, kKeys.Key(40));
 
     // One part group over two pairs of tables gives two relationships.
-    ASSERT_TRUE(meta.GetRelationships(7604, relationships)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetRelationships(kKeys.Key(4), relationships)) << meta.lastError.str();
     ASSERT_EQ(relationships.size(), 2u);
-    EXPECT_EQ(JoinKeys(relationships[0]), (Keys{7630}));
-    EXPECT_EQ(relationships[0].childObjectKey, 7605);
-    EXPECT_EQ(relationships[1].relationshipKey, 7631);
-    EXPECT_EQ(relationships[1].childObjectKey, 7606);
+    EXPECT_EQ(JoinKeys(relationships[0]), (Keys{kKeys.Key(30)}));
+    EXPECT_EQ(relationships[0].childObjectKey, kKeys.Key(5));
+    EXPECT_EQ(relationships[1].relationshipKey, kKeys.Key(31));
+    EXPECT_EQ(relationships[1].childObjectKey, kKeys.Key(6));
 
-    ASSERT_TRUE(meta.GetRelationships(7699, relationships));
+    ASSERT_TRUE(meta.GetRelationships(kKeys.Key(99), relationships));
     EXPECT_TRUE(relationships.empty());
 }
 
 TEST_P(RelationshipsTest, OneRelationshipAndItsJoinKeys) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(7640, relationship)) << meta.lastError.str();
-    EXPECT_EQ(relationship.relationshipKey, 7640);
+    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(40), relationship)) << meta.lastError.str();
+    EXPECT_EQ(relationship.relationshipKey, kKeys.Key(40));
     EXPECT_EQ(relationship.joinType, 3);
-    EXPECT_EQ(JoinKeys(relationship), (Keys{7640, 7641}));
+    EXPECT_EQ(JoinKeys(relationship), (Keys{kKeys.Key(40), kKeys.Key(41)}));
     EXPECT_EQ(relationship.childTable, "DIM");
 
     Keys keys{1, 2};
-    ASSERT_TRUE(meta.GetRelationshipJoinKeys(7610, keys));
-    EXPECT_EQ(keys, (Keys{7610, 7611, 7612}));
-    ASSERT_TRUE(meta.GetRelationshipJoinKeys(7611, keys));  // not a relationship key
+    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kKeys.Key(10), keys));
+    EXPECT_EQ(keys, (Keys{kKeys.Key(10), kKeys.Key(11), kKeys.Key(12)}));
+    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kKeys.Key(11), keys));  // not a relationship key
     EXPECT_TRUE(keys.empty());
 
-    EXPECT_FALSE(meta.GetRelationship(7699, relationship));
+    EXPECT_FALSE(meta.GetRelationship(kKeys.Key(99), relationship));
     EXPECT_EQ(meta.lastError, "Specified meta relationship does not exist!\n");
-    EXPECT_EQ(relationship.relationshipKey, 7699);
+    EXPECT_EQ(relationship.relationshipKey, kKeys.Key(99));
     EXPECT_EQ(relationship.parentObjectType, -1);
     EXPECT_EQ(relationship.childObjectType, -1);
     EXPECT_TRUE(relationship.joins.empty());
@@ -124,24 +128,24 @@ TEST_P(RelationshipsTest, OneRelationshipAndItsJoinKeys) {
 
 TEST_P(RelationshipsTest, PrioritisedUpdateClearsTheOthersAndStoresTheMirroredType) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(7640, relationship)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(40), relationship)) << meta.lastError.str();
     Keys others{99};
     ASSERT_TRUE(meta.GetOtherRelationshipJoinKeys(relationship, others));
     EXPECT_TRUE(others.empty());  // not prioritised: nothing to clear
 
     relationship.priority = true;
     relationship.reversed = true;
-    db->Execute("UPDATE vx_table_joins SET tj_priority = 1 WHERE tj_join_key = 7641");
+    db->Execute("UPDATE vx_table_joins SET tj_priority = 1 WHERE tj_join_key = @41");
     ASSERT_TRUE(meta.GetOtherRelationshipJoinKeys(relationship, others)) << meta.lastError.str();
     // The other direction counts; the unprioritised one and the relationship itself not.
-    EXPECT_EQ(others, (Keys{7620}));
+    EXPECT_EQ(others, (Keys{kKeys.Key(20)}));
     ASSERT_TRUE(meta.ResetJoinPriorities(others)) << meta.lastError.str();
     ASSERT_TRUE(meta.UpdateRelationshipJoin(relationship)) << meta.lastError.str();
 
-    EXPECT_EQ(StoredTypeAndPriority(7620), "1/0");
-    EXPECT_EQ(StoredTypeAndPriority(7640), "1/1");  // type 3 read the other way round
-    EXPECT_EQ(StoredTypeAndPriority(7641), "1/1");
-    EXPECT_EQ(StoredTypeAndPriority(7610), "2/0");  // other relationships untouched
+    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(20)), "1/0");
+    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(40)), "1/1");  // type 3 read the other way round
+    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(41)), "1/1");
+    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(10)), "2/0");  // other relationships untouched
 }
 
 TEST_P(RelationshipsTest, ReversedJoinTypesSwapOnlyOneAndThree) {
@@ -157,20 +161,21 @@ TEST_P(RelationshipsTest, ReversedJoinTypesSwapOnlyOneAndThree) {
     };
     for (const auto& c : cases) {
         structVxlRelationship relationship;
-        relationship.relationshipKey = 7610;
+        relationship.relationshipKey = kKeys.Key(10);
         relationship.joinType = c.joinType;
         relationship.reversed = c.reversed;
         ASSERT_TRUE(meta.UpdateRelationshipJoin(relationship)) << meta.lastError.str();
-        EXPECT_EQ(StoredTypeAndPriority(7612), c.stored) << "type " << c.joinType << " reversed " << c.reversed;
+        EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(12)), c.stored)
+            << "type " << c.joinType << " reversed " << c.reversed;
     }
 }
 
 TEST_P(RelationshipsTest, DeleteRemovesOnlyTheRelationshipsRows) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(7610, relationship));
+    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(10), relationship));
     ASSERT_TRUE(meta.DeleteRelationshipJoins(relationship)) << meta.lastError.str();
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN 7610 AND 7612"), "0");
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN 7600 AND 7699"), "5");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN @10 AND @12"), "0");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN @0 AND @99"), "5");
 
     // The relationship is gone: an update says so instead of running "... WHERE".
     meta.lastError.Empty();
@@ -180,7 +185,7 @@ TEST_P(RelationshipsTest, DeleteRemovesOnlyTheRelationshipsRows) {
     // No joins and no keys mean nothing to do.
     EXPECT_TRUE(meta.DeleteRelationshipJoins(structVxlRelationship{}));
     EXPECT_TRUE(meta.ResetJoinPriorities({}));
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN 7600 AND 7699"), "5");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN @0 AND @99"), "5");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, RelationshipsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -16,27 +16,31 @@ namespace {
 
 using VxlTest::TableAway;
 
-constexpr int kObject = 8101;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RenamePropagationTest");
+
+constexpr int kObject = kKeys.Key(1);
 constexpr int kColumn = 81;
 
-// The table sales_fact (8101) whose column cust_id (81) becomes customer_id, with
+// The table sales_fact (@1) whose column cust_id (81) becomes customer_id, with
 // neighbours that differ by what "_" would match as a wildcard: the table
 // sales1fact and the column cust1id must keep their names.
 class RenamePropagationTest : public VxlTest::RepositorySuite {
 protected:
+    RenamePropagationTest() : RepositorySuite(kKeys) {}
+
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_table_joins WHERE tj_join_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_dim_att_src WHERE odas_att_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_mgp WHERE om_mgp_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_mgp_dim WHERE omd_mgp_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_mgp_mea WHERE omm_mgp_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_cube_tab WHERE ct_obj_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_olap_cube WHERE oc_obj_key BETWEEN 8101 AND 8199");
-        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN 8101 AND 8199");
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_join_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_att_src WHERE odas_att_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_mgp WHERE om_mgp_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_mgp_dim WHERE omd_mgp_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_mgp_mea WHERE omm_mgp_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_cube_tab WHERE ct_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_olap_cube WHERE oc_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @1 AND @99");
     }
 
     // Every kind of row that refers to a column by name or key, each with
@@ -44,24 +48,24 @@ protected:
     void ArrangeReferences() {
         db->Execute("INSERT INTO vx_table_joins (tj_join_key, tj_parent_obj_key, tj_parent_col_key, tj_parent_column, "
                     "tj_child_obj_key, tj_child_col_key, tj_child_column) VALUES "
-                    "(8101, 8101, 81, 'stale', 8102, 91, 'cust_id'), "
-                    "(8102, 8102, 92, 'cust_id', 8101, 81, 'cust_id'), "
-                    "(8103, 8101, 82, 'cust_id', 8101, 83, 'cust_id')");
+                    "(@1, @1, 81, 'stale', @2, 91, 'cust_id'), "
+                    "(@2, @2, 92, 'cust_id', @1, 81, 'cust_id'), "
+                    "(@3, @1, 82, 'cust_id', @1, 83, 'cust_id')");
         db->Execute("INSERT INTO vx_olap_dim (od_obj_key, od_source_table, od_source_column) VALUES "
-                    "(8101, 'sales_fact', 'cust_id'), (8102, 'sales1fact', 'cust_id'), "
-                    "(8103, 'sales_fact', 'cust1id')");
+                    "(@1, 'sales_fact', 'cust_id'), (@2, 'sales1fact', 'cust_id'), "
+                    "(@3, 'sales_fact', 'cust1id')");
         db->Execute("INSERT INTO vx_olap_dim_att_src (odas_att_key, odas_table, odas_column) VALUES "
-                    "(8101, 'SALES_FACT', 'CUST_ID'), (8102, 'sales1fact', 'cust_id'), (8103, 'sales_fact', 'cust1id')");
+                    "(@1, 'SALES_FACT', 'CUST_ID'), (@2, 'sales1fact', 'cust_id'), (@3, 'sales_fact', 'cust1id')");
         db->Execute("INSERT INTO vx_olap_mgp (om_mgp_key, om_source_table) VALUES "
-                    "(8111, 'sales_fact'), (8112, 'Sales_Fact'), (8113, 'sales1fact')");
+                    "(@11, 'sales_fact'), (@12, 'Sales_Fact'), (@13, 'sales1fact')");
         db->Execute("INSERT INTO vx_olap_mgp_dim (omd_mgp_key, omd_mgp_column) VALUES "
-                    "(8111, 'cust_id'), (8112, 'Cust_Id'), (8113, 'cust_id'), (8111, 'cust1id')");
+                    "(@11, 'cust_id'), (@12, 'Cust_Id'), (@13, 'cust_id'), (@11, 'cust1id')");
         db->Execute("INSERT INTO vx_olap_mgp_mea (omm_mgp_key, omm_source_column) VALUES "
-                    "(8111, 'CUST_ID'), (8113, 'cust_id'), (8112, 'cust1id')");
+                    "(@11, 'CUST_ID'), (@13, 'cust_id'), (@12, 'cust1id')");
         db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES "
-                    "(8121, 8101, 'ix_sales'), (8122, 8102, 'ix_other')");
+                    "(@21, @1, 'ix_sales'), (@22, @2, 'ix_other')");
         db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_obj_key, ic_column) VALUES "
-                    "(8121, 8101, 'cust_id'), (8122, 8102, 'cust_id'), (8121, 8101, 'cust1id')");
+                    "(@21, @1, 'cust_id'), (@22, @2, 'cust_id'), (@21, @1, 'cust1id')");
     }
 
     std::vector<structVxlColumnRename> Rename(const char* newName = "customer_id") {
@@ -111,28 +115,32 @@ TEST_P(RenamePropagationTest, ReachesEveryKindOfReferenceAndNoNeighbour) {
     } kinds[] = {
         // Joins by key, both sides, whatever name they held.
         {"join parents", "vx_table_joins", "tj_join_key", "tj_parent_column",
-         {"8101|customer_id", "8102|cust_id", "8103|cust_id"}},
+         {"@1|customer_id", "@2|cust_id", "@3|cust_id"}},
         {"join children", "vx_table_joins", "tj_join_key", "tj_child_column",
-         {"8101|cust_id", "8102|customer_id", "8103|cust_id"}},
+         {"@1|cust_id", "@2|customer_id", "@3|cust_id"}},
         {"dimension sources", "vx_olap_dim", "od_obj_key", "od_source_column",
-         {"8101|customer_id", "8102|cust_id", "8103|cust1id"}},
+         {"@1|customer_id", "@2|cust_id", "@3|cust1id"}},
         {"attribute sources", "vx_olap_dim_att_src", "odas_att_key", "odas_column",
-         {"8101|customer_id", "8102|cust_id", "8103|cust1id"}},
+         {"@1|customer_id", "@2|cust_id", "@3|cust1id"}},
         // Both measure groups on the table, whatever the letter case of its name.
         {"measure-group dimensions", "vx_olap_mgp_dim", "omd_mgp_key", "omd_mgp_column",
-         {"8111|cust1id", "8111|customer_id", "8112|customer_id", "8113|cust_id"}},
+         {"@11|cust1id", "@11|customer_id", "@12|customer_id", "@13|cust_id"}},
         {"measures", "vx_olap_mgp_mea", "omm_mgp_key", "omm_source_column",
-         {"8111|customer_id", "8112|cust1id", "8113|cust_id"}},
+         {"@11|customer_id", "@12|cust1id", "@13|cust_id"}},
         // Only the object's own indexes.
         {"index columns", "vx_index_col", "ic_index_key", "ic_column",
-         {"8121|cust1id", "8121|customer_id", "8122|cust_id"}},
+         {"@21|cust1id", "@21|customer_id", "@22|cust_id"}},
     };
     for (const auto& kind : kinds) {
         const std::string key = kind.key;
         const std::string name = kind.name;
+        Texts expected;
+        for (const std::string& row : kind.expected) {
+            expected.push_back(kKeys.Fill(row));
+        }
         EXPECT_EQ(Rows("SELECT " + key + ", " + name + " FROM " + kind.table + " WHERE " + key +
-                       " BETWEEN 8101 AND 8199 ORDER BY " + key + ", " + name),
-                  kind.expected)
+                       " BETWEEN @1 AND @99 ORDER BY " + key + ", " + name),
+                  expected)
             << kind.what;
     }
 }
@@ -141,9 +149,9 @@ TEST_P(RenamePropagationTest, NamesWithQuotesAndNoReferencesAreNoFailure) {
     EXPECT_TRUE(NoFailures(Rename()));
     ArrangeReferences();
     ASSERT_TRUE(NoFailures(Rename("o'brien")));
-    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = 8121 AND ic_column LIKE 'o%'"),
+    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'o%'"),
               Texts{"o'brien"});
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = 8101"), Texts{"o'brien"});
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"o'brien"});
 }
 
 TEST_P(RenamePropagationTest, FailedStatementsAreListedAndTheOthersStillRun) {
@@ -166,10 +174,10 @@ TEST_P(RenamePropagationTest, FailedStatementsAreListedAndTheOthersStillRun) {
         groups.push_back(failures[i].message.Left(15).str());
     }
     std::sort(groups.begin(), groups.end());
-    EXPECT_EQ(groups, (std::vector<std::string>{"Key(8111) - An ", "Key(8112) - An "}));
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = 8101"), Texts{"customer_id"});
-    EXPECT_EQ(Rows("SELECT omm_source_column FROM vx_olap_mgp_mea WHERE omm_mgp_key = 8111"), Texts{"customer_id"});
-    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = 8121 AND ic_column LIKE 'customer%'"),
+    EXPECT_EQ(groups, (std::vector<std::string>{kKeys.Fill("Key(@11) - An "), kKeys.Fill("Key(@12) - An ")}));
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"customer_id"});
+    EXPECT_EQ(Rows("SELECT omm_source_column FROM vx_olap_mgp_mea WHERE omm_mgp_key = @11"), Texts{"customer_id"});
+    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'customer%'"),
               Texts{"customer_id"});
 }
 
@@ -184,7 +192,7 @@ TEST_P(RenamePropagationTest, UnreadableMeasureGroupsAndNoStatementAreNotSuccess
     EXPECT_EQ(failures[0].repositoryTable, "vx_olap_mgp_dim ");
     EXPECT_EQ(failures[0].message.Left(46), "An update statement failed during propagation ");
     EXPECT_EQ(failures[1].repositoryTable, "vx_olap_mgp_mea ");
-    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = 8121 AND ic_column LIKE 'customer%'"),
+    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'customer%'"),
               Texts{"customer_id"});
 
     std::vector<std::unique_ptr<MetaStatement>> held;
@@ -195,23 +203,23 @@ TEST_P(RenamePropagationTest, UnreadableMeasureGroupsAndNoStatementAreNotSuccess
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].message, "No Statements available for meta connectivity. Please contact Support.");
     held.clear();
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = 8101"), Texts{"customer_id"});
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"customer_id"});
 }
 
 TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
-    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key) VALUES (8121, 8101)");
-    db->Execute("INSERT INTO vx_cube_tab (ct_obj_key) VALUES (8131)");
-    db->Execute("INSERT INTO vx_olap_cube (oc_obj_key) VALUES (8132)");
-    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (8101), (8102)");
+    db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key) VALUES (@21, @1)");
+    db->Execute("INSERT INTO vx_cube_tab (ct_obj_key) VALUES (@31)");
+    db->Execute("INSERT INTO vx_olap_cube (oc_obj_key) VALUES (@32)");
+    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1), (@2)");
     const struct {
         int type;
         int key;
         const char* check;  // true when the object's timestamps are set
     } cases[] = {
-        {10, 8121, "SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = 8121 AND ih_rebuilt IS NOT NULL"},
-        {15, 8131, "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = 8131 AND ct_updated IS NOT NULL"},
-        {23, 8132, "SELECT COUNT(*) FROM vx_olap_cube WHERE oc_obj_key = 8132 AND oc_modified_dt IS NOT NULL"},
-        {5, 8101, "SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = 8101 AND ft_dbcreated_dt IS NOT NULL "
+        {10, kKeys.Key(21), "SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = @21 AND ih_rebuilt IS NOT NULL"},
+        {15, kKeys.Key(31), "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = @31 AND ct_updated IS NOT NULL"},
+        {23, kKeys.Key(32), "SELECT COUNT(*) FROM vx_olap_cube WHERE oc_obj_key = @32 AND oc_modified_dt IS NOT NULL"},
+        {5, kKeys.Key(1), "SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @1 AND ft_dbcreated_dt IS NOT NULL "
                   "AND ft_dbcreated_dt = ft_dbmodified_dt"},
     };
     for (const auto& c : cases) {
@@ -221,12 +229,12 @@ TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
         EXPECT_TRUE(meta.UpdateMetaTimestamps(object)) << c.type << ": " << meta.lastError.str();
         EXPECT_EQ(db->Scalar(c.check), "1") << c.type;
     }
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = 8102 AND ft_dbcreated_dt IS NULL"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @2 AND ft_dbcreated_dt IS NULL"), "1");
 
     TableAway away(*db, "vx_cube_tab");
     structVxlObject cube;
     cube.objType = 15;
-    cube.objKey = 8131;
+    cube.objKey = kKeys.Key(31);
     EXPECT_FALSE(meta.UpdateMetaTimestamps(cube));
     EXPECT_EQ(meta.lastError, "Attempt to update Meta Timestamps has failed!\n");
 }

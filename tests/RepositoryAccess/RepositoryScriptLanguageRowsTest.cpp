@@ -13,20 +13,23 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RepositoryScriptLanguageRowsTest");
 
 class RepositoryScriptLanguageRowsTest : public VxlTest::RepositorySuite {
 protected:
+    RepositoryScriptLanguageRowsTest() : RepositorySuite(kKeys) {}
+
     void TearDown() override {
         MetaSchema = "";
         RepositorySuite::TearDown();
     }
-    void Cleanup() override { db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN 7700 AND 7709"); }
+    void Cleanup() override { db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN @0 AND @9"); }
 
     // The user-defined languages of the test's key range, by key.
     static std::map<int, std::string> OwnLanguages(const Orlevant::ScriptLanguageSet& languages) {
         std::map<int, std::string> own;
         for (const OperationType& language : languages) {
-            if (language.IsUserDefined() && language.key >= 7700 && language.key <= 7709) {
+            if (language.IsUserDefined() && language.key >= kKeys.Key(0) && language.key <= kKeys.Key(9)) {
                 own[language.key] = language.name.str();
             }
         }
@@ -39,12 +42,13 @@ protected:
 TEST_P(RepositoryScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguages) {
     // A name in several scripts, a name of the column's full width, and no name.
     const std::string wide(64, 'w');
-    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (7701, 'Python'), (7702, 'Größe 表'), "
-                "(7703, '" + wide + "'), (7704, NULL)");
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@1, 'Python'), (@2, 'Größe 表'), "
+                "(@3, '" + wide + "'), (@4, NULL)");
     RepositoryScriptLanguageRows rows(meta);
     const Orlevant::ScriptLanguageSet languages = Orlevant::GetAllScriptLanguages(rows);
     EXPECT_EQ(OwnLanguages(languages),
-              (std::map<int, std::string>{{7701, "Python"}, {7702, "Größe 表"}, {7703, wide}, {7704, ""}}));
+              (std::map<int, std::string>{
+                  {kKeys.Key(1), "Python"}, {kKeys.Key(2), "Größe 表"}, {kKeys.Key(3), wide}, {kKeys.Key(4), ""}}));
     for (const OperationType& builtIn : AllOperationTypes) {
         EXPECT_TRUE(languages.contains(builtIn)) << builtIn.GetDisplayName().str();
     }

@@ -13,6 +13,8 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StatisticsCommandTest");
+
 constexpr int kTable = 5;
 constexpr int kIndex = 10;
 
@@ -24,17 +26,19 @@ struct CommandCase {
     const char* expected;
 };
 
-// The table SALES (7650) of schema dw, and its index IX_SALES (7651), whose owner
-// is read from the repository as the fact table 7652 OWNER.
+// The table SALES (@50) of schema dw, and its index IX_SALES (@51), whose owner
+// is read from the repository as the fact table @52 OWNER.
 class StatisticsCommandTest : public ObjectMetadataTest {
 protected:
+    StatisticsCommandTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         ClearRows();
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7652, 'OWNER', 5)");
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (7652)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@52, 'OWNER', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@52)");
         db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) "
-                    "VALUES (7651, 7652, 'IX_SALES')");
+                    "VALUES (@51, @52, 'IX_SALES')");
     }
     void TearDown() override {
         ClearRows();
@@ -50,7 +54,7 @@ protected:
         structVxlObject object;
         const bool isIndex = objectType == kIndex;
         object.objType = objectType;
-        object.objKey = isIndex ? 7651 : 7650;
+        object.objKey = isIndex ? kKeys.Key(51) : kKeys.Key(50);
         object.name = name != nullptr ? name : isIndex ? "IX_SALES" : "SALES";
         object.sqlName = isIndex ? object.name : "dw." + object.name;
         object.schema = "dw";
@@ -154,9 +158,9 @@ TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
                 "ta_text_9, ta_text_10, ta_text_11, ta_text_12) VALUES "
                 "(0, 'S', 'default analyze', 'default quick', 'default stats', 'default quick stats', "
                 "'index analyze', 'index quick', 'index stats', 'index quick stats'), "
-                "(7650, 'S', '  own analyze $TABLE$  ', '   ', NULL, 'it''s own', "
+                "(@50, 'S', '  own analyze $TABLE$  ', '   ', NULL, 'it''s own', "
                 "'never read', NULL, NULL, NULL), "
-                "(7651, 'S', NULL, 'index own quick', NULL, NULL, NULL, NULL, NULL, NULL)");
+                "(@51, 'S', NULL, 'index own quick', NULL, NULL, NULL, NULL, NULL, NULL)");
     ExpectCommands({
         {DbOracle, kTable, 11, "own analyze SALES"},        // the object's own row, trimmed and substituted
         {DbOracle, kTable, 12, "default quick"},            // blanks count as none
@@ -171,12 +175,12 @@ TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
 }
 
 TEST_P(StatisticsCommandTest, IndexWithoutOwnerFailsEvenWithAStoredCommand) {
-    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (7653, 'S', 'stored')");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (@53, 'S', 'stored')");
     structVxlObject orphan = Object(kIndex, DbOracle);
-    orphan.objKey = 7653;
+    orphan.objKey = kKeys.Key(53);
     CString command;
     EXPECT_FALSE(meta.GetStatisticsCommand(orphan, 11, command));
-    EXPECT_EQ(orphan.objKey, 7653);  // the caller's record stays as it was
+    EXPECT_EQ(orphan.objKey, kKeys.Key(53));  // the caller's record stays as it was
 }
 
 TEST_P(StatisticsCommandTest, TablespacesOfTheTableLikeTypes) {

@@ -9,21 +9,25 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoragePropertiesTest");
+
 class StoragePropertiesTest : public ObjectMetadataTest {
 protected:
+    StoragePropertiesTest() : ObjectMetadataTest(kKeys) {}
+
     void SetUp() override {
         ObjectMetadataTest::SetUp();
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(7601, 'ST_FACT', 5), (7602, 'ST_DIM', 6), (7603, 'ST_VIEW', 18)");
+                    "(@1, 'ST_FACT', 5), (@2, 'ST_DIM', 6), (@3, 'ST_VIEW', 18)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_initial_kb, ft_next_kb, ft_min_extents, ft_max_extents, "
                     "ft_pct_increase, ft_pct_free, ft_post_fix, ft_multiset_ind, ft_fallback_ind, ft_data_block_size, "
                     "ft_attributes, ft_indexspace, ft_type_ind, ft_part_function, ft_part_scheme) VALUES "
-                    "(7601, 64, 128, 1, 99, 2010, NULL, 'WITH DATA', 'Y', 'N', '32K', 'vardecimal=TRUE;', 'IDXSPACE', "
+                    "(@1, 64, 128, 1, 99, 2010, NULL, 'WITH DATA', 'Y', 'N', '32K', 'vardecimal=TRUE;', 'IDXSPACE', "
                     "'P', '  pf_month ', ' ps_month')");
         db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_pct_increase, dt_pct_free, dt_buffer_pool_ind, "
-                    "dt_attributes, dt_type_ind) VALUES (7602, 1000, 7, 'k', 'IsPartitioned;', 'E')");
+                    "dt_attributes, dt_type_ind) VALUES (@2, 1000, 7, 'k', 'IsPartitioned;', 'E')");
         db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES "
-                    "(7603, 'T', 'VxExternal~;VxExtLocn~=5;/data;VxTabularProcessingType~=2;')");
+                    "(@3, 'T', 'VxExternal~;VxExtLocn~=5;/data;VxTabularProcessingType~=2;')");
     }
 
     structVxlStorage Read(int key, int type, int dbType, bool expected = true) {
@@ -38,7 +42,7 @@ protected:
 };
 
 TEST_P(StoragePropertiesTest, TableRowAndOptionsPerDatabaseType) {
-    const structVxlStorage sqlServer = Read(7601, 5, 2);
+    const structVxlStorage sqlServer = Read(kKeys.Key(1), 5, 2);
     EXPECT_EQ(sqlServer.initialKb, 64);
     EXPECT_EQ(sqlServer.maxExtents, 99);
     EXPECT_EQ(sqlServer.pctIncrease, 2010);  // only Oracle packs the percent free
@@ -54,30 +58,30 @@ TEST_P(StoragePropertiesTest, TableRowAndOptionsPerDatabaseType) {
     EXPECT_EQ(sqlServer.partScheme, "ps_month");
     EXPECT_EQ(sqlServer.bufferPool, "(None)");
 
-    const structVxlStorage oracle = Read(7601, 5, 5);
+    const structVxlStorage oracle = Read(kKeys.Key(1), 5, 5);
     EXPECT_EQ(oracle.pctFree, 2);
     EXPECT_EQ(oracle.pctIncrease, 10);
     EXPECT_EQ(oracle.partFunction, "");
 
-    const structVxlStorage oracleDimension = Read(7602, 6, 5);
+    const structVxlStorage oracleDimension = Read(kKeys.Key(2), 6, 5);
     EXPECT_EQ(oracleDimension.pctIncrease, 1000);
     EXPECT_EQ(oracleDimension.pctFree, 7);
     EXPECT_EQ(oracleDimension.bufferPool, "Keep");
     EXPECT_EQ(oracleDimension.options.isPartitioned, 0);  // dimensions do not partition on Oracle
 
-    const structVxlStorage db2 = Read(7601, 5, 3);
+    const structVxlStorage db2 = Read(kKeys.Key(1), 5, 3);
     EXPECT_EQ(db2.pctFree, -1);
 
     // No row in the type's table: the reset values, options from an empty text.
-    const structVxlStorage missing = Read(7699, 7, 2);
+    const structVxlStorage missing = Read(kKeys.Key(99), 7, 2);
     EXPECT_EQ(missing.initialKb, 0);
     EXPECT_EQ(missing.options.isPartitioned, 0);
 
-    Read(7601, 10, 2, false);  // an index is no table
+    Read(kKeys.Key(1), 10, 2, false);  // an index is no table
 }
 
 TEST_P(StoragePropertiesTest, ViewsGetTheirHiveStorageOnly) {
-    const structVxlStorage view = Read(7603, 18, 2);
+    const structVxlStorage view = Read(kKeys.Key(3), 18, 2);
     EXPECT_EQ(view.hive.external, 1);
     EXPECT_EQ(view.hive.externalLocation, "/data");
     EXPECT_EQ(view.hive.tabularProcessingType, 2);
@@ -86,37 +90,37 @@ TEST_P(StoragePropertiesTest, ViewsGetTheirHiveStorageOnly) {
 
 TEST_P(StoragePropertiesTest, TeradataPrimaryIndexAndPdwClusteredIndex) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_unique, "
-                "ih_active, ih_clustered_ind) VALUES (7611, 7601, 'PI', 'P', 'Y', 'Y', 'Y')");
-    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (7611, 'k', 1)");
-    const structVxlStorage teradata = Read(7601, 5, 4);
-    EXPECT_EQ(teradata.indexKey, 7611);
+                "ih_active, ih_clustered_ind) VALUES (@11, @1, 'PI', 'P', 'Y', 'Y', 'Y')");
+    db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@11, 'k', 1)");
+    const structVxlStorage teradata = Read(kKeys.Key(1), 5, 4);
+    EXPECT_EQ(teradata.indexKey, kKeys.Key(11));
     EXPECT_EQ(teradata.indexKindText, "Unique Primary Index (UPI)");
     EXPECT_EQ(teradata.indexColumns, "k");
     EXPECT_EQ(teradata.pctFree, -1);
     EXPECT_EQ(teradata.options.isPartitioned, 0);
 
     if (IsPostgreSql()) {  // the distribution of a PDW table reads its marked columns with TRIM(BOTH FROM ...)
-        const structVxlStorage pdw = Read(7601, 5, 11);
+        const structVxlStorage pdw = Read(kKeys.Key(1), 5, 11);
         EXPECT_EQ(pdw.indexKindText, "Clustered Index");
         EXPECT_EQ(pdw.indexPresent, 1);
         EXPECT_EQ(pdw.distributionKind, "Hash");
 
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_ind_1) VALUES "
-                    "(7611, 7601, 'org_b', '2'), (7612, 7601, 'org_a', '1'), (7613, 7601, 'plain', 'N')");
-        const structVxlStorage netezza = Read(7601, 5, 6);
+                    "(@11, @1, 'org_b', '2'), (@12, @1, 'org_a', '1'), (@13, @1, 'plain', 'N')");
+        const structVxlStorage netezza = Read(kKeys.Key(1), 5, 6);
         EXPECT_EQ(netezza.organizeColumns, "org_a,org_b");
         EXPECT_EQ(netezza.distributionKind, "Random (Round-Robin)");
     }
 }
 
 TEST_P(StoragePropertiesTest, HiveTablesListTheirColumnsByToken) {
-    db->Execute("UPDATE vx_fact_tab SET ft_attributes = 'IsPartitioned;' WHERE ft_obj_key = 7601");
+    db->Execute("UPDATE vx_fact_tab SET ft_attributes = 'IsPartitioned;' WHERE ft_obj_key = @1");
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES "
-                "(7601, 'T', 'VxClust~;VxClustBuck~=8;')");
+                "(@1, 'T', 'VxClust~;VxClustBuck~=8;')");
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_attributes) VALUES "
-                "(7601, 7601, 1, 'a', 'it''s VxClust~=2;'), (7602, 7601, 2, 'b', 'VxPartFlag~;VxClust~=1;'), "
-                "(7603, 7601, 3, 'c', 'VxClust~=2;VxClustSort~=1;VxSkew~=1;'), (7604, 7601, 4, 'd', 'VxPartFlag~;')");
-    const structVxlStorage hive = Read(7601, 5, 8);
+                "(@1, @1, 1, 'a', 'it''s VxClust~=2;'), (@2, @1, 2, 'b', 'VxPartFlag~;VxClust~=1;'), "
+                "(@3, @1, 3, 'c', 'VxClust~=2;VxClustSort~=1;VxSkew~=1;'), (@4, @1, 4, 'd', 'VxPartFlag~;')");
+    const structVxlStorage hive = Read(kKeys.Key(1), 5, 8);
     EXPECT_EQ(hive.hive.buckets, 8);
     EXPECT_EQ(hive.hivePartitionColumns, "b,d");
     EXPECT_EQ(hive.hiveClusterColumns, "b,a,c");  // equal positions keep column order
@@ -130,12 +134,12 @@ TEST_P(StoragePropertiesTest, HiveTablesListTheirColumnsByToken) {
     changed.hiveSortColumns = "";
     changed.hiveSkewColumns = "c";
     auto columns = MakeColumnList();
-    columns->objKey = 7601;
+    columns->objKey = kKeys.Key(1);
     columns->objType = 5;
     structVxlObject object;
     ASSERT_TRUE(meta.GetColumnInfo(object, *columns));
     ASSERT_TRUE(meta.UpdateHiveColumnAttributes(changed, *columns)) << meta.lastError.str();
-    EXPECT_EQ(db->Query("SELECT fc_col_name, fc_attributes FROM vx_fact_col WHERE fc_obj_key = 7601 "
+    EXPECT_EQ(db->Query("SELECT fc_col_name, fc_attributes FROM vx_fact_col WHERE fc_obj_key = @1 "
                         "ORDER BY fc_order"),
               (std::vector<VxlTest::Row>{{"a", "it's VxClust~=1;"},
                                          {"b", ""},

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 
 namespace {
 
 using VxlTest::DirectConnection;
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("SubstitutionsTest");
 
 const VxlTest::TestDataSource& Postgres() {
     for (const auto& source : VxlTest::TestDataSources()) {
@@ -31,21 +34,21 @@ protected:
         db.Execute("INSERT INTO dss_parameter VALUES ('sub_null', NULL)");
         db.Execute("INSERT INTO dss_parameter VALUES ('  sub blank ', 'spaced')");
         db.Execute("INSERT INTO dss_parameter VALUES ('sub_table', 'of $TABLE$')");
-        db.Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7951, 'sub_fact', 5)");
-        db.Execute("INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (7961, 'OWNER_TEAM')");
-        db.Execute("INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (7962, 'UNSET')");
-        db.Execute("INSERT INTO vx_ext_prop_value VALUES (7951, 7961, 'team $Psub_region$ for $TABLE$')");
+        db.Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@51, 'sub_fact', 5)");
+        db.Execute("INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (@61, 'OWNER_TEAM')");
+        db.Execute("INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (@62, 'UNSET')");
+        db.Execute("INSERT INTO vx_ext_prop_value VALUES (@51, @61, 'team $Psub_region$ for $TABLE$')");
     }
     void TearDown() override { Cleanup(); }
 
     void Cleanup() {
         db.Execute("DELETE FROM dss_parameter WHERE dss_parameter_name LIKE '%sub%'");
-        db.Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 7951");
-        db.Execute("DELETE FROM vx_ext_prop_def WHERE epd_key IN (7961, 7962)");
-        db.Execute("DELETE FROM vx_ext_prop_value WHERE epv_def_key IN (7961, 7962)");
+        db.Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @51");
+        db.Execute("DELETE FROM vx_ext_prop_def WHERE epd_key IN (@61, @62)");
+        db.Execute("DELETE FROM vx_ext_prop_value WHERE epv_def_key IN (@61, @62)");
     }
 
-    DirectConnection db{Postgres()};
+    DirectConnection db{Postgres(), kKeys};
     CVxlMetaCom meta;
 };
 

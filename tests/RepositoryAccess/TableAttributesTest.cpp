@@ -11,9 +11,11 @@ namespace {
 
 using VxlTest::TestDatabase;
 
-constexpr int kObject = 7101;
-constexpr int kMissingObject = 7102;
-constexpr int kSourceMapping = 7151;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableAttributesTest");
+
+constexpr int kObject = kKeys.Key(1);
+constexpr int kMissingObject = kKeys.Key(2);
+constexpr int kSourceMapping = kKeys.Key(51);
 
 // A text that fills every column of a request but the last one, quotes included,
 // so that both the cut between columns and the quoting show.
@@ -29,20 +31,22 @@ CString RequestText(int columns, char seed) {
 
 class TableAttributesTest : public VxlTest::RepositorySuite {
 protected:
+    TableAttributesTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7101, 'ATTR_OWNER', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'ATTR_OWNER', 5)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
-                    "VALUES (7151, 7101, 'ATTR_MAPPING')");
+                    "VALUES (@51, @1, 'ATTR_MAPPING')");
     }
 
     void Cleanup() override {
         // Object 0 holds the repository-wide rows; the tests only ever add its 'M' row.
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7101, -7101, 7102) "
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (@1, -@1, @2) "
                     "OR (ta_obj_key = 0 AND ta_type = 'M')");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (7101, 7102)");
-        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 7151");
-        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 7151");
-        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = 7151");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (@1, @2)");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @51");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @51");
+        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = @51");
     }
 
     std::string RowCount(const std::string& where) {
@@ -59,19 +63,19 @@ TEST_P(TableAttributesTest, EveryTextRequestRoundTripsThroughInsertAndUpdate) {
         const char* row;  // the row the request addresses
     };
     const Case cases[] = {
-        {2, 1, "ta_obj_key = 7101 AND ta_type = 'P'"},   {3, 2, "ta_obj_key = 7101 AND ta_type = 'P'"},
-        {4, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},   {5, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},
-        {6, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},   {7, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},
-        {8, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},   {9, 2, "ta_obj_key = 7101 AND ta_type = 'P'"},
-        {10, 1, "ta_obj_key = 7101 AND ta_type = 'S'"},  {11, 5, "ta_obj_key = 7101 AND ta_type = 'A'"},
-        {12, 5, "ta_obj_key = 7101 AND ta_type = 'D'"},  {13, 1, "ta_obj_key = 7101 AND ta_type = 'A'"},
-        {14, 1, "ta_obj_key = -7101 AND ta_type = 'O'"}, {15, 1, "ta_obj_key = 7101 AND ta_type = 'B'"},
-        {16, 5, "ta_obj_key = 7101 AND ta_type = 'T'"},  {17, 1, "ta_obj_key = 0 AND ta_type = 'M'"},
-        {19, 2, "ta_obj_key = 7101 AND ta_type = 'C'"},  {20, 2, "ta_obj_key = 7101 AND ta_type = 'C'"},
-        {21, 1, "ta_obj_key = 7101 AND ta_type = 'E'"},
+        {2, 1, "ta_obj_key = @1 AND ta_type = 'P'"},   {3, 2, "ta_obj_key = @1 AND ta_type = 'P'"},
+        {4, 1, "ta_obj_key = @1 AND ta_type = 'S'"},   {5, 1, "ta_obj_key = @1 AND ta_type = 'S'"},
+        {6, 1, "ta_obj_key = @1 AND ta_type = 'S'"},   {7, 1, "ta_obj_key = @1 AND ta_type = 'S'"},
+        {8, 1, "ta_obj_key = @1 AND ta_type = 'S'"},   {9, 2, "ta_obj_key = @1 AND ta_type = 'P'"},
+        {10, 1, "ta_obj_key = @1 AND ta_type = 'S'"},  {11, 5, "ta_obj_key = @1 AND ta_type = 'A'"},
+        {12, 5, "ta_obj_key = @1 AND ta_type = 'D'"},  {13, 1, "ta_obj_key = @1 AND ta_type = 'A'"},
+        {14, 1, "ta_obj_key = -@1 AND ta_type = 'O'"}, {15, 1, "ta_obj_key = @1 AND ta_type = 'B'"},
+        {16, 5, "ta_obj_key = @1 AND ta_type = 'T'"},  {17, 1, "ta_obj_key = 0 AND ta_type = 'M'"},
+        {19, 2, "ta_obj_key = @1 AND ta_type = 'C'"},  {20, 2, "ta_obj_key = @1 AND ta_type = 'C'"},
+        {21, 1, "ta_obj_key = @1 AND ta_type = 'E'"},
     };
     // Requests 19 and 20 extend the 'C' row that the generation-spec writer makes.
-    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (7101, 'C')");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (@1, 'C')");
     for (const Case& c : cases) {
         SCOPED_TRACE("request " + std::to_string(c.request));
         for (const char seed : {'a', 'b'}) {  // the first write inserts or extends, the second updates
@@ -87,7 +91,7 @@ TEST_P(TableAttributesTest, EveryTextRequestRoundTripsThroughInsertAndUpdate) {
     }
     // An indicator holds one letter.
     ASSERT_TRUE(meta.SetTableAttribute(kObject, 23, "Y")) << meta.lastError.str();
-    EXPECT_EQ(db->Scalar("SELECT ta_ind_1 FROM vx_table_attributes WHERE ta_obj_key = 7101 AND ta_type = 'U'"),
+    EXPECT_EQ(db->Scalar("SELECT ta_ind_1 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'U'"),
               "Y");
     // The repository-wide row of a Teradata-typed repository carries both indicators.
     EXPECT_EQ(db->Query("SELECT ta_ind_6, ta_ind_7 FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'M'"),
@@ -102,17 +106,17 @@ TEST_P(TableAttributesTest, MissingRowsAndNullColumnsReadAsEmpty) {
     EXPECT_EQ(text, "");
 
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, "
-                "ta_text_5) VALUES (7101, 'T', 'one', NULL, 'three', 'four', 'five')");
+                "ta_text_5) VALUES (@1, 'T', 'one', NULL, 'three', 'four', 'five')");
     ASSERT_TRUE(meta.GetTableAttribute(kObject, 16, text, found)) << meta.lastError.str();
     EXPECT_EQ(found, 1);
     EXPECT_EQ(text, "onethreefourfive");
 
     // An empty storage token string empties an existing row but never makes one.
     ASSERT_TRUE(meta.SetTableAttribute(kObject, 16, ""));
-    EXPECT_EQ(db->Query("SELECT ta_text_1, ta_text_5 FROM vx_table_attributes WHERE ta_obj_key = 7101"),
+    EXPECT_EQ(db->Query("SELECT ta_text_1, ta_text_5 FROM vx_table_attributes WHERE ta_obj_key = @1"),
               (std::vector<VxlTest::Row>{{"", ""}}));
     ASSERT_TRUE(meta.SetTableAttribute(kMissingObject, 16, ""));
-    EXPECT_EQ(RowCount("ta_obj_key = 7102"), "0");
+    EXPECT_EQ(RowCount("ta_obj_key = @2"), "0");
 }
 
 TEST_P(TableAttributesTest, StatementSeparatorDefaultsToEos) {
@@ -159,7 +163,7 @@ TEST_P(TableAttributesTest, RefusedRequestsTakeNoStatementAndChangeNothing) {
     // Continuations have no row of their own to create.
     EXPECT_FALSE(meta.SetTableAttribute(kObject, 19, "continued"));
     EXPECT_EQ(meta.lastError, "The Table Attributes row that Attribute request Type(19) extends does not exist.");
-    EXPECT_EQ(RowCount("ta_obj_key = 7101 AND ta_type <> 'P'"), "0");
+    EXPECT_EQ(RowCount("ta_obj_key = @1 AND ta_type <> 'P'"), "0");
 }
 
 TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys) {
@@ -178,10 +182,10 @@ TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys)
         ASSERT_TRUE(meta.GetTableAttributeValue(kObject, 22, value)) << meta.lastError.str();
         EXPECT_EQ(value, stored);
     }
-    EXPECT_EQ(RowCount("ta_obj_key = 7101 AND ta_type = 'E'"), "1");
+    EXPECT_EQ(RowCount("ta_obj_key = @1 AND ta_type = 'E'"), "1");
     // Only an existing object gets a row.
     ASSERT_TRUE(meta.SetTableAttributeValue(kMissingObject, 22, 9)) << meta.lastError.str();
-    EXPECT_EQ(RowCount("ta_obj_key = 7102"), "0");
+    EXPECT_EQ(RowCount("ta_obj_key = @2"), "0");
 
     for (const int request : {2, 3, 9, 11, 13, 19, 20}) {
         SCOPED_TRACE("request " + std::to_string(request));
@@ -194,8 +198,8 @@ TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys)
             EXPECT_EQ(read, text);
         }
     }
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_att WHERE sma_source_mapping_key = 7151"), "1");
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_xat WHERE smx_source_mapping_key = 7151"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_att WHERE sma_source_mapping_key = @51"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_xat WHERE smx_source_mapping_key = @51"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableAttributesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -11,59 +11,63 @@
 
 namespace VxlTest {
 
-// Connections 9501-9506, targets 9601-9607 and objects 9701-9712 (9712 left to the tests):
-//   9501 'Tgt Warehouse' ODBC, the data warehouse's, targets alpha (9602), beta (9601), gamma (9603)
-//   9502 'Tabular Conn' analysis server of database type 12, target tab (9604)
-//   9503 'Lonely' Database on Oracle (5), no targets, NULL attributes
-//   9504 'Host' UNIX/Linux, target hosttgt (9605)
-//   9505 'Cube Conn' analysis server of type 9, no targets
-//   9506 'No Dsn' ODBC without a data source, target nodsn (9606)
-//   target 9607 'orphan' has no connection (NULL)
-// Objects: 9701 fact table "Fact O'Neil" on beta with index 9710; 9702-9706 views on
-// alpha; 9707 on tab; 9708 without target; 9709 a procedure on beta whose header
-// names connection 9501; 9711 on target 0.
+inline constexpr KeyRange kTargetRepositoryKeys = RepositoryKeys("TargetRepositoryTest");
+
+// Connections @1-@6, targets @101-@107 and objects @201-@212 (@212 left to the tests):
+//   @1 'Tgt Warehouse' ODBC, the data warehouse's, targets alpha (@102), beta (@101), gamma (@103)
+//   @2 'Tabular Conn' analysis server of database type 12, target tab (@104)
+//   @3 'Lonely' Database on Oracle (5), no targets, NULL attributes
+//   @4 'Host' UNIX/Linux, target hosttgt (@105)
+//   @5 'Cube Conn' analysis server of type 9, no targets
+//   @6 'No Dsn' ODBC without a data source, target nodsn (@106)
+//   target @107 'orphan' has no connection (NULL)
+// Objects: @201 fact table "Fact O'Neil" on beta with index @210; @202-@206 views on
+// alpha; @207 on tab; @208 without target; @209 a procedure on beta whose header
+// names connection @1; @211 on target 0.
 class TargetRepositoryTest : public VxlTest::RepositorySuite {
 protected:
+    TargetRepositoryTest() : RepositorySuite(kTargetRepositoryKeys) {}
+
     void Arrange() override {
         for (const char* sql : {
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
-                 "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (9501, 'Tgt Warehouse', 'O', 'WhDsn', "
+                 "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (@1, 'Tgt Warehouse', 'O', 'WhDsn', "
                  "'etl', 'pw', 0, 'DataWarehouse;')",
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind, dc_attributes) VALUES "
-                 "(9502, 'Tabular Conn', 'M', 12, '')",
+                 "(@2, 'Tabular Conn', 'M', 12, '')",
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
-                 "(9503, 'Lonely', 'D', 5)",
-                 "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (9504, 'Host', 'U')",
+                 "(@3, 'Lonely', 'D', 5)",
+                 "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (@4, 'Host', 'U')",
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "
-                 "(9505, 'Cube Conn', 'M', 9)",
+                 "(@5, 'Cube Conn', 'M', 9)",
                  "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_db_type_ind) VALUES "
-                 "(9506, 'No Dsn', 'O', '', 2)",
-                 "INSERT INTO vx_dbc_target VALUES (9601, 9501, 'beta', 'whdb', 'dbo', 'http://u', '/w', "
+                 "(@6, 'No Dsn', 'O', '', 2)",
+                 "INSERT INTO vx_dbc_target VALUES (@101, @1, 'beta', 'whdb', 'dbo', 'http://u', '/w', "
                  "'TGTOWNER=own;TGTCOLOR=000000255;')",
-                 "INSERT INTO vx_dbc_target VALUES (9602, 9501, 'alpha', 'adb', 'as', '', '', 'TGTTEMPDB=scratch;')",
-                 "INSERT INTO vx_dbc_target VALUES (9603, 9501, 'gamma', NULL, NULL, NULL, NULL, NULL)",
-                 "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9604, 9502, 'tab')",
-                 "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (9605, 9504, 'hosttgt')",
+                 "INSERT INTO vx_dbc_target VALUES (@102, @1, 'alpha', 'adb', 'as', '', '', 'TGTTEMPDB=scratch;')",
+                 "INSERT INTO vx_dbc_target VALUES (@103, @1, 'gamma', NULL, NULL, NULL, NULL, NULL)",
+                 "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@104, @2, 'tab')",
+                 "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@105, @4, 'hosttgt')",
                  "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES "
-                 "(9606, 9506, 'nodsn', 'nd')",
-                 "INSERT INTO vx_dbc_target (dt_target_key, dt_name) VALUES (9607, 'orphan')",
+                 "(@106, @6, 'nodsn', 'nd')",
+                 "INSERT INTO vx_dbc_target (dt_target_key, dt_name) VALUES (@107, 'orphan')",
                  "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
-                 "(9701, 'Fact O''Neil', 5, 9601), (9702, 'v2', 18, 9602), (9703, 'v3', 18, 9602), "
-                 "(9704, 'v4', 18, 9602), (9705, 'v5', 18, 9602), (9706, 'v6', 18, 9602), (9707, 'tabobj', 5, 9604), "
-                 "(9708, 'loose', 5, NULL), (9709, 'proc', 1, 9601), (9710, 'ix', 10, 9601), (9711, 'zero', 6, 0)",
-                 "INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (9710, 9701, 'ix')",
-                 "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_connect_key) VALUES (9709, 'proc', 9501)",
+                 "(@201, 'Fact O''Neil', 5, @101), (@202, 'v2', 18, @102), (@203, 'v3', 18, @102), "
+                 "(@204, 'v4', 18, @102), (@205, 'v5', 18, @102), (@206, 'v6', 18, @102), (@207, 'tabobj', 5, @104), "
+                 "(@208, 'loose', 5, NULL), (@209, 'proc', 1, @101), (@210, 'ix', 10, @101), (@211, 'zero', 6, 0)",
+                 "INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (@210, @201, 'ix')",
+                 "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_connect_key) VALUES (@209, 'proc', @1)",
              }) {
             db->Execute(sql);
         }
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 9501 AND 9506");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 9601 AND 9607");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 9701 AND 9712");
-        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key = 9710");
-        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = 9709");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @1 AND @6");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @101 AND @107");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @201 AND @212");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key = @210");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @209");
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
 

@@ -13,6 +13,8 @@ namespace {
 
 using VxlTest::TargetRepositoryTest;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::kTargetRepositoryKeys;
+
 class TargetsTest : public TargetRepositoryTest {
 protected:
     // Renames a table for the guard's lifetime, so that statements on it fail.
@@ -32,7 +34,7 @@ protected:
         return Value("SELECT oo_target_key FROM vx_obj_object WHERE oo_obj_key = " + std::to_string(objectKey));
     }
     std::string ProcedureConnection() {
-        return Value("SELECT ph_connect_key FROM vx_pro_header WHERE ph_obj_key = 9709");
+        return Value("SELECT ph_connect_key FROM vx_pro_header WHERE ph_obj_key = @209");
     }
 };
 
@@ -45,11 +47,11 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
         int color;
         int connectKey;
     } cases[] = {
-        {9601, "beta", "own", "whdb", 255, 9501},   // no temporary database: the target's database
-        {9602, "alpha", "", "scratch", 0, 9501},
-        {9603, "gamma", "", "", 0, 9501},           // NULL texts read as empty
-        {0, "", "", "", 0, 9501},                   // no target: the data warehouse's connection
-        {9607, "orphan", "", "", 0, 9501},          // a target without connection: the same
+        {kKeys.Key(101), "beta", "own", "whdb", 255, kKeys.Key(1)},  // no temporary database: the target's database
+        {kKeys.Key(102), "alpha", "", "scratch", 0, kKeys.Key(1)},
+        {kKeys.Key(103), "gamma", "", "", 0, kKeys.Key(1)},          // NULL texts read as empty
+        {0, "", "", "", 0, kKeys.Key(1)},                            // no target: the data warehouse's connection
+        {kKeys.Key(107), "orphan", "", "", 0, kKeys.Key(1)},         // a target without connection: the same
     };
     for (const auto& c : cases) {
         structVxlTarget target;
@@ -65,7 +67,7 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
         EXPECT_EQ(target.connection.name, "Tgt Warehouse") << c.key;
     }
     structVxlTarget beta;
-    beta.targetKey = 9601;
+    beta.targetKey = kKeys.Key(101);
     ASSERT_TRUE(meta.GetTarget(beta));
     EXPECT_EQ(beta.schema, "dbo");
     EXPECT_EQ(beta.workUrl, "http://u");
@@ -73,7 +75,7 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
     EXPECT_EQ(beta.connection.odbcSource, "WhDsn");
 
     structVxlTarget missing;
-    missing.targetKey = 9999;
+    missing.targetKey = kKeys.Key(499);
     EXPECT_FALSE(meta.GetTarget(missing));
     EXPECT_EQ(meta.lastError, "The specified target could not be found.");
 }
@@ -82,20 +84,20 @@ TEST_P(TargetsTest, SelectTargetGivesTheBareRowAndFailsForAMissingKey) {
     structVxlTarget target;
     target.attributes.owner = "stale";
     target.connection.name = "stale";
-    ASSERT_TRUE(meta.SelectTarget(9601, target)) << meta.lastError.str();
-    EXPECT_EQ(target.targetKey, 9601);
+    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(101), target)) << meta.lastError.str();
+    EXPECT_EQ(target.targetKey, kKeys.Key(101));
     EXPECT_EQ(target.name, "beta");
     EXPECT_EQ(target.database, "whdb");
     EXPECT_EQ(target.attributes.text, "TGTOWNER=own;TGTCOLOR=000000255;");
     EXPECT_EQ(target.attributes.owner, "");  // not parsed
-    EXPECT_EQ(target.connection.connectKey, 9501);
+    EXPECT_EQ(target.connection.connectKey, kKeys.Key(1));
     EXPECT_EQ(target.connection.name, "");  // not read
 
-    ASSERT_TRUE(meta.SelectTarget(9607, target));
+    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(107), target));
     EXPECT_EQ(target.connection.connectKey, 0);
 
     db->Execute("DELETE FROM vx_wrk_error_log WHERE we_message = 'No such target exists'");
-    EXPECT_FALSE(meta.SelectTarget(9999, target));
+    EXPECT_FALSE(meta.SelectTarget(kKeys.Key(499), target));
     EXPECT_EQ(meta.lastError.Left(21), "No such target exists");
     // Error rows are written through a procedure, which only PostgreSQL has.
     if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
@@ -106,22 +108,22 @@ TEST_P(TargetsTest, SelectTargetGivesTheBareRowAndFailsForAMissingKey) {
 
 TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
     structVxlTarget target;
-    ASSERT_TRUE(meta.SelectTarget(9603, target));
+    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(103), target));
     target.name = "O'Brien's";
     target.database = "d'b";
     target.schema = "s";
     target.workUrl = "u";
     target.workDir = "C:\\w'";
-    target.connection.connectKey = 9506;
+    target.connection.connectKey = kKeys.Key(6);
     target.attributes.owner = "  o'wn ";
     target.attributes.tempDatabase = "";
     target.attributes.encapsulation = "(None)";
     target.attributes.color = 255;
     ASSERT_TRUE(meta.UpdateTarget(target)) << meta.lastError.str();
     const auto rows = db->Query("SELECT dt_name, dt_connect_key, dt_database, dt_schema, dt_work_url, dt_work_dir, "
-                                "dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9603");
+                                "dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = @103");
     ASSERT_EQ(rows.size(), 1u);
-    const std::vector<std::string> expected = {"O'Brien's", "9506", "d'b", "s", "u", "C:\\w'",
+    const std::vector<std::string> expected = {"O'Brien's", kKeys.KeyText(6), "d'b", "s", "u", "C:\\w'",
                                                "TGTOWNER=o'wn;TGTCOLOR=000000255;"};
     for (size_t column = 0; column < expected.size(); ++column) {
         EXPECT_EQ(rows[0][column].value_or("<NULL>"), expected[column]) << column;
@@ -130,14 +132,14 @@ TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
 
     // No attribute set: only the colour entry.
     structVxlTarget bare;
-    ASSERT_TRUE(meta.SelectTarget(9602, bare));
+    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(102), bare));
     bare.attributes = structVxlTargetAttributes{};
     ASSERT_TRUE(meta.UpdateTarget(bare)) << meta.lastError.str();
-    EXPECT_EQ(Value("SELECT dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9602"), "TGTCOLOR=000000000;");
+    EXPECT_EQ(Value("SELECT dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = @102"), "TGTCOLOR=000000000;");
 }
 
 TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
-    const std::string row = "SELECT dt_name || dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = 9601";
+    const std::string row = "SELECT dt_name || dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = @101";
     const std::string before = Value(row);
     const struct {
         const char* what;
@@ -145,9 +147,9 @@ TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
         const char* owner;
         const char* tempDatabase;
     } cases[] = {
-        {"a missing row", 9999, "", ""},
-        {"a value with ';'", 9601, "a;b", ""},
-        {"a value with a key", 9601, "", "TGTCOLOR=1"},
+        {"a missing row", kKeys.Key(499), "", ""},
+        {"a value with ';'", kKeys.Key(101), "a;b", ""},
+        {"a value with a key", kKeys.Key(101), "", "TGTCOLOR=1"},
     };
     for (const auto& c : cases) {
         structVxlTarget target;
@@ -159,50 +161,50 @@ TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
         EXPECT_FALSE(meta.lastError.IsEmpty()) << c.what;
     }
     EXPECT_EQ(Value(row), before);
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_dbc_target WHERE dt_target_key = 9999"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_dbc_target WHERE dt_target_key = @499"), "0");
 }
 
 TEST_P(TargetsTest, ProcedureMovesWithItsConnectionOrNotAtAll) {
-    ASSERT_TRUE(meta.UpdateProcedureTarget(9709, 9606)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(9709), "9606");
-    EXPECT_EQ(ProcedureConnection(), "9506");
+    ASSERT_TRUE(meta.UpdateProcedureTarget(kKeys.Key(209), kKeys.Key(106))) << meta.lastError.str();
+    EXPECT_EQ(TargetOf(kKeys.Key(209)), kKeys.KeyText(106));
+    EXPECT_EQ(ProcedureConnection(), kKeys.KeyText(6));
 
-    ASSERT_TRUE(meta.UpdateProcedureTarget(9709, 0)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(9709), "0");
+    ASSERT_TRUE(meta.UpdateProcedureTarget(kKeys.Key(209), 0)) << meta.lastError.str();
+    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
     EXPECT_EQ(ProcedureConnection(), "0");
 
-    EXPECT_FALSE(meta.UpdateProcedureTarget(9709, -1));
-    EXPECT_FALSE(meta.UpdateProcedureTarget(0, 9601));
-    EXPECT_EQ(TargetOf(9709), "0");
+    EXPECT_FALSE(meta.UpdateProcedureTarget(kKeys.Key(209), -1));
+    EXPECT_FALSE(meta.UpdateProcedureTarget(0, kKeys.Key(101)));
+    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
 
     {
         // The header cannot be written: the object row keeps its target too.
         TableAway away(*db, "vx_pro_header");
-        EXPECT_FALSE(meta.UpdateProcedureTarget(9709, 9601));
+        EXPECT_FALSE(meta.UpdateProcedureTarget(kKeys.Key(209), kKeys.Key(101)));
     }
-    EXPECT_EQ(TargetOf(9709), "0");
+    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
     EXPECT_EQ(ProcedureConnection(), "0");
 }
 
 TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
     structVxlObject view;
-    view.objKey = 9702;
+    view.objKey = kKeys.Key(202);
     view.objType = 18;
-    view.targetKey = 9606;
+    view.targetKey = kKeys.Key(106);
     ASSERT_TRUE(meta.UpdateObjectTarget(view)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(9702), "9606");
-    EXPECT_EQ(TargetOf(9703), "9602");
+    EXPECT_EQ(TargetOf(kKeys.Key(202)), kKeys.KeyText(106));
+    EXPECT_EQ(TargetOf(kKeys.Key(203)), kKeys.KeyText(102));
 
     structVxlObject fact;
-    fact.objKey = 9701;
+    fact.objKey = kKeys.Key(201);
     fact.objType = 5;
     fact.name = "Fact O'Neil";
-    fact.targetKey = 9602;
+    fact.targetKey = kKeys.Key(102);
     ASSERT_TRUE(meta.UpdateObjectTarget(fact)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(9701), "9602");
-    EXPECT_EQ(TargetOf(9710), "9602");
+    EXPECT_EQ(TargetOf(kKeys.Key(201)), kKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kKeys.Key(210)), kKeys.KeyText(102));
 
-    fact.targetKey = 9603;
+    fact.targetKey = kKeys.Key(103);
     {
         TableAway away(*db, "vx_index_header");
         EXPECT_FALSE(meta.UpdateObjectTarget(fact));
@@ -216,8 +218,8 @@ TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
         EXPECT_NE(Value("SELECT COUNT(*) " + row), "0");
         db->Execute("DELETE " + row);
     }
-    EXPECT_EQ(TargetOf(9701), "9602");
-    EXPECT_EQ(TargetOf(9710), "9602");
+    EXPECT_EQ(TargetOf(kKeys.Key(201)), kKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kKeys.Key(210)), kKeys.KeyText(102));
 }
 
 TEST_P(TargetsTest, ConnectionOfATarget) {
@@ -226,10 +228,10 @@ TEST_P(TargetsTest, ConnectionOfATarget) {
         bool ok;
         int connectKey;  // -5: left unchanged
     } cases[] = {
-        {0, true, 1},        // target 0: connection 1, no query
-        {9601, true, 9501},
-        {9999, true, -5},    // no row: unchanged
-        {9607, false, -5},   // no connection
+        {0, true, 1},                  // target 0: connection 1, no query
+        {kKeys.Key(101), true, kKeys.Key(1)},
+        {kKeys.Key(499), true, -5},    // no row: unchanged
+        {kKeys.Key(107), false, -5},   // no connection
     };
     for (const auto& c : cases) {
         int connectKey = -5;
@@ -241,7 +243,7 @@ TEST_P(TargetsTest, ConnectionOfATarget) {
 TEST_P(TargetsTest, ConnectionInfoOfATargetTestsTheConnectionsOwnDataSource) {
     CString user, password, dataSource;
     int dbType = -1, architecture = -1;
-    ASSERT_TRUE(meta.GetTargetConnectionInfo(9601, user, password, dataSource, dbType, architecture))
+    ASSERT_TRUE(meta.GetTargetConnectionInfo(kKeys.Key(101), user, password, dataSource, dbType, architecture))
         << meta.lastError.str();
     EXPECT_EQ(dataSource, "WhDsn");
     EXPECT_EQ(user, "etl");
@@ -257,8 +259,8 @@ TEST_P(TargetsTest, ConnectionInfoOfATargetTestsTheConnectionsOwnDataSource) {
         int targetKey;
         const char* error;
     } failures[] = {
-        {9606, "No ODBC connection defined for the target database"},
-        {9999, "The specified Target Connection could not be found."},
+        {kKeys.Key(106), "No ODBC connection defined for the target database"},
+        {kKeys.Key(499), "The specified Target Connection could not be found."},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(meta.GetTargetConnectionInfo(f.targetKey, user, password, dataSource, dbType, architecture));
@@ -272,7 +274,10 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
         int objectKey;
         bool ok;
         int targetKey;
-    } keys[] = {{9701, true, 9601}, {9711, true, 0}, {9708, false, -1}, {9999, false, -1}};
+    } keys[] = {{kKeys.Key(201), true, kKeys.Key(101)},
+                {kKeys.Key(211), true, 0},
+                {kKeys.Key(208), false, -1},
+                {kKeys.Key(499), false, -1}};
     for (const auto& k : keys) {
         int targetKey = 77;
         EXPECT_EQ(meta.GetObjectTargetKey(k.objectKey, targetKey), k.ok) << k.objectKey;
@@ -282,7 +287,7 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
     const struct {
         int connectKey;
         int count;
-    } counts[] = {{9501, 3}, {9503, 0}};
+    } counts[] = {{kKeys.Key(1), 3}, {kKeys.Key(3), 0}};
     for (const auto& c : counts) {
         int count = -1;
         EXPECT_TRUE(meta.CountConnectionTargets(c.connectKey, count));
@@ -294,12 +299,12 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
         const char* name;
         int color;
     } colors[] = {
-        {9701, "", 255},
+        {kKeys.Key(201), "", 255},
         {0, "Fact O'Neil", 255},  // by its exact name, quote and all
         {0, "fact o'neil", 0},
         {0, "x' OR '1'='1", 0},
-        {9702, "", 0},
-        {9708, "", 0},
+        {kKeys.Key(202), "", 0},
+        {kKeys.Key(208), "", 0},
     };
     for (const auto& c : colors) {
         EXPECT_EQ(meta.GetObjectTargetColor(c.objectKey, c.name), c.color) << c.objectKey << " " << c.name;
@@ -310,13 +315,13 @@ TEST_P(TargetsTest, TabularObjects) {
     const struct {
         int targetKey;
         std::vector<int> keys;
-    } cases[] = {{-1, {9707}}, {9604, {9707}}, {9601, {}}};
+    } cases[] = {{-1, {kKeys.Key(207)}}, {kKeys.Key(104), {kKeys.Key(207)}}, {kKeys.Key(101), {}}};
     for (const auto& c : cases) {
         std::vector<int> keys = {1, 2};
         ASSERT_TRUE(meta.GetTabularObjectKeys(keys, c.targetKey)) << meta.lastError.str();
         std::vector<int> ours;
         for (int key : keys) {
-            if (key >= 9701 && key <= 9711) {
+            if (key >= kKeys.Key(201) && key <= kKeys.Key(211)) {
                 ours.push_back(key);
             }
         }

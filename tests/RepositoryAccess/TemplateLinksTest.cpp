@@ -20,28 +20,32 @@ using Orlevant::TemplatePointer;
 using Orlevant::TemplateUsage;
 using VxlTest::Row;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateLinksTest");
+
 constexpr int kTableType = 5;
 constexpr int kIndexType = 10;
 constexpr int kConnectionType = 11;
 constexpr int kMappingType = 69;
 
-constexpr int kTable = 8351;
-constexpr int kOtherTable = 8352;
-constexpr int kConnection = 8353;
-constexpr int kMapping = 8354;
-constexpr int kTemplate = 8361;
-constexpr int kOtherTemplate = 8362;
+constexpr int kTable = kKeys.Key(51);
+constexpr int kOtherTable = kKeys.Key(52);
+constexpr int kConnection = kKeys.Key(53);
+constexpr int kMapping = kKeys.Key(54);
+constexpr int kTemplate = kKeys.Key(61);
+constexpr int kOtherTemplate = kKeys.Key(62);
 
 TemplateUsage ObjectUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
 TemplateUsage DefaultUsage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindDefaultTemplate); }
 
 class TemplateLinksTest : public VxlTest::RepositorySuite {
 protected:
+    TemplateLinksTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(8351, 'LINKED_TABLE', 5), (8352, 'OTHER_TABLE', 5), (8353, 'LINKED_CONNECTION', 11)");
+                    "(@51, 'LINKED_TABLE', 5), (@52, 'OTHER_TABLE', 5), (@53, 'LINKED_CONNECTION', 11)");
         db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
-                    "VALUES (8354, 8351, 'LINKED_MAPPING')");
+                    "VALUES (@54, @51, 'LINKED_MAPPING')");
         for (const int key : {kTemplate, kOtherTemplate}) {
             const std::string k = std::to_string(key);
             db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" + k + ", 'T" + k +
@@ -55,11 +59,11 @@ protected:
         RepositorySuite::TearDown();
     }
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8350 AND 8399");
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8350 AND 8399");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8350 AND 8399");
-        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = 8354");
-        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = 8354");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @50 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @50 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @50 AND @99");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @54");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @54");
     }
 
     std::vector<Row> LinkRow(int key) {
@@ -78,12 +82,12 @@ protected:
 
 TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1, ta_ind_2, ta_val_2, "
-                "ta_ind_3, ta_val_3, ta_ind_4, ta_val_4, ta_ind_12, ta_val_12) VALUES (8351, 'L', '3', 8361, "
-                "'6', 8362, '7', NULL, '9', 0, '8', 8362)");
+                "ta_ind_3, ta_val_3, ta_ind_4, ta_val_4, ta_ind_12, ta_val_12) VALUES (@51, 'L', '3', @61, "
+                "'6', @62, '7', NULL, '9', 0, '8', @62)");
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
-                "VALUES (8353, 'L', '3', 8361)");
+                "VALUES (@53, 'L', '3', @61)");
     db->Execute("INSERT INTO vx_source_mapping_att (sma_source_mapping_key, sma_update_template_key, "
-                "sma_custom_template_key) VALUES (8354, 0, 8362)");
+                "sma_custom_template_key) VALUES (@54, 0, @62)");
     // '6' is no usage of a table, '7' and '9' have no template: all are skipped.
     EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate},
                                                              {ObjectUsage(L'8'), kOtherTemplate}}));
@@ -113,17 +117,19 @@ TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     // The next write of the object no longer carries the pairs that were skipped.
     ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'1'), kTemplate))
         << meta.lastError.str();
-    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"1", "8361", "3", "8361", "8", "8362", std::nullopt}}));
+    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"1", kKeys.KeyText(61), "3", kKeys.KeyText(61), "8",
+                                                  kKeys.KeyText(62), std::nullopt}}));
 }
 
 TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
-                "VALUES (8351, 'L', '9', 8361)");
+                "VALUES (@51, 'L', '9', @61)");
     const TemplateObjectLinks links{
         {ObjectUsage(L'8'), kTemplate}, {ObjectUsage(L'1'), kOtherTemplate}, {ObjectUsage(L'3'), kTemplate}};
     ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
     EXPECT_EQ(LinkRow(kTable),
-              (std::vector<Row>{{"1", "8362", "3", "8361", "8", "8361", std::nullopt}}));
+              (std::vector<Row>{
+                  {"1", kKeys.KeyText(62), "3", kKeys.KeyText(61), "8", kKeys.KeyText(61), std::nullopt}}));
     EXPECT_EQ(Read(kTable, kTableType), links);
 
     ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, {}));
@@ -137,20 +143,21 @@ TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {
 
 TEST_P(TemplateLinksTest, AFailedRewriteKeepsTheOldLinks) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
-                "VALUES (8351, 'L', '3', 8361)");
+                "VALUES (@51, 'L', '3', @61)");
     // Another object's row already holds the value the new row would: the insert fails.
-    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (8352, 'X', 8362)");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (@52, 'X', @62)");
     db->Execute("CREATE UNIQUE INDEX vx_test_link_clash ON vx_table_attributes (ta_val_1) "
-                "WHERE ta_obj_key IN (8351, 8352)");
+                "WHERE ta_obj_key IN (@51, @52)");
     EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kOtherTemplate));
-    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"3", "8361", std::nullopt, std::nullopt, std::nullopt,
+    EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"3", kKeys.KeyText(61), std::nullopt, std::nullopt, std::nullopt,
                                                   std::nullopt, std::nullopt}}));
 }
 
 TEST_P(TemplateLinksTest, SettingLinksRelinksAndUnlinksATemplate) {
     std::unique_ptr<structVxlTemplate> linked;
     // A template that cannot be read is not linked.
-    EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), 8399, &linked));
+    EXPECT_FALSE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kKeys.Key(99), &linked));
     EXPECT_TRUE(LinkRow(kTable).empty());
 
     ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked))
@@ -161,7 +168,7 @@ TEST_P(TemplateLinksTest, SettingLinksRelinksAndUnlinksATemplate) {
 
     // The same template again writes nothing and leaves the out record alone.
     linked.reset();
-    db->Execute("UPDATE vx_table_attributes SET ta_ind_2 = '9', ta_val_2 = 8362 WHERE ta_obj_key = 8351");
+    db->Execute("UPDATE vx_table_attributes SET ta_ind_2 = '9', ta_val_2 = @62 WHERE ta_obj_key = @51");
     ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked));
     EXPECT_FALSE(linked);
     EXPECT_EQ(LinkRow(kTable).at(0).at(2), "9");
@@ -205,8 +212,8 @@ TEST_P(TemplateLinksTest, SourceMappingsKeepTheirTemplatesInTheirAttributeRow) {
     ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'2'), kOtherTemplate))
         << meta.lastError.str();
     EXPECT_EQ(db->Query("SELECT sma_update_template_key, sma_custom_template_key FROM vx_source_mapping_att "
-                        "WHERE sma_source_mapping_key = 8354"),
-              (std::vector<Row>{{"8361", "8362"}}));
+                        "WHERE sma_source_mapping_key = @54"),
+              (std::vector<Row>{{kKeys.KeyText(61), kKeys.KeyText(62)}}));
     ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), 0));
     EXPECT_EQ(Read(kMapping, kMappingType), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
 }
@@ -218,12 +225,12 @@ TEST_P(TemplateLinksTest, DeletingAUsedTemplateNeedsForceAndUnlinksItFirst) {
     TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->Delete(false), 1);
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = 8361"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @61"), "1");
 
     EXPECT_EQ(item->Delete(true), 0) << meta.lastError.str();
     EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
     EXPECT_TRUE(Read(kConnection, kConnectionType).empty());
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = 8361"), "0");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @61"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TemplateLinksTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

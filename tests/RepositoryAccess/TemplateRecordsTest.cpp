@@ -19,31 +19,35 @@ using Orlevant::IVxlTemplateCom;
 using Orlevant::TemplatePointer;
 using VxlTest::Row;
 
-constexpr int kTemplate = 8301;
-constexpr int kCopy = 8302;
-constexpr int kLanguage = 8390;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateRecordsTest");
+
+constexpr int kTemplate = kKeys.Key(1);
+constexpr int kCopy = kKeys.Key(2);
+constexpr int kLanguage = kKeys.Key(90);
 
 class TemplateRecordsTest : public VxlTest::RepositorySuite {
 protected:
+    TemplateRecordsTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         for (const int key : {kTemplate, kCopy}) {
             db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" +
                         std::to_string(key) + ", 'placeholder', 4)");
         }
-        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (8390, 'Groovy')");
+        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@90, 'Groovy')");
     }
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_unique_tem_line");
         RepositorySuite::TearDown();
     }
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_dbc_default_template WHERE ddt_template_key BETWEEN 8300 AND 8349");
-        db->Execute("DELETE FROM vx_script_language WHERE sl_key = 8390");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_dbc_default_template WHERE ddt_template_key BETWEEN @0 AND @49");
+        db->Execute("DELETE FROM vx_script_language WHERE sl_key = @90");
     }
 
     std::vector<Row> Header(int key) {
@@ -85,9 +89,9 @@ TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) 
               (std::vector<Row>{{"Ann's DDL", "6", "it's for tables", "O'Brien", std::nullopt, "draft 'one'",
                                  std::nullopt}}));
     EXPECT_EQ(AccessRow(kTemplate), (std::vector<Row>{{"W", "4"}}));
-    EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = 8301"), "Ann's DDL");
+    EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"), "Ann's DDL");
     EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "CREATE TABLE x\n"}, {"2", "(a INT)\n"}}));
-    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = 8301 AND th_updated IS NULL AND th_created IS NOT NULL"), "1");
+    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = @1 AND th_updated IS NULL AND th_created IS NOT NULL"), "1");
 
     const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read) << meta.lastError.str();
@@ -106,10 +110,10 @@ TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) 
 
 TEST_P(TemplateRecordsTest, CodeIsReadInLineOrderTrimmedOnTheRight) {
     SaveNewTemplate();
-    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = 8301");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 2, 'second   ')");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 1, 'first')");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 3, NULL)");
+    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = @1");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 2, 'second   ')");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 1, 'first')");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 3, NULL)");
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read);
     bool loaded = false;
@@ -150,19 +154,19 @@ TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
         {"script without an access row", "'7'", "NULL", nullptr, "NULL", true, -1},
         {"read-only script", "'7'", "NULL", "'R'", "2", true, 2, 0, "", true},
         {"legacy letter", "'B'", "NULL", "'W'", "6", true, -1, 'B'},
-        {"user-defined language", "'x'", "8390", "'W'", "-1", true, -1, 0, "Groovy"},
-        {"user-defined language that is gone", "'x'", "8391", "'W'", "-1", true, -1, 0, ""},
+        {"user-defined language", "'x'", "@90", "'W'", "-1", true, -1, 0, "Groovy"},
+        {"user-defined language that is gone", "'x'", "@91", "'W'", "-1", true, -1, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key = 8301");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8301");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key = @1");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
         db->Execute(std::string("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type, th_script_language_key) "
-                                "VALUES (8301, 'stored', ") +
+                                "VALUES (@1, 'stored', ") +
                     c.type + ", " + c.languageKey + ")");
         if (c.access != nullptr) {
             db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
-                                    "VALUES (8301, 'F', ") +
+                                    "VALUES (@1, 'F', ") +
                         c.access + ", " + c.databaseType + ")");
         }
         const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
@@ -184,7 +188,7 @@ TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     // The identical name is no change: nothing is written, th_updated stays NULL.
     ASSERT_TRUE(read->SetName("Ann's DDL"));
     ASSERT_TRUE(read->Save());
-    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = 8301 AND th_updated IS NULL"), "1");
+    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = @1 AND th_updated IS NULL"), "1");
     // Another letter case is a change.
     ASSERT_TRUE(read->SetName("ANN's DDL"));
     read->SetUserKey(12);
@@ -193,9 +197,10 @@ TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     ASSERT_TRUE(read->SetDatabaseType(-1));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
     EXPECT_EQ(Header(kTemplate),
-              (std::vector<Row>{{"ANN's DDL", "x", "it's for tables", "O'Brien", "12", std::nullopt, "8390"}}));
+              (std::vector<Row>{
+                  {"ANN's DDL", "x", "it's for tables", "O'Brien", "12", std::nullopt, kKeys.KeyText(90)}}));
     EXPECT_EQ(AccessRow(kTemplate), (std::vector<Row>{{"W", "-1"}}));
-    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = 8301 AND th_updated IS NOT NULL"), "1");
+    EXPECT_EQ(Count("vx_tem_header", "th_obj_key = @1 AND th_updated IS NOT NULL"), "1");
 
     // Only the code changed: the old lines go and the new ones are stored.
     ASSERT_TRUE(read->SetCodeLines("new\n"));
@@ -301,16 +306,16 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
 TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
     SaveNewTemplate();
     db->Execute("INSERT INTO vx_dbc_default_template (ddt_connect_key, ddt_template_key, ddt_usage) "
-                "VALUES (1, 8301, '3')");
+                "VALUES (1, @1, '3')");
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Delete(false), 0) << meta.lastError.str();
     for (const auto& [table, where] : std::vector<std::pair<std::string, std::string>>{
-             {"vx_obj_object", "oo_obj_key = 8301"},
-             {"vx_tem_header", "th_obj_key = 8301"},
-             {"vx_table_attributes", "ta_obj_key = 8301"},
-             {"vx_zt_tem_line", "tl_obj_key = 8301"},
-             {"vx_dbc_default_template", "ddt_template_key = 8301"}}) {
+             {"vx_obj_object", "oo_obj_key = @1"},
+             {"vx_tem_header", "th_obj_key = @1"},
+             {"vx_table_attributes", "ta_obj_key = @1"},
+             {"vx_zt_tem_line", "tl_obj_key = @1"},
+             {"vx_dbc_default_template", "ddt_template_key = @1"}}) {
         EXPECT_EQ(Count(table, where), "0") << table;
     }
     // A new template was never stored: deleting it only forgets its changes.
@@ -322,7 +327,7 @@ TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
 TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried) {
     // A stored line with the number the first new line takes makes the line insert fail.
     db->Execute("CREATE UNIQUE INDEX vx_test_unique_tem_line ON vx_zt_tem_line (tl_obj_key, tl_line_no)");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (8301, 1, 'in the way')");
+    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 1, 'in the way')");
     {
         CVxlTemplateCom item(&meta, kTemplate, "author");
         ASSERT_TRUE(item.SetName("half"));
@@ -332,10 +337,10 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
         EXPECT_EQ(meta.lastError.Left(44), "Attempt to insert template line has failed!\n");
         EXPECT_TRUE(Header(kTemplate).empty());
         EXPECT_TRUE(AccessRow(kTemplate).empty());
-        EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = 8301"), "placeholder");
+        EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"), "placeholder");
 
         // Once the obstacle is gone the same object stores the template in full.
-        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = 8301");
+        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = @1");
         ASSERT_TRUE(item.Save()) << meta.lastError.str();
     }
     EXPECT_EQ(Header(kTemplate).size(), 1u);
@@ -350,10 +355,10 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
         VxlTest::TableAway away(*db, "vx_zt_tem_line");
         EXPECT_FALSE(read->Save());
     }
-    EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = 8301"), "half");
+    EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = @1"), "half");
     EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "line\n"}}));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
-    EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = 8301"), "renamed");
+    EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = @1"), "renamed");
     EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "other\n"}}));
 }
 

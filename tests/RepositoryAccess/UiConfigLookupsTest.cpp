@@ -15,29 +15,32 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("UiConfigLookupsTest");
 
-constexpr int kConnection = 7361;
-constexpr int kBareConnection = 7362;
+constexpr int kConnection = kKeys.Key(61);
+constexpr int kBareConnection = kKeys.Key(62);
 
 class UiConfigLookupsTest : public VxlTest::RepositorySuite {
 protected:
+    UiConfigLookupsTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type, uc_description, uc_config_json) VALUES "
-                    "(7351, 'Example Conn', 'ConnectionProperties', 'desc', '{\"a\":1}'), "
-                    "(7352, 'Load Cfg', 'LoadTableProperties', NULL, NULL)");
+                    "(@51, 'Example Conn', 'ConnectionProperties', 'desc', '{\"a\":1}'), "
+                    "(@52, 'Load Cfg', 'LoadTableProperties', NULL, NULL)");
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_wizard_set_key) VALUES "
-                    "(7361, 'H4 Source', 5), (7362, 'H4 Bare', 5)");
+                    "(@61, 'H4 Source', 5), (@62, 'H4 Bare', 5)");
         // The third key names the first configuration again: it is listed once.
         db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2, ta_val_3) VALUES "
-                    "(7361, 'N', 7351, 7352, 7351)");
-        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (7371, 'Browse Script')");
+                    "(@61, 'N', @51, @52, @51)");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (@71, 'Browse Script')");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_ui_config WHERE uc_key IN (7351, 7352) OR uc_name LIKE 'H4 %'");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (7361, 7362)");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (7361, 7362)");
-        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 7371");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_key IN (@51, @52) OR uc_name LIKE 'H4 %'");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key IN (@61, @62)");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (@61, @62)");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @71");
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
     std::string InsertedCount() { return Value("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name LIKE 'H4 %'"); }
@@ -46,16 +49,16 @@ protected:
 };
 
 TEST_P(UiConfigLookupsTest, LookupsByNameIgnoreCaseAndByKey) {
-    EXPECT_EQ(meta.GetUiConfigKey("example conn"), 7351);
-    EXPECT_EQ(meta.GetUiConfigKey("EXAMPLE CONN"), 7351);
+    EXPECT_EQ(meta.GetUiConfigKey("example conn"), kKeys.Key(51));
+    EXPECT_EQ(meta.GetUiConfigKey("EXAMPLE CONN"), kKeys.Key(51));
     EXPECT_EQ(meta.GetUiConfigKey("nobody"), -1);
-    EXPECT_EQ(meta.GetUiConfigName(7352), "Load Cfg");
-    EXPECT_EQ(meta.GetUiConfigName(7399), "");
+    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(52)), "Load Cfg");
+    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(99)), "");
     EXPECT_TRUE(meta.UiConfigExists("load CFG"));
     EXPECT_FALSE(meta.UiConfigExists("nobody"));
     int scriptKey = 0;
     EXPECT_TRUE(meta.GetScriptKeyByName("BROWSE script", scriptKey));
-    EXPECT_EQ(scriptKey, 7371);
+    EXPECT_EQ(scriptKey, kKeys.Key(71));
     EXPECT_FALSE(meta.GetScriptKeyByName("no script", scriptKey));
     EXPECT_EQ(meta.FindUiConfig("vx_dbc_connect", "dc_name", "dc_obj_key", "h4 bare", "dc_wizard_set_key", 5),
               kBareConnection);
@@ -63,7 +66,7 @@ TEST_P(UiConfigLookupsTest, LookupsByNameIgnoreCaseAndByKey) {
 }
 
 TEST_P(UiConfigLookupsTest, ConnectionConfigurationsAreListedOnce) {
-    EXPECT_EQ(meta.GetConnectionUiConfigKey(kConnection), 7351);
+    EXPECT_EQ(meta.GetConnectionUiConfigKey(kConnection), kKeys.Key(51));
     EXPECT_EQ(meta.GetConnectionUiConfigKey(kBareConnection), -1);
     std::vector<CString> names{"kept"};
     EXPECT_TRUE(meta.GetConnectionUiConfigNames(kConnection, names)) << meta.lastError.str();
@@ -75,7 +78,7 @@ TEST_P(UiConfigLookupsTest, ConnectionConfigurationsAreListedOnce) {
 }
 
 TEST_P(UiConfigLookupsTest, DocumentIsReadByItsExactName) {
-    db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (7353, 'H4 Long', '" +
+    db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@53, 'H4 Long', '" +
                 std::string(40000, 'x') + "')");
     const struct {
         const char* name;
@@ -104,7 +107,7 @@ TEST_P(UiConfigLookupsTest, DocumentIsReadByItsExactName) {
     }
     // A document that fills the buffer is read whole.
     const std::string filling(31999, 'y');
-    db->Execute("UPDATE vx_ui_config SET uc_config_json = '" + filling + "' WHERE uc_key = 7353");
+    db->Execute("UPDATE vx_ui_config SET uc_config_json = '" + filling + "' WHERE uc_key = @53");
     structVxlUiConfig config;
     config.name = "H4 Long";
     ASSERT_TRUE(meta.GetConfigInfo(config)) << meta.lastError.str();
@@ -144,8 +147,8 @@ TEST_P(UiConfigLookupsTest, TextsWithUndoubledQuotesAreRefused) {
              return !m.GetScriptKeyByName("x') OR 1=1 OR UPPER('x", key);
          }},
         {"find: name", [](CVxlMetaCom& m) {
-             return m.FindUiConfig("vx_ui_config", "uc_name", "uc_key", "x') OR 1=1 OR UPPER('x", "uc_key", 7351) ==
-                    -1;
+             return m.FindUiConfig("vx_ui_config", "uc_name", "uc_key", "x') OR 1=1 OR UPPER('x", "uc_key",
+                                   kKeys.Key(51)) == -1;
          }},
         {"find: table", [](CVxlMetaCom& m) {
              return m.FindUiConfig("vx_ui_config WHERE 1=1 --", "uc_name", "uc_key", "a", "uc_key", 1) == -1;
@@ -171,7 +174,7 @@ TEST_P(UiConfigLookupsTest, LookupsThatFindNothingLeaveThePoolServing) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(meta.GetUiConfigKey("nobody"), -1) << i;
     }
-    EXPECT_EQ(meta.GetUiConfigName(7351), "Example Conn");
+    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(51)), "Example Conn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, UiConfigLookupsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -10,9 +10,10 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("UiConfigTest");
 
-constexpr int kObject = 4601;
-constexpr int kColumn = 4611;
+constexpr int kObject = kKeys.Key(1);
+constexpr int kColumn = kKeys.Key(11);
 
 // A valid JSON object of at least size bytes.
 std::string JsonOfSize(size_t size) {
@@ -23,26 +24,28 @@ std::string JsonOfSize(size_t size) {
 
 class UiConfigTest : public VxlTest::RepositorySuite {
 protected:
+    UiConfigTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES "
-                    "(4621, 'Conn Form', 'ConnectionProperties'), "
-                    "(4622, 'Load Form', 'LoadTableProperties'), (4623, 'Odd Form', 'connectionproperties'), "
-                    "(4624, 'Third Form', 'ColumnProperties')");
-        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (4631, 'prep script')");
+                    "(@21, 'Conn Form', 'ConnectionProperties'), "
+                    "(@22, 'Load Form', 'LoadTableProperties'), (@23, 'Odd Form', 'connectionproperties'), "
+                    "(@24, 'Third Form', 'ColumnProperties')");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (@31, 'prep script')");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_ui_config WHERE uc_key BETWEEN 4621 AND 4624");
-        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 4631");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 4601");
-        db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key = 4601");
-        db->Execute("DELETE FROM vx_column_attributes WHERE ca_obj_key = 4601");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_key BETWEEN @21 AND @24");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @31");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
+        db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key = @1");
+        db->Execute("DELETE FROM vx_column_attributes WHERE ca_obj_key = @1");
     }
     // Stores json (NULL when absent) as the object's text of type and its column's ColumnProperties.
     void StoreJson(const char* type, const std::string* json) {
         const std::string value = json ? "'" + *json + "'" : "NULL";
-        db->Execute(std::string("INSERT INTO vx_object_attributes VALUES (4601, '") + type + "', " + value + ")");
-        db->Execute("INSERT INTO vx_column_attributes VALUES (4601, 4611, 'ColumnProperties', " + value + ")");
+        db->Execute(std::string("INSERT INTO vx_object_attributes VALUES (@1, '") + type + "', " + value + ")");
+        db->Execute("INSERT INTO vx_column_attributes VALUES (@1, @11, 'ColumnProperties', " + value + ")");
     }
     std::string Value(const std::string& sql) { return db->Scalar(sql).value_or("<NULL>"); }
 
@@ -104,16 +107,16 @@ TEST_P(UiConfigTest, ConfigNamesAreToldApartByTheirExactType) {
         const char* connectionName;
         const char* loadTableName;
     } cases[] = {
-        {"both configurations", "4621", "4622", true, "Conn Form", "Load Form"},
-        {"either order", "4622", "4621", true, "Conn Form", "Load Form"},
-        {"load-table configuration only", "NULL", "4622", false, "", "Load Form"},
-        {"type in other letter case fills neither", "4623", "NULL", false, "", ""},
+        {"both configurations", "@21", "@22", true, "Conn Form", "Load Form"},
+        {"either order", "@22", "@21", true, "Conn Form", "Load Form"},
+        {"load-table configuration only", "NULL", "@22", false, "", "Load Form"},
+        {"type in other letter case fills neither", "@23", "NULL", false, "", ""},
         {"no configurations", "NULL", "NULL", false, "", ""},
     };
     for (const auto& c : cases) {
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 4601");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
         db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2) VALUES "
-                                "(4601, 'N', ") + c.firstKey + ", " + c.secondKey + ")");
+                                "(@1, 'N', ") + c.firstKey + ", " + c.secondKey + ")");
         CString connectionName, loadTableName;
         EXPECT_EQ(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName), c.succeeds) << c.name;
         EXPECT_EQ(connectionName.str(), c.connectionName) << c.name;
@@ -122,10 +125,10 @@ TEST_P(UiConfigTest, ConfigNamesAreToldApartByTheirExactType) {
 }
 
 TEST_P(UiConfigTest, NRowWritersInsertAndUpdateTheConfigurationKeys) {
-    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, 4621, 4624, false)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, 4621, 4622, true)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, true)) << meta.lastError.str();
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601"), "1");
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, kKeys.Key(21), kKeys.Key(24), false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, kKeys.Key(21), kKeys.Key(22), true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), true)) << meta.lastError.str();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "1");
     CString connectionName, loadTableName, thirdName;
     EXPECT_TRUE(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName));
     EXPECT_EQ(loadTableName, "Load Form");
@@ -134,24 +137,24 @@ TEST_P(UiConfigTest, NRowWritersInsertAndUpdateTheConfigurationKeys) {
 
     // An update without a row changes nothing and succeeds; a fresh name reader then fails.
     ASSERT_TRUE(meta.DeleteObjectUiConfigReferences(kObject)) << meta.lastError.str();
-    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, true));
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601"), "0");
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), true));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
     CString noName;
     EXPECT_FALSE(meta.GetObjectUiConfigName(kObject, noName));
-    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, 4624, false));
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), false));
     EXPECT_TRUE(meta.GetObjectUiConfigName(kObject, noName));
     EXPECT_EQ(noName, "Third Form");
 }
 
 TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
     const CString text("run 'prep' for O'Neil");
-    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, "first", false)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, text, true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), "first", false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), text, true)) << meta.lastError.str();
     CString scriptName, stored;
     ASSERT_TRUE(meta.GetObjectScriptAttribute(kObject, scriptName, stored)) << meta.lastError.str();
     EXPECT_EQ(scriptName, "prep script");
     EXPECT_EQ(stored, text);
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = 4601 AND ta_type = 'K'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"), "1");
 
     // A text the reader would cut is refused, and the stored one stays.
     // Counted in characters: 128 two-byte letters fit.
@@ -159,14 +162,14 @@ TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
     for (int i = 0; i < 128; ++i) {
         letters += "\xc3\xa9";
     }
-    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, CString(letters), true)) << meta.lastError.str();
-    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, 4631, CString(std::string(128, 'k')), true));
-    EXPECT_FALSE(meta.SetObjectScriptAttribute(kObject, 4631, CString(std::string(129, 'k')), true));
+    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(letters), true)) << meta.lastError.str();
+    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(std::string(128, 'k')), true));
+    EXPECT_FALSE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(std::string(129, 'k')), true));
     EXPECT_FALSE(meta.lastError.IsEmpty());
-    EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = 4601"), std::string(128, 'k'));
+    EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @1"), std::string(128, 'k'));
 
     // The script is gone: the inner join reads nothing.
-    db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = 4631");
+    db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @31");
     CString goneName, goneText;
     EXPECT_FALSE(meta.GetObjectScriptAttribute(kObject, goneName, goneText));
     EXPECT_TRUE(goneName.IsEmpty());

@@ -11,19 +11,22 @@
 
 namespace {
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewsAndRunsTest");
 
-constexpr int kView = 7301;
+constexpr int kView = kKeys.Key(1);
 constexpr int kDimensionViewType = 12;
 constexpr int kViewType = 18;
 
 class ViewsAndRunsTest : public VxlTest::RepositorySuite {
 protected:
+    ViewsAndRunsTest() : RepositorySuite(kKeys) {}
+
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = 7301");
-        db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key = 7301");
-        db->Execute("DELETE FROM vx_wrk_job_run WHERE wjr_sequence BETWEEN 7311 AND 7319");
-        db->Execute("DELETE FROM vx_wrk_task_run WHERE wtr_sequence BETWEEN 7311 AND 7319");
+        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key = @1");
+        db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key = @1");
+        db->Execute("DELETE FROM vx_wrk_job_run WHERE wjr_sequence BETWEEN @11 AND @19");
+        db->Execute("DELETE FROM vx_wrk_task_run WHERE wtr_sequence BETWEEN @11 AND @19");
     }
 
     static std::string Literal(const std::string& text) {
@@ -65,13 +68,13 @@ TEST_P(ViewsAndRunsTest, ViewDefinitionAndHowItIsCreated) {
         Cleanup();
         if (c.objectType == kViewType) {
             db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_type_ind, vt_gen_spec, vt_where, vt_attributes, "
-                        "vt_post_fix, vt_view_where, vt_lock_mode) VALUES (7301, " +
+                        "vt_post_fix, vt_view_where, vt_lock_mode) VALUES (@1, " +
                         Literal(c.typeIndicator) + ", " + Literal(c.spec) + ", " + Literal(c.where) + ", " +
                         Literal(c.attributes) + ", " + Literal(c.postFix) + ", " + Literal(c.viewWhere) + ", " +
                         Literal(c.lockMode) + ")");
         } else {
             db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_type_ind, dt_gen_spec, dt_where, dt_attributes, "
-                        "dt_post_fix, dt_view_where) VALUES (7301, " +
+                        "dt_post_fix, dt_view_where) VALUES (@1, " +
                         Literal(c.typeIndicator) + ", " + Literal(c.spec) + ", " + Literal(c.where) + ", " +
                         Literal(c.attributes) + ", " + Literal(c.postFix) + ", " + Literal(c.viewWhere) + ")");
         }
@@ -106,13 +109,13 @@ TEST_P(ViewsAndRunsTest, ViewThatCannotBeRead) {
 }
 
 TEST_P(ViewsAndRunsTest, JobNamesAndTaskRuns) {
-    db->Execute("INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (7311, 7321, 'Nightly "
-                "Load'), (7312, 7322, NULL)");
+    db->Execute("INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (@11, @21, 'Nightly "
+                "Load'), (@12, @22, NULL)");
     db->Execute("INSERT INTO vx_wrk_task_run (wtr_sequence, wtr_task_key, wtr_job_key, wtr_obj_key, wtr_obj_type, "
-                "wtr_action_type) VALUES (7311, 7331, 7321, 7341, 18, 3), (7312, 7332, 7322, NULL, NULL, NULL)");
-    EXPECT_EQ(meta.GetJobName(7321), "Nightly Load");
+                "wtr_action_type) VALUES (@11, @31, @21, @41, 18, 3), (@12, @32, @22, NULL, NULL, NULL)");
+    EXPECT_EQ(meta.GetJobName(kKeys.Key(21)), "Nightly Load");
     // A job without runs gives no name and a recorded failure.
-    EXPECT_EQ(meta.GetJobName(7329), "");
+    EXPECT_EQ(meta.GetJobName(kKeys.Key(29)), "");
     EXPECT_EQ(meta.lastError, "Attempt to read job name has failed!\n");
 
     const struct {
@@ -122,9 +125,9 @@ TEST_P(ViewsAndRunsTest, JobNamesAndTaskRuns) {
         int jobKey, objectKey, actionType, objectType;
         const char* jobName;
     } cases[] = {
-        {"task run of a job", 7311, 7331, true, 7321, 7341, 3, 18, "Nightly Load"},
-        {"NULL values", 7312, 7332, true, 7322, 0, 0, -1, ""},
-        {"no such task", 7311, 7339, false, 99, 0, 0, 77, ""},
+        {"task run of a job", kKeys.Key(11), kKeys.Key(31), true, kKeys.Key(21), kKeys.Key(41), 3, 18, "Nightly Load"},
+        {"NULL values", kKeys.Key(12), kKeys.Key(32), true, kKeys.Key(22), 0, 0, -1, ""},
+        {"no such task", kKeys.Key(11), kKeys.Key(39), false, 99, 0, 0, 77, ""},
     };
     for (const auto& c : cases) {
         structVxlTaskContext context;

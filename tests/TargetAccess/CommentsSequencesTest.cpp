@@ -12,18 +12,20 @@
 
 namespace {
 
-constexpr int kConnection = 8280;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CommentsSequencesTest");
+
+constexpr int kConnection = kKeys.Key(80);
 constexpr int kFactType = 5;
 
 class CommentsSequencesTest : public VxlTest::RealTargetTest {
 protected:
-    CommentsSequencesTest() : RealTargetTest(kConnection) {}
+    CommentsSequencesTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override { db->Execute("CREATE TABLE vxl_t82c (a integer, b integer)"); }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = 8281");
-        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8281");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = @81");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @81");
         db->Execute("DROP TABLE IF EXISTS vxl_t82c");
         if (IsPostgreSql()) {
             db->Execute("DROP SEQUENCE IF EXISTS vxl_t82c_seq");
@@ -33,14 +35,14 @@ protected:
     // The fact table vxl_t82c as the repository describes it: a description with an
     // apostrophe, column a with a comment, b without one, and a column the table lacks.
     void DescribeInRepository() {
-        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_description) VALUES (8281, 'Sales at five o''clock')");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_description) VALUES (@81, 'Sales at five o''clock')");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_src_strategy) VALUES "
-                    "(8282, 8281, 'a', 'the a''s own'), (8283, 8281, 'b', NULL), (8284, 8281, 'zz', 'no such column')");
+                    "(@82, @81, 'a', 'the a''s own'), (@83, @81, 'b', NULL), (@84, @81, 'zz', 'no such column')");
     }
 
     static structVxlObject Table() {
         structVxlObject object;
-        object.objKey = 8281;
+        object.objKey = kKeys.Key(81);
         object.objType = kFactType;
         object.connectKey = kConnection;
         object.effectiveDbType = DbGreenplum;
@@ -117,7 +119,7 @@ TEST_P(CommentsSequencesTest, SequenceIsCreatedWithItsOptionAndDropped) {
     structVxlStorageOptions options;
     options.seqOption = "START WITH 5 INCREMENT BY 5";
     linked->meta->FormatStorageOptions(kFactType, options);
-    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_attributes) VALUES (8281, '" + options.text.str() + "')");
+    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_attributes) VALUES (@81, '" + options.text.str() + "')");
 
     ASSERT_TRUE(operations->CreateSequence(Table(), true)) << operations->lastError.str();
     ASSERT_TRUE(SequenceThere());

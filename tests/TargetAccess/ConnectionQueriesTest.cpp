@@ -17,16 +17,20 @@ namespace {
 
 using VxlTest::TestDataSource;
 
-constexpr int kGreenplum = 8801;  // a connection of type Greenplum on the test database
-constexpr int kHiveAlone = 8802;  // a Hive connection without a target
-constexpr int kHiveTarget = 8803; // a Hive connection with a target
-constexpr int kTarget = 8804;
-constexpr int kObject = 8805;     // a table on the Hive target
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectionQueriesTest");
+
+constexpr int kGreenplum = kKeys.Key(1);  // a connection of type Greenplum on the test database
+constexpr int kHiveAlone = kKeys.Key(2);  // a Hive connection without a target
+constexpr int kHiveTarget = kKeys.Key(3); // a Hive connection with a target
+constexpr int kTarget = kKeys.Key(4);
+constexpr int kObject = kKeys.Key(5);     // a table on the Hive target
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
 class ConnectionQueriesTest : public VxlTest::RepositorySuite {
 protected:
+    ConnectionQueriesTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         AddConnection(kGreenplum, 7);
         meta = std::make_unique<CVxlMetaCom>();
@@ -42,9 +46,9 @@ protected:
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8800 AND 8899");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8800 AND 8899");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8800 AND 8899");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
     }
 
     void AddConnection(int key, int databaseType) {
@@ -129,7 +133,7 @@ TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
 
 TEST_P(ConnectionQueriesTest, ConnectionDatabaseNeedsAConnection) {
     CString database = "kept";
-    EXPECT_FALSE(meta->GetConnectionDatabase(8899, database));
+    EXPECT_FALSE(meta->GetConnectionDatabase(kKeys.Key(99), database));
     EXPECT_EQ(database, "kept");
 }
 

@@ -19,9 +19,11 @@ namespace {
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 
-constexpr int kConnection = 8710;
-constexpr int kFactKey = 8711;
-constexpr int kLoadKey = 8712;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateAndRecreateStatementsTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kFactKey = kKeys.Key(11);
+constexpr int kLoadKey = kKeys.Key(12);
 constexpr int kFactTable = 5;
 constexpr int kLoadTable = 8;
 
@@ -33,30 +35,30 @@ ScriptedAnswer Count(const char* count) { return Rows({"n"}, {{count}}); }
 
 class CreateAndRecreateStatementsTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    CreateAndRecreateStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::PostgreSql) {}
+    CreateAndRecreateStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::PostgreSql, kKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
-                    "(8711, 'sales_87', 5), (8712, 'load_87', 8)");
+                    "(@11, 'sales_87', 5), (@12, 'load_87', 8)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
-                    "fc_nulls_flag) VALUES (8711, 8711, 1, 'sale_key', 'integer', 'N'), "
-                    "(8712, 8711, 2, 'amount', 'decimal(10,2)', 'Y')");
+                    "fc_nulls_flag) VALUES (@11, @11, 1, 'sale_key', 'integer', 'N'), "
+                    "(@12, @11, 2, 'amount', 'decimal(10,2)', 'Y')");
         db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
-                    "lc_nulls_flag) VALUES (8713, 8712, 1, 'code', 'varchar2(10)', 'Y')");
+                    "lc_nulls_flag) VALUES (@13, @12, 1, 'code', 'varchar2(10)', 'Y')");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (8711, 8712)");
-        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8711");
-        db->Execute("DELETE FROM vx_load_col WHERE lc_obj_key = 8712");
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 8712");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key IN (@11, @12)");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @11");
+        db->Execute("DELETE FROM vx_load_col WHERE lc_obj_key = @12");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @12");
     }
 
     // The target connection, of that database type, reached through the scripted back end.
     void UseTarget(int dbType) {
         operations->ReleaseAllTargetConnections(true);
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 8710");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10");
         AddScriptedTarget(kConnection, dbType);
     }
 
@@ -161,7 +163,7 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
     for (const RecreateCase& c : cases) {
         SCOPED_TRACE(c.name);
         UseTarget(c.dbType);
-        db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = 8711");
+        db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = @11");
         structVxlObject table = Table(c.dbType, kFactKey, kFactTable, "sales_87");
         table.artificialKeyColumn = c.artificialKey;
         const std::vector<Sent> earlier = SentChanges();
@@ -217,8 +219,8 @@ TEST_F(CreateAndRecreateStatementsTest, OracleLoadTableIsMadeNologgingWhenTheVie
     scripted->AnswerSqlContaining("FROM all_tables", Count("0"));
     for (const NoLoggingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = 8712");
-        db->Execute(std::string("INSERT INTO vx_load_tab (lt_obj_key, lt_post_fix) VALUES (8712, '") + c.postFix +
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @12");
+        db->Execute(std::string("INSERT INTO vx_load_tab (lt_obj_key, lt_post_fix) VALUES (@12, '") + c.postFix +
                     "')");
         view.noLoggingChoice = c.choice;
         structVxlObject table = c.objType == kLoadTable ? Table(DbOracle, kLoadKey, kLoadTable, "load_87")

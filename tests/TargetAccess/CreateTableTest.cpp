@@ -19,34 +19,36 @@
 
 namespace {
 
-constexpr int kConnection = 7510;
-constexpr int kObjectKey = 7511;
-constexpr int kTarget = 7512;
-constexpr int kTemplate = 7513;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateTableTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kObjectKey = kKeys.Key(11);
+constexpr int kTarget = kKeys.Key(12);
+constexpr int kTemplate = kKeys.Key(13);
 constexpr int kFactTable = 5;
 constexpr std::uint32_t kCreateDdl = 0x10033;
 
 class CreateTableTest : public VxlTest::RealTargetTest {
 protected:
-    CreateTableTest() : RealTargetTest(kConnection) {}
+    CreateTableTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7511, 'vxl_t75', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t75', 5)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
                     "fc_nulls_flag, fc_default_value) VALUES "
-                    "(7511, 7511, 1, 'id', 'integer', 'N', NULL), "
-                    "(7512, 7511, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
-                    "(7513, 7511, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
-                    "(7514, 7511, 4, 'note', 'varchar(200)', 'Y', NULL)");
+                    "(@11, @11, 1, 'id', 'integer', 'N', NULL), "
+                    "(@12, @11, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
+                    "(@13, @11, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
+                    "(@14, @11, 4, 'note', 'varchar(200)', 'Y', NULL)");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7500 AND 7599");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7500 AND 7599");
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7500 AND 7599");
-        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN 7500 AND 7599");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 7500 AND 7599");
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 7500 AND 7599");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
         VxlTest::RemoveQraRows(*db, kConnection);
         db->Execute("DROP TABLE IF EXISTS vxl_t75");
     }
@@ -71,8 +73,8 @@ protected:
             << linked->meta->lastError.str();
     }
     void LinkTemplate(const std::string& name) {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7513, 'T7513', 4)");
-        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (7513, '" + name + "', '6')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@13, 'T7513', 4)");
+        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@13, '" + name + "', '6')");
         ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kObjectKey, kFactTable,
                                                                Orlevant::TemplateUsage::FromPacked(kCreateDdl),
                                                                kTemplate))
@@ -87,7 +89,7 @@ TEST_P(CreateTableTest, WithoutExecuteOnlyTheStatementIsLogged) {
     structVxlObject table = Table(DbOther);
     ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, CString(kGenerated) + "{VX_EOS}");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vx_obj_object WHERE oo_obj_key = 7511"), "1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vx_obj_object WHERE oo_obj_key = @11"), "1");
     structVxlObject probe = Table(DbOther);
     ASSERT_TRUE(operations->CheckTableExists(probe));
     EXPECT_EQ(probe.existsInTarget, 0);  // the target was not touched
@@ -157,7 +159,7 @@ TEST_P(CreateTableTest, ALinkedTemplateGivesTheStatement) {
               captions.end());
 
     // An engine failure stops creation with its text.
-    db->Execute("UPDATE vx_tem_header SET th_name = 'missing' WHERE th_obj_key = 7513");
+    db->Execute("UPDATE vx_tem_header SET th_name = 'missing' WHERE th_obj_key = @13");
     EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
     EXPECT_NE(operations->lastError.Find("template missing not found"), -1) << operations->lastError.str();
 }
@@ -200,7 +202,7 @@ TEST_P(CreateTableTest, HiveTablesAreCreatedByTheQraService) {
 
 TEST_P(CreateTableTest, TabularTablesAreCreatedByTheTool) {
     const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
-    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7512, 7510, 'model')");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@12, @10, 'model')");
     const auto tabular = [](const char* name) {
         structVxlObject object = Table(DbTabular);
         object.name = name;

@@ -20,11 +20,13 @@ using Orlevant::TargetAccess::PrecisionOf;
 using Orlevant::TargetAccess::ScaleOf;
 using Orlevant::TargetAccess::TargetOperations;
 
-constexpr int kConnection = 7710;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("DatabaseColumnsTest");
+
+constexpr int kConnection = kKeys.Key(10);
 
 class DatabaseColumnsTest : public VxlTest::RealTargetTest {
 protected:
-    DatabaseColumnsTest() : RealTargetTest(kConnection) {}
+    DatabaseColumnsTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t77_cols (id integer NOT NULL, name varchar(20) DEFAULT 'x', "
@@ -41,7 +43,7 @@ protected:
     static structVxlObject Table(int dbType, const char* name) {
         structVxlObject object;
         object.loaded = true;
-        object.objKey = 7711;
+        object.objKey = kKeys.Key(11);
         object.objType = 8;
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;

@@ -17,13 +17,15 @@ namespace {
 
 using VxlTest::IndexRow;
 
-constexpr int kConnection = 7601;
-constexpr int kTable = 7620;
-constexpr int kPlain = 7621;
-constexpr int kUnique = 7622;
-constexpr int kFirstIndex = 7621;
-constexpr int kLastIndex = 7629;
-constexpr int kNoHeader = 7628;  // a key no header row has
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexOperationsTest");
+
+constexpr int kConnection = kKeys.Key(1);
+constexpr int kTable = kKeys.Key(20);
+constexpr int kPlain = kKeys.Key(21);
+constexpr int kUnique = kKeys.Key(22);
+constexpr int kFirstIndex = kKeys.Key(21);
+constexpr int kLastIndex = kKeys.Key(29);
+constexpr int kNoHeader = kKeys.Key(28);  // a key no header row has
 
 IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
     IndexRow row;
@@ -36,7 +38,7 @@ IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
 
 class IndexOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    IndexOperationsTest() : RealTargetTest(kConnection) {}
+    IndexOperationsTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t76 (a integer, b integer, c varchar(20))");
@@ -90,7 +92,7 @@ TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
     }
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
     // The rebuilt time of the index is kept.
-    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = 7621 AND ih_rebuilt IS NOT NULL").value_or("NULL"),
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = @21 AND ih_rebuilt IS NOT NULL").value_or("NULL"),
               "1");
 }
 
@@ -100,7 +102,7 @@ TEST_P(IndexOperationsTest, RebuildDropsWhatExistsAndCountsEachOutcome) {
     unique.unique = "Y";
     unique.preDrop = "Y";
     VxlTest::InsertIndexRow(*db, unique);
-    IndexRow inactive = Index(7623, "vxl_t76_off", {"b"});
+    IndexRow inactive = Index(kKeys.Key(23), "vxl_t76_off", {"b"});
     inactive.active = "N";
     VxlTest::InsertIndexRow(*db, inactive);
     const structVxlObject table = Table(DbOther);
@@ -169,7 +171,7 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
         view.calls.clear();
         structVxlObject table = Table(DbOther);
         EXPECT_FALSE(operations->DropIndex(table, kNoHeader, execute));
-        EXPECT_EQ(operations->lastError, "Index 7628 has no header row so will not be dropped!\n");
+        EXPECT_EQ(operations->lastError, kKeys.Fill("Index @28 has no header row so will not be dropped!\n"));
         EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
         EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
         EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());

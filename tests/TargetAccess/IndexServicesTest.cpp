@@ -15,14 +15,18 @@
 
 namespace {
 
-constexpr int kConnection = 7650;
-constexpr int kTable = 7651;
-constexpr int kIndex = 7652;
-constexpr int kTemplate = 7653;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexServicesTest");
+
+constexpr int kConnection = kKeys.Key(50);
+constexpr int kTable = kKeys.Key(51);
+constexpr int kIndex = kKeys.Key(52);
+constexpr int kTemplate = kKeys.Key(53);
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 
 class IndexServicesTest : public VxlTest::RepositorySuite {
 protected:
+    IndexServicesTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
         IndexRow row;
         row.key = kIndex;
@@ -40,9 +44,9 @@ protected:
     void Cleanup() override {
         VxlTest::RemoveIndexRows(*db, kIndex, kIndex);
         VxlTest::RemoveQraRows(*db, kConnection);
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 7650 AND 7659");
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 7650 AND 7659");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 7650 AND 7659");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @50 AND @59");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @50 AND @59");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @50 AND @59");
     }
 
     structVxlObject Table(int dbType) const {
@@ -72,7 +76,7 @@ TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
     // Drop DDL the service does not have: its failure text is logged and nothing is audited.
     operations->statementLog.Empty();
     EXPECT_FALSE(operations->DropIndex(table, kIndex, false));
-    EXPECT_GE(operations->lastError.Find("Object 7652 not found"), 0) << operations->lastError.str();
+    EXPECT_GE(operations->lastError.Find(kKeys.Fill("Object @52 not found").c_str()), 0) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
 
     service.ScriptTask(kIndex, {{"C", {{"I", "index made"}}}});
@@ -88,9 +92,9 @@ TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
 }
 
 TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7651, 'SALES', 5)");
-    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (7653, 'T7653', 4)");
-    db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (7653, 'T7653', '6')");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@51, 'SALES', 5)");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@53, 'T7653', 4)");
+    db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@53, 'T7653', '6')");
     ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, 5,
                                                            Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage),
                                                            kTemplate))
@@ -99,7 +103,7 @@ TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {
     ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
     // The stand-in engine names the template and the index it was asked for; no terminator is added.
     EXPECT_EQ(operations->statementLog.Left(6), "T7653:");
-    EXPECT_NE(operations->statementLog.Find("7652"), -1) << operations->statementLog.str();
+    EXPECT_NE(operations->statementLog.Find(kKeys.KeyText(52).c_str()), -1) << operations->statementLog.str();
     EXPECT_EQ(operations->statementLog.Right(8), "{VX_EOS}") << operations->statementLog.str();
     // The drop has no template linked and is built in.
     operations->statementLog.Empty();

@@ -15,12 +15,14 @@ namespace {
 
 using VxlTest::IndexRow;
 
-constexpr int kTable = 7610;
-constexpr int kClustered = 7611;
-constexpr int kPlain = 7612;
-constexpr int kPrimaryKey = 7613;
-constexpr int kColumnstore = 7614;
-constexpr int kHash = 7615;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexStatementsTest");
+
+constexpr int kTable = kKeys.Key(10);
+constexpr int kClustered = kKeys.Key(11);
+constexpr int kPlain = kKeys.Key(12);
+constexpr int kPrimaryKey = kKeys.Key(13);
+constexpr int kColumnstore = kKeys.Key(14);
+constexpr int kHash = kKeys.Key(15);
 
 // The fixture indexes of table dw.sales: one row serves every type, each type reads what it knows.
 std::vector<IndexRow> FixtureIndexes() {
@@ -93,7 +95,7 @@ protected:
     void SetUp() override {
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
         VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source, kKeys);
         VxlTest::RemoveIndexRows(*db, kClustered, kHash);
         for (const IndexRow& row : FixtureIndexes()) {
             VxlTest::InsertIndexRow(*db, row);

@@ -17,16 +17,20 @@ namespace {
 using Orlevant::CVxlTemplateCom;
 using Orlevant::TemplateUsage;
 
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LinkedTemplateTest");
+
 constexpr std::uint32_t kCreateDdl = 0x10033;
 constexpr int kTableType = 5;
 constexpr int kIndexType = 10;
-constexpr int kTable = 8381;
-constexpr int kTemplate = 8391;
+constexpr int kTable = kKeys.Key(81);
+constexpr int kTemplate = kKeys.Key(91);
 
 class LinkedTemplateTest : public VxlTest::RepositorySuite {
 protected:
+    LinkedTemplateTest() : RepositorySuite(kKeys) {}
+
     void Arrange() override {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8381, 'TEMPLATED', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@81, 'TEMPLATED', 5)");
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
     }
     void TearDown() override {
@@ -34,14 +38,14 @@ protected:
         RepositorySuite::TearDown();
     }
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN 8380 AND 8399");
-        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN 8380 AND 8399");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN 8380 AND 8399");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @80 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @80 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @80 AND @99");
     }
     // Links a template of that name to the table for create DDL.
     void LinkTemplate(const std::string& name) {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8391, 'T8391', 4)");
-        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (8391, '" + name + "', '6')");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@91, 'T8391', 4)");
+        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@91, '" + name + "', '6')");
         ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, kTableType,
                                                      TemplateUsage::FromPacked(kCreateDdl), kTemplate))
             << linked->meta->lastError.str();
@@ -84,7 +88,7 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language))
         << Operations().lastError.str();
     EXPECT_EQ(statement.Left(6), "T8391:");
-    EXPECT_NE(statement.Find("8381"), -1) << statement.str();
+    EXPECT_NE(statement.Find(kKeys.KeyText(81).c_str()), -1) << statement.str();
     EXPECT_EQ(Operations().lastError, "");
     // The caller learns the template's script language.
     const auto found = CVxlTemplateCom::FindLinkedTemplate(linked->meta.get(), kTable, kTableType,
@@ -100,12 +104,12 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
     EXPECT_EQ(Operations().lastError, "");
     // With its parent known, it uses the parent's template for its own key.
-    index.objKey = 8382;
+    index.objKey = kKeys.Key(82);
     index.parentKey = kTable;
     index.parentType = kTableType;
     ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
     EXPECT_EQ(statement.Left(6), "T8391:");
-    EXPECT_NE(statement.Find("8382"), -1) << statement.str();
+    EXPECT_NE(statement.Find(kKeys.KeyText(82).c_str()), -1) << statement.str();
 }
 
 TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {

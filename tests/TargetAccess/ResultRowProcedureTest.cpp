@@ -15,7 +15,9 @@ namespace {
 
 using Orlevant::OdbcArchitecture;
 
-constexpr int kConnection = 7451;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ResultRowProcedureTest");
+
+constexpr int kConnection = kKeys.Key(51);
 
 // Task key 99 returns no row; 98 returns a failing status.
 constexpr const char* kFunction = R"sql(
@@ -37,7 +39,7 @@ protected:
     void SetUp() override {
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
         VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source);
+        db = std::make_unique<VxlTest::DirectConnection>(source, kKeys);
         Cleanup();
         db->Execute(VxlTest::TestConnectionInsert(kConnection, source, DbGreenplum, GetParam()));
         db->Execute(kFunction);
@@ -60,7 +62,7 @@ protected:
     }
 
     void Cleanup() {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
         db->Execute("DROP FUNCTION IF EXISTS vxl_status_74(integer, varchar, varchar, integer, integer, varchar[], "
                     "varchar, integer)");
     }

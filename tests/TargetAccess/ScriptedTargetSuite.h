@@ -11,6 +11,7 @@
 #include "ScriptedBackEnd.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetTestFixture.h"
+#include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 
 namespace VxlTest {
@@ -24,7 +25,8 @@ namespace VxlTest {
 // A suite with a parameter adds ::testing::WithParamInterface.
 class ScriptedTargetSuite : public ::testing::Test {
 protected:
-    explicit ScriptedTargetSuite(TestDatabase repository) : repository_(TestDataSourceOf(repository)) {}
+    explicit ScriptedTargetSuite(TestDatabase repository, const KeyRange& keys = kNoKeys)
+        : repository_(TestDataSourceOf(repository)), keys_(keys) {}
 
     void SetUp() override {
         dispatcher = ScriptedTargets(scripted);
@@ -32,7 +34,7 @@ protected:
         // Made after the dispatcher is in place: handles belong to the dispatcher that made them.
         linked = std::make_unique<LinkedOperations>(view);
         operations = linked->operations.get();
-        db = std::make_unique<DirectConnection>(repository_);
+        db = std::make_unique<DirectConnection>(repository_, keys_);
         Cleanup();
         Arrange();
     }
@@ -63,6 +65,7 @@ protected:
 
 private:
     const TestDataSource& repository_;
+    const KeyRange keys_;
 };
 
 }  // namespace VxlTest

@@ -14,20 +14,22 @@
 
 namespace {
 
-constexpr int kConnection = 7401;
-constexpr int kObjectKey = 7402;
-constexpr int kProcedureKey = 7403;
-constexpr int kNoConnection = 7499;  // a connection key no row has
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("SqlBlockTest");
+
+constexpr int kConnection = kKeys.Key(1);
+constexpr int kObjectKey = kKeys.Key(2);
+constexpr int kProcedureKey = kKeys.Key(3);
+constexpr int kNoConnection = kKeys.Key(99);  // a connection key no row has
 
 class SqlBlockTest : public VxlTest::RealTargetTest {
 protected:
-    SqlBlockTest() : RealTargetTest(kConnection) {}
+    SqlBlockTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override { db->Execute("CREATE TABLE vxl_block_74 (a integer, b varchar(40))"); }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 7400 AND 7499");
-        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN 7400 AND 7499");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN @0 AND @99");
         db->Execute("DROP TABLE IF EXISTS vxl_block_74");
     }
 
@@ -88,9 +90,10 @@ TEST_P(SqlBlockTest, StatementsRunInOrderWithRowCounts) {
     EXPECT_EQ(statements.back(), "Executing block_object statement 4 ...|false");
     const auto reports = view.CallsOf("ReportActionResult");
     ASSERT_EQ(reports.size(), 8u);
-    EXPECT_EQ(reports[6], "2|7402|block_object|Update|UPDATE vxl_block_74 SET b = 'x' WHERE a > 0|"
-                          "SQL Statement completed.|17");
-    EXPECT_EQ(reports[7], "2|7402|block_object|Update||Status: 1\n\rSQL Statement Completed\r\n3 rows affected\r\n|17");
+    EXPECT_EQ(reports[6], kKeys.Fill("2|@2|block_object|Update|UPDATE vxl_block_74 SET b = 'x' WHERE a > 0|"
+                                     "SQL Statement completed.|17"));
+    EXPECT_EQ(reports[7],
+              kKeys.Fill("2|@2|block_object|Update||Status: 1\n\rSQL Statement Completed\r\n3 rows affected\r\n|17"));
     // The log was the work buffer: it keeps the last statement.
     EXPECT_EQ(operations->statementLog, "\n  UPDATE vxl_block_74 SET b = 'x' WHERE a > 0");
 }
@@ -124,7 +127,7 @@ TEST_P(SqlBlockTest, FailingStatementStopsTheBlock) {
     EXPECT_EQ(operations->statementLog, last.c_str());
     const auto reports = view.CallsOf("ReportActionResult");
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[3], "5|7402|block_object|Update||Status: -3\n\rSQL Statement FAILED.|17");
+    EXPECT_EQ(reports[3], kKeys.Fill("5|@2|block_object|Update||Status: -3\n\rSQL Statement FAILED.|17"));
 
     // Quiet: the same stop, without the details.
     EXPECT_FALSE(Run(Block({"INSERT INTO vxl_no_such_table_74 VALUES (2)", last}), true));
@@ -167,8 +170,8 @@ TEST_P(SqlBlockTest, EmptyBlockIsReportedNotRun) {
     EXPECT_EQ(context.resultCode, -2);
     EXPECT_EQ(context.resultMessage, "SQL Block not found or empty. No action");
     EXPECT_EQ(view.CallsOf("ReportActionResult"),
-              (std::vector<std::string>{"5|7402|block_object|Update|SQL Block not found or empty. No action|"
-                                        "SQL Statement Failed|17"}));
+              (std::vector<std::string>{kKeys.Fill("5|@2|block_object|Update|SQL Block not found or empty. No action|"
+                                                   "SQL Statement Failed|17")}));
     EXPECT_TRUE(view.CallsOf("BeginProgress").empty());
 }
 

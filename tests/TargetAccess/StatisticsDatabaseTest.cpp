@@ -13,12 +13,14 @@
 
 namespace {
 
-constexpr int kConnection = 8150;
-constexpr int kObjectKey = 8151;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StatisticsDatabaseTest");
+
+constexpr int kConnection = kKeys.Key(50);
+constexpr int kObjectKey = kKeys.Key(51);
 
 class StatisticsDatabaseTest : public VxlTest::RealTargetTest {
 protected:
-    StatisticsDatabaseTest() : RealTargetTest(kConnection) {}
+    StatisticsDatabaseTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_stats80 (a integer)");
@@ -26,7 +28,7 @@ protected:
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8151");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @51");
         db->Execute("DROP TABLE IF EXISTS vxl_stats80");
     }
 

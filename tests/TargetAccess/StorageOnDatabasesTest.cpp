@@ -12,11 +12,13 @@
 
 namespace {
 
-constexpr int kConnection = 7810;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StorageOnDatabasesTest");
+
+constexpr int kConnection = kKeys.Key(10);
 
 class StorageOnDatabasesTest : public VxlTest::RealTargetTest {
 protected:
-    StorageOnDatabasesTest() : RealTargetTest(kConnection) {}
+    StorageOnDatabasesTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t78 (a integer, b varchar(10))");
@@ -117,7 +119,7 @@ TEST_P(StorageOnDatabasesTest, KeywordListIsAQuotedInList) {
 
 TEST_P(StorageOnDatabasesTest, KeywordListNeedsAConnection) {
     CString keywords = "";
-    EXPECT_FALSE(operations->GetTargetKeywordList(7899, keywords));
+    EXPECT_FALSE(operations->GetTargetKeywordList(kKeys.Key(99), keywords));
     EXPECT_TRUE(keywords.IsEmpty());
 }
 

@@ -11,11 +11,13 @@
 
 namespace {
 
-constexpr int kConnection = 8270;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableMoveRenameTest");
+
+constexpr int kConnection = kKeys.Key(70);
 
 class TableMoveRenameTest : public VxlTest::RealTargetTest {
 protected:
-    TableMoveRenameTest() : RealTargetTest(kConnection) {}
+    TableMoveRenameTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t82 (a integer)");
@@ -32,7 +34,7 @@ protected:
 
     static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
         structVxlObject object;
-        object.objKey = 8271;
+        object.objKey = kKeys.Key(71);
         object.objType = 5;
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;

@@ -20,18 +20,20 @@
 
 namespace {
 
-constexpr int kConnection = 8010;
-constexpr int kObjectKey = 8011;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableOperationsTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kObjectKey = kKeys.Key(11);
 
 class TableOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    TableOperationsTest() : RealTargetTest(kConnection) {}
+    TableOperationsTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override { CreateTable(); }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8000 AND 8099");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 8000 AND 8099");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
         VxlTest::RemoveQraRows(*db, kConnection);
         db->Execute("DROP TABLE IF EXISTS vxl_t80");
     }
@@ -53,7 +55,7 @@ protected:
         attributes.truncateSql = truncate;
         linked->meta->FormatConnectionAttributes(attributes);
         db->Execute("UPDATE vx_dbc_connect SET dc_attributes = '" + SqlQuotesDoubled(attributes.text).str() +
-                    "' WHERE dc_obj_key = 8010");
+                    "' WHERE dc_obj_key = @10");
     }
 
     static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
@@ -206,7 +208,7 @@ TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
     // Truncate DDL that the service does not have: its failure text is logged.
     operations->statementLog.Empty();
     EXPECT_FALSE(operations->TruncateTable(table, "", false));
-    EXPECT_GE(operations->lastError.Find("Object 8011 not found"), 0) << operations->lastError.str();
+    EXPECT_GE(operations->lastError.Find(kKeys.Fill("Object @11 not found").c_str()), 0) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
 
     service.ScriptTask(kObjectKey, {{"R", {}}, {"C", {{"I", "dropped\nstats gone"}, {"W", "slow"}}}});
@@ -249,10 +251,10 @@ TEST_P(TableOperationsTest, AHiveConnectionWithoutSecretFailsWithItsMessage) {
 // object's name): "ok" tables exist, "warn" ones do not, a failing tool is a failure.
 TEST_P(TableOperationsTest, TabularTablesAreAskedOfTheTool) {
     const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
-    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (8012, 8010, 'model')");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@12, @10, 'model')");
     const auto tabular = [](const char* name) {
         structVxlObject object = Table(DbTabular, name);
-        object.targetKey = 8012;
+        object.targetKey = kKeys.Key(12);
         return object;
     };
     structVxlObject present = tabular("ok_table");
@@ -284,9 +286,9 @@ TEST_P(TableOperationsTest, ATabularPreviewStartsNoTool) {
     const VxlTest::TempDir temporary;
     const std::filesystem::path started = temporary / "started";
     const VxlTest::ScopedVariable pidFile{"VXL_TABTOOL_PID_FILE", started.string()};
-    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (8012, 8010, 'model')");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@12, @10, 'model')");
     structVxlObject table = Table(DbTabular, "ok_table");
-    table.targetKey = 8012;
+    table.targetKey = kKeys.Key(12);
     table.existsInTarget = 1;  // known, so the drop need not ask the tool whether it exists
 
     ASSERT_TRUE(operations->DropTable(table, false)) << operations->lastError.str();

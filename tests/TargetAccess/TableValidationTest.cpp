@@ -13,29 +13,31 @@
 
 namespace {
 
-constexpr int kConnection = 8310;
-constexpr int kObjectKey = 8311;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableValidationTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kObjectKey = kKeys.Key(11);
 // As many copy names as a re-creation tries.
 constexpr int kCopyNamesTaken = 100;
 
 class TableValidationTest : public VxlTest::RealTargetTest {
 protected:
-    TableValidationTest() : RealTargetTest(kConnection) {}
+    TableValidationTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (8311, 'vxl_t83', 5)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t83', 5)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
                     "fc_nulls_flag, fc_default_value) VALUES "
-                    "(8311, 8311, 1, 'id', 'integer', 'N', NULL), "
-                    "(8312, 8311, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
-                    "(8313, 8311, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
-                    "(8314, 8311, 4, 'note', 'varchar(200)', 'Y', NULL)");
+                    "(@11, @11, 1, 'id', 'integer', 'N', NULL), "
+                    "(@12, @11, 2, 'label', 'varchar(20)', 'Y', '''none'''), "
+                    "(@13, @11, 3, 'amount', 'decimal(10,2)', 'Y', NULL), "
+                    "(@14, @11, 4, 'note', 'varchar(200)', 'Y', NULL)");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = 8311");
-        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = 8311");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 8311");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @11");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @11");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @11");
         for (const char* table : {"vxl_t83", "wc_copy_1", "wc_copy_2"}) {
             db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
         }
@@ -82,7 +84,7 @@ TEST_P(TableValidationTest, AMatchingTableValidatesOk) {
                     "amount decimal(10,2), note varchar(200))");
     } else {
         // The columns read through the SQLite driver's catalog call carry no defaults.
-        db->Execute("UPDATE vx_fact_col SET fc_default_value = NULL WHERE fc_col_key = 8312");
+        db->Execute("UPDATE vx_fact_col SET fc_default_value = NULL WHERE fc_col_key = @12");
         db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, label varchar(20), amount decimal(10,2), "
                     "note varchar(200))");
     }
@@ -117,15 +119,17 @@ TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheT
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, title varchar(20) DEFAULT 'none', amount integer, "
                 "note varchar(200) NOT NULL, extra integer)");
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
-                "fc_nulls_flag, fc_default_value) VALUES (8315, 8311, 5, 'added_at', 'date', 'Y', NULL)");
+                "fc_nulls_flag, fc_default_value) VALUES (@15, @11, 5, 'added_at', 'date', 'Y', NULL)");
     structVxlTableChangeList changes;
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
     const std::vector<std::string> expected = {
-        "16|8312|vxl_t83 - label|Alter name from title.|ALTER TABLE vxl_t83 RENAME COLUMN title TO label{VX_EOS}",
-        "32|8313|vxl_t83 - amount|Alter data type to decimal(10,2).|"
-        "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}",
-        "64|8314|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT NULL{VX_EOS}",
-        "8|8315|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}",
+        kKeys.Fill("16|@12|vxl_t83 - label|Alter name from title.|ALTER TABLE vxl_t83 RENAME COLUMN title TO "
+                   "label{VX_EOS}"),
+        kKeys.Fill("32|@13|vxl_t83 - amount|Alter data type to decimal(10,2).|"
+                   "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}"),
+        kKeys.Fill("64|@14|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT "
+                   "NULL{VX_EOS}"),
+        kKeys.Fill("8|@15|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}"),
         "256|-1|vxl_t83 - extra|Drop Column extra.|",
     };
     EXPECT_EQ(Entries(changes), expected);
@@ -162,7 +166,7 @@ TEST_P(TableValidationOnPostgreSqlTest, AMissingTableGetsItsCreateStatementsWith
 
 TEST_P(TableValidationOnPostgreSqlTest, AFailedExistenceTestIsNoMissingTable) {
     structVxlTableChangeList changes;
-    EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, 8399), changes, 0));
+    EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, kKeys.Key(99)), changes, 0));
     EXPECT_EQ(changes.count, 0);
 }
 
@@ -189,7 +193,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ATableIsRecreatedWithItsRowsUnderTheFirs
 }
 
 TEST_P(TableValidationOnPostgreSqlTest, NoCopyIsMadeWhenTheExistenceTestFails) {
-    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, 8399), true, false));
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, kKeys.Key(99)), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 

@@ -14,13 +14,15 @@
 
 namespace {
 
-constexpr int kFirstKey = 8601;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TargetPoolTest");
+
+constexpr int kFirstKey = kKeys.Key(1);
 
 // Targets are 32-bit data sources answered by the scripted back end; the repository
 // is the real SQLite test database, reached in process.
 class TargetPoolTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    TargetPoolTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite) {}
+    TargetPoolTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
 
     void Arrange() override {
         for (int key = kFirstKey; key < kFirstKey + 12; ++key) {
@@ -31,7 +33,7 @@ protected:
         operations->tickCount = [this] { return now; };
     }
 
-    void Cleanup() override { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN 8600 AND 8699"); }
+    void Cleanup() override { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99"); }
 
     struct Held {
         bool ok = false;
@@ -69,8 +71,8 @@ TEST_F(TargetPoolTest, IdleSlotIsReusedAndHeldSlotsAreNot) {
     const Held again = Take(kFirstKey);
     EXPECT_EQ(again.slot, 0);
     EXPECT_EQ(scripted->RecordedConnects().size(), 2u);
-    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{"Target8601", "u", "p"}));
-    EXPECT_EQ(view.CallsOf("BeginProgress").front(), "Connecting to Target8601 (32-bit) ...|true");
+    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{kKeys.Fill("Target@1"), "u", "p"}));
+    EXPECT_EQ(view.CallsOf("BeginProgress").front(), kKeys.Fill("Connecting to Target@1 (32-bit) ...|true"));
 }
 
 TEST_F(TargetPoolTest, TwelfthKeyReplacesTheLeastRecentlyHandedOutSlot) {

@@ -19,6 +19,7 @@
 #include "ScriptedBackEnd.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
+#include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -86,19 +87,20 @@ struct LinkedOperations {
     std::unique_ptr<Orlevant::TargetAccess::TargetOperations> operations;
 };
 
-// A target-operation test on one real test database: the repository there, a
-// connection row (key connectKey, type Other) reaching it with the parameter's
-// architecture, and the linked operations reporting to a recording view. A test
-// makes its own objects in Arrange and removes them in Cleanup, which also runs
-// before Arrange, so a run that was cut short leaves nothing in the way.
+// A target-operation test on one real test database: the repository there, written
+// with the suite's keys, a connection row (key connectKey, type Other) reaching it
+// with the parameter's architecture, and the linked operations reporting to a
+// recording view. A test makes its own objects in Arrange and removes them in
+// Cleanup, which also runs before Arrange, so a run that was cut short leaves
+// nothing in the way.
 class RealTargetTest : public ::testing::TestWithParam<SourceAndArchitecture> {
 protected:
-    explicit RealTargetTest(int connectKey) : connectKey_(connectKey) {}
+    RealTargetTest(const KeyRange& keys, int connectKey) : keys_(keys), connectKey_(connectKey) {}
 
     void SetUp() override {
         const TestDataSource& source = std::get<0>(GetParam());
         UseTestRepository(source);
-        db = std::make_unique<DirectConnection>(source);
+        db = std::make_unique<DirectConnection>(source, keys_);
         RemoveAll();
         db->Execute(TestConnectionInsert(connectKey_, source, 1, std::get<1>(GetParam())));
         Arrange();
@@ -127,6 +129,7 @@ private:
         Cleanup();
     }
 
+    KeyRange keys_;
     int connectKey_;
 };
 

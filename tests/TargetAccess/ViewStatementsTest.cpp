@@ -21,8 +21,10 @@ namespace {
 
 using VxlTest::ScriptedResultSet;
 
-constexpr int kConnection = 7920;
-constexpr int kViewKey = 7923;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewStatementsTest");
+
+constexpr int kConnection = kKeys.Key(20);
+constexpr int kViewKey = kKeys.Key(23);
 
 struct TypeCase {
     int dbType = DbOther;
@@ -37,41 +39,41 @@ std::string TypeCaseName(const ::testing::TestParamInfo<TypeCase>& parameter) {
 
 class ViewStatementsTest : public VxlTest::ScriptedTargetSuite, public ::testing::WithParamInterface<TypeCase> {
 protected:
-    ViewStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite) {}
+    ViewStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
 
     void Arrange() override {
         // Every replica exists already, so the existing forms show.
         scripted->AnswerSqlContaining("COUNT(1)", {SQL_SUCCESS, {ScriptedResultSet{{"n"}, {{"1"}}}}});
         AddScriptedTarget(kConnection, GetParam().dbType);
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
-                    "VALUES (7921, 7920, 'T1', 'rdb', 'rsch')");
-        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7922, 7920, 'T2')");
+                    "VALUES (@21, @20, 'T1', 'rdb', 'rsch')");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@22, @20, 'T2')");
         AddColumn(1, "ca", "src_a", "a", "", "Amount's");
         AddColumn(2, "cb", "SRC_A", "b", "", "");
         AddColumn(3, "cc", "src_b", "c", "", "");
         AddColumn(4, "cd", "src_b", "", "a + 1", "");
-        AddReplica(7924, "v79_r1", 7921, "", "ACCESS");
-        AddReplica(7925, "v79_r2", 7922, "WHERE ca > 1", "LOCK ROW FOR ACCESS");
+        AddReplica(kKeys.Key(24), "v79_r1", kKeys.Key(21), "", "ACCESS");
+        AddReplica(kKeys.Key(25), "v79_r2", kKeys.Key(22), "WHERE ca > 1", "LOCK ROW FOR ACCESS");
     }
 
     void Cleanup() override {
-        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7923");
-        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7923");
-        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = 7920");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN 7920 AND 7929");
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @23");
+        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = @23");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @20");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @20 AND @29");
     }
 
     void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform,
                    const char* displayName) {
         db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
-                    "vc_transform_code, vc_display_name, vc_order) VALUES (" + std::to_string(7920 + order) +
-                    ", 7923, '" + name + "', '" + table + "', '" + column + "', '" + transform + "', " +
+                    "vc_transform_code, vc_display_name, vc_order) VALUES (" + std::to_string(kKeys.Key(20 + order)) +
+                    ", @23, '" + name + "', '" + table + "', '" + column + "', '" + transform + "', " +
                     SqlTextLiteral(displayName).str() + ", " + std::to_string(order) + ")");
     }
 
     void AddReplica(int key, const char* name, int targetKey, const char* where, const char* lockMode) {
         db->Execute("INSERT INTO vx_view_repl (vr_repl_key, vr_obj_key, vr_view_name, vr_target_key, vr_order, "
-                    "vr_view_where, vr_lock_mode) VALUES (" + std::to_string(key) + ", 7923, '" + name + "', " +
+                    "vr_view_where, vr_lock_mode) VALUES (" + std::to_string(key) + ", @23, '" + name + "', " +
                     std::to_string(targetKey) + ", 1, '" + where + "', '" + lockMode + "')");
     }
 
@@ -80,7 +82,7 @@ protected:
         object.objKey = kViewKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::View);
         object.connectKey = kConnection;
-        object.targetKey = 7921;
+        object.targetKey = kKeys.Key(21);
         object.effectiveDbType = GetParam().dbType;
         object.dbType = GetParam().dbType;
         object.terminator = GetParam().terminator;
@@ -144,7 +146,7 @@ TEST_P(ReplicaUseStatementTest, DatabaseIsEnteredFirstAndMustBeAnIdentifier) {
     ASSERT_NE(use + 1, sent.end());
     EXPECT_EQ((use + 1)->rfind("ALTER VIEW rsch.v79_r1 \r\nAS \r\nSELECT ca, \r\n", 0), 0u) << *(use + 1);
 
-    db->Execute("UPDATE vx_dbc_target SET dt_database = 'rdb; DROP TABLE t' WHERE dt_target_key = 7921");
+    db->Execute("UPDATE vx_dbc_target SET dt_database = 'rdb; DROP TABLE t' WHERE dt_target_key = @21");
     operations->statementLog.Empty();
     EXPECT_FALSE(operations->ReplicateViews(source, true, false));
     EXPECT_EQ(operations->lastError, "Invalid database name 'rdb; DROP TABLE t' for view v79_r1.");

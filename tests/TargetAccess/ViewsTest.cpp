@@ -16,16 +16,18 @@
 
 namespace {
 
-constexpr int kConnection = 7910;
-constexpr int kTarget = 7911;
-constexpr int kViewKey = 7912;
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewsTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kTarget = kKeys.Key(11);
+constexpr int kViewKey = kKeys.Key(12);
 
 class ViewsTest : public VxlTest::RealTargetTest {
 protected:
-    ViewsTest() : RealTargetTest(kConnection) {}
+    ViewsTest() : RealTargetTest(kKeys, kConnection) {}
 
     void Arrange() override {
-        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (7911, 7910, 'T')");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@11, @10, 'T')");
         db->Execute("CREATE TABLE vxl_t79 (a integer, b varchar(10))");
         for (const char* row : {"1, 'one'", "2, 'two'", "3, 'three'"}) {
             db->Execute(std::string("INSERT INTO vxl_t79 VALUES (") + row + ")");
@@ -41,21 +43,21 @@ protected:
             db->Execute(std::string("DROP VIEW IF EXISTS ") + name);
         }
         db->Execute("DROP TABLE IF EXISTS vxl_t79");
-        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7912");
-        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = 7912");
-        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = 7911");
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @12");
+        db->Execute("DELETE FROM vx_view_col WHERE vc_obj_key = @12");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = @11");
     }
 
     void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform) {
         db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
-                    "vc_transform_code, vc_order) VALUES (" + std::to_string(7900 + order) + ", 7912, '" + name +
+                    "vc_transform_code, vc_order) VALUES (" + std::to_string(kKeys.Key(order)) + ", @12, '" + name +
                     "', '" + table + "', '" + column + "', '" + transform + "', " + std::to_string(order) + ")");
     }
 
     // A replica without a target lands on the data warehouse, one with a target on its connection.
     void AddReplica(int key, const char* name, int targetKey, const char* where, const char* active = "Y") {
         db->Execute("INSERT INTO vx_view_repl (vr_repl_key, vr_obj_key, vr_view_name, vr_target_key, vr_active, "
-                    "vr_order, vr_view_where) VALUES (" + std::to_string(key) + ", 7912, '" + name + "', " +
+                    "vr_order, vr_view_where) VALUES (" + std::to_string(key) + ", @12, '" + name + "', " +
                     std::to_string(targetKey) + ", '" + active + "', 1, " + SqlTextLiteral(where).str() + ")");
     }
 
@@ -107,8 +109,8 @@ TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
         EXPECT_EQ(operations->lastError, "View vxl_v79 already exists.");
 
         // An inactive replica is made all the same.
-        AddReplica(7913, "vxl_v79_a", 0, "WHERE ca > 2", "N");
-        AddReplica(7914, "vxl_v79_b", kTarget, "");
+        AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "WHERE ca > 2", "N");
+        AddReplica(kKeys.Key(14), "vxl_v79_b", kTarget, "");
         ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
         EXPECT_EQ(Count("vxl_v79_a"), "1");
         EXPECT_EQ(Count("vxl_v79_b"), "2");
@@ -128,7 +130,7 @@ TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
         EXPECT_FALSE(Exists("vxl_v79"));
         EXPECT_TRUE(operations->DropView(source, true));
         EXPECT_EQ(operations->lastError, "View vxl_v79 does not exist.");
-        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = 7912");
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @12");
     }
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
@@ -139,9 +141,9 @@ TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
     attributes.dropViewSql = "-- the connection's own drop\nDROP VIEW $OBJECT$";
     linked->meta->FormatConnectionAttributes(attributes);
     db->Execute("UPDATE vx_dbc_connect SET dc_attributes = " + SqlTextLiteral(attributes.text).str() +
-                " WHERE dc_obj_key = 7910");
+                " WHERE dc_obj_key = @10");
     db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
-    AddReplica(7913, "vxl_v79_b", kTarget, "");
+    AddReplica(kKeys.Key(13), "vxl_v79_b", kTarget, "");
     structVxlObject source = View(DbCustom);
     ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
     ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
@@ -152,8 +154,8 @@ TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
 
 TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
     db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
-    AddReplica(7913, "vxl_v79_a", 0, "WHERE WHERE");
-    AddReplica(7914, "vxl_v79_b", kTarget, "");
+    AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "WHERE WHERE");
+    AddReplica(kKeys.Key(14), "vxl_v79_b", kTarget, "");
     structVxlObject source = View(DbOther);
     EXPECT_FALSE(operations->ReplicateViews(source, true, false));
     EXPECT_EQ(operations->lastError.Find("Create View vxl_v79 has failed.\n"), 0) << operations->lastError.str();
@@ -176,7 +178,7 @@ TEST_P(ViewsOnPostgreSqlTest, GreenplumFormsReplaceReplicasAndCascade) {
     ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog.Find("CREATE VIEW vxl_v79("), 0) << operations->statementLog.str();
     EXPECT_EQ(Count("vxl_v79"), "2");
-    AddReplica(7913, "vxl_v79_a", 0, "");
+    AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "");
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
     }

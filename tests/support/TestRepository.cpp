@@ -21,7 +21,7 @@ bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 
 }  // namespace
 
-DirectConnection::DirectConnection(const TestDataSource& source) {
+DirectConnection::DirectConnection(const TestDataSource& source, const KeyRange& keys) : keys_(keys) {
     UseTestDataSources();
     SQLAllocEnv(&environment_);
     SQLAllocConnect(environment_, &connection_);
@@ -42,12 +42,12 @@ void DirectConnection::Execute(const std::string& sql) { Query(sql); }
 std::vector<Row> DirectConnection::Query(const std::string& sql) {
     SQLHSTMT statement = nullptr;
     SQLAllocStmt(connection_, &statement);
-    std::string text = sql;
+    std::string text = keys_.Fill(sql);
     const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     std::vector<Row> rows;
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
         try {
-            Fail(sql, environment_, connection_, statement);
+            Fail(text, environment_, connection_, statement);
         } catch (...) {
             SQLFreeStmt(statement, SQL_DROP);
             throw;

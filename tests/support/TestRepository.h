@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyRange.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
@@ -16,10 +17,12 @@ using Row = std::vector<std::optional<std::string>>;
 
 // One connection of its own to a test database (architecture "64"), apart from the
 // repository core's pool. Execute and Query throw std::runtime_error with the
-// driver's diagnostic when a statement fails.
+// driver's diagnostic when a statement fails. Statements name the suite's keys as
+// "@<n>", key n of its range (KeyRange::Fill); one that names a key beyond the
+// range, or any key on a connection without one, throws std::out_of_range.
 class DirectConnection {
 public:
-    explicit DirectConnection(const TestDataSource& source);
+    explicit DirectConnection(const TestDataSource& source, const KeyRange& keys = kNoKeys);
     ~DirectConnection();
     DirectConnection(const DirectConnection&) = delete;
     DirectConnection& operator=(const DirectConnection&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     SQLHENV environment_ = nullptr;
     SQLHDBC connection_ = nullptr;
+    KeyRange keys_;
 };
 
 // Points the repository core at the test database: the process-wide settings as
