@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/WideString.h"
 
 namespace po = boost::program_options;
@@ -26,7 +27,7 @@ TEST(CommandLineTest, PositionalArgumentsFillEveryMember) {
     EXPECT_EQ(parsed.outputFile, "out.dat");
     EXPECT_EQ(parsed.processType, "Update");
     EXPECT_EQ(parsed.objKey, 42);
-    EXPECT_EQ(parsed.objType, 5);
+    EXPECT_EQ(parsed.objType, static_cast<int>(Orlevant::ObjectType::FactTable));
     EXPECT_EQ(parsed.metaDsnArch, "32");
 }
 

@@ -68,7 +68,7 @@ TEST_P(HiddenNulTest, LineWithNulFailsTheRunBeforeAnyStatement) {
                   "17")
             << c.name << ": the stored line holds the NUL";
 
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
 
         EXPECT_EQ(result.standardOutput.rfind("-2\r\nUnable to read the code of procedure road_update. Line " +
                                                   number + " of procedure " + std::to_string(kUpdateProcedure) +

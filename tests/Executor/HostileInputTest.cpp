@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
 #include "RepeatedText.h"
@@ -97,8 +98,8 @@ protected:
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes) VALUES (" +
                     std::to_string(kConnection) + ", 'Hostile', 'O', '" + Utf8(source.dsn) + "', '" +
                     Utf8(source.user) + "', '" + Utf8(source.password) + "', " + SqlLiteral(workDirectory) + ", " +
-                    (Postgres() ? "7" : "1") + ", '" + attributes + "OdbcDsnArch~=02;" + GetParam().architecture +
-                    ";')");
+                    std::to_string(Postgres() ? DbGreenplum : DbOther) + ", '" + attributes + "OdbcDsnArch~=02;" +
+                    GetParam().architecture + ";')");
     }
 
     void AddProcedure(const std::vector<std::string>& lines, int connection = kConnection,

@@ -103,7 +103,7 @@ TEST_P(HostileRunTest, OutputFileThatIsNotAPlainFileIsRefusedUntouched) {
         {"/dev/full", "Not a regular file"},
     };
     for (const Case& c : cases) {
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, c.path);
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, c.path);
         EXPECT_EQ(result.standardOutput.rfind(
                       Failure("An attempt to create the output file " + c.path + " has failed. " + c.reason), 0),
                   0u)
@@ -126,7 +126,7 @@ TEST_P(HostileRunTest, OutputFileTheSystemCannotCreateNamesTheErrorNumber) {
         {work / "plain.dat" / "out.dat", ENOTDIR},  // a file standing where a folder should
     };
     for (const auto& c : cases) {
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, c.path.string());
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, c.path.string());
         EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to create the output file " + c.path.string() +
                                                       " has failed. Error number " + std::to_string(c.error)),
                                               0),
@@ -144,7 +144,7 @@ TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
     CStdioFile firstRun;
     ASSERT_TRUE(firstRun.Open(OutputPath().c_str(), CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
                                                         CStdioFile::modeWrite | CStdioFile::shareExclusive));
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to create the output file " + OutputPath() +
                                                   " has failed. Locked by another process"),
                                           0),
@@ -153,7 +153,8 @@ TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(Output(), "rows of the first run\r\n");
     firstRun.Close();
-    EXPECT_EQ(RunVxlSql("Update", kStageTable, 7, OutputPath()).standardOutput.rfind(Success("road_update"), 0), 0u);
+    const ProcessResult afterClose = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
+    EXPECT_EQ(afterClose.standardOutput.rfind(Success("road_update"), 0), 0u);
 }
 
 // Rows that do not fit on the disk fail the run; they are never reported written.
@@ -164,7 +165,7 @@ TEST_P(HostileRunTest, FullDiskFailsTheStatement) {
     AddProcedure(kUpdateProcedure, "road_update", {select});
     SmallDisk disk(work / "disk");
     const std::string path = (work / "disk" / "out.dat").string();
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, path);
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, path);
     EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to write the output file " + path + " has failed. " +
                                                   disk.FullText()),
                                           0),
@@ -186,7 +187,7 @@ TEST_P(HostileRunTest, ValueCutByTheDriverIsReported) {
     const std::string message = Postgres() ? "Column 'long_text' of length 9000 has been truncated at 8190\r\n"
                                            : "Column 'long_text' of length 5003 has been truncated at 4000\r\n";
     AddProcedure(kUpdateProcedure, "road_update", {select});
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_update") + message);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(Output(), select + "\r\n" + value + "\r\n" + SelectCount(1));
@@ -221,7 +222,8 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         program = c.program;
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", c.options);
         // The fatal text with its reason on one line is the message, so that a
         // scheduler that keeps one line has the reason, and the detail log's one entry.
         const std::string message = kFatalLine + " " + c.reason;
@@ -261,7 +263,7 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
             ::kill(executor, SIGKILL);
         }
     });
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     finished = true;
     killer.join();
     ASSERT_TRUE(killed);
@@ -340,7 +342,7 @@ TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
         db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
         AddProcedure(kUpdateProcedure, "road_update", c.lines);
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
         if (c.message.empty()) {
             EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
             EXPECT_EQ(result.exitStatus, 0);

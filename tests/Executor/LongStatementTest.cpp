@@ -31,7 +31,7 @@ TEST_P(LongStatementTest, StatementLongerThanTheChannelRunsWhole) {
     db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@101, " +
                 std::to_string(kFillLines + 2) + ", ''') AS n')");
 
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
 
     EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput.substr(0, 500);
     EXPECT_EQ(result.exitStatus, 0);

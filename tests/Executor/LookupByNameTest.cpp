@@ -1,6 +1,7 @@
 // The executor's two lookups by name, on real repositories.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/ProcedureLookup.h"
@@ -62,7 +63,7 @@ TEST_P(LookupByNameTest, ObjectByNameWithItsLoadTableSettings) {
     ObjectNameRecord record;
     record.name = "o'neil loads";
     ASSERT_TRUE(LookupObjectByName(record)) << RunState.lastMessage.str();
-    EXPECT_EQ(record.objectType, 8);
+    EXPECT_EQ(record.objectType, static_cast<int>(Orlevant::ObjectType::LoadTable));
     EXPECT_EQ(record.objectKey, kKeys.Key(71));
     EXPECT_EQ(record.schema, "stage");
     EXPECT_EQ(record.tablespace, "");

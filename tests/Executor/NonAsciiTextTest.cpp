@@ -73,7 +73,7 @@ TEST_P(NonAsciiTextTest, TextsAreStoredAndReadBackByteForByte) {
     lines.insert(lines.end(), {"<EOS>", "SELECT t FROM $TABLE$ ORDER BY id"});
     AddProcedure(kUpdateProcedure, "road_update", lines);
 
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     EXPECT_EQ(result.standardOutput, Success("road_update"));
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
 
@@ -99,7 +99,7 @@ TEST_P(NonAsciiTextTest, ALongMessageIsReportedWholeUpToItsCut) {
                                            : "[SQLite]no such table: " + text;
     AddProcedure(kUpdateProcedure, "road_update", {statement});
 
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     EXPECT_EQ(result.exitStatus, 1);
     const std::string state = Postgres() ? "22P02" : "S1000";
     const std::string reported = ReportLine(result, "SQL Exec error. " + state + ". ");

@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RepositoryConnection.h"
 #include "ScopedDispatcher.h"
@@ -76,29 +77,29 @@ TEST(RepositoryConnectionTest, DatabaseTypeFromWhatTheDriverSays) {
         int expected;
     };
     const Case cases[] = {
-        {"SQL Server", "dwh", "Microsoft SQL Server", "msodbcsql17.so", 2},
-        {"Oracle", "ORCL", "Oracle", "libsqora.so", 5},
-        {"PostgreSQL", "vxltest", "PostgreSQL", "psqlodbcw.so", 4},
-        {"SQLite", "/data/repo.db", "SQLite", "libsqlite3odbc.so", 4},
-        {"a database named like a product", "Oracle_DB2_IBM", "PostgreSQL", "psqlodbcw.so", 4},
+        {"SQL Server", "dwh", "Microsoft SQL Server", "msodbcsql17.so", DbSqlServer},
+        {"Oracle", "ORCL", "Oracle", "libsqora.so", DbOracle},
+        {"PostgreSQL", "vxltest", "PostgreSQL", "psqlodbcw.so", DbTeradata},
+        {"SQLite", "/data/repo.db", "SQLite", "libsqlite3odbc.so", DbTeradata},
+        {"a database named like a product", "Oracle_DB2_IBM", "PostgreSQL", "psqlodbcw.so", DbTeradata},
     };
     for (const auto& c : cases) {
         const Detected detected = Connect(c.database, c.dbms, c.driver);
         EXPECT_TRUE(detected.connected) << c.name;
         EXPECT_EQ(detected.databaseType, c.expected) << c.name;
-        EXPECT_EQ(MetaTerminator, c.expected == 5 ? "" : ";") << c.name;
+        EXPECT_EQ(MetaTerminator, c.expected == DbOracle ? "" : ";") << c.name;
     }
 }
 
 TEST(RepositoryConnectionTest, Db2AsksForItsServer) {
     Detected detected = Connect("SAMPLE", "DB2/LINUXX8664", "libdb2.so", ServerRow("DB2SRV"));
     EXPECT_TRUE(detected.connected);
-    EXPECT_EQ(detected.databaseType, 3);
+    EXPECT_EQ(detected.databaseType, DbDb2);
     EXPECT_EQ(detected.sql, (std::vector<std::string>{"Select CURRENT SERVER from sysibm.sysdummy1"}));
 
-    // A SQL Server driver that mentions IBM keeps type 2, but the server step follows the DB2 flag.
+    // A SQL Server driver that mentions IBM keeps SQL Server's type, but the server step follows the DB2 flag.
     detected = Connect("dwh", "Microsoft SQL Server", "IBM bridge", ServerRow("SRV"));
-    EXPECT_EQ(detected.databaseType, 2);
+    EXPECT_EQ(detected.databaseType, DbSqlServer);
     EXPECT_EQ(detected.sql.size(), 1u);
 }
 

@@ -104,20 +104,20 @@ TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
         TearDown();
         SetUp();
         db->Execute(c.change);
-        ExpectRefused(RunVxlSql("Update", kStageTable, 7, OutputPath()), c.message);
+        ExpectRefused(RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath()), c.message);
     }
 }
 
 // The one user of a procedure object is read by the key the usage query gives;
 // wrapped, that key would be the procedure itself, whose variables would be used.
 TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
-    AddObject(kUpdateProcedure, "road_update", 1);
+    AddObject(kUpdateProcedure, "road_update", ObjectType::Procedure);
     db->Execute("UPDATE vx_stage_tab SET st_update_key = NULL WHERE st_obj_key = " + std::to_string(kStageTable));
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" + kWideObject +
                 ", 'wide_stage', 7, " + std::to_string(kTarget) + ")");
     db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" + kWideObject +
                 ", 'ws', @101)");
-    const ProcessResult result = RunVxlSql("Update", kUpdateProcedure, 1, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kUpdateProcedure, ObjectType::Procedure, OutputPath());
     const std::string prefix = "-2\r\nUnable to read the users of procedure road_update. ";
     EXPECT_EQ(result.standardOutput.rfind(prefix, 0), 0u) << result.standardOutput;
     EXPECT_NE(result.standardOutput.find("The value " + kWideObject + " of column 2 ("),
@@ -130,10 +130,10 @@ TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
 // An object is read by a key above 0 only; a lower key would be taken for a lookup
 // by a name the run does not have, so the object is refused, saying which.
 TEST_P(RepositoryKeysTest, ObjectKeyBelowOneIsRefusedWithItsReason) {
-    AddObject(kNegativeObject, "negative_stage", 7);
+    AddObject(kNegativeObject, "negative_stage", ObjectType::StageTable);
     db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" +
                 std::to_string(kNegativeObject) + ", 'ns', @101)");
-    ExpectRefused(RunVxlSql("Update", kNegativeObject, 7, OutputPath()),
+    ExpectRefused(RunVxlSql("Update", kNegativeObject, ObjectType::StageTable, OutputPath()),
                   "Unable to locate the object with a key of " + std::to_string(kNegativeObject) +
                       " and a type of 7. No Object Key or Name Provided for GetObject");
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
 #include "RepositoryKeyRanges.h"
@@ -47,6 +49,8 @@ std::string RoadParameterName(const ::testing::TestParamInfo<RoadParameter>& par
 
 class RoadFixture : public ::testing::TestWithParam<RoadParameter> {
 protected:
+    using ObjectType = Orlevant::ObjectType;
+
     const TestDataSource& Source() const { return GetParam().source; }
 
     void SetUp() override {
@@ -60,18 +64,18 @@ protected:
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes) VALUES (" +
                     std::to_string(kConnection) + ", 'Road Target', 'O', '" + Utf8(Source().dsn) + "', '" +
                     Utf8(Source().user) + "', '" + Utf8(Source().password) + "', '" + work.path().string() +
-                    "', " + (postgres ? "7" : "1") + ", 'OdbcDsnArch~=02;" +
+                    "', " + std::to_string(postgres ? DbGreenplum : DbOther) + ", 'OdbcDsnArch~=02;" +
                     (sourceArchitecture.empty() ? GetParam().architecture : sourceArchitecture) + ";" + notes + "')");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
                     "VALUES (" + std::to_string(kTarget) + ", " + std::to_string(kConnection) + ", 'road', 'roaddb', " +
                     (postgres ? "'public'" : "''") + ")");
-        AddObject(kStageTable, "road_stage", 7);
+        AddObject(kStageTable, "road_stage", ObjectType::StageTable);
         db->Execute("INSERT INTO vx_stage_tab (st_obj_key, st_short_name, st_update_key) VALUES (" +
                     std::to_string(kStageTable) + ", 'rs', " + std::to_string(kUpdateProcedure) + ")");
-        AddObject(kLoadTable, "road_load", 8);
+        AddObject(kLoadTable, "road_load", ObjectType::LoadTable);
         db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_procedure_key) VALUES (" + std::to_string(kLoadTable) +
                     ", " + std::to_string(kLoadProcedure) + ")");
-        AddObject(kExport, "road_export", 13);
+        AddObject(kExport, "road_export", ObjectType::Export);
         db->Execute("INSERT INTO vx_export_tab (et_obj_key, et_procedure_key) VALUES (" + std::to_string(kExport) +
                     ", " + std::to_string(kExportProcedure) + ")");
         db->Execute("DROP TABLE IF EXISTS road_stage");
@@ -93,9 +97,9 @@ protected:
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key " + kRoadKeys.Between());
     }
 
-    void AddObject(int key, const std::string& name, int type) {
+    void AddObject(int key, const std::string& name, ObjectType type) {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
-                    std::to_string(key) + ", '" + name + "', " + std::to_string(type) + ", " +
+                    std::to_string(key) + ", '" + name + "', " + std::to_string(static_cast<int>(type)) + ", " +
                     std::to_string(kTarget) + ")");
     }
 
@@ -117,14 +121,14 @@ protected:
 
     // The positional arguments of a run on the repository: data source, user and
     // password first, the object last.
-    std::vector<std::string> VxlSqlArguments(const std::string& action, int key, int type,
+    std::vector<std::string> VxlSqlArguments(const std::string& action, int key, ObjectType type,
                                              const std::string& outputFile, const std::string& password = "") const {
         return {Utf8(Source().dsn), Utf8(Source().user), password.empty() ? Utf8(Source().password) : password,
-                "", "42", "3", "", outputFile, action, std::to_string(key), std::to_string(type),
+                "", "42", "3", "", outputFile, action, std::to_string(key), std::to_string(static_cast<int>(type)),
                 GetParam().architecture};
     }
 
-    ProcessResult RunVxlSql(const std::string& action, int key, int type, const std::string& outputFile,
+    ProcessResult RunVxlSql(const std::string& action, int key, ObjectType type, const std::string& outputFile,
                             const std::string& password = "", const ProcessOptions& extra = {}) {
         // The child inherits ODBCINI and ODBCSYSINI of the test data sources.
         return VxlTest::RunProcess(program, VxlSqlArguments(action, key, type, outputFile, password), extra);

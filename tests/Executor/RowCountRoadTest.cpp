@@ -47,7 +47,7 @@ TEST_P(CursorRowCountTest, SelectCountIsTheDriversAfterOneRowFetches) {
         db->Execute("DROP TABLE IF EXISTS road_stage");
         db->Execute("CREATE TABLE road_stage AS SELECT g AS id FROM generate_series(1, " +
                     std::to_string(countCase.rows) + ") AS g");
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
         EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
         EXPECT_EQ(LastLine(Output()), countCase.lastLine);
     }

@@ -103,7 +103,7 @@ protected:
 TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     const auto arguments = [this](int index, const std::string& value) {
-        std::vector<std::string> list = VxlSqlArguments("Update", kStageTable, 7, OutputPath());
+        std::vector<std::string> list = VxlSqlArguments("Update", kStageTable, ObjectType::StageTable, OutputPath());
         list[static_cast<size_t>(index)] = value;
         return list;
     };
@@ -127,10 +127,12 @@ TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
         {"user through an environment reference", arguments(1, "VXENV~VXL_REPORT_TEST_USER~"), fromEnvironment, "",
          "", "User name is not valid UTF-8 text."},
         {"password at the prompt", {}, atThePrompt, "", "", "Password is not valid UTF-8 text."},
-        {"source user stored in the repository", VxlSqlArguments("Update", kStageTable, 7, OutputPath()), {},
-         "dc_extract_userid", "ExtUserSecMode~= 1;", "Source user name is not valid UTF-8 text."},
-        {"source password stored in the repository", VxlSqlArguments("Update", kStageTable, 7, OutputPath()), {},
-         "dc_extract_pwd", "ExtPwdSecMode~= 1;", "Source password is not valid UTF-8 text."},
+        {"source user stored in the repository",
+         VxlSqlArguments("Update", kStageTable, ObjectType::StageTable, OutputPath()), {}, "dc_extract_userid",
+         "ExtUserSecMode~= 1;", "Source user name is not valid UTF-8 text."},
+        {"source password stored in the repository",
+         VxlSqlArguments("Update", kStageTable, ObjectType::StageTable, OutputPath()), {}, "dc_extract_pwd",
+         "ExtPwdSecMode~= 1;", "Source password is not valid UTF-8 text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +183,7 @@ TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
         }
         db->Execute("ROLLBACK");
     });
-    const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
     finished = true;
     gatekeeper.join();
     ASSERT_TRUE(limited);
@@ -215,7 +217,8 @@ TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
                           {"standard input and output closed", inputAndOutputClosed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath(), "", c.options);
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", c.options);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.termSignal, 0);
         EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));

@@ -83,7 +83,7 @@ protected:
                 }
             }
         });
-        const ProcessResult result = RunVxlSql("Update", kStageTable, 7, OutputPath());
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
         finished = true;
         watcher.join();
         return result;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "JsonErrorCheck.h"
 
 namespace {
@@ -135,9 +136,13 @@ TEST(LinkNodesTest, LinksOfNoObjectAreNull) {
 }
 
 TEST(LinkNodesTest, ObjectTypesChooseTheNodeKind) {
-    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(69), Orlevant::ObjectNodeKind::SourceMapping);
-    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(68), Orlevant::ObjectNodeKind::ViewAlias);
-    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(5), Orlevant::ObjectNodeKind::Object);
+    using Orlevant::ObjectType;
+    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(static_cast<int>(ObjectType::SourceMapping)),
+              Orlevant::ObjectNodeKind::SourceMapping);
+    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(static_cast<int>(ObjectType::ViewAlias)),
+              Orlevant::ObjectNodeKind::ViewAlias);
+    EXPECT_EQ(Orlevant::ObjectNodeKindOfType(static_cast<int>(ObjectType::FactTable)),
+              Orlevant::ObjectNodeKind::Object);
 }
 
 }  // namespace

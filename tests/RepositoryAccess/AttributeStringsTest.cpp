@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 
 #include "_COMMON/VxlConnection.h"
@@ -129,29 +130,30 @@ TEST_F(StorageOptionStringsTest, WritesEntriesInOrderAndNoTableSwitchesForViews)
     full.compressionLevel = 6;
     full.orientation = " column ";
     full.seqOption = " CACHE 5 ";
+    using enum Orlevant::ObjectType;
     const struct {
-        int objectType;
+        Orlevant::ObjectType objectType;
         structVxlStorageOptions record;
         const char* text;
     } cases[] = {
-        {5, full,
+        {FactTable, full,
          "IsPartitioned;vardecimal=TRUE;compress=TRUE;Volatile=TRUE;Append=TRUE;IndexBuildLog=0005;log;x;"
          "datacompression=zlib;compressionlevel=6;orientation=column;SeqOption=07;CACHE 5;"},
         // views: only compression, orientation and sequence option
-        {18, full, "datacompression=zlib;compressionlevel=6;orientation=column;SeqOption=07;CACHE 5;"},
-        {12, full, "datacompression=zlib;compressionlevel=6;orientation=column;SeqOption=07;CACHE 5;"},
-        {6, structVxlStorageOptions{}, ""},
+        {View, full, "datacompression=zlib;compressionlevel=6;orientation=column;SeqOption=07;CACHE 5;"},
+        {DimensionView, full, "datacompression=zlib;compressionlevel=6;orientation=column;SeqOption=07;CACHE 5;"},
+        {Dimension, structVxlStorageOptions{}, ""},
     };
     for (const auto& c : cases) {
         structVxlStorageOptions options = c.record;
-        meta->FormatStorageOptions(c.objectType, options);
-        EXPECT_EQ(options.text, c.text) << "type " << c.objectType;
+        meta->FormatStorageOptions(static_cast<int>(c.objectType), options);
+        EXPECT_EQ(options.text, c.text) << "type " << static_cast<int>(c.objectType);
     }
     // a compression level is written only with ZLIB
     structVxlStorageOptions other;
     other.dataCompression = "LZ4";
     other.compressionLevel = 3;
-    meta->FormatStorageOptions(6, other);
+    meta->FormatStorageOptions(static_cast<int>(Dimension), other);
     EXPECT_EQ(other.text, "datacompression=LZ4;");
 }
 
@@ -171,7 +173,7 @@ TEST_F(StorageOptionStringsTest, EveryKeyRoundTrips) {
     single.append = 1;
     for (const structVxlStorageOptions& record : {table, longTexts, single}) {
         structVxlStorageOptions written = record;
-        meta->FormatStorageOptions(5, written);
+        meta->FormatStorageOptions(static_cast<int>(Orlevant::ObjectType::FactTable), written);
         const structVxlStorageOptions read = Parse(written.text);
         EXPECT_EQ(read.isPartitioned, record.isPartitioned) << written.text.str();
         EXPECT_EQ(read.vardecimal, record.vardecimal);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -34,21 +35,21 @@ struct RowPathCase {
 
 const RowPathCase kRowPathCases[] = {
     {"SQL Server: one INSERT per line in one text",
-     2,
+     DbSqlServer,
      {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
       "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
       "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
     {"Teradata: its own line table",
-     4,
+     DbTeradata,
      {"INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
       "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
       "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
     {"Oracle: SELECTs from DUAL, no terminator",
-     5,
+     DbOracle,
      {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM DUAL"
       " UNION ALL SELECT 42,2,'it''s\n' FROM DUAL UNION ALL SELECT 42,3,'last' FROM DUAL"}},
     {"DB2: SELECTs from the object table",
-     3,
+     DbDb2,
      {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM dbo.vx_obj_object "
       "WHERE oo_obj_key = 42 UNION ALL SELECT 42,2,'it''s\n' FROM dbo.vx_obj_object WHERE oo_obj_key = 42 "
       "UNION ALL SELECT 42,3,'last' FROM dbo.vx_obj_object WHERE oo_obj_key = 42;"}},
@@ -68,7 +69,7 @@ TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
 }
 
 TEST_F(CodeSaveStatementsTest, Db2RunsEveryLineAfterTheTenthAlone) {
-    UseRepositoryType(3);
+    UseRepositoryType(DbDb2);
     std::string code;
     for (int line = 1; line <= 12; ++line) {
         code += "line " + std::to_string(line) + "\n";
@@ -91,7 +92,7 @@ TEST_F(CodeSaveStatementsTest, RowsTheDriverDoesNotReportFailTheSave) {
 }
 
 TEST_F(CodeSaveStatementsTest, OnlyRepositoriesThatMayHaveTheSaveProcedureAreAsked) {
-    for (const int dbType : {2, 3, 5, 4}) {
+    for (const int dbType : {DbSqlServer, DbDb2, DbOracle, DbTeradata}) {
         UseRepositoryType(dbType);
         CVxlMetaCom fresh;
         EXPECT_FALSE(fresh.IsFastProcedureSaveAvailable());

@@ -1,6 +1,8 @@
 // Reading the columns of tables and source mappings into the column list.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 
 #include "RepositoryAccess/ObjectLookup.h"
@@ -38,10 +40,10 @@ protected:
             "'  a + b -- add\n + c  ', NULL, NULL, NULL, NULL, NULL)");
     }
 
-    std::unique_ptr<structVxlColumnList> Read(int key, int type, int dbType, structVxlObject& object) {
+    std::unique_ptr<structVxlColumnList> Read(int key, Orlevant::ObjectType type, int dbType, structVxlObject& object) {
         auto list = MakeColumnList();
         list->objKey = key;
-        list->objType = type;
+        list->objType = static_cast<int>(type);
         list->dbType = dbType;
         EXPECT_TRUE(meta.GetColumnInfo(object, *list)) << meta.lastError.str();
         return list;
@@ -52,7 +54,7 @@ protected:
 TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     structVxlObject object;
     object.name = "FACT_COLS";
-    const auto list = Read(kKeys.Key(1), 5, 4, object);
+    const auto list = Read(kKeys.Key(1), Orlevant::ObjectType::FactTable, DbTeradata, object);
     ASSERT_TRUE(list->loaded);
     ASSERT_EQ(list->count, 7);
     const structVxlColumn* c = list->columns;
@@ -88,7 +90,7 @@ TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     EXPECT_EQ(c[7].characterSet, "LATIN_CS");  // read on Teradata only
     EXPECT_EQ(c[7].sourceExpression, "h");
 
-    const auto other = Read(kKeys.Key(1), 5, 2, object);
+    const auto other = Read(kKeys.Key(1), Orlevant::ObjectType::FactTable, DbSqlServer, object);
     EXPECT_EQ(other->columns[7].characterSet, "");
 }
 
@@ -98,10 +100,10 @@ TEST_P(ColumnInfoTest, SourceMappingTakesItsOwnSourceColumns) {
     db->Execute("INSERT INTO vx_source_mapping_col (smc_col_key, smc_source_mapping_key, smc_parent_col_key, "
                 "smc_src_table, smc_src_column, smc_join_flag) VALUES (@51, @51, @1, 'sm_src', 'sid', 'N')");
     structVxlObject mapping;
-    mapping.objType = 69;
+    mapping.objType = static_cast<int>(Orlevant::ObjectType::SourceMapping);
     mapping.objKey = kKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
-    const auto list = Read(kKeys.Key(51), 69, 4, mapping);
+    const auto list = Read(kKeys.Key(51), Orlevant::ObjectType::SourceMapping, DbTeradata, mapping);
     ASSERT_EQ(list->count, 7);
     EXPECT_EQ(list->columns[1].colName, "id");
     EXPECT_EQ(list->columns[1].srcTable, "sm_src");
@@ -119,7 +121,7 @@ TEST_P(ColumnInfoTest, ListHoldsAtMost2048ColumnsAndSaysSo) {
     structVxlObject object;
     auto list = MakeColumnList();
     list->objKey = kKeys.Key(2);
-    list->objType = 5;
+    list->objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     ASSERT_TRUE(meta.GetColumnInfo(object, *list)) << meta.lastError.str();
     EXPECT_EQ(list->count, 2048);
     EXPECT_EQ(list->columns[2048].colName, "c2048");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositorySuite.h"
 #include "_COMMON/VxlConnection.h"
@@ -48,7 +49,7 @@ TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
     EXPECT_EQ(connection.connectKey, kKeys.Key(1));
     EXPECT_EQ(connection.name, "Warehouse Conn");
     EXPECT_EQ(connection.connectType, 2);
-    EXPECT_EQ(connection.dbType, 4);  // stored 0: the repository's type
+    EXPECT_EQ(connection.dbType, DbTeradata);  // stored 0: the repository's type
     EXPECT_EQ(connection.odbcSource, "WarehouseDsn");
     EXPECT_EQ(connection.credentials.connectUser, "etl");
     EXPECT_EQ(connection.credentials.connectPassword, "secret");
@@ -64,8 +65,8 @@ TEST_P(ConnectionAndCodeTest, ByNameWithAQuoteAndAnalysisServerType) {
     connection.name = "o'hare";
     ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
     EXPECT_EQ(connection.name, "O'Hare");
-    EXPECT_EQ(connection.dbTypeInd, 9);
-    EXPECT_EQ(connection.dbType, 9);
+    EXPECT_EQ(connection.dbTypeInd, DbMultidimensional);
+    EXPECT_EQ(connection.dbType, DbMultidimensional);
     EXPECT_TRUE(connection.targetKeys.empty());
 
     structVxlConnection missing;
@@ -87,10 +88,10 @@ TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWi
         const char* connectUser;
         const char* connectPassword;
     } cases[] = {
-        {kKeys.Key(3), "U", 2, 1, 1, "etl", "pw"},   // UNIX/Linux
-        {kKeys.Key(4), "W", 2, 1, 1, "etl", "pw"},   // Windows
-        {kKeys.Key(5), "H", 4, 1, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
-        {kKeys.Key(6), "O", 4, 4, 2, "wu", "$tdwallet(ws)"},
+        {kKeys.Key(3), "U", DbSqlServer, DbOther, 1, "etl", "pw"},  // UNIX/Linux
+        {kKeys.Key(4), "W", DbSqlServer, DbOther, 1, "etl", "pw"},  // Windows
+        {kKeys.Key(5), "H", DbTeradata, DbOther, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
+        {kKeys.Key(6), "O", DbTeradata, DbTeradata, 2, "wu", "$tdwallet(ws)"},
     };
     for (const auto& c : cases) {
         const std::string key = std::to_string(c.key);

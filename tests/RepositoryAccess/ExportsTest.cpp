@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositorySuite.h"
 #include "_COMMON/LoadTableOptions.h"
@@ -167,17 +168,18 @@ TEST_P(ExportsTest, SourceDatabaseTypeAndConnection) {
     const struct {
         const char* name;
         std::initializer_list<const char*> tables;
-        int dbType;  // asked of the connection lookup
-        int expectedDbType;
+        int dbType;          // asked of the connection lookup; -1: any
+        int expectedDbType;  // -1: not exactly one object; -2: the repository's
         bool connectionFound;
         int connectKey;
         int targetKey;  // 0 with connectKey set: either target of that connection (rows come in no order)
     } cases[] = {
-        {"two tables on SQL Server", {"exp_src_a", "EXP_SRC_B"}, 2, -1, false, kSqlServerConnection, 0},
-        {"one Oracle table among them", {"exp_src_a", "exp_src_c"}, 5, -1, true, kOracleConnection, kKeys.Key(7)},
-        {"one Oracle table", {"exp_src_c"}, -1, 5, true, kOracleConnection, kKeys.Key(7)},
+        {"two tables on SQL Server", {"exp_src_a", "EXP_SRC_B"}, DbSqlServer, -1, false, kSqlServerConnection, 0},
+        {"one Oracle table among them", {"exp_src_a", "exp_src_c"}, DbOracle, -1, true, kOracleConnection,
+         kKeys.Key(7)},
+        {"one Oracle table", {"exp_src_c"}, -1, DbOracle, true, kOracleConnection, kKeys.Key(7)},
         {"no target: the repository's type", {"exp_src_d"}, -1, -2, true, 0, 0},
-        {"'_' is no wildcard", {"exp_src_a"}, -1, 2, true, kSqlServerConnection, kKeys.Key(5)},
+        {"'_' is no wildcard", {"exp_src_a"}, -1, DbSqlServer, true, kSqlServerConnection, kKeys.Key(5)},
         {"no source tables", {}, -1, -1, false, 55, 66},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -13,13 +14,12 @@
 namespace {
 
 using VxlTest::TestDatabase;
+using enum Orlevant::ObjectType;
+
+int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("GenerationSpecTest");
 
-constexpr int kFactTable = 5;
-constexpr int kLoadTable = 8;
-constexpr int kView = 18;
-constexpr int kSourceMapping = 69;
 constexpr int kFact = kKeys.Key(1);
 constexpr int kViewKey = kKeys.Key(2);
 constexpr int kMapping = kKeys.Key(51);
@@ -95,11 +95,11 @@ protected:
 TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation) {
     for (const bool where : {false, true}) {
         SCOPED_TRACE(where ? "where clause" : "generation spec");
-        ExpectRoundTrips(where, kFactTable, kFact, false);
+        ExpectRoundTrips(where, TypeNumber(FactTable), kFact, false);
     }
     // A text of 4001 characters: the marker and 3991 characters, the rest continued.
     const CString spec = UserText(4001, 'x');
-    ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, spec, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, spec, false)) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1").value_or(""),
               "EXTENDED~" + spec.Left(3991).str());
     EXPECT_EQ(db->Scalar("SELECT ta_text_6 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'P'")
@@ -109,18 +109,18 @@ TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation)
 
 TEST_P(GenerationSpecTest, TextsThatCannotBeStoredAreRefusedAndKeepWhatWasThere) {
     const CString kept = UserText(5000, 'k');
-    ASSERT_TRUE(meta.UpdateWhereClause(kFactTable, kFact, kept, false)) << meta.lastError.str();
-    EXPECT_FALSE(meta.UpdateWhereClause(kFactTable, kFact, UserText(11992, 'n'), false));
+    ASSERT_TRUE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, kept, false)) << meta.lastError.str();
+    EXPECT_FALSE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, UserText(11992, 'n'), false));
     EXPECT_GE(meta.lastError.Find("11991"), 0) << meta.lastError.str();
-    EXPECT_FALSE(meta.UpdateGenerationSpec(kFactTable, kFact, UserText(15000, 'n'), false));
+    EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, UserText(15000, 'n'), false));
     CString read;
-    ASSERT_TRUE(meta.GetWhereClause(kFactTable, kFact, read, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetWhereClause(TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
     EXPECT_EQ(read, kept);
 
     // A load table has neither text of its own: reading finds nothing, writing fails.
-    EXPECT_TRUE(meta.GetGenerationSpec(kLoadTable, kFact, read, false));
+    EXPECT_TRUE(meta.GetGenerationSpec(TypeNumber(LoadTable), kFact, read, false));
     EXPECT_TRUE(read.IsEmpty());
-    EXPECT_FALSE(meta.UpdateGenerationSpec(kLoadTable, kFact, "spec", false));
+    EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(LoadTable), kFact, "spec", false));
     EXPECT_FALSE(meta.lastError.IsEmpty());
 }
 
@@ -142,11 +142,11 @@ TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
     for (const bool where : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(where ? "where clause, " : "generation spec, ") + c.name);
-            ASSERT_TRUE(Write(where, kFactTable, kFact, kept, false)) << meta.lastError.str();
+            ASSERT_TRUE(Write(where, TypeNumber(FactTable), kFact, kept, false)) << meta.lastError.str();
             const CString text = Accents(c.characters);
-            EXPECT_EQ(Write(where, kFactTable, kFact, text, false), c.stored) << meta.lastError.str();
+            EXPECT_EQ(Write(where, TypeNumber(FactTable), kFact, text, false), c.stored) << meta.lastError.str();
             CString read;
-            ASSERT_TRUE(Read(where, kFactTable, kFact, read, false)) << meta.lastError.str();
+            ASSERT_TRUE(Read(where, TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
             EXPECT_TRUE(read == (c.stored ? text : kept)) << "read back " << read.GetLength() << " bytes";
         }
     }
@@ -155,7 +155,8 @@ TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
     for (const auto& [characters, stored] : {std::pair{2001, Accents(2001)}, std::pair{4000, Accents(4000)},
                                              std::pair{4001, "EXTENDED~" + Accents(3991)}}) {
         SCOPED_TRACE(characters);
-        ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, Accents(characters), false)) << meta.lastError.str();
+        ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, Accents(characters), false))
+            << meta.lastError.str();
         EXPECT_TRUE(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1") == stored.str());
     }
 }
@@ -181,7 +182,7 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
         db->Execute(std::string("UPDATE vx_view_tab SET ") + (c.where ? "vt_where" : "vt_gen_spec") + " = '" +
                     c.stored + "' WHERE vt_obj_key = @2");
         CString read;
-        EXPECT_TRUE(Read(c.where, kView, kViewKey, read, false)) << meta.lastError.str();
+        EXPECT_TRUE(Read(c.where, TypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
         EXPECT_EQ(read, c.expected);
     }
     MetaDatabaseType = savedType;
@@ -191,9 +192,9 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
                                          {"WhereClause~=0000;;", ""},
                                          {"WhereClause~=0099;short;", ""}}) {
         SCOPED_TRACE(spec);
-        ASSERT_TRUE(meta.UpdateGenerationSpec(kFactTable, kFact, spec, false)) << meta.lastError.str();
+        ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, spec, false)) << meta.lastError.str();
         CString read = "stale";
-        ASSERT_TRUE(meta.GetWhereClause(kFactTable, kFact, read, false)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetWhereClause(TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
         EXPECT_EQ(read, CString(expected));
     }
 }
@@ -205,24 +206,24 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
         const CString before = "FROM before";
         db->Execute("UPDATE vx_source_mapping_tab SET smt_gen_spec = 'FROM before' "
                     "WHERE smt_source_mapping_key = @51");
-        EXPECT_FALSE(meta.UpdateGenerationSpec(kSourceMapping, kMapping, UserText(20, 'm'), false));
+        EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(SourceMapping), kMapping, UserText(20, 'm'), false));
         EXPECT_EQ(db->Scalar("SELECT smt_gen_spec FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @51")
                       .value_or(""),
                   before.str());
-        EXPECT_FALSE(meta.UpdateWhereClause(kFactTable, kFact, UserText(20, 'c'), true));
+        EXPECT_FALSE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, UserText(20, 'c'), true));
         EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
         EXPECT_FALSE(meta.stmtInUse[0]);
         return;
     }
     for (const bool where : {false, true}) {
         SCOPED_TRACE(where ? "where clause" : "generation spec");
-        ExpectRoundTrips(where, kFactTable, kFact, true);
-        ExpectRoundTrips(where, kSourceMapping, kMapping, true);
-        ExpectRoundTrips(where, kSourceMapping, kMapping, false);
+        ExpectRoundTrips(where, TypeNumber(FactTable), kFact, true);
+        ExpectRoundTrips(where, TypeNumber(SourceMapping), kMapping, true);
+        ExpectRoundTrips(where, TypeNumber(SourceMapping), kMapping, false);
     }
     // The custom texts sit beside the standard ones, which stay as they were.
     CString standard = "stale";
-    ASSERT_TRUE(meta.GetGenerationSpec(kFactTable, kFact, standard, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetGenerationSpec(TypeNumber(FactTable), kFact, standard, false)) << meta.lastError.str();
     EXPECT_TRUE(standard.IsEmpty());
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'C'"), "1");
 }

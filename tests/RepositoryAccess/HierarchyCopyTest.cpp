@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
@@ -15,14 +16,14 @@
 
 namespace {
 
+using Orlevant::ObjectType;
+
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HierarchyCopyTest");
 
 constexpr int kStageA = kKeys.Key(1);
 constexpr int kStageB = kKeys.Key(2);
 constexpr int kDimension = kKeys.Key(3);
 constexpr int kOlapDimension = kKeys.Key(4);
-constexpr int kDimensionType = 6;
-constexpr int kOlapDimensionType = 24;
 
 // A column name as long as the repository allows.
 const std::string kLongName(64, 'w');
@@ -136,10 +137,12 @@ protected:
     }
 
     // Copies into the object and checks the count and source tables it reports.
-    void CopyAndExpect(int objectKey, int objectType, int expectedCount, const std::vector<std::string>& expectedTables) {
+    void CopyAndExpect(int objectKey, ObjectType objectType, int expectedCount,
+                       const std::vector<std::string>& expectedTables) {
         int count = -1;
         std::vector<CString> sourceTables;
-        ASSERT_TRUE(meta.CopyHierarchiesToTargets(objectKey, objectType, count, sourceTables)) << meta.lastError.str();
+        ASSERT_TRUE(meta.CopyHierarchiesToTargets(objectKey, static_cast<int>(objectType), count, sourceTables))
+            << meta.lastError.str();
         EXPECT_EQ(count, expectedCount);
         std::vector<std::string> tables;
         for (const CString& table : sourceTables) {
@@ -154,18 +157,18 @@ protected:
         struct Case {
             const char* name;
             int objectKey;
-            int objectType;
+            ObjectType objectType;
             const char* blocker;  // a row the probe index lets stand alone
             const char* probe;    // a unique index the replacement's later rows break
             std::vector<const char*> kept;  // counts of the clashing hierarchy's rows, each 1
         };
         const Case cases[] = {
-            {"dimension: Geography's second link fails", kDimension, kDimensionType, nullptr,
+            {"dimension: Geography's second link fails", kDimension, ObjectType::Dimension, nullptr,
              "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_hie_link (hl_child_col_key) WHERE hl_obj_key = @3 AND "
              "hl_child_col_key = @33",
              {"vx_hie_header WHERE hh_hie_key = @51 AND hh_name = 'geography'",
               "vx_hie_link WHERE hl_hie_key = @51"}},
-            {"OLAP dimension: a second level fails", kOlapDimension, kOlapDimensionType,
+            {"OLAP dimension: a second level fails", kOlapDimension, ObjectType::OlapDimension,
              "INSERT INTO vx_olap_dim_hie_level (odhl_level_key, odhl_hie_key, odhl_obj_key, odhl_att_key, "
              "odhl_level_number) VALUES (@93, @98, @4, @62, 2)",
              "CREATE UNIQUE INDEX vx_hiecopy_probe ON vx_olap_dim_hie_level (odhl_obj_key) WHERE odhl_obj_key = @4 "
@@ -180,7 +183,8 @@ protected:
             db->Execute(c.probe);
             int count = -1;
             std::vector<CString> sourceTables;
-            const bool copied = meta.CopyHierarchiesToTargets(c.objectKey, c.objectType, count, sourceTables);
+            const bool copied =
+                meta.CopyHierarchiesToTargets(c.objectKey, static_cast<int>(c.objectType), count, sourceTables);
             db->Execute("DROP INDEX vx_hiecopy_probe");
             EXPECT_FALSE(copied) << c.name;
             for (const char* rows : c.kept) {
@@ -197,7 +201,7 @@ TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
     // A clash whose source hierarchy is skipped goes all the same.
     AddHierarchy(kKeys.Key(53), kDimension, "GONE", {{kKeys.Key(31), kKeys.Key(32)}});
     // Geography comes from STAGE_A only; Gone's column is gone, so it is skipped.
-    CopyAndExpect(kDimension, kDimensionType, 5, {"STAGE_A", "stage_b"});
+    CopyAndExpect(kDimension, ObjectType::Dimension, 5, {"STAGE_A", "stage_b"});
     EXPECT_EQ(Rows("SELECT hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = @3 ORDER BY hh_name"),
               "Clock's|about Clock's; Flat|about Flat; Geography|about Geography; Keep|about Keep; "
               "Long|about Long; Streets|about Streets");
@@ -216,7 +220,7 @@ TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
 
 TEST_P(HierarchyCopyTest, OlapDimensionTakesTheHierarchiesOfItsSourceTable) {
     // Long has no attribute of its column's name and is skipped.
-    CopyAndExpect(kOlapDimension, kOlapDimensionType, 3, {"STAGE_A"});
+    CopyAndExpect(kOlapDimension, ObjectType::OlapDimension, 3, {"STAGE_A"});
     EXPECT_EQ(Rows("SELECT odh_hie_name, odh_as_hie_name, odh_description, odh_src_hie_key FROM vx_olap_dim_hie "
                    "WHERE odh_obj_key = @4 ORDER BY odh_hie_name"),
               kKeys.Fill("Clock's|Clock's|about Clock's|@45; Flat|Flat|about Flat|@42; "
@@ -259,7 +263,7 @@ TEST_P(HierarchyCopyTest, LinksGiveTheLevelsInParentChildOrder) {
     ASSERT_TRUE(copier->LoadOlapSourceTable()) << meta.lastError.str();
     structVxlObject source;
     source.objKey = kStageA;
-    source.objType = 7;
+    source.objType = static_cast<int>(ObjectType::StageTable);
     for (const Case& c : cases) {
         structVxlHierarchyLinks links;
         for (const auto& [parent, child] : c.links) {
@@ -387,14 +391,17 @@ TEST_P(HierarchyCopyTest, MissingSourcesFailTheCopy) {
     std::vector<CString> sourceTables;
     // An OLAP dimension without a source table.
     db->Execute("UPDATE vx_olap_dim SET od_source_table = NULL WHERE od_obj_key = @4");
-    EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, kOlapDimensionType, count, sourceTables));
+    EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, static_cast<int>(ObjectType::OlapDimension), count,
+                                               sourceTables));
     EXPECT_EQ(meta.lastError, "Unable to load an OLAP Dimension Hierarchy");
     db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key = @4");
-    EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, kOlapDimensionType, count, sourceTables));
+    EXPECT_FALSE(meta.CopyHierarchiesToTargets(kOlapDimension, static_cast<int>(ObjectType::OlapDimension), count,
+                                               sourceTables));
     EXPECT_EQ(meta.lastError, "Unable to load an OLAP Dimension Hierarchy");
     // A column whose source table is no object.
     db->Execute("UPDATE vx_dim_col SET dc_src_table = 'NO_SUCH_TABLE' WHERE dc_col_key = @35");
-    EXPECT_FALSE(meta.CopyHierarchiesToTargets(kDimension, kDimensionType, count, sourceTables));
+    EXPECT_FALSE(
+        meta.CopyHierarchiesToTargets(kDimension, static_cast<int>(ObjectType::Dimension), count, sourceTables));
     EXPECT_EQ(count, -1);
     EXPECT_TRUE(sourceTables.empty());
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_obj_key = @3"), "2");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 
 #include "_COMMON/VxlIndexList.h"
@@ -57,17 +59,19 @@ protected:
 };
 
 TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
+    const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
+    const int load = static_cast<int>(Orlevant::ObjectType::LoadTable);
     int key = -1, hasIndex = -1, unique = -1;
     CString name, columns;
     if (IsPostgreSql()) {  // the marked-column query of a Teradata repository uses TRIM(BOTH FROM ...)
-        ASSERT_TRUE(meta.GetPrimaryIndex(5, kKeys.Key(1), key, name, hasIndex, unique, columns, 0))
+        ASSERT_TRUE(meta.GetPrimaryIndex(fact, kKeys.Key(1), key, name, hasIndex, unique, columns, 0))
             << meta.lastError.str();
         EXPECT_EQ(key, 0);
         EXPECT_EQ(hasIndex, 1);
         EXPECT_EQ(unique, 1);
         EXPECT_EQ(columns, "first,second");
 
-        ASSERT_TRUE(meta.GetPrimaryIndex(8, kKeys.Key(2), key, name, hasIndex, unique, columns, 7));
+        ASSERT_TRUE(meta.GetPrimaryIndex(load, kKeys.Key(2), key, name, hasIndex, unique, columns, 7));
         EXPECT_EQ(hasIndex, 7);  // nothing marked: the caller's default
         EXPECT_EQ(columns, "");
     }
@@ -75,7 +79,8 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
                 "ih_active) VALUES (@11, @1, 'PI_FACT', 'P', 'N', 'N')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES "
                 "(@11, 'b', 2), (@11, 'a', 1)");
-    ASSERT_TRUE(meta.GetPrimaryIndex(5, kKeys.Key(1), key, name, hasIndex, unique, columns, 1)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetPrimaryIndex(fact, kKeys.Key(1), key, name, hasIndex, unique, columns, 1))
+        << meta.lastError.str();
     EXPECT_EQ(key, kKeys.Key(11));
     EXPECT_EQ(name, "PI_FACT");
     EXPECT_EQ(hasIndex, 0);  // listed, but not active
@@ -84,36 +89,38 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
 }
 
 TEST_P(IndexesTest, ClusteredIndexAndDistribution) {
+    const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
+    const int load = static_cast<int>(Orlevant::ObjectType::LoadTable);
     int key = -1, hasIndex = -1;
     CString name, description, columns;
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(hasIndex, 1);
     EXPECT_EQ(key, -1);  // not written without an index
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 8, kKeys.Key(2), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, load, kKeys.Key(2), key, hasIndex, name, description, columns));
     EXPECT_EQ(hasIndex, 0);
 
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active, ih_clustered_ind, "
                 "ih_index_options) VALUES (@12, @1, 'CI_OLD', 'N', 'Y', 'columnstore=false;'), "
                 "(@13, @1, 'CI_FACT', 'Y', 'Y', 'ColumnStore=TRUE;')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@13, 'c', 1)");
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(key, kKeys.Key(13));  // the active one first
     EXPECT_EQ(name, "CI_FACT");
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(columns, "c");
     db->Execute("UPDATE vx_index_header SET ih_active = 'N' WHERE ih_index_key = @13");
     db->Execute("UPDATE vx_index_header SET ih_active = 'Y' WHERE ih_index_key = @12");
-    ASSERT_TRUE(meta.GetClusteredIndex(11, 5, kKeys.Key(1), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Index");
 
     CString kind = "unchanged", distribution = "unchanged";
-    ASSERT_TRUE(meta.GetDistribution(6, 5, kKeys.Key(1), kind, distribution));
+    ASSERT_TRUE(meta.GetDistribution(DbNetezza, fact, kKeys.Key(1), kind, distribution));
     EXPECT_EQ(kind, "Random (Round-Robin)");  // the code 'Y' means nothing to Netezza
     EXPECT_EQ(distribution, "");
     if (IsPostgreSql()) {
         db->Execute("UPDATE vx_fact_tab SET ft_primary_index_unique = NULL WHERE ft_obj_key = @1");
-        ASSERT_TRUE(meta.GetDistribution(11, 5, kKeys.Key(1), kind, distribution)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetDistribution(DbPdw, fact, kKeys.Key(1), kind, distribution)) << meta.lastError.str();
         EXPECT_EQ(kind, "Hash");
         EXPECT_EQ(distribution, "first,second");
     }

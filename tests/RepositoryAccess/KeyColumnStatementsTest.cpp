@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 
@@ -32,13 +33,13 @@ TEST_F(KeyColumnStatementsTest, HistoryWritesPerTypeAndDialect) {
     struct Case {
         const char* name;
         int repositoryType;
-        int objectType;
+        Orlevant::ObjectType objectType;
         bool ranges;
         const char* current;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"current flag of a fact table", DbSqlServer, 5, false, " flag_a,,flag_b ",
+        {"current flag of a fact table", DbSqlServer, Orlevant::ObjectType::FactTable, false, " flag_a,,flag_b ",
          {"UPDATE dbo.vx_fact_col SET fc_key_type = NULL WHERE fc_obj_key = 42 AND fc_key_type IN ('7','5','6') ;",
           "UPDATE dbo.vx_fact_col SET fc_key_type = '7' WHERE  fc_obj_key = 42 AND  fc_col_name = 'flag_a' "
           "AND   (LTRIM(RTRIM(fc_key_type)) = '' OR fc_key_type IS NULL);",
@@ -46,7 +47,7 @@ TEST_F(KeyColumnStatementsTest, HistoryWritesPerTypeAndDialect) {
           "AND   (LTRIM(RTRIM(fc_key_type)) = '' OR fc_key_type IS NULL);",
           "UPDATE dbo.vx_fact_col SET fc_business_key_ind = 'Y' WHERE fc_obj_key = 42 "
           "AND fc_key_type in ('1','5','6');"}},
-        {"ranges of a dimension on Teradata", DbTeradata, 6, true, "ignored",
+        {"ranges of a dimension on Teradata", DbTeradata, Orlevant::ObjectType::Dimension, true, "ignored",
          {"UPDATE dbo.vx_dim_col SET dc_key_type = NULL WHERE dc_obj_key = 42 AND dc_key_type IN ('3','5','6') ;",
           "UPDATE dbo.vx_dim_col SET dc_key_type = '5' WHERE  dc_obj_key = 42 AND  dc_col_name = 'starts' "
           "AND   (TRIM(BOTH FROM dc_key_type) = '' OR dc_key_type IS NULL);",
@@ -58,7 +59,7 @@ TEST_F(KeyColumnStatementsTest, HistoryWritesPerTypeAndDialect) {
     for (const Case& c : cases) {
         MetaDatabaseType = c.repositoryType;
         const size_t before = ColumnTableSql().size();
-        ASSERT_TRUE(meta->SetHistoryColumns(c.objectType, 42, c.ranges, c.current, "starts", "ends"))
+        ASSERT_TRUE(meta->SetHistoryColumns(static_cast<int>(c.objectType), 42, c.ranges, c.current, "starts", "ends"))
             << c.name << ": " << meta->lastError.str();
         const auto sql = ColumnTableSql();
         EXPECT_EQ(std::vector<std::string>(sql.begin() + static_cast<std::ptrdiff_t>(before), sql.end()), c.expected)
@@ -68,7 +69,7 @@ TEST_F(KeyColumnStatementsTest, HistoryWritesPerTypeAndDialect) {
 
 TEST_F(KeyColumnStatementsTest, AFailingStatementEndsTheWrite) {
     scripted->AnswerSqlContaining("fc_col_name = 'second'", {SQL_ERROR, {}, -1, "40001", 1205, "deadlock victim"});
-    EXPECT_FALSE(meta->SetBusinessKey(5, 42, "first, second, third"));
+    EXPECT_FALSE(meta->SetBusinessKey(static_cast<int>(Orlevant::ObjectType::FactTable), 42, "first, second, third"));
     EXPECT_NE(meta->lastError.Find("Attempt to set Business Key has failed!"), -1);
     const auto sql = ColumnTableSql();
     ASSERT_FALSE(sql.empty());

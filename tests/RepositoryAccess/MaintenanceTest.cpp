@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/VxlConnection.h"
 #include "TableAway.h"
@@ -53,9 +54,9 @@ protected:
     static structVxlRelationship DimensionToFact(const char* parentTable,
                                                  std::vector<structVxlRelationshipJoin> joins) {
         structVxlRelationship relationship;
-        relationship.parentObjectType = 5;
+        relationship.parentObjectType = static_cast<int>(Orlevant::ObjectType::FactTable);
         relationship.parentObjectKey = kObject;
-        relationship.childObjectType = 5;
+        relationship.childObjectType = static_cast<int>(Orlevant::ObjectType::FactTable);
         relationship.childObjectKey = kOtherObject;
         relationship.parentTable = parentTable;
         relationship.childTable = "fact";

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace {
+
+using Orlevant::ObjectType;
+using enum Orlevant::ObjectType;
 
 // Answers from maps and records every question asked.
 class FakeAccess : public Orlevant::MetadataReferenceTokenReplacer::MetadataAccess {
@@ -54,10 +59,10 @@ public:
     int GetMaxDisplayData() override { return 100; }
 };
 
-structVxlObject Object(const char* name, int type, int dbType) {
+structVxlObject Object(const char* name, ObjectType type, int dbType) {
     structVxlObject object;
     object.name = name;
-    object.objType = type;
+    object.objType = static_cast<int>(type);
     object.objKey = 5;
     object.effectiveDbType = dbType;
     object.database = "sales_db";
@@ -90,7 +95,7 @@ std::string Replace(FakeAccess& access, const structVxlObject& object, const cha
 class MetadataTokenReplacerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitializeMetaGlobals("dsn", "user", "pw", "repo", "dbo.", "user", 2, 1);
+        InitializeMetaGlobals("dsn", "user", "pw", "repo", "dbo.", "user", DbSqlServer, 1);
         access.objects["dim_customer"] = Found("wh.dbo.dim_customer", "dim_customer_sql", "wh", "dbo");
         access.objects["no_database"] = Found("x", "y", "", "s");
         access.connectionDatabases[0] = "warehouse";
@@ -105,20 +110,20 @@ protected:
 TEST_F(MetadataTokenReplacerTest, ObjectTokensByDatabaseType) {
     struct Case {
         int dbType;
-        int objectType;
+        ObjectType objectType;
         const char* text;
         const char* expected;
     };
     const Case cases[] = {
-        {2, 5, "$TABLE$ $INDEX$ $DATABASE$ $SCHEMA$ $OWNER$", "fact fact sales_db dw owner1"},
-        {2, 5, "$FILEGROUP$ $TABLESPACE$", "TS1 $TABLESPACE$"},  // file groups on SQL Server only
-        {3, 5, "$TABLESPACE$ $INDEXSPACE$ $FILEGROUP$", "TS1 IDXSPACE $FILEGROUP$"},
-        {4, 5, "$TABLESPACE$", "$TABLESPACE$"},                 // Teradata has none
-        {7, 5, "$TABLESPACE$ $INDEXSPACE$", "TS1 $INDEXSPACE$"},
-        {2, 18, "$OBJECT$", "dw.fact"},                         // views by schema
-        {4, 18, "$OBJECT$", "sales_db.dw.fact"},                // except on Teradata
-        {13, 18, "$OBJECT$", "sales_db.dw.fact"},               // and custom types
-        {2, 5, "$OBJECT$ $MAXDISPLAYDATA$", "sales_db.dw.fact 100"},
+        {DbSqlServer, FactTable, "$TABLE$ $INDEX$ $DATABASE$ $SCHEMA$ $OWNER$", "fact fact sales_db dw owner1"},
+        {DbSqlServer, FactTable, "$FILEGROUP$ $TABLESPACE$", "TS1 $TABLESPACE$"},  // file groups on SQL Server only
+        {DbDb2, FactTable, "$TABLESPACE$ $INDEXSPACE$ $FILEGROUP$", "TS1 IDXSPACE $FILEGROUP$"},
+        {DbTeradata, FactTable, "$TABLESPACE$", "$TABLESPACE$"},                   // Teradata has none
+        {DbGreenplum, FactTable, "$TABLESPACE$ $INDEXSPACE$", "TS1 $INDEXSPACE$"},
+        {DbSqlServer, View, "$OBJECT$", "dw.fact"},                                // views by schema
+        {DbTeradata, View, "$OBJECT$", "sales_db.dw.fact"},                        // except on Teradata
+        {DbCustom, View, "$OBJECT$", "sales_db.dw.fact"},                          // and custom types
+        {DbSqlServer, FactTable, "$OBJECT$ $MAXDISPLAYDATA$", "sales_db.dw.fact 100"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Replace(access, Object("fact", c.objectType, c.dbType), c.text), c.expected)
@@ -128,13 +133,13 @@ TEST_F(MetadataTokenReplacerTest, ObjectTokensByDatabaseType) {
 
 TEST_F(MetadataTokenReplacerTest, SkippingDatabaseTokensLeavesAllButTableAndIndex) {
     const char* text = "$TABLE$ $INDEX$ $SCHEMA$ [TABLEOWNER].[dim_customer] [METABASE]";
-    EXPECT_EQ(Replace(access, Object("fact", 5, 2), text, true),
+    EXPECT_EQ(Replace(access, Object("fact", FactTable, DbSqlServer), text, true),
               "fact fact $SCHEMA$ [TABLEOWNER].[dim_customer] [METABASE]");
     EXPECT_TRUE(access.asked.empty());
 }
 
 TEST_F(MetadataTokenReplacerTest, SourceMappingStandsForItsMappedTable) {
-    structVxlObject mapping = Object("src_orders", 69, 2);
+    structVxlObject mapping = Object("src_orders", SourceMapping, DbSqlServer);
     mapping.parentName = "orders";
     EXPECT_EQ(Replace(access, mapping, "$TABLE$/$INDEX$"), "orders/orders");
 }
@@ -152,29 +157,31 @@ TEST_F(MetadataTokenReplacerTest, MetabaseQualifierOnSqlServerRepositories) {
     for (const auto& c : cases) {
         MetaSchema = c.schemaPrefix;
         access.asked.clear();
-        EXPECT_EQ(Replace(access, Object("fact", 5, 2), "[METABASE]"), c.expected) << c.schemaPrefix;
+        EXPECT_EQ(Replace(access, Object("fact", FactTable, DbSqlServer), "[METABASE]"), c.expected)
+            << c.schemaPrefix;
     }
-    MetaDatabaseType = 5;
-    EXPECT_EQ(Replace(access, Object("fact", 5, 2), "[METABASE]"), "repo");
+    MetaDatabaseType = DbOracle;
+    EXPECT_EQ(Replace(access, Object("fact", FactTable, DbSqlServer), "[METABASE]"), "repo");
 }
 
 TEST_F(MetadataTokenReplacerTest, BracketedReferencesToOtherObjects) {
     struct Case {
-        int objectType;
+        ObjectType objectType;
         int dbType;
         const char* text;
         const char* expected;
     };
     const Case cases[] = {
-        {5, 2, "from [TABLEOWNER].[dim_customer] join [TABLEOWNER].[dim_customer]",
+        {FactTable, DbSqlServer, "from [TABLEOWNER].[dim_customer] join [TABLEOWNER].[dim_customer]",
          "from wh.dbo.dim_customer join wh.dbo.dim_customer"},
-        {5, 2, "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed", "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed"},
-        {5, 2, "[PROCEDUREOWNER].[dim_customer]", "dim_customer_sql"},
-        {1, 2, "[PROCEDUREOWNER].[dim_customer]", "wh.dbo.found"},  // procedures on SQL Server
-        {5, 2, "[SEQUENCE.dim_customer] [SCHEMA.dim_customer]", "seqs.next_id dbo"},
-        {5, 2, "[DATABASE.dim_customer] [DATABASE.no_database]", "wh from_connection"},
-        {5, 4, "[dim_customer]", "wh.dbo.dim_customer"},            // Teradata sees every bracket pair
-        {5, 2, "[dim_customer]", "[dim_customer]"},
+        {FactTable, DbSqlServer, "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed",
+         "[TABLEOWNER].[missing] and [TABLEOWNER].[unclosed"},
+        {FactTable, DbSqlServer, "[PROCEDUREOWNER].[dim_customer]", "dim_customer_sql"},
+        {Procedure, DbSqlServer, "[PROCEDUREOWNER].[dim_customer]", "wh.dbo.found"},  // procedures on SQL Server
+        {FactTable, DbSqlServer, "[SEQUENCE.dim_customer] [SCHEMA.dim_customer]", "seqs.next_id dbo"},
+        {FactTable, DbSqlServer, "[DATABASE.dim_customer] [DATABASE.no_database]", "wh from_connection"},
+        {FactTable, DbTeradata, "[dim_customer]", "wh.dbo.dim_customer"},  // Teradata sees every bracket pair
+        {FactTable, DbSqlServer, "[dim_customer]", "[dim_customer]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Replace(access, Object("fact", c.objectType, c.dbType), c.text), c.expected) << c.text;
@@ -182,6 +189,6 @@ TEST_F(MetadataTokenReplacerTest, BracketedReferencesToOtherObjects) {
 }
 
 TEST_F(MetadataTokenReplacerTest, FixedLookupsRunWhateverTheTextHolds) {
-    Replace(access, Object("fact", 5, 3), "plain text");
+    Replace(access, Object("fact", FactTable, DbDb2), "plain text");
     EXPECT_EQ(access.asked, (std::vector<std::string>{"schema", "storage 5/5", "database 0"}));
 }

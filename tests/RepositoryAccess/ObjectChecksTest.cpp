@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 #include "TemplateEngine/ClientSupport.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
-constexpr int kDimension = 6;
+using Orlevant::ObjectType;
 
 class ObjectChecksTest : public VxlTest::ScriptedRepositoryTest {
 protected:
@@ -67,7 +68,7 @@ TEST_F(ObjectChecksTest, ChangeStateQueryInEachRepositoryDialect) {
     for (const Case& c : cases) {
         MetaDatabaseType = c.repositoryType;
         MetaTerminator = c.terminator;
-        meta->IsObjectUnchangedSinceBuild(kDimension, 7601);
+        meta->IsObjectUnchangedSinceBuild(static_cast<int>(ObjectType::Dimension), 7601);
         const auto sql = SqlContaining("COUNT(1)");
         ASSERT_FALSE(sql.empty()) << c.repositoryType;
         EXPECT_EQ(sql.back(), c.expected) << "repository type " << c.repositoryType;
@@ -91,7 +92,8 @@ TEST_F(ObjectChecksTest, ChangeStateAnswers) {
         const std::string where = "dt_obj_key = " + std::to_string(++key);
         scripted->AnswerSqlContaining(where, c.answer);
         meta->lastError.Empty();
-        EXPECT_EQ(meta->IsObjectUnchangedSinceBuild(kDimension, key), c.expected) << c.name;
+        EXPECT_EQ(meta->IsObjectUnchangedSinceBuild(static_cast<int>(ObjectType::Dimension), key), c.expected)
+            << c.name;
         if (c.answer.result == SQL_ERROR) {
             EXPECT_NE(meta->lastError.Find("Attempt to check update times has failed!"), -1) << c.name;
             EXPECT_NE(meta->lastError.Find("Invalid column name"), -1) << c.name;
@@ -99,7 +101,7 @@ TEST_F(ObjectChecksTest, ChangeStateAnswers) {
     }
     // A type without a per-type table answers without asking the repository.
     const size_t before = scripted->RecordedSql().size();
-    EXPECT_EQ(meta->IsObjectUnchangedSinceBuild(1, 7601), 2);
+    EXPECT_EQ(meta->IsObjectUnchangedSinceBuild(static_cast<int>(ObjectType::Procedure), 7601), 2);
     EXPECT_EQ(scripted->RecordedSql().size(), before);
 }
 
@@ -107,7 +109,7 @@ TEST_F(ObjectChecksTest, ShortNameAndTableNameGoToTheDatabaseAsData) {
     scripted->AnswerSqlContaining("dt_short_name", Rows({"key", "table"}, {{"7", "T_ONE"}, {"9", std::nullopt}}));
     CString table = "O'Brien's table";
     int key = 0;
-    EXPECT_TRUE(meta->FindObjectByShortName("ob'x", kDimension, &table, &key));
+    EXPECT_TRUE(meta->FindObjectByShortName("ob'x", static_cast<int>(ObjectType::Dimension), &table, &key));
     EXPECT_EQ(key, 9);            // the last row wins
     EXPECT_EQ(table, "T_ONE");    // a NULL table name keeps the one read before
     const auto sql = SqlContaining("dt_short_name");
@@ -118,8 +120,8 @@ TEST_F(ObjectChecksTest, ShortNameAndTableNameGoToTheDatabaseAsData) {
               "AND UPPER(dt_table_name) <> UPPER(?);");
 
     // Nothing to ask: an empty name, a type without a table of its own.
-    EXPECT_FALSE(meta->FindObjectByShortName("", kDimension, nullptr, nullptr));
-    EXPECT_FALSE(meta->FindObjectByShortName("x", 1, nullptr, nullptr));
+    EXPECT_FALSE(meta->FindObjectByShortName("", static_cast<int>(ObjectType::Dimension), nullptr, nullptr));
+    EXPECT_FALSE(meta->FindObjectByShortName("x", static_cast<int>(ObjectType::Procedure), nullptr, nullptr));
     EXPECT_EQ(SqlContaining("short_name").size(), 1u);
 }
 
@@ -127,23 +129,25 @@ TEST_F(ObjectChecksTest, ShortNameSearchFailures) {
     // Each case asks about another type, so that each has its own answer.
     struct Case {
         const char* name;
-        int objectType;
+        ObjectType objectType;
         const char* shortNameColumn;
         VxlTest::ScriptedAnswer answer;
         bool found;
         int key;
     };
     const Case cases[] = {
-        {"the search fails", 5, "ft_short_name", {SQL_ERROR, {}, -1, "42S22", 207, "Invalid column name"}, false, 0},
-        {"no object uses the name", 7, "st_short_name", Rows({"key", "table"}, {}), false, 0},
-        {"a fetch fails after a match", 9, "at_short_name",
+        {"the search fails", ObjectType::FactTable, "ft_short_name",
+         {SQL_ERROR, {}, -1, "42S22", 207, "Invalid column name"}, false, 0},
+        {"no object uses the name", ObjectType::StageTable, "st_short_name", Rows({"key", "table"}, {}), false, 0},
+        {"a fetch fails after a match", ObjectType::Aggregate, "at_short_name",
          {SQL_SUCCESS, {{{"key", "table"}, {{"5", "T"}, {"6", "U"}}, 1}}}, true, 5},
     };
     for (const Case& c : cases) {
         scripted->AnswerSqlContaining(c.shortNameColumn, c.answer);
         int key = 0;
         meta->lastError.Empty();
-        EXPECT_EQ(meta->FindObjectByShortName("vxt7name", c.objectType, nullptr, &key), c.found) << c.name;
+        EXPECT_EQ(meta->FindObjectByShortName("vxt7name", static_cast<int>(c.objectType), nullptr, &key), c.found)
+            << c.name;
         EXPECT_EQ(key, c.key) << c.name;
         if (c.answer.result == SQL_ERROR) {
             EXPECT_NE(meta->lastError.Find("Unable to determine if the short name exists"), -1) << c.name;
@@ -170,12 +174,18 @@ TEST_F(ObjectChecksTest, TargetColorFromAttributeText) {
 
 TEST_F(ObjectChecksTest, UpdateKeyOnlyWhereTheTableHasTheColumn) {
     struct Case {
-        int type;
+        ObjectType type;
         bool hasUpdateKey;
     };
-    const Case cases[] = {{5, true}, {6, true}, {8, false}, {13, false}};
+    const Case cases[] = {
+        {ObjectType::FactTable, true},
+        {ObjectType::Dimension, true},
+        {ObjectType::LoadTable, false},
+        {ObjectType::Export, false},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(meta->ObjectTypeHasUpdateKey(c.type), c.hasUpdateKey) << "type " << c.type;
+        const int type = static_cast<int>(c.type);
+        EXPECT_EQ(meta->ObjectTypeHasUpdateKey(type), c.hasUpdateKey) << "type " << type;
     }
 }
 
@@ -205,7 +215,7 @@ TEST_F(ObjectChecksTest, SchemaOfAnObject) {
 
 TEST_F(ObjectChecksTest, QualifiedNamesRebuiltForTheEffectiveTypeWithoutAttributes) {
     structVxlObject object;
-    object.objType = 5;
+    object.objType = static_cast<int>(ObjectType::FactTable);
     object.dbType = DbOracle;
     object.effectiveDbType = DbSqlServer;
     object.database = "dw";

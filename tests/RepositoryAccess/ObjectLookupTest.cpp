@@ -1,12 +1,15 @@
 // Reading objects by key, by name and by source-mapping key from a real repository.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/ObjectTypes.h"
 
 namespace {
 
+using Orlevant::ObjectType;
 using VxlTest::ObjectMetadataTest;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectLookupTest");
@@ -47,12 +50,12 @@ TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
     ASSERT_EQ(Lookup(object), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(object.loaded);
     EXPECT_EQ(object.name, "FACT_SALES");
-    EXPECT_EQ(object.objType, 5);
-    EXPECT_EQ(object.typeName, GetObjectTypeName(5));
+    EXPECT_EQ(object.objType, static_cast<int>(ObjectType::FactTable));
+    EXPECT_EQ(object.typeName, GetObjectTypeName(static_cast<int>(ObjectType::FactTable)));
     EXPECT_EQ(object.connectKey, kKeys.Key(1));
     EXPECT_EQ(object.targetKey, kKeys.Key(1));
-    EXPECT_EQ(object.dbType, 2);
-    EXPECT_EQ(object.effectiveDbType, 2);
+    EXPECT_EQ(object.dbType, DbSqlServer);
+    EXPECT_EQ(object.effectiveDbType, DbSqlServer);
     EXPECT_EQ(object.terminator, ";");
     EXPECT_EQ(object.database, "SalesDb");
     EXPECT_EQ(object.schema, "dbo");
@@ -100,7 +103,7 @@ TEST_P(ObjectLookupTest, ReusedRecordKeepsNothingOfTheEarlierObject) {
     EXPECT_EQ(object.name, "O'Brien View");
     EXPECT_TRUE(object.isView);
     // No target: the repository's type (Teradata) with the tablespace as database.
-    EXPECT_EQ(object.dbType, 4);
+    EXPECT_EQ(object.dbType, DbTeradata);
     EXPECT_EQ(object.database, "VIEWDB");
     EXPECT_EQ(object.qualifiedName, "VIEWDB.O'Brien View");
 
@@ -155,14 +158,15 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
 }
 
 TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
+    const int sourceMapping = static_cast<int>(ObjectType::SourceMapping);
     structVxlObject mapping;
-    mapping.objType = 69;
+    mapping.objType = sourceMapping;
     mapping.objKey = kKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(mapping.objKey, kKeys.Key(51));
-    EXPECT_EQ(mapping.objType, 69);
+    EXPECT_EQ(mapping.objType, sourceMapping);
     EXPECT_EQ(mapping.parentKey, kKeys.Key(1));
-    EXPECT_EQ(mapping.parentType, 5);
+    EXPECT_EQ(mapping.parentType, static_cast<int>(ObjectType::FactTable));
     EXPECT_EQ(mapping.typeName, "Source Mapping");
     EXPECT_EQ(mapping.typeInd, "Source Mapping");
     EXPECT_EQ(mapping.parentTypeInd, "P");
@@ -175,14 +179,14 @@ TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
     EXPECT_EQ(mapping.getKey, 13);  // the owner's
     EXPECT_EQ(mapping.database, "SalesDb");
 
-    // Without an owner the mapping is still a type-69 record, and not found.
+    // Without an owner the mapping is still a source-mapping record, and not found.
     db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_table_name) VALUES (@52, 'ORPHAN')");
     structVxlObject orphan;
-    orphan.objType = 69;
+    orphan.objType = sourceMapping;
     orphan.objKey = kKeys.Key(52);
     EXPECT_EQ(meta.LookupObject(orphan, true, false), ObjectLookupResult::NotFound);
     EXPECT_EQ(meta.lastError, "Referenced object () could not be found.");
-    EXPECT_EQ(orphan.objType, 69);
+    EXPECT_EQ(orphan.objType, sourceMapping);
     EXPECT_EQ(orphan.objKey, kKeys.Key(52));
     EXPECT_EQ(orphan.name, "ORPHAN");
     EXPECT_EQ(orphan.typeName, "Source Mapping");

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
@@ -45,26 +47,29 @@ protected:
 using QualifiedNamesTest = ObjectNamesTest;
 
 TEST_P(QualifiedNamesTest, NamesFollowTheTargetDatabase) {
+    using enum Orlevant::ObjectType;
     const struct {
         const char* name;
-        int dbType, objType, targetKey;
+        int dbType;
+        Orlevant::ObjectType objType;
+        int targetKey;
         const char *database, *schema, *encapsulation;
         const char *qualified, *schemaQualified, *sqlName;
     } cases[] = {
-        {"SQL Server without schema", 2, 5, 1, "D", "", "", "D..N", "N", "D..N"},
-        {"SQL Server with schema", 2, 5, 1, "D", "S", "", "D.S.N", "S.N", "D.S.N"},
-        {"SQL Server view", 2, 18, 1, "D ", "S", "", "D.S.N", "S.N", "S.N"},
-        {"encapsulated", 2, 5, 1, "D", "S", "\"\"", "\"D\".\"S\".N", "\"S\".N", "\"D\".\"S\".N"},
-        {"Teradata without target", 4, 5, 0, "D ", "S", "", "D.N", "D.N", "D.N"},
-        {"Teradata with target", 4, 5, 1, "D", "", "", "D.N", "N", "D.N"},
-        {"Oracle", 5, 5, 1, "D", "S", "", "S.N", "S.N", "S.N"},
-        {"Hive", 8, 5, 1, "D", "", "", "D.N", "N", "D.N"},
+        {"SQL Server without schema", DbSqlServer, FactTable, 1, "D", "", "", "D..N", "N", "D..N"},
+        {"SQL Server with schema", DbSqlServer, FactTable, 1, "D", "S", "", "D.S.N", "S.N", "D.S.N"},
+        {"SQL Server view", DbSqlServer, View, 1, "D ", "S", "", "D.S.N", "S.N", "S.N"},
+        {"encapsulated", DbSqlServer, FactTable, 1, "D", "S", "\"\"", "\"D\".\"S\".N", "\"S\".N", "\"D\".\"S\".N"},
+        {"Teradata without target", DbTeradata, FactTable, 0, "D ", "S", "", "D.N", "D.N", "D.N"},
+        {"Teradata with target", DbTeradata, FactTable, 1, "D", "", "", "D.N", "N", "D.N"},
+        {"Oracle", DbOracle, FactTable, 1, "D", "S", "", "S.N", "S.N", "S.N"},
+        {"Hive", DbHive, FactTable, 1, "D", "", "", "D.N", "N", "D.N"},
     };
     for (const auto& c : cases) {
         structVxlObject object;
         object.name = "N";
         object.dbType = object.effectiveDbType = c.dbType;
-        object.objType = c.objType;
+        object.objType = static_cast<int>(c.objType);
         object.targetKey = c.targetKey;
         object.database = c.database;
         object.schema = c.schema;
@@ -85,7 +90,7 @@ TEST_P(QualifiedNamesTest, NamesFollowTheTargetDatabase) {
     EXPECT_EQ(attributes.tempDatabase, "");  // no closing ";"
 }
 
-INSTANTIATE_TEST_SUITE_P(SqlServerRepository, QualifiedNamesTest, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(SqlServerRepository, QualifiedNamesTest, ::testing::Values(DbSqlServer));
 
 // Statements whose text depends on the repository's own database type.
 TEST_P(ObjectNamesTest, RepositoryTypeFormsOfTheObjectQueries) {
@@ -95,31 +100,32 @@ TEST_P(ObjectNamesTest, RepositoryTypeFormsOfTheObjectQueries) {
     ObjectLookupResult result;
     meta->GetObject(result, object, structVxlObjectLookup{0, true, true, true});
     const std::string objectRow = RecordedContaining("FROM vx_obj_object");
-    EXPECT_NE(objectRow.find(repository == 5 ? "nvl(dt_target_key,0)" : "coalesce(dt_target_key,0)"),
+    EXPECT_NE(objectRow.find(repository == DbOracle ? "nvl(dt_target_key,0)" : "coalesce(dt_target_key,0)"),
               std::string::npos)
         << objectRow;
-    EXPECT_EQ(objectRow.find("db_name()") != std::string::npos, repository == 2) << objectRow;
+    EXPECT_EQ(objectRow.find("db_name()") != std::string::npos, repository == DbSqlServer) << objectRow;
 
     // No primary-index header and no unique setting: the marked columns decide.
     scripted->AnswerSqlContaining("vx_index_header", {SQL_SUCCESS, {{{"k", "n", "u", "a"}, {}}}});
     scripted->AnswerSqlContaining("primary_index_unique", {SQL_SUCCESS, {{{"u"}, {}}}});
     int key = 0, hasIndex = 0, unique = 0;
     CString name, columns;
-    meta->GetPrimaryIndex(5, 7, key, name, hasIndex, unique, columns, 0);
+    const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
+    meta->GetPrimaryIndex(fact, 7, key, name, hasIndex, unique, columns, 0);
     const std::string keyColumns = RecordedContaining("fc_primary_index_ind");
-    const char* marked = repository == 5   ? "NVL(LTRIM(RTRIM(fc_primary_index_ind)),'N') <> 'N'"
-                         : repository == 4 ? "TRIM ( BOTH FROM fc_primary_index_ind)"
-                                           : "LTRIM ( RTRIM ( fc_primary_index_ind))";
+    const char* marked = repository == DbOracle     ? "NVL(LTRIM(RTRIM(fc_primary_index_ind)),'N') <> 'N'"
+                         : repository == DbTeradata ? "TRIM ( BOTH FROM fc_primary_index_ind)"
+                                                    : "LTRIM ( RTRIM ( fc_primary_index_ind))";
     EXPECT_NE(keyColumns.find(marked), std::string::npos) << keyColumns;
-    EXPECT_EQ(keyColumns.back(), repository == 5 ? 'd' : ';') << keyColumns;  // no terminator on Oracle
+    EXPECT_EQ(keyColumns.back(), repository == DbOracle ? 'd' : ';') << keyColumns;  // no terminator on Oracle
 }
 
-INSTANTIATE_TEST_SUITE_P(RepositoryTypes, ObjectNamesTest, ::testing::Values(2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(RepositoryTypes, ObjectNamesTest, ::testing::Values(DbSqlServer, DbDb2, DbTeradata, DbOracle),
                          [](const ::testing::TestParamInfo<int>& parameter) {
-                             return std::string(parameter.param == 2   ? "SqlServer"
-                                                : parameter.param == 3 ? "Db2"
-                                                : parameter.param == 4 ? "Teradata"
-                                                                       : "Oracle");
+                             return std::string(parameter.param == DbSqlServer  ? "SqlServer"
+                                                : parameter.param == DbDb2      ? "Db2"
+                                                : parameter.param == DbTeradata ? "Teradata"
+                                                                                : "Oracle");
                          });
 
 }  // namespace

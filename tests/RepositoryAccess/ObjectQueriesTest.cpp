@@ -1,6 +1,7 @@
 // Object names by key and short names in use, read from the test repositories.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -10,8 +11,6 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectQueriesTest");
-
-constexpr int kDimension = 6;
 
 class ObjectQueriesTest : public ObjectMetadataTest {
 protected:
@@ -40,6 +39,7 @@ TEST_P(ObjectQueriesTest, NameByKey) {
 }
 
 TEST_P(ObjectQueriesTest, ShortNamesMatchWithoutCaseAndEdgeBlanks) {
+    const int dimension = static_cast<int>(Orlevant::ObjectType::Dimension);
     for (const int repositoryType : {DbTeradata, DbOther}) {
         if (repositoryType == DbTeradata && !IsPostgreSql()) {
             continue;  // TRIM(BOTH FROM ...) is not known to SQLite
@@ -47,19 +47,18 @@ TEST_P(ObjectQueriesTest, ShortNamesMatchWithoutCaseAndEdgeBlanks) {
         MetaDatabaseType = repositoryType;
         int key = 0;
         CString table = "dim_cust";  // the object itself does not count
-        ASSERT_TRUE(meta.FindObjectByShortName(" vxt7CUST", kDimension, &table, &key))
+        ASSERT_TRUE(meta.FindObjectByShortName(" vxt7CUST", dimension, &table, &key))
             << repositoryType << ": " << meta.lastError.str();
         EXPECT_EQ(key, kKeys.Key(22)) << repositoryType;
         EXPECT_EQ(table, "DIM_CUST2") << repositoryType;
 
         key = 0;
-        EXPECT_TRUE(meta.FindObjectByShortName("VXT7O'B", kDimension, nullptr, &key)) << meta.lastError.str();
+        EXPECT_TRUE(meta.FindObjectByShortName("VXT7O'B", dimension, nullptr, &key)) << meta.lastError.str();
         EXPECT_EQ(key, kKeys.Key(23)) << repositoryType;
 
         table = "DIM_OB";
-        EXPECT_FALSE(meta.FindObjectByShortName("vxt7o'b", kDimension, &table, nullptr)) << repositoryType;
-        EXPECT_FALSE(meta.FindObjectByShortName("vxt7none' OR 'a'='a", kDimension, nullptr, nullptr))
-            << repositoryType;
+        EXPECT_FALSE(meta.FindObjectByShortName("vxt7o'b", dimension, &table, nullptr)) << repositoryType;
+        EXPECT_FALSE(meta.FindObjectByShortName("vxt7none' OR 'a'='a", dimension, nullptr, nullptr)) << repositoryType;
     }
 }
 

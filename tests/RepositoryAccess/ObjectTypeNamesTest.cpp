@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/ObjectTypes.h"
 
@@ -36,6 +37,6 @@ TEST_F(ObjectTypeNamesTest, NativeError100OfAFetchFailsTheRead) {
     scripted->AnswerSqlContaining(kTypeNamesQuery, ScriptedAnswer{SQL_SUCCESS, {rows}});
     EXPECT_FALSE(meta->GetObjectTypeList());
     EXPECT_EQ(meta->lastError, "Attempt to read vx_obj_types has failed!\n");
-    EXPECT_EQ(GetObjectTypeUserName(7), "Sales cube");
-    EXPECT_NE(GetObjectTypeUserName(8), "Never read");
+    EXPECT_EQ(GetObjectTypeUserName(static_cast<int>(Orlevant::ObjectType::StageTable)), "Sales cube");
+    EXPECT_NE(GetObjectTypeUserName(static_cast<int>(Orlevant::ObjectType::LoadTable)), "Never read");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
@@ -18,6 +19,12 @@
 namespace {
 
 using VxlTest::DirectConnection;
+using enum Orlevant::ObjectType;
+
+int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
+// Rows may hold keys that are no type: the last name slot, and numbers outside the slots.
+const int kSlotWithoutType = LastNamedObjectType;
+const int kBeyondTheSlots = LastNamedObjectType + 1;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectTypesTest");
 
@@ -27,7 +34,7 @@ protected:
         VxlTest::UseTestRepository(GetParam());
         db = std::make_unique<DirectConnection>(GetParam(), kKeys);
         Cleanup();
-        for (int type = 30; type <= 33; ++type) {
+        for (int type = TypeNumber(Link); type <= LastNamedObjectType; ++type) {
             savedNames[type] = GetObjectTypeUserName(type);
         }
     }
@@ -77,7 +84,7 @@ protected:
         EXPECT_TRUE(meta.GetObjectTypeIcons(icons)) << meta.lastError.str();
         std::map<int, std::string> byKey;
         for (const auto& icon : icons) {
-            if (icon.typeKey >= 30) {
+            if (icon.typeKey >= TypeNumber(Link)) {
                 byKey[icon.typeKey] = icon.iconFileName.str();
             }
         }
@@ -169,7 +176,7 @@ TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
                 "(@11, 'U', 'H', 'Hubs  ', 'ts_h ', 'ix_h ', 'hub_ ', '_h  ', 2, 'y'), "
                 "(@12, 'U', 'L', 'Links', NULL, NULL, NULL, NULL, 1, 'N'), "
                 "(@13, 'U', 'S', 'Sats', NULL, NULL, NULL, NULL, NULL, NULL)");
-    AddBuiltInType(31, "OBJCOLOR=1;");
+    AddBuiltInType(TypeNumber(Custom1), "OBJCOLOR=1;");
     std::vector<structVxlObjectType> types;
     ASSERT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
     std::vector<int> keys;
@@ -177,7 +184,7 @@ TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
         if (type.typeKey == kKeys.Key(11) || type.typeKey == kKeys.Key(12)) {
             keys.push_back(type.typeKey);
         }
-        EXPECT_NE(type.typeKey, 31) << "a built-in type is listed";
+        EXPECT_NE(type.typeKey, TypeNumber(Custom1)) << "a built-in type is listed";
     }
     // Where a NULL position sorts is the database's choice; 1 comes before 2.
     EXPECT_EQ(keys, (std::vector<int>{kKeys.Key(12), kKeys.Key(11)}));
@@ -216,7 +223,7 @@ TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
     const CString iconError = meta.lastError;
     const bool names = meta.GetObjectTypeList();
     const CString namesError = meta.lastError;
-    const bool written = meta.UpdateObjectTypeIcon({{31, "x.ico"}});
+    const bool written = meta.UpdateObjectTypeIcon({{TypeNumber(Custom1), "x.ico"}});
     const CString writeError = meta.lastError;
     db->Execute("ALTER TABLE vx_obj_type_away RENAME TO vx_obj_type");
     EXPECT_FALSE(custom);
@@ -233,57 +240,64 @@ TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
 }
 
 TEST_P(ObjectTypesTest, IconsOfTheBuiltInTypes) {
-    AddBuiltInType(30, "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
-    AddBuiltInType(31, nullptr);
-    AddBuiltInType(32, "OBJCOLOR=1;");
-    AddBuiltInType(33, "IconFileName~=0;;");
-    AddBuiltInType(34, "IconFileName~=5;a.ico;");
-    EXPECT_EQ(Icons(), (std::map<int, std::string>{{30, "hub.icon"}, {32, ""}, {33, ""}}));
+    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(TypeNumber(Custom1), nullptr);
+    AddBuiltInType(TypeNumber(Custom2), "OBJCOLOR=1;");
+    AddBuiltInType(kSlotWithoutType, "IconFileName~=0;;");
+    AddBuiltInType(kBeyondTheSlots, "IconFileName~=5;a.ico;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{
+                           {TypeNumber(Link), "hub.icon"}, {TypeNumber(Custom2), ""}, {kSlotWithoutType, ""}}));
 }
 
 TEST_P(ObjectTypesTest, IconWriteBack) {
-    AddBuiltInType(30, "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
-    AddBuiltInType(31, nullptr);
-    AddBuiltInType(32, "");
-    AddBuiltInType(33, "A;IconFileName~=5;a.ico;B;");
+    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(TypeNumber(Custom1), nullptr);
+    AddBuiltInType(TypeNumber(Custom2), "");
+    AddBuiltInType(kSlotWithoutType, "A;IconFileName~=5;a.ico;B;");
     ASSERT_TRUE(meta.UpdateObjectTypeIcon({})) << meta.lastError.str();
-    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{30, "new's icon.png"}, {31, "x.ico"}, {32, "b.ico"}, {33, ""}}))
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "new's icon.png"},
+                                           {TypeNumber(Custom1), "x.ico"},
+                                           {TypeNumber(Custom2), "b.ico"},
+                                           {kSlotWithoutType, ""}}))
         << meta.lastError.str();
-    EXPECT_EQ(Options(30), "OBJCOLOR=1;IconFileName~=14;new's icon.png;X;");
-    EXPECT_EQ(Options(31), "<NULL>");
-    EXPECT_EQ(Options(32), "IconFileName~=5;b.ico;");
-    EXPECT_EQ(Options(33), "A;B;");
-    EXPECT_EQ(Icons(), (std::map<int, std::string>{{30, "new's icon.png"}, {32, "b.ico"}, {33, ""}}));
+    EXPECT_EQ(Options(TypeNumber(Link)), "OBJCOLOR=1;IconFileName~=14;new's icon.png;X;");
+    EXPECT_EQ(Options(TypeNumber(Custom1)), "<NULL>");
+    EXPECT_EQ(Options(TypeNumber(Custom2)), "IconFileName~=5;b.ico;");
+    EXPECT_EQ(Options(kSlotWithoutType), "A;B;");
+    EXPECT_EQ(Icons(),
+              (std::map<int, std::string>{
+                  {TypeNumber(Link), "new's icon.png"}, {TypeNumber(Custom2), "b.ico"}, {kSlotWithoutType, ""}}));
 
     // A type without a row stops the list; what came before stays written.
-    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{33, "c.ico"}, {kKeys.Key(99), "d.ico"}, {32, "e.ico"}}));
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon(
+        {{kSlotWithoutType, "c.ico"}, {kKeys.Key(99), "d.ico"}, {TypeNumber(Custom2), "e.ico"}}));
     EXPECT_EQ(meta.lastError, "No options found for object type");
-    EXPECT_EQ(Options(33), "A;B;IconFileName~=5;c.ico;");
-    EXPECT_EQ(Options(32), "IconFileName~=5;b.ico;");
+    EXPECT_EQ(Options(kSlotWithoutType), "A;B;IconFileName~=5;c.ico;");
+    EXPECT_EQ(Options(TypeNumber(Custom2)), "IconFileName~=5;b.ico;");
 }
 
 TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
     const std::string longOptions = "IconFileName~=5;a.ico;" + std::string(4100, 'x') + ";";
-    AddBuiltInType(30, "");
-    AddBuiltInType(31, longOptions.c_str());
-    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{30, "first.ico"}, {31, "b.ico"}}));
+    AddBuiltInType(TypeNumber(Link), "");
+    AddBuiltInType(TypeNumber(Custom1), longOptions.c_str());
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "first.ico"}, {TypeNumber(Custom1), "b.ico"}}));
     EXPECT_NE(meta.lastError.Find("longer than"), -1) << meta.lastError.str();
-    EXPECT_EQ(Options(31), longOptions);
-    EXPECT_EQ(Options(30), "IconFileName~=9;first.ico;");
+    EXPECT_EQ(Options(TypeNumber(Custom1)), longOptions);
+    EXPECT_EQ(Options(TypeNumber(Link)), "IconFileName~=9;first.ico;");
 }
 
 TEST_P(ObjectTypesTest, TypeNamesRefreshFromTheDescriptions) {
-    AddBuiltInType(30, nullptr, "Satellite of love");
-    AddBuiltInType(31, nullptr, "");
-    AddBuiltInType(34, nullptr, "Beyond");
+    AddBuiltInType(TypeNumber(Link), nullptr, "Satellite of love");
+    AddBuiltInType(TypeNumber(Custom1), nullptr, "");
+    AddBuiltInType(kBeyondTheSlots, nullptr, "Beyond");
     AddBuiltInType(-8, nullptr, "Negative");
-    SetObjectTypeUserName(32, "Kept");
+    SetObjectTypeUserName(TypeNumber(Custom2), "Kept");
     ASSERT_TRUE(meta.GetObjectTypeList()) << meta.lastError.str();
-    EXPECT_EQ(GetObjectTypeUserName(30), "Satellite of love");
-    EXPECT_EQ(GetObjectTypeName(30), "Satellite of love");
-    EXPECT_EQ(GetObjectTypeUserName(31), "");
-    EXPECT_EQ(GetObjectTypeUserName(32), "Kept");
-    EXPECT_EQ(GetObjectTypeName(34), "34");
+    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Link)), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeName(TypeNumber(Link)), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Custom1)), "");
+    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Custom2)), "Kept");
+    EXPECT_EQ(GetObjectTypeName(kBeyondTheSlots), "34");
     EXPECT_EQ(ObjectTypeFromUserName("Beyond"), -1);
     EXPECT_EQ(ObjectTypeFromUserName("Negative"), -1);
     EXPECT_NE(meta.typeNamesLoadTick, 0u);

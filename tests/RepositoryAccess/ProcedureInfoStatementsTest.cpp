@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 
 #include "_COMMON/VxlProcedureInfo.h"
@@ -75,8 +76,9 @@ TEST_F(ProcedureInfoStatementsTest, SqlServersFirstDayMeansNeverUpdated) {
                                "abc.ft_update_key = ph.ph_obj_key WHERE abc.ft_obj_key = 7;";
     scripted->AnswerSqlContaining("WHERE abc.ft_obj_key = 7;", {SQL_SUCCESS, {{{}, {{"1900-01-01 00:00:00"}}}}});
     scripted->AnswerSqlContaining("WHERE abc.ft_obj_key = 8;", {SQL_SUCCESS, {{{}, {{"2026-01-01 00:00:00"}}}}});
-    EXPECT_FALSE(meta->IsUpdateProcedureModified(5, 7));
-    EXPECT_TRUE(meta->IsUpdateProcedureModified(5, 8));
+    const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
+    EXPECT_FALSE(meta->IsUpdateProcedureModified(fact, 7));
+    EXPECT_TRUE(meta->IsUpdateProcedureModified(fact, 8));
     EXPECT_EQ(RecordedSqlContaining("ph.ph_updated").front(), kQuery);
 }
 

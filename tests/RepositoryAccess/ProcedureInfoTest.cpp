@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -71,15 +73,16 @@ struct ProcedureCase {
 
 const ProcedureCase kProcedureCases[] = {
     // Database and schema in quotes as the target encapsulates them, trimmed inside.
-    {"by key with a quoting target", kKeys.Key(1), "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), 2},
+    {"by key with a quoting target", kKeys.Key(1), "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11),
+     DbSqlServer},
     // A name with a quote is looked up as a value.
-    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), 2},
+    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), DbSqlServer},
     // SQL Server without a target database takes the connection's.
-    {"the connection's database", kKeys.Key(2), "", "CONNDB.stage.plain", "stage.plain", kKeys.Key(11), 2},
+    {"the connection's database", kKeys.Key(2), "", "CONNDB.stage.plain", "stage.plain", kKeys.Key(11), DbSqlServer},
     // No target: the connection key of the header, the repository's database on Teradata.
-    {"no target", kKeys.Key(3), "", "REPO.no_target", "REPO.no_target", kKeys.Key(11), 4},
+    {"no target", kKeys.Key(3), "", "REPO.no_target", "REPO.no_target", kKeys.Key(11), DbTeradata},
     // A Teradata BTEQ procedure without a target runs on its template key.
-    {"BTEQ without a target", kKeys.Key(4), "", "REPO.bteq", "REPO.bteq", kKeys.Key(12), 4},
+    {"BTEQ without a target", kKeys.Key(4), "", "REPO.bteq", "REPO.bteq", kKeys.Key(12), DbTeradata},
 };
 
 TEST_P(ProcedureInfoTest, ProcedureInfoNamesTheProcedureAsItsTargetCallsIt) {
@@ -167,9 +170,10 @@ TEST_P(ProcedureInfoTest, ScriptInfoByKeyAndByName) {
 }
 
 TEST_P(ProcedureInfoTest, UpdateProcedureIsModifiedOnceItHasAnUpdateTime) {
-    EXPECT_TRUE(meta.IsUpdateProcedureModified(5, kKeys.Key(6)));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, kKeys.Key(7)));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(5, kKeys.Key(99)));
+    const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
+    EXPECT_TRUE(meta.IsUpdateProcedureModified(fact, kKeys.Key(6)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kKeys.Key(7)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kKeys.Key(99)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProcedureInfoTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -6,6 +6,8 @@
 #include <memory>
 #include <tuple>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using VxlTest::ObjectMetadataTest;
+using enum Orlevant::ObjectType;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ProcedureUsageTest");
 
@@ -52,11 +55,15 @@ TEST_P(ProcedureUsageTest, ListsEveryUserWithItsKindsOfUse) {
     std::vector<structVxlProcedureUsage> rows(1);  // rows are appended to what the list holds
     ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows)) << meta.lastError.str();
     rows.erase(rows.begin());
-    EXPECT_EQ(Sorted(rows), (std::vector<Usage>{{5, kKeys.Key(11), "FACT_USE", true, true, false, false},
-                                                {5, kKeys.Key(14), "FACT_OTHER", false, false, false, true},
-                                                {6, kKeys.Key(13), "DIM_USE", false, true, false, true},
-                                                {8, kKeys.Key(12), "LOAD_USE", false, false, true, false},
-                                                {69, kKeys.Key(51), "SM_USE", true, false, false, false}}));
+    const int fact = static_cast<int>(FactTable);
+    EXPECT_EQ(Sorted(rows), (std::vector<Usage>{{fact, kKeys.Key(11), "FACT_USE", true, true, false, false},
+                                                {fact, kKeys.Key(14), "FACT_OTHER", false, false, false, true},
+                                                {static_cast<int>(Dimension), kKeys.Key(13), "DIM_USE", false, true,
+                                                 false, true},
+                                                {static_cast<int>(LoadTable), kKeys.Key(12), "LOAD_USE", false, false,
+                                                 true, false},
+                                                {static_cast<int>(SourceMapping), kKeys.Key(51), "SM_USE", true, false,
+                                                 false, false}}));
 
     rows.clear();
     ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(3), rows));
@@ -77,7 +84,7 @@ TEST_P(ProcedureUsageTest, ClearsEveryKeyOfTheProcedure) {
     std::vector<structVxlProcedureUsage> rows;
     ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows));
     ASSERT_EQ(rows.size(), 1u);  // source mappings keep their keys
-    EXPECT_EQ(rows[0].objType, 69);
+    EXPECT_EQ(rows[0].objType, static_cast<int>(SourceMapping));
 }
 
 TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
@@ -106,7 +113,7 @@ TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
     structVxlProcedureInfo own;
     structVxlObject object;
     object.objKey = kKeys.Key(11);
-    object.objType = 5;
+    object.objType = static_cast<int>(FactTable);
     ASSERT_TRUE(meta.GetProcedureParameterValues(own, object));
     ASSERT_EQ(own.parameters.size(), 2u);
     EXPECT_EQ(own.parameters[0].first, "vxt7a");
@@ -123,7 +130,7 @@ protected:
         auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
         scripted = backEnd.get();
         dispatcher = std::make_unique<VxlTest::ScopedDispatcher>(VxlTest::BackEndList(std::move(backEnd)));
-        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
+        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", DbSqlServer, 1);
     }
     void TearDown() override { MetaIdentifierUser.Empty(); }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 
 namespace {
@@ -74,9 +75,9 @@ TEST_P(RelationshipsTest, JoinRowsAreGroupedIntoRelationships) {
     EXPECT_EQ(multiPart.joinType, 2);
     EXPECT_FALSE(multiPart.priority);
     EXPECT_FALSE(multiPart.reversed);
-    EXPECT_EQ(multiPart.parentObjectType, 5);
+    EXPECT_EQ(multiPart.parentObjectType, static_cast<int>(Orlevant::ObjectType::FactTable));
     EXPECT_EQ(multiPart.parentObjectKey, kKeys.Key(1));
-    EXPECT_EQ(multiPart.childObjectType, 6);
+    EXPECT_EQ(multiPart.childObjectType, static_cast<int>(Orlevant::ObjectType::Dimension));
     EXPECT_EQ(multiPart.childObjectKey, kKeys.Key(2));
     EXPECT_EQ(multiPart.parentTable, "FACT");
     EXPECT_EQ(multiPart.childTable, "DIM");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 #include "RepositoryAccess/VxlColumnRename.h"
 #include "RepositoryAccess/VxlObjectType.h"
@@ -47,9 +48,10 @@ TEST_F(RenamePropagationSqlTest, EveryStatementNamesItsTablesWithThePrefixAndTak
 }
 
 TEST_F(RenamePropagationSqlTest, TimestampsInTheRepositorysDialect) {
-    for (const int type : {10, 15, 23, 5}) {
+    using enum Orlevant::ObjectType;
+    for (const Orlevant::ObjectType type : {Index, Cube, OlapCube, FactTable}) {
         structVxlObject object;
-        object.objType = type;
+        object.objType = static_cast<int>(type);
         object.objKey = 42;
         ASSERT_TRUE(meta->UpdateMetaTimestamps(object)) << meta->lastError.str();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlColumnRename.h"
@@ -211,29 +212,33 @@ TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
     db->Execute("INSERT INTO vx_cube_tab (ct_obj_key) VALUES (@31)");
     db->Execute("INSERT INTO vx_olap_cube (oc_obj_key) VALUES (@32)");
     db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1), (@2)");
+    using enum Orlevant::ObjectType;
     const struct {
-        int type;
+        Orlevant::ObjectType type;
         int key;
         const char* check;  // true when the object's timestamps are set
     } cases[] = {
-        {10, kKeys.Key(21), "SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = @21 AND ih_rebuilt IS NOT NULL"},
-        {15, kKeys.Key(31), "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = @31 AND ct_updated IS NOT NULL"},
-        {23, kKeys.Key(32), "SELECT COUNT(*) FROM vx_olap_cube WHERE oc_obj_key = @32 AND oc_modified_dt IS NOT NULL"},
-        {5, kKeys.Key(1), "SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @1 AND ft_dbcreated_dt IS NOT NULL "
-                  "AND ft_dbcreated_dt = ft_dbmodified_dt"},
+        {Index, kKeys.Key(21),
+         "SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = @21 AND ih_rebuilt IS NOT NULL"},
+        {Cube, kKeys.Key(31), "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = @31 AND ct_updated IS NOT NULL"},
+        {OlapCube, kKeys.Key(32),
+         "SELECT COUNT(*) FROM vx_olap_cube WHERE oc_obj_key = @32 AND oc_modified_dt IS NOT NULL"},
+        {FactTable, kKeys.Key(1),
+         "SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @1 AND ft_dbcreated_dt IS NOT NULL "
+         "AND ft_dbcreated_dt = ft_dbmodified_dt"},
     };
     for (const auto& c : cases) {
         structVxlObject object;
-        object.objType = c.type;
+        object.objType = static_cast<int>(c.type);
         object.objKey = c.key;
-        EXPECT_TRUE(meta.UpdateMetaTimestamps(object)) << c.type << ": " << meta.lastError.str();
-        EXPECT_EQ(db->Scalar(c.check), "1") << c.type;
+        EXPECT_TRUE(meta.UpdateMetaTimestamps(object)) << object.objType << ": " << meta.lastError.str();
+        EXPECT_EQ(db->Scalar(c.check), "1") << object.objType;
     }
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @2 AND ft_dbcreated_dt IS NULL"), "1");
 
     TableAway away(*db, "vx_cube_tab");
     structVxlObject cube;
-    cube.objType = 15;
+    cube.objType = static_cast<int>(Cube);
     cube.objKey = kKeys.Key(31);
     EXPECT_FALSE(meta.UpdateMetaTimestamps(cube));
     EXPECT_EQ(meta.lastError, "Attempt to update Meta Timestamps has failed!\n");

@@ -1,6 +1,7 @@
 // Relationships turned round so that the child becomes the parent.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 namespace {
@@ -15,9 +16,9 @@ TEST(ReverseRelationshipTest, ChildBecomesParentAndTwiceRestores) {
         relationship.relationshipKey = 9;
         relationship.joinType = c.joinType;
         relationship.priority = true;
-        relationship.parentObjectType = 5;
+        relationship.parentObjectType = static_cast<int>(Orlevant::ObjectType::FactTable);
         relationship.parentObjectKey = 50;
-        relationship.childObjectType = 6;
+        relationship.childObjectType = static_cast<int>(Orlevant::ObjectType::Dimension);
         relationship.childObjectKey = 60;
         relationship.parentTable = "fact";
         relationship.childTable = "dim";
@@ -29,8 +30,8 @@ TEST(ReverseRelationshipTest, ChildBecomesParentAndTwiceRestores) {
         EXPECT_EQ(relationship.joinType, c.reversedJoinType);
         EXPECT_EQ(relationship.relationshipKey, 9);
         EXPECT_TRUE(relationship.priority);
-        EXPECT_EQ(relationship.parentObjectType, 6);
-        EXPECT_EQ(relationship.childObjectType, 5);
+        EXPECT_EQ(relationship.parentObjectType, static_cast<int>(Orlevant::ObjectType::Dimension));
+        EXPECT_EQ(relationship.childObjectType, static_cast<int>(Orlevant::ObjectType::FactTable));
         EXPECT_EQ(relationship.parentObjectKey, 60);
         EXPECT_EQ(relationship.childObjectKey, 50);
         EXPECT_EQ(relationship.parentTable, "dim");

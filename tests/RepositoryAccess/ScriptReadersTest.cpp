@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
@@ -61,13 +62,13 @@ protected:
 }  // namespace
 
 TEST_F(ScriptReadersTest, ScriptLinesJoinedWithTheEndOfLineToken) {
-    Start(2);
+    Start(DbSqlServer);
     EXPECT_EQ(meta->GetVxlScriptCode(5), "first{VX_EOL}second{VX_EOL}{VX_EOL}");
     EXPECT_EQ(meta->GetVxlScriptCode(99), "");
 }
 
 TEST_F(ScriptReadersTest, FileExtensionByScriptType) {
-    Start(2);
+    Start(DbSqlServer);
     CString extension;
     EXPECT_TRUE(meta->GetScriptFileExtension(6, extension));
     EXPECT_TRUE(meta->GetScriptFileExtension(6, extension));
@@ -85,14 +86,14 @@ TEST_F(ScriptReadersTest, FileExtensionByScriptType) {
 }
 
 TEST_F(ScriptReadersTest, FileSequenceOnlyOnOracle) {
-    Start(2);
+    Start(DbSqlServer);
     int value = 0;
     EXPECT_TRUE(meta->GetNextFileSequence(value, 17));
     EXPECT_EQ(value, 17);
     EXPECT_TRUE(scripted->RecordedSql().empty());
     meta.reset();
     dispatcher.reset();
-    Start(5);
+    Start(DbOracle);
     EXPECT_TRUE(meta->GetNextFileSequence(value, 17));
     EXPECT_EQ(value, 42) << "the last row fetched wins";
 }

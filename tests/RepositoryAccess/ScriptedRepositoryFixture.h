@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
@@ -26,7 +27,7 @@ protected:
         auto backEnd = std::make_unique<ScriptedBackEnd>();
         scripted = backEnd.get();
         dispatcher = std::make_unique<ScopedDispatcher>(BackEndList(std::move(backEnd)));
-        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", 2, 1);
+        InitializeMetaGlobals("Scripted", "repo", "pw", "dbo", "dbo.", "repo", DbSqlServer, 1);
         meta = std::make_unique<CVxlMetaCom>();
     }
     void TearDown() override {

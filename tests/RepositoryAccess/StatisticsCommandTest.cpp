@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -12,16 +13,14 @@
 namespace {
 
 using VxlTest::ObjectMetadataTest;
+using enum Orlevant::ObjectType;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StatisticsCommandTest");
-
-constexpr int kTable = 5;
-constexpr int kIndex = 10;
 
 // One object on one database type asked for one action, and the command expected.
 struct CommandCase {
     int dbType;
-    int objectType;
+    Orlevant::ObjectType objectType;
     int action;
     const char* expected;
 };
@@ -50,10 +49,10 @@ protected:
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key IN (5, 6, 10)");
     }
 
-    static structVxlObject Object(int objectType, int dbType, const char* name = nullptr) {
+    static structVxlObject Object(Orlevant::ObjectType objectType, int dbType, const char* name = nullptr) {
         structVxlObject object;
-        const bool isIndex = objectType == kIndex;
-        object.objType = objectType;
+        const bool isIndex = objectType == Index;
+        object.objType = static_cast<int>(objectType);
         object.objKey = isIndex ? kKeys.Key(51) : kKeys.Key(50);
         object.name = name != nullptr ? name : isIndex ? "IX_SALES" : "SALES";
         object.sqlName = isIndex ? object.name : "dw." + object.name;
@@ -75,56 +74,59 @@ protected:
     void ExpectCommands(const std::vector<CommandCase>& cases) {
         for (const CommandCase& c : cases) {
             EXPECT_EQ(Command(Object(c.objectType, c.dbType), c.action), c.expected)
-                << DatabaseTypeName(c.dbType).str() << " type " << c.objectType << " action " << c.action;
+                << DatabaseTypeName(c.dbType).str() << " type " << static_cast<int>(c.objectType) << " action "
+                << c.action;
         }
     }
 };
 
 TEST_P(StatisticsCommandTest, GeneratedPerDatabaseTypeAndAction) {
     ExpectCommands({
-        {DbSqlServer, kTable, 11, "UPDATE STATISTICS dw.SALES WITH FULLSCAN "},
-        {DbSqlServer, kTable, 14, "UPDATE STATISTICS dw.SALES WITH SAMPLE 3 PERCENT "},
-        {DbSqlServer, kIndex, 13, "UPDATE STATISTICS OWNER IX_SALES WITH FULLSCAN "},
-        {DbSqlServer, kIndex, 12, "UPDATE STATISTICS OWNER IX_SALES WITH SAMPLE 3 PERCENT "},
+        {DbSqlServer, FactTable, 11, "UPDATE STATISTICS dw.SALES WITH FULLSCAN "},
+        {DbSqlServer, FactTable, 14, "UPDATE STATISTICS dw.SALES WITH SAMPLE 3 PERCENT "},
+        {DbSqlServer, Index, 13, "UPDATE STATISTICS OWNER IX_SALES WITH FULLSCAN "},
+        {DbSqlServer, Index, 12, "UPDATE STATISTICS OWNER IX_SALES WITH SAMPLE 3 PERCENT "},
         // DB2 runs them through ADMIN_CMD; the full form keeps its two blanks before WITH.
-        {DbDb2, kTable, 11,
+        {DbDb2, FactTable, 11,
          "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.SALES  WITH DISTRIBUTION AND DETAILED INDEXES ALL ')"},
-        {DbDb2, kTable, 12, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.SALES ')"},
-        {DbDb2, kIndex, 14, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES IX_SALES')"},
-        {DbTeradata, kTable, 13, "COLLECT STATISTICS ON dw.SALES "},
-        {DbTeradata, kTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Teradata Tables"},
-        {DbTeradata, kIndex, 12, "COLLECT STATISTICS USING SAMPLE ON IX_SALES "},
-        {DbOracle, kTable, 11, "ANALYZE TABLE dw.SALES COMPUTE STATISTICS "},
-        {DbOracle, kIndex, 12, "ANALYZE INDEX IX_SALES ESTIMATE STATISTICS SAMPLE 3 PERCENT "},
-        {DbOracle, kTable, 13, "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
-        {DbOracle, kTable, 14,
+        {DbDb2, FactTable, 12, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.SALES ')"},
+        {DbDb2, Index, 14, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES IX_SALES')"},
+        {DbTeradata, FactTable, 13, "COLLECT STATISTICS ON dw.SALES "},
+        {DbTeradata, FactTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Teradata Tables"},
+        {DbTeradata, Index, 12, "COLLECT STATISTICS USING SAMPLE ON IX_SALES "},
+        {DbOracle, FactTable, 11, "ANALYZE TABLE dw.SALES COMPUTE STATISTICS "},
+        {DbOracle, Index, 12, "ANALYZE INDEX IX_SALES ESTIMATE STATISTICS SAMPLE 3 PERCENT "},
+        {DbOracle, FactTable, 13,
+         "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
+        {DbOracle, FactTable, 14,
          "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' ,estimate_percent=>'3' , "
          "cascade=>TRUE); END;"},
         // An action outside 11-14 is the package form without a sample.
-        {DbOracle, kTable, 0, "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
+        {DbOracle, FactTable, 0,
+         "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'SALES' , cascade=>TRUE); END;"},
         // The index's owner is the table's schema, which the owner lookup leaves empty here.
-        {DbOracle, kIndex, 14,
+        {DbOracle, Index, 14,
          "BEGIN dbms_stats.gather_index_stats(ownname=>'', indname=>'IX_SALES' ,estimate_percent=>'3' ); END;"},
-        {DbNetezza, kTable, 11, "GENERATE STATISTICS ON dw.SALES "},
-        {DbNetezza, kIndex, 14, "refused: Quick Statistics/Analyze (Sampling) not available for Netezza Tables"},
-        {DbGreenplum, kTable, 13, "ANALYZE dw.SALES "},
-        {DbGreenplum, kTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Greenplum Tables"},
-        {DbParAccel, kTable, 14, "refused: Quick Statistics/Analyze (Sampling) not available for ParAccel Tables"},
+        {DbNetezza, FactTable, 11, "GENERATE STATISTICS ON dw.SALES "},
+        {DbNetezza, Index, 14, "refused: Quick Statistics/Analyze (Sampling) not available for Netezza Tables"},
+        {DbGreenplum, FactTable, 13, "ANALYZE dw.SALES "},
+        {DbGreenplum, FactTable, 12, "refused: Quick Statistics/Analyze (Sampling) not available for Greenplum Tables"},
+        {DbParAccel, FactTable, 14, "refused: Quick Statistics/Analyze (Sampling) not available for ParAccel Tables"},
         // No command for these, and no failure.
-        {DbPdw, kTable, 11, ""},
-        {DbHive, kTable, 12, ""},
-        {DbTabular, kIndex, 13, ""},
+        {DbPdw, FactTable, 11, ""},
+        {DbHive, FactTable, 12, ""},
+        {DbTabular, Index, 13, ""},
     });
 }
 
 TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
     // Inside the statistics package's literals a quote is doubled.
-    EXPECT_EQ(Command(Object(kTable, DbOracle, "O'SALES"), 13),
+    EXPECT_EQ(Command(Object(FactTable, DbOracle, "O'SALES"), 13),
               "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'O''SALES' , cascade=>TRUE); END;");
     // A bare index name that is no plain identifier is quoted as one.
-    EXPECT_EQ(Command(Object(kIndex, DbSqlServer, "IX; DROP TABLE x"), 11),
+    EXPECT_EQ(Command(Object(Index, DbSqlServer, "IX; DROP TABLE x"), 11),
               "UPDATE STATISTICS OWNER \"IX; DROP TABLE x\" WITH FULLSCAN ");
-    EXPECT_EQ(Command(Object(kIndex, DbDb2, "IX\"Q"), 11),
+    EXPECT_EQ(Command(Object(Index, DbDb2, "IX\"Q"), 11),
               "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
 }
 
@@ -147,7 +149,7 @@ TEST_P(StatisticsCommandTest, QualifiedTableNamesAreQuotedPartByPart) {
         {DbGreenplum, 13, "dw.SALES;", "ANALYZE dw.\"SALES;\" "},
     };
     for (const auto& c : cases) {
-        structVxlObject table = Object(kTable, c.dbType);
+        structVxlObject table = Object(FactTable, c.dbType);
         table.sqlName = c.sqlName;
         EXPECT_EQ(Command(table, c.action), c.expected) << c.sqlName;
     }
@@ -162,21 +164,21 @@ TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
                 "'never read', NULL, NULL, NULL), "
                 "(@51, 'S', NULL, 'index own quick', NULL, NULL, NULL, NULL, NULL, NULL)");
     ExpectCommands({
-        {DbOracle, kTable, 11, "own analyze SALES"},        // the object's own row, trimmed and substituted
-        {DbOracle, kTable, 12, "default quick"},            // blanks count as none
-        {DbOracle, kTable, 13, "default stats"},            // NULL counts as none
-        {DbOracle, kTable, 0, "default stats"},             // any other action reads "Statistics"
-        {DbOracle, kIndex, 12, "index own quick"},          // an index's own row: the table columns
-        {DbOracle, kIndex, 11, "index analyze"},            // its default: the index columns
-        {DbOracle, kIndex, 14, "index quick stats"},
-        {DbDb2, kTable, 14, "CALL SYSPROC.ADMIN_CMD('it''s own')"},  // stored commands are wrapped too
-        {DbTeradata, kTable, 12, "default quick"},          // a stored sampled command is never refused
+        {DbOracle, FactTable, 11, "own analyze SALES"},  // the object's own row, trimmed and substituted
+        {DbOracle, FactTable, 12, "default quick"},      // blanks count as none
+        {DbOracle, FactTable, 13, "default stats"},      // NULL counts as none
+        {DbOracle, FactTable, 0, "default stats"},       // any other action reads "Statistics"
+        {DbOracle, Index, 12, "index own quick"},        // an index's own row: the table columns
+        {DbOracle, Index, 11, "index analyze"},          // its default: the index columns
+        {DbOracle, Index, 14, "index quick stats"},
+        {DbDb2, FactTable, 14, "CALL SYSPROC.ADMIN_CMD('it''s own')"},  // stored commands are wrapped too
+        {DbTeradata, FactTable, 12, "default quick"},                   // a stored sampled command is never refused
     });
 }
 
 TEST_P(StatisticsCommandTest, IndexWithoutOwnerFailsEvenWithAStoredCommand) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (@53, 'S', 'stored')");
-    structVxlObject orphan = Object(kIndex, DbOracle);
+    structVxlObject orphan = Object(Index, DbOracle);
     orphan.objKey = kKeys.Key(53);
     CString command;
     EXPECT_FALSE(meta.GetStatisticsCommand(orphan, 11, command));
@@ -189,11 +191,11 @@ TEST_P(StatisticsCommandTest, TablespacesOfTheTableLikeTypes) {
     std::vector<structVxlTypeTablespaces> rows = meta.GetTablespaces();
     std::sort(rows.begin(), rows.end(),
               [](const auto& left, const auto& right) { return left.objectTypeKey < right.objectTypeKey; });
-    ASSERT_EQ(rows.size(), 2u) << meta.lastError.str();  // type 10 is not asked for
-    EXPECT_EQ(rows[0].objectTypeKey, 5);
+    ASSERT_EQ(rows.size(), 2u) << meta.lastError.str();  // indexes are not asked for
+    EXPECT_EQ(rows[0].objectTypeKey, static_cast<int>(FactTable));
     EXPECT_EQ(rows[0].tablespace, "FACT_TS");
     EXPECT_EQ(rows[0].indexTablespace, "FACT_IX");
-    EXPECT_EQ(rows[1].objectTypeKey, 6);
+    EXPECT_EQ(rows[1].objectTypeKey, static_cast<int>(Dimension));
     EXPECT_EQ(rows[1].tablespace, "");
     EXPECT_EQ(rows[1].indexTablespace, "");
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
@@ -97,7 +98,7 @@ TEST_F(SubstitutionsTest, CredentialTokensThenParametersWithinTheLimit) {
 TEST_F(SubstitutionsTest, StagesFeedEachOther) {
     structVxlObject object;
     object.name = "sub_fact";
-    object.effectiveDbType = 2;
+    object.effectiveDbType = DbSqlServer;
     CString text = "$VXL_EXP_OWNER_TEAM$|$VXL_EXP_UNSET$|$VXL_EXP_missing$|$Psub_table$";
     meta.StringSubstitutions(object, text, false);
     // A property brings a parameter and a table token; an unset property is empty.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedRepositoryFixture.h"
 
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
@@ -28,7 +29,7 @@ protected:
         meta->UpdateProcedureTarget(7, 5);
         structVxlObject object;
         object.objKey = 8;
-        object.objType = 5;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.targetKey = 5;
         object.name = kQuoted;
         meta->UpdateObjectTarget(object);

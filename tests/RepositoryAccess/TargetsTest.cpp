@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetRepositoryFixture.h"
 #include "_COMMON/MetaGlobals.h"
@@ -189,7 +191,7 @@ TEST_P(TargetsTest, ProcedureMovesWithItsConnectionOrNotAtAll) {
 TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
     structVxlObject view;
     view.objKey = kKeys.Key(202);
-    view.objType = 18;
+    view.objType = static_cast<int>(Orlevant::ObjectType::View);
     view.targetKey = kKeys.Key(106);
     ASSERT_TRUE(meta.UpdateObjectTarget(view)) << meta.lastError.str();
     EXPECT_EQ(TargetOf(kKeys.Key(202)), kKeys.KeyText(106));
@@ -197,7 +199,7 @@ TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
 
     structVxlObject fact;
     fact.objKey = kKeys.Key(201);
-    fact.objType = 5;
+    fact.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     fact.name = "Fact O'Neil";
     fact.targetKey = kKeys.Key(102);
     ASSERT_TRUE(meta.UpdateObjectTarget(fact)) << meta.lastError.str();
@@ -248,12 +250,12 @@ TEST_P(TargetsTest, ConnectionInfoOfATargetTestsTheConnectionsOwnDataSource) {
     EXPECT_EQ(dataSource, "WhDsn");
     EXPECT_EQ(user, "etl");
     EXPECT_EQ(password, "pw");
-    EXPECT_EQ(dbType, 4);  // stored 0: the repository's type
+    EXPECT_EQ(dbType, DbTeradata);  // stored 0: the repository's type
     EXPECT_EQ(architecture, 0);
 
     ASSERT_TRUE(meta.GetTargetConnectionInfo(0, user, password, dataSource, dbType, architecture));
     EXPECT_EQ(dataSource, MetaDsn);
-    EXPECT_EQ(dbType, 0);
+    EXPECT_EQ(dbType, DbLocal);
 
     const struct {
         int targetKey;

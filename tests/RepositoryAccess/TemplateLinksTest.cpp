@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
@@ -19,13 +20,11 @@ using Orlevant::TemplateObjectLinks;
 using Orlevant::TemplatePointer;
 using Orlevant::TemplateUsage;
 using VxlTest::Row;
+using enum Orlevant::ObjectType;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateLinksTest");
 
-constexpr int kTableType = 5;
-constexpr int kIndexType = 10;
-constexpr int kConnectionType = 11;
-constexpr int kMappingType = 69;
+int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
 
 constexpr int kTable = kKeys.Key(51);
 constexpr int kOtherTable = kKeys.Key(52);
@@ -89,20 +88,21 @@ TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     db->Execute("INSERT INTO vx_source_mapping_att (sma_source_mapping_key, sma_update_template_key, "
                 "sma_custom_template_key) VALUES (@54, 0, @62)");
     // '6' is no usage of a table, '7' and '9' have no template: all are skipped.
-    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate},
-                                                             {ObjectUsage(L'8'), kOtherTemplate}}));
-    EXPECT_EQ(Read(kConnection, kConnectionType), (TemplateObjectLinks{{DefaultUsage(L'3'), kTemplate}}));
-    EXPECT_EQ(Read(kMapping, kMappingType), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)),
+              (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate}, {ObjectUsage(L'8'), kOtherTemplate}}));
+    EXPECT_EQ(Read(kConnection, TypeNumber(Connection)), (TemplateObjectLinks{{DefaultUsage(L'3'), kTemplate}}));
+    EXPECT_EQ(Read(kMapping, TypeNumber(SourceMapping)), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
     // An index holds no links of its own: nothing is read.
-    EXPECT_TRUE(Read(kTable, kIndexType).empty());
+    EXPECT_TRUE(Read(kTable, TypeNumber(Index)).empty());
     TemplateObjectLinks links;
-    EXPECT_FALSE(CVxlTemplateCom::ReadTemplateLinks(&meta, 0, kTableType, links));
+    EXPECT_FALSE(CVxlTemplateCom::ReadTemplateLinks(&meta, 0, TypeNumber(FactTable), links));
 
-    const TemplatePointer found = CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, ObjectUsage(L'3'));
+    const TemplatePointer found =
+        CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'));
     ASSERT_TRUE(found) << meta.lastError.str();
     EXPECT_EQ(found->GetKey(), kTemplate);
-    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, DefaultUsage(L'3')));
-    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, kTableType, TemplateUsage{}));
+    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, TypeNumber(FactTable), DefaultUsage(L'3')));
+    EXPECT_FALSE(CVxlTemplateCom::FindLinkedTemplate(&meta, kTable, TypeNumber(FactTable), TemplateUsage{}));
 
     // Every user of the template is listed with its usage.
     const TemplatePointer used = CVxlTemplateCom::CreateFromKey(&meta, kOtherTemplate);
@@ -110,12 +110,12 @@ TEST_P(TemplateLinksTest, StoredPairsReadAsUsagesOfTheObjectsKind) {
     TemplateLinkSet users;
     ASSERT_TRUE(used->GetTemplateLinks(users)) << meta.lastError.str();
     EXPECT_EQ(users.size(), 2u);
-    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'8'), kTableType, kTable}));
-    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'2'), kMappingType, kMapping}));
+    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'8'), TypeNumber(FactTable), kTable}));
+    EXPECT_TRUE(users.contains(TemplateLinkEntry{ObjectUsage(L'2'), TypeNumber(SourceMapping), kMapping}));
     EXPECT_FALSE(used->GetTemplateLinks(users));
 
     // The next write of the object no longer carries the pairs that were skipped.
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'1'), kTemplate))
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'1'), kTemplate))
         << meta.lastError.str();
     EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"1", kKeys.KeyText(61), "3", kKeys.KeyText(61), "8",
                                                   kKeys.KeyText(62), std::nullopt}}));
@@ -126,18 +126,20 @@ TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {
                 "VALUES (@51, 'L', '9', @61)");
     const TemplateObjectLinks links{
         {ObjectUsage(L'8'), kTemplate}, {ObjectUsage(L'1'), kOtherTemplate}, {ObjectUsage(L'3'), kTemplate}};
-    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, TypeNumber(FactTable), links))
+        << meta.lastError.str();
     EXPECT_EQ(LinkRow(kTable),
               (std::vector<Row>{
                   {"1", kKeys.KeyText(62), "3", kKeys.KeyText(61), "8", kKeys.KeyText(61), std::nullopt}}));
-    EXPECT_EQ(Read(kTable, kTableType), links);
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)), links);
 
-    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, {}));
+    ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, TypeNumber(FactTable), {}));
     EXPECT_TRUE(LinkRow(kTable).empty());
-    EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, 0, kTableType, links));
+    EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, 0, TypeNumber(FactTable), links));
     // A source mapping holds only its two procedure templates; nothing is run.
     meta.lastError = "untouched";
-    EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, kMapping, kMappingType, {{ObjectUsage(L'3'), 1}}));
+    EXPECT_FALSE(
+        CVxlTemplateCom::WriteTemplateLinks(&meta, kMapping, TypeNumber(SourceMapping), {{ObjectUsage(L'3'), 1}}));
     EXPECT_EQ(meta.lastError, "untouched");
 }
 
@@ -148,7 +150,8 @@ TEST_P(TemplateLinksTest, AFailedRewriteKeepsTheOldLinks) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (@52, 'X', @62)");
     db->Execute("CREATE UNIQUE INDEX vx_test_link_clash ON vx_table_attributes (ta_val_1) "
                 "WHERE ta_obj_key IN (@51, @52)");
-    EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kOtherTemplate));
+    EXPECT_FALSE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'), kOtherTemplate));
     EXPECT_EQ(LinkRow(kTable), (std::vector<Row>{{"3", kKeys.KeyText(61), std::nullopt, std::nullopt, std::nullopt,
                                                   std::nullopt, std::nullopt}}));
 }
@@ -156,46 +159,49 @@ TEST_P(TemplateLinksTest, AFailedRewriteKeepsTheOldLinks) {
 TEST_P(TemplateLinksTest, SettingLinksRelinksAndUnlinksATemplate) {
     std::unique_ptr<structVxlTemplate> linked;
     // A template that cannot be read is not linked.
-    EXPECT_FALSE(
-        CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kKeys.Key(99), &linked));
+    EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'),
+                                                  kKeys.Key(99), &linked));
     EXPECT_TRUE(LinkRow(kTable).empty());
 
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked))
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'), kTemplate, &linked))
         << meta.lastError.str();
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->key, kTemplate);
-    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate}}));
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)), (TemplateObjectLinks{{ObjectUsage(L'3'), kTemplate}}));
 
     // The same template again writes nothing and leaves the out record alone.
     linked.reset();
     db->Execute("UPDATE vx_table_attributes SET ta_ind_2 = '9', ta_val_2 = @62 WHERE ta_obj_key = @51");
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate, &linked));
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'), kTemplate, &linked));
     EXPECT_FALSE(linked);
     EXPECT_EQ(LinkRow(kTable).at(0).at(2), "9");
 
-    ASSERT_TRUE(
-        CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kOtherTemplate, &linked));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'),
+                                                 kOtherTemplate, &linked));
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->key, kOtherTemplate);
-    EXPECT_EQ(Read(kTable, kTableType),
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)),
               (TemplateObjectLinks{{ObjectUsage(L'3'), kOtherTemplate}, {ObjectUsage(L'9'), kOtherTemplate}}));
 
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), 0, &linked));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'), 0, &linked));
     EXPECT_FALSE(linked);
-    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
 
     // Removing needs exactly the held template.
-    TemplateObjectLinks links = Read(kTable, kTableType);
-    ASSERT_TRUE(CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, {ObjectUsage(L'9'), kTemplate}));
+    TemplateObjectLinks links = Read(kTable, TypeNumber(FactTable));
+    ASSERT_TRUE(CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, TypeNumber(FactTable),
+                                                    {ObjectUsage(L'9'), kTemplate}));
     EXPECT_EQ(links.size(), 1u);
-    ASSERT_TRUE(
-        CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, {ObjectUsage(L'9'), kOtherTemplate}));
+    ASSERT_TRUE(CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, TypeNumber(FactTable),
+                                                    {ObjectUsage(L'9'), kOtherTemplate}));
     EXPECT_TRUE(LinkRow(kTable).empty());
 
     for (const auto& [key, usage, templateKey] : {std::tuple{0, ObjectUsage(L'3'), kTemplate},
                                                   std::tuple{kTable, TemplateUsage{}, kTemplate},
                                                   std::tuple{kTable, ObjectUsage(L'3'), -1}}) {
-        EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, key, kTableType, usage, templateKey));
+        EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, key, TypeNumber(FactTable), usage, templateKey));
     }
 }
 
@@ -203,33 +209,37 @@ TEST_P(TemplateLinksTest, SourceMappingsKeepTheirTemplatesInTheirAttributeRow) {
     if (!IsPostgreSql()) {
         // SQLite has no MERGE: the failure comes back through the central check.
         EXPECT_FALSE(
-            CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), kTemplate));
+            CVxlTemplateCom::SetTemplateLink(&meta, kMapping, TypeNumber(SourceMapping), ObjectUsage(L'1'), kTemplate));
         EXPECT_EQ(meta.lastError.Left(50), "Attempt to update template link record has failed!");
         return;
     }
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), kTemplate))
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kMapping, TypeNumber(SourceMapping), ObjectUsage(L'1'), kTemplate))
         << meta.lastError.str();
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'2'), kOtherTemplate))
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kMapping, TypeNumber(SourceMapping), ObjectUsage(L'2'), kOtherTemplate))
         << meta.lastError.str();
     EXPECT_EQ(db->Query("SELECT sma_update_template_key, sma_custom_template_key FROM vx_source_mapping_att "
                         "WHERE sma_source_mapping_key = @54"),
               (std::vector<Row>{{kKeys.KeyText(61), kKeys.KeyText(62)}}));
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, kMappingType, ObjectUsage(L'1'), 0));
-    EXPECT_EQ(Read(kMapping, kMappingType), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kMapping, TypeNumber(SourceMapping), ObjectUsage(L'1'), 0));
+    EXPECT_EQ(Read(kMapping, TypeNumber(SourceMapping)), (TemplateObjectLinks{{ObjectUsage(L'2'), kOtherTemplate}}));
 }
 
 TEST_P(TemplateLinksTest, DeletingAUsedTemplateNeedsForceAndUnlinksItFirst) {
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'3'), kTemplate));
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, ObjectUsage(L'9'), kOtherTemplate));
-    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kConnection, kConnectionType, DefaultUsage(L'4'), kTemplate));
+    ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'3'), kTemplate));
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kTable, TypeNumber(FactTable), ObjectUsage(L'9'), kOtherTemplate));
+    ASSERT_TRUE(
+        CVxlTemplateCom::SetTemplateLink(&meta, kConnection, TypeNumber(Connection), DefaultUsage(L'4'), kTemplate));
     TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->Delete(false), 1);
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @61"), "1");
 
     EXPECT_EQ(item->Delete(true), 0) << meta.lastError.str();
-    EXPECT_EQ(Read(kTable, kTableType), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
-    EXPECT_TRUE(Read(kConnection, kConnectionType).empty());
+    EXPECT_EQ(Read(kTable, TypeNumber(FactTable)), (TemplateObjectLinks{{ObjectUsage(L'9'), kOtherTemplate}}));
+    EXPECT_TRUE(Read(kConnection, TypeNumber(Connection)).empty());
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @61"), "0");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "TableAway.h"
@@ -73,7 +74,7 @@ protected:
         CVxlTemplateCom item(&meta, kTemplate, "O'Brien");
         ASSERT_TRUE(item.SetName("Ann's DDL"));
         ASSERT_TRUE(item.SetScriptLanguage(OperationType::DDL()));
-        ASSERT_TRUE(item.SetDatabaseType(4));
+        ASSERT_TRUE(item.SetDatabaseType(DbTeradata));
         ASSERT_TRUE(item.SetPurpose("it's for tables"));
         item.SetStatus("draft 'one'");
         ASSERT_TRUE(item.SetCodeLines("CREATE TABLE x\n(a INT)\n"));
@@ -102,7 +103,7 @@ TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) 
     EXPECT_EQ(record.status, "draft 'one'");
     EXPECT_TRUE(record.scriptLanguage == OperationType::DDL());
     EXPECT_EQ(record.templateType, 0);
-    EXPECT_EQ(record.databaseType, 4);
+    EXPECT_EQ(record.databaseType, DbTeradata);
     EXPECT_FALSE(record.readOnly);
     // A NULL user key is none: the next save must not turn it into a key.
     EXPECT_EQ(record.userKey, 0);
@@ -152,7 +153,7 @@ TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
         {"no type and no language", "'0'", "NULL", "'W'", "4"},
         {"script with an unknown database type", "'7'", "NULL", "'W'", "14"},
         {"script without an access row", "'7'", "NULL", nullptr, "NULL", true, -1},
-        {"read-only script", "'7'", "NULL", "'R'", "2", true, 2, 0, "", true},
+        {"read-only script", "'7'", "NULL", "'R'", "2", true, DbSqlServer, 0, "", true},
         {"legacy letter", "'B'", "NULL", "'W'", "6", true, -1, 'B'},
         {"user-defined language", "'x'", "@90", "'W'", "-1", true, -1, 0, "Groovy"},
         {"user-defined language that is gone", "'x'", "@91", "'W'", "-1", true, -1, 0, ""},
@@ -194,7 +195,7 @@ TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     read->SetUserKey(12);
     read->SetStatus("");
     ASSERT_TRUE(read->SetScriptLanguage(OperationType::UserDefined(kLanguage, "Groovy")));
-    ASSERT_TRUE(read->SetDatabaseType(-1));
+    ASSERT_TRUE(read->SetDatabaseType(-1));  // any database
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
     EXPECT_EQ(Header(kTemplate),
               (std::vector<Row>{
@@ -216,8 +217,8 @@ TEST_P(TemplateRecordsTest, SettersRefuseWhatATemplateCannotHold) {
     CVxlTemplateCom item(&meta, record);
     EXPECT_FALSE(item.SetName(""));
     EXPECT_FALSE(item.SetAuthor(""));
-    EXPECT_FALSE(item.SetDatabaseType(14));
-    EXPECT_FALSE(item.SetDatabaseType(-2));
+    EXPECT_FALSE(item.SetDatabaseType(14));   // no database type
+    EXPECT_FALSE(item.SetDatabaseType(-2));   // below "any database" (-1)
     EXPECT_FALSE(item.SetTemplateType('B'));  // a language is set
     EXPECT_FALSE(item.SetScriptLanguage(OperationType('z')));
     EXPECT_TRUE(item.SetPurpose(""));
@@ -261,7 +262,7 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
     TemplatePointer copy = CVxlTemplateCom::CreateCopy(*source, kCopy, "Bob's copy");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetAuthor(), "O'Brien");
-    EXPECT_EQ(copy->GetDatabaseType(), 4);
+    EXPECT_EQ(copy->GetDatabaseType(), DbTeradata);
     EXPECT_TRUE(copy->GetStatus().IsEmpty());
     ASSERT_TRUE(copy->Save()) << meta.lastError.str();
     EXPECT_EQ(SavedLines(kCopy), (std::vector<Row>{{"1", "CREATE TABLE x\n"}, {"2", "(a INT)\n"}}));
@@ -275,9 +276,9 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
     };
     const Case cases[] = {
         {"Ann's%", {}, true, {kTemplate}},
-        {"%'s%", {4}, true, {kTemplate, kCopy}},
-        {"%'s%", {5, -1}, true, {}},
-        {"%", {14}, false, {}},
+        {"%'s%", {DbTeradata}, true, {kTemplate, kCopy}},
+        {"%'s%", {DbOracle, -1}, true, {}},  // -1: any database
+        {"%", {14}, false, {}},              // 14: no database type
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -294,7 +295,7 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
     }
 
     std::vector<TemplatePointer> found;
-    ASSERT_TRUE(CVxlTemplateCom::FindByScriptLanguages(&meta, {OperationType::DDL()}, {4}, found));
+    ASSERT_TRUE(CVxlTemplateCom::FindByScriptLanguages(&meta, {OperationType::DDL()}, {DbTeradata}, found));
     EXPECT_EQ(found.size(), 2u);
     EXPECT_FALSE(CVxlTemplateCom::FindByScriptLanguages(&meta, {OperationType::DDL()}, {}, found));  // not empty
     found.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositorySuite.h"
 #include "RepositoryAccess/VxlViewInfo.h"
@@ -11,11 +12,11 @@
 
 namespace {
 
+using Orlevant::ObjectType;
+
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewsAndRunsTest");
 
 constexpr int kView = kKeys.Key(1);
-constexpr int kDimensionViewType = 12;
-constexpr int kViewType = 18;
 
 class ViewsAndRunsTest : public VxlTest::RepositorySuite {
 protected:
@@ -43,30 +44,30 @@ protected:
 TEST_P(ViewsAndRunsTest, ViewDefinitionAndHowItIsCreated) {
     const struct {
         const char* name;
-        int objectType;
+        ObjectType objectType;
         const char* typeIndicator;
         std::string spec, where, attributes, postFix, viewWhere, lockMode;
         int targetDbType;
         int userDefined, complete, replace, distinct;
         std::string definition, expectedLockMode;
     } cases[] = {
-        {"marker followed by one newline leaves no generation spec", kViewType, "U", "~ENDGEN~;\n", "WHERE a = 1",
-         "", "", "", "", DbDb2, 1, 0, 0, 0, "WHERE a = 1", ""},
-        {"create after the marker is complete and never replaced", kViewType, "U",
+        {"marker followed by one newline leaves no generation spec", ObjectType::View, "U", "~ENDGEN~;\n",
+         "WHERE a = 1", "", "", "", "", DbDb2, 1, 0, 0, 0, "WHERE a = 1", ""},
+        {"create after the marker is complete and never replaced", ObjectType::View, "U",
          "generated~ENDGEN~;\ncreate view v as select 1", "", "", "", "", "", DbSqlServer, 1, 1, 0, 0,
          "\ncreate view v as select 1", ""},
-        {"ALTER after blanks, its where text cut at the marker", kViewType, "U", "   ALTER VIEW v AS SELECT 1",
+        {"ALTER after blanks, its where text cut at the marker", ObjectType::View, "U", "   ALTER VIEW v AS SELECT 1",
          "generated~ENDWHERE~; WHERE b = 2", " FROM t", "", " ;", "", DbDb2, 1, 1, 1, 0,
          "   ALTER VIEW v AS SELECT 1 WHERE b = 2 FROM t ;", ""},
-        {"generated view on Oracle is replaced", kViewType, "N", "", "", "Distinct~;", "", "x = 1", "ACCESS   ",
+        {"generated view on Oracle is replaced", ObjectType::View, "N", "", "", "Distinct~;", "", "x = 1", "ACCESS   ",
          DbOracle, 0, 0, 1, 1, "", "ACCESS"},
-        {"generated view on DB2 is not", kViewType, "N", "", "", "", "", "", "", DbDb2, 0, 0, 0, 0, "", ""},
-        {"dimension view keeps its markers", kDimensionViewType, "U", "~ENDGEN~;\nselect 1", "", "", "", "", "",
+        {"generated view on DB2 is not", ObjectType::View, "N", "", "", "", "", "", "", DbDb2, 0, 0, 0, 0, "", ""},
+        {"dimension view keeps its markers", ObjectType::DimensionView, "U", "~ENDGEN~;\nselect 1", "", "", "", "", "",
          DbDb2, 1, 0, 0, 0, "~ENDGEN~;\nselect 1", ""},
     };
     for (const auto& c : cases) {
         Cleanup();
-        if (c.objectType == kViewType) {
+        if (c.objectType == ObjectType::View) {
             db->Execute("INSERT INTO vx_view_tab (vt_obj_key, vt_type_ind, vt_gen_spec, vt_where, vt_attributes, "
                         "vt_post_fix, vt_view_where, vt_lock_mode) VALUES (@1, " +
                         Literal(c.typeIndicator) + ", " + Literal(c.spec) + ", " + Literal(c.where) + ", " +
@@ -80,7 +81,7 @@ TEST_P(ViewsAndRunsTest, ViewDefinitionAndHowItIsCreated) {
         }
         structVxlObject object;
         object.objKey = kView;
-        object.objType = c.objectType;
+        object.objType = static_cast<int>(c.objectType);
         object.dbType = c.targetDbType;
         structVxlViewInfo view;
         view.definition = "stale";
@@ -99,11 +100,11 @@ TEST_P(ViewsAndRunsTest, ViewDefinitionAndHowItIsCreated) {
 TEST_P(ViewsAndRunsTest, ViewThatCannotBeRead) {
     structVxlObject object;
     object.objKey = kView;
-    object.objType = 5;
+    object.objType = static_cast<int>(ObjectType::FactTable);
     structVxlViewInfo view;
     EXPECT_FALSE(meta.GetViewInfo(object, view, true));
     EXPECT_EQ(meta.lastError, "Invalid object type (5) passed to Get View Info");
-    object.objType = kViewType;
+    object.objType = static_cast<int>(ObjectType::View);
     EXPECT_FALSE(meta.GetViewInfo(object, view, true));
     EXPECT_EQ(meta.lastError, "The Specified view could not be found");
 }
@@ -125,7 +126,8 @@ TEST_P(ViewsAndRunsTest, JobNamesAndTaskRuns) {
         int jobKey, objectKey, actionType, objectType;
         const char* jobName;
     } cases[] = {
-        {"task run of a job", kKeys.Key(11), kKeys.Key(31), true, kKeys.Key(21), kKeys.Key(41), 3, 18, "Nightly Load"},
+        {"task run of a job", kKeys.Key(11), kKeys.Key(31), true, kKeys.Key(21), kKeys.Key(41), 3,
+         static_cast<int>(ObjectType::View), "Nightly Load"},
         {"NULL values", kKeys.Key(12), kKeys.Key(32), true, kKeys.Key(22), 0, 0, -1, ""},
         {"no such task", kKeys.Key(11), kKeys.Key(39), false, 99, 0, 0, 77, ""},
     };

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "ScopedDispatcher.h"
@@ -163,8 +164,8 @@ protected:
 
 TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
     const int dbType = GetParam();
-    const std::string open = dbType == 4 ? "" : dbType == 5 ? "{?=" : "{";
-    const std::string close = dbType == 4 ? "" : "}";
+    const std::string open = dbType == DbTeradata ? "" : dbType == DbOracle ? "{?=" : "{";
+    const std::string close = dbType == DbTeradata ? "" : "}";
     {
         CVxlMetaCom meta;
         ASSERT_TRUE(meta.CallVxWrkAudit("I", "job", "task", 3, "it's", "", "", 0, 7)) << meta.lastError.str();
@@ -178,14 +179,14 @@ TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
     const auto recorded = scripted->RecordedSql();
     const bool identifierAnnounced =
         std::find(recorded.begin(), recorded.end(), "{?=CALL DBMS_SESSION.set_identifier('repo')}") != recorded.end();
-    EXPECT_EQ(identifierAnnounced, dbType == 5);
+    EXPECT_EQ(identifierAnnounced, dbType == DbOracle);
 }
 
 // Fields are found in the text they are cut from: a "<NULL>" before the prefix
 // shifts nothing. A text is cut at its parameter size in characters, never inside one.
 TEST_P(ScriptedWorkRowsTest, LineFieldsAndCutsKeepTheirPlace) {
-    const std::string open = GetParam() == 4 ? "" : GetParam() == 5 ? "{?=" : "{";
-    const std::string close = GetParam() == 4 ? "" : "}";
+    const std::string open = GetParam() == DbTeradata ? "" : GetParam() == DbOracle ? "{?=" : "{";
+    const std::string close = GetParam() == DbTeradata ? "" : "}";
     std::string job;
     for (int i = 0; i < 70; ++i) {
         job += "\xC3\xBC";
@@ -205,7 +206,7 @@ TEST(ScriptedOracleIdentifierTest, UserNameIsQuotedInTheSessionIdentifier) {
     auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
     VxlTest::ScriptedBackEnd* scripted = backEnd.get();
     VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
-    InitializeMetaGlobals("Scripted", "o'user", "pw", "dbo", "dbo.", "o'user", 5, 1);
+    InitializeMetaGlobals("Scripted", "o'user", "pw", "dbo", "dbo.", "o'user", DbOracle, 1);
     {
         CVxlMetaCom meta;
         EXPECT_TRUE(meta.CallVxWrkTask(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
@@ -225,4 +226,5 @@ std::string RepositoryTypeName(const ::testing::TestParamInfo<int>& parameter) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(RepositoryTypes, ScriptedWorkRowsTest, ::testing::Values(2, 3, 4, 5), RepositoryTypeName);
+INSTANTIATE_TEST_SUITE_P(RepositoryTypes, ScriptedWorkRowsTest,
+                         ::testing::Values(DbSqlServer, DbDb2, DbTeradata, DbOracle), RepositoryTypeName);

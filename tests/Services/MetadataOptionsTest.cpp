@@ -1,6 +1,7 @@
 // The service operator's command line and environment, and environment references.
 #include "Services/ServiceConnection.h"
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,12 @@ MetadataParameters WithUser() {
     MetadataParameters parameters;
     parameters.dsn = L"repo";
     parameters.user = L"admin";
-    parameters.databaseType = 3;
+    parameters.databaseType = DbDb2;
     return parameters;
 }
 
 MetadataParameters Complete() {
-    MetadataParameters parameters{L"repo", L"admin", L"pw", L"dbo", L"metadb", 7, L"jane",
+    MetadataParameters parameters{L"repo", L"admin", L"pw", L"dbo", L"metadb", DbGreenplum, L"jane",
                                   OdbcArchitecture::Bits64};
     return parameters;
 }

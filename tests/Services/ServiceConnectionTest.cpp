@@ -1,6 +1,7 @@
 // The service connection with the stand-in service operator: starts, requests, restarts and refusals.
 #include "Services/ServiceConnection.h"
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "Platform/Env/Environment.h"
 #include "ScopedVariable.h"
 
@@ -23,7 +24,7 @@ struct TextReply {
 };
 
 MetadataParameters Parameters() {
-    return {L"repo_dsn", L"admin", L"pa ss\"word", L"dbo", L"", 4, L"jane", OdbcArchitecture::Bits64};
+    return {L"repo_dsn", L"admin", L"pa ss\"word", L"dbo", L"", DbTeradata, L"jane", OdbcArchitecture::Bits64};
 }
 
 // What the stand-in resolved from its options, as JSON.

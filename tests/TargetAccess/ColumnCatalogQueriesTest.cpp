@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
@@ -77,7 +78,7 @@ protected:
     void SetUp() override {
         object.loaded = true;
         object.objKey = 7701;
-        object.objType = 8;
+        object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
         object.terminator = ";";
         object.typeName = "Load Table";
         object.name = "o'sales";
@@ -176,10 +177,10 @@ TEST_F(ColumnCatalogQueriesTest, FailedReadsLeaveTheListUnloaded) {
 
 TEST_F(ColumnCatalogQueriesTest, ObjectsWithoutKeyOrTypeAndTabularTargetsAreRefused) {
     object.effectiveDbType = DbOracle;
-    object.objType = 40;
+    object.objType = 40;  // no object type
     EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
     EXPECT_EQ(operations->lastError, "Invalid Object Key (7701) or Type (40) for Get DB Column Info");
-    object.objType = 8;
+    object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
     object.effectiveDbType = DbTabular;
     operations->lastError.Empty();
     EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));

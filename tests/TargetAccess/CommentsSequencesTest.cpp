@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CommentsSequencesTest");
 
 constexpr int kConnection = kKeys.Key(80);
-constexpr int kFactType = 5;
 
 class CommentsSequencesTest : public VxlTest::RealTargetTest {
 protected:
@@ -43,7 +43,7 @@ protected:
     static structVxlObject Table() {
         structVxlObject object;
         object.objKey = kKeys.Key(81);
-        object.objType = kFactType;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = kConnection;
         object.effectiveDbType = DbGreenplum;
         object.terminator = ";";
@@ -104,7 +104,7 @@ TEST_P(CommentsSequencesTest, ObjectsWithoutDescriptionsOrCommentsGetNone) {
     EXPECT_FALSE(tableCommented);
     EXPECT_EQ(columnsCommented, 0);
     structVxlObject procedure = Table();
-    procedure.objType = 1;
+    procedure.objType = static_cast<int>(Orlevant::ObjectType::Procedure);
     DescribeInRepository();
     ASSERT_TRUE(operations->ApplyObjectComments(procedure, true, &tableCommented, &columnsCommented));
     EXPECT_FALSE(tableCommented);
@@ -118,7 +118,7 @@ TEST_P(CommentsSequencesTest, SequenceIsCreatedWithItsOptionAndDropped) {
     }
     structVxlStorageOptions options;
     options.seqOption = "START WITH 5 INCREMENT BY 5";
-    linked->meta->FormatStorageOptions(kFactType, options);
+    linked->meta->FormatStorageOptions(static_cast<int>(Orlevant::ObjectType::FactTable), options);
     db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_attributes) VALUES (@81, '" + options.text.str() + "')");
 
     ASSERT_TRUE(operations->CreateSequence(Table(), true)) << operations->lastError.str();

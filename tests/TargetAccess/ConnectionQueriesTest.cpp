@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -32,7 +33,7 @@ protected:
     ConnectionQueriesTest() : RepositorySuite(kKeys) {}
 
     void Arrange() override {
-        AddConnection(kGreenplum, 7);
+        AddConnection(kGreenplum, DbGreenplum);
         meta = std::make_unique<CVxlMetaCom>();
         operations = std::make_unique<Orlevant::TargetAccess::TargetOperations>(&view);
         operations->repositoryAccess = meta.get();
@@ -69,25 +70,26 @@ protected:
 }  // namespace
 
 TEST_P(ConnectionQueriesTest, FixedSchemasNeedNoConnection) {
-    InitializeMetaGlobals("Dsn", "repo", "pw", "repodb", "", "repo_name", 4, 1);
+    InitializeMetaGlobals("Dsn", "repo", "pw", "repodb", "", "repo_name", DbTeradata, 1);
     const struct {
         int dbType;
         const char* schema;
-    } fixed[] = {{2, "dbo"}, {3, "repodb"}, {4, "repodb"}, {5, "repo"}, {8, "default"}};
+    } fixed[] = {
+        {DbSqlServer, "dbo"}, {DbDb2, "repodb"}, {DbTeradata, "repodb"}, {DbOracle, "repo"}, {DbHive, "default"}};
     for (const auto& c : fixed) {
         CString schema = "before";
         EXPECT_TRUE(meta->GetCurrentSchema(schema, c.dbType, -12345)) << c.dbType;
         EXPECT_EQ(schema, c.schema) << c.dbType;
     }
-    for (const int unknown : {1, 6, 9, 10, 12, 13}) {
+    for (const int unknown : {DbOther, DbNetezza, DbMultidimensional, DbParAccel, DbTabular, DbCustom}) {
         CString schema = "before";
         EXPECT_FALSE(meta->GetCurrentSchema(schema, unknown, kGreenplum)) << unknown;
         EXPECT_EQ(schema, "before") << unknown;
     }
     CString database = "kept";
-    EXPECT_TRUE(meta->GetMetaDatabaseName(database, 2));
+    EXPECT_TRUE(meta->GetMetaDatabaseName(database, DbSqlServer));
     EXPECT_EQ(database, "kept");
-    EXPECT_TRUE(meta->GetMetaDatabaseName(database, 4));
+    EXPECT_TRUE(meta->GetMetaDatabaseName(database, DbTeradata));
     EXPECT_EQ(database, "repodb");
 }
 
@@ -95,16 +97,16 @@ TEST_P(ConnectionQueriesTest, FixedSchemasNeedNoConnection) {
 // runs nowhere here: a failed query is a failed answer, the schema as passed.
 TEST_P(ConnectionQueriesTest, SchemaAskedOfTheTarget) {
     CString schema = "as passed  ";
-    EXPECT_EQ(meta->GetCurrentSchema(schema, 7, kGreenplum), Postgres());
+    EXPECT_EQ(meta->GetCurrentSchema(schema, DbGreenplum, kGreenplum), Postgres());
     EXPECT_EQ(schema, Postgres() ? "public" : "as passed");
     schema = "as passed";
-    EXPECT_FALSE(meta->GetCurrentSchema(schema, 11, kGreenplum));
+    EXPECT_FALSE(meta->GetCurrentSchema(schema, DbPdw, kGreenplum));
     EXPECT_EQ(schema, "as passed");
 }
 
 TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {
     structVxlObject object;
-    object.effectiveDbType = 7;
+    object.effectiveDbType = DbGreenplum;
     object.connectKey = kGreenplum;
     object.database = "mine";
     EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object));
@@ -112,7 +114,7 @@ TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {
 }
 
 TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
-    AddConnection(kHiveAlone, 8);
+    AddConnection(kHiveAlone, DbHive);
     EXPECT_FALSE(meta->IsThereAnyHiveTargetConnection());
     int key = -1;
     bool isHive = true;
@@ -122,7 +124,7 @@ TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
     EXPECT_EQ(key, 0);
     EXPECT_FALSE(isHive);
 
-    AddConnection(kHiveTarget, 8);
+    AddConnection(kHiveTarget, DbHive);
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (" +
                 std::to_string(kTarget) + ", " + std::to_string(kHiveTarget) + ", 'hive')");
     EXPECT_TRUE(meta->IsThereAnyHiveTargetConnection());

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ScriptedTargetSuite.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
 
+using Orlevant::ObjectType;
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 
@@ -24,8 +26,6 @@ constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateAndRecreateSt
 constexpr int kConnection = kKeys.Key(10);
 constexpr int kFactKey = kKeys.Key(11);
 constexpr int kLoadKey = kKeys.Key(12);
-constexpr int kFactTable = 5;
-constexpr int kLoadTable = 8;
 
 ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<VxlTest::Row> rows) {
     return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
@@ -62,16 +62,16 @@ protected:
         AddScriptedTarget(kConnection, dbType);
     }
 
-    static structVxlObject Table(int dbType, int objKey, int objType, const char* name) {
+    static structVxlObject Table(int dbType, int objKey, ObjectType objType, const char* name) {
         structVxlObject object;
         object.loaded = true;
         object.objKey = objKey;
-        object.objType = objType;
+        object.objType = static_cast<int>(objType);
         object.connectKey = kConnection;
         object.dbType = dbType;
         object.effectiveDbType = dbType;
         object.terminator = dbType == DbOracle ? "" : ";";
-        object.typeName = objType == kLoadTable ? "Load Table" : "Fact Table";
+        object.typeName = objType == ObjectType::LoadTable ? "Load Table" : "Fact Table";
         object.name = name;
         object.database = "dw";
         object.schema = "dw";
@@ -164,7 +164,7 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
         SCOPED_TRACE(c.name);
         UseTarget(c.dbType);
         db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = @11");
-        structVxlObject table = Table(c.dbType, kFactKey, kFactTable, "sales_87");
+        structVxlObject table = Table(c.dbType, kFactKey, ObjectType::FactTable, "sales_87");
         table.artificialKeyColumn = c.artificialKey;
         const std::vector<Sent> earlier = SentChanges();
         ASSERT_TRUE(operations->RecreateTableWithData(table, c.execute, false)) << operations->lastError.str();
@@ -197,7 +197,7 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
 
 struct NoLoggingCase {
     const char* name;
-    int objType;
+    ObjectType objType;
     const char* postFix;
     std::optional<std::int32_t> choice;
     bool execute;
@@ -208,12 +208,12 @@ struct NoLoggingCase {
 // view decides, unless the table's own post-fix already says how it logs.
 TEST_F(CreateAndRecreateStatementsTest, OracleLoadTableIsMadeNologgingWhenTheViewChoosesIt) {
     const std::vector<NoLoggingCase> cases = {
-        {"chosen", kLoadTable, "", 1, true, true},
-        {"chosen, preview", kLoadTable, "", 1, false, true},
-        {"no choice", kLoadTable, "", std::nullopt, true, false},
-        {"another choice", kLoadTable, "", 2, true, false},
-        {"post-fix says how it logs", kLoadTable, "PARALLEL 4 Logging", 1, true, false},
-        {"not a load table", kFactTable, "", 1, true, false},
+        {"chosen", ObjectType::LoadTable, "", 1, true, true},
+        {"chosen, preview", ObjectType::LoadTable, "", 1, false, true},
+        {"no choice", ObjectType::LoadTable, "", std::nullopt, true, false},
+        {"another choice", ObjectType::LoadTable, "", 2, true, false},
+        {"post-fix says how it logs", ObjectType::LoadTable, "PARALLEL 4 Logging", 1, true, false},
+        {"not a load table", ObjectType::FactTable, "", 1, true, false},
     };
     UseTarget(DbOracle);
     scripted->AnswerSqlContaining("FROM all_tables", Count("0"));
@@ -223,8 +223,9 @@ TEST_F(CreateAndRecreateStatementsTest, OracleLoadTableIsMadeNologgingWhenTheVie
         db->Execute(std::string("INSERT INTO vx_load_tab (lt_obj_key, lt_post_fix) VALUES (@12, '") + c.postFix +
                     "')");
         view.noLoggingChoice = c.choice;
-        structVxlObject table = c.objType == kLoadTable ? Table(DbOracle, kLoadKey, kLoadTable, "load_87")
-                                                        : Table(DbOracle, kFactKey, kFactTable, "sales_87");
+        structVxlObject table = c.objType == ObjectType::LoadTable
+                                    ? Table(DbOracle, kLoadKey, ObjectType::LoadTable, "load_87")
+                                    : Table(DbOracle, kFactKey, ObjectType::FactTable, "sales_87");
         const std::string alter = "ALTER TABLE " + table.sqlName.str() + " NOLOGGING";
         const std::size_t sentBefore = scripted->RecordedSql().size();
         ASSERT_TRUE(operations->CreateTable(table, c.execute, false, false, false, 1, false))

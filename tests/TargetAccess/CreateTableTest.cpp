@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "QraRepositoryRows.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -25,7 +26,6 @@ constexpr int kConnection = kKeys.Key(10);
 constexpr int kObjectKey = kKeys.Key(11);
 constexpr int kTarget = kKeys.Key(12);
 constexpr int kTemplate = kKeys.Key(13);
-constexpr int kFactTable = 5;
 constexpr std::uint32_t kCreateDdl = 0x10033;
 
 class CreateTableTest : public VxlTest::RealTargetTest {
@@ -56,7 +56,7 @@ protected:
     static structVxlObject Table(int dbType) {
         structVxlObject object;
         object.objKey = kObjectKey;
-        object.objType = kFactTable;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
@@ -75,9 +75,9 @@ protected:
     void LinkTemplate(const std::string& name) {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@13, 'T7513', 4)");
         db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@13, '" + name + "', '6')");
-        ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kObjectKey, kFactTable,
-                                                               Orlevant::TemplateUsage::FromPacked(kCreateDdl),
-                                                               kTemplate))
+        ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(
+            linked->meta.get(), kObjectKey, static_cast<int>(Orlevant::ObjectType::FactTable),
+            Orlevant::TemplateUsage::FromPacked(kCreateDdl), kTemplate))
             << linked->meta->lastError.str();
     }
 };

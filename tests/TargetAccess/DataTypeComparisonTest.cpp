@@ -116,11 +116,11 @@ TEST(DataTypeComparisonTest, TypeZeroDecodesOnlyOnATeradataRepository) {
     const int repositoryType = MetaDatabaseType;
     MetaDatabaseType = DbTeradata;
     CString type = "DA";
-    TargetOperations::DecodeTeradataTypeCode(0, type);
+    TargetOperations::DecodeTeradataTypeCode(DbLocal, type);
     EXPECT_EQ(type, "DATE");
     MetaDatabaseType = DbSqlServer;
     type = "DA";
-    TargetOperations::DecodeTeradataTypeCode(0, type);
+    TargetOperations::DecodeTeradataTypeCode(DbLocal, type);
     EXPECT_EQ(type, "DA");
     MetaDatabaseType = repositoryType;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
@@ -44,7 +45,7 @@ protected:
         structVxlObject object;
         object.loaded = true;
         object.objKey = kKeys.Key(11);
-        object.objType = 8;
+        object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;
         object.typeName = "Load Table";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         object.loaded = true;
         object.objKey = 8321;
-        object.objType = 5;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.effectiveDbType = DbHive;
         object.dbType = DbHive;
         object.typeName = "Fact Table";

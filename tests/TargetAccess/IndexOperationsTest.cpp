@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "IndexRepositoryRows.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -53,7 +54,7 @@ protected:
     structVxlObject Table(int dbType) const {
         structVxlObject table;
         table.objKey = kTable;
-        table.objType = 5;
+        table.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         table.connectKey = kConnection;
         table.effectiveDbType = dbType;
         table.dbType = dbType;

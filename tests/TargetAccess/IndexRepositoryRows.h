@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "TestRepository.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -78,7 +79,7 @@ inline void InsertIndexRow(DirectConnection& db, const IndexRow& row) {
 inline structVxlObject SalesTable(int key, int dbType) {
     structVxlObject table;
     table.objKey = key;
-    table.objType = 5;
+    table.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     table.effectiveDbType = dbType;
     table.dbType = dbType;
     table.terminator = ";";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "IndexRepositoryRows.h"
 #include "QraRepositoryRows.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -95,9 +96,9 @@ TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@51, 'SALES', 5)");
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@53, 'T7653', 4)");
     db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@53, 'T7653', '6')");
-    ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, 5,
-                                                           Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage),
-                                                           kTemplate))
+    ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(
+        linked->meta.get(), kTable, static_cast<int>(Orlevant::ObjectType::FactTable),
+        Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage), kTemplate))
         << linked->meta->lastError.str();
     structVxlObject table = Table(DbCustom);
     ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();

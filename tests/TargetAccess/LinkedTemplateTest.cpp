@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "OdbcClientLib/ScopeExit.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -15,13 +16,12 @@
 namespace {
 
 using Orlevant::CVxlTemplateCom;
+using Orlevant::ObjectType;
 using Orlevant::TemplateUsage;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LinkedTemplateTest");
 
 constexpr std::uint32_t kCreateDdl = 0x10033;
-constexpr int kTableType = 5;
-constexpr int kIndexType = 10;
 constexpr int kTable = kKeys.Key(81);
 constexpr int kTemplate = kKeys.Key(91);
 
@@ -46,14 +46,15 @@ protected:
     void LinkTemplate(const std::string& name) {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@91, 'T8391', 4)");
         db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@91, '" + name + "', '6')");
-        ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable, kTableType,
+        ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable,
+                                                     static_cast<int>(ObjectType::FactTable),
                                                      TemplateUsage::FromPacked(kCreateDdl), kTemplate))
             << linked->meta->lastError.str();
     }
     structVxlObject Table() const {
         structVxlObject object;
         object.objKey = kTable;
-        object.objType = kTableType;
+        object.objType = static_cast<int>(ObjectType::FactTable);
         return object;
     }
     Orlevant::TargetAccess::TargetOperations& Operations() { return *linked->operations; }
@@ -91,14 +92,14 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     EXPECT_NE(statement.Find(kKeys.KeyText(81).c_str()), -1) << statement.str();
     EXPECT_EQ(Operations().lastError, "");
     // The caller learns the template's script language.
-    const auto found = CVxlTemplateCom::FindLinkedTemplate(linked->meta.get(), kTable, kTableType,
-                                                           TemplateUsage::FromPacked(kCreateDdl));
+    const auto found = CVxlTemplateCom::FindLinkedTemplate(
+        linked->meta.get(), kTable, static_cast<int>(ObjectType::FactTable), TemplateUsage::FromPacked(kCreateDdl));
     ASSERT_TRUE(found);
     EXPECT_TRUE(language == found->GetScriptLanguage());
     EXPECT_FALSE(language == OperationType('0'));
     // An index whose parent key is unknown looks its template up under its own key.
     structVxlObject index = Table();
-    index.objType = kIndexType;
+    index.objType = static_cast<int>(ObjectType::Index);
     index.parentKey = 0;
     statement.Empty();
     EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
@@ -106,7 +107,7 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     // With its parent known, it uses the parent's template for its own key.
     index.objKey = kKeys.Key(82);
     index.parentKey = kTable;
-    index.parentType = kTableType;
+    index.parentType = static_cast<int>(ObjectType::FactTable);
     ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
     EXPECT_EQ(statement.Left(6), "T8391:");
     EXPECT_NE(statement.Find(kKeys.KeyText(82).c_str()), -1) << statement.str();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -17,16 +18,15 @@
 
 namespace {
 
-constexpr int kFactType = 5;
-constexpr int kViewType = 18;
+using enum Orlevant::ObjectType;
 
 // The data warehouse (connection key 0) is the scripted target.
 class MoveRenameCommentTextsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
 protected:
-    static structVxlObject Object(int dbType, const char* name, int objectType = kFactType) {
+    static structVxlObject Object(int dbType, const char* name, Orlevant::ObjectType objectType = FactTable) {
         structVxlObject object;
         object.objKey = 8290;
-        object.objType = objectType;
+        object.objType = static_cast<int>(objectType);
         object.effectiveDbType = dbType;
         object.terminator = dbType == DbOracle ? "" : ";";
         object.name = name;
@@ -59,9 +59,9 @@ TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
         SCOPED_TRACE(VxlTest::GoldenFolder(dbType));
         operations->statementLog.Empty();
         const structVxlObject table = Object(dbType, "sales");
-        const structVxlObject viewObject = Object(dbType, "sales_v", kViewType);
+        const structVxlObject viewObject = Object(dbType, "sales_v", View);
         EXPECT_TRUE(operations->RenameTable(table, Object(dbType, "sales_new"), false));
-        EXPECT_TRUE(operations->RenameTable(viewObject, Object(dbType, "sales_v2", kViewType), false));
+        EXPECT_TRUE(operations->RenameTable(viewObject, Object(dbType, "sales_v2", View), false));
         structVxlObject moved = table;
         moved.schema = "s2";
         CString message;
@@ -139,24 +139,24 @@ TEST_F(MoveRenameCommentTextsTest, RenameInPlaceOrRecreate) {
     struct Case {
         const char* name;
         int dbType;
-        int oldType;
+        Orlevant::ObjectType oldType;
         const char* newName;
         const char* newSchema;
         bool canRename;
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"custom type, even for letter case only", DbCustom, kFactType, "SALES", "s", false,
+        {"custom type, even for letter case only", DbCustom, FactTable, "SALES", "s", false,
          "Cannot rename sales; recreate required."},
-        {"Tabular", DbTabular, kFactType, "other", "s", false, "Cannot rename sales; recreate required."},
-        {"letter case only", DbDb2, kViewType, "Sales", "s", true, ""},
-        {"Oracle view of another schema", DbOracle, kViewType, "other", "s", false,
+        {"Tabular", DbTabular, FactTable, "other", "s", false, "Cannot rename sales; recreate required."},
+        {"letter case only", DbDb2, View, "Sales", "s", true, ""},
+        {"Oracle view of another schema", DbOracle, View, "other", "s", false,
          "Cannot rename sales; recreate required."},
-        {"Oracle view of the repository user", DbOracle, kViewType, "other", "user_name", true, ""},
-        {"Oracle table", DbOracle, kFactType, "other", "s", true, ""},
-        {"DB2 view", DbDb2, kViewType, "other", "s", false, "Cannot rename view sales; recreate required."},
-        {"PDW view", DbPdw, 12, "other", "s", false, "Cannot rename view sales; recreate required."},
-        {"PDW table", DbPdw, kFactType, "other", "s", true, ""},
+        {"Oracle view of the repository user", DbOracle, View, "other", "user_name", true, ""},
+        {"Oracle table", DbOracle, FactTable, "other", "s", true, ""},
+        {"DB2 view", DbDb2, View, "other", "s", false, "Cannot rename view sales; recreate required."},
+        {"PDW view", DbPdw, DimensionView, "other", "s", false, "Cannot rename view sales; recreate required."},
+        {"PDW table", DbPdw, FactTable, "other", "s", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(MoveRenameCommentTextsTest, CommentsWhereNoneCanBeWritten) {
     EXPECT_FALSE(operations->ApplyComment(Object(DbHive, "sales"), "", "x", true));
     // PDW keeps no comments and procedures take none: nothing to do is success.
     EXPECT_TRUE(operations->ApplyComment(Object(DbPdw, "sales"), "", "x", true));
-    EXPECT_TRUE(operations->ApplyComment(Object(DbOracle, "sales", 1), "", "x", true));
+    EXPECT_TRUE(operations->ApplyComment(Object(DbOracle, "sales", Procedure), "", "x", true));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 

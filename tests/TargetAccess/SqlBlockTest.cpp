@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
@@ -190,12 +191,12 @@ TEST_P(SqlBlockTest, ProcedureCodeRunsAsABlock) {
     procedure.procTypeCode = "B";
     procedure.procConnectKey = kConnection;
     structVxlObject procedureObject = object;
-    procedureObject.objType = 1;
+    procedureObject.objType = static_cast<int>(Orlevant::ObjectType::Procedure);
     procedureObject.connectKey = kNoConnection;
     ASSERT_TRUE(operations->RunProcedureAsBlock(procedureObject, procedure, &context)) << operations->lastError.str();
     EXPECT_EQ(RowsOfTable(), "2=stored;");
 
-    object.objType = 5;
+    object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     procedure.procConnectKey = kNoConnection;
     ASSERT_TRUE(operations->RunProcedureAsBlock(object, procedure, &context)) << operations->lastError.str();
     EXPECT_EQ(RowsOfTable(), "2=stored;3=stored;");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -30,7 +31,7 @@ protected:
 
     static structVxlObject Table(int dbType, const char* name, const char* schema) {
         structVxlObject object;
-        object.objType = 5;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -55,7 +56,7 @@ protected:
 
     structVxlObject object = [] {
         structVxlObject table;
-        table.objType = 5;
+        table.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         table.typeName = "Fact Table";
         table.name = "o'sales";
         table.schema = "dw'o";
@@ -69,8 +70,8 @@ protected:
 }  // namespace
 
 TEST_F(StorageReadBackTest, ViewsAreNotRead) {
-    for (const int type : {18, 12}) {
-        object.objType = type;
+    for (const Orlevant::ObjectType type : {Orlevant::ObjectType::View, Orlevant::ObjectType::DimensionView}) {
+        object.objType = static_cast<int>(type);
         Use(DbOracle, "");
         storage.loaded = true;
         EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));

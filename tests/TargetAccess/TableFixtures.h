@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
@@ -15,7 +16,7 @@ namespace VxlTest {
 inline structVxlObject SalesTable(int dbType) {
     structVxlObject object;
     object.objKey = 7501;
-    object.objType = 5;
+    object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     object.dbType = dbType;
     object.effectiveDbType = dbType;
     object.terminator = dbType == DbOracle ? "" : ";";
@@ -36,7 +37,7 @@ inline structVxlStorage SalesStorage(int dbType) {
     storage.loaded = true;
     storage.dbType = dbType;
     storage.objKey = 7501;
-    storage.objType = 5;
+    storage.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     storage.options.text = "IsPartitioned;vardecimal=TRUE;compress=TRUE;Append=TRUE;";
     storage.options.isPartitioned = 1;
     storage.options.vardecimal = 1;
@@ -78,7 +79,7 @@ inline std::unique_ptr<structVxlColumnList> SalesColumns(int dbType) {
     auto list = MakeColumnList();
     list->loaded = true;
     list->objKey = 7501;
-    list->objType = 5;
+    list->objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     list->dbType = dbType;
     const auto add = [&list](const char* name, const char* type, const char* nulls) -> structVxlColumn& {
         structVxlColumn& column = list->columns[++list->count];

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -35,7 +36,7 @@ protected:
     static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
         structVxlObject object;
         object.objKey = kKeys.Key(71);
-        object.objType = 5;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = kConnection;
         object.effectiveDbType = dbType;
         object.terminator = ";";

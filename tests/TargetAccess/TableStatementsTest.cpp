@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -98,7 +99,7 @@ TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedV
         operations->ReleaseAllTargetConnections(true);
         scripted->SetInfoText(SQL_DBMS_VER, c.version);
         structVxlObject object = Table(DbOracle);
-        object.objType = 9;  // aggregate
+        object.objType = static_cast<int>(Orlevant::ObjectType::Aggregate);
         object.existsInTarget = 1;
         operations->statementLog.Empty();
         ASSERT_TRUE(operations->DropTable(object, false)) << operations->lastError.str();

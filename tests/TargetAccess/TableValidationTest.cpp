@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
@@ -51,7 +52,7 @@ protected:
         structVxlObject object;
         object.loaded = true;
         object.objKey = kObjectKey;
-        object.objType = 5;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = connectKey;
         object.dbType = dbType;
         object.effectiveDbType = dbType;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
@@ -102,7 +103,7 @@ protected:
         UseTestRepository(source);
         db = std::make_unique<DirectConnection>(source, keys_);
         RemoveAll();
-        db->Execute(TestConnectionInsert(connectKey_, source, 1, std::get<1>(GetParam())));
+        db->Execute(TestConnectionInsert(connectKey_, source, DbOther, std::get<1>(GetParam())));
         Arrange();
         linked = std::make_unique<LinkedOperations>(view);
         operations = linked->operations.get();
@@ -160,7 +161,7 @@ struct ScriptedWarehouse {
     explicit ScriptedWarehouse(TargetsMaker targets = ScriptedTargets,
                                Orlevant::OdbcArchitecture architecture = Orlevant::OdbcArchitecture::Bits32)
         : dispatcher(targets(scripted)) {
-        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", 4, 1);
+        InitializeMetaGlobals("ScriptedDsn", "user", "pw", "dw", "", "user_name", DbTeradata, 1);
         MetaDsnArchitecture = static_cast<int>(architecture);
         linked = std::make_unique<LinkedOperations>(view);
         operations = linked->operations.get();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "Eventually.h"
 #include "ScopedVariable.h"
 #include "TargetAccess/CommandInterpreterProcess.h"
@@ -32,7 +33,7 @@ std::vector<CString> Lines(std::initializer_list<const char*> texts) { return {t
 class VxlTabLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitializeMetaGlobals(Dsn, User, Password, "tab_database", "tab_schema", "Tab User", 4, 1);
+        InitializeMetaGlobals(Dsn, User, Password, "tab_database", "tab_schema", "Tab User", DbTeradata, 1);
         object.name = "ok_table";
         target.connection.attributes.msasDbClientVersion = "2017";
     }

@@ -2,6 +2,7 @@
 #include "TemplateEngine/ClientSupport.h"
 
 #include "../../Source/TemplateEngine/ClientSupportImpl.h"
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "TemplateEngine/TemplateRequest.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -23,7 +24,7 @@ protected:
         MetaPassword = "secret";
         MetaSchema = "";
         MetaDatabase = "";
-        MetaDatabaseType = 4;
+        MetaDatabaseType = DbTeradata;
         MetaDsnArchitecture = 0;
     }
 };
@@ -52,7 +53,7 @@ TEST_F(TemplateFacade, ParametersComeFromTheRepositorySettings) {
     EXPECT_EQ(parameters.dsn, L"repo_dsn");
     EXPECT_EQ(parameters.user, L"admin");
     EXPECT_EQ(parameters.password, L"secret");
-    EXPECT_EQ(parameters.databaseType, 4);
+    EXPECT_EQ(parameters.databaseType, DbTeradata);
     EXPECT_EQ(parameters.repositoryUser, L"Ann");
     EXPECT_EQ(parameters.architecture, OdbcArchitecture::Bits64);
 }

@@ -1,6 +1,7 @@
 // The template-engine client against the stand-in service operator: requests, replies and the log.
 #include "TemplateEngine/Client.h"
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "Services/HttpExceptions.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace Orlevant::TemplateEngine {
 namespace {
 
 MetadataParameters Parameters() {
-    return {L"repo_dsn", L"admin", L"secret", L"", L"", 4, L"", OdbcArchitecture::Bits32};
+    return {L"repo_dsn", L"admin", L"secret", L"", L"", DbTeradata, L"", OdbcArchitecture::Bits32};
 }
 
 const TemplateRequest Procedure = ProcedureRequest{{u'5', TemplateUsage::KindProcedureOrScript}, 42,

@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+
 namespace {
 
 using Orlevant::TemplateUsage;
@@ -85,10 +87,15 @@ TEST(TemplateKindsTest, UsagesOfAKindComeInUsageOrder) {
 }
 
 TEST(TemplateKindsTest, ObjectTypesHaveTheirUsageKind) {
-    const std::set<int> objectKinds = {2, 5, 6, 7, 8, 9, 12, 13, 18, 20, 21, 22, 26, 27, 28, 29, 30, 31, 32, 69};
+    using enum Orlevant::ObjectType;
+    const std::set<Orlevant::ObjectType> objectKinds = {
+        KpiFactTable, FactTable, Dimension, StageTable, LoadTable, Aggregate,    DimensionView,
+        Export,       View,      JoinIndex, Retro,      RetroCopy, DataStore,    Edw3Nf,
+        Hub,          Satellite, Link,      Custom1,    Custom2,   SourceMapping};
     for (int type = -1; type <= 70; ++type) {
         SCOPED_TRACE(type);
-        const int expected = type == 11 ? 2 : (objectKinds.contains(type) ? 1 : 0);
+        const auto objectType = static_cast<Orlevant::ObjectType>(type);
+        const int expected = objectType == Connection ? 2 : (objectKinds.contains(objectType) ? 1 : 0);
         EXPECT_EQ(Orlevant::GetTemplateUsageKind(type), expected);
     }
 }

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An index gets its own link and no settings.
         BodyCase{"index", ObjectRequest{7, ObjectType::Index, Usage('3')},
                  R"({"env":null,"options":{"_REF":"/options"},"index":{"_REF":"/objectsById/7"}})"},
-        BodyCase{"view_alias", ObjectRequest{7, static_cast<ObjectType>(68), Usage('7')},
+        BodyCase{"view_alias", ObjectRequest{7, ObjectType::ViewAlias, Usage('7')},
                  R"({"env":null,"options":{"_REF":"/options"},"settings":{"_REF":"/table/codeGenSettings/7"},
                      "table":{"_REF":"/viewAliasesById/7"}})"},
         BodyCase{"source_mapping", ObjectRequest{7, ObjectType::SourceMapping, Usage('8')},

@@ -3,13 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositorySettingsGuard.h"
 
+using Orlevant::ObjectType;
+
+TEST(DatabaseTypesTest, TheNumbersStoredInRepositories) {
+    // Repositories and connections hold these numbers; renumbering one would misread them.
+    const struct {
+        DatabaseType type;
+        int stored;
+    } cases[] = {
+        {DbLocal, 0},     {DbOther, 1},   {DbSqlServer, 2}, {DbDb2, 3},     {DbTeradata, 4},
+        {DbOracle, 5},    {DbNetezza, 6}, {DbGreenplum, 7}, {DbHive, 8},    {DbMultidimensional, 9},
+        {DbParAccel, 10}, {DbPdw, 11},    {DbTabular, 12},  {DbCustom, 13},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<int>(c.type), c.stored) << DatabaseTypeName(c.type).GetString();
+    }
+}
+
 TEST(DatabaseTypesTest, NamesAndTheirReverse) {
-    EXPECT_EQ(DatabaseTypeName(0), "(local)");
-    EXPECT_EQ(DatabaseTypeName(2), "SQL Server");
-    EXPECT_EQ(DatabaseTypeName(12), "Tabular");
-    EXPECT_EQ(DatabaseTypeName(13), "Custom*");
+    EXPECT_EQ(DatabaseTypeName(DbLocal), "(local)");
+    EXPECT_EQ(DatabaseTypeName(DbSqlServer), "SQL Server");
+    EXPECT_EQ(DatabaseTypeName(DbTabular), "Tabular");
+    EXPECT_EQ(DatabaseTypeName(DbCustom), "Custom*");
+    // 14 and -1 are no database type.
     EXPECT_EQ(DatabaseTypeName(14), "Unknown");
     EXPECT_EQ(DatabaseTypeName(-1), "Unknown");
     for (int type = DbSqlServer; type <= DbTabular; ++type) {
@@ -40,16 +59,16 @@ TEST(DatabaseTypesTest, ZeroStandsForTheRepositoryWhereDocumented) {
     };
     for (const Case& c : cases) {
         RepositorySettingsGuard repository(c.repository, "");
-        EXPECT_EQ(IsSequenceDatabaseType(0), c.sequence) << c.repository;
-        EXPECT_EQ(IsSqlServerDb2OrOracle(0), c.sqlServerDb2OrOracle) << c.repository;
-        EXPECT_EQ(SupportsObjectComments(0, 5), c.comments) << c.repository;
-        EXPECT_EQ(ValueForDatabaseType12Or22(0), c.value12Or22) << c.repository;
-        EXPECT_EQ(ValueForDatabaseType30Or64(0), c.value30Or64) << c.repository;
+        EXPECT_EQ(IsSequenceDatabaseType(DbLocal), c.sequence) << c.repository;
+        EXPECT_EQ(IsSqlServerDb2OrOracle(DbLocal), c.sqlServerDb2OrOracle) << c.repository;
+        EXPECT_EQ(SupportsObjectComments(DbLocal, static_cast<int>(ObjectType::FactTable)), c.comments) << c.repository;
+        EXPECT_EQ(ValueForDatabaseType12Or22(DbLocal), c.value12Or22) << c.repository;
+        EXPECT_EQ(ValueForDatabaseType30Or64(DbLocal), c.value30Or64) << c.repository;
     }
     // A given type wins over the repository's.
     RepositorySettingsGuard repository(DbPdw, "");
-    EXPECT_TRUE(SupportsObjectComments(DbSqlServer, 18));
-    EXPECT_FALSE(SupportsObjectComments(DbSqlServer, 13));
+    EXPECT_TRUE(SupportsObjectComments(DbSqlServer, static_cast<int>(ObjectType::View)));
+    EXPECT_FALSE(SupportsObjectComments(DbSqlServer, static_cast<int>(ObjectType::Export)));
     EXPECT_EQ(ValueForDatabaseType30Or64(DbOracle), 30);
 }
 
@@ -66,11 +85,14 @@ TEST(DatabaseTypesTest, RepositoryPredicates) {
 }
 
 TEST(DatabaseTypesTest, Capabilities) {
-    EXPECT_TRUE(SupportsPartitioning(5, DbOracle));
-    EXPECT_FALSE(SupportsPartitioning(6, DbOracle));
-    EXPECT_TRUE(SupportsPartitioning(6, DbHive));
-    EXPECT_FALSE(SupportsPartitioning(5, DbTeradata));
-    for (int type = -1; type <= 14; ++type) {
+    const int fact = static_cast<int>(ObjectType::FactTable);
+    const int dimension = static_cast<int>(ObjectType::Dimension);
+    EXPECT_TRUE(SupportsPartitioning(fact, DbOracle));
+    EXPECT_FALSE(SupportsPartitioning(dimension, DbOracle));
+    EXPECT_TRUE(SupportsPartitioning(dimension, DbHive));
+    EXPECT_FALSE(SupportsPartitioning(fact, DbTeradata));
+    // Every type and one number beyond each end.
+    for (int type = DbLocal - 1; type <= DbCustom + 1; ++type) {
         const bool olap = type == DbMultidimensional || type == DbTabular;
         EXPECT_EQ(IsNotOlapDatabaseType(type), !olap) << type;
         EXPECT_EQ(IsNotNetezzaOrOlapDatabaseType(type), !olap && type != DbNetezza) << type;

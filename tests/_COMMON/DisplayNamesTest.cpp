@@ -1,10 +1,14 @@
 // Display names of schedule frequencies, distributions and table sub-types.
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositorySettingsGuard.h"
 #include "_COMMON/DisplayNames.h"
 
 namespace {
+
+using enum Orlevant::ObjectType;
 
 TEST(DisplayNamesTest, ScheduleFrequencies) {
     EXPECT_EQ(ScheduleFrequencyName(0), "Never");
@@ -17,50 +21,75 @@ TEST(DisplayNamesTest, ScheduleFrequencies) {
 
 TEST(DisplayNamesTest, DistributionsByDatabaseType) {
     const struct {
-        int dbType, objectType;
+        int dbType;
+        Orlevant::ObjectType objectType;
         const char* code;
         const char* name;
     } cases[] = {
-        {6, 5, "N", "Netezza Designated"}, {11, 5, "N", "Hash"},          {11, 6, "E", "Round_Robin"},
-        {6, 6, "E", "Random (Round-Robin)"}, {11, 6, "R", "Replicate"},  {7, 6, "R", "Random (Round-Robin)"},
-        {2, 6, "H", "Hash"},                {11, 5, "", "Hash"},          {11, 9, "x", "Hash"},
-        {11, 27, "", "Hash"},               {11, 6, "", "Replicate"},     {2, 6, "", "Random (Round-Robin)"},
-        {11, 6, "h", "Replicate"},          {11, 6, "HH", "Replicate"},
+        {DbNetezza, FactTable, "N", "Netezza Designated"},
+        {DbPdw, FactTable, "N", "Hash"},
+        {DbPdw, Dimension, "E", "Round_Robin"},
+        {DbNetezza, Dimension, "E", "Random (Round-Robin)"},
+        {DbPdw, Dimension, "R", "Replicate"},
+        {DbGreenplum, Dimension, "R", "Random (Round-Robin)"},
+        {DbSqlServer, Dimension, "H", "Hash"},
+        {DbPdw, FactTable, "", "Hash"},
+        {DbPdw, Aggregate, "x", "Hash"},
+        {DbPdw, Edw3Nf, "", "Hash"},
+        {DbPdw, Dimension, "", "Replicate"},
+        {DbSqlServer, Dimension, "", "Random (Round-Robin)"},
+        {DbPdw, Dimension, "h", "Replicate"},
+        {DbPdw, Dimension, "HH", "Replicate"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NetezzaDistributionName(c.dbType, c.objectType, c.code), c.name)
-            << c.dbType << "/" << c.objectType << "/" << c.code;
+        const int objectType = static_cast<int>(c.objectType);
+        EXPECT_EQ(NetezzaDistributionName(c.dbType, objectType, c.code), c.name)
+            << c.dbType << "/" << objectType << "/" << c.code;
     }
 }
 
 TEST(DisplayNamesTest, TableSubTypesTakeTheFirstLetterUpperCased) {
-    const RepositorySettingsGuard sqlServer(2, "");
+    const RepositorySettingsGuard sqlServer(DbSqlServer, "");
     CString letter = "ranged";
-    EXPECT_EQ(TableSubTypeName(6, letter, 0), "Ranged Dimension");
+    EXPECT_EQ(TableSubTypeName(static_cast<int>(Dimension), letter, DbLocal), "Ranged Dimension");
     EXPECT_EQ(letter, "R");
     const struct {
-        int type;
+        Orlevant::ObjectType type;
         const char* letter;
         int dbType;
         const char* name;
     } cases[] = {
-        {5, "P", 0, "Detail"},         {2, "x", 0, "KPI"},          {5, "x", 0, "Fact"},
-        {6, "T", 4, "Time"},           {6, "T", 0, "Time Dimension"}, {12, "M", 4, "Model View"},
-        {6, "M", 0, "Mapping Table"},  {18, "V", 0, "View"},        {12, "V", 0, "Dimension View"},
-        {6, "z", 4, "Model Table"},    {18, "z", 0, "View"},        {7, "", 0, "Stage"},
-        {8, "S", 0, "Load Table"},     {13, "I", 0, "Integration Services export"},
-        {21, "C", 0, "Copy"},          {26, "x", 0, "Data Store"},  {69, "", 0, "Source Mapping"},
-        {19, "q", 0, "Q"},
+        {FactTable, "P", DbLocal, "Detail"},
+        {KpiFactTable, "x", DbLocal, "KPI"},
+        {FactTable, "x", DbLocal, "Fact"},
+        {Dimension, "T", DbTeradata, "Time"},
+        {Dimension, "T", DbLocal, "Time Dimension"},
+        {DimensionView, "M", DbTeradata, "Model View"},
+        {Dimension, "M", DbLocal, "Mapping Table"},
+        {View, "V", DbLocal, "View"},
+        {DimensionView, "V", DbLocal, "Dimension View"},
+        {Dimension, "z", DbTeradata, "Model Table"},
+        {View, "z", DbLocal, "View"},
+        {StageTable, "", DbLocal, "Stage"},
+        {LoadTable, "S", DbLocal, "Load Table"},
+        {Export, "I", DbLocal, "Integration Services export"},
+        {Retro, "C", DbLocal, "Copy"},
+        {DataStore, "x", DbLocal, "Data Store"},
+        {SourceMapping, "", DbLocal, "Source Mapping"},
+        {File, "q", DbLocal, "Q"},
     };
     for (const auto& c : cases) {
         CString text = c.letter;
-        EXPECT_EQ(TableSubTypeName(c.type, text, c.dbType), c.name) << c.type << "/" << c.letter;
+        const int type = static_cast<int>(c.type);
+        EXPECT_EQ(TableSubTypeName(type, text, c.dbType), c.name) << type << "/" << c.letter;
     }
 }
 
 }  // namespace
 
 namespace {
+
+using enum Orlevant::ObjectType;
 
 TEST(DisplayNamesTest, UpdateProcessingTypesBothWays) {
     const char* const names[] = {"Cursor", "Sorted Cursor", "Set", "Set+Cursor", "Merge", "Bulk Bind"};
@@ -88,13 +117,16 @@ TEST(DisplayNamesTest, StatisticsAndStorageWords) {
     const struct {
         int dbType;
         const char* name;
-    } cases[] = {{2, "Filegroup"}, {3, "Table space"}, {4, "Database"}, {5, "Tablespace"}, {7, "Tablespace"},
-                 {10, "Tablespace"}, {6, "Storage"}, {11, "Storage"}, {-1, "Storage"}};
+    } cases[] = {
+        {DbSqlServer, "Filegroup"}, {DbDb2, "Table space"},      {DbTeradata, "Database"},
+        {DbOracle, "Tablespace"},   {DbGreenplum, "Tablespace"}, {DbParAccel, "Tablespace"},
+        {DbNetezza, "Storage"},     {DbPdw, "Storage"},          {-1, "Storage"},  // -1: no database type
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(StorageLocationName(c.dbType), c.name) << c.dbType;
     }
-    const RepositorySettingsGuard db2(3, "");
-    EXPECT_EQ(StorageLocationName(0), "Table space");
+    const RepositorySettingsGuard db2(DbDb2, "");
+    EXPECT_EQ(StorageLocationName(DbLocal), "Table space");
 }
 
 TEST(DisplayNamesTest, IndexKindsByDatabase) {
@@ -104,16 +136,16 @@ TEST(DisplayNamesTest, IndexKindsByDatabase) {
         const char* kind2;
         const char* kind3;
     } cases[] = {
-        {2, "Nonclustered Index", "COVERING", "COVERING ColumnStore Index"},
-        {3, "Regular Index", "COVERING", ""},
-        {4, "Index", "", ""},
-        {5, "B-Tree Index", "BITMAP", ""},
-        {7, "B-Tree Index", "BITMAP", ""},
-        {10, "B-Tree Index", "BITMAP", ""},
-        {8, "Compact", "", ""},
-        {11, "Nonclustered Index", "", ""},
-        {6, "", "", ""},
-        {13, "", "", ""},
+        {DbSqlServer, "Nonclustered Index", "COVERING", "COVERING ColumnStore Index"},
+        {DbDb2, "Regular Index", "COVERING", ""},
+        {DbTeradata, "Index", "", ""},
+        {DbOracle, "B-Tree Index", "BITMAP", ""},
+        {DbGreenplum, "B-Tree Index", "BITMAP", ""},
+        {DbParAccel, "B-Tree Index", "BITMAP", ""},
+        {DbHive, "Compact", "", ""},
+        {DbPdw, "Nonclustered Index", "", ""},
+        {DbNetezza, "", "", ""},
+        {DbCustom, "", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IndexTypeName(c.dbType, 1), c.kind1) << c.dbType;
@@ -122,8 +154,8 @@ TEST(DisplayNamesTest, IndexKindsByDatabase) {
         EXPECT_EQ(IndexTypeName(c.dbType, 0), "") << c.dbType;
         EXPECT_EQ(IndexTypeName(c.dbType, 4), "") << c.dbType;
     }
-    const RepositorySettingsGuard oracle(5, "");
-    EXPECT_EQ(IndexTypeName(0, 1), "B-Tree Index");
+    const RepositorySettingsGuard oracle(DbOracle, "");
+    EXPECT_EQ(IndexTypeName(DbLocal, 1), "B-Tree Index");
 }
 
 TEST(DisplayNamesTest, DistributionCodes) {
@@ -132,52 +164,75 @@ TEST(DisplayNamesTest, DistributionCodes) {
         const char* name;
         const char* code;
     } cases[] = {
-        {11, "Round_Robin", "E"}, {11, "random (round-robin)", "E"}, {11, "Hash", "H"},
-        {11, "Replicate", "R"},   {2, "Random (Round-Robin)", "R"},  {6, "Netezza Designated", "N"},
-        {11, "", ""},
+        {DbPdw, "Round_Robin", "E"},
+        {DbPdw, "random (round-robin)", "E"},
+        {DbPdw, "Hash", "H"},
+        {DbPdw, "Replicate", "R"},
+        {DbSqlServer, "Random (Round-Robin)", "R"},
+        {DbNetezza, "Netezza Designated", "N"},
+        {DbPdw, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DistributionCode(c.dbType, c.name), c.code) << c.dbType << "/" << c.name;
     }
     // On the repository's own type a name and its code read back into each other.
-    const RepositorySettingsGuard pdw(11, "");
+    const RepositorySettingsGuard pdw(DbPdw, "");
     for (const char* code : {"E", "R", "H"}) {
-        EXPECT_EQ(DistributionCode(0, NetezzaDistributionName(0, 6, code)), code) << code;
+        EXPECT_EQ(DistributionCode(DbLocal, NetezzaDistributionName(DbLocal, static_cast<int>(Dimension), code)), code)
+            << code;
     }
 }
 
 TEST(DisplayNamesTest, SubTypeLettersByTypeAndDatabase) {
     const struct {
-        int dbType, type;
+        int dbType;
+        Orlevant::ObjectType type;
         const char* letters;
     } cases[] = {
-        {2, 5, "DRWE"}, {5, 5, "DRWE"}, {3, 5, "DRW"},    {4, 5, "D"},       {4, 6, "DCPRHTW"},
-        {2, 6, "DCPRTMW"}, {2, 7, "SDW"}, {4, 9, "DFJSW"}, {2, 9, "ASW"},     {2, 12, "VFOWU"},
-        {4, 18, "VWUF"}, {5, 18, "VWU"}, {2, 20, "J"},     {2, 21, "DCW"},    {2, 22, "DCW"},
-        {2, 26, "DH"},   {2, 31, "DH"},  {2, 32, "DH"},    {2, 27, "NH"},     {2, 28, "D"},
-        {2, 30, "D"},    {2, 29, "H"},   {2, 8, ""},       {2, 13, ""},       {2, 1, ""},
+        {DbSqlServer, FactTable, "DRWE"},   {DbOracle, FactTable, "DRWE"},
+        {DbDb2, FactTable, "DRW"},          {DbTeradata, FactTable, "D"},
+        {DbTeradata, Dimension, "DCPRHTW"}, {DbSqlServer, Dimension, "DCPRTMW"},
+        {DbSqlServer, StageTable, "SDW"},   {DbTeradata, Aggregate, "DFJSW"},
+        {DbSqlServer, Aggregate, "ASW"},    {DbSqlServer, DimensionView, "VFOWU"},
+        {DbTeradata, View, "VWUF"},         {DbOracle, View, "VWU"},
+        {DbSqlServer, JoinIndex, "J"},      {DbSqlServer, Retro, "DCW"},
+        {DbSqlServer, RetroCopy, "DCW"},    {DbSqlServer, DataStore, "DH"},
+        {DbSqlServer, Custom1, "DH"},       {DbSqlServer, Custom2, "DH"},
+        {DbSqlServer, Edw3Nf, "NH"},        {DbSqlServer, Hub, "D"},
+        {DbSqlServer, Link, "D"},           {DbSqlServer, Satellite, "H"},
+        {DbSqlServer, LoadTable, ""},       {DbSqlServer, Export, ""},
+        {DbSqlServer, Procedure, ""},
     };
     for (const auto& c : cases) {
-        const std::vector<char> letters = TableSubTypeLetters(c.dbType, c.type);
-        EXPECT_EQ(std::string(letters.begin(), letters.end()), c.letters) << c.dbType << "/" << c.type;
+        const int type = static_cast<int>(c.type);
+        const std::vector<char> letters = TableSubTypeLetters(c.dbType, type);
+        EXPECT_EQ(std::string(letters.begin(), letters.end()), c.letters) << c.dbType << "/" << type;
     }
-    const RepositorySettingsGuard teradata(4, "");
-    const std::vector<char> repository = TableSubTypeLetters(0, 18);
+    const RepositorySettingsGuard teradata(DbTeradata, "");
+    const std::vector<char> repository = TableSubTypeLetters(DbLocal, static_cast<int>(View));
     EXPECT_EQ(std::string(repository.begin(), repository.end()), "VWUF");
 }
 
 TEST(DisplayNamesTest, SubTypeCodesFromNames) {
     const struct {
-        int type;
+        Orlevant::ObjectType type;
         const char* name;
         const char* code;
     } cases[] = {
-        {5, "KPI", "S"},   {2, "Detail", "S"}, {5, "Rollup", "R"},          {6, "Dimension View", "V"},
-        {12, "Dimension View", "V"},          {18, "Dimension View", "D"}, {6, "Ranged Dimension", "R"},
-        {7, "Stage", "S"}, {5, "", ""},        {9, "", ""},
+        {FactTable, "KPI", "S"},
+        {KpiFactTable, "Detail", "S"},
+        {FactTable, "Rollup", "R"},
+        {Dimension, "Dimension View", "V"},
+        {DimensionView, "Dimension View", "V"},
+        {View, "Dimension View", "D"},
+        {Dimension, "Ranged Dimension", "R"},
+        {StageTable, "Stage", "S"},
+        {FactTable, "", ""},
+        {Aggregate, "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TableSubTypeCode(c.type, c.name), c.code) << c.type << "/" << c.name;
+        const int type = static_cast<int>(c.type);
+        EXPECT_EQ(TableSubTypeCode(type, c.name), c.code) << type << "/" << c.name;
     }
     EXPECT_FALSE(IsNotDateDimensionName("Date dimension"));
     EXPECT_TRUE(IsNotDateDimensionName("Date Dimension"));
@@ -186,35 +241,42 @@ TEST(DisplayNamesTest, SubTypeCodesFromNames) {
 
 TEST(DisplayNamesTest, ObjectTypeCharacters) {
     const struct {
-        int type;
+        Orlevant::ObjectType type;
         int character;
     } cases[] = {
-        {2, 'K'},  {5, 'F'},  {6, 'G'},  {7, 'H'},  {8, 'I'},  {9, 'J'},  {12, 'W'}, {13, 'S'},
-        {18, 'T'}, {19, 'U'}, {20, 'V'}, {21, 'X'}, {22, 'l'}, {26, 'Y'}, {27, 'Z'}, {28, 'm'},
-        {29, 'n'}, {30, 'o'}, {31, 'p'}, {32, 'q'}, {69, 'r'}, {1, -1},   {10, -1},  {33, -1},
+        {KpiFactTable, 'K'},  {FactTable, 'F'},     {Dimension, 'G'}, {StageTable, 'H'}, {LoadTable, 'I'},
+        {Aggregate, 'J'},     {DimensionView, 'W'}, {Export, 'S'},    {View, 'T'},       {File, 'U'},
+        {JoinIndex, 'V'},     {Retro, 'X'},         {RetroCopy, 'l'}, {DataStore, 'Y'},  {Edw3Nf, 'Z'},
+        {Hub, 'm'},           {Satellite, 'n'},     {Link, 'o'},      {Custom1, 'p'},    {Custom2, 'q'},
+        {SourceMapping, 'r'}, {Procedure, -1},      {Index, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ObjectTypeCharacterCode(c.type), c.character) << c.type;
+        const int type = static_cast<int>(c.type);
+        EXPECT_EQ(ObjectTypeCharacterCode(type), c.character) << type;
     }
+    EXPECT_EQ(ObjectTypeCharacterCode(33), -1);  // 33 is no type
 }
 
 TEST(DisplayNamesTest, PartitioningByTypeSubTypeAndEffectiveDatabase) {
     const struct {
-        int type;
+        Orlevant::ObjectType type;
         const char* typeInd;
         int effectiveDbType;
         bool supported;
     } cases[] = {
-        {5, "D", 2, true},  {5, "", 3, true},   {5, "R", 5, true},  {5, "W", 2, false}, {5, "Exchange", 5, false},
-        {5, "D", 4, false}, {6, "D", 2, false}, {5, "W", 8, true},  {6, "D", 8, true},  {5, "w", 2, true},
+        {FactTable, "D", DbSqlServer, true},      {FactTable, "", DbDb2, true},
+        {FactTable, "R", DbOracle, true},         {FactTable, "W", DbSqlServer, false},
+        {FactTable, "Exchange", DbOracle, false}, {FactTable, "D", DbTeradata, false},
+        {Dimension, "D", DbSqlServer, false},     {FactTable, "W", DbHive, true},
+        {Dimension, "D", DbHive, true},           {FactTable, "w", DbSqlServer, true},
     };
     for (const auto& c : cases) {
         structVxlObject object;
-        object.objType = c.type;
+        object.objType = static_cast<int>(c.type);
         object.typeInd = c.typeInd;
         object.effectiveDbType = c.effectiveDbType;
-        EXPECT_EQ(ObjectSupportsPartitioning(object), c.supported) << c.type << "/" << c.typeInd << "/"
-                                                                   << c.effectiveDbType;
+        EXPECT_EQ(ObjectSupportsPartitioning(object), c.supported)
+            << object.objType << "/" << c.typeInd << "/" << c.effectiveDbType;
     }
 }
 

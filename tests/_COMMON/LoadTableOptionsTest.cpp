@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "_COMMON/OptionTextWriter.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(LoadTableOptionsTest, LoadTypesFromStoredLetterAndConnection) {
 }
 
 TEST(LoadTableOptionsTest, AnEmptyTextLeavesTheDefaults) {
-    structVxlLoadTable table = TableFor(2, 3);
+    structVxlLoadTable table = TableFor(DbSqlServer, 3);
     table.recordDelimiter = "left over";
     table.maxErrors = 12;
     table.instRead = 7;
@@ -108,20 +109,26 @@ TEST(LoadTableOptionsTest, NativeLoadsPickTheirUtilityByTarget) {
         const char* options;
         const char* utility;
     } cases[] = {
-        {4, "ROUTINE=0006;MultiL;", "MultiL"}, {4, "", "FastLoad"},       {5, "ROUTINE=0006;MultiL;", "SQL*Loader"},
-        {2, "", "BULK INSERT"},                {3, "", "Load"},           {6, "", "Remote Load"},
-        {7, "", "Remote Load"},                {10, "", "Remote Load"},   {8, "", ""},
+        {DbTeradata, "ROUTINE=0006;MultiL;", "MultiL"},
+        {DbTeradata, "", "FastLoad"},
+        {DbOracle, "ROUTINE=0006;MultiL;", "SQL*Loader"},
+        {DbSqlServer, "", "BULK INSERT"},
+        {DbDb2, "", "Load"},
+        {DbNetezza, "", "Remote Load"},
+        {DbGreenplum, "", "Remote Load"},
+        {DbParAccel, "", "Remote Load"},
+        {DbHive, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Parsed(c.targetDbType, 3, c.options).loadUtility, c.utility) << c.targetDbType << " " << c.options;
     }
-    structVxlLoadTable withDelimiter = TableFor(5, 3);
+    structVxlLoadTable withDelimiter = TableFor(DbOracle, 3);
     withDelimiter.fieldDelimiter = ",";
     ParseLoadOptions(withDelimiter);
     EXPECT_EQ(withDelimiter.fieldDelimiter, ",");
-    EXPECT_EQ(Parsed(5, 7, "ROUTINE=0006;MultiL;").loadUtility, "");
-    EXPECT_EQ(Parsed(4, 3, "LD_MAXERRORS=5;").maxErrors, 0);  // read on SQL Server only
-    EXPECT_EQ(Parsed(2, 3, "LD_MAXERRORS=5;").maxErrors, 5);
+    EXPECT_EQ(Parsed(DbOracle, 7, "ROUTINE=0006;MultiL;").loadUtility, "");
+    EXPECT_EQ(Parsed(DbTeradata, 3, "LD_MAXERRORS=5;").maxErrors, 0);  // read on SQL Server only
+    EXPECT_EQ(Parsed(DbSqlServer, 3, "LD_MAXERRORS=5;").maxErrors, 5);
 }
 
 TEST(LoadTableOptionsTest, EntriesThatEmptyTheirDefault) {
@@ -142,7 +149,7 @@ TEST(LoadTableOptionsTest, EntriesThatEmptyTheirDefault) {
         {"minimal logging", "MINIMAL_LOGGING;", [](auto& t) { return t.loggingMode; }, "Minimal Logging"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.member(Parsed(3, 7, c.options)), c.value) << c.name;
+        EXPECT_EQ(c.member(Parsed(DbDb2, 7, c.options)), c.value) << c.name;
     }
 }
 
@@ -169,7 +176,7 @@ TEST(LoadTableOptionsTest, NumbersAndFlags) {
         {"pdw multi-transaction", "PDWUSEMULTITRANSMODE=TR;", [](auto& t) { return t.pdwUseMultiTransMode; }, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.member(Parsed(4, 7, c.options)), c.value) << c.name;
+        EXPECT_EQ(c.member(Parsed(DbTeradata, 7, c.options)), c.value) << c.name;
     }
 }
 
@@ -192,21 +199,22 @@ TEST(LoadTableOptionsTest, MalformedLengthsReadAsAbsent) {
         {"truncate option", "TruncOption~=004;DROP;", [](auto& t) { return t.truncateOption; }, "DROP"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.member(Parsed(5, 7, c.options)), c.value) << c.name;
+        EXPECT_EQ(c.member(Parsed(DbOracle, 7, c.options)), c.value) << c.name;
     }
     EXPECT_EQ(GetTruncateOption("TruncOption~=000;;"), "");
     EXPECT_EQ(GetTruncateOption("TruncOption~=9;x;"), "");
 }
 
 TEST(LoadTableOptionsTest, KeysSpelledInsideValuesAreNotEntries) {
-    const structVxlLoadTable charset = Parsed(5, 7, "CHARSET=0004;UTF8;");
+    const structVxlLoadTable charset = Parsed(DbOracle, 7, "CHARSET=0004;UTF8;");
     EXPECT_EQ(charset.charset, "UTF8");
     EXPECT_EQ(charset.unicode, 0);
-    const structVxlLoadTable modifier = Parsed(5, 7, "MODIFIER=0026;ROUTINE=0003;abc;DISTINCT;;ROUTINE=0002;ok;");
+    const structVxlLoadTable modifier =
+        Parsed(DbOracle, 7, "MODIFIER=0026;ROUTINE=0003;abc;DISTINCT;;ROUTINE=0002;ok;");
     EXPECT_EQ(modifier.modifier, "ROUTINE=0003;abc;DISTINCT;");
     EXPECT_EQ(modifier.routine, "ok");
     EXPECT_EQ(modifier.distinct, 0);
-    const structVxlLoadTable escape = Parsed(5, 7, "ESCAPE=02;;;NO_CHECK_EXISTS;");
+    const structVxlLoadTable escape = Parsed(DbOracle, 7, "ESCAPE=02;;;NO_CHECK_EXISTS;");
     EXPECT_EQ(escape.escape, ";;");
     EXPECT_EQ(escape.checkExists, 0);
     structVxlSsisOptions ssis;
@@ -216,32 +224,32 @@ TEST(LoadTableOptionsTest, KeysSpelledInsideValuesAreNotEntries) {
 }
 
 TEST(LoadTableOptionsTest, ComposedTextsForEachLoadRoute) {
-    structVxlLoadTable oracleFile = TableFor(5, 7);
+    structVxlLoadTable oracleFile = TableFor(DbOracle, 7);
     oracleFile.charset = " UTF8 ";
     oracleFile.truncateOption = "T1";
-    structVxlLoadTable teradataFile = TableFor(4, 10);
+    structVxlLoadTable teradataFile = TableFor(DbTeradata, 10);
     teradataFile.loadNewest = 1;
     teradataFile.auditAction = 1;
     teradataFile.maxSessions = "8";
     teradataFile.unicode = 1;
-    structVxlLoadTable sqlServerNative = TableFor(2, 3);
+    structVxlLoadTable sqlServerNative = TableFor(DbSqlServer, 3);
     sqlServerNative.loadUtility = "BULK INSERT";
     sqlServerNative.maxErrors = 10;
     sqlServerNative.paramWrite = 0;
-    structVxlLoadTable db2Minimal = TableFor(3, 2);
+    structVxlLoadTable db2Minimal = TableFor(DbDb2, 2);
     db2Minimal.loggingMode = "Minimal Logging";
     db2Minimal.loadOption = "REPLACE";
     db2Minimal.checkExists = 0;
     db2Minimal.unicode = 1;
-    structVxlLoadTable teradataTpt = TableFor(4, 5);
+    structVxlLoadTable teradataTpt = TableFor(DbTeradata, 5);
     teradataTpt.failIncompleteLoad = 1;
     teradataTpt.tptMode = "LOAD";
     teradataTpt.tptCharset = "ASCII";
     teradataTpt.minSessions = "1";
-    structVxlLoadTable pdwFile = TableFor(11, 7);
+    structVxlLoadTable pdwFile = TableFor(DbPdw, 7);
     pdwFile.charset = "UTF8";
     pdwFile.pdwLoadMode = "Append";
-    const structVxlLoadTable pdwSsis = TableFor(11, 4);
+    const structVxlLoadTable pdwSsis = TableFor(DbPdw, 4);
     const struct {
         const char* name;
         const structVxlLoadTable& table;
@@ -279,7 +287,7 @@ TEST(LoadTableOptionsTest, ComposedTextsForEachLoadRoute) {
 }
 
 TEST(LoadTableOptionsTest, EveryRouteReadsBackWhatItWrote) {
-    for (const int db : {2, 3, 4, 5, 6, 7, 8, 10, 11}) {
+    for (const int db : {DbSqlServer, DbDb2, DbTeradata, DbOracle, DbNetezza, DbGreenplum, DbHive, DbParAccel, DbPdw}) {
         for (const int loadType : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15}) {
             structVxlLoadTable table = TableFor(db, loadType);
             table.recordDelimiter = "\\n";
@@ -354,12 +362,12 @@ TEST(LoadTableOptionsTest, SsisEntriesBothWays) {
     ssis.sourceCodePage = 65001;
     CString text = "KEEP;";
     CString failure;
-    ASSERT_TRUE(ComposeSsisOptions(ssis, 11, text, failure));
+    ASSERT_TRUE(ComposeSsisOptions(ssis, DbPdw, text, failure));
     EXPECT_EQ(text, "KEEP;SSISFASTLOAD=TRUE;SSISTABLELOCK=TRUE;SSISCOUNT=TRUE;SRCCASE=NONE;TGTCASE=LOWER;"
                     "SSISCOMMIT=0010;2147483647;SSISSRCCODEPAGE=05;65001;SSISMODE=06;Upsert;"
                     "SSISUPSERTKEY=0002;id;");
     CString notPdw;
-    ASSERT_TRUE(ComposeSsisOptions(ssis, 2, notPdw, failure));
+    ASSERT_TRUE(ComposeSsisOptions(ssis, DbSqlServer, notPdw, failure));
     EXPECT_EQ(notPdw.Find("SSISMODE"), -1);
 
     structVxlSsisOptions parsed;
@@ -406,13 +414,13 @@ TEST(LoadTableOptionsTest, ValuesTooLongForTheirFieldAreRefused) {
         std::function<void(structVxlLoadTable&)> set;
         const char* key;
     } cases[] = {
-        {"memory size", 2, 7, [](auto& t) { t.memSize = CString('m', 100); }, "MEM_SIZE="},
-        {"escape", 2, 7, [](auto& t) { t.escape = CString('e', 100); }, "ESCAPE="},
-        {"truncate option", 5, 7, [](auto& t) { t.truncateOption = CString('t', 1000); }, "TruncOption~="},
-        {"file options", 2, 7, [](auto& t) { t.fileOptions = CString('o', 10000); }, "OPTIONS="},
-        {"read instances", 2, 7, [](auto& t) { t.instRead = 10000; }, "INST_READ="},
-        {"ssis mode", 11, 4, [](auto& t) { t.ssis.mode = CString('u', 100); }, "SSISMODE="},
-        {"pdw mode", 11, 7, [](auto& t) { t.pdwLoadMode = CString('u', 100); }, "PDWLOADMODE="},
+        {"memory size", DbSqlServer, 7, [](auto& t) { t.memSize = CString('m', 100); }, "MEM_SIZE="},
+        {"escape", DbSqlServer, 7, [](auto& t) { t.escape = CString('e', 100); }, "ESCAPE="},
+        {"truncate option", DbOracle, 7, [](auto& t) { t.truncateOption = CString('t', 1000); }, "TruncOption~="},
+        {"file options", DbSqlServer, 7, [](auto& t) { t.fileOptions = CString('o', 10000); }, "OPTIONS="},
+        {"read instances", DbSqlServer, 7, [](auto& t) { t.instRead = 10000; }, "INST_READ="},
+        {"ssis mode", DbPdw, 4, [](auto& t) { t.ssis.mode = CString('u', 100); }, "SSISMODE="},
+        {"pdw mode", DbPdw, 7, [](auto& t) { t.pdwLoadMode = CString('u', 100); }, "PDWLOADMODE="},
     };
     for (const auto& c : cases) {
         structVxlLoadTable table = TableFor(c.targetDbType, c.loadType);
@@ -423,12 +431,12 @@ TEST(LoadTableOptionsTest, ValuesTooLongForTheirFieldAreRefused) {
         EXPECT_EQ(text, "unchanged") << c.name;
         EXPECT_NE(failure.Find(c.key), -1) << c.name << ": " << failure.GetString();
     }
-    structVxlLoadTable fits = TableFor(5, 7);
+    structVxlLoadTable fits = TableFor(DbOracle, 7);
     fits.truncateOption = CString('t', 999);
     fits.memSize = CString('m', 99);
     EXPECT_TRUE(ReadsBackTheSame(fits));
-    EXPECT_EQ(Parsed(5, 7, Composed(fits)).truncateOption, fits.truncateOption);
-    structVxlLoadTable notWritten = TableFor(2, 7);
+    EXPECT_EQ(Parsed(DbOracle, 7, Composed(fits)).truncateOption, fits.truncateOption);
+    structVxlLoadTable notWritten = TableFor(DbSqlServer, 7);
     notWritten.truncateOption = CString('t', 1000);  // only Oracle targets store it
     CString text;
     CString failure;

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -17,17 +20,18 @@ std::string Env(const char* name) {
 }  // namespace
 
 TEST(MetaGlobalsTest, InitializeStoresSettingsAndExportsEnvironment) {
-    InitializeMetaGlobals("RepoDsn", "repo_user", "pw", "dbo", " dbo.", "repo_user", 4, 1);
-    EXPECT_EQ(MetaDatabaseType, 4);
+    InitializeMetaGlobals("RepoDsn", "repo_user", "pw", "dbo", " dbo.", "repo_user", DbTeradata, 1);
+    EXPECT_EQ(MetaDatabaseType, DbTeradata);
     EXPECT_EQ(MetaDsnArchitecture, 1);
     EXPECT_EQ(MetaSchema, " dbo.");
     EXPECT_EQ(MetaDatabase, "dbo");
     EXPECT_EQ(MetaIdentifierUser, "repo_user");
     EXPECT_EQ(MetaTerminator, ";");
     EXPECT_EQ(ObjectTypeNames.GetSize(), 34);
-    EXPECT_EQ(ObjectTypeNames.GetAt(14), "Group");
-    EXPECT_EQ(ObjectTypeNames.GetAt(1), "Procedure");
-    EXPECT_EQ(ObjectTypeNames.GetAt(32), "CUSTOM 2");
+    EXPECT_EQ(ObjectTypeNames.GetAt(static_cast<int>(Orlevant::ObjectType::Group)), "Group");
+    EXPECT_EQ(ObjectTypeNames.GetAt(static_cast<int>(Orlevant::ObjectType::Procedure)), "Procedure");
+    EXPECT_EQ(ObjectTypeNames.GetAt(static_cast<int>(Orlevant::ObjectType::Custom2)), "CUSTOM 2");
+    // Slots 0 and 33 hold no type.
     EXPECT_EQ(ObjectTypeNames.GetAt(0), "");
     EXPECT_EQ(ObjectTypeNames.GetAt(33), "");
     for (int slot = 0; slot < 34; ++slot) {
@@ -42,18 +46,20 @@ TEST(MetaGlobalsTest, InitializeStoresSettingsAndExportsEnvironment) {
 }
 
 TEST(MetaGlobalsTest, TerminatorIsEmptyOnlyForOracle) {
-    for (int type : {0, 1, 2, 3, 4, 6, 13, 99, -1}) {
+    // 99 and -1 are no database type.
+    const int types[] = {DbLocal, DbOther, DbSqlServer, DbDb2, DbTeradata, DbNetezza, DbCustom, 99, -1};
+    for (int type : types) {
         EXPECT_EQ(TerminatorForDatabaseType(type), ";") << type;
     }
-    EXPECT_EQ(TerminatorForDatabaseType(5), "");
-    InitializeMetaGlobals("d", "u", "p", "db", "db.", "u", 5, 0);
+    EXPECT_EQ(TerminatorForDatabaseType(DbOracle), "");
+    InitializeMetaGlobals("d", "u", "p", "db", "db.", "u", DbOracle, 0);
     EXPECT_EQ(MetaTerminator, "");
     EXPECT_EQ(Env("ZARN_META_DSN_ARCH"), "32");
 }
 
 TEST(MetaGlobalsTest, InvalidArchitectureFailsAfterTheSettings) {
     try {
-        InitializeMetaGlobals("dsn-x", "u", "p", "db", "db.", "u", 2, 7);
+        InitializeMetaGlobals("dsn-x", "u", "p", "db", "db.", "u", DbSqlServer, 7);
         FAIL() << "no exception";
     } catch (const std::out_of_range& error) {
         EXPECT_STREQ(error.what(), "Invalid architecture enum");

@@ -3,45 +3,51 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <set>
-#include <string>
+#include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Platform/Mfc/CArrays.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
+using enum Orlevant::ObjectType;
+
 class ObjectTypesTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeMetaGlobals("dsn", "u", "p", "db", "", "u", 2, 1); }
+    void SetUp() override { InitializeMetaGlobals("dsn", "u", "p", "db", "", "u", DbSqlServer, 1); }
 };
 
-// "2,5-9,12" -> {2, 5, 6, 7, 8, 9, 12}
-std::set<int> Members(const std::string& ranges) {
+// Consecutive type numbers: one type, a number that is no type, or the types from first to last (Through).
+struct TypeRun {
+    TypeRun(Orlevant::ObjectType only) : first(static_cast<int>(only)), last(first) {}
+    explicit TypeRun(int notAType) : first(notAType), last(notAType) {}
+    int first;
+    int last;
+};
+
+TypeRun Through(Orlevant::ObjectType first, Orlevant::ObjectType last) {
+    TypeRun run(first);
+    run.last = static_cast<int>(last);
+    return run;
+}
+
+std::set<int> Members(const std::vector<TypeRun>& runs) {
     std::set<int> members;
-    size_t at = 0;
-    while (at < ranges.size()) {
-        size_t used = 0;
-        const int first = std::stoi(ranges.substr(at), &used);
-        at += used;
-        int last = first;
-        if (at < ranges.size() && ranges[at] == '-') {
-            last = std::stoi(ranges.substr(at + 1), &used);
-            at += used + 1;
-        }
-        for (int type = first; type <= last; ++type) {
+    for (const TypeRun& run : runs) {
+        for (int type = run.first; type <= run.last; ++type) {
             members.insert(type);
         }
-        at += at < ranges.size() ? 1 : 0;  // the comma
     }
     return members;
 }
 
-::testing::AssertionResult IsTrueExactlyFor(const std::function<bool(int)>& predicate, const std::string& ranges) {
-    const std::set<int> members = Members(ranges);
+::testing::AssertionResult IsTrueExactlyFor(const std::function<bool(int)>& predicate,
+                                            const std::vector<TypeRun>& runs) {
+    const std::set<int> members = Members(runs);
     for (int type = -2; type <= 80; ++type) {
         if (predicate(type) != (members.count(type) != 0)) {
             return ::testing::AssertionFailure() << "wrong for type " << type;
@@ -53,34 +59,37 @@ std::set<int> Members(const std::string& ranges) {
 }  // namespace
 
 TEST_F(ObjectTypesTest, DisplayNames) {
-    EXPECT_EQ(GetObjectTypeName(8), "Load Table");
-    SetObjectTypeUserName(31, "Vault Bridge");
-    EXPECT_EQ(GetObjectTypeName(31), "Vault Bridge");
-    SetObjectTypeUserName(31, "Unused");
-    EXPECT_EQ(GetObjectTypeName(31), "CUSTOM 1");
-    SetObjectTypeUserName(31, "");
-    EXPECT_EQ(GetObjectTypeName(31), "CUSTOM 1");
-    // Outside 1-33 the number itself, whatever the slots hold.
+    const int custom1 = static_cast<int>(Custom1);
+    EXPECT_EQ(GetObjectTypeName(static_cast<int>(LoadTable)), "Load Table");
+    SetObjectTypeUserName(custom1, "Vault Bridge");
+    EXPECT_EQ(GetObjectTypeName(custom1), "Vault Bridge");
+    SetObjectTypeUserName(custom1, "Unused");
+    EXPECT_EQ(GetObjectTypeName(custom1), "CUSTOM 1");
+    SetObjectTypeUserName(custom1, "");
+    EXPECT_EQ(GetObjectTypeName(custom1), "CUSTOM 1");
+    // Outside 1-33 the number itself, whatever the slots hold; 0, -4, 33 and 34 are no type.
     SetObjectTypeUserName(0, "Zero");
     const struct {
         int type;
         const char* name;
-    } numbers[] = {{0, "0"}, {-4, "-4"}, {34, "34"}, {69, "69"}, {33, ""}};
+    } numbers[] = {{0, "0"}, {-4, "-4"}, {34, "34"}, {static_cast<int>(SourceMapping), "69"}, {33, ""}};
     for (const auto& c : numbers) {
         EXPECT_EQ(GetObjectTypeName(c.type), c.name) << c.type;
     }
 }
 
 TEST_F(ObjectTypesTest, UserNames) {
+    // Slots 0, 33 and 40 hold no type.
+    const int custom2 = static_cast<int>(Custom2);
     EXPECT_FALSE(HasObjectTypeUserName(0));
-    EXPECT_EQ(GetObjectTypeUserName(5), "Unused");
+    EXPECT_EQ(GetObjectTypeUserName(static_cast<int>(FactTable)), "Unused");
     EXPECT_EQ(GetObjectTypeUserName(0), "");
     EXPECT_EQ(ObjectTypeFromUserName(""), 0);
     EXPECT_EQ(ObjectTypeFromUserName("Nothing"), -1);
-    SetObjectTypeUserName(32, "Bridge");
+    SetObjectTypeUserName(custom2, "Bridge");
     SetObjectTypeUserName(33, "Bridge");
-    EXPECT_TRUE(HasObjectTypeUserName(32));
-    EXPECT_EQ(ObjectTypeFromUserName("Bridge"), 32);
+    EXPECT_TRUE(HasObjectTypeUserName(custom2));
+    EXPECT_EQ(ObjectTypeFromUserName("Bridge"), custom2);
     EXPECT_EQ(ObjectTypeFromUserName("bridge"), -1);
     // A slot beyond the array grows it, but only 1-33 are display names.
     SetObjectTypeUserName(40, "Far");
@@ -94,9 +103,9 @@ TEST_F(ObjectTypesTest, UserNames) {
 TEST_F(ObjectTypesTest, NamesBeforeInitialisationThrow) {
     ObjectTypeNames.RemoveAll();
     ObjectTypeUserNames.RemoveAll();
-    EXPECT_THROW(GetObjectTypeName(5), CInvalidArgException);
+    EXPECT_THROW(GetObjectTypeName(static_cast<int>(FactTable)), CInvalidArgException);
     EXPECT_THROW(ObjectTypeFromUserName("x"), CInvalidArgException);
-    EXPECT_EQ(GetObjectTypeName(69), "69");
+    EXPECT_EQ(GetObjectTypeName(static_cast<int>(SourceMapping)), "69");
 }
 
 TEST(ObjectTypeSetsTest, TableSetsAgreeWithTableNaming) {
@@ -108,47 +117,75 @@ TEST(ObjectTypeSetsTest, TableSetsAgreeWithTableNaming) {
         } catch (const std::logic_error&) {
         }
         // Source mappings have a "_tab" table but are no object of the table kinds.
-        EXPECT_EQ(IsTableBasedObjectType(type), hasTabTable && type != 69) << type;
-        EXPECT_EQ(IsPhysicalTableOrIndexObjectType(type), IsPhysicalTableObjectType(type) || type == 10) << type;
-        EXPECT_EQ(IsTableObjectTypeExceptJoinIndex(type), IsPhysicalTableObjectType(type) && type != 20) << type;
+        EXPECT_EQ(IsTableBasedObjectType(type), hasTabTable && type != static_cast<int>(SourceMapping)) << type;
+        EXPECT_EQ(IsPhysicalTableOrIndexObjectType(type),
+                  IsPhysicalTableObjectType(type) || type == static_cast<int>(Index))
+            << type;
+        EXPECT_EQ(IsTableObjectTypeExceptJoinIndex(type),
+                  IsPhysicalTableObjectType(type) && type != static_cast<int>(JoinIndex))
+            << type;
     }
 }
 
 TEST(ObjectTypeSetsTest, Members) {
-    EXPECT_TRUE(IsTrueExactlyFor(IsPhysicalTableObjectType, "2,5-9,20-22,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsViewObjectType, "12,18"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsCubeObjectType, "15-16"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetA, "2,5-9,12,18,21-22,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetB, "1-2,5-10,12,18,20,22,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetC, "2,5-10,12,15,18,20,22-24,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetD, "2,5-6,9,12,15,18,20,23-24,27-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetE, "2,5-9,12-13,15,18,20-24,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetF, "5-6,9,12,18,24,26-30"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetG, "2,5-9,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetH, "5-6,27-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetJ, "6,26-27,31-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetK, "1-9,11-13,15,17-18,20-21,23-33"));
-    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetL, "5-7,9,18,20-21,26-27"));
+    EXPECT_TRUE(IsTrueExactlyFor(
+        IsPhysicalTableObjectType,
+        {KpiFactTable, Through(FactTable, Aggregate), Through(JoinIndex, RetroCopy), Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsViewObjectType, {DimensionView, View}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsCubeObjectType, {Through(Cube, CubeVirtual)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetA, {KpiFactTable, Through(FactTable, Aggregate), DimensionView, View,
+                                                      Through(Retro, RetroCopy), Through(DataStore, Custom2)}));
+    EXPECT_TRUE(
+        IsTrueExactlyFor(IsObjectTypeInSetB, {Through(Procedure, KpiFactTable), Through(FactTable, Index),
+                                              DimensionView, View, JoinIndex, RetroCopy, Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetC,
+                                 {KpiFactTable, Through(FactTable, Index), DimensionView, Cube, View, JoinIndex,
+                                  Through(RetroCopy, OlapDimension), Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetD,
+                                 {KpiFactTable, Through(FactTable, Dimension), Aggregate, DimensionView, Cube, View,
+                                  JoinIndex, Through(OlapCube, OlapDimension), Through(Edw3Nf, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(
+        IsObjectTypeInSetE, {KpiFactTable, Through(FactTable, Aggregate), Through(DimensionView, Export), Cube, View,
+                             Through(JoinIndex, OlapDimension), Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetF, {Through(FactTable, Dimension), Aggregate, DimensionView, View,
+                                                      OlapDimension, Through(DataStore, Link)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetG,
+                                 {KpiFactTable, Through(FactTable, Aggregate), Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetH, {Through(FactTable, Dimension), Through(Edw3Nf, Custom2)}));
+    EXPECT_TRUE(
+        IsTrueExactlyFor(IsObjectTypeInSetJ, {Dimension, Through(DataStore, Edw3Nf), Through(Custom1, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(
+        IsObjectTypeInSetK,
+        {Through(Procedure, Aggregate), Through(Connection, Export), Cube, Through(Report, View),
+         Through(JoinIndex, Retro), Through(OlapCube, Custom2), TypeRun(33)}));  // 33: the last name slot, no type
+    EXPECT_TRUE(IsTrueExactlyFor(IsObjectTypeInSetL, {Through(FactTable, StageTable), Aggregate, View,
+                                                      Through(JoinIndex, Retro), Through(DataStore, Edw3Nf)}));
     const auto setM = [](int dbType) { return [dbType](int type) { return IsObjectTypeInSetM(dbType, type); }; };
     const auto setN = [](int dbType) { return [dbType](int type) { return IsObjectTypeInSetN(dbType, type); }; };
-    EXPECT_TRUE(IsTrueExactlyFor(setM(2), "2,5-7,9,18,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(setM(12), ""));
-    EXPECT_TRUE(IsTrueExactlyFor(setN(2), "2,5-7,9,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(setN(4), "2,5-7,9,18,26-32"));
-    EXPECT_TRUE(IsTrueExactlyFor(setN(12), ""));
+    const std::vector<TypeRun> setMTypes = {KpiFactTable, Through(FactTable, StageTable), Aggregate, View,
+                                            Through(DataStore, Custom2)};
+    EXPECT_TRUE(IsTrueExactlyFor(setM(DbSqlServer), setMTypes));
+    EXPECT_TRUE(IsTrueExactlyFor(setM(DbTabular), {}));
+    EXPECT_TRUE(IsTrueExactlyFor(
+        setN(DbSqlServer), {KpiFactTable, Through(FactTable, StageTable), Aggregate, Through(DataStore, Custom2)}));
+    EXPECT_TRUE(IsTrueExactlyFor(setN(DbTeradata), setMTypes));
+    EXPECT_TRUE(IsTrueExactlyFor(setN(DbTabular), {}));
 }
 
 TEST(ObjectTypeSetsTest, ActionCodes) {
     const struct {
-        const char* types;
+        std::vector<TypeRun> types;
         int action;
     } cases[] = {
-        {"1,3", 7},                                    // Execute
-        {"2,5-9,13,15-16,18,23-24,26-32,50", 8},      // Process
-        {"10", 11},                                    // Analyze
-        {"12,20", 2},                                  // Create
-        {"22", 15},                                    // Initial Build
-        {"69", 6},                                     // Update
+        {{Procedure, HostScript}, 7},  // Execute
+        // Process; 50 is no type.
+        {{KpiFactTable, Through(FactTable, Aggregate), Export, Through(Cube, CubeVirtual), View,
+          Through(OlapCube, OlapDimension), Through(DataStore, Custom2), TypeRun(50)},
+         8},
+        {{Index}, 11},                    // Analyze
+        {{DimensionView, JoinIndex}, 2},  // Create
+        {{RetroCopy}, 15},                // Initial Build
+        {{SourceMapping}, 6},             // Update
     };
     std::set<int> mapped;
     for (const auto& c : cases) {

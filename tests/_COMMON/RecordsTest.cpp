@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 
@@ -74,7 +75,7 @@ TEST(RecordsTest, MovesKeepTheSourceTextsAndParts) {
         SCOPED_TRACE(move.name);
         structVxlConnection source;
         source.connectKey = 12;
-        source.dbType = 4;
+        source.dbType = DbTeradata;
         source.name = "WAREHOUSE";
         source.server = "tdprod";
         source.credentials.extractUser = "loader";
@@ -87,7 +88,7 @@ TEST(RecordsTest, MovesKeepTheSourceTextsAndParts) {
         ASSERT_EQ(list.size(), 1u);
         const structVxlConnection& moved = list.back();
         EXPECT_EQ(moved.connectKey, 12);
-        EXPECT_EQ(moved.dbType, 4);
+        EXPECT_EQ(moved.dbType, DbTeradata);
         EXPECT_EQ(moved.name, "WAREHOUSE");
         EXPECT_EQ(moved.credentials.extractUser, "loader");
         EXPECT_EQ(moved.targetKeys, (std::set<int>{3}));

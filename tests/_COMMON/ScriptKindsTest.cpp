@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositorySettingsGuard.h"
 
 namespace {
@@ -86,12 +87,12 @@ TEST(ScriptKindsTest, PredicatesDependOnTheRepositoryWhereTheyName) {
         ScriptType type;
         bool powerShellOrUser, windowsPowerShellOrUser, unix;
     } cases[] = {
-        {5, ScriptType::Unix(), false, false, true},
-        {2, ScriptType::Unix(), true, false, true},
-        {5, ScriptType::PowerShell(), true, true, false},
-        {5, ScriptType::Windows(), false, true, false},
-        {5, ScriptType::UserDefined(4, "Perl"), true, true, false},
-        {2, ScriptType::Block(), false, false, false},
+        {DbOracle, ScriptType::Unix(), false, false, true},
+        {DbSqlServer, ScriptType::Unix(), true, false, true},
+        {DbOracle, ScriptType::PowerShell(), true, true, false},
+        {DbOracle, ScriptType::Windows(), false, true, false},
+        {DbOracle, ScriptType::UserDefined(4, "Perl"), true, true, false},
+        {DbSqlServer, ScriptType::Block(), false, false, false},
     };
     for (const auto& c : cases) {
         const RepositorySettingsGuard repository(c.repository, "");
@@ -101,11 +102,11 @@ TEST(ScriptKindsTest, PredicatesDependOnTheRepositoryWhereTheyName) {
         EXPECT_EQ(IsUnixScriptType(c.type), c.unix) << label;
     }
     {
-        const RepositorySettingsGuard sqlServer(2, "");
+        const RepositorySettingsGuard sqlServer(DbSqlServer, "");
         EXPECT_TRUE(IsWindowsScriptCodeOrUnixOnSqlServer('U'));
         EXPECT_TRUE(IsWindowsScriptCodeOrUnixOnSqlServer('W'));
     }
-    const RepositorySettingsGuard oracle(5, "");
+    const RepositorySettingsGuard oracle(DbOracle, "");
     EXPECT_FALSE(IsWindowsScriptCodeOrUnixOnSqlServer('U'));
     EXPECT_TRUE(IsWindowsScriptCodeOrUnixOnSqlServer('W'));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
+
 TEST(SqlColumnTemplateTest, Rewrites) {
     const struct {
         const char* kind;
@@ -28,7 +30,7 @@ TEST(SqlColumnTemplateTest, Rewrites) {
     };
     for (const auto& c : cases) {
         CString sql = c.sql;
-        const CString returned = MapColumnTemplate(sql, 2, c.kind);
+        const CString returned = MapColumnTemplate(sql, DbSqlServer, c.kind);
         EXPECT_EQ(sql, c.mapped) << c.sql;
         EXPECT_EQ(returned, sql) << c.sql;
     }

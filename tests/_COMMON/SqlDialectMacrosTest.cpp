@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositorySettingsGuard.h"
 
 namespace {
@@ -19,12 +20,12 @@ struct DialectCase {
 
 TEST(SqlDialectMacrosTest, EveryMacroPerDatabaseType) {
     const DialectCase cases[] = {
-        {2, "select getdate(), substring(a, 1, 2), coalesce(b, 'x'), len(c), NULL"},
-        {3, "select current timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), cast(null as varchar(10))"},
-        {4, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), character_length(c), NULL"},
-        {5, "select sysdate, substr(a, 1, 2), nvl(b, 'x'), length(c), NULL"},
-        {1, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), NULL"},
-        {7, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), NULL"},
+        {DbSqlServer, "select getdate(), substring(a, 1, 2), coalesce(b, 'x'), len(c), NULL"},
+        {DbDb2, "select current timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), cast(null as varchar(10))"},
+        {DbTeradata, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), character_length(c), NULL"},
+        {DbOracle, "select sysdate, substr(a, 1, 2), nvl(b, 'x'), length(c), NULL"},
+        {DbOther, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), NULL"},
+        {DbGreenplum, "select current_timestamp, substr(a, 1, 2), coalesce(b, 'x'), length(c), NULL"},
     };
     for (const DialectCase& c : cases) {
         EXPECT_EQ(TranslateSqlDialectMacros(kAllMacros, c.dbType), c.translated) << c.dbType;
@@ -41,13 +42,13 @@ TEST(SqlDialectMacrosTest, NullMacros) {
         const char* translated;
     } cases[] = {
         // Each pass handles one null type, so different types all get their turn.
-        {3, "%VXNULL(char(1))%, %VXNULL(int)%, %VXNULL(char(1))%",
+        {DbDb2, "%VXNULL(char(1))%, %VXNULL(int)%, %VXNULL(char(1))%",
          "cast(null as char(1)), cast(null as int), cast(null as char(1))"},
-        {2, "%VXNULL(char(1))%, %VXNULL(int)%", "NULL, NULL"},
-        {3, "%VXNULL(int)% and %VXNULL(int", "cast(null as int) and %VXNULL(int"},
-        {3, "%VXNULL(int", "%VXNULL(int"},  // never closed
-        {3, "%VXNULL()%", "%VXNULL()%"},    // no type to cast to
-        {2, "%vxnow% %VXNOW%", "%vxnow% getdate()"},  // macros are case-sensitive
+        {DbSqlServer, "%VXNULL(char(1))%, %VXNULL(int)%", "NULL, NULL"},
+        {DbDb2, "%VXNULL(int)% and %VXNULL(int", "cast(null as int) and %VXNULL(int"},
+        {DbDb2, "%VXNULL(int", "%VXNULL(int"},                  // never closed
+        {DbDb2, "%VXNULL()%", "%VXNULL()%"},                    // no type to cast to
+        {DbSqlServer, "%vxnow% %VXNOW%", "%vxnow% getdate()"},  // macros are case-sensitive
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TranslateSqlDialectMacros(c.sql, c.dbType), c.translated) << c.sql;
@@ -56,11 +57,11 @@ TEST(SqlDialectMacrosTest, NullMacros) {
 
 TEST(SqlDialectMacrosTest, CastToVarchar) {
     const DialectCase cases[] = {
-        {2, "CONVERT(VARCHAR(30), t.col)"},
-        {3, "CAST(t.col AS VARCHAR(30))"},
-        {4, "CAST(t.col AS VARCHAR(30))"},
-        {5, "t.col"},
-        {8, "t.col"},
+        {DbSqlServer, "CONVERT(VARCHAR(30), t.col)"},
+        {DbDb2, "CAST(t.col AS VARCHAR(30))"},
+        {DbTeradata, "CAST(t.col AS VARCHAR(30))"},
+        {DbOracle, "t.col"},
+        {DbHive, "t.col"},
     };
     for (const DialectCase& c : cases) {
         EXPECT_EQ(CastToVarchar("t.col", c.dbType, 30), c.translated) << c.dbType;
