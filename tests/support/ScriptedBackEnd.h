@@ -49,6 +49,12 @@ struct ScriptedAnswer {
     SQLRETURN numResultColsResult = SQL_SUCCESS;
 };
 
+// A successful answer with one result set: the columns and their rows.
+inline ScriptedAnswer RowsAnswer(std::vector<std::string> columns,
+                                 std::vector<std::vector<std::optional<std::string>>> rows) {
+    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+}
+
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
 // "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
