@@ -7,6 +7,11 @@ option(VXL_WARNINGS_AS_ERRORS "Treat warnings in VxlSQL's own code as errors" OF
 
 function(vxl_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch every source but the first reads as a header to the compiler, and a
+    # test class deriving from its source's private fixture would be reported.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(VXL_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -49,6 +54,11 @@ function(vxl_add_test name)
   cmake_parse_arguments(ARG "NEEDS_DATABASES;STARTS_PROCESSES" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_NEEDS_DATABASES)
+    # Each database suite names its own repository keys (kKeys, kConnection, ...),
+    # so its sources are compiled one by one.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   vxl_set_warnings(${name})
   if(ARG_NEEDS_DATABASES)

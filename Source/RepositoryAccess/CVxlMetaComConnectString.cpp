@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kLengthWidth = 4;
+constexpr int kConnectionLengthWidth = 4;
 const char kOleDbName[] = "OLEDB";
 
 CString Trimmed(CString text) {
@@ -34,13 +34,13 @@ void CVxlMetaCom::ParseConnectString(structVxlConnectString& connectString) {
     // string written before the keys existed, and it is the OLE DB one.
     bool keyed = false;
 
-    if (const std::optional<CString> value = ReadFixedWidthText(text, "SSASCON=", kLengthWidth)) {
+    if (const std::optional<CString> value = ReadFixedWidthText(text, "SSASCON=", kConnectionLengthWidth)) {
         keyed = true;
         if (!value->IsEmpty()) {
             connectString.ssasConnection = Trimmed(*value);
         }
     }
-    if (const std::optional<CString> value = ReadFixedWidthText(text, "SSISCON=", kLengthWidth)) {
+    if (const std::optional<CString> value = ReadFixedWidthText(text, "SSISCON=", kConnectionLengthWidth)) {
         keyed = true;
         if (!value->IsEmpty()) {
             connectString.ssisConnections[kOleDbName] = Trimmed(*value);
@@ -57,13 +57,13 @@ void CVxlMetaCom::ParseConnectString(structVxlConnectString& connectString) {
             connectString.ssisConnections[entry.Left(colon).str()] = entry.Mid(colon + 1);
         }
     }
-    if (const std::optional<CString> value = ReadFixedWidthText(text, "JDBCCON=", kLengthWidth)) {
+    if (const std::optional<CString> value = ReadFixedWidthText(text, "JDBCCON=", kConnectionLengthWidth)) {
         keyed = true;
         if (!value->IsEmpty()) {
             connectString.jdbcConnection = Trimmed(*value);
         }
     }
-    if (const std::optional<CString> value = ReadFixedWidthText(text, "JDBCDRV=", kLengthWidth)) {
+    if (const std::optional<CString> value = ReadFixedWidthText(text, "JDBCDRV=", kConnectionLengthWidth)) {
         if (!value->IsEmpty()) {
             connectString.jdbcDriver = Trimmed(*value);
         }
@@ -78,10 +78,10 @@ void CVxlMetaCom::ParseConnectString(structVxlConnectString& connectString) {
 void CVxlMetaCom::FormatConnectString(structVxlConnectString& connectString) {
     CString& text = connectString.text;
     text.Empty();
-    AppendOptionText(text, "SSASCON", connectString.ssasConnection, kLengthWidth, 0, false);
+    AppendOptionText(text, "SSASCON", connectString.ssasConnection, kConnectionLengthWidth, 0, false);
     const auto oleDb = connectString.ssisConnections.find(kOleDbName);
     if (oleDb != connectString.ssisConnections.end()) {
-        AppendOptionText(text, "SSISCON", oleDb->second, kLengthWidth, 0, false);
+        AppendOptionText(text, "SSISCON", oleDb->second, kConnectionLengthWidth, 0, false);
     }
     unsigned number = 0;
     for (const auto& [name, connection] : connectString.ssisConnections) {
@@ -90,8 +90,8 @@ void CVxlMetaCom::FormatConnectString(structVxlConnectString& connectString) {
         }
         CString value;
         value.Format("%s:%s", name.c_str(), connection.GetString());
-        AppendOptionText(text, NumberedSsisKey(++number), value, kLengthWidth, 0, false);
+        AppendOptionText(text, NumberedSsisKey(++number), value, kConnectionLengthWidth, 0, false);
     }
-    AppendOptionText(text, "JDBCCON", connectString.jdbcConnection, kLengthWidth, 0, false);
-    AppendOptionText(text, "JDBCDRV", connectString.jdbcDriver, kLengthWidth, 0, false);
+    AppendOptionText(text, "JDBCCON", connectString.jdbcConnection, kConnectionLengthWidth, 0, false);
+    AppendOptionText(text, "JDBCDRV", connectString.jdbcDriver, kConnectionLengthWidth, 0, false);
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kScrambledMode = 1;
 constexpr int kModeWidth = 2;
-constexpr int kLengthWidth = 3;
+constexpr int kCredentialLengthWidth = 3;
 // The widest length a three-character field can carry.
 constexpr int kLongestStoredText = 999;
 
@@ -72,7 +72,7 @@ void CVxlMetaCom::ParseConnectionCredentials(structVxlConnectionCredentials& cre
     credentials.defOdbcUser = ReadFixedWidthNumber(text, kDefOdbcUserKey, kModeWidth).value_or(0);
     for (const CredentialSlot& slot : kSlots) {
         if (slot.textKey != nullptr) {
-            credentials.*slot.stored = ReadFixedWidthText(text, slot.textKey, kLengthWidth).value_or(CString());
+            credentials.*slot.stored = ReadFixedWidthText(text, slot.textKey, kCredentialLengthWidth).value_or(CString());
             credentials.*slot.plain = credentials.*slot.stored;
         }
     }

@@ -5,12 +5,6 @@
 
 namespace Orlevant::HttpClient {
 
-namespace {
-
-const utility::string_t JsonContentType = "application/json";
-
-}  // namespace
-
 ErrorResponse ErrorResponse::FromResponseData(const ResponseData& response) {
     // Only the exact type: a charset parameter marks a reply that is not our error body.
     if (response.contentType == JsonContentType) {

@@ -5,8 +5,6 @@ namespace Orlevant::HttpClient {
 
 namespace {
 
-const utility::string_t JsonContentType = "application/json";
-
 pplx::task<ResponseData> ReadResponse(const web::http::http_response& response) {
     ResponseData data;
     data.status = response.status_code();

@@ -19,7 +19,6 @@ constexpr SQLSMALLINT kErrorMessageBuffer = 512;
 constexpr SQLSMALLINT kDiagnosticMessageBuffer = 1024;
 // A driver that never runs out of messages must not hold the caller forever.
 constexpr size_t kMaxMessagesRead = 10000;
-constexpr int kFailureCode = -3;
 
 // The number before the comma, as atol reads it; one that does not fit 32 bits
 // would wrap to an arbitrary status, possibly success, so it reads as failure.

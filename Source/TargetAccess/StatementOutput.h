@@ -15,6 +15,8 @@ namespace Orlevant::TargetAccess {
 constexpr int OutputMessageLimit = 512;
 // The result column of a statement's status and output rows, with its terminator.
 constexpr SQLLEN StatusRowBufferSize = 4001;
+// The result code of a statement, procedure or block that failed.
+constexpr int kFailureCode = -3;
 
 // Adds one message of the statement's output to added, trimmed on the right and
 // ended with CR LF; a message of OutputMessageLimit or more is announced first with
@@ -49,7 +51,7 @@ CString NextErrorMessage(SQLHENV environment, SQLHDBC connection, SQLHSTMT state
 std::vector<CString> DiagnosticMessagesLastFirst(SQLHSTMT statement, std::vector<SQLSMALLINT>* numbers = nullptr);
 
 // One status or output row: a value with a comma sets the result code to the number
-// before it (a number outside 32 bits counts as failure, -3) and adds the text after
+// before it (a number outside 32 bits counts as failure, kFailureCode) and adds the text after
 // it; any other value is added with CR LF.
 void TakeStatusRow(const CString& value, int& resultCode, CString& output);
 

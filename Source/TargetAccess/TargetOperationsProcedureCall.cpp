@@ -19,7 +19,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-constexpr int kFailureCode = -3;
 // The message output parameter: its buffer, and the column size declared for it.
 constexpr SQLLEN kMessageBufferSize = 1025;
 constexpr SQLULEN kPdwMessageColumnSize = 512;

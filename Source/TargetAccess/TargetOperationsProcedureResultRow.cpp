@@ -20,7 +20,6 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-constexpr int kFailureCode = -3;
 constexpr int kStatusNotRead = -99;
 constexpr SQLLEN kGreenplumOutputSize = 8193;
 constexpr SQLLEN kGreenplumMessageSize = 1025;

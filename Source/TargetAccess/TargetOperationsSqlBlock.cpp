@@ -21,7 +21,6 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 constexpr int kEmptyBlockCode = -2;
-constexpr int kFailureCode = -3;
 
 // The task a block reports under: a source mapping reports under the object that owns it.
 int TaskKeyOf(const structVxlObject& object) { return object.parentKey > 0 ? object.parentKey : object.objKey; }

@@ -10,6 +10,7 @@
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
+#include "RepeatedText.h"
 #include "RepositoryKeyRanges.h"
 #include "TempDir.h"
 #include "TestRepository.h"
@@ -18,6 +19,7 @@ namespace {
 
 using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
+using VxlTest::Repeated;
 using VxlTest::TestDatabase;
 using VxlTest::TestDataSource;
 
@@ -30,14 +32,6 @@ constexpr int kProcedure = kKeys.Key(10);
 const std::string kUmlaut = "\xC3\xBC";
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
-
-std::string Repeated(const std::string& text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result += text;
-    }
-    return result;
-}
 
 std::string SqlLiteral(const std::string& text) {
     std::string quoted = "'";

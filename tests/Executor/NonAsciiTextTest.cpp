@@ -1,6 +1,7 @@
 // Text beyond ASCII through VxlSQL: stored by a statement, read back into the output
 // file and by the database's own shell, byte for byte, and reported in diagnostics.
 #include "DatabaseShell.h"
+#include "RepeatedText.h"
 #include "RoadFixture.h"
 #include "Utf8Assertion.h"
 
@@ -15,14 +16,7 @@ using VxlTest::kStageTable;
 using VxlTest::kUpdateProcedure;
 using VxlTest::IsUtf8;
 using VxlTest::ProcessResult;
-
-std::string Repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
+using VxlTest::Repeated;
 
 struct TextCase {
     const char* name;

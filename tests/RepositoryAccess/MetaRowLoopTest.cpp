@@ -9,8 +9,8 @@
 
 namespace {
 
-const CString kFindMessage = "Attempt to find probe has failed!\n";
-const CString kReadMessage = "Attempt to read probe has failed!\n";
+using VxlTest::kProbeFindMessage;
+using VxlTest::kProbeReadMessage;
 
 const char* ResultName(FetchResult result) {
     switch (result) {
@@ -50,11 +50,11 @@ TEST_F(ReadFirstRowTest, ResultValueAndMessagePerCase) {
         // The first of several rows is the one bound; the rest stay unread.
         {"first of two rows", "SELECT v FROM probe_rows", {}, {}, FetchResult::Row, "first", CString()},
         {"no row", "SELECT v FROM probe_empty", {}, {}, FetchResult::End, "", CString()},
-        {"failing execution", "SELECT v FROM probe_missing", {}, {}, FetchResult::Failed, "", kFindMessage},
-        {"failing fetch", "SELECT v FROM probe_broken", {}, {}, FetchResult::Failed, "", kReadMessage},
+        {"failing execution", "SELECT v FROM probe_missing", {}, {}, FetchResult::Failed, "", kProbeFindMessage},
+        {"failing fetch", "SELECT v FROM probe_broken", {}, {}, FetchResult::Failed, "", kProbeReadMessage},
         // Each check judges only its own call.
         {"execution check refuses information", "SELECT v FROM probe_info", {.infoIsSuccess = false}, {},
-         FetchResult::Failed, "", kFindMessage},
+         FetchResult::Failed, "", kProbeFindMessage},
         {"fetch check refuses information", "SELECT v FROM probe_info", {}, {.infoIsSuccess = false},
          FetchResult::Row, "first", CString()},
     };
@@ -65,7 +65,7 @@ TEST_F(ReadFirstRowTest, ResultValueAndMessagePerCase) {
         statement.Bind(1, value);
         meta->lastError = "left over";
         const FetchResult result =
-            ReadFirstRow(statement, c.sql, kFindMessage, kReadMessage, c.findCheck, c.readCheck);
+            ReadFirstRow(statement, c.sql, kProbeFindMessage, kProbeReadMessage, c.findCheck, c.readCheck);
         EXPECT_STREQ(ResultName(result), ResultName(c.result)) << c.name;
         EXPECT_EQ(value.Value(), c.value) << c.name;
         EXPECT_EQ(meta->lastError, c.lastError) << c.name;
@@ -76,7 +76,7 @@ TEST_F(ReadFirstRowTest, ResultValueAndMessagePerCase) {
 TEST_F(ReadFirstRowTest, OneCheckServesBothCalls) {
     MetaStatement statement(*meta);
     ASSERT_TRUE(statement.Acquired());
-    EXPECT_EQ(ReadFirstRow(statement, "SELECT v FROM probe_info", kFindMessage, kReadMessage, {.infoIsSuccess = false}),
+    EXPECT_EQ(ReadFirstRow(statement, "SELECT v FROM probe_info", kProbeFindMessage, kProbeReadMessage, {.infoIsSuccess = false}),
               FetchResult::Failed);
-    EXPECT_EQ(meta->lastError, kFindMessage);
+    EXPECT_EQ(meta->lastError, kProbeFindMessage);
 }

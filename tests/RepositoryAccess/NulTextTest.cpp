@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const CString kFindMessage = "Attempt to find probe has failed!\n";
-const CString kReadMessage = "Attempt to read probe has failed!\n";
+using VxlTest::kProbeFindMessage;
+using VxlTest::kProbeReadMessage;
 
 // The scripted back end reports the whole length of a value, NULs included, as
 // drivers for SQL Server, Oracle and DB2 do.
@@ -55,8 +55,8 @@ TEST_F(NulTextTest, RowWithANulInABoundTextIsRefused) {
         statement.Bind(1, v);
         statement.Bind(2, w);
         meta->lastError = "";
-        const FetchResult result = ReadFirstRow(statement, "SELECT v, w FROM probe_" + CString(c.name), kFindMessage,
-                                                kReadMessage);
+        const FetchResult result = ReadFirstRow(statement, "SELECT v, w FROM probe_" + CString(c.name), kProbeFindMessage,
+                                                kProbeReadMessage);
         EXPECT_EQ(result, c.refused ? FetchResult::Failed : FetchResult::Row) << c.name;
         EXPECT_EQ(meta->lastError, c.lastError) << c.name;
         EXPECT_EQ(statement.Acquired(), !c.refused) << c.name << ": a refusal gives the slot back";
@@ -84,6 +84,6 @@ TEST_F(NulTextTest, TextColumnRebindAsIntegerIsNoLongerChecked) {
     }
     IntColumn number;
     statement.Bind(1, number);
-    EXPECT_EQ(ReadFirstRow(statement, "SELECT v FROM probe_rebind", kFindMessage, kReadMessage), FetchResult::Row);
+    EXPECT_EQ(ReadFirstRow(statement, "SELECT v FROM probe_rebind", kProbeFindMessage, kProbeReadMessage), FetchResult::Row);
     EXPECT_EQ(number.Value(), 7);
 }

@@ -15,6 +15,10 @@
 
 namespace VxlTest {
 
+// What the repository reports when the query of a reader named "probe" cannot run or its row cannot be read.
+inline const CString kProbeFindMessage = "Attempt to find probe has failed!\n";
+inline const CString kProbeReadMessage = "Attempt to read probe has failed!\n";
+
 // A SQL Server repository with the schema prefix "dbo.". Answers may be arranged on
 // scripted before or after SetUp; the back end stays in place until TearDown.
 class ScriptedRepositoryTest : public ::testing::Test {

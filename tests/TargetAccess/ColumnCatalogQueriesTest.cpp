@@ -23,6 +23,7 @@ using Orlevant::TargetAccess::LengthOf;
 using Orlevant::TargetAccess::PrecisionOf;
 using Orlevant::TargetAccess::ScaleOf;
 using Orlevant::TargetAccess::DefaultConstraintOf;
+using VxlTest::kSqlColumnsNames;
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 using Row = std::vector<std::optional<std::string>>;
@@ -186,10 +187,6 @@ TEST_F(ColumnCatalogQueriesTest, ObjectsWithoutKeyOrTypeAndTabularTargetsAreRefu
     EXPECT_TRUE(operations->lastError.IsEmpty());
     EXPECT_TRUE(scripted->RecordedSql().empty());
 }
-
-const std::vector<std::string> kSqlColumnsNames = {
-    "TABLE_CAT",   "TABLE_SCHEM", "TABLE_NAME",     "COLUMN_NAME",    "DATA_TYPE", "TYPE_NAME",
-    "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE",  "REMARKS"};
 
 Row CatalogRow(const char* name, const char* type, const char* size, const char* nullable) {
     return {"", "default", "sales", name, "12", type, size, size, "0", "10", nullable, ""};

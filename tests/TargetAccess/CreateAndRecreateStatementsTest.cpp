@@ -18,8 +18,8 @@
 namespace {
 
 using Orlevant::ObjectType;
+using VxlTest::RowsAnswer;
 using VxlTest::ScriptedAnswer;
-using VxlTest::ScriptedResultSet;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateAndRecreateStatementsTest");
 
@@ -27,11 +27,7 @@ constexpr int kConnection = kKeys.Key(10);
 constexpr int kFactKey = kKeys.Key(11);
 constexpr int kLoadKey = kKeys.Key(12);
 
-ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<VxlTest::Row> rows) {
-    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
-}
-
-ScriptedAnswer Count(const char* count) { return Rows({"n"}, {{count}}); }
+ScriptedAnswer Count(const char* count) { return RowsAnswer({"n"}, {{count}}); }
 
 class CreateAndRecreateStatementsTest : public VxlTest::ScriptedTargetSuite {
 protected:
@@ -138,14 +134,14 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
         {"Netezza preview", DbNetezza, "", "integer", false, {}, {}},
     };
     // The table as the catalogs describe it: SQL Server's syscolumns, Netezza's _v_relation_column.
-    scripted->AnswerSqlContaining("FROM syscolumns", Rows({"name", "type", "length", "precision", "scale", "nulls",
+    scripted->AnswerSqlContaining("FROM syscolumns", RowsAnswer({"name", "type", "length", "precision", "scale", "nulls",
                                                            "default", "constraint"},
                                                           {{"sale_key", "int", "10", "10", "0", "0", std::nullopt,
                                                             std::nullopt},
                                                            {"amount", "decimal", "10", "10", "2", "1", std::nullopt,
                                                             std::nullopt}}));
     scripted->AnswerSqlContaining("FROM _v_relation_column",
-                                  Rows({"attname", "format_type", "length", "precision", "scale", "attnotnull",
+                                  RowsAnswer({"attname", "format_type", "length", "precision", "scale", "attnotnull",
                                         "coldefault", "constraint"},
                                        {{"sale_key", "INTEGER", "0", "0", "0", "t", std::nullopt, ""},
                                         {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));

@@ -92,17 +92,17 @@ TEST(CreateTableLayoutTest, ALineBreaksBeforeItWouldPassTheMaximumLength) {
 
 TEST(CreateTableLayoutTest, TeradataFreeSpaceOnlyUpToSeventyFivePercent) {
     structVxlStorage storage;
-    struct Row {
+    struct FreeSpaceCase {
         int pctFree = 0;
         const char* expected = "";
     };
-    const Row rows[] = {
+    const FreeSpaceCase rows[] = {
         {0, "CREATE SET TABLE dw.sales  \n, NO FALLBACK  \n, FREESPACE = 0 PERCENT(\n"},
         {75, "CREATE SET TABLE dw.sales  \n, NO FALLBACK  \n, FREESPACE = 75 PERCENT(\n"},
         {80, "CREATE SET TABLE dw.sales  \n, NO FALLBACK (\n"},
         {-1, "CREATE SET TABLE dw.sales  \n, NO FALLBACK (\n"},
     };
-    for (const Row& row : rows) {
+    for (const FreeSpaceCase& row : rows) {
         storage.pctFree = row.pctFree;
         const std::string text = Text(DbTeradata, storage, *PlainColumns(1));
         EXPECT_EQ(text.substr(0, text.find("  c1")), row.expected) << row.pctFree;

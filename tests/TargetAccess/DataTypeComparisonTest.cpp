@@ -15,7 +15,7 @@ namespace {
 
 using Orlevant::TargetAccess::TargetOperations;
 
-struct TypeCase {
+struct DataTypeCase {
     const char* name = "";
     int dbType = 0;
     const char* repositoryType = "";
@@ -26,7 +26,7 @@ struct TypeCase {
     bool same = false;
 };
 
-const TypeCase kTypeCases[] = {
+const DataTypeCase kDataTypeCases[] = {
     {"identical texts", DbSqlServer, "varchar(10)", "VARCHAR(10)", 0, 0, 0, true},
     {"oracle varchar2 of the length", DbOracle, "VARCHAR2(30)", "VARCHAR2", 30, 0, 0, true},
     {"oracle varchar2 of another length", DbOracle, "VARCHAR2(30)", "VARCHAR2", 40, 0, 0, false},
@@ -75,7 +75,7 @@ const TypeCase kTypeCases[] = {
 };
 
 TEST(DataTypeComparisonTest, TypesAreComparedWithSynonymsAndSizes) {
-    for (const TypeCase& c : kTypeCases) {
+    for (const DataTypeCase& c : kDataTypeCases) {
         EXPECT_EQ(TargetOperations::IsSameDataType(c.dbType, c.repositoryType, c.databaseType, c.length, c.precision,
                                                    c.scale),
                   c.same)

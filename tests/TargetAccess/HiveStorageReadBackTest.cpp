@@ -19,9 +19,7 @@ using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 using Row = std::vector<std::optional<std::string>>;
 
-const std::vector<std::string> kSqlColumnsNames = {
-    "TABLE_CAT",     "TABLE_SCHEM",   "TABLE_NAME",     "COLUMN_NAME",    "DATA_TYPE", "TYPE_NAME",
-    "COLUMN_SIZE",   "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE",  "REMARKS"};
+using VxlTest::kSqlColumnsNames;
 const std::vector<std::string> kDescribeNames = {"col_name", "data_type", "comment"};
 
 Row CatalogRow(const char* name, const char* type) {

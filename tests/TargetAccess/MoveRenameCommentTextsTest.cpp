@@ -51,11 +51,11 @@ protected:
     }
 };
 
-const int kTypes[] = {DbSqlServer, DbDb2, DbTeradata, DbOracle, DbNetezza, DbHive, DbParAccel, DbPdw, DbOther};
+const int kGoldenTypes[] = {DbSqlServer, DbDb2, DbTeradata, DbOracle, DbNetezza, DbHive, DbParAccel, DbPdw, DbOther};
 
 // Everything is only logged: the golden files hold each type's statements.
 TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
-    for (const int dbType : kTypes) {
+    for (const int dbType : kGoldenTypes) {
         SCOPED_TRACE(VxlTest::GoldenFolder(dbType));
         operations->statementLog.Empty();
         const structVxlObject table = Object(dbType, "sales");

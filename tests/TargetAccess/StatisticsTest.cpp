@@ -18,17 +18,13 @@ namespace {
 
 using Orlevant::ObjectType;
 using VxlTest::LogAsLines;
+using VxlTest::RowsAnswer;
 using VxlTest::ScriptedAnswer;
-using VxlTest::ScriptedResultSet;
 
 constexpr int kAnalyze = 11;
 constexpr int kQuickAnalyze = 12;
 constexpr int kStatistics = 13;
 constexpr int kQuickStatistics = 14;
-
-ScriptedAnswer Rows(std::vector<std::string> columns, std::vector<std::vector<std::optional<std::string>>> rows) {
-    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
-}
 
 ScriptedAnswer Says(SQLRETURN result, const char* sqlState, const char* message) {
     return {result, {}, -1, sqlState, 0, message};
@@ -38,7 +34,7 @@ ScriptedAnswer Says(SQLRETURN result, const char* sqlState, const char* message)
 // answers no rows, so every command is the built-in one.
 class StatisticsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
 protected:
-    StatisticsTest() { scripted->AnswerSqlContaining("vx_table_attributes", Rows({"ta_text"}, {})); }
+    StatisticsTest() { scripted->AnswerSqlContaining("vx_table_attributes", RowsAnswer({"ta_text"}, {})); }
 
     static structVxlObject Table(int dbType) {
         structVxlObject object;
@@ -57,7 +53,7 @@ protected:
     }
 
     // The target answers the catalog count of the table with count.
-    void TableCountIs(const char* count) { scripted->AnswerSqlContaining("COUNT(1)", Rows({"c"}, {{count}})); }
+    void TableCountIs(const char* count) { scripted->AnswerSqlContaining("COUNT(1)", RowsAnswer({"c"}, {{count}})); }
 
     CString result;
 };
@@ -275,10 +271,10 @@ TEST_P(ReorgPendingTest, OnlyAValueBeginningWithYIsPending) {
 
 INSTANTIATE_TEST_SUITE_P(
     Db2, ReorgPendingTest,
-    ::testing::Values(PendingCase{"Yes", Rows({"REORG_PENDING"}, {{"Y"}}), true},
-                      PendingCase{"No", Rows({"REORG_PENDING"}, {{"N"}}), false},
-                      PendingCase{"Null", Rows({"REORG_PENDING"}, {{std::nullopt}}), false},
-                      PendingCase{"NoRow", Rows({"REORG_PENDING"}, {}), false},
+    ::testing::Values(PendingCase{"Yes", RowsAnswer({"REORG_PENDING"}, {{"Y"}}), true},
+                      PendingCase{"No", RowsAnswer({"REORG_PENDING"}, {{"N"}}), false},
+                      PendingCase{"Null", RowsAnswer({"REORG_PENDING"}, {{std::nullopt}}), false},
+                      PendingCase{"NoRow", RowsAnswer({"REORG_PENDING"}, {}), false},
                       PendingCase{"QueryFails", Says(SQL_ERROR, "42704", "SQL0204N undefined"), false}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -316,8 +312,8 @@ protected:
 
     // The target has statsViews statistics views, whose ColumnName rows are rows.
     void StatsColumnsAre(std::vector<std::vector<std::optional<std::string>>> rows, const char* statsViews = "1") {
-        scripted->AnswerSqlContaining("dbc.TablesV", Rows({"count"}, {{statsViews}}));
-        scripted->AnswerSqlContaining("dbc.StatsV", Rows({"ColumnName"}, std::move(rows)));
+        scripted->AnswerSqlContaining("dbc.TablesV", RowsAnswer({"count"}, {{statsViews}}));
+        scripted->AnswerSqlContaining("dbc.StatsV", RowsAnswer({"ColumnName"}, std::move(rows)));
     }
 
     std::vector<std::string> Shown() const { return view.CallsOf("ShowErrorMessage"); }

@@ -17,14 +17,8 @@
 
 namespace {
 
+using VxlTest::RowsAnswer;
 using VxlTest::ScriptedAnswer;
-using VxlTest::ScriptedResultSet;
-using Rows = std::vector<std::vector<std::optional<std::string>>>;
-
-ScriptedAnswer Answer(std::vector<std::string> columns, Rows rows) {
-    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
-}
-
 // The data warehouse itself (connection key 0) is the scripted target; the names
 // carry quotes so that every literal shows its doubling.
 class StorageReadBackTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
@@ -39,7 +33,7 @@ protected:
     void OtherQueriesGiveNoRows() {
         for (const char* part : {"spcname", "UNNEST(attrnums)", "pg_attribute", "_V_TABLE_DIST_MAP",
                                  "_v_table_organize_column", "sysfilegroups", "sys.partition_schemes"}) {
-            scripted->AnswerSqlContaining(part, Answer({"x"}, {}));
+            scripted->AnswerSqlContaining(part, RowsAnswer({"x"}, {}));
         }
     }
 
@@ -95,7 +89,7 @@ TEST_F(StorageReadBackTest, TypesWithoutCatalogQueriesAreLoadedAsTheyAre) {
 
 TEST_F(StorageReadBackTest, PartitionedSqlServerTableKeepsItsTablespace) {
     Use(DbSqlServer);
-    scripted->AnswerSqlContaining("sys.partition_schemes", Answer({"fn", "sn"}, {{"pf", "ps"}}));
+    scripted->AnswerSqlContaining("sys.partition_schemes", RowsAnswer({"fn", "sn"}, {{"pf", "ps"}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_TRUE(storage.loaded);
     EXPECT_EQ(std::string(object.tablespace), "metadata_ts");
@@ -104,7 +98,7 @@ TEST_F(StorageReadBackTest, PartitionedSqlServerTableKeepsItsTablespace) {
 
 TEST_F(StorageReadBackTest, SqlServerPrimaryFilegroupReadsAsEmpty) {
     Use(DbSqlServer);
-    scripted->AnswerSqlContaining("sysfilegroups", Answer({"groupname"}, {{""}}));
+    scripted->AnswerSqlContaining("sysfilegroups", RowsAnswer({"groupname"}, {{""}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_TRUE(storage.loaded);
     EXPECT_EQ(std::string(object.tablespace), "");
@@ -115,8 +109,8 @@ TEST_F(StorageReadBackTest, GreenplumRandomDistributionHasNoColumns) {
     Use(DbGreenplum);
     storage.distributionColumns = "stale";
     storage.organizeColumns = "stale";
-    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"4711"}}));
-    scripted->AnswerSqlContaining("spcname", Answer({"spcname"}, {{"fast_ts"}}));
+    scripted->AnswerSqlContaining("pg_class.oid FROM", RowsAnswer({"oid"}, {{"4711"}}));
+    scripted->AnswerSqlContaining("spcname", RowsAnswer({"spcname"}, {{"fast_ts"}}));
     OtherQueriesGiveNoRows();
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_TRUE(storage.loaded);
@@ -128,10 +122,10 @@ TEST_F(StorageReadBackTest, GreenplumRandomDistributionHasNoColumns) {
 
 TEST_F(StorageReadBackTest, GreenplumKeysAreNamedInPolicyOrder) {
     Use(DbGreenplum);
-    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"4711"}}));
-    scripted->AnswerSqlContaining("UNNEST(attrnums)", Answer({"attnum"}, {{"3"}, {"9"}, {"1"}}));
-    scripted->AnswerSqlContaining("attnum = 3", Answer({"attname"}, {{"region"}}));
-    scripted->AnswerSqlContaining("attnum = 1", Answer({"attname"}, {{"id"}}));
+    scripted->AnswerSqlContaining("pg_class.oid FROM", RowsAnswer({"oid"}, {{"4711"}}));
+    scripted->AnswerSqlContaining("UNNEST(attrnums)", RowsAnswer({"attnum"}, {{"3"}, {"9"}, {"1"}}));
+    scripted->AnswerSqlContaining("attnum = 3", RowsAnswer({"attname"}, {{"region"}}));
+    scripted->AnswerSqlContaining("attnum = 1", RowsAnswer({"attname"}, {{"id"}}));
     OtherQueriesGiveNoRows();
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     // Attribute 9 has no name and adds nothing; no tablespace row leaves it as it was.
@@ -146,7 +140,7 @@ TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
     object.schema.Empty();
     storage.distributionKind = "Hash";
     storage.distributionColumns = "a";
-    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"12"}}));
+    scripted->AnswerSqlContaining("pg_class.oid FROM", RowsAnswer({"oid"}, {{"12"}}));
     OtherQueriesGiveNoRows();
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "");
@@ -156,11 +150,11 @@ TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
 
 TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
     Use(DbNetezza);
-    scripted->AnswerSqlContaining("FROM _v_table", Answer({"objid"}, {{"200"}}));
-    ScriptedAnswer distribution = Answer({"attname"}, {{"B"}, {std::nullopt}, {"A"}});
+    scripted->AnswerSqlContaining("FROM _v_table", RowsAnswer({"objid"}, {{"200"}}));
+    ScriptedAnswer distribution = RowsAnswer({"attname"}, {{"B"}, {std::nullopt}, {"A"}});
     distribution.times = 1;
     scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", distribution);
-    ScriptedAnswer noOrganize = Answer({"attname"}, {});
+    ScriptedAnswer noOrganize = RowsAnswer({"attname"}, {});
     noOrganize.times = 1;
     scripted->AnswerSqlContaining("_v_table_organize_column", noOrganize);
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
@@ -169,8 +163,8 @@ TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
     EXPECT_EQ(std::string(storage.organizeColumns), "");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbNetezza, "StorageQueries.sql", Queries()));
 
-    scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", Answer({"attname"}, {}));
-    scripted->AnswerSqlContaining("_v_table_organize_column", Answer({"attname"}, {{"D"}, {"C"}}));
+    scripted->AnswerSqlContaining("_V_TABLE_DIST_MAP", RowsAnswer({"attname"}, {}));
+    scripted->AnswerSqlContaining("_v_table_organize_column", RowsAnswer({"attname"}, {{"D"}, {"C"}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "Random");
     EXPECT_EQ(std::string(storage.distributionColumns), "");
@@ -181,7 +175,7 @@ TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
     Use(DbDb2);
     storage.options.text = "Append=TRUE;IndexBuildLog=0002;On;";
     storage.nextKb = 99;
-    scripted->AnswerSqlContaining("syscat.tables", Answer({"tbspace", "i", "n", "mi", "ma", "pi", "pf", "c", "v",
+    scripted->AnswerSqlContaining("syscat.tables", RowsAnswer({"tbspace", "i", "n", "mi", "ma", "pi", "pf", "c", "v",
                                                            "a", "l"},
                                                           {{"USERSPACE1", "0", "0", "0", "0", "0", "10", "N", "",
                                                             "Y", std::nullopt}}));
@@ -195,7 +189,7 @@ TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
 
 TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
     Use(DbOracle, "");
-    scripted->AnswerSqlContaining("all_tables", Answer({"ts", "i", "n", "mi", "ma", "pi", "pf", "c", "v", "a", "l"},
+    scripted->AnswerSqlContaining("all_tables", RowsAnswer({"ts", "i", "n", "mi", "ma", "pi", "pf", "c", "v", "a", "l"},
                                                        {{"USERS", "65536", "131072", "1", "2147483645", "0", "10",
                                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
@@ -212,7 +206,7 @@ TEST_F(StorageReadBackTest, OracleExtentsComeInBytes) {
 TEST_F(StorageReadBackTest, TeradataFlagsComeFromShowTable) {
     Use(DbTeradata);
     storage.fallback = true;
-    scripted->AnswerSqlContaining("SHOW TABLE", Answer({"RequestText"},
+    scripted->AnswerSqlContaining("SHOW TABLE", RowsAnswer({"RequestText"},
                                                        {{"CREATE MULTISET TABLE dw.t ,NO FALLBACK ,\r\n(a INTEGER)"}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_FALSE(storage.fallback);
@@ -223,17 +217,17 @@ TEST_F(StorageReadBackTest, TeradataFlagsComeFromShowTable) {
 TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {
     Use(DbPdw);
     storage.distributionColumns = "stale";
-    ScriptedAnswer hash = Answer({"d"}, {{"HASH"}});
+    ScriptedAnswer hash = RowsAnswer({"d"}, {{"HASH"}});
     hash.times = 1;
     scripted->AnswerSqlContaining("pdw_table_distribution_properties", hash);
-    scripted->AnswerSqlContaining("pdw_column_distribution_properties", Answer({"name"}, {{"id"}, {"other"}}));
+    scripted->AnswerSqlContaining("pdw_column_distribution_properties", RowsAnswer({"name"}, {{"id"}, {"other"}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "HASH");
     EXPECT_EQ(std::string(storage.distributionColumns), "id");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbPdw, "StorageQueries.sql", Queries()));
 
     // No row keeps the distribution text and reads no column.
-    scripted->AnswerSqlContaining("pdw_table_distribution_properties", Answer({"d"}, {}));
+    scripted->AnswerSqlContaining("pdw_table_distribution_properties", RowsAnswer({"d"}, {}));
     storage.distributionKind = "ROUND_ROBIN";
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "ROUND_ROBIN");
@@ -259,13 +253,13 @@ TEST_P(StorageFailureTest, IsReportedAndLeavesTheRecordUnloaded) {
     Use(c.dbType);
     // The first rule that matches answers, so the failing one goes first.
     if (c.noRow) {
-        scripted->AnswerSqlContaining(c.failingPart, Answer({"x"}, {}));
+        scripted->AnswerSqlContaining(c.failingPart, RowsAnswer({"x"}, {}));
     } else {
         scripted->AnswerSqlContaining(c.failingPart, {SQL_ERROR, {}, -1, "42S02", 208, "no such object"});
     }
-    scripted->AnswerSqlContaining("pg_class.oid FROM", Answer({"oid"}, {{"7"}}));
-    scripted->AnswerSqlContaining("FROM _v_table", Answer({"objid"}, {{"7"}}));
-    scripted->AnswerSqlContaining("UNNEST(attrnums)", Answer({"attnum"}, {{"1"}}));
+    scripted->AnswerSqlContaining("pg_class.oid FROM", RowsAnswer({"oid"}, {{"7"}}));
+    scripted->AnswerSqlContaining("FROM _v_table", RowsAnswer({"objid"}, {{"7"}}));
+    scripted->AnswerSqlContaining("UNNEST(attrnums)", RowsAnswer({"attnum"}, {{"1"}}));
     OtherQueriesGiveNoRows();
     storage.loaded = true;
     EXPECT_FALSE(operations->GetTargetTableStorage(object, storage));

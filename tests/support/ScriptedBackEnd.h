@@ -14,6 +14,11 @@
 
 namespace VxlTest {
 
+// The result columns of SQLColumns, as ODBC names them.
+inline const std::vector<std::string> kSqlColumnsNames = {
+    "TABLE_CAT",   "TABLE_SCHEM",   "TABLE_NAME",     "COLUMN_NAME",    "DATA_TYPE", "TYPE_NAME",
+    "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE",  "REMARKS"};
+
 // One result set: column names and rows of texts; an empty optional is NULL.
 struct ScriptedResultSet {
     std::vector<std::string> columns;
@@ -43,6 +48,12 @@ struct ScriptedAnswer {
     // either way, as a driver that adds a warning to the call still counts.
     SQLRETURN numResultColsResult = SQL_SUCCESS;
 };
+
+// A successful answer with one result set: the columns and their rows.
+inline ScriptedAnswer RowsAnswer(std::vector<std::string> columns,
+                                 std::vector<std::vector<std::optional<std::string>>> rows) {
+    return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
+}
 
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and

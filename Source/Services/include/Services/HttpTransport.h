@@ -10,6 +10,9 @@
 
 namespace Orlevant::HttpClient {
 
+// The content type of the services' request bodies and of their error bodies.
+inline const utility::string_t JsonContentType = "application/json";
+
 // One response as the clients read it; the texts are UTF-8.
 struct ResponseData {
     std::int32_t status = 0;
