@@ -36,9 +36,10 @@ int Stop() {
 }
 
 // Runs the collected statement with the output file closed around it; the lines
-// written before it must have reached the file, and the file must open again.
+// written before it must have reached the file. The statement leaves the file
+// open for the lines after it.
 bool ExecuteCollectedStatement() {
-    if (!CloseOutput() || !ExecuteODBCStatement() || !OpenOutputForAppend()) {
+    if (!CloseOutput() || !ExecuteODBCStatement()) {
         return false;
     }
     RunState.statementText.Empty();
@@ -77,7 +78,7 @@ int RunProcedure() {
     }
     RunState.statementText.Trim();
     // A failing last statement is reported, yet the run counts as processed.
-    if (!RunState.statementText.IsEmpty() && !ExecuteODBCStatement()) {
+    if (!RunState.statementText.IsEmpty() && (!ExecuteODBCStatement() || !CloseOutput())) {
         LogStopSignal();
         AbortRun();
     }

@@ -168,7 +168,7 @@ bool WriteRows(StatementScope& statement) {
             return false;
         }
     }
-    return CloseOutput();
+    return true;
 }
 
 CString RowCountLine(SQLHSTMT statement) {
@@ -223,12 +223,13 @@ bool ExecuteODBCStatement() {
         return false;
     }
     const CString countLine = RowCountLine(statement.Handle());
-    if (!OpenOutputForAppend()) {
+    // A result's rows leave the file open for their row-count line.
+    if (columnCount == 0 && !OpenOutputForAppend()) {
         return false;
     }
     if (!WriteOutput(countLine)) {
         CloseOutputAfterFailure();
         return false;
     }
-    return CloseOutput();
+    return true;
 }

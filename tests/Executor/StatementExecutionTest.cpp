@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Executor/ExecutorRunState.h"
+#include "Executor/OutputFile.h"
 #include "Executor/StatementExecution.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "ScopedDispatcher.h"
@@ -46,7 +47,9 @@ protected:
     bool Execute(const std::string& sql, const char* verb) {
         RunState.statementText = sql;
         RunState.statementVerb = verb;
-        return ExecuteODBCStatement();
+        // A statement leaves the file open for the block's next lines.
+        const bool executed = ExecuteODBCStatement();
+        return CloseOutput() && executed;
     }
 
     std::string Output() const { return VxlTest::ReadFileBytes(dir / "out.dat"); }
@@ -101,6 +104,7 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
         RunState.statementText = "SELECT CAST(repeat('w', 60000) AS VARCHAR(60000)) AS wide";
         RunState.statementVerb = "select";
         EXPECT_TRUE(ExecuteODBCStatement());
+        EXPECT_TRUE(CloseOutput());
         EXPECT_EQ(RunState.detailLog, "Column 'wide' of length 60000 has been truncated at 50000\r\n");
         EXPECT_EQ(VxlTest::ReadFileBytes(dir / "out.dat"), std::string(50000, 'w') + "\r\n1 rows selected.\r\n");
         SQLDisconnect(RunState.sourceConnection);

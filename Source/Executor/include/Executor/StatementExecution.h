@@ -3,4 +3,7 @@
 
 // Runs the run state's statement text on the source connection and appends its
 // rows and row-count line to the output file; false (logged) on any failure.
+// The output file is closed while the statement runs and, on success, left open
+// after the row-count line: the block's next lines follow it without another
+// open, and the caller closes the file before the next statement runs.
 bool ExecuteODBCStatement();
