@@ -194,8 +194,10 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
 
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
+// Each row is published once written, so that the client hands it out while the
+// driver fetches the next; what goes into the batch does not depend on it.
 void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
-                     BufferView& payload) {
+                     BufferView& payload, ReplyProgress& progress) {
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
@@ -230,6 +232,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         pages.Cover(payload, RowSize(values));
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
+        progress.Publish(payload);
         if (fromArray) {
             statement.rowArray.Advance();
         }
@@ -306,8 +309,8 @@ ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     IVxOdbcBackEnd& backEnd = BackEnd();
     const VxOdbcHandle handle = found->handle;
     ServerStatement* statement = found->statement;
-    return [&backEnd, handle, statement](BufferView& payload) {
-        WriteFetchBatch(backEnd, handle, *statement, payload);
+    return [&backEnd, handle, statement](BufferView& payload, ReplyProgress& progress) {
+        WriteFetchBatch(backEnd, handle, *statement, payload, progress);
     };
 }
 

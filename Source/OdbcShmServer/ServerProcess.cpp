@@ -40,7 +40,7 @@ ServerThread::~ServerThread() {
 void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel, const CallHandler& handler) {
     std::vector<Platform::Ipc::Descriptor> received;
     while (channel->WaitForRequest(0, received)) {
-        AnswerRequest(channel->Data(), channel->Size(), handler);
+        AnswerRequest(channel->Data(), channel->Size(), handler, channel->Progress());
         channel->SignalReply();
     }
     // The channel closes here, before the thread is joined, so the client sees

@@ -12,21 +12,30 @@
 namespace Orlevant {
 namespace {
 
-void WriteErrorReply(std::uint8_t* data, std::uint32_t size, std::string message) noexcept {
+void WriteErrorReply(std::uint8_t* data, std::uint32_t size, std::uint32_t published, std::string message) noexcept {
     // A message that does not fit is cut; a channel without room for the frame
     // cannot carry a reply at all.
-    if (size < ServerExceptionHeaderSize) {
+    if (size < ServerExceptionHeaderSize || published > size - ServerExceptionHeaderSize) {
         return;
     }
-    message.resize(std::min<std::size_t>(message.size(), size - ServerExceptionHeaderSize));
+    message.resize(std::min<std::size_t>(message.size(), size - ServerExceptionHeaderSize - published));
     LengthPrefixedWriter reply(data, size);
     reply.Write(ToWire(ResponseType::ServerException));
+    // Published bytes may be in the client's hands: the reason goes behind them.
+    reply.ReadSpan(published);
     reply.Write(message);
 }
 
+class NothingPublished : public ReplyProgress {
+public:
+    void Publish(const BufferView&) noexcept override {}
+    std::uint32_t Published() const noexcept override { return 0; }
+};
+
 }  // namespace
 
-void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& handler) noexcept {
+void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& handler,
+                   ReplyProgress& progress) noexcept {
     try {
         ReplyWriter writeResult;
         {
@@ -36,12 +45,17 @@ void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& ha
         }
         LengthPrefixedWriter reply(data, size);
         reply.Write(ToWire(ResponseType::Result));
-        writeResult(reply);
+        writeResult(reply, progress);
     } catch (const std::exception& failure) {
-        WriteErrorReply(data, size, failure.what());
+        WriteErrorReply(data, size, progress.Published(), failure.what());
     } catch (...) {
-        WriteErrorReply(data, size, "Unknown exception");
+        WriteErrorReply(data, size, progress.Published(), "Unknown exception");
     }
+}
+
+void AnswerRequest(std::uint8_t* data, std::uint32_t size, const CallHandler& handler) noexcept {
+    NothingPublished nothing;
+    AnswerRequest(data, size, handler, nothing);
 }
 
 CallHandler ManagementHandler(std::vector<Platform::Ipc::Descriptor>& received, const ThreadStarter& start) {

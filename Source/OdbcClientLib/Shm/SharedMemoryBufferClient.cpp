@@ -1,6 +1,8 @@
 // Channel creation, the request and reply exchange and its cancellation.
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
+#include "OdbcClientLib/ShmReplyStream.h"
+
 #include "CommonNonMfcLib/Contract.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
@@ -15,17 +17,19 @@ SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std
     : size_(size) {
     RenewDoorbell();
     int error = 0;
-    memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), size, error);
+    memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), ChannelMemorySize(size), error);
     if (!memory_.IsOpen()) {
         throw std::runtime_error("Unable to create/open file mapping object for thread: " +
                                  std::to_string(static_cast<unsigned>(error)));
     }
-    view_ = Platform::Ipc::MappedView::Map(memory_.Get(), size, error);
+    view_ = Platform::Ipc::MappedView::Map(memory_.Get(), ChannelMemorySize(size), error);
     if (!view_.IsMapped()) {
         throw std::runtime_error("Unable to map view of file mapping object for thread: " +
                                  std::to_string(static_cast<unsigned>(error)));
     }
 }
+
+SharedMemoryBufferClient::~SharedMemoryBufferClient() { SettleOpenStream(); }
 
 void SharedMemoryBufferClient::RenewDoorbell() {
     int error = 0;
@@ -43,32 +47,63 @@ std::array<int, 2> SharedMemoryBufferClient::ServerDescriptors() const noexcept 
     return {memory_.Get(), serverEnd_.Get()};
 }
 
-BufferView SharedMemoryBufferClient::AwaitReply(std::span<const int> handOver) {
+void SharedMemoryBufferClient::RingRequest(std::span<const int> handOver) {
     int error = 0;
     if (!Platform::Ipc::Ring(doorbell_.Get(), handOver, error)) {
         throw std::runtime_error("Error waiting for response: " + std::to_string(static_cast<unsigned>(error)));
     }
+}
+
+Platform::Ipc::RingMark SharedMemoryBufferClient::AwaitRing() {
     const Platform::Ipc::WaitResult waited = Platform::Ipc::WaitForRing(doorbell_.Get(), extraWaitHandles_);
     switch (waited.outcome) {
     case Platform::Ipc::WaitOutcome::Rung:
-        break;
+        return waited.mark;
     case Platform::Ipc::WaitOutcome::Cancelled:
         throw SendCanceledException(extraWaitHandles_[waited.cancelIndex]);
     case Platform::Ipc::WaitOutcome::HungUp:
         throw SendCanceledException(doorbell_.Get());
     case Platform::Ipc::WaitOutcome::Failed:
-        throw std::runtime_error("Error waiting for response: " +
-                                 std::to_string(static_cast<unsigned>(waited.error)));
+        break;
     }
+    throw std::runtime_error("Error waiting for response: " + std::to_string(static_cast<unsigned>(waited.error)));
+}
+
+BufferView SharedMemoryBufferClient::ReplyFrame(std::uint32_t published) {
     BufferView reply = BufferView::OpenLengthPrefixed(view_.Data(), size_);
     const auto responseType = reply.Read<std::int32_t>();
     if (responseType == ToWire(ResponseType::Result)) {
         return reply;
     }
     if (responseType == ToWire(ResponseType::ServerException)) {
+        reply.ReadSpan(published);
         throw ServerException(reply.Read<std::string>());
     }
     throw std::logic_error("Unexpected response type: " + std::to_string(responseType));
+}
+
+BufferView SharedMemoryBufferClient::AwaitReply(std::span<const int> handOver) {
+    RingRequest(handOver);
+    // Progress rings belong to replies read as they grow; a late one may still come.
+    while (AwaitRing() != Platform::Ipc::DefaultRingMark) {
+    }
+    return ReplyFrame(0);
+}
+
+std::shared_ptr<ShmReplyStream> SharedMemoryBufferClient::OpenStream() {
+    // Nothing of an earlier reply counts as published for this one.
+    PublishedBytes(Control()).store(0, std::memory_order_release);
+    ClientWaiting(Control()).store(0, std::memory_order_release);
+    RingRequest({});
+    openStream_ = std::make_shared<ShmReplyStream>(*this);
+    return openStream_;
+}
+
+void SharedMemoryBufferClient::SettleOpenStream() noexcept {
+    if (openStream_ != nullptr) {
+        openStream_->Settle();
+        openStream_.reset();
+    }
 }
 
 CreateServerThreadResult SharedMemoryBufferClient::SendCreateThread(std::uint32_t clientThreadId,

@@ -103,13 +103,9 @@ void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
     ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(ShmStatementState& state) {
-    const auto result = state.readPosition.Read<std::int16_t>();
-    ReadBoundValues(state.readPosition, state.columns);
-    // A row that ends the fetch (no data, an error) must end its batch too.
-    if (!SQL_SUCCEEDED(result)) {
-        ExpectPrecondition(state.readPosition.Remaining() == 0);
-    }
+SQLRETURN TakeFetchedRow(BufferView& rows, const std::vector<ShmColumnBinding>& columns) {
+    const auto result = rows.Read<std::int16_t>();
+    ReadBoundValues(rows, columns);
     return result;
 }
 

@@ -3,10 +3,12 @@
 
 #include "OdbcBridgeCommonLib/BufferView.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcClientLib/ShmReplyStream.h"
 
 #include <sql.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,9 +32,17 @@ struct ShmStatementState {
     // Indexed by column and parameter number; an entry without buffer is unbound.
     std::vector<ShmColumnBinding> columns;
     std::vector<ShmParameterBinding> parameters;
-    // The last fetch reply and how much of it SQLFetch has handed out.
-    std::vector<std::uint8_t> fetchBatch;
-    BufferView readPosition;
+    // The fetch batch being handed out, read as the server writes it; none
+    // before the first fetch and once a batch is used up or dropped.
+    std::shared_ptr<ShmReplyStream> batch;
+
+    // Drops the rows not handed out yet; the server is done with the batch then.
+    void DiscardBatch() noexcept {
+        if (batch != nullptr) {
+            batch->Discard();
+            batch.reset();
+        }
+    }
 };
 
 // The binding's buffer length as it travels: a fixed-length C type's own size,
@@ -49,9 +59,9 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
 // Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
 void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
-// Hands out the next row of the fetch batch into the bound columns and returns
-// its return code. A batch that breaks its rules fails a precondition
+// Hands out the next row of a fetch batch into the bound columns and returns
+// its return code. A row that breaks the batch's rules fails a precondition
 // (std::logic_error) or ReadBoundValues' checks.
-SQLRETURN TakeFetchedRow(ShmStatementState& state);
+SQLRETURN TakeFetchedRow(BufferView& rows, const std::vector<ShmColumnBinding>& columns);
 
 }  // namespace Orlevant

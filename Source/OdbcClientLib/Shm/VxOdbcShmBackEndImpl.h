@@ -140,8 +140,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         request.WriteAll(statement, text);
         LockedState state(*this, statement);
         // Rows fetched ahead belong to the result that this execution replaces.
-        state->fetchBatch.clear();
-        state->readPosition = BufferView();
+        state->DiscardBatch();
         CollectInputParameterValues(request, *state);
     };
     auto reader = [&](BufferView& reply) {

@@ -1,6 +1,9 @@
 // VxOdbcShmBackEnd: the statement map, each state under its own lock, and the bindings kept in it.
 #include "VxOdbcShmBackEndImpl.h"
 
+#include "CommonNonMfcLib/Contract.h"
+
+#include <optional>
 #include <stdexcept>
 
 namespace Orlevant {
@@ -28,6 +31,14 @@ Iterator EraseState(std::unordered_map<std::int32_t, std::unique_ptr<ShmStatemen
     const Iterator next = statements.erase(entry);
     { std::lock_guard wait(state->mutex); }
     return next;
+}
+
+// A binding reaches the server only after the batch it would otherwise meet
+// half-written there, as when the fetch held the statement until its batch came.
+void AwaitBatchEnd(ShmStatementState& state) {
+    if (state.batch != nullptr) {
+        state.batch->AwaitEnd();
+    }
 }
 
 template <class Binding>
@@ -73,11 +84,7 @@ void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
     }
 }
 
-void VxOdbcShmBackEnd::Impl::ResetFetchBatch(std::int32_t statement) {
-    LockedState state(*this, statement);
-    state->fetchBatch.clear();
-    state->readPosition = BufferView();
-}
+void VxOdbcShmBackEnd::Impl::ResetFetchBatch(std::int32_t statement) { LockedState(*this, statement)->DiscardBatch(); }
 
 void VxOdbcShmBackEnd::Impl::DiscardFetchedRows(std::int32_t statement) {
     try {
@@ -99,6 +106,7 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(std::int32_t statement
                                                           std::int16_t cType, void* buffer, std::int64_t bufferLength,
                                                           std::int64_t* indicator, ShmColumnBinding& replaced) {
     LockedState state(*this, statement);
+    AwaitBatchEnd(*state);
     // Only a null buffer unbinds; a buffer of length 0 still receives the
     // column's indicator.
     if (buffer == nullptr) {
@@ -115,6 +123,7 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(std::int32_t statem
                                                              void* buffer, std::int64_t bufferLength,
                                                              std::int64_t* indicator, ShmParameterBinding& replaced) {
     LockedState state(*this, statement);
+    AwaitBatchEnd(*state);
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
     StoreBinding(state->parameters, number,
                  ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}}, replaced);
@@ -136,16 +145,52 @@ void VxOdbcShmBackEnd::Impl::RestoreParameterBinding(std::int32_t statement, std
 }
 
 SQLRETURN VxOdbcShmBackEnd::Impl::FetchRow(std::int32_t statement) {
-    // The statement's own lock is held across the exchange, as the batch belongs
-    // to the state it is read into; other statements are not held up.
+    // The statement's own lock is held while a row is waited for and read, as
+    // the batch belongs to the state it is read into; other statements are not
+    // held up. The batch is read as the server writes it.
     LockedState state(*this, statement);
-    if (state->readPosition.Remaining() == 0) {
-        state->fetchBatch.clear();
-        state->readPosition = BufferView();
-        state->fetchBatch = Call(VxOdbcCallCode::FetchBatch, statement);
-        state->readPosition = BufferView(state->fetchBatch.data(), state->fetchBatch.size());
+    for (;;) {
+        const bool fresh = state->batch == nullptr;
+        if (fresh) {
+            state->batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
+                                               [statement](BufferView& request) { request.Write(statement); });
+        }
+        std::optional<SQLRETURN> row;
+        bool offered = false;
+        try {
+            row = state->batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
+                offered = true;
+                // A batch holds one row at least: an empty one fails the read.
+                if (rows.Remaining() == 0 && !fresh) {
+                    return std::nullopt;
+                }
+                return TakeFetchedRow(rows, state->columns);
+            });
+            // A row that ends the fetch (no data, an error) must end its batch too.
+            if (row && !SQL_SUCCEEDED(*row)) {
+                offered = false;
+                const bool whole = state->batch->ReadToTheEnd();
+                offered = true;
+                ExpectPrecondition(whole);
+            }
+        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+            state->batch.reset();
+            server.DropThreadChannel();
+            throw;
+        } catch (...) {
+            // A batch that could not be had is gone; a row that broke its rules
+            // leaves the rest of it to the next fetch.
+            if (!offered) {
+                state->batch.reset();
+            }
+            throw;
+        }
+        if (!row) {
+            state->batch.reset();
+            continue;
+        }
+        return *row;
     }
-    return TakeFetchedRow(*state);
 }
 
 }  // namespace Orlevant

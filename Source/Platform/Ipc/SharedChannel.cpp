@@ -167,12 +167,12 @@ constexpr std::size_t MaxHandOver = 8;
 
 }  // namespace
 
-bool Ring(int doorbell, std::span<const int> handOver, int& error) {
+bool Ring(int doorbell, std::span<const int> handOver, int& error, RingMark mark) {
     if (handOver.size() > MaxHandOver) {
         error = EINVAL;
         return false;
     }
-    char byte = 1;
+    auto byte = static_cast<char>(mark);
     iovec part{&byte, 1};
     msghdr message{};
     message.msg_iov = &part;
@@ -202,6 +202,20 @@ bool Ring(int doorbell, std::span<const int> handOver, int& error) {
         error = errno;
         return false;
     }
+}
+
+void RingIfRoom(int doorbell, RingMark mark) noexcept {
+    auto byte = static_cast<char>(mark);
+    ssize_t sent = 0;
+    do {
+        sent = ::send(doorbell, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+}
+
+void PauseWhileSpinning() noexcept {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
 }
 
 namespace {
@@ -255,6 +269,7 @@ WaitResult Receive(int doorbell, std::size_t maxReceived) {
         return result;
     }
     result.outcome = WaitOutcome::Rung;
+    result.mark = static_cast<RingMark>(byte);
     return result;
 }
 

@@ -2,18 +2,22 @@
 #pragma once
 
 #include "OdbcBridgeCommonLib/BufferView.h"
+#include "OdbcBridgeCommonLib/ChannelControl.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "Platform/Ipc/SharedChannel.h"
 
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Orlevant {
+
+class ShmReplyStream;
 
 // A channel is a sealed memory file of a fixed size, whose whole view holds the
 // one request or reply in flight, and a doorbell socket pair that announces each
@@ -43,6 +47,8 @@ public:
     // create/open file mapping object for thread: " or "Unable to map view of
     // file mapping object for thread: " with the system's code.
     SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName);
+    // Settles a reply still being read (ShmReplyStream::Settle).
+    ~SharedMemoryBufferClient();
     SharedMemoryBufferClient(const SharedMemoryBufferClient&) = delete;
     SharedMemoryBufferClient& operator=(const SharedMemoryBufferClient&) = delete;
 
@@ -70,6 +76,23 @@ public:
         return Exchange(code, {}, writer, reader);
     }
 
+    // Streamed form: writes the request and returns at once with the reply as a
+    // stream, read while the server still writes it. The channel carries no other
+    // exchange until the stream has been settled, which the next exchange does
+    // first. Throws BufferViewOverflowException (nothing sent) and "Error waiting
+    // for response: " when the request cannot be announced.
+    template <class Writer>
+        requires std::invocable<Writer&, BufferView&>
+    std::shared_ptr<ShmReplyStream> SendStreamed(std::uint32_t code, Writer&& writer) {
+        SettleOpenStream();
+        {
+            LengthPrefixedWriter request(view_.Data(), size_);
+            request.Write(code);
+            writer(static_cast<BufferView&>(request));
+        }
+        return OpenStream();
+    }
+
     // Asks the server for a server thread for a per-thread channel, handing over
     // that channel's descriptors with the request. Fails as Send.
     CreateServerThreadResult SendCreateThread(std::uint32_t clientThreadId, const std::wstring& channelName,
@@ -86,8 +109,11 @@ public:
     void RenewDoorbell();
 
 private:
+    friend class ShmReplyStream;
+
     template <class Writer, class Reader>
     auto Exchange(std::uint32_t code, std::span<const int> handOver, Writer&& writer, Reader&& reader) {
+        SettleOpenStream();
         {
             LengthPrefixedWriter request(view_.Data(), size_);
             request.Write(code);
@@ -99,6 +125,22 @@ private:
 
     // Rings, waits and checks the reply frame; returns a view over a result's payload.
     BufferView AwaitReply(std::span<const int> handOver);
+    // Announces the request written into the buffer.
+    void RingRequest(std::span<const int> handOver);
+    // Waits for the next ring and returns its mark; throws SendCanceledException
+    // for a watched handle or the hang-up, "Error waiting for response: " for a
+    // failed wait.
+    Platform::Ipc::RingMark AwaitRing();
+    // The reply's frame once its ring came: a view over its result's payload,
+    // whose first published bytes the server did not write over. Throws
+    // ServerException with the reason that follows them, or std::logic_error for a
+    // malformed frame.
+    BufferView ReplyFrame(std::uint32_t published);
+    // Announces a request whose reply is read as it grows.
+    std::shared_ptr<ShmReplyStream> OpenStream();
+    // Waits until the reply being read as it grows has ended, if there is one.
+    void SettleOpenStream() noexcept;
+    ChannelControl& Control() const noexcept { return *ControlOfChannel(view_.Data(), size_); }
 
     std::uint32_t size_;
     Platform::Ipc::Descriptor doorbell_;
@@ -106,6 +148,7 @@ private:
     Platform::Ipc::Descriptor memory_;
     Platform::Ipc::MappedView view_;
     std::vector<Platform::Ipc::WaitHandle> extraWaitHandles_;
+    std::shared_ptr<ShmReplyStream> openStream_;
 };
 
 }  // namespace Orlevant

@@ -79,13 +79,14 @@ public:
     // channel and is thrown on; every other exception passes through.
     template <class... Args>
     auto Call(std::uint32_t code, Args&&... arguments) {
-        CallScope scope(*this);
-        try {
-            return GetThreadChannel().Send(code, std::forward<Args>(arguments)...);
-        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
-            DropThreadChannel();
-            throw;
-        }
+        return OnThreadChannel([&](SharedMemoryBufferClient& channel) {
+            return channel.Send(code, std::forward<Args>(arguments)...);
+        });
+    }
+    // The same with a reply read as it grows (SharedMemoryBufferClient::SendStreamed).
+    template <class Writer>
+    std::shared_ptr<ShmReplyStream> CallStreamed(std::uint32_t code, Writer&& writer) {
+        return OnThreadChannel([&](SharedMemoryBufferClient& channel) { return channel.SendStreamed(code, writer); });
     }
 
     // Under the connection mutex: starts the server when there is none and sends
@@ -100,6 +101,17 @@ public:
 
 private:
     friend void DestroyThreadChannel(void* record);
+
+    template <class Send>
+    auto OnThreadChannel(Send&& send) {
+        CallScope scope(*this);
+        try {
+            return send(GetThreadChannel());
+        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+            DropThreadChannel();
+            throw;
+        }
+    }
 
     std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
     void Forget(ShmThreadChannel* record);

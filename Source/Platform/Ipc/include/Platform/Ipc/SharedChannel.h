@@ -80,10 +80,18 @@ bool CreateDoorbellPair(Descriptor& first, Descriptor& second, int& error);
 // True when the descriptor is one end of such a pair.
 bool IsDoorbell(int socket);
 
+// What a ring tells its receiver; a ring of the default kind is the one that
+// every exchange has, the others are the owner's own.
+using RingMark = std::uint8_t;
+constexpr RingMark DefaultRingMark = 1;
+
 // Rings once, handing over copies of the given descriptors with the ring. A peer
 // that is gone is not an error here: the next wait sees its hang-up. Returns
 // false and sets error when the ring could not be sent for another reason.
-bool Ring(int doorbell, std::span<const int> handOver, int& error);
+bool Ring(int doorbell, std::span<const int> handOver, int& error, RingMark mark = DefaultRingMark);
+// Rings once unless that would have to wait for room (the peer has rings it has
+// not received yet) or the peer is gone; never fails.
+void RingIfRoom(int doorbell, RingMark mark) noexcept;
 
 enum class WaitOutcome { Rung, Cancelled, HungUp, Failed };
 
@@ -91,6 +99,7 @@ struct WaitResult {
     WaitOutcome outcome = WaitOutcome::Failed;
     std::size_t cancelIndex = 0;   // for Cancelled: the index into the cancel handles
     int error = 0;                 // for Failed: the system's code
+    RingMark mark = DefaultRingMark;   // for Rung: what the ring tells
     std::vector<Descriptor> received;  // descriptors handed over with the ring
 };
 
@@ -102,6 +111,10 @@ struct WaitResult {
 // EMSGSIZE. Interrupted waits are resumed.
 WaitResult WaitForRing(int doorbell, std::span<const WaitHandle> cancelHandles,
                        std::size_t maxReceived = 0);
+
+// Tells the processor that the caller is spinning on memory that another
+// process or thread changes, for a few cycles.
+void PauseWhileSpinning() noexcept;
 
 // A cancellation signal that stays raised once raised; readable when raised.
 class CancelSignal {

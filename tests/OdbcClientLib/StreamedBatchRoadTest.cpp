@@ -1,0 +1,234 @@
+// Calls made while the server still writes the fetch batch that the client hands out: each leaves
+// what the application sees as it was, and a server that dies or a row the channel cannot hold end
+// the program as before.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ChildProcesses.h"
+#include "RealDriversFixture.h"
+#include "TestDatabases.h"
+
+namespace VxlTest {
+namespace {
+
+// Far more rows than the client takes before its call: the server is still
+// fetching them, in one batch, while the client makes it.
+constexpr int Rows = 20000;
+constexpr int TakenFirst = 10;
+
+std::string NameOf(int id) { return "n" + std::to_string(id % 100); }
+
+// Public, so that the table of cases reaches the statement and the checks.
+class StreamedBatchRoadTest : public RealDriversTest {
+public:
+    using RealDriversTest::connection_;
+    using RealDriversTest::statement_;
+
+    void SetUp() override {
+        RealDriversTest::SetUp();
+        ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
+        ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(Rows) + ") INSERT INTO vxl_odbc_test SELECT i, 'n' || (i % 100) FROM n"));
+    }
+
+    // Executes the ordered SELECT with id and name bound, and takes the first rows.
+    void StartResult() {
+        ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
+        ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id_, 0, nullptr), SQL_SUCCESS);
+        ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_CHAR, name_.data(), name_.size(), &nameIndicator_), SQL_SUCCESS);
+        for (int row = 1; row <= TakenFirst; ++row) {
+            ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+            ASSERT_EQ(id_, row);
+        }
+    }
+
+    // The rest of the result: every id in order with the name in names, then its end.
+    ::testing::AssertionResult RestArrives(const std::array<SQLCHAR, 32>& names) {
+        for (int row = TakenFirst + 1; row <= Rows; ++row) {
+            const SQLRETURN result = SQLFetch(statement_);
+            const std::string name = reinterpret_cast<const char*>(names.data());
+            if (result != SQL_SUCCESS || id_ != row || name != NameOf(row)) {
+                return ::testing::AssertionFailure()
+                       << "row " << row << ": " << result << " " << id_ << " " << name;
+            }
+        }
+        const SQLRETURN end = SQLFetch(statement_);
+        return end == SQL_NO_DATA ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "end " << end;
+    }
+
+    // The statement, and a second one of the connection, answer a new query.
+    ::testing::AssertionResult CountsRowsAgain() {
+        SQLFreeStmt(statement_, SQL_UNBIND);
+        for (SQLHSTMT counting : std::array<SQLHSTMT, 2>{statement_, SQL_NULL_HSTMT}) {
+            SQLHSTMT used = counting;
+            if (used == SQL_NULL_HSTMT && SQLAllocStmt(connection_, &used) != SQL_SUCCESS) {
+                return ::testing::AssertionFailure() << "no second statement";
+            }
+            SQLFreeStmt(used, SQL_CLOSE);
+            SQLINTEGER count = 0;
+            std::string sql = "SELECT COUNT(*) FROM vxl_odbc_test";
+            const bool counted =
+                SQL_SUCCEEDED(SQLExecDirect(used, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)) &&
+                SQLBindCol(used, 1, SQL_C_SLONG, &count, 0, nullptr) == SQL_SUCCESS &&
+                SQLFetch(used) == SQL_SUCCESS && SQLFetch(used) == SQL_NO_DATA;
+            if (counting == SQL_NULL_HSTMT) {
+                SQLFreeStmt(used, SQL_DROP);
+            }
+            if (!counted || count != Rows) {
+                return ::testing::AssertionFailure() << "count " << count;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    SQLINTEGER id_ = 0;
+    std::array<SQLCHAR, 32> name_{};
+    SQLLEN nameIndicator_ = 0;
+};
+
+struct MidBatchCase {
+    const char* name = "";
+    // Runs after the first rows were taken; returns what went wrong, or nothing.
+    std::function<::testing::AssertionResult(StreamedBatchRoadTest&)> call;
+};
+
+TEST_P(StreamedBatchRoadTest, CallsWhileTheServerStillFillsTheBatchSeeWhatTheyAlwaysSaw) {
+    const MidBatchCase cases[] = {
+        {"reads diagnostics and descriptions, then takes the rest",
+         [](StreamedBatchRoadTest& test) {
+             std::array<SQLCHAR, 6> state{};
+             std::array<SQLCHAR, 256> message{};
+             SQLINTEGER native = 0;
+             SQLSMALLINT length = 0;
+             const SQLRETURN diagnostic = SQLGetDiagRec(SQL_HANDLE_STMT, test.statement_, 1, state.data(), &native,
+                                                        message.data(), message.size(), &length);
+             SQLSMALLINT columns = 0;
+             SQLNumResultCols(test.statement_, &columns);
+             std::array<SQLCHAR, 32> column{};
+             SQLSMALLINT type = 0, digits = 0, nullable = 0;
+             SQLULEN size = 0;
+             SQLDescribeCol(test.statement_, 2, column.data(), column.size(), &length, &type, &size, &digits,
+                            &nullable);
+             if (diagnostic != SQL_NO_DATA || columns != 2 ||
+                 std::string(reinterpret_cast<const char*>(column.data())) != "name") {
+                 return ::testing::AssertionFailure() << "diagnostic " << diagnostic << ", " << columns << " columns";
+             }
+             return test.RestArrives(test.name_);
+         }},
+        {"rebinds a column to another buffer, which takes every later row",
+         [](StreamedBatchRoadTest& test) {
+             std::array<SQLCHAR, 32> other{};
+             SQLLEN indicator = 0;
+             if (SQLBindCol(test.statement_, 2, SQL_C_CHAR, other.data(), other.size(), &indicator) != SQL_SUCCESS) {
+                 return ::testing::AssertionFailure() << "rebinding refused";
+             }
+             const ::testing::AssertionResult rest = test.RestArrives(other);
+             if (rest && std::string(reinterpret_cast<const char*>(test.name_.data())) != NameOf(TakenFirst)) {
+                 return ::testing::AssertionFailure() << "the old buffer was written after the rebinding";
+             }
+             return rest;
+         }},
+        {"runs a query on another statement, then takes the rest",
+         [](StreamedBatchRoadTest& test) {
+             SQLHSTMT other = SQL_NULL_HSTMT;
+             SQLAllocStmt(test.connection_, &other);
+             SQLINTEGER count = 0;
+             std::string sql = "SELECT COUNT(*) FROM vxl_odbc_test WHERE id > 5";
+             SQLExecDirect(other, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+             SQLBindCol(other, 1, SQL_C_SLONG, &count, 0, nullptr);
+             const SQLRETURN fetched = SQLFetch(other);
+             SQLFreeStmt(other, SQL_DROP);
+             if (fetched != SQL_SUCCESS || count != Rows - 5) {
+                 return ::testing::AssertionFailure() << "count " << count;
+             }
+             return test.RestArrives(test.name_);
+         }},
+        {"closes the cursor and executes anew",
+         [](StreamedBatchRoadTest& test) {
+             if (SQLFreeStmt(test.statement_, SQL_CLOSE) != SQL_SUCCESS) {
+                 return ::testing::AssertionFailure() << "close refused";
+             }
+             return test.CountsRowsAgain();
+         }},
+        {"cancels and executes anew",
+         [](StreamedBatchRoadTest& test) {
+             if (SQLCancel(test.statement_) != SQL_SUCCESS) {
+                 return ::testing::AssertionFailure() << "cancel refused";
+             }
+             return test.CountsRowsAgain();
+         }},
+    };
+    for (const MidBatchCase& midBatch : cases) {
+        StartResult();
+        EXPECT_TRUE(midBatch.call(*this)) << midBatch.name;
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StreamedBatchRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
+
+using StreamedBatchEndTest = StreamedBatchRoadTest;
+
+// The rows handed out before the server died are the result's own, in order; the
+// fetch that needs more ends the program with the dispatcher's report.
+TEST_P(StreamedBatchEndTest, AServerKilledMidBatchEndsTheProgramAfterTheRowsItPublished) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            StartResult();
+            for (const pid_t pid : ChildProcesses(::getpid(), "VxOdbcShmServer")) {
+                ::kill(pid, SIGKILL);
+            }
+            for (int row = TakenFirst + 1; SQLFetch(statement_) == SQL_SUCCESS; ++row) {
+                if (id_ != row || std::string(reinterpret_cast<const char*>(name_.data())) != NameOf(row)) {
+                    std::exit(5);
+                }
+            }
+            // The whole result may have been published before the server died.
+            SQLHSTMT next = SQL_NULL_HSTMT;
+            SQLAllocStmt(connection_, &next);
+            std::exit(4);
+        },
+        "An internal error has occurred and this application will exit.\n\nSend canceled by handle");
+}
+
+// A row larger than the channel is refused by the server, as before, and ends the program.
+TEST_P(StreamedBatchEndTest, ARowLargerThanTheChannelEndsTheProgramWithTheServersReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int Characters = 17000000;
+    const std::string sql = IsPostgreSql() ? "SELECT repeat('x', " + std::to_string(Characters) + ")"
+                                           : "SELECT hex(zeroblob(" + std::to_string(Characters / 2) + "))";
+    EXPECT_DEATH(
+        {
+            // As large a buffer as the server takes: the channel's size.
+            std::vector<SQLCHAR> value(std::size_t{1} << 24);
+            SQLLEN indicator = 0;
+            if (!Succeeds(sql) ||
+                SQLBindCol(statement_, 1, SQL_C_CHAR, value.data(), value.size(), &indicator) != SQL_SUCCESS) {
+                std::exit(3);
+            }
+            SQLFetch(statement_);
+            std::exit(4);
+        },
+        "An internal error has occurred and this application will exit.\n\nA fetched row of [0-9]+ bytes does not "
+        "fit into the channel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StreamedBatchEndTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(OdbcArchitecture::Bits32)),
+                         DriverAndArchitectureName);
+
+}  // namespace
+}  // namespace VxlTest
