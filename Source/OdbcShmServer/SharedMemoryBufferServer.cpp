@@ -10,9 +10,9 @@ namespace Orlevant {
 void PublishedReply::Publish(const BufferView& payload) noexcept {
     published_ = static_cast<std::uint32_t>(size_ - ReplyHeaderSize - payload.Remaining());
     PublishedBytes(*control_).store(published_, std::memory_order_seq_cst);
-    // Only a client that sleeps is rung for it, and only once.
-    if (ClientWaiting(*control_).load(std::memory_order_seq_cst) != 0 &&
-        ClientWaiting(*control_).exchange(0, std::memory_order_seq_cst) != 0) {
+    // Only a client that sleeps is rung, once, when what it waits for is there.
+    const std::uint32_t wakeAt = ClientWaiting(*control_).load(std::memory_order_seq_cst);
+    if (wakeAt != 0 && published_ >= wakeAt && ClientWaiting(*control_).exchange(0, std::memory_order_seq_cst) != 0) {
         Platform::Ipc::RingIfRoom(doorbell_, ProgressRingMark);
     }
 }

@@ -7,15 +7,17 @@
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
 #include <algorithm>
-#include <chrono>
+#include <limits>
 #include <utility>
 
 namespace Orlevant {
 namespace {
 
-// A server that publishes a row every few microseconds is met by spinning this
-// long before the client sleeps; a ring costs both sides more than that.
-constexpr std::chrono::microseconds SpinBeforeSleeping{50};
+// A sleeping client is woken by a run of rows rather than by each one: a ring
+// costs both sides more than handing out that many rows, and the client would
+// otherwise wake, hand out the one row and sleep again. The reply's end wakes
+// it in any case.
+constexpr std::uint32_t WakeAfterBytes = 64 * 1024;
 
 }  // namespace
 
@@ -47,21 +49,16 @@ BufferView ShmReplyStream::Readable() {
 
 void ShmReplyStream::WaitForMore() {
     ChannelControl& control = channel_->Control();
-    const auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleeping;
-    for (unsigned round = 1;; ++round) {
-        const std::uint32_t published = PublishedBytes(control).load(std::memory_order_acquire);
-        if (published > available_) {
-            available_ = published;
-            return;
-        }
-        Platform::Ipc::PauseWhileSpinning();
-        if (round % 16 == 0 && std::chrono::steady_clock::now() >= spinUntil) {
-            break;
-        }
+    const std::uint32_t published = PublishedBytes(control).load(std::memory_order_acquire);
+    if (published > available_) {
+        available_ = published;
+        return;
     }
-    ClientWaiting(control).store(1, std::memory_order_seq_cst);
+    const auto wakeAt = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(available_ + WakeAfterBytes, std::numeric_limits<std::uint32_t>::max()));
+    ClientWaiting(control).store(wakeAt, std::memory_order_seq_cst);
     const std::uint32_t publishedMeanwhile = PublishedBytes(control).load(std::memory_order_seq_cst);
-    if (publishedMeanwhile > available_) {
+    if (publishedMeanwhile >= wakeAt) {
         // The server may have taken the word and rung already: that ring wakes a
         // later wait, which then looks again.
         ClientWaiting(control).store(0, std::memory_order_relaxed);

@@ -212,12 +212,6 @@ void RingIfRoom(int doorbell, RingMark mark) noexcept {
     } while (sent < 0 && errno == EINTR);
 }
 
-void PauseWhileSpinning() noexcept {
-#if defined(__i386__) || defined(__x86_64__)
-    __builtin_ia32_pause();
-#endif
-}
-
 namespace {
 
 // Consumes one ring and keeps the descriptors that came with it.

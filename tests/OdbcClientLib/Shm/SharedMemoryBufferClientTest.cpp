@@ -1,6 +1,9 @@
 // The client's channel against a fake server thread that scripts raw replies.
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
+#include "OdbcBridgeCommonLib/ChannelControl.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
+#include "OdbcClientLib/ShmReplyStream.h"
 #include "OdbcShmServer/SharedMemoryBufferServer.h"
 #include "WireBytes.h"
 
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -29,14 +33,14 @@ enum class Act { Reply, Ignore, HangUp, ReplyAndHangUp };
 // records the request's bytes and lets the script write the raw reply.
 class FakeServerThread {
 public:
-    using Script = std::function<Act(std::uint8_t* view)>;
+    using Script = std::function<Act(SharedMemoryBufferServer& channel)>;
 
-    FakeServerThread(SharedMemoryBufferClient& client, Script script) {
+    FakeServerThread(SharedMemoryBufferClient& client, Script script, std::uint32_t size = Size) {
         const auto descriptors = client.ServerDescriptors();
         int error = 0;
         stop_ = Platform::Ipc::CancelSignal::Create(error);
         channel_ = SharedMemoryBufferServer::Open(
-            Size, Platform::Ipc::Descriptor(::fcntl(descriptors[0], F_DUPFD_CLOEXEC, 0)),
+            size, Platform::Ipc::Descriptor(::fcntl(descriptors[0], F_DUPFD_CLOEXEC, 0)),
             Platform::Ipc::Descriptor(::fcntl(descriptors[1], F_DUPFD_CLOEXEC, 0)), error);
         client.CloseServerEnd();
         const Platform::Ipc::WaitHandle stop = stop_.Handle();
@@ -47,7 +51,7 @@ public:
                 std::uint32_t length = 0;
                 std::memcpy(&length, channel_->Data(), 4);
                 requests_.emplace_back(channel_->Data(), channel_->Data() + 4 + std::min(length, Size - 4));
-                const Act act = script(channel_->Data());
+                const Act act = script(*channel_);
                 if (act == Act::Reply || act == Act::ReplyAndHangUp) {
                     channel_->SignalReply();
                 }
@@ -74,8 +78,8 @@ private:
 };
 
 FakeServerThread::Script Replying(Bytes reply, Act act = Act::Reply) {
-    return [reply, act](std::uint8_t* view) {
-        std::memcpy(view, reply.data(), reply.size());
+    return [reply, act](SharedMemoryBufferServer& channel) {
+        std::memcpy(channel.Data(), reply.data(), reply.size());
         return act;
     };
 }
@@ -159,7 +163,7 @@ TEST(SharedMemoryBufferClientTest, AKilledWatchedProcessCancelsTheWait) {
     SharedMemoryBufferClient client(Size, L"ClientTest_Killed");
     const Platform::Ipc::WaitHandle watched = helper.WaitHandle();
     client.SetExtraWaitHandles({&watched, 1});
-    FakeServerThread server(client, [](std::uint8_t*) { return Act::Ignore; });
+    FakeServerThread server(client, [](SharedMemoryBufferServer&) { return Act::Ignore; });
     std::thread killer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::pidfd_send_signal(watched, SIGKILL, nullptr, 0);
@@ -177,12 +181,60 @@ TEST(SharedMemoryBufferClientTest, AKilledWatchedProcessCancelsTheWait) {
 TEST(SharedMemoryBufferClientTest, APeerThatHangsUpCancelsButAReplyBeforeItStillCounts) {
     {
         SharedMemoryBufferClient client(Size, L"ClientTest_HangUp");
-        FakeServerThread server(client, [](std::uint8_t*) { return Act::HangUp; });
+        FakeServerThread server(client, [](SharedMemoryBufferServer&) { return Act::HangUp; });
         EXPECT_EQ(Outcome(client).rfind("canceled: Send canceled by handle ", 0), 0u) << Outcome(client);
     }
     SharedMemoryBufferClient client(Size, L"ClientTest_ReplyThenHangUp");
     FakeServerThread server(client, Replying({6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Act::ReplyAndHangUp));
     EXPECT_EQ(Outcome(client), "payload of 2");
+}
+
+// A reader waiting for fetched rows sleeps through a few published bytes, is
+// woken once a run of rows is there, and at the reply's end whatever is published.
+TEST(SharedMemoryBufferClientTest, AStreamedReaderIsWokenByARunOfRowsOrTheRepliesEnd) {
+    constexpr std::uint32_t StreamSize = 256 * 1024;
+    constexpr std::uint32_t Few = 100;
+    constexpr std::uint32_t Run = 64 * 1024;
+    std::atomic<std::uint64_t> firstOffered{0};
+    SharedMemoryBufferClient client(StreamSize, L"ClientTest_Streamed");
+    FakeServerThread server(
+        client,
+        [&](SharedMemoryBufferServer& channel) {
+            ChannelControl& control = *ControlOfChannel(channel.Data(), StreamSize);
+            BufferView payload(channel.Data() + ReplyHeaderSize, StreamSize - ReplyHeaderSize);
+            const auto publish = [&](std::uint32_t count) {
+                payload.Write(std::vector<std::uint8_t>(count - StringCountSize, 'r'));
+                channel.Progress().Publish(payload);
+            };
+            const auto asleep = [&] {
+                for (int tries = 0; tries < 5000 && ClientWaiting(control).load() == 0; ++tries) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return ClientWaiting(control).load() != 0;
+            };
+            if (asleep()) {
+                publish(Few);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (firstOffered.load() == 0) {
+                    publish(Run);
+                }
+            }
+            // The reply ends after one more row, published or not.
+            payload.Write(std::vector<std::uint8_t>(Few - StringCountSize, 'e'));
+            const auto length = static_cast<std::uint32_t>(ResponseTypeSize + Few + Run + Few);
+            std::memcpy(channel.Data(), &length, sizeof length);
+            std::memset(channel.Data() + FrameLengthSize, 0, ResponseTypeSize);
+            return Act::Reply;
+        },
+        StreamSize);
+    const std::shared_ptr<ShmReplyStream> stream = client.SendStreamed(7, [](BufferView&) {});
+    const auto take = [&] {
+        return stream->Read([](BufferView& rows) { return rows.ReadRemaining().size(); });
+    };
+    firstOffered = take();
+    EXPECT_EQ(firstOffered.load(), Few + Run);
+    EXPECT_EQ(take(), Few);
+    EXPECT_EQ(take(), 0u);
 }
 
 }  // namespace

@@ -13,11 +13,12 @@ namespace Orlevant {
 //
 // A fetch batch is published while it grows: the server stores how many of the
 // payload's bytes hold whole rows (release) and the client reads no byte beyond
-// that count (acquire). A client that has read everything published says so in
-// the waiting word before it sleeps on the doorbell; a server that publishes
-// takes the word back and rings with ProgressRingMark. Both sides make the
-// store and the load that follows it sequentially consistent, so either the
-// client sees the new count or the server sees the client waiting. The reply's
+// that count (acquire). A client that has read everything published stores in
+// the waiting word the count it waits for (never 0) before it sleeps on the
+// doorbell; a server that publishes that much takes the word back and rings
+// with ProgressRingMark. Both sides make the store and the load that follows it
+// sequentially consistent, so either the client sees that count published or
+// the server sees the client waiting for it. The reply's
 // own ring (the default mark) still ends the exchange: its frame then lies at
 // the start of the buffer as in every exchange, and the published rows are the
 // start of its payload.

@@ -112,10 +112,6 @@ struct WaitResult {
 WaitResult WaitForRing(int doorbell, std::span<const WaitHandle> cancelHandles,
                        std::size_t maxReceived = 0);
 
-// Tells the processor that the caller is spinning on memory that another
-// process or thread changes, for a few cycles.
-void PauseWhileSpinning() noexcept;
-
 // A cancellation signal that stays raised once raised; readable when raised.
 class CancelSignal {
 public:
