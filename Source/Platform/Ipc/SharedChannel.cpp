@@ -167,12 +167,12 @@ constexpr std::size_t MaxHandOver = 8;
 
 }  // namespace
 
-bool Ring(int doorbell, std::span<const int> handOver, int& error, RingMark mark) {
+bool Ring(int doorbell, std::span<const int> handOver, int& error) {
     if (handOver.size() > MaxHandOver) {
         error = EINVAL;
         return false;
     }
-    auto byte = static_cast<char>(mark);
+    auto byte = static_cast<char>(DefaultRingMark);
     iovec part{&byte, 1};
     msghdr message{};
     message.msg_iov = &part;

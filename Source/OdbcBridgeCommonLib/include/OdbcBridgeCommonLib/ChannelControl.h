@@ -18,10 +18,9 @@ namespace Orlevant {
 // doorbell; a server that publishes that much takes the word back and rings
 // with ProgressRingMark. Both sides make the store and the load that follows it
 // sequentially consistent, so either the client sees that count published or
-// the server sees the client waiting for it. The reply's
-// own ring (the default mark) still ends the exchange: its frame then lies at
-// the start of the buffer as in every exchange, and the published rows are the
-// start of its payload.
+// the server sees the client waiting for it. The reply's own ring (the default
+// mark) still ends the exchange: its frame then lies at the start of the buffer
+// as in every exchange, and the published rows are the start of its payload.
 struct ChannelControl {
     std::uint32_t publishedBytes;
     std::uint32_t clientWaiting;

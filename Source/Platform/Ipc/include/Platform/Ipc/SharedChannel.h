@@ -85,10 +85,11 @@ bool IsDoorbell(int socket);
 using RingMark = std::uint8_t;
 constexpr RingMark DefaultRingMark = 1;
 
-// Rings once, handing over copies of the given descriptors with the ring. A peer
-// that is gone is not an error here: the next wait sees its hang-up. Returns
-// false and sets error when the ring could not be sent for another reason.
-bool Ring(int doorbell, std::span<const int> handOver, int& error, RingMark mark = DefaultRingMark);
+// Rings once with the default mark, handing over copies of the given descriptors
+// with the ring. A peer that is gone is not an error here: the next wait sees its
+// hang-up. Returns false and sets error when the ring could not be sent for
+// another reason.
+bool Ring(int doorbell, std::span<const int> handOver, int& error);
 // Rings once unless that would have to wait for room (the peer has rings it has
 // not received yet) or the peer is gone; never fails.
 void RingIfRoom(int doorbell, RingMark mark) noexcept;
