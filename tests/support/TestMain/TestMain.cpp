@@ -9,12 +9,21 @@ namespace {
 // lines as a skip, would then count a test that never ran as skipped. Each such test
 // fails here instead, with the reason in its own output.
 class SuiteSetUpFailureFailsItsTests : public ::testing::EmptyTestEventListener {
+    void OnTestSuiteStart(const ::testing::TestSuite&) override { setUpChecked_ = false; }
+
+    // The suite's failures so far are its set-up's only when its first test starts.
     void OnTestStart(const ::testing::TestInfo&) override {
-        const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-        if (suite != nullptr && suite->ad_hoc_test_result().Failed()) {
+        if (!setUpChecked_) {
+            setUpChecked_ = true;
+            setUpFailed_ = ::testing::UnitTest::GetInstance()->current_test_suite()->ad_hoc_test_result().Failed();
+        }
+        if (setUpFailed_) {
             ADD_FAILURE() << "The test did not run: its suite's set-up failed (above).";
         }
     }
+
+    bool setUpChecked_ = false;
+    bool setUpFailed_ = false;
 };
 
 }  // namespace
