@@ -59,7 +59,9 @@ function(vxl_add_test name)
     # so its sources are compiled one by one.
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  # Our own main (tests/support/TestMain): CTest counts GoogleTest's skipped tests as
+  # skipped, and GoogleTest skips the tests of a suite whose set-up failed.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest VxlTestMain)
   vxl_set_warnings(${name})
   if(ARG_NEEDS_DATABASES)
     set(kind database)

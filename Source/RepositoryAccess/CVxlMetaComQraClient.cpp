@@ -16,16 +16,17 @@ constexpr std::int32_t kDefaultQraPort = 8080;
 constexpr long kHighestPort = 65535;
 const char kDefaultQraBasePath[] = "qra";
 
-// The port of the settings' text, read as atol reads it (leading digits); a text
-// that gives no port from 1 to 65535 is refused rather than cut to one.
+// The port of the settings' text, read as atol reads it (leading digits). A text
+// without digits reads as 0, which leaves the port to the scheme, as stored
+// settings may rely on; a number outside 0 to 65535 is refused rather than cut to one.
 std::int32_t QraPort(const CString& text) {
     if (text.IsEmpty()) {
         return kDefaultQraPort;
     }
     const long port = std::strtol(text, nullptr, 10);
-    if (port < 1 || port > kHighestPort) {
+    if (port < 0 || port > kHighestPort) {
         CString message;
-        message.Format("QRA port '%s' is not a port number from 1 to 65535", text.GetString());
+        message.Format("QRA port '%s' is not a port number from 0 to 65535", text.GetString());
         throw Orlevant::QRA::LastErrorException{message};
     }
     return static_cast<std::int32_t>(port);

@@ -61,6 +61,8 @@ TEST_P(QraOperationsTest, HadoopAttributesGiveTheServiceAddress) {
         {"port and context default", {"h", "", "", ""}, "http://h:8080/", "/qra/rest/v1/x"},
         {"port given", {"h", "8443", "", ""}, "http://h:8443/", "/qra/rest/v1/x"},
         {"highest port", {"h", "65535", "", ""}, "http://h:65535/", "/qra/rest/v1/x"},
+        {"port 0 leaves the scheme's port", {"h", "0", "", ""}, "http://h/", "/qra/rest/v1/x"},
+        {"port without digits reads as 0", {"h", "abc", "", ""}, "http://h/", "/qra/rest/v1/x"},
         {"leading blanks and digits", {"h", " 91x", "ctx", ""}, "http://h:91/", "/ctx/rest/v1/x"},
     };
     for (const Case& c : cases) {
@@ -116,17 +118,16 @@ TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
-TEST_P(QraOperationsTest, APortOutsideOneTo65535IsRefusedBeforeAnyRequest) {
+TEST_P(QraOperationsTest, APortOutside0To65535IsRefusedBeforeAnyRequest) {
     // 2^32 above the service's port: cut to 32 bits it would reach the service.
     const std::string wrapsToService = std::to_string((std::int64_t{1} << 32) + service.Port());
-    for (const std::string& port : {std::string("abc"), std::string("0"), std::string("-8080"),
-                                    std::string("65536"), wrapsToService}) {
+    for (const std::string& port : {std::string("-8080"), std::string("-1"), std::string("65536"), wrapsToService}) {
         SCOPED_TRACE(port);
         StoreSettings({"127.0.0.1", port.c_str(), "qra", ""});
         CString error;
         std::vector<CString> ddl = Texts({"kept"});
         EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
-        EXPECT_EQ(error, ("QRA port '" + port + "' is not a port number from 1 to 65535").c_str());
+        EXPECT_EQ(error, ("QRA port '" + port + "' is not a port number from 0 to 65535").c_str());
         EXPECT_EQ(ddl, Texts({"kept"}));
     }
     EXPECT_TRUE(service.Requests().empty());

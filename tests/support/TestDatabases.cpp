@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -19,9 +20,27 @@ const std::vector<TestDataSource>& TestDataSources() {
     return sources;
 }
 
-void UseTestDataSources() {
-    const std::filesystem::path directory = VXL_TESTENV_DIR;
-    if (!std::filesystem::exists(directory / "odbc.ini") || !std::filesystem::exists(directory / "pg" / "data")) {
+namespace {
+
+// Where tools/testenv/testenv.sh keeps the PostgreSQL cluster: in the test folder, or,
+// when the database user cannot enter the build tree (root's private checkout), in a
+// folder under /tmp whose path it writes to pg-location.
+std::filesystem::path ClusterDirectory(const std::filesystem::path& directory) {
+    std::ifstream location(directory / "pg-location");
+    std::string path;
+    if (location && std::getline(location, path) && !path.empty()) {
+        return path;
+    }
+    return directory / "pg";
+}
+
+}  // namespace
+
+void UseTestDataSources() { UseTestDataSources(VXL_TESTENV_DIR); }
+
+void UseTestDataSources(const std::filesystem::path& directory) {
+    if (!std::filesystem::exists(directory / "odbc.ini") ||
+        !std::filesystem::exists(ClusterDirectory(directory) / "data")) {
         throw std::runtime_error("The test databases are not running: run tools/testenv/testenv.sh start " +
                                  directory.string() + " (ctest does this itself)");
     }

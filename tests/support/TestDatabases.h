@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ const std::vector<TestDataSource>& TestDataSources();
 // ODBCSYSINI. Throws std::runtime_error naming the script to run when the test
 // databases have not been started, so that no suite passes without them.
 void UseTestDataSources();
+// The same for the test folder given instead of the build's.
+void UseTestDataSources(const std::filesystem::path& directory);
 
 // For value-parameterised suites: the label as the parameter's name.
 std::string DataSourceName(const TestDataSource& source);

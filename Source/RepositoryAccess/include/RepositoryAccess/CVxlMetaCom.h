@@ -949,7 +949,7 @@ public:
     // A client for the connection's QRA service, signed with the repository's latest
     // shared secret when withAuthentication is set. Throws Orlevant::QRA::LastErrorException
     // with the attribute reader's text, "QRA not configured" (no host), a refusal of a
-    // port outside 1 to 65535 or the secret lookup's text; throws web::uri_exception
+    // port outside 0 to 65535 or the secret lookup's text; throws web::uri_exception
     // for a host that forms no URI.
     Orlevant::QRA::Client CreateQraClient(int connectionKey, bool withAuthentication);
     // Each QRA method answers false with the failure's text in error (or message)
