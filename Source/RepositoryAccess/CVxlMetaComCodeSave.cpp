@@ -53,17 +53,16 @@ SQLLEN CountFollowingRows(SQLHSTMT statement, SQLRETURN& rc) {
     return total;
 }
 
-// The SQLite ODBC driver (0.9998) refuses a text of several statements with "only
-// one SQL statement allowed", so there each line's INSERT runs on its own.
-bool TakesOneStatementPerExecution(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }
-
 }  // namespace
 
 bool WriteCodeLines(MetaStatement& statement, int objectKey, const CString& code, const CodeLineTable& table) {
     const CString failure = "Attempt to insert " + table.name + " line has failed!\n";
+    const CString dbms = DbmsName(statement.Connection());
     const bool countRows = MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbTeradata;
-    const bool oneLinePerBatch = countRows && TakesOneStatementPerExecution(statement.Connection());
-    return ForEachCodeLineBatch(objectKey, code, table, oneLinePerBatch, [&](const CodeLineBatch& batch) {
+    // The SQLite ODBC driver (0.9998) refuses a text of several statements with "only
+    // one SQL statement allowed", so there each line's INSERT runs on its own.
+    const bool oneLinePerBatch = countRows && dbms == "SQLite";
+    return ForEachCodeLineBatch(objectKey, code, table, dbms, oneLinePerBatch, [&](const CodeLineBatch& batch) {
         SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
         if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
             return false;

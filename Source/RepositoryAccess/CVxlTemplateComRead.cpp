@@ -1,7 +1,6 @@
 // CVxlTemplateCom: reading template records and code, and finding templates.
 #include <optional>
 
-#include "CodeSaveStatements.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -153,8 +152,8 @@ bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
         return false;
     }
     CString sql;
-    sql.Format("SELECT tl_line FROM %s%s WHERE tl_obj_key = %d ORDER BY tl_line_no ASC%s", MetaSchema.GetString(),
-               CodeLineTableOf(kTemplateCode)->table.GetString(), key, MetaTerminator.GetString());
+    sql.Format("SELECT tl_line FROM %svx_tem_line WHERE tl_obj_key = %d ORDER BY tl_line_no ASC%s",
+               MetaSchema.GetString(), key, MetaTerminator.GetString());
     MetaStatement statement(*meta);
     if (!statement.Acquired()) {
         return false;

@@ -69,8 +69,7 @@ bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
             return false;
         }
         if (codeChanged_) {
-            sql.Format("DELETE FROM %s%s WHERE tl_obj_key = %d%s", schema,
-                       CodeLineTableOf(kTemplateCode)->table.GetString(), record_.key, terminator);
+            sql.Format("DELETE FROM %svx_tem_line WHERE tl_obj_key = %d%s", schema, record_.key, terminator);
             if (!Run(statement, sql, "Attempt to delete template line records has failed!\n")) {
                 return false;
             }
@@ -179,20 +178,19 @@ int CVxlTemplateCom::Delete(bool force) {
         return kFailed;
     }
     struct RowDelete {
-        CString fragment;
+        const char* fragment;
         const char* failure;
     };
     const RowDelete deletes[] = {
         {"vx_tem_header WHERE th_obj_key = ", "Attempt to delete template header record has failed!\n"},
         {"vx_table_attributes WHERE ta_obj_key = ", "Attempt to delete template attributes record has failed!\n"},
-        {CodeLineTableOf(kTemplateCode)->table + " WHERE tl_obj_key = ",
-         "Attempt to delete template line records has failed!\n"},
+        {"vx_tem_line WHERE tl_obj_key = ", "Attempt to delete template line records has failed!\n"},
         {"vx_dbc_default_template WHERE ddt_template_key = ",
          "Attempt to delete template connection default records has failed!\n"},
     };
     bool allDeleted = true;
     for (const RowDelete& rowDelete : deletes) {
-        sql.Format("DELETE FROM %s%s%d%s", schema, rowDelete.fragment.GetString(), record_.key, terminator);
+        sql.Format("DELETE FROM %s%s%d%s", schema, rowDelete.fragment, record_.key, terminator);
         if (!statement.Execute(sql, rowDelete.failure, kRowDeleteCheck)) {
             allDeleted = false;
         }

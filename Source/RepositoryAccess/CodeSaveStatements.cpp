@@ -42,14 +42,23 @@ CString SelectRowTail(int objectKey) {
     return tail;
 }
 
+// A Teradata repository keeps saved lines in tables of their own. A SQLite or
+// PostgreSQL repository counts as one too (it is neither SQL Server, Oracle nor
+// DB2), yet nothing there moves rows out of those tables: its lines go where the
+// readers, the executor's among them, find them.
+const CString& SavedLineTable(const CodeLineTable& table, const CString& dbmsName) {
+    const bool readersTable = MetaDatabaseType != DbTeradata || dbmsName == "SQLite" || dbmsName == "PostgreSQL";
+    return readersTable ? table.table : table.teradataTable;
+}
+
 // Builds the batches of one save and hands them on.
 class BatchWriter {
 public:
-    BatchWriter(int objectKey, const CodeLineTable& table, bool oneLinePerBatch,
+    BatchWriter(int objectKey, const CodeLineTable& table, const CString& dbmsName, bool oneLinePerBatch,
                 const std::function<bool(const CodeLineBatch&)>& run)
         : objectKey_(objectKey), oneLinePerBatch_(oneLinePerBatch), run_(run), tail_(SelectRowTail(objectKey)) {
-        head_ = "INSERT INTO " + MetaSchema + table.table + " (" + table.prefix + "obj_key, " + table.prefix +
-                "line_no, " + table.prefix + "line)";
+        head_ = "INSERT INTO " + MetaSchema + SavedLineTable(table, dbmsName) + " (" + table.prefix + "obj_key, " +
+                table.prefix + "line_no, " + table.prefix + "line)";
         if (OneStatementPerLine()) {
             head_ += " VALUES (";
         }
@@ -132,11 +141,10 @@ private:
 }  // namespace
 
 std::optional<CodeLineTable> CodeLineTableOf(int kind) {
-    const CString teradata = MetaDatabaseType == DbTeradata ? "zt_" : "";
     switch (kind) {
-        case kProcedureCode: return CodeLineTable{"vx_" + teradata + "pro_line", "pl_", "procedure"};
-        case kScriptCode: return CodeLineTable{"vx_" + teradata + "scr_line", "sl_", "script"};
-        case kTemplateCode: return CodeLineTable{"vx_" + teradata + "tem_line", "tl_", "template"};
+        case kProcedureCode: return CodeLineTable{"vx_pro_line", "vx_zt_pro_line", "pl_", "procedure"};
+        case kScriptCode: return CodeLineTable{"vx_scr_line", "vx_zt_scr_line", "sl_", "script"};
+        case kTemplateCode: return CodeLineTable{"vx_tem_line", "vx_zt_tem_line", "tl_", "template"};
         default: return std::nullopt;
     }
 }
@@ -174,9 +182,9 @@ CString SaveProcedureCall(const CString& arguments) {
     return call + MetaTerminator;
 }
 
-bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, bool oneLinePerBatch,
-                          const std::function<bool(const CodeLineBatch&)>& run) {
-    BatchWriter writer(objectKey, table, oneLinePerBatch, run);
+bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, const CString& dbmsName,
+                          bool oneLinePerBatch, const std::function<bool(const CodeLineBatch&)>& run) {
+    BatchWriter writer(objectKey, table, dbmsName, oneLinePerBatch, run);
     CString rest = code;
     for (int end = rest.Find('\n'); end >= 0; end = rest.Find('\n')) {
         if (!writer.AddLine(rest.Left(end + 1))) {

@@ -9,9 +9,10 @@
 
 class MetaStatement;
 
-// The line table of one kind of code and the name its messages use.
+// The line tables of one kind of code and the name its messages use.
 struct CodeLineTable {
-    CString table;
+    CString table;          // where its readers find the lines
+    CString teradataTable;  // where a Teradata repository saves them
     CString prefix;
     CString name;
 };
@@ -21,8 +22,7 @@ constexpr int kProcedureCode = 1;
 constexpr int kScriptCode = 3;
 constexpr int kTemplateCode = 4;
 
-// The table of a kind of code on the repository's database type: where its lines
-// are written, read and deleted. No value for any other kind.
+// The tables of a kind of code; no value for any other kind.
 std::optional<CodeLineTable> CodeLineTableOf(int kind);
 
 // The ten parts of the save procedure's call, each with its quotes doubled; no value,
@@ -42,13 +42,15 @@ struct CodeLineBatch {
 
 // Cuts code into lines (each up to and including its LF; the rest trimmed and kept
 // when not empty) and hands each batch of INSERTs to run, the last one marked; stops
-// at the first batch run refuses and returns false. An empty text gives no batch.
-// With oneLinePerBatch every batch carries one line, for drivers that take one
-// statement per execution.
-bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, bool oneLinePerBatch,
-                          const std::function<bool(const CodeLineBatch&)>& run);
+// at the first batch run refuses and returns false. The rows go into the table a
+// save writes to on a repository whose driver names its product dbmsName. An empty
+// text gives no batch. With oneLinePerBatch every batch carries one line, for
+// drivers that take one statement per execution.
+bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, const CString& dbmsName,
+                          bool oneLinePerBatch, const std::function<bool(const CodeLineBatch&)>& run);
 
-// Stores code as numbered lines of table on a statement the caller holds (inside
-// its transaction); deletes nothing. False at the first batch that fails, reported
+// Stores code as numbered lines of table, in the table a save writes to on the
+// statement's repository, on a statement the caller holds (inside its
+// transaction); deletes nothing. False at the first batch that fails, reported
 // through the central check.
 bool WriteCodeLines(MetaStatement& statement, int objectKey, const CString& code, const CodeLineTable& table);

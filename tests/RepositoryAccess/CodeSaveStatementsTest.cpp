@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -66,6 +68,62 @@ TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
                   item.statements)
             << item.name;
     }
+}
+
+// A repository of the Teradata type saves into line tables of its own only when
+// the driver says it is Teradata; a PostgreSQL repository is of that type too, and
+// its lines go where the readers find them.
+TEST_F(CodeSaveStatementsTest, OnlyATeradataProductSavesIntoTheTeradataLineTables) {
+    // The driver's product name and the start of the line tables' names.
+    const std::pair<const char*, std::string> cases[] = {{"Teradata", "dbo.vx_zt_"}, {"PostgreSQL", "dbo.vx_"}};
+    // Each kind's table by the column prefix of its INSERT.
+    const std::pair<std::string, std::string> kinds[] = {
+        {" (pl_obj_key,", "pro_line"}, {" (sl_obj_key,", "scr_line"}, {" (tl_obj_key,", "tem_line"}};
+    UseRepositoryType(DbTeradata);
+    AnswerRowCounts("INSERT INTO", 3);
+    for (const auto& [dbms, tables] : cases) {
+        scripted->SetInfoText(SQL_DBMS_NAME, dbms);
+        const size_t before = RecordedSqlContaining("INSERT INTO").size();
+        ASSERT_TRUE(meta->SaveProcedureCode(42, kCode)) << dbms << ": " << meta->lastError.str();
+        ASSERT_TRUE(meta->SaveScriptCode(42, kCode)) << dbms << ": " << meta->lastError.str();
+        ASSERT_TRUE(meta->SaveTemplateCode(42, kCode)) << dbms << ": " << meta->lastError.str();
+        const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO");
+        ASSERT_EQ(inserts.size(), before + 3) << dbms;
+        for (size_t kind = 0; kind < 3; ++kind) {
+            const std::string& insert = inserts[before + kind];
+            EXPECT_EQ(insert.rfind("INSERT INTO " + tables + kinds[kind].second + kinds[kind].first, 0), 0u)
+                << dbms << ": " << insert;
+        }
+    }
+}
+
+// On a Teradata repository template code is read and deleted in the table of the
+// template records, whatever table the save writes to.
+TEST_F(CodeSaveStatementsTest, ATeradataRepositoryReadsAndDeletesTemplateCodeInTheTemplateLineTable) {
+    UseRepositoryType(DbTeradata);
+    scripted->SetInfoText(SQL_DBMS_NAME, "Teradata");
+    scripted->AnswerSqlContaining("SELECT tl_line", VxlTest::RowsAnswer({"tl_line"}, {}));
+    // No object links the template.
+    scripted->AnswerSqlContaining("SELECT ta_obj_key, oo_type_key",
+                                  VxlTest::RowsAnswer({"ta_obj_key", "oo_type_key"}, {}));
+    CString code;
+    EXPECT_TRUE(Orlevant::CVxlTemplateCom::LoadCode(meta.get(), 43, code)) << meta->lastError.str();
+    structVxlTemplate record;
+    record.key = 43;
+    record.name = "t";
+    record.templateType = 'B';
+    Orlevant::CVxlTemplateCom item(meta.get(), record);
+    ASSERT_TRUE(item.SetCodeLines("new\n"));
+    ASSERT_TRUE(item.Save()) << meta->lastError.str();
+    EXPECT_EQ(item.Delete(false), 0) << meta->lastError.str();
+
+    EXPECT_EQ(RecordedSqlContaining("tl_obj_key"),
+              (std::vector<std::string>{
+                  "SELECT tl_line FROM dbo.vx_tem_line WHERE tl_obj_key = 43 ORDER BY tl_line_no ASC;",
+                  "DELETE FROM dbo.vx_tem_line WHERE tl_obj_key = 43;",
+                  "INSERT INTO dbo.vx_zt_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (43,1,'new\n');\r\n;",
+                  "DELETE FROM dbo.vx_tem_line WHERE tl_obj_key = 43;",
+              }));
 }
 
 TEST_F(CodeSaveStatementsTest, Db2RunsEveryLineAfterTheTenthAlone) {

@@ -7,6 +7,7 @@
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -16,15 +17,16 @@ using VxlTest::Row;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CodeSaveTest");
 
-// The test repository counts as a Teradata repository, so lines go to its tables.
+// The test repositories count as Teradata repositories, yet their lines go where
+// the readers read them.
 struct CodeKind {
     int kind;
     const char* table;
     const char* prefix;
 };
-const CodeKind kProcedure{1, "vx_zt_pro_line", "pl"};
-const CodeKind kScript{3, "vx_zt_scr_line", "sl"};
-const CodeKind kTemplate{4, "vx_zt_tem_line", "tl"};
+const CodeKind kProcedure{1, "vx_pro_line", "pl"};
+const CodeKind kScript{3, "vx_scr_line", "sl"};
+const CodeKind kTemplate{4, "vx_tem_line", "tl"};
 
 constexpr int kKey = kKeys.Key(1);
 
@@ -90,6 +92,34 @@ TEST_P(CodeSaveTest, EveryKindStoresItsLinesAsWritten) {
             EXPECT_EQ(Lines(kind), item.lines) << kind.table << ": " << item.name;
         }
     }
+}
+
+// What a save stores is what the readers hand on: the executor's procedure lines,
+// the joined script text and the template's code.
+TEST_P(CodeSaveTest, SavedCodeIsWhatItsReaderReads) {
+    struct {
+        const char* name;
+        const char* code;
+        const char* procedure;
+    } const procedures[] = {
+        {"through the save procedure where the repository has it", "SELECT 1\n  FROM t  ",
+         "SELECT 1\r\nFROM t\r\n"},
+        // A text that names the save procedure always goes row by row.
+        {"row by row", "-- not by Vx_Procedure_Save\r\nSELECT 2", "-- not by Vx_Procedure_Save\r\nSELECT 2\r\n"},
+    };
+    for (const auto& item : procedures) {
+        Cleanup();
+        ASSERT_TRUE(meta.SaveProcedureCode(kKey, item.code)) << item.name << ": " << meta.lastError.str();
+        EXPECT_EQ(meta.GetVxlProcedureCode(kKey).str(), item.procedure) << item.name;
+    }
+
+    ASSERT_TRUE(meta.SaveScriptCode(kKey, "echo 1\r\necho 2\n")) << meta.lastError.str();
+    EXPECT_EQ(meta.GetVxlScriptCode(kKey).str(), "echo 1{VX_EOL}echo 2{VX_EOL}");
+
+    ASSERT_TRUE(meta.SaveTemplateCode(kKey, "CREATE TABLE x  \n(a INT)")) << meta.lastError.str();
+    CString code;
+    ASSERT_TRUE(Orlevant::CVxlTemplateCom::LoadCode(&meta, kKey, code)) << meta.lastError.str();
+    EXPECT_EQ(code.str(), "CREATE TABLE x\n(a INT)\n");
 }
 
 TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
@@ -183,15 +213,15 @@ TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
 
 TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     // A line already stored under number 350: the second batch collides with it.
-    db->Execute("INSERT INTO vx_zt_scr_line VALUES (@1, 350, 'old line')");
-    db->Execute("CREATE UNIQUE INDEX vx_test_unique_line ON vx_zt_scr_line (sl_obj_key, sl_line_no)");
+    db->Execute("INSERT INTO vx_scr_line VALUES (@1, 350, 'old line')");
+    db->Execute("CREATE UNIQUE INDEX vx_test_unique_line ON vx_scr_line (sl_obj_key, sl_line_no)");
     const std::string code = WideLines(400, 3000);
     EXPECT_FALSE(meta.SaveScriptCode(kKey, code.c_str()));
     EXPECT_EQ(meta.lastError.Left(42).str(), "Attempt to insert script line has failed!\n");
     EXPECT_EQ(Lines(kScript), (std::vector<Row>{{"350", "old line"}}));
 
     // Retried once the old line is gone, every line is there exactly once.
-    db->Execute("DELETE FROM vx_zt_scr_line WHERE sl_obj_key = @1");
+    db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key = @1");
     ASSERT_TRUE(meta.SaveScriptCode(kKey, code.c_str())) << meta.lastError.str();
     EXPECT_EQ(Lines(kScript).size(), 400u);
 }
@@ -213,7 +243,7 @@ protected:
         savedSchema = MetaSchema;
         db->Execute("DROP SCHEMA IF EXISTS vx_test_silent_save CASCADE");
         db->Execute("CREATE SCHEMA vx_test_silent_save");
-        db->Execute("CREATE TABLE vx_test_silent_save.vx_zt_pro_line "
+        db->Execute("CREATE TABLE vx_test_silent_save.vx_pro_line "
                     "(pl_obj_key INTEGER, pl_line_no INTEGER, pl_line VARCHAR(4000))");
         db->Execute("CREATE PROCEDURE vx_test_silent_save.Vx_Procedure_Save(p_key INTEGER, p1 VARCHAR, p2 VARCHAR, "
                     "p3 VARCHAR, p4 VARCHAR, p5 VARCHAR, p6 VARCHAR, p7 VARCHAR, p8 VARCHAR, p9 VARCHAR, "
@@ -234,7 +264,7 @@ protected:
 TEST_P(SilentSaveProcedureTest, NoResultIsNoSaveAndTheLinesAreWrittenRowByRow) {
     ASSERT_TRUE(meta.IsFastProcedureSaveAvailable());
     ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 1\nFROM t")) << meta.lastError.str();
-    EXPECT_EQ(db->Query("SELECT pl_line_no, pl_line FROM vx_test_silent_save.vx_zt_pro_line "
+    EXPECT_EQ(db->Query("SELECT pl_line_no, pl_line FROM vx_test_silent_save.vx_pro_line "
                         "WHERE pl_obj_key = @1 ORDER BY pl_line_no"),
               (std::vector<Row>{{"1", "SELECT 1\n"}, {"2", "FROM t"}}));
 }

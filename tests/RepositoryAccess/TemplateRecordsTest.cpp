@@ -46,7 +46,6 @@ protected:
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @49");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @49");
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @49");
-        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key BETWEEN @0 AND @49");
         db->Execute("DELETE FROM vx_dbc_default_template WHERE ddt_template_key BETWEEN @0 AND @49");
         db->Execute("DELETE FROM vx_script_language WHERE sl_key = @90");
     }
@@ -60,9 +59,8 @@ protected:
         return db->Query("SELECT ta_ind_1, ta_val_1 FROM vx_table_attributes WHERE ta_type = 'F' AND ta_obj_key = " +
                          std::to_string(key));
     }
-    // The test repository counts as a Teradata repository: template lines live in its table.
     std::vector<Row> SavedLines(int key) {
-        return db->Query("SELECT tl_line_no, tl_line FROM vx_zt_tem_line WHERE tl_obj_key = " + std::to_string(key) +
+        return db->Query("SELECT tl_line_no, tl_line FROM vx_tem_line WHERE tl_obj_key = " + std::to_string(key) +
                          " ORDER BY tl_line_no");
     }
     std::string Count(const std::string& table, const std::string& where) {
@@ -111,10 +109,10 @@ TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) 
 
 TEST_P(TemplateRecordsTest, CodeIsReadInLineOrderTrimmedOnTheRight) {
     SaveNewTemplate();
-    db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = @1");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 2, 'second   ')");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 1, 'first')");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 3, NULL)");
+    db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @1");
+    db->Execute("INSERT INTO vx_tem_line VALUES (@1, 2, 'second   ')");
+    db->Execute("INSERT INTO vx_tem_line VALUES (@1, 1, 'first')");
+    db->Execute("INSERT INTO vx_tem_line VALUES (@1, 3, NULL)");
     TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
     ASSERT_TRUE(read);
     bool loaded = false;
@@ -315,7 +313,7 @@ TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
              {"vx_obj_object", "oo_obj_key = @1"},
              {"vx_tem_header", "th_obj_key = @1"},
              {"vx_table_attributes", "ta_obj_key = @1"},
-             {"vx_zt_tem_line", "tl_obj_key = @1"},
+             {"vx_tem_line", "tl_obj_key = @1"},
              {"vx_dbc_default_template", "ddt_template_key = @1"}}) {
         EXPECT_EQ(Count(table, where), "0") << table;
     }
@@ -327,8 +325,8 @@ TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
 
 TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried) {
     // A stored line with the number the first new line takes makes the line insert fail.
-    db->Execute("CREATE UNIQUE INDEX vx_test_unique_tem_line ON vx_zt_tem_line (tl_obj_key, tl_line_no)");
-    db->Execute("INSERT INTO vx_zt_tem_line VALUES (@1, 1, 'in the way')");
+    db->Execute("CREATE UNIQUE INDEX vx_test_unique_tem_line ON vx_tem_line (tl_obj_key, tl_line_no)");
+    db->Execute("INSERT INTO vx_tem_line VALUES (@1, 1, 'in the way')");
     {
         CVxlTemplateCom item(&meta, kTemplate, "author");
         ASSERT_TRUE(item.SetName("half"));
@@ -341,7 +339,7 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
         EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"), "placeholder");
 
         // Once the obstacle is gone the same object stores the template in full.
-        db->Execute("DELETE FROM vx_zt_tem_line WHERE tl_obj_key = @1");
+        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @1");
         ASSERT_TRUE(item.Save()) << meta.lastError.str();
     }
     EXPECT_EQ(Header(kTemplate).size(), 1u);
@@ -353,7 +351,7 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
     ASSERT_TRUE(read->SetName("renamed"));
     ASSERT_TRUE(read->SetCodeLines("other\n"));
     {
-        VxlTest::TableAway away(*db, "vx_zt_tem_line");
+        VxlTest::TableAway away(*db, "vx_tem_line");
         EXPECT_FALSE(read->Save());
     }
     EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = @1"), "half");

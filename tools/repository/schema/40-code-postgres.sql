@@ -22,13 +22,13 @@ BEGIN
         v_at := position(E'\n' IN v_text);
         EXIT WHEN v_at = 0;
         v_line_no := v_line_no + 1;
-        INSERT INTO vx_zt_pro_line VALUES (p_key, v_line_no, substr(v_text, 1, v_at));
+        INSERT INTO vx_pro_line VALUES (p_key, v_line_no, substr(v_text, 1, v_at));
         v_text := substr(v_text, v_at + 1);
     END LOOP;
     v_text := btrim(v_text, E' \t\r\n\f\v');
     IF v_text <> '' THEN
         v_line_no := v_line_no + 1;
-        INSERT INTO vx_zt_pro_line VALUES (p_key, v_line_no, v_text);
+        INSERT INTO vx_pro_line VALUES (p_key, v_line_no, v_text);
     END IF;
     p_message := 'Procedure saved';
     p_result := v_line_no;

@@ -1,7 +1,6 @@
 -- Code saving and procedure and script information: the header columns their
--- readers use, the user table, template lines, and the line tables of a Teradata
--- repository (the executor detects the test repository as one, so code is saved
--- there). Added columns go to the end, as readers address some headers by position.
+-- readers use, the user table and template lines. Added columns go to the end, as
+-- readers address some headers by position.
 
 ALTER TABLE vx_pro_header ADD COLUMN ph_lock_ind CHAR(1);
 ALTER TABLE vx_pro_header ADD COLUMN ph_template_key INTEGER;
@@ -23,24 +22,6 @@ CREATE TABLE vx_user_adm (
 );
 
 CREATE TABLE vx_tem_line (
-    tl_obj_key INTEGER,
-    tl_line_no INTEGER,
-    tl_line VARCHAR(4000)
-);
-
-CREATE TABLE vx_zt_pro_line (
-    pl_obj_key INTEGER,
-    pl_line_no INTEGER,
-    pl_line VARCHAR(4000)
-);
-
-CREATE TABLE vx_zt_scr_line (
-    sl_obj_key INTEGER,
-    sl_line_no INTEGER,
-    sl_line VARCHAR(4000)
-);
-
-CREATE TABLE vx_zt_tem_line (
     tl_obj_key INTEGER,
     tl_line_no INTEGER,
     tl_line VARCHAR(4000)
