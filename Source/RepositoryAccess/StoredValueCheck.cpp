@@ -13,6 +13,7 @@ namespace {
 CString FaultCondition(const StoredColumn& column) {
     switch (column.form) {
         case StoredForm::Text: return "instr(" + column.name + ", char(0)) > 0";
+        case StoredForm::WholeNumber: return "typeof(" + column.name + ") NOT IN ('integer', 'null')";
     }
     return "0";
 }
@@ -41,7 +42,14 @@ bool StoredValueCheck::TakeAnswer(int answer) {
 }
 
 CString StoredValueCheck::Refusal() const {
-    return NulRefusal(columns_[static_cast<size_t>(faultColumn_ - 1)].name, faultRow_);
+    const StoredColumn& column = columns_[static_cast<size_t>(faultColumn_ - 1)];
+    if (column.form == StoredForm::Text) {
+        return NulRefusal(column.name, faultRow_);
+    }
+    CString refusal;
+    refusal.Format("The value of %s in row %ld is not a whole number; it is never used as a key.",
+                   column.name.GetString(), faultRow_);
+    return refusal;
 }
 
 bool StoresValuesLoosely(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }

@@ -13,10 +13,13 @@ class MetaStatement;
 // The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) hands a
 // value on in another form than SQLite stores it: a text ends at its first NUL
 // and the driver reports that shorter length, so "victim" NUL "_stage" is read as
-// "victim". That cannot be seen in what the driver hands on, so on SQLite the
-// repository itself is asked about the rows a reader is about to use.
+// "victim"; a key column converts whatever it holds as far as it reads as a
+// number, so the text '7801x' or the real 7801.5 is read as the key 7801. Neither
+// can be seen in what the driver hands on, so on SQLite the repository itself is
+// asked about the rows a reader is about to use.
 enum class StoredForm {
-    Text,  // no NUL inside
+    Text,         // no NUL inside
+    WholeNumber,  // stored as an integer (or NULL)
 };
 
 struct StoredColumn {
@@ -38,7 +41,8 @@ public:
     // The row (from 1) of the value at fault; 0 while none was found.
     long FaultRow() const { return faultRow_; }
     // "The value of <column> in row <n> holds a NUL character; it is never used
-    // cut.": only once FaultRow() is above 0.
+    // cut." or "... is not a whole number; it is never used as a key.": only once
+    // FaultRow() is above 0.
     CString Refusal() const;
 
 private:
@@ -50,11 +54,12 @@ private:
 };
 
 // Whether connection reaches SQLite, where the check is needed; elsewhere the
-// driver hands on what is stored.
+// driver hands on what is stored, and the column types hold keys as integers.
 bool StoresValuesLoosely(SQLHDBC connection);
 
-// Runs check on statement (a pool MetaStatement) when its repository is SQLite,
-// stopping at the first value at fault; the statement is reset for the next query. False when the query failed: the statement reported
+// Runs check on statement (a pool MetaStatement or the executor's own query) when
+// its repository is SQLite, stopping at the first value at fault; the statement
+// is reset for the next query. False when the query failed: the statement reported
 // it with failureMessage as it reports its own failures.
 template <typename Statement, typename Message, typename... Checks>
 bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Message& failureMessage,
