@@ -110,6 +110,8 @@ TEST_P(HiddenNulTest, TextTheRunActsOnWithNulFailsTheRunBeforeAnyStatement) {
          "DELETE FROM $DATABASE$", objectRefused + "dt_database"},
         {"target schema", withNul("vx_dbc_target", "dt_schema", "victim", "_schema", targetRow),
          "DELETE FROM $SCHEMA$", objectRefused + "dt_schema"},
+        {"tablespace of the object", withNul("vx_stage_tab", "st_tablespace", "victim", "_ts", "st_obj_key = " + stage),
+         "DELETE FROM $TABLESPACE$", objectRefused + "st_tablespace"},
         // the user's name cut, or the procedure's own name in place of the user's, is victim
         {"name of the procedure's one user", withNul("vx_obj_object", "oo_name", "victim", "_stage", stageRow),
          "DELETE FROM $TABLE$", objectRefused + "oo_name", true},
@@ -128,6 +130,7 @@ TEST_P(HiddenNulTest, TextTheRunActsOnWithNulFailsTheRunBeforeAnyStatement) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        std::filesystem::remove(namedOutput);
         AddProcedure(kUpdateProcedure, "road_update", {c.line});
         if (c.runProcedureObject) {
             AddObject(kUpdateProcedure, "victim", ObjectType::Procedure);
