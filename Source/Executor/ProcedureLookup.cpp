@@ -14,6 +14,7 @@
 #include "Executor/RunLog.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -43,69 +44,89 @@ bool HasKeyColumns(int type) {
     }
 }
 
-// Points the key query at one fixed table and its key column.
-CString ForTable(CString sql, const char* keyColumn, const char* table, const char* objectKeyColumn) {
-    sql.Replace(RunState.updateMode ? "vx_ZA_update_key" : "vx_ZA_build_key", keyColumn);
-    sql.Replace("vx_ZAAA_tab", RunState.schema + table);
-    sql.Replace("vx_ZA_obj_key", objectKeyColumn);
-    return sql;
+// Points text of the key query at one fixed table and its key column.
+CString ForTable(CString text, const char* keyColumn, const char* table, const char* objectKeyColumn) {
+    text.Replace(RunState.updateMode ? "vx_ZA_update_key" : "vx_ZA_build_key", keyColumn);
+    text.Replace("vx_ZAAA_tab", RunState.schema + table);
+    text.Replace("vx_ZA_obj_key", objectKeyColumn);
+    return text;
 }
 
-// The query for the procedure key of the run's object and action; empty (with the
-// reason logged) when the object has no such procedure.
-CString ProcedureKeyQuery() {
-    if (!RunState.updateMode && !RunState.customMode) {
-        LogFormat(LogLevel::Error, "No valid procedure type for object with a key of %s could be found",
-                  RunState.objectKeyText.GetString());
-        return CString();
-    }
-    const CString sql = CString("SELECT ") + (RunState.updateMode ? "vx_ZA_update_key" : "vx_ZA_build_key") +
-                        " FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = " + RunState.objectKeyText + MetaTerminator;
+// Text of the key query with its placeholders resolved for the run's action and
+// object type; empty when the object has no procedure for the action.
+CString ResolvedKeyQueryText(const CString& text) {
     const int type = RunState.objectType;
     if (RunState.updateMode && type == static_cast<int>(ObjectType::Procedure)) {
-        return ForTable(sql, "ph_obj_key", "vx_pro_header", "ph_obj_key");
+        return ForTable(text, "ph_obj_key", "vx_pro_header", "ph_obj_key");
     }
     if (HasKeyColumns(type)) {
-        return ReplaceMetaTablePlaceholders(sql, type, "TABLE");
+        return ReplaceMetaTablePlaceholders(text, type, "TABLE");
     }
     if (RunState.customMode && type == static_cast<int>(ObjectType::LoadTable)) {
-        return ForTable(sql, "lt_procedure_key", "vx_load_tab", "lt_obj_key");
+        return ForTable(text, "lt_procedure_key", "vx_load_tab", "lt_obj_key");
     }
     if (RunState.customMode && type == static_cast<int>(ObjectType::Export)) {
-        return ForTable(sql, "et_procedure_key", "vx_export_tab", "et_obj_key");
+        return ForTable(text, "et_procedure_key", "vx_export_tab", "et_obj_key");
     }
-    LogFormat(LogLevel::Error, "No update procedures for object with a key of %s could be found",
-              RunState.objectKeyText.GetString());
     return CString();
 }
 
-CString TargetConnectionQuery() {
-    CString sql;
-    if (RunState.objectType == static_cast<int>(ObjectType::SourceMapping)) {
-        sql.Format("SELECT dt_connect_key FROM %svx_source_mapping_tab LEFT JOIN %svx_obj_object ON "
-                   "smt_parent_obj_key = oo_obj_key LEFT JOIN %svx_dbc_target ON oo_target_key = dt_target_key "
-                   "WHERE smt_source_mapping_key = %d%s",
-                   RunState.schema.GetString(), RunState.schema.GetString(), RunState.schema.GetString(),
-                   RunState.objectKey, MetaTerminator.GetString());
-    } else {
-        sql.Format("SELECT dt_connect_key FROM %svx_obj_object LEFT JOIN %svx_dbc_target ON "
-                   "oo_target_key = dt_target_key WHERE oo_obj_key = %d%s",
-                   RunState.schema.GetString(), RunState.schema.GetString(), RunState.objectKey,
-                   MetaTerminator.GetString());
+// The column that holds the procedure key of the run's object and action, and the
+// rest of its query ("FROM ..."); false (with the reason logged) when the object
+// has no such procedure.
+bool ProcedureKeyQuery(CString& keyColumn, CString& source) {
+    if (!RunState.updateMode && !RunState.customMode) {
+        LogFormat(LogLevel::Error, "No valid procedure type for object with a key of %s could be found",
+                  RunState.objectKeyText.GetString());
+        return false;
     }
-    return sql;
+    keyColumn = ResolvedKeyQueryText(RunState.updateMode ? "vx_ZA_update_key" : "vx_ZA_build_key");
+    source = ResolvedKeyQueryText("FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = " + RunState.objectKeyText + MetaTerminator);
+    if (source.IsEmpty()) {
+        LogFormat(LogLevel::Error, "No update procedures for object with a key of %s could be found",
+                  RunState.objectKeyText.GetString());
+        return false;
+    }
+    return true;
+}
+
+// The rest of the query ("FROM ...") for the connection of the object's target.
+CString TargetConnectionSource() {
+    CString source;
+    if (RunState.objectType == static_cast<int>(ObjectType::SourceMapping)) {
+        source.Format("FROM %svx_source_mapping_tab LEFT JOIN %svx_obj_object ON "
+                      "smt_parent_obj_key = oo_obj_key LEFT JOIN %svx_dbc_target ON oo_target_key = dt_target_key "
+                      "WHERE smt_source_mapping_key = %d%s",
+                      RunState.schema.GetString(), RunState.schema.GetString(), RunState.schema.GetString(),
+                      RunState.objectKey, MetaTerminator.GetString());
+    } else {
+        source.Format("FROM %svx_obj_object LEFT JOIN %svx_dbc_target ON "
+                      "oo_target_key = dt_target_key WHERE oo_obj_key = %d%s",
+                      RunState.schema.GetString(), RunState.schema.GetString(), RunState.objectKey,
+                      MetaTerminator.GetString());
+    }
+    return source;
+}
+
+// A key that a repository column holds in another form than a whole number would
+// be read as the number it starts with, and name another procedure or connection.
+bool RefuseKeyNotWhole(RepositoryQuery& query, const char* keyColumn, const CString& source,
+                       const char* failureFormat) {
+    StoredValueCheck check({{keyColumn, StoredForm::WholeNumber}}, source);
+    return query.RefuseStoredValueFaults(check, failureFormat);
 }
 
 }  // namespace
 
 bool LookupProcedure() {
     RepositoryQuery query(RunState.repositoryConnection1);
-    const CString keyQuery = ProcedureKeyQuery();
-    if (keyQuery.IsEmpty()) {
+    CString keyColumn, keySource;
+    if (!ProcedureKeyQuery(keyColumn, keySource) ||
+        !RefuseKeyNotWhole(query, keyColumn, keySource, "Procedure key lookup error. %s. %s")) {
         return false;
     }
     IntColumn procedureKey;
-    if (!query.Execute(keyQuery, "Procedure key lookup error. %s. %s")) {
+    if (!query.Execute("SELECT " + keyColumn + " " + keySource, "Procedure key lookup error. %s. %s")) {
         return false;
     }
     query.Bind(1, procedureKey);
@@ -117,14 +138,15 @@ bool LookupProcedure() {
     RunState.procedureKey = procedureKey.Value();
     query.Reset();
 
-    CString headerQuery;
-    headerQuery.Format("SELECT ph_connect_key, ph_type, ph_name FROM %svx_pro_header WHERE ph_obj_key = %d%s",
-                       RunState.schema.GetString(), RunState.procedureKey, MetaTerminator.GetString());
+    CString headerSource;
+    headerSource.Format("FROM %svx_pro_header WHERE ph_obj_key = %d%s", RunState.schema.GetString(),
+                        RunState.procedureKey, MetaTerminator.GetString());
     IntColumn connectionKey;
     SQLLEN typeIndicator = 0;
     char type[kProcedureTypeBytes] = {};
     TextColumn name(RunCapacity::ProcedureName + 1);
-    if (!query.Execute(headerQuery, "Object lookup error. %s. %s")) {
+    if (!RefuseKeyNotWhole(query, "ph_connect_key", headerSource, "Object lookup error. %s. %s") ||
+        !query.Execute("SELECT ph_connect_key, ph_type, ph_name " + headerSource, "Object lookup error. %s. %s")) {
         return false;
     }
     query.Bind(1, connectionKey);
@@ -140,7 +162,9 @@ bool LookupProcedure() {
     query.Reset();
 
     if (RunState.objectType != static_cast<int>(ObjectType::Procedure)) {
-        if (!query.Execute(TargetConnectionQuery(), "Object lookup error. %s. %s")) {
+        const CString targetSource = TargetConnectionSource();
+        if (!RefuseKeyNotWhole(query, "dt_connect_key", targetSource, "Object lookup error. %s. %s") ||
+            !query.Execute("SELECT dt_connect_key " + targetSource, "Object lookup error. %s. %s")) {
             return false;
         }
         query.Bind(1, connectionKey);

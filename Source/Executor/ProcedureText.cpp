@@ -18,12 +18,19 @@ using Orlevant::ObjectType;
 constexpr int kLookupByKey = 0;
 constexpr int kLookupSourceMapping = 1;
 
-bool ReadObject(structVxlObject& object) {
+ObjectLookupResult ReadObject(structVxlObject& object) {
     ObjectLookupResult result = ObjectLookupResult::Error;
     const int lookupType =
         object.objType == static_cast<int>(ObjectType::SourceMapping) ? kLookupSourceMapping : kLookupByKey;
     const structVxlObjectLookup lookup{lookupType, false, false, false};
-    return RunState.meta->GetObject(result, object, lookup) == ObjectLookupResult::Found;
+    return RunState.meta->GetObject(result, object, lookup);
+}
+
+// The run's report must say why, not repeat whatever was logged before.
+bool LogUnreadObject(int key, int type) {
+    LogFormat(LogLevel::Error, "Unable to locate the object with a key of %d and a type of %d. %s", key, type,
+              RunState.meta->lastError.GetString());
+    return false;
 }
 
 }  // namespace
@@ -32,12 +39,9 @@ bool LoadProcedureLines() {
     structVxlObject object;
     object.objKey = RunState.objectKey;
     object.objType = RunState.objectType;
-    // The run's report must say why, not repeat whatever was logged before. A key
-    // below 1 names no object: the lookup would take it for a lookup by name.
-    if (!ReadObject(object)) {
-        LogFormat(LogLevel::Error, "Unable to locate the object with a key of %d and a type of %d. %s",
-                  RunState.objectKey, RunState.objectType, RunState.meta->lastError.GetString());
-        return false;
+    // A key below 1 names no object: the lookup would take it for a lookup by name.
+    if (ReadObject(object) != ObjectLookupResult::Found) {
+        return LogUnreadObject(RunState.objectKey, RunState.objectType);
     }
     if (object.objType == static_cast<int>(ObjectType::Procedure)) {
         // A procedure used by exactly one object takes that object's variables.
@@ -52,7 +56,13 @@ bool LoadProcedureLines() {
             user.objKey = usage.front().objKey;
             user.objType = usage.front().objType;
             user.name = usage.front().name;
-            if (ReadObject(user)) {
+            // A user that is there but cannot be read would leave the procedure
+            // its own variables: another table in place of the user's.
+            const ObjectLookupResult read = ReadObject(user);
+            if (read == ObjectLookupResult::Error) {
+                return LogUnreadObject(usage.front().objKey, usage.front().objType);
+            }
+            if (read == ObjectLookupResult::Found) {
                 object = user;
             }
         }

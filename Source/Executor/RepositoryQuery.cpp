@@ -73,3 +73,14 @@ bool RepositoryQuery::FetchOne(const CString& notFoundText, const char* fetchFor
     }
     return fetched == FetchResult::Row;
 }
+
+bool RepositoryQuery::RefuseStoredValueFaults(StoredValueCheck& check, const char* failureFormat) {
+    if (!RunStoredValueCheck(*this, check, failureFormat)) {
+        return false;
+    }
+    if (check.FaultRow() == 0) {
+        return true;
+    }
+    LogMessage(check.Refusal(), LogLevel::Error);
+    return false;
+}

@@ -27,6 +27,13 @@ CString ColumnName(SQLHSTMT statement, int column) {
 
 }  // namespace
 
+CString NulRefusal(const CString& column, long row) {
+    CString refusal;
+    refusal.Format("The value of %s in row %ld holds a NUL character; it is never used cut.", column.GetString(),
+                   row);
+    return refusal;
+}
+
 void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {
     text.BindTo(statement, column);
     texts_[column] = &text;
@@ -41,10 +48,7 @@ CString BoundTextColumns::RefusalOfRow(SQLHSTMT statement) {
     ++rows_;
     for (const auto& [column, text] : texts_) {
         if (text->HoldsNul()) {
-            CString refusal;
-            refusal.Format("The value of %s in row %ld holds a NUL character; it is never used cut.",
-                           ColumnName(statement, column).GetString(), rows_);
-            return refusal;
+            return NulRefusal(ColumnName(statement, column), rows_);
         }
     }
     return CString();

@@ -3,11 +3,10 @@
 
 #include <vector>
 
-#include "DbmsName.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/LogLevels.h"
 #include "_COMMON/MetaGlobals.h"
@@ -28,30 +27,19 @@ CString NormalizeProcedureLine(CString line) {
     return line;
 }
 
-// The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) ends a
-// text at its first NUL and reports that shorter length, so a fetched line cannot
-// show the NUL it holds: "DELETE FROM t" NUL " WHERE a = 99" would run as
-// "DELETE FROM t". SQLite itself still sees the NUL, so on SQLite the repository
-// is asked which line holds one. Sets nulLine to that line, counted as the read
-// counts its rows, or 0 when none does; false when the check reported a failure.
+// A fetched line cannot show a NUL it holds on SQLite (StoredValueCheck.h):
+// "DELETE FROM t" NUL " WHERE a = 99" would run as "DELETE FROM t". Sets nulLine to
+// the first line that holds one, counted as the read counts its rows, or 0 when
+// none does; false when the check reported a failure.
 bool FindNulLine(MetaStatement& statement, long procedureKey, int& nulLine) {
-    nulLine = 0;
-    if (DbmsName(statement.Connection()) != "SQLite") {
-        return true;
-    }
-    CString sql;
-    sql.Format("SELECT count(*) FROM %svx_pro_line WHERE pl_obj_key = %ld AND pl_line_no <= (SELECT "
-               "min(pl_line_no) FROM %svx_pro_line WHERE pl_obj_key = %ld AND instr(pl_line, char(0)) > 0)%s",
-               MetaSchema.GetString(), procedureKey, MetaSchema.GetString(), procedureKey,
-               MetaTerminator.GetString());
-    IntColumn line;
-    statement.Bind(1, line);
-    const CString message = "Attempt to find Procedure code has failed";
-    if (ReadFirstRow(statement, sql, message, message, FullMetaCheck) == FetchResult::Failed) {
+    CString source;
+    source.Format("FROM %svx_pro_line WHERE pl_obj_key = %ld ORDER BY pl_line_no%s", MetaSchema.GetString(),
+                  procedureKey, MetaTerminator.GetString());
+    StoredValueCheck check({{"pl_line", StoredForm::Text}}, source);
+    if (!RunStoredValueCheck(statement, check, "Attempt to find Procedure code has failed", FullMetaCheck)) {
         return false;
     }
-    nulLine = line.Value();
-    statement.Reset();
+    nulLine = static_cast<int>(check.FaultRow());
     return true;
 }
 

@@ -1,10 +1,12 @@
 // Reading one repository connection with its parsed parts and target keys.
 #include <sqlext.h>
 
+#include <utility>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -16,35 +18,47 @@
 namespace {
 
 // The text columns of a connection row in select order from dc_name on, with their
-// capacities in characters.
+// descriptions and capacities in characters.
 struct ConnectionText {
+    const char* column;
     const char* description;
     int capacity;
 };
 constexpr ConnectionText kConnectionTexts[] = {
-    {"Name", ColumnWidth::Name},
-    {"Connection type", ColumnWidth::Indicator},
-    {"Method", ColumnWidth::Name},
-    {"Host", ColumnWidth::Name},
-    {"Database link", ColumnWidth::DatabaseName},
-    {"Database", ColumnWidth::DatabaseName},
-    {"ODBC source", ColumnWidth::Name},
-    {"Extract user", ColumnWidth::Credential},
-    {"Extract password", ColumnWidth::Credential},
-    {"Admin user", ColumnWidth::Credential},
-    {"Admin password", ColumnWidth::Credential},
-    {"Work directory", ColumnWidth::DirectoryPath},
-    {"Database home", ColumnWidth::DirectoryPath},
-    {"Pre-login action", ColumnWidth::LoginDialogue},
-    {"Login prompt", ColumnWidth::LoginDialogue},
-    {"Password prompt", ColumnWidth::LoginDialogue},
-    {"Post-login action", ColumnWidth::LoginDialogue},
-    {"Command prompt", ColumnWidth::LoginDialogue},
-    {"Telnet attributes", ColumnWidth::LongText},
-    {"Attributes", ColumnWidth::LongText},
-    {"Connect string", ColumnWidth::LongText},
-    {"Server", ColumnWidth::LongText},
+    {"dc_name", "Name", ColumnWidth::Name},
+    {"dc_type", "Connection type", ColumnWidth::Indicator},
+    {"dc_method", "Method", ColumnWidth::Name},
+    {"dc_host_id", "Host", ColumnWidth::Name},
+    {"dc_dblink_id", "Database link", ColumnWidth::DatabaseName},
+    {"dc_database_id", "Database", ColumnWidth::DatabaseName},
+    {"dc_odbc_source", "ODBC source", ColumnWidth::Name},
+    {"dc_extract_userid", "Extract user", ColumnWidth::Credential},
+    {"dc_extract_pwd", "Extract password", ColumnWidth::Credential},
+    {"dc_admin_userid", "Admin user", ColumnWidth::Credential},
+    {"dc_admin_pwd", "Admin password", ColumnWidth::Credential},
+    {"dc_work_dir", "Work directory", ColumnWidth::DirectoryPath},
+    {"dc_database_home", "Database home", ColumnWidth::DirectoryPath},
+    {"dc_pre_login_act", "Pre-login action", ColumnWidth::LoginDialogue},
+    {"dc_login_prompt", "Login prompt", ColumnWidth::LoginDialogue},
+    {"dc_password_prompt", "Password prompt", ColumnWidth::LoginDialogue},
+    {"dc_post_login_act", "Post-login action", ColumnWidth::LoginDialogue},
+    {"dc_command_prompt", "Command prompt", ColumnWidth::LoginDialogue},
+    {"dc_telnet_attributes", "Telnet attributes", ColumnWidth::LongText},
+    {"dc_attributes", "Attributes", ColumnWidth::LongText},
+    {"dc_connect_string", "Connect string", ColumnWidth::LongText},
+    {"dc_server", "Server", ColumnWidth::LongText},
 };
+
+// Every text of the connection row, the authentication (which holds the wallet
+// login) last: a data source, login or work directory read cut names another.
+StoredValueCheck ConnectionTextCheck(const CString& source) {
+    std::vector<StoredColumn> columns;
+    for (const ConnectionText& text : kConnectionTexts) {
+        columns.push_back({text.column, StoredForm::Text});
+    }
+    columns.push_back({"dc_authentication", StoredForm::Text});
+    return StoredValueCheck(std::move(columns), source);
+}
 
 void ResetConnection(structVxlConnection& connection) {
     connection.dbTypeInd = connection.connectType = connection.wizardSetKey = 0;
@@ -117,16 +131,18 @@ void ChooseConnectPair(structVxlConnection& connection) {
 
 bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     ResetConnection(connection);
-    const CString sql = TranslateSqlDialectMacros(
-        "SELECT dc_obj_key, dc_name, dc_type, dc_method, dc_host_id, dc_dblink_id, dc_database_id, "
-        "dc_odbc_source, dc_extract_userid, dc_extract_pwd, dc_admin_userid, dc_admin_pwd, dc_work_dir, "
-        "dc_database_home, dc_pre_login_act, dc_login_prompt, dc_password_prompt, dc_post_login_act, "
-        "dc_command_prompt, dc_telnet_attributes, dc_attributes, dc_connect_string, dc_server, "
-        "dc_wizard_set_key, dc_db_type_ind, dc_authentication FROM " +
-            MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator,
-        RepositoryDatabaseType);
+    const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator;
+    CString sql = "SELECT dc_obj_key";
+    for (const ConnectionText& text : kConnectionTexts) {
+        sql = sql + ", " + text.column;
+    }
+    sql = TranslateSqlDialectMacros(sql + ", dc_wizard_set_key, dc_db_type_ind, dc_authentication " + source,
+                                    RepositoryDatabaseType);
     MetaStatement statement(*this);
-    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to find object target info has failed!\n")) {
+    const CString failureMessage = "Attempt to find object target info has failed!\n";
+    StoredValueCheck storedTexts = ConnectionTextCheck(source);
+    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedTexts, failureMessage) ||
+        !statement.Execute(sql, failureMessage)) {
         return false;
     }
     IntColumn key, wizardSetKey, dbTypeInd;

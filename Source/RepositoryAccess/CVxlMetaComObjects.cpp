@@ -7,6 +7,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
@@ -172,15 +173,12 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
     return ObjectLookupResult::Found;
 }
 
-// The query of the object row with its target and the target's connection, by key
-// or by the upper-cased name.
-CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& lookup) {
-    CString sql = "SELECT oo_obj_key, oo_name, oo_type_key, %VXCOALESCE%(dt_target_key,0)  , dc_obj_key, "
-                  "dc_db_type_ind" +
-                  DatabaseColumn(lookup.resolveDatabase) + ", dt_schema, dc_database_id, dt_tgt_attributes  FROM " +
-                  MetaSchema + "vx_obj_object LEFT JOIN " + MetaSchema +
-                  "vx_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + MetaSchema +
-                  "vx_dbc_connect ON dc_obj_key = dt_connect_key ";
+// Where the object row comes from: the object with its target and the target's
+// connection, by key or by the upper-cased name.
+CString ObjectRowSource(structVxlObject& object) {
+    CString source = "FROM " + MetaSchema + "vx_obj_object LEFT JOIN " + MetaSchema +
+                     "vx_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + MetaSchema +
+                     "vx_dbc_connect ON dc_obj_key = dt_connect_key ";
     CString where;
     if (object.objKey > 0) {
         where.Format("WHERE oo_obj_key = %d ", object.objKey);
@@ -189,7 +187,25 @@ CString ObjectRowSql(structVxlObject& object, const structVxlObjectLookup& looku
         object.name.MakeUpper();
         where = "WHERE UPPER(oo_name) = " + SqlTextLiteral(object.name) + " ";
     }
-    return TranslateSqlDialectMacros(sql + where + MetaTerminator, RepositoryDatabaseType);
+    return source + where + MetaTerminator;
+}
+
+CString ObjectRowSql(const CString& source, const structVxlObjectLookup& lookup) {
+    const CString sql = "SELECT oo_obj_key, oo_name, oo_type_key, %VXCOALESCE%(dt_target_key,0)  , dc_obj_key, "
+                        "dc_db_type_ind" +
+                        DatabaseColumn(lookup.resolveDatabase) + ", dt_schema, dc_database_id, dt_tgt_attributes  ";
+    return TranslateSqlDialectMacros(sql + source, RepositoryDatabaseType);
+}
+
+// The texts of the object row: the object's name and what its tokens put in
+// place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$.
+StoredValueCheck ObjectRowTextCheck(const CString& source) {
+    return StoredValueCheck({{"oo_name", StoredForm::Text},
+                             {"dt_database", StoredForm::Text},
+                             {"dt_schema", StoredForm::Text},
+                             {"dc_database_id", StoredForm::Text},
+                             {"dt_tgt_attributes", StoredForm::Text}},
+                            source);
 }
 
 // The bound columns of the object row.
@@ -247,11 +263,14 @@ void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObj
 ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& object,
                                          const structVxlObjectLookup& lookup,
                                          structVxlTargetAttributes& attributes) {
-    const CString sql = ObjectRowSql(object, lookup);
+    const CString source = ObjectRowSource(object);
     MetaStatement statement(meta);
-    if (!statement.Acquired()) {
+    StoredValueCheck storedTexts = ObjectRowTextCheck(source);
+    if (!statement.Acquired() ||
+        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find object target info has failed!\n")) {
         return ObjectLookupResult::Error;
     }
+    const CString sql = ObjectRowSql(source, lookup);
     ObjectRowColumns row;
     row.BindTo(statement);
     int rows = 0;

@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -32,7 +33,24 @@ const char* KeyColumns(int type) {
     }
 }
 
-// The query of the type row; columns the type's table lacks read as typed nulls.
+// Text of the type-row query with the type's table and columns in place; columns
+// the type's table lacks read as typed nulls.
+CString ForObjectType(const CString& text, const structVxlObject& object) {
+    CString resolved = ReplaceMetaTablePlaceholders(text, object.objType, "TABLE");
+    MapColumnTemplate(resolved, MetaDatabaseType, "TABLE");
+    return resolved;
+}
+
+// The type row's tablespaces go in place of $TABLESPACE$ and $FILEGROUP$.
+StoredValueCheck TypeRowTextCheck(const structVxlObject& object) {
+    CString source;
+    source.Format("FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
+    return StoredValueCheck({{ForObjectType("vx_ZA_tablespace", object), StoredForm::Text},
+                             {ForObjectType("vx_ZA_tablespace2", object), StoredForm::Text}},
+                            ForObjectType(source, object) + MetaTerminator);
+}
+
+// The query of the type row.
 CString ObjectTypeRowSql(const structVxlObject& object) {
     CString sql = "SELECT vx_ZA_short_name, vx_ZA_display_name, vx_ZA_description, vx_ZA_schema, vx_ZA_tablespace, "
                   "vx_ZA_tablespace2";
@@ -42,9 +60,7 @@ CString ObjectTypeRowSql(const structVxlObject& object) {
         sql.AppendFormat(", vx_ZA_doc_%d", i);
     }
     sql.AppendFormat(" FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
-    sql = ReplaceMetaTablePlaceholders(sql, object.objType, "TABLE");
-    MapColumnTemplate(sql, MetaDatabaseType, "TABLE");
-    return sql + MetaTerminator;
+    return ForObjectType(sql, object) + MetaTerminator;
 }
 
 // The bound columns of the type row; the schema is read but not kept.
@@ -136,7 +152,9 @@ bool HasArtificialKeyColumn(int type) {
 bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     const CString sql = ObjectTypeRowSql(object);
     MetaStatement statement(meta);
-    if (!statement.Acquired()) {
+    StoredValueCheck storedTexts = TypeRowTextCheck(object);
+    if (!statement.Acquired() ||
+        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find object additional info has failed!\n")) {
         return false;
     }
     ObjectTypeRowColumns row;

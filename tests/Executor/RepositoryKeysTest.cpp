@@ -17,7 +17,6 @@ using VxlTest::kStageTable;
 using VxlTest::kTarget;
 using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
-using VxlTest::RoadParameter;
 
 // 2^32 + the update procedure's key: a driver that wraps it gives that key, one
 // that clamps it 2147483647.
@@ -56,18 +55,9 @@ protected:
     }
 };
 
-// Only a repository whose key columns hold 64 bits can store such a key: SQLite's
-// INTEGER does, PostgreSQL's INTEGER columns refuse it when it is written.
-std::vector<RoadParameter> WideKeyRepositories() {
-    std::vector<RoadParameter> parameters;
-    for (const RoadParameter& parameter : VxlTest::RoadParameters()) {
-        if (parameter.source.database == VxlTest::TestDatabase::Sqlite) {
-            parameters.push_back(parameter);
-        }
-    }
-    return parameters;
-}
-
+// Only a repository whose key columns take any value can store such a key:
+// SQLite's INTEGER holds 64 bits and keeps a text or a real it cannot convert,
+// PostgreSQL's INTEGER columns refuse either when it is written.
 class WideRepositoryKeysTest : public RepositoryKeysTest {};
 
 }  // namespace
@@ -108,6 +98,56 @@ TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
     }
 }
 
+// A key column holding what is no whole number would be read as the number it
+// starts with, which names the road's own procedure or connection; the command
+// line refuses such a key too.
+TEST_P(WideRepositoryKeysTest, KeyThatIsNoWholeNumberIsRefused) {
+    const std::string procedure = std::to_string(kUpdateProcedure);
+    const std::string connection = std::to_string(kConnection);
+    const std::string stage = "UPDATE vx_stage_tab SET st_update_key = %s WHERE st_obj_key = " +
+                              std::to_string(kStageTable);
+    const std::string header = "UPDATE vx_pro_header SET ph_connect_key = %s WHERE ph_obj_key = @101";
+    const std::string target = "UPDATE vx_dbc_target SET dt_connect_key = %s WHERE dt_target_key = " +
+                               std::to_string(kTarget);
+    struct Case {
+        const char* name;
+        std::string change;  // its %s is the stored value
+        std::string value;
+        std::string column;  // the column refused; empty when the key is whole and the run succeeds
+    };
+    const Case cases[] = {
+        // a text after the digits
+        {"update key of the object with a letter", stage, "'" + procedure + "x'", "st_update_key"},
+        // a fraction, which SQLite keeps as a real
+        {"update key of the object with a fraction", stage, procedure + ".5", "st_update_key"},
+        // the digits after blanks, kept as bytes
+        {"update key of the object as bytes", stage, "CAST('  " + procedure + "' AS BLOB)", "st_update_key"},
+        {"connection key of the procedure with a letter", header, "'" + connection + "x'", "ph_connect_key"},
+        {"connection key of the procedure with a fraction", header, connection + ".5", "ph_connect_key"},
+        {"connection key of the object's target with a letter", target, "'" + connection + "x'",
+         "dt_connect_key"},
+        // SQLite itself stores a text of blanks and digits in an INTEGER column as
+        // that integer: the key is whole.
+        {"update key of the object given as blanks and digits", stage, "'  " + procedure + "'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string change = c.change;
+        change.replace(change.find("%s"), 2, c.value);
+        db->Execute(change);
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
+        if (c.column.empty()) {
+            EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
+            EXPECT_EQ(result.exitStatus, 0);
+            continue;
+        }
+        ExpectRefused(result,
+                      "The value of " + c.column + " in row 1 is not a whole number; it is never used as a key.");
+    }
+}
+
 // The one user of a procedure object is read by the key the usage query gives;
 // wrapped, that key would be the procedure itself, whose variables would be used.
 TEST_P(WideRepositoryKeysTest, UserKeyBeyond32BitsIsRefused) {
@@ -140,5 +180,5 @@ TEST_P(RepositoryKeysTest, ObjectKeyBelowOneIsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, RepositoryKeysTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
                          VxlTest::RoadParameterName);
-INSTANTIATE_TEST_SUITE_P(WideKeyDatabases, WideRepositoryKeysTest, ::testing::ValuesIn(WideKeyRepositories()),
+INSTANTIATE_TEST_SUITE_P(WideKeyDatabases, WideRepositoryKeysTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
                          VxlTest::RoadParameterName);

@@ -15,6 +15,16 @@ std::vector<RoadParameter> RoadParameters() {
     return parameters;
 }
 
+std::vector<RoadParameter> SqliteRoads() {
+    std::vector<RoadParameter> roads;
+    for (const auto& road : RoadParameters()) {
+        if (road.source.database == TestDatabase::Sqlite) {
+            roads.push_back(road);
+        }
+    }
+    return roads;
+}
+
 std::vector<RoadParameter> PostgresRoads(const std::string& architecture) {
     std::vector<RoadParameter> roads;
     for (const auto& road : RoadParameters()) {

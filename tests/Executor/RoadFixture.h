@@ -42,6 +42,9 @@ struct RoadParameter {
 };
 
 std::vector<RoadParameter> RoadParameters();
+// The SQLite roads: SQLite keeps whatever a column is given (a NUL inside a text,
+// a text in a key column), where PostgreSQL refuses it when it is written.
+std::vector<RoadParameter> SqliteRoads();
 // The PostgreSQL roads, of one architecture unless it is empty.
 std::vector<RoadParameter> PostgresRoads(const std::string& architecture = "");
 void PrintTo(const RoadParameter& parameter, std::ostream* out);

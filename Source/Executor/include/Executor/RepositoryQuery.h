@@ -9,6 +9,7 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 
 // The executor reads its few repository rows on its own connection rather than the
 // pool. Failures are logged at the error level with the driver's state and message;
@@ -19,6 +20,7 @@ public:
     explicit RepositoryQuery(SQLHDBC connection);
 
     SQLHSTMT Handle() const { return statement_.Handle(); }
+    SQLHDBC Connection() const { return connection_; }
     // Runs sql; on failure logs execFormat ("... %s. %s") and the query, false.
     bool Execute(const CString& sql, const char* execFormat);
     // Binds text to result column column for the fetches of the current query.
@@ -35,6 +37,10 @@ public:
     bool FetchOne(const CString& notFoundText, const char* fetchFormat);
     // Closes the cursor and unbinds so the statement takes the next query.
     void Reset();
+    // Runs check on a SQLite repository (StoredValueCheck.h); a value at fault is
+    // refused with its refusal logged, a failed query logged with failureFormat as
+    // Execute and Fetch log theirs: false either way.
+    bool RefuseStoredValueFaults(StoredValueCheck& check, const char* failureFormat);
 
 private:
     bool Check(SQLRETURN rc, const char* format);

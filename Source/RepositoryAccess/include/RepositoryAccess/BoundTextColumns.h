@@ -11,6 +11,9 @@ namespace Orlevant {
 class TextColumn;
 }
 
+// "The value of <column> in row <n> holds a NUL character; it is never used cut."
+CString NulRefusal(const CString& column, long row);
+
 // A value holding a NUL would reach its users cut at the NUL (a CString cannot
 // carry it): a line without its WHERE clause, another folder, another password.
 // The holder of a statement binds its text columns here and refuses a row that

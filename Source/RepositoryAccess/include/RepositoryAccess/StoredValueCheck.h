@@ -1,0 +1,90 @@
+// StoredValueCheck: asking SQLite whether stored values would reach us in another form than stored.
+#pragma once
+
+#include <sql.h>
+
+#include <vector>
+
+#include "OdbcSlotPool/ResultColumns.h"
+#include "Platform/Mfc/CString.h"
+
+class MetaStatement;
+
+// The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) hands a
+// value on in another form than SQLite stores it: a text ends at its first NUL
+// and the driver reports that shorter length, so "victim" NUL "_stage" is read as
+// "victim"; a key column converts whatever it holds as far as it reads as a
+// number, so the text '7801x' or the real 7801.5 is read as the key 7801. Neither
+// can be seen in what the driver hands on, so on SQLite the repository itself is
+// asked about the rows a reader is about to use.
+enum class StoredForm {
+    Text,         // no NUL inside
+    WholeNumber,  // stored as an integer (or NULL)
+};
+
+struct StoredColumn {
+    CString name;  // the column as the query's source names it
+    StoredForm form;
+};
+
+// The check of the columns over the rows that source ("FROM ... WHERE ..." with
+// any ORDER BY and the terminator) selects, in their order.
+class StoredValueCheck {
+public:
+    StoredValueCheck(std::vector<StoredColumn> columns, CString source);
+
+    // The query that answers, for each row, 0 when every column holds its form,
+    // else the number (from 1) of the first column that does not.
+    CString Sql() const;
+    // Takes the next row's answer; true when it names a value at fault.
+    bool TakeAnswer(int answer);
+    // The row (from 1) of the value at fault; 0 while none was found.
+    long FaultRow() const { return faultRow_; }
+    // "The value of <column> in row <n> holds a NUL character; it is never used
+    // cut." or "... is not a whole number; it is never used as a key.": only once
+    // FaultRow() is above 0.
+    CString Refusal() const;
+
+private:
+    std::vector<StoredColumn> columns_;
+    CString source_;
+    long rows_ = 0;
+    long faultRow_ = 0;
+    int faultColumn_ = 0;
+};
+
+// Whether connection reaches SQLite, where the check is needed; elsewhere the
+// driver hands on what is stored, and the column types hold keys as integers.
+bool StoresValuesLoosely(SQLHDBC connection);
+
+// Runs check on statement (a pool MetaStatement or the executor's own query) when
+// its repository is SQLite, stopping at the first value at fault; the statement
+// is reset for the next query. False when the query failed: the statement reported
+// it with failureMessage as it reports its own failures.
+template <typename Statement, typename Message, typename... Checks>
+bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Message& failureMessage,
+                         const Checks&... checks) {
+    if (!StoresValuesLoosely(statement.Connection())) {
+        return true;
+    }
+    Orlevant::IntColumn answer;
+    statement.Bind(1, answer);
+    if (!statement.Execute(check.Sql(), failureMessage, checks...)) {
+        return false;
+    }
+    for (Orlevant::FetchResult fetched;
+         (fetched = statement.Fetch(failureMessage, checks...)) != Orlevant::FetchResult::End;) {
+        if (fetched == Orlevant::FetchResult::Failed) {
+            return false;
+        }
+        if (check.TakeAnswer(answer.Value())) {
+            break;
+        }
+    }
+    statement.Reset();
+    return true;
+}
+
+// RunStoredValueCheck on a pool statement, and a value at fault fails too:
+// lastError holds the check's refusal, which is traced.
+bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage);
