@@ -10,8 +10,10 @@ namespace {
 
 // The file is never reached through a symbolic link (a link planted in a shared
 // work directory would have its target overwritten) and only as a regular file.
-constexpr unsigned kAppend = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite |
-                             CStdioFile::modeNoFollow;
+constexpr unsigned kLock = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite |
+                           CStdioFile::modeNoFollow | CStdioFile::shareExclusive;
+// A reopen never creates: a file that has gone must not come back empty under its name.
+constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow;
 
 bool LogFailure(const char* action, const CStdioFile& file) {
     LogFormat(LogLevel::Error, "An attempt to %s the output file %s has failed. %s", action,
@@ -58,7 +60,7 @@ bool CreateOutputFile() {
     // The lock is taken before the file is emptied, so a second run on the same
     // file fails without touching what the first one writes. Its holder stays open
     // while the output itself is closed and reopened around the statements.
-    if (!RunState.outputLock.Open(RunState.outputFileName, kAppend | CStdioFile::shareExclusive)) {
+    if (!RunState.outputLock.Open(RunState.outputFileName, kLock)) {
         return LogCreateFailure(RunState.outputLock);
     }
     if (!RunState.output.Open(RunState.outputFileName, CStdioFile::modeCreate | CStdioFile::modeReadWrite |
@@ -69,7 +71,23 @@ bool CreateOutputFile() {
 }
 
 bool OpenOutputForAppend() {
-    return RunState.output.Open(RunState.outputFileName, kAppend) || LogFailure("open", RunState.output);
+    if (!RunState.output.Open(RunState.outputFileName, kReopen)) {
+        return LogFailure("open", RunState.output);
+    }
+    // The name is followed again for every statement; a file that another program
+    // has put in its place is not ours to write, and the rows we wrote went with ours.
+    if (!RunState.output.IsSameFile(RunState.outputLock)) {
+        RunState.output.Close();
+        LogFormat(LogLevel::Error, "An attempt to open the output file %s has failed. Replaced by another file",
+                  RunState.outputFileName.GetString());
+        return false;
+    }
+    if (!RunState.output.SeekToEnd()) {
+        LogFailure("open", RunState.output);
+        RunState.output.Close();
+        return false;
+    }
+    return true;
 }
 
 bool WriteOutput(const char* text) {

@@ -131,6 +131,25 @@ bool CStdioFile::Close() {
     return flushed && closed;
 }
 
+bool CStdioFile::SeekToEnd() {
+    if (!file_) {
+        return false;
+    }
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CStdioFile::IsSameFile(const CStdioFile& other) const {
+    struct stat mine {};
+    struct stat theirs {};
+    return file_ && other.file_ && ::fstat(::fileno(file_), &mine) == 0 &&
+           ::fstat(::fileno(other.file_), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+           mine.st_ino == theirs.st_ino;
+}
+
 bool CStdioFile::ReadString(CString& line) {
     line.Empty();
     if (!file_) {

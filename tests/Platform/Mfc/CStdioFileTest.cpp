@@ -94,3 +94,22 @@ TEST(CStdioFileTest, CloseReportsTextThatCouldNotBeWritten) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(file.Close());
 }
+
+// A file keeps its identity under a new name; another file put under its name has its own.
+TEST(CStdioFileTest, IsSameFileFollowsTheFileNotItsName) {
+    VxlTest::TempDir dir;
+    const std::string path = (dir / "out.dat").string();
+    CStdioFile held;
+    ASSERT_TRUE(held.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+    const auto openedAgain = [&](const std::string& name) {
+        CStdioFile file;
+        return file.Open(name.c_str(), CStdioFile::modeWrite) && file.IsSameFile(held);
+    };
+    EXPECT_TRUE(openedAgain(path));
+    std::filesystem::rename(path, dir / "moved.dat");
+    EXPECT_TRUE(openedAgain((dir / "moved.dat").string()));
+    VxlTest::WriteFileBytes(path, "foreign\r\n");
+    EXPECT_FALSE(openedAgain(path));
+    CStdioFile closed;
+    EXPECT_FALSE(closed.IsSameFile(held));
+}

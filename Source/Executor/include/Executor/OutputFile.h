@@ -7,7 +7,8 @@
 // link or not a regular file, another run holds the file, or it cannot be made.
 bool CreateOutputFile();
 // Opens the output file again for appending; false (logged, naming the file and
-// the system's reason) when it cannot be opened.
+// the system's reason) when it cannot be opened or its name no longer leads to the
+// file the run created (removed, or replaced by another program).
 bool OpenOutputForAppend();
 // Writes text to the open output file; false (logged likewise) when the write failed.
 bool WriteOutput(const char* text);
