@@ -10,7 +10,8 @@ namespace {
 
 // The file is never reached through a symbolic link (a link planted in a shared
 // work directory would have its target overwritten) and only as a regular file.
-constexpr unsigned kLock = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite |
+// The lock's holder reads too: it is what cuts a partly written line off.
+constexpr unsigned kLock = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeReadWrite |
                            CStdioFile::modeNoFollow | CStdioFile::shareExclusive;
 // A reopen never creates: a file that has gone must not come back empty under its name.
 constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow;
@@ -29,6 +30,21 @@ bool LogCreateFailure(const CStdioFile& file) {
     }
     LogFormat(LogLevel::Error, "An attempt to create the output file %s has failed. Error number %d",
               RunState.outputFileName.GetString(), file.GetErrorNumber());
+    return false;
+}
+
+// A full disk takes part of a line: the file is closed and cut back to its last
+// whole line, through the lock's holder, which holds our file whatever its name.
+void CutPartialLine() {
+    RunState.output.Close();
+    if (!RunState.outputLock.TruncateAfterLastLine()) {
+        LogFailure("cut back", RunState.outputLock);
+    }
+}
+
+bool LogWriteFailure() {
+    LogFailure("write", RunState.output);
+    CutPartialLine();
     return false;
 }
 
@@ -90,10 +106,12 @@ bool OpenOutputForAppend() {
     return true;
 }
 
-bool WriteOutput(const char* text) {
-    return RunState.output.WriteString(text) || LogFailure("write", RunState.output);
+bool WriteOutput(const char* text) { return RunState.output.WriteString(text) || LogWriteFailure(); }
+
+bool CloseOutput() { return RunState.output.Close() || LogWriteFailure(); }
+
+void CloseOutputAfterFailure() {
+    if (!RunState.output.Close()) {
+        CutPartialLine();
+    }
 }
-
-bool CloseOutput() { return RunState.output.Close() || LogFailure("write", RunState.output); }
-
-void CloseOutputAfterFailure() { RunState.output.Close(); }
