@@ -10,8 +10,11 @@ namespace {
 
 // The file is never reached through a symbolic link (a link planted in a shared
 // work directory would have its target overwritten) and only as a regular file.
-constexpr unsigned kAppend = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeWrite |
-                             CStdioFile::modeNoFollow;
+// The lock's holder reads too: it is what cuts a partly written line off.
+constexpr unsigned kLock = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeReadWrite |
+                           CStdioFile::modeNoFollow | CStdioFile::shareExclusive;
+// A reopen never creates: a file that has gone must not come back empty under its name.
+constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow;
 
 bool LogFailure(const char* action, const CStdioFile& file) {
     LogFormat(LogLevel::Error, "An attempt to %s the output file %s has failed. %s", action,
@@ -27,6 +30,21 @@ bool LogCreateFailure(const CStdioFile& file) {
     }
     LogFormat(LogLevel::Error, "An attempt to create the output file %s has failed. Error number %d",
               RunState.outputFileName.GetString(), file.GetErrorNumber());
+    return false;
+}
+
+// A full disk takes part of a line: the file is closed and cut back to its last
+// whole line, through the lock's holder, which holds our file whatever its name.
+void CutPartialLine() {
+    RunState.output.Close();
+    if (!RunState.outputLock.TruncateAfterLastLine()) {
+        LogFailure("cut back", RunState.outputLock);
+    }
+}
+
+bool LogWriteFailure() {
+    LogFailure("write", RunState.output);
+    CutPartialLine();
     return false;
 }
 
@@ -58,7 +76,7 @@ bool CreateOutputFile() {
     // The lock is taken before the file is emptied, so a second run on the same
     // file fails without touching what the first one writes. Its holder stays open
     // while the output itself is closed and reopened around the statements.
-    if (!RunState.outputLock.Open(RunState.outputFileName, kAppend | CStdioFile::shareExclusive)) {
+    if (!RunState.outputLock.Open(RunState.outputFileName, kLock)) {
         return LogCreateFailure(RunState.outputLock);
     }
     if (!RunState.output.Open(RunState.outputFileName, CStdioFile::modeCreate | CStdioFile::modeReadWrite |
@@ -69,13 +87,31 @@ bool CreateOutputFile() {
 }
 
 bool OpenOutputForAppend() {
-    return RunState.output.Open(RunState.outputFileName, kAppend) || LogFailure("open", RunState.output);
+    if (!RunState.output.Open(RunState.outputFileName, kReopen)) {
+        return LogFailure("open", RunState.output);
+    }
+    // The name is followed again for every statement; a file that another program
+    // has put in its place is not ours to write, and the rows we wrote went with ours.
+    if (!RunState.output.IsSameFile(RunState.outputLock)) {
+        RunState.output.Close();
+        LogFormat(LogLevel::Error, "An attempt to open the output file %s has failed. Replaced by another file",
+                  RunState.outputFileName.GetString());
+        return false;
+    }
+    if (!RunState.output.SeekToEnd()) {
+        LogFailure("open", RunState.output);
+        RunState.output.Close();
+        return false;
+    }
+    return true;
 }
 
-bool WriteOutput(const char* text) {
-    return RunState.output.WriteString(text) || LogFailure("write", RunState.output);
+bool WriteOutput(const char* text) { return RunState.output.WriteString(text) || LogWriteFailure(); }
+
+bool CloseOutput() { return RunState.output.Close() || LogWriteFailure(); }
+
+void CloseOutputAfterFailure() {
+    if (!RunState.output.Close()) {
+        CutPartialLine();
+    }
 }
-
-bool CloseOutput() { return RunState.output.Close() || LogFailure("write", RunState.output); }
-
-void CloseOutputAfterFailure() { RunState.output.Close(); }

@@ -164,7 +164,6 @@ bool WriteRows(StatementScope& statement) {
         }
         line += '\n';
         if (!WriteOutput(line.c_str())) {
-            CloseOutputAfterFailure();
             return false;
         }
     }
@@ -227,9 +226,5 @@ bool ExecuteODBCStatement() {
     if (columnCount == 0 && !OpenOutputForAppend()) {
         return false;
     }
-    if (!WriteOutput(countLine)) {
-        CloseOutputAfterFailure();
-        return false;
-    }
-    return true;
+    return WriteOutput(countLine);
 }

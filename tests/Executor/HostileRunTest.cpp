@@ -157,25 +157,58 @@ TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
     EXPECT_EQ(afterClose.standardOutput.rfind(Success("road_update"), 0), 0u);
 }
 
-// Rows that do not fit on the disk fail the run; they are never reported written.
-TEST_P(HostileRunTest, FullDiskFailsTheStatement) {
-    const std::string select =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-        "SELECT i, '" + std::string(80, 'r') + "' AS filler FROM n";
-    AddProcedure(kUpdateProcedure, "road_update", {select});
-    SmallDisk disk(work / "disk");
-    const std::string path = (work / "disk" / "out.dat").string();
-    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, path);
-    EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to write the output file " + path + " has failed. " +
-                                                  disk.FullText()),
-                                          0),
-              0u)
-        << result.standardOutput;
-    EXPECT_EQ(result.exitStatus, 1);
-    const std::string written = VxlTest::ReadFileBytes(path);
-    EXPECT_LE(written.size(), SmallDisk::kSize);
-    EXPECT_EQ(written.rfind(select + "\r\n1\t" + std::string(80, 'r') + "\r\n", 0), 0u);
-    EXPECT_EQ(written.find("rows selected"), std::string::npos);
+// The rows of a select of n(i) for i from 1 to count, as the output file holds them.
+std::string FillerRows(int count) {
+    std::string rows;
+    for (int i = 1; i <= count; ++i) {
+        rows += std::to_string(i) + "\t" + std::string(80, 'r') + "\r\n";
+    }
+    return rows;
+}
+
+std::string FillerSelect(int count) {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+           ") SELECT i, '" + std::string(80, 'r') + "' AS filler FROM n";
+}
+
+// Rows that do not fit on the disk fail the run; they are never reported written,
+// and the file keeps every whole line that fitted and no part of the next. The disk
+// fills while rows are written (more than the stream buffers), or only as the rows
+// buffered are written out at the close after the last statement.
+TEST_P(HostileRunTest, FullDiskFailsTheStatementAndLeavesWholeLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string whole;  // the file as it would be with room enough
+    };
+    const std::string many = FillerSelect(5000), half = FillerSelect(450);
+    // The verb of the row-count line is the statement's first word.
+    const auto counted = [&](int rows) { return std::to_string(Postgres() ? rows : 0) + " rows with.\r\n"; };
+    const std::vector<Case> cases = {
+        {"rows beyond the stream's buffer", {many}, many + "\r\n" + FillerRows(5000) + counted(5000)},
+        {"rows written out at the close",
+         {half, "<EOS>", half},
+         half + "\r\n<EOS>\r\n" + FillerRows(450) + counted(450) + half + "\r\n" + FillerRows(450) + counted(450)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
+        AddProcedure(kUpdateProcedure, "road_update", c.lines);
+        SmallDisk disk(work / "disk");
+        const std::string path = (work / "disk" / "out.dat").string();
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, path);
+        EXPECT_EQ(result.standardOutput.rfind(Failure("An attempt to write the output file " + path +
+                                                      " has failed. " + disk.FullText()),
+                                              0),
+                  0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1);
+        ASSERT_GT(c.whole.size(), SmallDisk::kSize);
+        const std::string fitted = c.whole.substr(0, c.whole.rfind('\n', SmallDisk::kSize - 1) + 1);
+        EXPECT_EQ(VxlTest::ReadFileBytes(path), fitted);
+        std::filesystem::remove(path);
+    }
 }
 
 // A value that the driver cuts to its display size is reported as the 50,000 cut is.

@@ -1,5 +1,5 @@
 // The output file on the road: while a statement runs, the file already holds
-// every line written before it.
+// every line written before it, and the run goes on writing only to the file it created.
 #include "RoadFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,47 @@ TEST_P(OutputFileRoadTest, ARunningStatementSeesEveryLineWrittenBeforeIt) {
     EXPECT_EQ(result.standardOutput, Success("road_update"));
     const std::string beforeReading = "SELECT 1 AS a\r\n<EOS>\r\n1\r\n" + SelectCount(1) + reading + "\r\n";
     EXPECT_EQ(Output(), beforeReading + Visible(beforeReading) + "\r\n" + SelectCount(1));
+}
+
+// Another program removes the file, or renames a file of its own over it, while a
+// statement runs; here the database server does it on the statement's order, as
+// its own user, once it has read the statement's one row. The run fails as the
+// file is reopened for that statement's row count, leaves whatever has the name
+// now as it is, and runs nothing after that statement.
+TEST_P(OutputFileRoadTest, AFileRemovedOrReplacedWhileAStatementRunsEndsTheRun) {
+    std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+    const std::string foreign = (work / "foreign.dat").string();
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string reason;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"removed", "rm " + OutputPath(), "No such file or directory", false},
+        {"replaced", "mv " + foreign + " " + OutputPath(), "Replaced by another file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxlTest::WriteFileBytes(foreign, "foreign rows\r\n");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
+        AddProcedure(kUpdateProcedure, "road_update",
+                     {"SELECT 1 AS a", "<EOS>", "COPY (SELECT 1) TO PROGRAM 'cat >/dev/null; " + c.command + "'",
+                      "<EOS>", "CREATE TABLE road_stage (a INT)"});
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\nAn attempt to open the output file " + OutputPath() +
+                                                  " has failed. " + c.reason + "\r\n",
+                                              0),
+                  0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(std::filesystem::exists(OutputPath()), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(Output(), "foreign rows\r\n");
+        }
+        EXPECT_EQ(db->Scalar("SELECT count(*) FROM pg_class WHERE relname = 'road_stage'"), "0");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OutputFileRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),

@@ -19,6 +19,14 @@ namespace {
 
 using VxlTest::TestDataSource;
 
+// The output file as the run has it when a statement starts: created, locked, and
+// closed while the statement runs.
+void CreateOutput(const VxlTest::TempDir& dir) {
+    RunState.outputFileName = (dir / "out.dat").c_str();
+    ASSERT_TRUE(CreateOutputFile());
+    ASSERT_TRUE(CloseOutput());
+}
+
 // The run state's source connection on a data source, with the output file in a
 // folder of its own; disconnected when the test ends.
 template <typename TestBase>
@@ -30,13 +38,14 @@ protected:
         ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, source.dsn.c_str(),
                                                                 source.user.c_str(), source.password.c_str(),
                                                                 Orlevant::OdbcArchitecture::Bits64)));
-        RunState.outputFileName = (dir / "out.dat").c_str();
+        CreateOutput(dir);
         RunState.eventLevel = eventLevel;
         RunState.detailLog.Empty();
         RunState.lastMessage.Empty();
     }
 
     void TearDown() override {
+        RunState.outputLock.Close();
         SQLDisconnect(RunState.sourceConnection);
         SQLFreeConnect(RunState.sourceConnection);
         SQLFreeEnv(RunState.sourceEnvironment);
@@ -98,7 +107,7 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
         ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, source.dsn.c_str(),
                                                                 source.user.c_str(), source.password.c_str(),
                                                                 Orlevant::OdbcArchitecture::Bits64)));
-        RunState.outputFileName = (dir / "out.dat").c_str();
+        CreateOutput(dir);
         RunState.eventLevel = 3;
         RunState.detailLog.Empty();
         RunState.statementText = "SELECT CAST(repeat('w', 60000) AS VARCHAR(60000)) AS wide";
@@ -107,6 +116,7 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
         EXPECT_TRUE(CloseOutput());
         EXPECT_EQ(RunState.detailLog, "Column 'wide' of length 60000 has been truncated at 50000\r\n");
         EXPECT_EQ(VxlTest::ReadFileBytes(dir / "out.dat"), std::string(50000, 'w') + "\r\n1 rows selected.\r\n");
+        RunState.outputLock.Close();
         SQLDisconnect(RunState.sourceConnection);
         SQLFreeConnect(RunState.sourceConnection);
         SQLFreeEnv(RunState.sourceEnvironment);

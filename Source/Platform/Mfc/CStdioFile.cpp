@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -32,8 +33,8 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
         mode = (flags & modeReadWrite) ? "w+b" : "wb";
         access = ((flags & modeReadWrite) ? O_RDWR : O_WRONLY) | O_CREAT;
     } else if (write && create) {
-        mode = "ab";
-        access = O_WRONLY | O_CREAT | O_APPEND;
+        mode = (flags & modeReadWrite) ? "a+b" : "ab";
+        access = ((flags & modeReadWrite) ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     } else if (write) {
         mode = "r+b";
         access = O_RDWR;
@@ -129,6 +130,61 @@ bool CStdioFile::Close() {
         SetSystemError(closeError);
     }
     return flushed && closed;
+}
+
+bool CStdioFile::SeekToEnd() {
+    if (!file_) {
+        return false;
+    }
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CStdioFile::IsSameFile(const CStdioFile& other) const {
+    struct stat mine {};
+    struct stat theirs {};
+    return file_ && other.file_ && ::fstat(::fileno(file_), &mine) == 0 &&
+           ::fstat(::fileno(other.file_), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+           mine.st_ino == theirs.st_ino;
+}
+
+bool CStdioFile::TruncateAfterLastLine() {
+    if (!file_) {
+        return false;
+    }
+    const int descriptor = ::fileno(file_);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    // Read backwards block by block: the last line feed is near the end.
+    char block[4096];
+    off_t kept = 0;
+    for (off_t end = status.st_size; end > 0;) {
+        const off_t start = std::max<off_t>(end - static_cast<off_t>(sizeof block), 0);
+        const ssize_t count = ::pread(descriptor, block, static_cast<std::size_t>(end - start), start);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            SetSystemError(count < 0 ? errno : EIO);
+            return false;
+        }
+        if (const void* lineFeed = ::memrchr(block, '\n', static_cast<std::size_t>(count))) {
+            kept = start + (static_cast<const char*>(lineFeed) - block) + 1;
+            break;
+        }
+        end = start;
+    }
+    if (kept < status.st_size && ::ftruncate(descriptor, kept) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
 }
 
 bool CStdioFile::ReadString(CString& line) {

@@ -94,3 +94,52 @@ TEST(CStdioFileTest, CloseReportsTextThatCouldNotBeWritten) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(file.Close());
 }
+
+// The cut keeps everything up to the last line feed, wherever in the file it is.
+TEST(CStdioFileTest, TruncateAfterLastLineDropsOnlyAPartialLine) {
+    VxlTest::TempDir dir;
+    const std::string path = (dir / "out.dat").string();
+    const std::string longLine = std::string(10000, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a partial last line", "one\r\ntwo\r\nthr", "one\r\ntwo\r\n"},
+        {"only whole lines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"a cut between CR and LF", "one\r\ntwo\r", "one\r\n"},
+        {"no line end at all", "partial", ""},
+        {"a partial line longer than one read", longLine + std::string(9000, 'y'), longLine},
+        {"an empty file", "", ""},
+    };
+    for (const Case& c : cases) {
+        VxlTest::WriteFileBytes(path, c.text);
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
+                                                CStdioFile::modeReadWrite | CStdioFile::shareExclusive))
+            << c.name;
+        EXPECT_TRUE(file.TruncateAfterLastLine()) << c.name;
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(VxlTest::ReadFileBytes(path), c.kept) << c.name;
+    }
+}
+
+// A file keeps its identity under a new name; another file put under its name has its own.
+TEST(CStdioFileTest, IsSameFileFollowsTheFileNotItsName) {
+    VxlTest::TempDir dir;
+    const std::string path = (dir / "out.dat").string();
+    CStdioFile held;
+    ASSERT_TRUE(held.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+    const auto openedAgain = [&](const std::string& name) {
+        CStdioFile file;
+        return file.Open(name.c_str(), CStdioFile::modeWrite) && file.IsSameFile(held);
+    };
+    EXPECT_TRUE(openedAgain(path));
+    std::filesystem::rename(path, dir / "moved.dat");
+    EXPECT_TRUE(openedAgain((dir / "moved.dat").string()));
+    VxlTest::WriteFileBytes(path, "foreign\r\n");
+    EXPECT_FALSE(openedAgain(path));
+    CStdioFile closed;
+    EXPECT_FALSE(closed.IsSameFile(held));
+}

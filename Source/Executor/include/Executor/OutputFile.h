@@ -7,14 +7,18 @@
 // link or not a regular file, another run holds the file, or it cannot be made.
 bool CreateOutputFile();
 // Opens the output file again for appending; false (logged, naming the file and
-// the system's reason) when it cannot be opened.
+// the system's reason) when it cannot be opened or its name no longer leads to the
+// file the run created (removed, or replaced by another program).
 bool OpenOutputForAppend();
-// Writes text to the open output file; false (logged likewise) when the write failed.
+// Writes text to the open output file; false (logged likewise) when the write failed,
+// the file then closed and cut back to its last whole line.
 bool WriteOutput(const char* text);
 // Closes the output file, writing out what is buffered; false (logged likewise)
-// when that failed. Closing a closed file succeeds.
+// when that failed, the file then cut back to its last whole line. Closing a closed
+// file succeeds.
 bool CloseOutput();
 // Closes the output file after a failure that has been logged already: what is
-// buffered is still written out, so the rows written stay whole, but a failing
-// close is not logged over the failure that ended the writing.
+// buffered is still written out, so the rows written stay whole (a close the disk
+// refuses cuts the file back to its last whole line), but a failing close is not
+// logged over the failure that ended the writing.
 void CloseOutputAfterFailure();

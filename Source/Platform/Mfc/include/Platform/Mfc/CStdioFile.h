@@ -46,6 +46,15 @@ public:
     bool WriteString(const char* text);
     // False when the buffered text could not be written (GetErrorText).
     bool Flush();
+    // Moves to the end of the file, so that what is written next is appended;
+    // false when that failed (GetErrorText).
+    bool SeekToEnd();
+    // True when both are open on the same file, whatever name leads to either now.
+    bool IsSameFile(const CStdioFile& other) const;
+    // Cuts the file back to just after its last line feed (to empty when it has
+    // none), dropping a line that was only partly written. Reads the file, so it must
+    // have been opened for reading too; false when that failed (GetErrorText).
+    bool TruncateAfterLastLine();
     // Why the last Open, WriteString, Flush or Close failed: the system's error text,
     // or "Is a symbolic link", "Not a regular file", "Locked by another process".
     const CString& GetErrorText() const { return errorText_; }
