@@ -103,14 +103,19 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         int signalNumber;
         const char* name;
         bool statementFollows;
+        // Sent to the executor's whole process group, as Ctrl-C in a terminal or a
+        // scheduler's kill of the group sends it: the ODBC server must not die of it.
+        bool toGroup;
     };
     const Case cases[] = {
-        {SIGTERM, "SIGTERM", true},
-        {SIGINT, "SIGINT", false},
-        {SIGHUP, "SIGHUP", false},
+        {SIGTERM, "SIGTERM", true, false},
+        {SIGINT, "SIGINT", false, false},
+        {SIGHUP, "SIGHUP", false, false},
+        {SIGINT, "SIGINT", false, true},
+        {SIGTERM, "SIGTERM", true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.toGroup ? " to the process group" : ""));
         db->Execute("DROP TABLE IF EXISTS road_stage");
         db->Execute("CREATE TABLE road_stage (g integer)");
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
@@ -122,7 +127,8 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         AddProcedure(kUpdateProcedure, "road_update", lines);
 
         const auto started = std::chrono::steady_clock::now();
-        const ProcessResult result = RunAndSignal([&](pid_t executor) { ::kill(executor, c.signalNumber); });
+        const ProcessResult result =
+            RunAndSignal([&](pid_t executor) { ::kill(c.toGroup ? -executor : executor, c.signalNumber); });
         // Well before the statement's ten seconds: it was cancelled, not waited for.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
         ExpectNothingLeftRunning();
