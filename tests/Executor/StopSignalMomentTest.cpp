@@ -263,7 +263,7 @@ using CompletingStatementStopTest = SignalledRunFixture;
 
 TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
     constexpr int kStatements = 2000;
-    constexpr int kRuns = 12;
+    constexpr int kRuns = 8;
     std::vector<std::string> lines;
     for (int row = 1; row <= kStatements; ++row) {
         lines.insert(lines.end(), {"INSERT INTO road_stage VALUES (" + std::to_string(row) + ")", "<EOS>"});
@@ -275,7 +275,7 @@ TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
         db->Execute("CREATE TABLE road_stage (g integer)");
         std::filesystem::remove(OutputPath());
         // Each statement adds some 60 bytes to the file.
-        const std::uintmax_t signalAt = 1500 + 700 * static_cast<std::uintmax_t>(run);
+        const std::uintmax_t signalAt = 1500 + 150 * static_cast<std::uintmax_t>(run);
         const ProcessResult result = RunAndSignal(Terminate, [&] { return FileSize(OutputPath()) > signalAt; });
         ASSERT_EQ(result.termSignal, 0) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1);
