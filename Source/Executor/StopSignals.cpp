@@ -88,8 +88,8 @@ bool TakeStopSignal(int signalNumber) {
         if (!ended && state.runningCall == RunningCall::Fetch) {
             // psqlODBC's cancel reaches only an execution, not a fetch that waits
             // for its cursor's next rows. The fetch has changed nothing, and the
-            // transaction of its cursor ends with the connection. The road is held
-            // inside the fetch by the mutex, so no row is being written.
+            // transaction of its cursor ends with the connection. The road cannot
+            // withdraw the fetch while the mutex is held, so no row is being written.
             CloseOutputAfterFailure();
             EndRunAtOnce();
         }
