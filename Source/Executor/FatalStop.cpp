@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "CommonNonMfcLib/WideString.h"
@@ -55,19 +56,31 @@ std::string ExceptionReason(const std::exception_ptr& exception) {
     }
 }
 
+void WriteToStandardError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 // Runs with the dispatcher's mutex held, so it must not call into ODBC; it never
-// returns, since the dispatcher would abort the process after it.
+// returns, since the dispatcher would abort the process after it. No static
+// destructors run: other threads and the ODBC layer are in an unknown state.
 [[noreturn]] void ReportFatalStop(const std::wstring& text) {
     const std::string narrow = NarrowForReport(text);
+    // Held until the process is gone: no other thread writes the log or a report.
+    const ReportGuard guard;
+    if (const std::optional<int> status = ReportedExitStatus()) {
+        // The run has been reported (the repository pool is torn down after the
+        // report): its outcome stands.
+        WriteToStandardError(narrow);
+        std::_Exit(*status);
+    }
     // The rows written so far reach the file before the process ends.
     CloseOutput();
     LogMessage(OnOneLine(narrow).c_str(), LogLevel::Error);
     AbortRun();
-    PrintReport();
-    std::fputs(narrow.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    // No static destructors: other threads and the ODBC layer are in an unknown state.
+    ReportRun(1);
+    WriteToStandardError(narrow);
     std::_Exit(1);
 }
 

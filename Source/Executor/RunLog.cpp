@@ -6,6 +6,7 @@
 
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
+#include "Executor/Report.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void LogMessage(const char* text, int level) {
     const CString message(text);
     const bool lineEndPresent = EndsWithLineFeed(message);
     const char* lineEnd = lineEndPresent ? "" : "\r\n";
+    const ReportGuard guard;
 
     RunState.lastMessage = message + lineEnd;
     if (level > RunState.eventLevel) {

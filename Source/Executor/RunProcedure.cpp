@@ -50,7 +50,6 @@ bool ExecuteCollectedStatement() {
 
 int RunProcedure() {
     InstallFatalStopReport();
-    AcceptStopRequests();
     const RunConnections connections;
     if (!ConnectODBCDW()) {
         return Stop();
@@ -73,6 +72,9 @@ int RunProcedure() {
     const CString separator = RunState.meta->GetStatementSeparator();
     CleanProcedureLines(RunState.procedureLines);
     const StatementSink sink{[](const CString& line) { return WriteOutput(line); }, ExecuteCollectedStatement};
+    // Ends before the connections are closed: from then on nothing runs that a stop
+    // would need to roll back.
+    const StopsCancelStatements stopsCancelStatements;
     if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput()) {
         return Stop();
     }

@@ -128,13 +128,21 @@ void ReportTruncatedValue(BoundColumn& bound) {
               static_cast<ssize_t>(length), static_cast<int>(bound.width));
 }
 
+// A fetch may wait long for the database (a server-side cursor fetching its next
+// rows), so a stop signal cancels it as it cancels an execution. Published before
+// the stop is looked at, as there.
+SQLRETURN FetchRow(SQLHSTMT statement) {
+    const RunningStatement running(statement, RunningCall::Fetch);
+    return StopRequested() ? SQL_ERROR : SQLFetch(statement);
+}
+
 bool WriteRows(StatementScope& statement) {
     RunState.rowCounter = 0;
     if (!OpenOutputForAppend()) {
         return false;
     }
     std::string line;
-    for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
+    for (SQLRETURN rc = FetchRow(statement.Handle()); rc != SQL_NO_DATA; rc = FetchRow(statement.Handle())) {
         if (StopRequested()) {
             // The rows written so far stay, each one whole.
             CloseOutputAfterFailure();
@@ -192,17 +200,15 @@ CString RowCountLine(SQLHSTMT statement) {
 
 bool ExecuteODBCStatement() {
     StatementScope statement;
-    SQLRETURN executed = SQL_ERROR;
-    {
-        // Published before the stop is looked at: a stop signal is either seen here
-        // or cancels the statement, never neither. It is withdrawn as soon as the
-        // execution returns, so no cancel meets the reading of its diagnostics.
-        const RunningStatement running(statement.Handle());
-        if (StopRequested()) {
-            return false;
-        }
-        executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    // Published before the stop is looked at: a stop signal is either seen here
+    // or cancels the statement, never neither. It is withdrawn as soon as the
+    // execution returns, so no cancel meets the reading of its diagnostics.
+    RunningStatement running(statement.Handle(), RunningCall::Execution);
+    if (StopRequested()) {
+        return false;
     }
+    const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    const bool cancelSent = running.Withdraw();
     if (!SQL_SUCCEEDED(executed)) {
         // The statement goes first, so that the driver's reason becomes the run's message.
         LogMessage(RunState.statementText, LogLevel::Error);
@@ -211,8 +217,14 @@ bool ExecuteODBCStatement() {
     }
     SQLSMALLINT columnCount = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(statement.Handle(), &columnCount))) {
-        LogMessage("Unable to ascertain number of result columns.", LogLevel::Error);
-        return false;
+        if (!cancelSent) {
+            LogMessage("Unable to ascertain number of result columns.", LogLevel::Error);
+            return false;
+        }
+        // The stop's cancel came as the statement completed and closed it, as ODBC 2
+        // has a cancel of an idle statement do: its work is done, so it is reported
+        // as done, with its row count if the driver still knows it.
+        columnCount = 0;
     }
     if (columnCount > kMaxColumns) {
         LogFormat(LogLevel::Warning, "Maximum of %d columns permitted. FAILED", kMaxColumns);

@@ -6,9 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <thread>
 
+#include "Executor/ExecutorRunState.h"
+#include "Executor/OutputFile.h"
+#include "Executor/Report.h"
 #include "Executor/RunLog.h"
 #include "Platform/Signals/StopSignals.h"
 
@@ -18,13 +23,19 @@ namespace {
 // cancels nothing, so it is repeated at this pace until the statement has ended.
 constexpr std::chrono::milliseconds kCancelRepeat{250};
 
-// Shared by the road and the watching thread. The mutex is held across the
-// cancel, so the road cannot free a statement while it is being cancelled.
+// Shared by the road, the watching thread and the cancel's own thread. The road
+// does not withdraw a statement while a cancel of it is under way, so it cannot
+// free the statement nor leave the call that is cancelled: a fatal stop that the
+// cancel meets (a dead 32-bit server) closes the output file while the road is
+// held inside that call.
 struct StopState {
     std::mutex mutex;
-    std::condition_variable statementEnded;
-    bool stopRequestsAccepted = false;
+    std::condition_variable changed;
+    bool statementsCancelled = false;
     SQLHSTMT running = nullptr;
+    RunningCall runningCall = RunningCall::Execution;
+    bool cancelSent = false;  // to the running statement
+    bool cancelUnderWay = false;
     // Written under the mutex, in the same hold as the look at the running
     // statement: a statement published after it sees the signal, one published
     // before is cancelled. Read without the mutex, as the output loop looks at it
@@ -38,17 +49,51 @@ StopState& State() {
     return *state;
 }
 
+// Nothing runs that a stop would need to roll back: the run ends here, with its
+// report unless that is out already. The report's guard stays held, so that no
+// other thread writes the log or a second report before the process is gone.
+[[noreturn]] void EndRunAtOnce() {
+    const ReportGuard guard;
+    if (const std::optional<int> status = ReportedExitStatus()) {
+        std::_Exit(*status);
+    }
+    LogStopSignal();
+    AbortRun();
+    std::_Exit(ReportRun(1));
+}
+
 bool TakeStopSignal(int signalNumber) {
     StopState& state = State();
     std::unique_lock lock(state.mutex);
-    if (!state.stopRequestsAccepted) {
-        return false;
-    }
     state.signalNumber = signalNumber;
+    if (!state.statementsCancelled) {
+        // The mutex stays held as well: no statement starts while the run ends.
+        EndRunAtOnce();
+    }
     while (state.running != nullptr) {
         const SQLHSTMT statement = state.running;
-        SQLCancel(statement);
-        state.statementEnded.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
+        state.cancelSent = true;
+        state.cancelUnderWay = true;
+        // On a thread of its own: a cancel may wait for the very fetch it cancels
+        // (the bridge's client discards the fetched rows once the fetch lets go).
+        std::thread([statement] {
+            SQLCancel(statement);
+            {
+                const std::lock_guard cancelled(State().mutex);
+                State().cancelUnderWay = false;
+            }
+            State().changed.notify_all();
+        }).detach();
+        const bool ended = state.changed.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
+        if (!ended && state.runningCall == RunningCall::Fetch) {
+            // psqlODBC's cancel reaches only an execution, not a fetch that waits
+            // for its cursor's next rows. The fetch has changed nothing, and the
+            // transaction of its cursor ends with the connection. The road cannot
+            // withdraw the fetch while the mutex is held, so no row is being written.
+            CloseOutputAfterFailure();
+            EndRunAtOnce();
+        }
+        state.changed.wait(lock, [&] { return !state.cancelUnderWay; });
     }
     return true;
 }
@@ -63,22 +108,37 @@ void WatchStopSignals() {
     }
 }
 
-void AcceptStopRequests() {
+StopsCancelStatements::StopsCancelStatements() {
     const std::lock_guard lock(State().mutex);
-    State().stopRequestsAccepted = true;
+    State().statementsCancelled = true;
 }
 
-RunningStatement::RunningStatement(SQLHSTMT statement) {
+StopsCancelStatements::~StopsCancelStatements() {
+    const std::lock_guard lock(State().mutex);
+    State().statementsCancelled = false;
+}
+
+RunningStatement::RunningStatement(SQLHSTMT statement, RunningCall call) {
     const std::lock_guard lock(State().mutex);
     State().running = statement;
+    State().runningCall = call;
+    State().cancelSent = false;
 }
 
-RunningStatement::~RunningStatement() {
-    {
-        const std::lock_guard lock(State().mutex);
-        State().running = nullptr;
+RunningStatement::~RunningStatement() { Withdraw(); }
+
+bool RunningStatement::Withdraw() {
+    if (!withdrawn_) {
+        withdrawn_ = true;
+        {
+            std::unique_lock lock(State().mutex);
+            State().changed.wait(lock, [] { return !State().cancelUnderWay; });
+            State().running = nullptr;
+            cancelSent_ = State().cancelSent;
+        }
+        State().changed.notify_all();
     }
-    State().statementEnded.notify_all();
+    return cancelSent_;
 }
 
 bool StopRequested() { return State().signalNumber != 0; }

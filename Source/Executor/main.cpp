@@ -30,14 +30,10 @@ int main(int argc, char** argv) {
         // No failure may end a run without its report.
         exitStatus = FailRunOnException(std::current_exception());
     }
-    const bool reported = PrintReport();
+    exitStatus = ReportRun(exitStatus);
+    WaitForKeyWhenOnline();
     // The repository objects end with the run, before the ODBC layer they use.
     RunState.targetOperations.reset();
     RunState.meta.reset();
-    // A failed run never ends with status 0; the help request is no failure. A
-    // report that did not reach the scheduler is a failure too.
-    if ((RunState.resultCode != ResultSuccess && !RunState.helpRequested) || !reported) {
-        exitStatus = 1;
-    }
     return exitStatus;
 }

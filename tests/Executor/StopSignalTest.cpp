@@ -5,23 +5,24 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ChildProcesses.h"
-#include "RoadFixture.h"
+#include "SignalledRunFixture.h"
 
 namespace {
 
 using VxlTest::kStageTable;
 using VxlTest::kUpdateProcedure;
+using VxlTest::Ended;
+using VxlTest::FindChild;
 using VxlTest::ProcessResult;
+using VxlTest::SignalledRunFixture;
+using VxlTest::WaitFor;
 
 // Sleeps long enough on the server that only a cancel ends it early, then writes
 // 6,000 rows; the marker finds it in pg_stat_activity.
@@ -30,30 +31,7 @@ const std::string kSlowInsert =
     "INSERT INTO road_stage SELECT g FROM generate_series(1, 6000) g, pause";
 const std::string kSlowSelect = "SELECT pg_sleep(10) AS stop_signal_marker";
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-pid_t FindChild(pid_t parent, const std::string& name) {
-    const std::vector<pid_t> children = VxlTest::ChildProcesses(parent, name);
-    return children.empty() ? 0 : children.front();
-}
-
-// The process has ended (it is a zombie until its parent reaps it, or gone).
-bool Ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    return !(stat >> pidText >> name >> state) || state == "Z";
-}
-
-class StopSignalTest : public VxlTest::RoadFixture {
+class StopSignalTest : public SignalledRunFixture {
 protected:
     void TearDown() override {
         // A statement left running by a test that failed must not hold the table.
@@ -67,26 +45,10 @@ protected:
                           "state = 'active' AND query LIKE '%stop_signal_marker%'") != "0";
     }
 
-    // Runs the procedure of the stage table and, once `ready` holds (by default:
-    // its marked statement runs in the database), hands the executor's pid to
-    // `signaller` on another thread.
-    ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller,
-                               std::function<bool()> ready = {}) {
-        if (!ready) {
-            ready = [this] { return MarkedStatementActive(); };
-        }
-        std::atomic<bool> finished = false;
-        std::thread watcher([&] {
-            if (WaitFor([&] { return finished || ready(); }, std::chrono::seconds(30)) && !finished) {
-                if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
-                    signaller(executor);
-                }
-            }
-        });
-        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
-        finished = true;
-        watcher.join();
-        return result;
+    using SignalledRunFixture::RunAndSignal;
+    // Signals once the marked statement runs in the database.
+    ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller) {
+        return RunAndSignal(signaller, [this] { return MarkedStatementActive(); });
     }
 
     // Whatever the database still runs for the test has ended, so that its rows,
@@ -103,14 +65,19 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         int signalNumber;
         const char* name;
         bool statementFollows;
+        // Sent to the executor's whole process group, as Ctrl-C in a terminal or a
+        // scheduler's kill of the group sends it: the ODBC server must not die of it.
+        bool toGroup;
     };
     const Case cases[] = {
-        {SIGTERM, "SIGTERM", true},
-        {SIGINT, "SIGINT", false},
-        {SIGHUP, "SIGHUP", false},
+        {SIGTERM, "SIGTERM", true, false},
+        {SIGINT, "SIGINT", false, false},
+        {SIGHUP, "SIGHUP", false, false},
+        {SIGINT, "SIGINT", false, true},
+        {SIGTERM, "SIGTERM", true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.toGroup ? " to the process group" : ""));
         db->Execute("DROP TABLE IF EXISTS road_stage");
         db->Execute("CREATE TABLE road_stage (g integer)");
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
@@ -122,7 +89,8 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         AddProcedure(kUpdateProcedure, "road_update", lines);
 
         const auto started = std::chrono::steady_clock::now();
-        const ProcessResult result = RunAndSignal([&](pid_t executor) { ::kill(executor, c.signalNumber); });
+        const ProcessResult result =
+            RunAndSignal([&](pid_t executor) { ::kill(c.toGroup ? -executor : executor, c.signalNumber); });
         // Well before the statement's ten seconds: it was cancelled, not waited for.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
         ExpectNothingLeftRunning();

@@ -55,23 +55,28 @@ std::string IgnoredStopSignals() {
     return names;
 }
 
-// The command line that starts the program. Ignored stop signals, an output file or
-// closed standard descriptors are set up by a shell, as a user would type them; the
-// program then replaces the shell, so the process, its id and its exit status are
-// the program's.
+// The command line that starts the program. Ignored stop signals, an input or output
+// file or closed standard descriptors are set up by a shell, as a user would type
+// them; the program then replaces the shell, so the process, its id and its exit
+// status are the program's.
 std::vector<std::string> CommandLine(const std::string& program, const std::vector<std::string>& arguments,
                                      const ProcessOptions& options) {
     std::vector<std::string> commandLine;
     const std::string ignored = IgnoredStopSignals();
-    if (!ignored.empty() || !options.standardOutputFile.empty() || !options.closedDescriptors.empty()) {
-        std::string script = (ignored.empty() ? "" : "trap ''" + ignored + "; ") + "output=$1; shift; exec \"$@\"";
+    if (!ignored.empty() || !options.standardInputFile.empty() || !options.standardOutputFile.empty() ||
+        !options.closedDescriptors.empty()) {
+        std::string script =
+            (ignored.empty() ? "" : "trap ''" + ignored + "; ") + "input=$1; output=$2; shift 2; exec \"$@\"";
+        if (!options.standardInputFile.empty()) {
+            script += " <\"$input\"";
+        }
         if (!options.standardOutputFile.empty()) {
             script += " >\"$output\"";
         }
         for (const int descriptor : options.closedDescriptors) {
             script += " " + std::to_string(descriptor) + ">&-";
         }
-        commandLine = {"/bin/sh", "-c", script, "sh", options.standardOutputFile};
+        commandLine = {"/bin/sh", "-c", script, "sh", options.standardInputFile, options.standardOutputFile};
     }
     commandLine.push_back(program);
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());

@@ -30,6 +30,9 @@ struct ProcessOptions {
     // A program still running after this long is killed with what it started, so that
     // a hung program fails its test instead of holding up the whole run.
     std::chrono::milliseconds deadline = std::chrono::minutes(2);
+    // Standard input is read from this file instead (a named pipe the test writes
+    // to while the program runs), as a shell's "<" would open it.
+    std::string standardInputFile{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

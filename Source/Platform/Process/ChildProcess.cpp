@@ -154,6 +154,12 @@ namespace {
     if (::getppid() != parent) {
         ::_exit(127);
     }
+    // A stop signal sent to the owner's process group (Ctrl-C in a terminal, a
+    // scheduler's kill of the group) is the owner's to answer: it may still need
+    // the child to carry its cancel. The child ends with its owner all the same.
+    if (::setpgid(0, 0) != 0) {
+        ReportAndExit(errorPipe);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

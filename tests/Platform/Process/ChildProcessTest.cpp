@@ -107,4 +107,16 @@ TEST(ChildProcessTest, AChildWithoutProcessHandleIsKilledByItsPidAndReaped) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+// A signal sent to the owner's process group (Ctrl-C in a terminal) must not reach
+// a child that its owner still needs: the child leads a group of its own.
+TEST(ChildProcessTest, AChildLeadsAProcessGroupOfItsOwn) {
+    Platform::Process::ChildLauncher launcher;
+    int error = 0;
+    Platform::Process::ChildProcess child =
+        launcher.Launch(ChildLaunch{"/bin/sleep", {"sleep", "30"}, {"PATH=/usr/bin:/bin"}, {}, ""}, error);
+    ASSERT_GT(child.Pid(), 0) << error;
+    EXPECT_EQ(::getpgid(child.Pid()), child.Pid());
+    EXPECT_NE(::getpgid(child.Pid()), ::getpgrp());
+}
+
 }  // namespace

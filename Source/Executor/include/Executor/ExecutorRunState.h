@@ -36,7 +36,9 @@ constexpr int DetailLog = 65535;
 constexpr int ResultSuccess = 1;
 constexpr int ResultFailure = -2;
 
-// Read and written by the executor front end only, on the main thread.
+// Read and written by the executor front end only, on the main thread; the log,
+// the result and the report also by a thread that ends the run early, under the
+// report's guard (Report.h).
 struct ExecutorRunState {
     CString dataSourceName;
     CString user;

@@ -7,7 +7,8 @@
 // protocol) end the run with its report: the output file is flushed, the "-2"
 // report carries the fatal text with its reason on one line as its message, the
 // whole text also goes to standard error, and the process exits with status 1.
-// When the ODBC layer cannot be set up at all nothing is installed; the first ODBC
+// After the report (the repository pool torn down through a dead server) only the
+// text goes to standard error, and the exit status is the report's. When the ODBC layer cannot be set up at all nothing is installed; the first ODBC
 // call then meets the same failure.
 void InstallFatalStopReport();
 

@@ -4,25 +4,50 @@
 #include <sql.h>
 
 // Starts the watch of the stop signals (termination, interrupt, hang-up) for the
-// rest of the process; call it before anything starts a thread. Once the run has
-// begun (AcceptStopRequests) the first stop signal cancels the running statement
-// and asks the run to stop; before that, and from the second on, a stop signal
-// ends the process at once as it always did. When the watch cannot be set up the
-// signals keep that ordinary effect and a warning goes to the detail log.
+// rest of the process; call it before anything starts a thread. From then on the
+// first stop signal ends the run with its "-2" report naming the signal and exit
+// status 1, at once where nothing runs that would need rolling back (at the
+// prompts, while the run connects, at "All Done"); once the report is out, it ends
+// the process with the report's status. While statements run
+// (StopsCancelStatements) it cancels the running statement instead and the road
+// ends the run. From the second on, a stop signal ends the process at once as it
+// always did. When the watch cannot be set up the signals keep that ordinary effect
+// and a warning goes to the detail log.
 void WatchStopSignals();
 
-// From now until the process ends, the first stop signal is a request to stop the
-// run, so that the run, once begun, always ends with its report.
-void AcceptStopRequests();
+// While it lives, a stop signal cancels the running statement and asks the run to
+// stop; the road then ends the run with its report.
+class StopsCancelStatements {
+public:
+    StopsCancelStatements();
+    ~StopsCancelStatements();
+    StopsCancelStatements(const StopsCancelStatements&) = delete;
+    StopsCancelStatements& operator=(const StopsCancelStatements&) = delete;
+};
 
-// Makes the statement the one that a stop signal cancels, until the holder ends;
-// it must end before the statement is freed.
+// What a running statement waits for: its execution, or a fetch of its rows.
+enum class RunningCall { Execution, Fetch };
+
+// Makes the statement the one that a stop signal cancels, until it is withdrawn;
+// it must be withdrawn before the statement is freed. A fetch that the cancel does
+// not end soon (a driver whose cancel reaches only an execution) is not waited
+// for: a fetch has changed nothing, so the run ends at once with the rows written
+// so far and its report.
 class RunningStatement {
 public:
-    explicit RunningStatement(SQLHSTMT statement);
+    RunningStatement(SQLHSTMT statement, RunningCall call);
     ~RunningStatement();
     RunningStatement(const RunningStatement&) = delete;
     RunningStatement& operator=(const RunningStatement&) = delete;
+
+    // Withdraws the statement; later calls do nothing. True when a stop's cancel was
+    // sent to it: the call it made may have completed all the same, and the driver
+    // may then have closed the statement (ODBC 2 cancels an idle statement so).
+    bool Withdraw();
+
+private:
+    bool withdrawn_ = false;
+    bool cancelSent_ = false;
 };
 
 // True once a stop signal came during the run: no further statement may start.

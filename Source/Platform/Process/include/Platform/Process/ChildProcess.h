@@ -60,7 +60,8 @@ private:
 
 // A thread that starts every child of its owner. A child is killed when the
 // thread that started it ends, so the children of a launcher never outlive it,
-// nor the process that holds it, however that process ends.
+// nor the process that holds it, however that process ends. Each child leads a
+// process group of its own, so a signal sent to its owner's group misses it.
 class ChildLauncher {
 public:
     // Throws std::system_error when the thread cannot be started.
