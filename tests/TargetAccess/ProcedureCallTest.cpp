@@ -134,6 +134,19 @@ TEST_F(ProcedureCallTest, ResultRowSetsStatusAndMessage) {
     EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "4|20|t1|Update|-1  gp says|Procedure Completed|3");
 }
 
+// ODBC lets a driver add a warning to its column count; the Greenplum status row
+// behind the call's notice is read all the same.
+TEST_F(ProcedureCallTest, ResultRowBehindAColumnCountWithAWarning) {
+    ScriptedAnswer answer{SQL_SUCCESS_WITH_INFO, {{{"output", "message", "status"}, {{"o", "gp says", "1"}}}}, -1,
+                          "00000", 0, "NOTICE:  loading t1"};
+    answer.numResultColsResult = SQL_SUCCESS_WITH_INFO;
+    scripted->AnswerSqlContaining("{call dw.s.p_load(", answer);
+    EXPECT_TRUE(operations->CallProcedure(Procedure(DbGreenplum, "F"), &context));
+    EXPECT_EQ(context.resultCode, 1);
+    EXPECT_EQ(context.resultMessage, "gp says");
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "2|20|t1|Update|1  gp says|Procedure Completed|3");
+}
+
 // No row: Greenplum calls it a failure; ParAccel keeps what it had.
 TEST_F(ProcedureCallTest, ResultRowMissing) {
     EXPECT_TRUE(operations->CallProcedure(Procedure(DbGreenplum, "F"), &context));
