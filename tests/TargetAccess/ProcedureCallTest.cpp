@@ -109,6 +109,17 @@ TEST_F(ProcedureCallTest, FailedCallIsAFailureOnEveryType) {
     EXPECT_EQ(LastSqlWith("ROLLBACK"), " ROLLBACK ");
     EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "5|20|t1|Update|Transactions Cleared|Update Failed|3");
 
+    // A procedure that no longer compiles is named by its state alone; the call is no caption.
+    scripted->AnswerSqlContaining("call dw.p_stale", {SQL_ERROR, {}, -1, "HY000", 20003, "stale"});
+    structVxlProcedureInfo stale = Procedure(DbTeradata, "P");
+    stale.procName = "p_stale";
+    view.calls.clear();
+    EXPECT_FALSE(operations->CallProcedure(stale, &context));
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back(),
+              "5|20|t1|Update| is in an Invalid state\nPlease re-compile the procedure and try again\r\n|"
+              "Update Failed|3");
+    EXPECT_TRUE(view.CallsOf("SetCaption").empty());
+
     scripted->AnswerSqlContaining("call dw.p_missing",
                                   {SQL_ERROR, {}, -1, "37000", 0, "Syntax error or access violation"});
     structVxlProcedureInfo missing = Procedure(DbTeradata, "P");
