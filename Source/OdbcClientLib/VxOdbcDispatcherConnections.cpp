@@ -107,6 +107,7 @@ SQLRETURN VxOdbcDispatcher::AttachBackEnd(std::uint64_t connectionId, OdbcArchit
         record.backEnd = &backEnd;
         record.backEndConnection = backEndConnection;
         record.backEndEnvironment = backEndEnvironment;
+        record.notOpen = ConnectionRecord::NotOpen::None;
         options = std::exchange(record.optionsToReplay, {});
         connectionGuard.Dismiss();
         environmentGuard.Dismiss();
@@ -189,6 +190,11 @@ SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEG
         // A driver manager refuses to read an attribute of a connection that is not
         // open (08003); asking whether a connect that failed left a dead link is no
         // misuse that should stop the process.
+        std::lock_guard lock(mutex_);
+        const auto record = connections_.find(connectionId);
+        if (record != connections_.end() && record->second.backEnd == nullptr) {
+            record->second.notOpen = ConnectionRecord::NotOpen::Posted;
+        }
         return SQL_ERROR;
     }
     return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);

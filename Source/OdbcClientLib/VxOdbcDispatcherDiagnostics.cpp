@@ -3,6 +3,7 @@
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 #include <array>
+#include <string_view>
 #include <type_traits>
 
 #include "OdbcDriverManager/OdbcText.h"
@@ -32,6 +33,34 @@ ErrorHandles PlaceByKind(std::int16_t handleType, VxOdbcHandle handle) {
 
 constexpr std::int16_t SqlErrorRecord = -1;
 constexpr SQLSMALLINT ListBufferCharacters = 1024;
+
+// The driver managers' record for a connection that is not open.
+constexpr std::string_view NotOpenState = "08003";
+constexpr std::string_view NotOpenMessage = "Connection not open";
+constexpr std::int64_t StateCharacters = 6;
+
+bool WriteAsciiText(std::string_view text, SQLCHAR* buffer, std::int64_t bufferCharacters) {
+    return WriteOutputText(text, buffer, bufferCharacters);
+}
+
+bool WriteAsciiText(std::string_view text, SQLWCHAR* buffer, std::int64_t bufferCharacters) {
+    return WriteOutputText(SqlWString(text.begin(), text.end()), buffer, bufferCharacters);
+}
+
+template <class Character>
+SQLRETURN NotOpenRecord(Character* state, SQLINTEGER* nativeError, Character* message, std::int16_t bufferLength,
+                        SQLSMALLINT* textLength) {
+    WriteAsciiText(NotOpenState, state, StateCharacters);
+    if (nativeError != nullptr) {
+        *nativeError = 0;
+    }
+    if (textLength != nullptr) {
+        *textLength = static_cast<SQLSMALLINT>(NotOpenMessage.size());
+    }
+    // Only a message cut to fit the caller's buffer is worth the warning.
+    const bool cut = message != nullptr && WriteAsciiText(NotOpenMessage, message, bufferLength);
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
 
 // Both forms of a diagnostic record of the handle's back end; SqlErrorRecord
 // asks for it in the SQLError form. SQL_NO_DATA when no back end holds the handle.
@@ -64,9 +93,39 @@ SQLRETURN DiagnosticRecord(const VxOdbcDispatcher::BackEndHandle& target, std::i
 
 }  // namespace
 
+bool VxOdbcDispatcher::ReadsNotOpenRecord(std::uint64_t connectionId, std::int16_t record) {
+    using NotOpen = ConnectionRecord::NotOpen;
+    std::lock_guard lock(mutex_);
+    const auto connection = connections_.find(connectionId);
+    if (connection == connections_.end() || connection->second.backEnd != nullptr) {
+        return false;
+    }
+    NotOpen& notOpen = connection->second.notOpen;
+    if (record == SqlErrorRecord) {
+        if (notOpen != NotOpen::Posted) {
+            return false;
+        }
+        notOpen = NotOpen::HandedOut;
+        return true;
+    }
+    return record == 1 && notOpen != NotOpen::None;
+}
+
+SQLINTEGER VxOdbcDispatcher::OwnRecordCount(std::int16_t handleType, std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    const auto connection = connections_.find(id);
+    return handleType == SQL_HANDLE_DBC && connection != connections_.end() &&
+                   connection->second.notOpen != ConnectionRecord::NotOpen::None
+               ? 1
+               : 0;
+}
+
 SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
+    if (handleType == SQL_HANDLE_DBC && ReadsNotOpenRecord(id, record)) {
+        return NotOpenRecord(state, nativeError, message, bufferLength, textLength);
+    }
     return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
                             bufferLength, textLength);
 }
@@ -74,6 +133,9 @@ SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_
 SQLRETURN VxOdbcDispatcher::GetDiagRecordW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
+    if (handleType == SQL_HANDLE_DBC && ReadsNotOpenRecord(id, record)) {
+        return NotOpenRecord(state, nativeError, message, bufferLength, textLength);
+    }
     return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
                             bufferLength, textLength);
 }
@@ -92,12 +154,12 @@ SQLRETURN VxOdbcDispatcher::GetErrorW(std::int16_t handleType, std::uint64_t id,
 
 namespace {
 
-SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value) {
+SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value, SQLINTEGER ownRecords) {
     if (diagnosticId != SQL_DIAG_NUMBER) {
         return SQL_ERROR;
     }
     if (value != nullptr) {
-        *static_cast<SQLINTEGER*>(value) = 0;
+        *static_cast<SQLINTEGER*>(value) = ownRecords;
     }
     return SQL_SUCCESS;
 }
@@ -106,12 +168,12 @@ using DiagnosticFieldCall = SQLRETURN (IVxOdbcBackEnd::*)(SQLSMALLINT, VxOdbcHan
                                                            SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
 
 // Either form of a diagnostic field of the handle's back end; without one, only
-// the record count (0) is known.
+// the count of the dispatcher's own records is known.
 SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, DiagnosticFieldCall call,
                           std::int16_t handleType, std::int16_t record, std::int16_t diagnosticId, SQLPOINTER value,
-                          std::int16_t bufferLength, SQLSMALLINT* length) {
+                          std::int16_t bufferLength, SQLSMALLINT* length, SQLINTEGER ownRecords) {
     if (target.backEnd == nullptr) {
-        return DiagFieldWithoutBackEnd(diagnosticId, value);
+        return DiagFieldWithoutBackEnd(diagnosticId, value, ownRecords);
     }
     return (target.backEnd->*call)(handleType, target.handle, record, diagnosticId, value, bufferLength, length);
 }
@@ -122,14 +184,14 @@ SQLRETURN VxOdbcDispatcher::GetDiagFieldA(std::int16_t handleType, std::uint64_t
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
     return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldA, handleType, record,
-                           diagnosticId, value, bufferLength, length);
+                           diagnosticId, value, bufferLength, length, OwnRecordCount(handleType, id));
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
     return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldW, handleType, record,
-                           diagnosticId, value, bufferLength, length);
+                           diagnosticId, value, bufferLength, length, OwnRecordCount(handleType, id));
 }
 
 BOOL VxOdbcDispatcher::ConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) {

@@ -131,9 +131,10 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
 
     int status = kStatusNotRead;
     // A call that gave no result set has no status row to fetch: the fetch's own
-    // sequence error would only bury the call's message.
+    // sequence error would only bury the call's message. A count the driver gives
+    // with a warning is still a count.
     SQLSMALLINT columns = 0;
-    const bool hasRows = SQLNumResultCols(target.Handle(), &columns) == SQL_SUCCESS && columns > 0;
+    const bool hasRows = SQL_SUCCEEDED(SQLNumResultCols(target.Handle(), &columns)) && columns > 0;
     if (hasRows && dbType == DbNetezza) {
         ReadStatusRows(target.Environment(), target.Connection(), target.Handle(), task.resultCode, task.resultMessage, &status);
     } else if (hasRows) {

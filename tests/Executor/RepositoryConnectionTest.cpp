@@ -1,10 +1,12 @@
-// The executor's repository connection: type detection and the DB2 server step.
+// The executor's repository connection: type detection, the DB2 server step and the lookups on it.
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Executor/ExecutorRunState.h"
+#include "Executor/ProcedureLookup.h"
 #include "Executor/RepositoryConnection.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
@@ -13,6 +15,7 @@
 
 namespace {
 
+using VxlTest::RowsAnswer;
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 
@@ -35,16 +38,24 @@ struct Detected {
     std::vector<std::string> sql;
 };
 
+// A repository back end that describes itself so to the executor.
+std::unique_ptr<VxlTest::ScriptedBackEnd> RepositoryBackEnd(const std::string& databaseName,
+                                                            const std::string& dbmsName,
+                                                            const std::string& driverName) {
+    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+    backEnd->SetInfoText(SQL_DATABASE_NAME, databaseName);
+    backEnd->SetInfoText(SQL_DBMS_NAME, dbmsName);
+    backEnd->SetInfoText(SQL_DBMS_VER, "01.00");
+    backEnd->SetInfoText(SQL_DRIVER_NAME, driverName);
+    backEnd->SetInfoText(SQL_DRIVER_VER, "1.0");
+    return backEnd;
+}
+
 // Connects to a repository that the scripted back end describes.
 Detected Connect(const std::string& databaseName, const std::string& dbmsName, const std::string& driverName,
                  const std::optional<ScriptedAnswer>& serverAnswer = std::nullopt, const char* schema = "dbo.") {
-    auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
+    auto backEnd = RepositoryBackEnd(databaseName, dbmsName, driverName);
     VxlTest::ScriptedBackEnd* scripted = backEnd.get();
-    scripted->SetInfoText(SQL_DATABASE_NAME, databaseName);
-    scripted->SetInfoText(SQL_DBMS_NAME, dbmsName);
-    scripted->SetInfoText(SQL_DBMS_VER, "01.00");
-    scripted->SetInfoText(SQL_DRIVER_NAME, driverName);
-    scripted->SetInfoText(SQL_DRIVER_VER, "1.0");
     if (serverAnswer) {
         scripted->AnswerSqlContaining("CURRENT SERVER", *serverAnswer);
     }
@@ -111,6 +122,9 @@ TEST(RepositoryConnectionTest, Db2ServerFailures) {
     const Case cases[] = {
         {ServerRow(std::nullopt), "Failed to determine server. Aborted\r\n"},
         {{SQL_SUCCESS, {ScriptedResultSet{{"server"}, {}}}}, "Server not found\r\n"},
+        // The link to the server breaks while the row is fetched.
+        {{SQL_SUCCESS, {ScriptedResultSet{{"server"}, {{"DB2SRV"}}, 0, -30081}}},
+         "Server fetch error. 08S01. Communication link failure\r\n"},
         {{SQL_ERROR, {}, -1, "42S02", -204, "no sysdummy1"}, "Server lookup error. 42S02. no sysdummy1\r\n"},
     };
     for (const auto& c : cases) {
@@ -148,4 +162,52 @@ TEST(RepositoryConnectionTest, SecondConnectionFailureEndsTheConnectStep) {
     // Nothing of the repository core exists yet when the run stops here.
     EXPECT_EQ(RunState.meta, nullptr);
     DisconnectODBCDW();
+}
+
+// Each lookup's row is fetched over a link that breaks: the message names the lookup,
+// the statement follows it, and the run goes no further.
+TEST(ProcedureLookupTest, FetchFailureOfEachLookup) {
+    const ScriptedAnswer keyRow = RowsAnswer({"st_update_key"}, {{"7801"}});
+    const ScriptedAnswer headerRow = RowsAnswer({"ph_connect_key", "ph_type", "ph_name"}, {{"7701", "B", "p"}});
+    const ScriptedAnswer targetRow = RowsAnswer({"dt_connect_key"}, {{"7701"}});
+    struct Case {
+        const char* failingQuery;
+        std::string messageAndQuery;
+    };
+    const Case cases[] = {
+        {"SELECT st_update_key", "Object procedure fetch error. 08S01. Communication link failure\r\n"
+                                 "SELECT st_update_key FROM vx_stage_tab WHERE st_obj_key = 7810;\r\n"},
+        {"SELECT ph_connect_key", "Object fetch error. 08S01. Communication link failure\r\n"
+                                  "SELECT ph_connect_key, ph_type, ph_name FROM vx_pro_header WHERE ph_obj_key = "
+                                  "7801;\r\n"},
+        {"SELECT dt_connect_key", "Object fetch error. 08S01. Communication link failure\r\n"
+                                  "SELECT dt_connect_key FROM vx_obj_object LEFT JOIN vx_dbc_target ON "
+                                  "oo_target_key = dt_target_key WHERE oo_obj_key = 7810;\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingQuery);
+        auto backEnd = RepositoryBackEnd("vxltest", "PostgreSQL", "psqlodbcw.so");
+        VxlTest::ScriptedBackEnd* scripted = backEnd.get();
+        // The first rule that matches answers: the failing one goes first.
+        ScriptedAnswer broken = RowsAnswer({"c"}, {{"7701"}});
+        broken.resultSets.front().fetchFailsAt = 0;
+        scripted->AnswerSqlContaining(c.failingQuery, broken);
+        scripted->AnswerSqlContaining("SELECT st_update_key", keyRow);
+        scripted->AnswerSqlContaining("SELECT ph_connect_key", headerRow);
+        scripted->AnswerSqlContaining("SELECT dt_connect_key", targetRow);
+        VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
+        ResetRunState("");
+        ASSERT_TRUE(ConnectODBCDW());
+        RunState.updateMode = true;
+        RunState.objectType = static_cast<int>(Orlevant::ObjectType::StageTable);
+        RunState.objectKey = 7810;
+        RunState.objectKeyText = "7810";
+        EXPECT_FALSE(LookupProcedure());
+        EXPECT_NE(RunState.detailLog.str().find(c.messageAndQuery), std::string::npos) << RunState.detailLog.str();
+        const std::vector<std::string> sql = scripted->RecordedSql();
+        EXPECT_EQ(sql.back().rfind(c.failingQuery, 0), 0u) << sql.back();
+        DisconnectODBCDW();
+        RunState.targetOperations.reset();
+        RunState.meta.reset();
+    }
 }

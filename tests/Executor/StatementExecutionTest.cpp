@@ -3,7 +3,10 @@
 
 #include <sqlext.h>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Executor/ExecutorRunState.h"
@@ -14,6 +17,21 @@
 #include "ScriptedBackEnd.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
+
+// A wide column's buffer comes from the nothrow form of new[]; a test may make the
+// allocation of one size fail as an exhausted address space would.
+std::atomic<std::size_t> refusedArraySize{0};
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size != 0 && size == refusedArraySize.load()) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -26,6 +44,15 @@ void CreateOutput(const VxlTest::TempDir& dir) {
     ASSERT_TRUE(CreateOutputFile());
     ASSERT_TRUE(CloseOutput());
 }
+
+// While it lives, an array allocation of this many bytes fails.
+class RefusedArrayAllocation {
+public:
+    explicit RefusedArrayAllocation(std::size_t size) { refusedArraySize = size; }
+    ~RefusedArrayAllocation() { refusedArraySize = 0; }
+    RefusedArrayAllocation(const RefusedArrayAllocation&) = delete;
+    RefusedArrayAllocation& operator=(const RefusedArrayAllocation&) = delete;
+};
 
 // The run state's source connection on a data source, with the output file in a
 // folder of its own; disconnected when the test ends.
@@ -160,4 +187,27 @@ TEST_F(ScriptedStatementTest, FailedFetchKeepsTheRowsBeforeIt) {
     EXPECT_EQ(RunState.lastMessage,
               "Fetch error on read output after 2 rows. error 08S01. Communication link failure\r\n");
     EXPECT_EQ(Output(), "1\r\n2\r\n");
+}
+
+// The driver executed the statement but cannot count its columns.
+TEST_F(ScriptedStatementTest, ColumnCountFailureStopsTheStatement) {
+    VxlTest::ScriptedAnswer answer = VxlTest::RowsAnswer({"a"}, {{"1"}});
+    answer.numResultColsResult = SQL_ERROR;
+    backEnd->AnswerSqlContaining("SELECT a", answer);
+    EXPECT_FALSE(Execute("SELECT a FROM t", "select"));
+    EXPECT_EQ(RunState.lastMessage, "Unable to ascertain number of result columns.\r\n");
+    EXPECT_EQ(Output(), "");
+}
+
+// Without memory for a wide column's buffer the column is read into its fixed slot,
+// cut at 4,000 characters, and the cut is announced once.
+TEST_F(ScriptedStatementTest, WideColumnWithoutMemoryIsCutAt4000) {
+    const std::string wide(4321, 'w');
+    backEnd->AnswerSqlContaining("SELECT wide", VxlTest::RowsAnswer({"wide"}, {{wide}, {wide}}));
+    const RefusedArrayAllocation refused(wide.size() + 2);
+    EXPECT_TRUE(Execute("SELECT wide FROM t", "select"));
+    EXPECT_EQ(RunState.detailLog,
+              "Insufficient virtual memory. Output column contained 4321 characters. Truncating at 4000\r\n");
+    const std::string cut = std::string(4000, 'w') + "\r\n";
+    EXPECT_EQ(Output(), cut + cut + "select successful.\r\n");
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "DispatcherFixture.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 namespace VxlTest {
 namespace {
@@ -204,6 +205,51 @@ TEST_F(DispatcherFixture, DiagnosticRecordsAndFields) {
     EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, unconnected, 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_DBC, unconnected, 1, SQL_DIAG_SQLSTATE, nullptr, 0, nullptr), SQL_ERROR);
+}
+
+// Reading an attribute of a connection that never attached fails as a driver manager
+// fails it: with "08003", which SQLError hands out once and SQLGetDiagRec reads
+// until the connection is attached.
+TEST_F(DispatcherFixture, AttributeOfAConnectionNotOpenPostsItsState) {
+    SQLHENV environment = AllocEnv();
+    SQLHDBC connection = AllocConnection(environment);
+    SQLINTEGER dead = -1;
+    EXPECT_EQ(SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_ERROR);
+    EXPECT_EQ(dead, -1);
+
+    SQLINTEGER count = -1;
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, connection, 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(count, 1);
+    std::array<SQLWCHAR, 6> wideState{};
+    std::array<SQLWCHAR, 8> shortMessage{};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, wideState.data(), nullptr, shortMessage.data(),
+                             shortMessage.size(), &length),
+              SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(Orlevant::FromSqlWString(wideState.data()), L"08003");
+    EXPECT_EQ(Orlevant::FromSqlWString(shortMessage.data()), L"Connect");
+    EXPECT_EQ(length, 19);
+
+    std::array<SQLCHAR, 6> state{};
+    std::array<SQLCHAR, 64> message{};
+    SQLINTEGER nativeError = -1;
+    EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), &nativeError, message.data(),
+                       message.size(), &length),
+              SQL_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(state.data()), "08003");
+    EXPECT_STREQ(reinterpret_cast<const char*>(message.data()), "Connection not open");
+    EXPECT_EQ(nativeError, 0);
+    EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, message.data(),
+                       message.size(), nullptr),
+              SQL_NO_DATA);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state.data(), nullptr, nullptr, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 2, state.data(), nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
+
+    // Once attached, the back end answers for the connection.
+    EXPECT_EQ(Connect(connection), SQL_SUCCESS);
+    EXPECT_CALL(*backEnd_, SQLErrorA(0, _, 0, _, _, _, _, _)).WillOnce(Return(SQL_NO_DATA));
+    EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, nullptr, 0, nullptr),
+              SQL_NO_DATA);
 }
 
 using DisconnectTest = DispatcherFixture;

@@ -220,6 +220,13 @@ TEST_F(QraClientTest, ASilentServiceTimesOut) {
     EXPECT_EQ(failure.detail, "");
 }
 
+// A service may take long to produce its DDL: the program's client waits past the
+// HTTP library's own 30 s limit.
+TEST_F(QraClientTest, ASlowServiceOutlastsTheLibrarysOwnTimeout) {
+    service.ScriptDdl(6, "DROP", {200, "application/json", R"(["DROP TABLE t"])", std::chrono::seconds(33), {}});
+    EXPECT_EQ(MakeClient().GetDropDdl(6).get().statements, std::vector<std::string>{"DROP TABLE t"});
+}
+
 TEST(QraClientConnection, NoServiceListeningFailsOnOurSide) {
     std::int32_t port = 0;
     {

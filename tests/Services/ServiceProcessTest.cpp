@@ -7,12 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
+#include <boost/log/trivial.hpp>
+#include <boost/smart_ptr/make_shared.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -48,6 +56,29 @@ struct CollectingSink {
         std::lock_guard lock(*mutex);
         return *bytes;
     }
+};
+
+// What the process-wide trivial logger receives while this lives, one
+// "severity: message" line per record.
+class CapturedLog {
+public:
+    CapturedLog() {
+        sink_->locked_backend()->add_stream(stream_);
+        sink_->locked_backend()->auto_flush(true);
+        sink_->set_formatter(boost::log::expressions::stream << boost::log::trivial::severity << ": "
+                                                             << boost::log::expressions::smessage);
+        boost::log::core::get()->add_sink(sink_);
+    }
+    ~CapturedLog() { boost::log::core::get()->remove_sink(sink_); }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+
+    std::string Text() const { return stream_->str(); }
+
+private:
+    using Sink = boost::log::sinks::synchronous_sink<boost::log::sinks::text_ostream_backend>;
+    boost::shared_ptr<std::ostringstream> stream_ = boost::make_shared<std::ostringstream>();
+    boost::shared_ptr<Sink> sink_ = boost::make_shared<Sink>();
 };
 
 struct FailureCase {
@@ -166,12 +197,25 @@ TEST(StartServiceProcess, ChildInheritsOnlyItsThreeStandardStreams) {
 }
 
 TEST(ServiceProcessHandle, StopKillsAChildThatIgnoresTheEndOfItsInput) {
+    const CapturedLog log;
     ServiceProcessHandle handle = StartChild({L"linger"}, {}, 200ms);
     ASSERT_TRUE(handle.IsRunning());
+    const std::uint32_t child = handle.GetProcessId();
     const auto started = std::chrono::steady_clock::now();
     handle = ServiceProcessHandle();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_FALSE(handle.IsRunning());
+    EXPECT_NE(log.Text().find("warning: Child process [" + std::to_string(child) +
+                              "] didn't exit quickly - terminating it\n"),
+              std::string::npos)
+        << log.Text();
+}
+
+// A child that ends when its input closes is stopped without the warning.
+TEST(ServiceProcessHandle, StopOfAChildThatEndsWhenAskedWarnsOfNothing) {
+    const CapturedLog log;
+    StartChild({L"reply-and-more"});
+    EXPECT_EQ(log.Text().find("warning: "), std::string::npos) << log.Text();
 }
 
 TEST(ServiceProcessHandle, StopIsNotHeldUpByAProcessTheChildLeftBehind) {

@@ -109,6 +109,17 @@ TEST_F(ProcedureCallTest, FailedCallIsAFailureOnEveryType) {
     EXPECT_EQ(LastSqlWith("ROLLBACK"), " ROLLBACK ");
     EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "5|20|t1|Update|Transactions Cleared|Update Failed|3");
 
+    // A procedure that no longer compiles is named by its state alone; the call is no caption.
+    scripted->AnswerSqlContaining("call dw.p_stale", {SQL_ERROR, {}, -1, "HY000", 20003, "stale"});
+    structVxlProcedureInfo stale = Procedure(DbTeradata, "P");
+    stale.procName = "p_stale";
+    view.calls.clear();
+    EXPECT_FALSE(operations->CallProcedure(stale, &context));
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back(),
+              "5|20|t1|Update| is in an Invalid state\nPlease re-compile the procedure and try again\r\n|"
+              "Update Failed|3");
+    EXPECT_TRUE(view.CallsOf("SetCaption").empty());
+
     scripted->AnswerSqlContaining("call dw.p_missing",
                                   {SQL_ERROR, {}, -1, "37000", 0, "Syntax error or access violation"});
     structVxlProcedureInfo missing = Procedure(DbTeradata, "P");
@@ -132,6 +143,19 @@ TEST_F(ProcedureCallTest, ResultRowSetsStatusAndMessage) {
     EXPECT_EQ(context.resultCode, -1);
     EXPECT_EQ(context.resultMessage, "gp says");
     EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "4|20|t1|Update|-1  gp says|Procedure Completed|3");
+}
+
+// ODBC lets a driver add a warning to its column count; the Greenplum status row
+// behind the call's notice is read all the same.
+TEST_F(ProcedureCallTest, ResultRowBehindAColumnCountWithAWarning) {
+    ScriptedAnswer answer{SQL_SUCCESS_WITH_INFO, {{{"output", "message", "status"}, {{"o", "gp says", "1"}}}}, -1,
+                          "00000", 0, "NOTICE:  loading t1"};
+    answer.numResultColsResult = SQL_SUCCESS_WITH_INFO;
+    scripted->AnswerSqlContaining("{call dw.s.p_load(", answer);
+    EXPECT_TRUE(operations->CallProcedure(Procedure(DbGreenplum, "F"), &context));
+    EXPECT_EQ(context.resultCode, 1);
+    EXPECT_EQ(context.resultMessage, "gp says");
+    EXPECT_EQ(view.CallsOf("ReportActionResult").back(), "2|20|t1|Update|1  gp says|Procedure Completed|3");
 }
 
 // No row: Greenplum calls it a failure; ParAccel keeps what it had.

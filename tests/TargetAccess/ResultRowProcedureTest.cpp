@@ -19,7 +19,7 @@ constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ResultRowProcedureT
 
 constexpr int kConnection = kKeys.Key(51);
 
-// Task key 99 returns no row; 98 returns a failing status.
+// Task key 99 returns no row; 98 returns a failing status; 97 raises a notice before its row.
 constexpr const char* kFunction = R"sql(
 CREATE OR REPLACE FUNCTION vxl_status_74(p_sequence integer, p_job_name varchar(256), p_task_name varchar(256),
     p_job_id integer, p_task_id integer, p_parameters varchar[][], p_return_msg varchar(1024), p_status integer)
@@ -27,6 +27,9 @@ RETURNS TABLE(output text, return_msg varchar, status integer) LANGUAGE plpgsql 
 BEGIN
     IF p_task_id = 99 THEN
         RETURN;
+    END IF;
+    IF p_task_id = 97 THEN
+        RAISE NOTICE 'loading %', p_task_name;
     END IF;
     RETURN QUERY SELECT 'out'::text,
         (p_sequence || '/' || p_job_name || '/' || p_task_name || '/' || p_job_id || '/' || p_task_id || '/' ||
@@ -98,6 +101,15 @@ TEST_P(ResultRowProcedureTest, FailingStatusAndMissingRow) {
     EXPECT_TRUE(operations->CallProcedure(procedure, &context));
     EXPECT_EQ(context.resultCode, -3);
     EXPECT_EQ(context.resultMessage, "Status binding error, no result returned");
+}
+
+// The notice makes the call answer with information; the status row behind it is read.
+// (The PostgreSQL driver still counts the columns without a warning.)
+TEST_P(ResultRowProcedureTest, StatusRowBehindANotice) {
+    context.taskKey = 97;
+    EXPECT_TRUE(operations->CallProcedure(procedure, &context));
+    EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
+    EXPECT_EQ(context.resultMessage, "5/o'brien's job/load/10/97/,//-3");
 }
 
 // Kept as designed: a call that failed still answers true; the context tells.

@@ -72,6 +72,10 @@ public:
         VxOdbcHandle backEndEnvironment = 0;
         std::uint64_t environmentId = 0;
         std::vector<KeptConnectOption> optionsToReplay;
+        // The "08003" that a call refused while no back end is attached posts, as a
+        // driver manager posts it: SQLError hands it out once, SQLGetDiagRec reads it
+        // until the connection is attached.
+        enum class NotOpen { None, Posted, HandedOut } notOpen = NotOpen::None;
     };
 
     struct StatementRecord {
@@ -125,15 +129,15 @@ public:
     std::optional<BackEndHandle> DetachConnection(std::uint64_t connectionId);
     // Forwards to an attached connection, else keeps the option for the connect.
     SQLRETURN SetConnectOption(std::uint64_t connectionId, std::uint16_t option, std::uint64_t value);
-    // SQL_ERROR, reading nothing, for an unattached connection.
+    // SQL_ERROR, reading nothing and posting "08003", for an unattached connection.
     SQLRETURN GetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER bufferLength, SQLINTEGER* length);
     // Throws std::logic_error "unimplemented" for an unattached connection.
     SQLRETURN SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER stringLength);
 
-    // SQL_NO_DATA, touching no output, for a handle without back end. Record -1
-    // reads as SQLError does.
+    // SQL_NO_DATA, touching no output, for a handle without back end, unless an
+    // unattached connection holds its "08003". Record -1 reads as SQLError does.
     SQLRETURN GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record, SQLCHAR* state,
                              SQLINTEGER* nativeError, SQLCHAR* message, std::int16_t bufferLength,
                              SQLSMALLINT* textLength);
@@ -144,7 +148,8 @@ public:
                         SQLCHAR* message, std::int16_t bufferLength, SQLSMALLINT* textLength);
     SQLRETURN GetErrorW(std::int16_t handleType, std::uint64_t id, SQLWCHAR* state, SQLINTEGER* nativeError,
                         SQLWCHAR* message, std::int16_t bufferLength, SQLSMALLINT* textLength);
-    // Without back end: SQL_DIAG_NUMBER reads 0, anything else is SQL_ERROR.
+    // Without back end: SQL_DIAG_NUMBER reads the count of the dispatcher's own
+    // records (0, or 1 for a posted "08003"), anything else is SQL_ERROR.
     SQLRETURN GetDiagFieldA(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::int16_t diagnosticId,
                             SQLPOINTER value, std::int16_t bufferLength, SQLSMALLINT* length);
     SQLRETURN GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::int16_t diagnosticId,
@@ -190,6 +195,11 @@ private:
     // After the back end's disconnect: detaches the connection and frees its back-end
     // connection, then the environment handed back. Results are ignored.
     void DetachAndFree(std::uint64_t connectionId, const BackEndHandle& connection);
+    // Whether this record of an unattached connection is its posted "08003"; record
+    // -1, the SQLError form, hands it out.
+    bool ReadsNotOpenRecord(std::uint64_t connectionId, std::int16_t record);
+    // The dispatcher's own records of a handle without back end.
+    SQLINTEGER OwnRecordCount(std::int16_t handleType, std::uint64_t id);
     template <typename Fetch>
     TextPairs ListPairs(OdbcArchitecture architecture, Fetch fetch);
 
