@@ -302,15 +302,16 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
 
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);
-    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    const VxOdbcHandle handle = found->handle;
-    ServerStatement* statement = found->statement;
-    return [&backEnd, handle, statement](BufferView& payload, ReplyProgress& progress) {
-        WriteFetchBatch(backEnd, handle, *statement, payload, progress);
+    // The writer holds the statement until the batch is written, after this
+    // handler has returned: a call of another thread waits for the whole batch.
+    auto held = std::make_shared<ServerHandles::Found>(std::move(*found));
+    return [&backEnd, held](BufferView& payload, ReplyProgress& progress) {
+        WriteFetchBatch(backEnd, held->handle, *held->statement, payload, progress);
     };
 }
 
