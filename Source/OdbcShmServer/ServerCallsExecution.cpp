@@ -258,13 +258,14 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     }
     ServerStatement& statement = *found->statement;
     statement.ForgetResult();
+    // Taken first: pieces sent ahead belong to this execution whichever way it ends.
+    TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     const SQLRETURN stored = StoreInputValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
         return BindServerParameter(found->handle, number, parameter);
     });
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
-    TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     SQLRETURN result = SQL_SUCCESS;
     if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
         result = BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
