@@ -99,6 +99,12 @@ std::shared_ptr<ShmReplyStream> SharedMemoryBufferClient::OpenStream() {
     return openStream_;
 }
 
+void SharedMemoryBufferClient::ExpectNotAbandoned() const {
+    if (abandoned_.load()) {
+        throw SendCanceledException(doorbell_.Get());
+    }
+}
+
 void SharedMemoryBufferClient::SettleOpenStream() noexcept {
     if (openStream_ != nullptr) {
         openStream_->Settle();

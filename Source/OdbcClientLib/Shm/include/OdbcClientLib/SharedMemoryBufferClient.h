@@ -7,6 +7,7 @@
 #include "Platform/Ipc/SharedChannel.h"
 
 #include <array>
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,7 @@ public:
         requires std::invocable<Writer&, BufferView&>
     std::shared_ptr<ShmReplyStream> SendStreamed(std::uint32_t code, Writer&& writer) {
         SettleOpenStream();
+        ExpectNotAbandoned();
         {
             LengthPrefixedWriter request(view_.Data(), size_);
             request.Write(code);
@@ -114,6 +116,7 @@ private:
     template <class Writer, class Reader>
     auto Exchange(std::uint32_t code, std::span<const int> handOver, Writer&& writer, Reader&& reader) {
         SettleOpenStream();
+        ExpectNotAbandoned();
         {
             LengthPrefixedWriter request(view_.Data(), size_);
             request.Write(code);
@@ -140,6 +143,10 @@ private:
     std::shared_ptr<ShmReplyStream> OpenStream();
     // Waits until the reply being read as it grows has ended, if there is one.
     void SettleOpenStream() noexcept;
+    // A reply whose wait failed before its end may still be written and rung
+    // for: the channel carries no other exchange. Throws SendCanceledException
+    // for the doorbell then, so that its owner drops it as after a cancel.
+    void ExpectNotAbandoned() const;
     ChannelControl& Control() const noexcept { return *ControlOfChannel(view_.Data(), size_); }
 
     std::uint32_t size_;
@@ -149,6 +156,8 @@ private:
     Platform::Ipc::MappedView view_;
     std::vector<Platform::Ipc::WaitHandle> extraWaitHandles_;
     std::shared_ptr<ShmReplyStream> openStream_;
+    // Set by a stream read on any thread; read by the owner's next exchange.
+    std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace Orlevant
