@@ -15,6 +15,7 @@ SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform:
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName)
     : size_(size) {
+    ExpectPrecondition(IsChannelSize(size));
     RenewDoorbell();
     int error = 0;
     memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), ChannelMemorySize(size), error);

@@ -198,6 +198,13 @@ TEST(SharedMemoryBufferClientTest, APeerThatHangsUpCancelsButAReplyBeforeItStill
     EXPECT_EQ(Outcome(client), "payload of 2");
 }
 
+// A channel's control words lie behind its buffer, aligned only by a buffer size
+// that is a multiple of 64.
+TEST(SharedMemoryBufferClientTest, RefusesASizeThatWouldMisalignItsControlWords) {
+    EXPECT_THROW(SharedMemoryBufferClient(Size + 4, L"ClientTest_Misaligned"), std::logic_error);
+    EXPECT_THROW(SharedMemoryBufferClient(Size + 60, L"ClientTest_Misaligned"), std::logic_error);
+}
+
 // A stream whose wait failed before its reply ended leaves the server writing it
 // and ringing for its end: the channel carries no other exchange, and its owner
 // drops it as after a cancel.

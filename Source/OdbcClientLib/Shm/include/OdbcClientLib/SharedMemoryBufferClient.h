@@ -43,7 +43,8 @@ public:
         Platform::Ipc::WaitHandle handle_;
     };
 
-    // Creates the doorbell and the memory and maps it. Throws std::runtime_error
+    // Creates the doorbell and the memory and maps it. A size that is no channel's
+    // size (IsChannelSize) fails the precondition. Throws std::runtime_error
     // "Unable to create/open thread management request event: ", "Unable to
     // create/open file mapping object for thread: " or "Unable to map view of
     // file mapping object for thread: " with the system's code.
