@@ -63,8 +63,8 @@ ReplyWriter ServerCalls::AnswerMoreResults(BufferView& arguments) {
 
 // A cancel is meant for a call that another thread is making on the statement,
 // so it does not wait for that call as other calls do: the driver cancels what it
-// runs, and the result is forgotten once nothing uses the statement, now or by
-// the next call that holds it.
+// runs (a fetch batch's writer cancels it between two rows), and the result is
+// forgotten once nothing uses the statement, now or by the next call that holds it.
 ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);
     const auto found = handles_.FindForCancel(id);
@@ -72,12 +72,17 @@ ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE);
     }
     ServerStatement& statement = *found->statement;
-    SQLRETURN result = SQL_INVALID_HANDLE;
+    SQLRETURN result = SQL_SUCCESS;
     {
-        std::lock_guard guard(statement.freeing);
-        if (!statement.freed) {
-            result = BackEnd().SQLCancel(found->handle);
+        std::lock_guard guard(statement.cancelling);
+        if (statement.freed) {
+            return Reply(SQL_INVALID_HANDLE);
         }
+        if (statement.writingBatch) {
+            statement.batchCancelled = true;
+            return Reply(SQL_SUCCESS);
+        }
+        result = BackEnd().SQLCancel(found->handle);
     }
     statement.resultCancelled.store(true);
     if (std::unique_lock idle(statement.mutex, std::try_to_lock); idle.owns_lock()) {

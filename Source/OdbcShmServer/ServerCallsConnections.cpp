@@ -56,11 +56,11 @@ ReplyWriter ServerCalls::AnswerRelease(BufferView& arguments, ServerHandleKind k
     // The driver manager frees a connection's statements with it: no call may be
     // using one of them meanwhile, a cancel neither.
     std::vector<ServerHandles::Found> statements;
-    std::vector<std::unique_lock<std::mutex>> freeing;
+    std::vector<std::unique_lock<std::mutex>> cancelling;
     if (kind == ServerHandleKind::Connection) {
         statements = handles_.FindStatementsOf(id);
         for (const ServerHandles::Found& statement : statements) {
-            freeing.emplace_back(statement.statement->freeing);
+            cancelling.emplace_back(statement.statement->cancelling);
         }
     }
     const SQLRETURN result = (BackEnd().*release)(found->handle);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Orlevant {
 namespace {
@@ -192,6 +193,43 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
     return result;
 }
 
+// Carries out, on the writer's thread, a cancel that comes while a fetch batch
+// is written: at the next row, or as the writer ends.
+class BatchCancellation {
+public:
+    BatchCancellation(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement)
+        : backEnd_(backEnd), handle_(handle), statement_(statement) {
+        std::lock_guard guard(statement_.cancelling);
+        statement_.writingBatch = true;
+    }
+    ~BatchCancellation() { CarryOut(false); }
+    BatchCancellation(const BatchCancellation&) = delete;
+    BatchCancellation& operator=(const BatchCancellation&) = delete;
+
+    // True when a cancel came: the driver has cancelled the statement (closed
+    // its result) and the rows fetched ahead are forgotten.
+    bool Cancelled() { return CarryOut(true); }
+
+private:
+    bool CarryOut(bool writing) {
+        bool cancelled = false;
+        {
+            std::lock_guard guard(statement_.cancelling);
+            statement_.writingBatch = writing;
+            cancelled = std::exchange(statement_.batchCancelled, false);
+        }
+        if (cancelled) {
+            backEnd_.SQLCancel(handle_);
+            statement_.ForgetResult();
+        }
+        return cancelled;
+    }
+
+    IVxOdbcBackEnd& backEnd_;
+    VxOdbcHandle handle_;
+    ServerStatement& statement_;
+};
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
@@ -204,7 +242,13 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
+    BatchCancellation cancellation(backEnd, handle, statement);
     for (bool first = true, warned = false;; first = false) {
+        // A cancelled batch ends with the rows it has; the next fetch meets what
+        // the driver made of the cancel.
+        if (!first && cancellation.Cancelled()) {
+            return;
+        }
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
         if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {

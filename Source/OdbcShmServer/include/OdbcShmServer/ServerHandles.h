@@ -50,12 +50,20 @@ struct ServerStatement {
     // (a fetch batch's writer until the batch is written), so that calls of
     // other client threads wait for it; a cancel alone does not (Cancel).
     std::mutex mutex;
-    // Set while held once the driver has freed the statement: a call that waited
-    // for it finds no statement.
+    // What a cancel, which runs beside the call it is meant for, shares with the
+    // calls that hold the statement: taken by a cancel, by whatever frees the
+    // statement in the driver, and by a fetch batch's writer as it starts, between
+    // rows and as it ends.
+    std::mutex cancelling;
+    // Set, held and under cancelling, once the driver has freed the statement: a
+    // call that waited for it finds no statement, a cancel no handle.
     bool freed = false;
-    // Taken by a cancel and by whatever frees the statement, so that a cancel,
-    // which runs beside the call it is meant for, never meets a freed handle.
-    std::mutex freeing;
+    // Under cancelling: a fetch batch is being written; a cancel that came
+    // meanwhile, which the writer carries out between two rows, so that the
+    // driver is never cancelled in the middle of its fetch on another thread (the
+    // SQLite driver frees the rows that its fetch still reads).
+    bool writingBatch = false;
+    bool batchCancelled = false;
     // A cancel that came while another call held the statement: its result is
     // forgotten before the next call uses the statement.
     std::atomic<bool> resultCancelled{false};
@@ -79,7 +87,7 @@ struct ServerStatement {
     // statement being held, and marks it freed when the driver says it did.
     template <class Free>
     SQLRETURN FreeInDriver(Free&& free) {
-        std::lock_guard guard(freeing);
+        std::lock_guard guard(cancelling);
         const SQLRETURN result = free();
         freed = SQL_SUCCEEDED(result);
         return result;
