@@ -1,10 +1,16 @@
-# The memory-checked build: AddressSanitizer and UndefinedBehaviorSanitizer over
-# every x86-64 target. The sanitizers have no i386 runtime under the emulator, so
-# this build puts its sanitized x86-64 server where the i386 one would be: the
-# bridged road then runs through checked code on both sides.
-option(VXL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer (tests only)" OFF)
+# The checked builds, over every x86-64 target: VXL_SANITIZE=ON for AddressSanitizer
+# and UndefinedBehaviorSanitizer, VXL_SANITIZE=thread for ThreadSanitizer. The
+# sanitizers have no i386 runtime under the emulator, so these builds put their
+# sanitized x86-64 server where the i386 one would be: the bridged road then runs
+# through checked code on both sides.
+set(VXL_SANITIZE OFF CACHE STRING "Build with sanitizers (tests only): ON for address and undefined behaviour, thread for data races")
 
-if(VXL_SANITIZE)
+if(VXL_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer cannot be combined with AddressSanitizer; -O1 as below.
+  add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_options(-Wno-maybe-uninitialized)
+elseif(VXL_SANITIZE)
   # -O1 keeps the build and the checked runs quick while stacks stay readable; line
   # tables are all the reports need, and a third less to compile than full debug
   # information.

@@ -53,9 +53,21 @@ ReplyWriter ServerCalls::AnswerRelease(BufferView& arguments, ServerHandleKind k
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
+    // The driver manager frees a connection's statements with it: no call may be
+    // using one of them meanwhile, a cancel neither.
+    std::vector<ServerHandles::Found> statements;
+    std::vector<std::unique_lock<std::mutex>> cancelling;
+    if (kind == ServerHandleKind::Connection) {
+        statements = handles_.FindStatementsOf(id);
+        for (const ServerHandles::Found& statement : statements) {
+            cancelling.emplace_back(statement.statement->cancelling);
+        }
+    }
     const SQLRETURN result = (BackEnd().*release)(found->handle);
-    // The driver manager freed the connection's statements with it.
     if (SQL_SUCCEEDED(result)) {
+        for (const ServerHandles::Found& statement : statements) {
+            statement.statement->freed = true;
+        }
         handles_.RemoveStatementsOf(id);
         if (freesHandle) {
             handles_.Remove(id);

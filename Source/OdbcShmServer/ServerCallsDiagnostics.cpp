@@ -34,6 +34,7 @@ ReplyWriter DiagnosticReply(std::int16_t capacity, Call&& call) {
 struct ErrorRequest {
     std::optional<std::array<VxOdbcHandle, 3>> handles;
     std::int16_t capacity = 0;
+    std::optional<ServerHandles::Found> statement;  // held while its diagnostics are read
 };
 
 ErrorRequest ReadErrorRequest(BufferView& arguments, ServerHandles& table) {
@@ -51,11 +52,14 @@ ErrorRequest ReadErrorRequest(BufferView& arguments, ServerHandles& table) {
     std::array<VxOdbcHandle, 3> handles{};
     for (std::size_t which = 0; which < ids.size(); ++which) {
         if (ids[which]) {
-            const auto found = table.Find(kinds[which], *ids[which]);
+            auto found = table.Find(kinds[which], *ids[which]);
             if (!found) {
                 return request;
             }
             handles[which] = found->handle;
+            if (found->statement != nullptr) {
+                request.statement = std::move(found);
+            }
         }
     }
     request.handles = handles;

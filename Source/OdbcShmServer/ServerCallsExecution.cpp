@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Orlevant {
 namespace {
@@ -192,6 +193,43 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
     return result;
 }
 
+// Carries out, on the writer's thread, a cancel that comes while a fetch batch
+// is written: at the next row, or as the writer ends.
+class BatchCancellation {
+public:
+    BatchCancellation(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement)
+        : backEnd_(backEnd), handle_(handle), statement_(statement) {
+        std::lock_guard guard(statement_.cancelling);
+        statement_.writingBatch = true;
+    }
+    ~BatchCancellation() { CarryOut(false); }
+    BatchCancellation(const BatchCancellation&) = delete;
+    BatchCancellation& operator=(const BatchCancellation&) = delete;
+
+    // True when a cancel came: the driver has cancelled the statement (closed
+    // its result) and the rows fetched ahead are forgotten.
+    bool Cancelled() { return CarryOut(true); }
+
+private:
+    bool CarryOut(bool writing) {
+        bool cancelled = false;
+        {
+            std::lock_guard guard(statement_.cancelling);
+            statement_.writingBatch = writing;
+            cancelled = std::exchange(statement_.batchCancelled, false);
+        }
+        if (cancelled) {
+            backEnd_.SQLCancel(handle_);
+            statement_.ForgetResult();
+        }
+        return cancelled;
+    }
+
+    IVxOdbcBackEnd& backEnd_;
+    VxOdbcHandle handle_;
+    ServerStatement& statement_;
+};
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
@@ -204,7 +242,13 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
+    BatchCancellation cancellation(backEnd, handle, statement);
     for (bool first = true, warned = false;; first = false) {
+        // A cancelled batch ends with the rows it has; the next fetch meets what
+        // the driver made of the cancel.
+        if (!first && cancellation.Cancelled()) {
+            return;
+        }
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
         if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
@@ -258,13 +302,14 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     }
     ServerStatement& statement = *found->statement;
     statement.ForgetResult();
+    // Taken first: pieces sent ahead belong to this execution whichever way it ends.
+    TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     const SQLRETURN stored = StoreInputValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
         return BindServerParameter(found->handle, number, parameter);
     });
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
-    TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     SQLRETURN result = SQL_SUCCESS;
     if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
         result = BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
@@ -302,15 +347,16 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
 
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);
-    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    const VxOdbcHandle handle = found->handle;
-    ServerStatement* statement = found->statement;
-    return [&backEnd, handle, statement](BufferView& payload, ReplyProgress& progress) {
-        WriteFetchBatch(backEnd, handle, *statement, payload, progress);
+    // The writer holds the statement until the batch is written, after this
+    // handler has returned: a call of another thread waits for the whole batch.
+    auto held = std::make_shared<ServerHandles::Found>(std::move(*found));
+    return [&backEnd, held](BufferView& payload, ReplyProgress& progress) {
+        WriteFetchBatch(backEnd, held->handle, *held->statement, payload, progress);
     };
 }
 

@@ -13,7 +13,8 @@ ReplyWriter ServerCalls::AnswerFreeStmt(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
-    const SQLRETURN result = BackEnd().SQLFreeStmt(found->handle, option);
+    const auto free = [&] { return BackEnd().SQLFreeStmt(found->handle, option); };
+    const SQLRETURN result = option == SQL_DROP ? found->statement->FreeInDriver(free) : free();
     if (SQL_SUCCEEDED(result)) {
         // The driver has let go of the buffers before they go.
         switch (option) {

@@ -12,17 +12,62 @@ std::int32_t ServerHandles::Add(ServerHandleKind kind, VxOdbcHandle handle, std:
     }
     const std::int32_t id = ++lastId_;
     entries_.emplace(id, Entry{kind, handle, parent,
-                               kind == ServerHandleKind::Statement ? std::make_unique<ServerStatement>() : nullptr});
+                               kind == ServerHandleKind::Statement ? std::make_shared<ServerStatement>() : nullptr});
     return id;
 }
 
 std::optional<ServerHandles::Found> ServerHandles::Find(ServerHandleKind kind, std::int32_t id) {
+    std::optional<Found> found = Lookup(kind, id);
+    if (found && kind == ServerHandleKind::Statement) {
+        return Hold(std::move(*found));
+    }
+    return found;
+}
+
+std::optional<ServerHandles::Found> ServerHandles::FindForCancel(std::int32_t id) {
+    return Lookup(ServerHandleKind::Statement, id);
+}
+
+std::optional<ServerHandles::Found> ServerHandles::Lookup(ServerHandleKind kind, std::int32_t id) {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(id);
     if (found == entries_.end() || found->second.kind != kind) {
         return std::nullopt;
     }
-    return Found{found->second.handle, found->second.statement.get()};
+    return Found{found->second.handle, found->second.statement, {}};
+}
+
+std::vector<ServerHandles::Found> ServerHandles::FindStatementsOf(std::int32_t connection) {
+    // Held one after the other in the order of their ids, so that two threads
+    // holding several never wait for each other.
+    std::map<std::int32_t, Found> statements;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, entry] : entries_) {
+            if (entry.kind == ServerHandleKind::Statement && entry.parent == connection) {
+                statements.emplace(id, Found{entry.handle, entry.statement, {}});
+            }
+        }
+    }
+    std::vector<Found> held;
+    for (auto& [id, statement] : statements) {
+        if (std::optional<Found> holding = Hold(std::move(statement))) {
+            held.push_back(std::move(*holding));
+        }
+    }
+    return held;
+}
+
+// Outside the table's lock: the call holding the statement may take it.
+std::optional<ServerHandles::Found> ServerHandles::Hold(Found found) {
+    found.hold = std::unique_lock(found.statement->mutex);
+    if (found.statement->freed) {
+        return std::nullopt;
+    }
+    if (found.statement->resultCancelled.exchange(false)) {
+        found.statement->ForgetResult();
+    }
+    return found;
 }
 
 void ServerHandles::Remove(std::int32_t id) {

@@ -30,6 +30,10 @@ std::unique_ptr<SharedMemoryBufferServer> SharedMemoryBufferServer::Open(std::ui
                                                                          Platform::Ipc::Descriptor memory,
                                                                          Platform::Ipc::Descriptor doorbell,
                                                                          int& error) {
+    if (!IsChannelSize(size)) {
+        error = EINVAL;
+        return nullptr;
+    }
     if (!Platform::Ipc::IsDoorbell(doorbell.Get())) {
         error = ENOTSOCK;
         return nullptr;

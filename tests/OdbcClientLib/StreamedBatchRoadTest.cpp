@@ -9,11 +9,16 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcesses.h"
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
 #include "RealDriversFixture.h"
+#include "ScopedDispatcher.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
@@ -32,11 +37,14 @@ public:
     using RealDriversTest::connection_;
     using RealDriversTest::statement_;
 
+    explicit StreamedBatchRoadTest(int rows = Rows, int takenFirst = TakenFirst)
+        : rows_(rows), takenFirst_(takenFirst) {}
+
     void SetUp() override {
         RealDriversTest::SetUp();
         ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
         ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                             std::to_string(Rows) + ") INSERT INTO vxl_odbc_test SELECT i, 'n' || (i % 100) FROM n"));
+                             std::to_string(rows_) + ") INSERT INTO vxl_odbc_test SELECT i, 'n' || (i % 100) FROM n"));
     }
 
     // Executes the ordered SELECT with id and name bound, and takes the first rows.
@@ -44,15 +52,34 @@ public:
         ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
         ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id_, 0, nullptr), SQL_SUCCESS);
         ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_CHAR, name_.data(), name_.size(), &nameIndicator_), SQL_SUCCESS);
-        for (int row = 1; row <= TakenFirst; ++row) {
+        for (int row = 1; row <= takenFirst_; ++row) {
             ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
             ASSERT_EQ(id_, row);
         }
     }
 
+    // What reading the statement's first diagnostic record returns.
+    SQLRETURN FirstDiagnostic() {
+        std::array<SQLCHAR, 6> state{};
+        std::array<SQLCHAR, 256> message{};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        return SQLGetDiagRec(SQL_HANDLE_STMT, statement_, 1, state.data(), &native, message.data(), message.size(),
+                             &length);
+    }
+
+    // Runs check after the first rows were taken; the statement is closed and
+    // unbound afterwards, ready for the next check.
+    void AfterTheFirstRows(const std::function<void()>& check) {
+        StartResult();
+        check();
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+    }
+
     // The rest of the result: every id in order with the name in names, then its end.
     ::testing::AssertionResult RestArrives(const std::array<SQLCHAR, 32>& names) {
-        for (int row = TakenFirst + 1; row <= Rows; ++row) {
+        for (int row = takenFirst_ + 1; row <= rows_; ++row) {
             const SQLRETURN result = SQLFetch(statement_);
             const std::string name = reinterpret_cast<const char*>(names.data());
             if (result != SQL_SUCCESS || id_ != row || name != NameOf(row)) {
@@ -82,7 +109,7 @@ public:
             if (counting == SQL_NULL_HSTMT) {
                 SQLFreeStmt(used, SQL_DROP);
             }
-            if (!counted || count != Rows) {
+            if (!counted || count != rows_) {
                 return ::testing::AssertionFailure() << "count " << count;
             }
         }
@@ -92,6 +119,10 @@ public:
     SQLINTEGER id_ = 0;
     std::array<SQLCHAR, 32> name_{};
     SQLLEN nameIndicator_ = 0;
+
+private:
+    int rows_;
+    int takenFirst_;
 };
 
 struct MidBatchCase {
@@ -104,12 +135,8 @@ TEST_P(StreamedBatchRoadTest, CallsWhileTheServerStillFillsTheBatchSeeWhatTheyAl
     const MidBatchCase cases[] = {
         {"reads diagnostics and descriptions, then takes the rest",
          [](StreamedBatchRoadTest& test) {
-             std::array<SQLCHAR, 6> state{};
-             std::array<SQLCHAR, 256> message{};
-             SQLINTEGER native = 0;
+             const SQLRETURN diagnostic = test.FirstDiagnostic();
              SQLSMALLINT length = 0;
-             const SQLRETURN diagnostic = SQLGetDiagRec(SQL_HANDLE_STMT, test.statement_, 1, state.data(), &native,
-                                                        message.data(), message.size(), &length);
              SQLSMALLINT columns = 0;
              SQLNumResultCols(test.statement_, &columns);
              std::array<SQLCHAR, 32> column{};
@@ -167,14 +194,112 @@ TEST_P(StreamedBatchRoadTest, CallsWhileTheServerStillFillsTheBatchSeeWhatTheyAl
          }},
     };
     for (const MidBatchCase& midBatch : cases) {
-        StartResult();
-        EXPECT_TRUE(midBatch.call(*this)) << midBatch.name;
-        SQLFreeStmt(statement_, SQL_CLOSE);
-        SQLFreeStmt(statement_, SQL_UNBIND);
+        AfterTheFirstRows([&] { EXPECT_TRUE(midBatch.call(*this)) << midBatch.name; });
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StreamedBatchRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
+
+// Far more rows than the server has written when the client's second thread calls:
+// the batch holds all of them, so that the server still writes it meanwhile.
+constexpr int ManyRows = 200000;
+
+// Through the native x86-64 server ("64", a bridge of that architecture in place
+// of the in-process back end) and through the i386 one ("32") as the program uses it.
+class StreamedBatchThreadsTest : public StreamedBatchRoadTest {
+public:
+    StreamedBatchThreadsTest() : StreamedBatchRoadTest(ManyRows, 1) {
+        if (Architecture() == OdbcArchitecture::Bits64) {
+            nativeServer_.emplace(
+                BackEndList(std::make_unique<Orlevant::VxOdbcShmBackEnd>(OdbcArchitecture::Bits64, nullptr)));
+        }
+    }
+
+private:
+    std::optional<ScopedDispatcher> nativeServer_;
+};
+
+struct SecondThreadCase {
+    const char* name = "";
+    // Made on a second client thread while the server still writes the batch;
+    // returns what went wrong, or nothing.
+    std::function<::testing::AssertionResult(StreamedBatchThreadsTest&)> call;
+    // Then on the first thread.
+    std::function<::testing::AssertionResult(StreamedBatchThreadsTest&)> after;
+};
+
+::testing::AssertionResult Returned(const char* call, SQLRETURN result, SQLRETURN expected) {
+    if (result == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << call << " returned " << result;
+}
+
+// Every call may come from any thread: made while the server still writes the
+// batch whose first row the first thread has taken, each answers as it would
+// between batches, and the first thread then goes on as it would after it.
+TEST_P(StreamedBatchThreadsTest, ASecondThreadsCallsWhileTheServerWritesTheBatchAnswerAsBetweenBatches) {
+    const SecondThreadCase cases[] = {
+        {"describes the result",
+         [](StreamedBatchThreadsTest& test) {
+             SQLSMALLINT columns = 0;
+             std::array<SQLCHAR, 32> column{};
+             SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+             SQLULEN size = 0;
+             SQLLEN numeric = 0;
+             const SQLRETURN described = SQLDescribeCol(test.statement_, 2, column.data(), column.size(), &length,
+                                                        &type, &size, &digits, &nullable);
+             const SQLRETURN attribute =
+                 SQLColAttributes(test.statement_, 2, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &numeric);
+             if (SQLNumResultCols(test.statement_, &columns) != SQL_SUCCESS || columns != 2 ||
+                 described != SQL_SUCCESS || std::string(reinterpret_cast<const char*>(column.data())) != "name" ||
+                 attribute != SQL_SUCCESS || numeric < 20) {
+                 return ::testing::AssertionFailure() << columns << " columns, " << described << " " << attribute;
+             }
+             return ::testing::AssertionSuccess();
+         },
+         [](StreamedBatchThreadsTest& test) { return test.RestArrives(test.name_); }},
+        {"reads the statement's diagnostics",
+         [](StreamedBatchThreadsTest& test) {
+             return Returned("SQLGetDiagRec", test.FirstDiagnostic(), SQL_NO_DATA);
+         },
+         [](StreamedBatchThreadsTest& test) { return test.RestArrives(test.name_); }},
+        {"closes the cursor",
+         [](StreamedBatchThreadsTest& test) {
+             return Returned("SQLFreeStmt(SQL_CLOSE)", SQLFreeStmt(test.statement_, SQL_CLOSE), SQL_SUCCESS);
+         },
+         [](StreamedBatchThreadsTest& test) { return test.CountsRowsAgain(); }},
+        {"cancels",
+         [](StreamedBatchThreadsTest& test) {
+             return Returned("SQLCancel", SQLCancel(test.statement_), SQL_SUCCESS);
+         },
+         [](StreamedBatchThreadsTest& test) { return test.CountsRowsAgain(); }},
+        {"frees the statement",
+         [](StreamedBatchThreadsTest& test) {
+             return Returned("SQLFreeStmt(SQL_DROP)", SQLFreeStmt(test.statement_, SQL_DROP), SQL_SUCCESS);
+         },
+         [](StreamedBatchThreadsTest& test) {
+             // The handle is gone; a new statement of the connection works.
+             test.statement_ = SQL_NULL_HSTMT;
+             if (SQLAllocStmt(test.connection_, &test.statement_) != SQL_SUCCESS) {
+                 return ::testing::AssertionFailure() << "no new statement";
+             }
+             return test.CountsRowsAgain();
+         }},
+    };
+    for (const SecondThreadCase& secondThread : cases) {
+        AfterTheFirstRows([&] {
+            ::testing::AssertionResult called = ::testing::AssertionFailure() << "not called";
+            std::thread([&] { called = secondThread.call(*this); }).join();
+            EXPECT_TRUE(called) << secondThread.name;
+            EXPECT_TRUE(secondThread.after(*this)) << secondThread.name;
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StreamedBatchThreadsTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
                          DriverAndArchitectureName);
 

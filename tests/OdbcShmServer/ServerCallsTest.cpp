@@ -305,9 +305,15 @@ TEST(ServerCallsTest, PutsTextPiecesSentAheadInFrontOfTheCallsOwnText) {
     EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectW, SessionStatement, units("x"), std::uint32_t{0})),
               "refused: Malformed request: a statement text sent ahead ends inside a character");
     EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '6', 0}), "returned 0");
+    // An execution refused for its input values takes its pieces too.
+    EXPECT_EQ(piece(true, {'S', 'E', 'L', 'E', 'C', 'T', ' ', '7', 0}), "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{}, std::uint32_t{1},
+                                   std::uint16_t{9}, std::int32_t{1}, Bytes{'x'})),
+              "refused: A value for parameter 9, which is no bound input parameter");
+    EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '8', 0}), "returned 0");
 
-    EXPECT_EQ(session.BackEnd().RecordedSql(),
-              (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4", "SELECT 5", "SELECT 6"}));
+    EXPECT_EQ(session.BackEnd().RecordedSql(), (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4",
+                                                                         "SELECT 5", "SELECT 6", "SELECT 8"}));
 }
 
 }  // namespace

@@ -5,19 +5,25 @@
 #include "OdbcShmServer/ServerRowArray.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "TestDatabases.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orlevant;
 using ServerTest::ScriptedServerSession;
 using ServerTest::ServerSession;
+using ServerTest::SessionConnection;
 using ServerTest::SessionReply;
 using ServerTest::SessionStatement;
 using VxlTest::TestDataSource;
@@ -120,6 +126,53 @@ struct RowsCase {
     int nullEvery = 0;             // every id divisible by it has a NULL name; 0: none
 };
 
+// The progress of a batch that pauses after its third row until a call of
+// another thread has started, and then a while longer, and counts the rows
+// published. Nothing tells the writer that the call is done: a call that changes
+// the statement beside the writer is a race that ThreadSanitizer sees.
+class PausingProgress : public ReplyProgress {
+public:
+    explicit PausingProgress(std::uint32_t size) : size_(size) {}
+
+    void Publish(const BufferView& payload) noexcept override {
+        published_ = static_cast<std::uint32_t>(size_ - ReplyHeaderSize - payload.Remaining());
+        if (rows_.fetch_add(1) + 1 == PauseAfterRows) {
+            paused_.store(true);
+            for (int tries = 0; tries < 10000 && !callStarted_.load(); ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // Time enough for a call that does not wait for the batch to have answered.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    std::uint32_t Published() const noexcept override { return published_; }
+
+    bool AwaitPause() const {
+        for (int tries = 0; tries < 10000 && !paused_.load(); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return paused_.load();
+    }
+    void CallStarts() { callStarted_.store(true); }
+    int Rows() const { return rows_.load(); }
+
+private:
+    static constexpr int PauseAfterRows = 3;
+    std::uint32_t size_;
+    std::uint32_t published_ = 0;
+    std::atomic<int> rows_{0};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> callStarted_{false};
+};
+
+struct CallDuringBatchCase {
+    const char* name = "";
+    std::function<SessionReply(ServerSession&)> call;
+    bool waitsForTheBatch = true;
+    // The driver's answer may be a refusal; the server's answer still comes when it should.
+    bool driverMayRefuse = false;
+};
+
 class ServerRowArrayTest : public ::testing::TestWithParam<TestDataSource> {
 protected:
     static void SetUpTestSuite() { VxlTest::UseTestDataSources(); }
@@ -175,8 +228,8 @@ protected:
         return rows;
     }
 
-    // The batches of the whole result with rows bound as (SLONG id, CHAR name[nameLength]).
-    std::vector<std::string> Select(std::int32_t nameLength) {
+    // Executes the ordered SELECT with rows bound as (SLONG id, CHAR name[nameLength]).
+    void StartSelect(std::int32_t nameLength) {
         EXPECT_EQ(Execute("SELECT id, name FROM vxl_row_array_test ORDER BY id"), SQL_SUCCESS);
         for (const BindingRecord& record :
              {BindingRecord{1, SQL_C_SLONG, 0}, BindingRecord{2, SQL_C_CHAR, nameLength}}) {
@@ -184,7 +237,59 @@ protected:
                                                 record.cType, record)),
                       SQL_SUCCESS);
         }
+    }
+
+    // The batches of the whole result so bound.
+    std::vector<std::string> Select(std::int32_t nameLength) {
+        StartSelect(nameLength);
         return FetchAll(*session_, true);
+    }
+
+    // Makes the call on another thread while the result of rowsCase, selected
+    // anew, is written into a fetch batch, and checks when it was answered and
+    // that the batch hands out the result's rows once and in order.
+    void ExpectAnsweredDuringBatch(const CallDuringBatchCase& during, const RowsCase& rowsCase) {
+        SCOPED_TRACE(during.name);
+        const std::vector<std::string> oneByOne = OneRowAtATime(rowsCase);
+        const std::size_t wholeBatch = oneByOne.size() - 1;  // every row and the end, in one batch
+        StartSelect(WholeNameLength);
+        PausingProgress progress(std::uint32_t{1} << 20);
+        SessionReply batch;
+        std::thread writer(
+            [&] { batch = session_->SendPublishing(progress, VxOdbcCallCode::FetchBatch, SessionStatement); });
+        SessionReply answer;
+        int rowsWhenAnswered = -1;
+        if (progress.AwaitPause()) {
+            std::thread caller([&] {
+                progress.CallStarts();
+                answer = during.call(*session_);
+                rowsWhenAnswered = progress.Rows();
+            });
+            caller.join();
+        }
+        progress.CallStarts();
+        writer.join();
+        ASSERT_EQ(answer.type, 0);
+        EXPECT_TRUE(during.driverMayRefuse || SQL_SUCCEEDED(ReturnCode(answer)));
+        ASSERT_EQ(batch.type, 0);
+        BufferView rows(batch.payload.data(), batch.payload.size());
+        std::vector<std::string> handedOut;
+        std::int16_t result = SQL_SUCCESS;
+        while (rows.Remaining() > 0 && handedOut.size() < wholeBatch) {
+            handedOut.push_back(ReadRow(rows, true, result));
+        }
+        // Every row is the result's next one, up to its end; a cancelled batch may end early.
+        std::vector<std::string> fetched = handedOut;
+        if (!fetched.empty() && (fetched.back() == "100" || fetched.back() == "-1")) {
+            fetched.pop_back();
+        }
+        EXPECT_EQ(fetched, std::vector<std::string>(oneByOne.begin(), oneByOne.begin() + fetched.size()));
+        if (during.waitsForTheBatch) {
+            EXPECT_EQ(handedOut.size(), wholeBatch);
+            EXPECT_EQ(rowsWhenAnswered, static_cast<int>(handedOut.size()));
+        } else {
+            EXPECT_LT(rowsWhenAnswered, static_cast<int>(wholeBatch));
+        }
     }
 
     std::unique_ptr<ServerSession> session_;
@@ -364,6 +469,49 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
     std::vector<std::string> later = FetchAll(*session_, false);
     std::erase(later, "|");
     EXPECT_EQ(later, expected);
+}
+
+// A call that another client thread makes on the statement while a fetch batch
+// is written is answered once the batch is whole, as if made between batches; a
+// cancel, which is meant for the call running, is answered at once and ends the
+// batch at its next row. The batch hands out the result's rows once and in order.
+TEST_P(ServerRowArrayTest, CallsOfAnotherThreadWaitForTheBatchBeingWrittenButACancelDoesNot) {
+    const RowsCase rowsCase{"two arrays", 2 * ArrayRows, {}, 0};
+    Fill(rowsCase);
+    const CallDuringBatchCase cases[] = {
+        {"a cancel",
+         [](ServerSession& session) { return session.Send(VxOdbcCallCode::Cancel, SessionStatement); }, false},
+        {"a column description",
+         [](ServerSession& session) {
+             return session.Send(VxOdbcCallCode::DescribeColA, SessionStatement, std::uint16_t{2}, std::int16_t{32});
+         }},
+        {"a close",
+         [](ServerSession& session) {
+             return session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE});
+         }},
+        // Last: the statement is gone afterwards.
+        {"a drop",
+         [](ServerSession& session) {
+             return session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_DROP});
+         }},
+    };
+    for (const CallDuringBatchCase& during : cases) {
+        ExpectAnsweredDuringBatch(during, rowsCase);
+    }
+}
+
+// A disconnect frees the connection's statements in the driver: it waits for the
+// batch being written on one of them as a drop does.
+TEST_P(ServerRowArrayTest, ADisconnectWaitsForTheBatchBeingWrittenOnItsStatements) {
+    const RowsCase rowsCase{"two arrays", 2 * ArrayRows, {}, 0};
+    Fill(rowsCase);
+    // The SQLite driver refuses to disconnect while a result is open.
+    ExpectAnsweredDuringBatch({"a disconnect",
+                               [](ServerSession& session) {
+                                   return session.Send(VxOdbcCallCode::Disconnect, SessionConnection);
+                               },
+                               true, true},
+                              rowsCase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerRowArrayTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

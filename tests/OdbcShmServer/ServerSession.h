@@ -48,21 +48,37 @@ public:
     }
 
     // Answers a whole request frame in place, as the server thread does.
-    void Answer(std::uint8_t* frame, std::uint32_t size) {
-        Orlevant::AnswerRequest(frame, size, [this](std::uint32_t code, Orlevant::BufferView& arguments) {
-            return calls_->Answer(code, arguments);
-        });
-    }
+    void Answer(std::uint8_t* frame, std::uint32_t size) { Orlevant::AnswerRequest(frame, size, Handler()); }
 
     // Sends one request with its fields in their wire forms and reads the reply.
     template <class... Fields>
     SessionReply Send(Orlevant::VxOdbcCallCode code, const Fields&... fields) {
+        return Exchange(nullptr, code, fields...);
+    }
+    // The same, telling progress how far the reply has grown, as a streamed reply does.
+    template <class... Fields>
+    SessionReply SendPublishing(Orlevant::ReplyProgress& progress, Orlevant::VxOdbcCallCode code,
+                                const Fields&... fields) {
+        return Exchange(&progress, code, fields...);
+    }
+
+protected:
+    Orlevant::IVxOdbcBackEnd& SessionBackEnd() { return *backEnd_; }
+
+private:
+    template <class... Fields>
+    SessionReply Exchange(Orlevant::ReplyProgress* progress, Orlevant::VxOdbcCallCode code, const Fields&... fields) {
         std::vector<std::uint8_t> channel(replyRoom_);
         {
             Orlevant::LengthPrefixedWriter request(channel.data(), channel.size());
             request.WriteAll(Orlevant::ToWire(code), fields...);
         }
-        Answer(channel.data(), static_cast<std::uint32_t>(channel.size()));
+        const auto size = static_cast<std::uint32_t>(channel.size());
+        if (progress != nullptr) {
+            Orlevant::AnswerRequest(channel.data(), size, Handler(), *progress);
+        } else {
+            Answer(channel.data(), size);
+        }
         Orlevant::BufferView reply = Orlevant::BufferView::OpenLengthPrefixed(channel.data(), channel.size());
         SessionReply read;
         read.type = reply.Read<std::int32_t>();
@@ -70,10 +86,10 @@ public:
         return read;
     }
 
-protected:
-    Orlevant::IVxOdbcBackEnd& SessionBackEnd() { return *backEnd_; }
+    Orlevant::CallHandler Handler() {
+        return [this](std::uint32_t code, Orlevant::BufferView& arguments) { return calls_->Answer(code, arguments); };
+    }
 
-private:
     // A NUL-terminated UTF-16 text as ConnectW carries it (ASCII texts only).
     static std::vector<std::uint16_t> WireText(const std::wstring& text) {
         std::vector<std::uint16_t> units(text.begin(), text.end());

@@ -15,6 +15,7 @@ SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform:
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName)
     : size_(size) {
+    ExpectPrecondition(IsChannelSize(size));
     RenewDoorbell();
     int error = 0;
     memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), ChannelMemorySize(size), error);
@@ -97,6 +98,12 @@ std::shared_ptr<ShmReplyStream> SharedMemoryBufferClient::OpenStream() {
     RingRequest({});
     openStream_ = std::make_shared<ShmReplyStream>(*this);
     return openStream_;
+}
+
+void SharedMemoryBufferClient::ExpectNotAbandoned() const {
+    if (abandoned_.load()) {
+        throw SendCanceledException(doorbell_.Get());
+    }
 }
 
 void SharedMemoryBufferClient::SettleOpenStream() noexcept {

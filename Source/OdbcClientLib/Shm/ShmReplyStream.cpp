@@ -98,6 +98,10 @@ void ShmReplyStream::WaitForTheEnd() {
 
 void ShmReplyStream::Fail(std::exception_ptr failure) noexcept {
     failure_ = std::move(failure);
+    if (channel_ != nullptr && !ended_) {
+        // The server may still write the reply and ring for its end.
+        channel_->abandoned_.store(true);
+    }
     channel_ = nullptr;
     kept_.clear();
     available_ = read_;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <signal.h>
 #include <sys/pidfd.h>
 #include <thread>
@@ -50,7 +51,10 @@ public:
             while (channel_->WaitForRequest(0, received)) {
                 std::uint32_t length = 0;
                 std::memcpy(&length, channel_->Data(), 4);
-                requests_.emplace_back(channel_->Data(), channel_->Data() + 4 + std::min(length, Size - 4));
+                {
+                    std::lock_guard lock(requestsMutex_);
+                    requests_.emplace_back(channel_->Data(), channel_->Data() + 4 + std::min(length, Size - 4));
+                }
                 const Act act = script(*channel_);
                 if (act == Act::Reply || act == Act::ReplyAndHangUp) {
                     channel_->SignalReply();
@@ -67,12 +71,17 @@ public:
         thread_.join();
     }
 
-    // Read once the client has its reply.
-    const std::vector<Bytes>& Requests() const { return requests_; }
+    // Read once the client has its reply; the doorbell orders it after the
+    // request was recorded, which ThreadSanitizer cannot see.
+    std::vector<Bytes> Requests() {
+        std::lock_guard lock(requestsMutex_);
+        return requests_;
+    }
 
 private:
     Platform::Ipc::CancelSignal stop_;
     std::unique_ptr<SharedMemoryBufferServer> channel_;
+    std::mutex requestsMutex_;
     std::vector<Bytes> requests_;
     std::thread thread_;
 };
@@ -187,6 +196,41 @@ TEST(SharedMemoryBufferClientTest, APeerThatHangsUpCancelsButAReplyBeforeItStill
     SharedMemoryBufferClient client(Size, L"ClientTest_ReplyThenHangUp");
     FakeServerThread server(client, Replying({6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Act::ReplyAndHangUp));
     EXPECT_EQ(Outcome(client), "payload of 2");
+}
+
+// A channel's control words lie behind its buffer, aligned only by a buffer size
+// that is a multiple of 64.
+TEST(SharedMemoryBufferClientTest, RefusesASizeThatWouldMisalignItsControlWords) {
+    EXPECT_THROW(SharedMemoryBufferClient(Size + 4, L"ClientTest_Misaligned"), std::logic_error);
+    EXPECT_THROW(SharedMemoryBufferClient(Size + 60, L"ClientTest_Misaligned"), std::logic_error);
+}
+
+// A stream whose wait failed before its reply ended leaves the server writing it
+// and ringing for its end: the channel carries no other exchange, and its owner
+// drops it as after a cancel.
+TEST(SharedMemoryBufferClientTest, AStreamAbandonedByAFailedWaitEndsTheChannel) {
+    SharedMemoryBufferClient client(Size, L"ClientTest_Abandoned");
+    // A second hold on the server's end of the doorbell, to ring with a descriptor,
+    // which the client refuses as no ring of this channel.
+    const Platform::Ipc::Descriptor ringer(::fcntl(client.ServerDescriptors()[1], F_DUPFD_CLOEXEC, 0));
+    FakeServerThread server(client, [&](SharedMemoryBufferServer& channel) {
+        const int handedOver = ringer.Get();
+        int error = 0;
+        Platform::Ipc::Ring(ringer.Get(), {&handedOver, 1}, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Bytes reply = {6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::memcpy(channel.Data(), reply.data(), reply.size());
+        return Act::Reply;
+    });
+    const std::shared_ptr<ShmReplyStream> stream = client.SendStreamed(7, [](BufferView&) {});
+    try {
+        stream->Read([](BufferView& rows) { return rows.ReadRemaining().size(); });
+        ADD_FAILURE() << "the wait did not fail";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), ("Error waiting for response: " + std::to_string(EMSGSIZE)).c_str());
+    }
+    const std::string next = Outcome(client);
+    EXPECT_EQ(next.rfind("canceled: Send canceled by handle ", 0), 0u) << next;
 }
 
 // A reader waiting for fetched rows sleeps through a few published bytes, is

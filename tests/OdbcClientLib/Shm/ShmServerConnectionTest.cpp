@@ -206,10 +206,10 @@ TEST(ShmServerConnectionScriptedTest, DestructionCancelsACallInFlightAndWaitsFor
     }));
     std::atomic<bool> waiting = false;
     std::string outcome;
-    std::thread caller([&] {
-        connection->GetThreadChannel();
+    std::thread caller([&, &calling = *connection] {
+        calling.GetThreadChannel();
         waiting = true;
-        outcome = Expected([&] { connection->Call(6); });
+        outcome = Expected([&] { calling.Call(6); });
     });
     while (!waiting) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,6 +1,8 @@
 // The words behind a channel's buffer through which the client reads a reply while the server still writes it.
 #pragma once
 
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -33,8 +35,13 @@ static_assert(std::atomic_ref<std::uint32_t>::required_alignment <= alignof(std:
 
 constexpr std::uint8_t ProgressRingMark = 2;
 
-// A channel's memory: the buffer, then the control words; the buffer size is a
-// multiple of 64, so the words are aligned.
+// The control words lie right behind the buffer: only a buffer size that is a
+// multiple of 64 keeps them aligned for the atomics (and on a cache line of
+// their own). Each end refuses a channel of any other size.
+constexpr bool IsChannelSize(std::uint32_t bufferSize) { return bufferSize % ChannelControlSize == 0; }
+static_assert(IsChannelSize(ManagementChannelSize) && IsChannelSize(ThreadChannelSize));
+
+// A channel's memory: the buffer, then the control words.
 constexpr std::uint64_t ChannelMemorySize(std::uint32_t bufferSize) {
     return std::uint64_t{bufferSize} + ChannelControlSize;
 }

@@ -6,6 +6,7 @@
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,27 @@ struct ServerParameter {
 };
 
 struct ServerStatement {
+    // Held by every call on the statement for as long as it uses the statement
+    // (a fetch batch's writer until the batch is written), so that calls of
+    // other client threads wait for it; a cancel alone does not (Cancel).
+    std::mutex mutex;
+    // What a cancel, which runs beside the call it is meant for, shares with the
+    // calls that hold the statement: taken by a cancel, by whatever frees the
+    // statement in the driver, and by a fetch batch's writer as it starts, between
+    // rows and as it ends.
+    std::mutex cancelling;
+    // Set, held and under cancelling, once the driver has freed the statement: a
+    // call that waited for it finds no statement, a cancel no handle.
+    bool freed = false;
+    // Under cancelling: a fetch batch is being written; a cancel that came
+    // meanwhile, which the writer carries out between two rows, so that the
+    // driver is never cancelled in the middle of its fetch on another thread (the
+    // SQLite driver frees the rows that its fetch still reads).
+    bool writingBatch = false;
+    bool batchCancelled = false;
+    // A cancel that came while another call held the statement: its result is
+    // forgotten before the next call uses the statement.
+    std::atomic<bool> resultCancelled{false};
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
@@ -60,21 +82,40 @@ struct ServerStatement {
         pendingRow.reset();
         rowArray.ForgetResult();
     }
+
+    // Runs the driver call that may free the statement's driver handle, the
+    // statement being held, and marks it freed when the driver says it did.
+    template <class Free>
+    SQLRETURN FreeInDriver(Free&& free) {
+        std::lock_guard guard(cancelling);
+        const SQLRETURN result = free();
+        freed = SQL_SUCCEEDED(result);
+        return result;
+    }
 };
 
 // Ids are i32 values from 1 up, never reused, never pointers. Every member
-// takes the table's mutex; statements found stay valid until they are removed,
-// which only the client's own calls on that statement or its connection do.
+// takes the table's mutex. A statement found is held by the call that found it:
+// it stays alive and no other call uses it until the Found is gone, even when
+// another thread removes it from the table meanwhile.
 class ServerHandles {
 public:
     struct Found {
         VxOdbcHandle handle = 0;
-        ServerStatement* statement = nullptr;  // for statements only
+        // For statements only: the statement and the hold on it.
+        std::shared_ptr<ServerStatement> statement;
+        std::unique_lock<std::mutex> hold;
     };
 
     std::int32_t Add(ServerHandleKind kind, VxOdbcHandle handle, std::int32_t parent);
-    // Empty when the id names no handle of that kind.
+    // Empty when the id names no handle of that kind, or a statement that was
+    // freed while this call waited for it. A statement is held once found (see
+    // Found), after a cancel's forgetting that waited for it.
     std::optional<Found> Find(ServerHandleKind kind, std::int32_t id);
+    // The statement without holding it, for a cancel; empty as Find.
+    std::optional<Found> FindForCancel(std::int32_t id);
+    // Every statement of the connection, each held, in the order of their ids.
+    std::vector<Found> FindStatementsOf(std::int32_t connection);
     void Remove(std::int32_t id);
     // Forgets the statements of a connection that the driver manager has freed.
     void RemoveStatementsOf(std::int32_t connection);
@@ -84,8 +125,11 @@ private:
         ServerHandleKind kind;
         VxOdbcHandle handle;
         std::int32_t parent;
-        std::unique_ptr<ServerStatement> statement;
+        std::shared_ptr<ServerStatement> statement;
     };
+    // Without holding a statement found.
+    std::optional<Found> Lookup(ServerHandleKind kind, std::int32_t id);
+    static std::optional<Found> Hold(Found found);
 
     std::mutex mutex_;
     std::unordered_map<std::int32_t, Entry> entries_;

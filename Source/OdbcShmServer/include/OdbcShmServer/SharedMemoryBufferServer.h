@@ -33,8 +33,9 @@ private:
 
 class SharedMemoryBufferServer {
 public:
-    // Checks that memory is a sealed memory file of the channel's memory size for
-    // a buffer of size bytes and that doorbell is a doorbell socket, then maps the
+    // Checks that size is a channel's size (IsChannelSize), that memory is a
+    // sealed memory file of the channel's memory size for a buffer of size bytes
+    // and that doorbell is a doorbell socket, then maps the
     // memory. Returns null and sets error to a system code when any of it fails;
     // the descriptors are closed then.
     static std::unique_ptr<SharedMemoryBufferServer> Open(std::uint32_t size, Platform::Ipc::Descriptor memory,

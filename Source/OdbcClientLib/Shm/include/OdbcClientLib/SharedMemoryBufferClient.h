@@ -7,6 +7,7 @@
 #include "Platform/Ipc/SharedChannel.h"
 
 #include <array>
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,8 @@ public:
         Platform::Ipc::WaitHandle handle_;
     };
 
-    // Creates the doorbell and the memory and maps it. Throws std::runtime_error
+    // Creates the doorbell and the memory and maps it. A size that is no channel's
+    // size (IsChannelSize) fails the precondition. Throws std::runtime_error
     // "Unable to create/open thread management request event: ", "Unable to
     // create/open file mapping object for thread: " or "Unable to map view of
     // file mapping object for thread: " with the system's code.
@@ -85,6 +87,7 @@ public:
         requires std::invocable<Writer&, BufferView&>
     std::shared_ptr<ShmReplyStream> SendStreamed(std::uint32_t code, Writer&& writer) {
         SettleOpenStream();
+        ExpectNotAbandoned();
         {
             LengthPrefixedWriter request(view_.Data(), size_);
             request.Write(code);
@@ -114,6 +117,7 @@ private:
     template <class Writer, class Reader>
     auto Exchange(std::uint32_t code, std::span<const int> handOver, Writer&& writer, Reader&& reader) {
         SettleOpenStream();
+        ExpectNotAbandoned();
         {
             LengthPrefixedWriter request(view_.Data(), size_);
             request.Write(code);
@@ -140,6 +144,10 @@ private:
     std::shared_ptr<ShmReplyStream> OpenStream();
     // Waits until the reply being read as it grows has ended, if there is one.
     void SettleOpenStream() noexcept;
+    // A reply whose wait failed before its end may still be written and rung
+    // for: the channel carries no other exchange. Throws SendCanceledException
+    // for the doorbell then, so that its owner drops it as after a cancel.
+    void ExpectNotAbandoned() const;
     ChannelControl& Control() const noexcept { return *ControlOfChannel(view_.Data(), size_); }
 
     std::uint32_t size_;
@@ -149,6 +157,8 @@ private:
     Platform::Ipc::MappedView view_;
     std::vector<Platform::Ipc::WaitHandle> extraWaitHandles_;
     std::shared_ptr<ShmReplyStream> openStream_;
+    // Set by a stream read on any thread; read by the owner's next exchange.
+    std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace Orlevant

@@ -67,8 +67,8 @@ private:
     // Waits until more bytes are published or the reply ends; under the lock.
     void WaitForMore();
     void WaitForTheEnd();
-    // Stores the wait's failure and lets go of the channel, whose next exchange
-    // meets the same failure.
+    // Stores the wait's failure and lets go of the channel; a channel whose reply
+    // had not ended yet carries no other exchange (its owner drops it).
     void Fail(std::exception_ptr failure) noexcept;
 
     std::mutex mutex_;
