@@ -43,6 +43,9 @@ bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const Me
 FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck& check) {
     const SQLRETURN rc = SQLFetch(statement_);
     if (rc == SQL_NO_DATA) {
+        // The end of the rows passes no check, yet callers read the last call's
+        // result in retCode as they do after every other fetch.
+        meta_.retCode = rc;
         return FetchResult::End;
     }
     if (Failed(rc, failureMessage, check) || RefusedRow(check) || RefuseOutOfRange(failureMessage, check)) {
