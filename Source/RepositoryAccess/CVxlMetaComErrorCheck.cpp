@@ -3,47 +3,10 @@
 
 #include <cstring>
 
+#include "MetaDiagnostics.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-
-namespace {
-
-// Copies the diagnostics of one check so a nested check cannot overwrite them.
-struct Diagnostics {
-    CString lastError;
-    CString lastCaption;
-    SQLRETURN retCode;
-    char sqlState[256];
-    char errorMessage[512];
-    SQLSMALLINT errorMessageLength;
-    SQLINTEGER nativeError;
-    SQLRETURN errorRetCode;
-
-    explicit Diagnostics(const CVxlMetaCom& meta)
-        : lastError(meta.lastError),
-          lastCaption(meta.lastCaption),
-          retCode(meta.retCode),
-          errorMessageLength(meta.errorMessageLength),
-          nativeError(meta.nativeError),
-          errorRetCode(meta.errorRetCode) {
-        std::memcpy(sqlState, meta.sqlState, sizeof sqlState);
-        std::memcpy(errorMessage, meta.errorMessage, sizeof errorMessage);
-    }
-
-    void RestoreInto(CVxlMetaCom& meta) const {
-        meta.lastError = lastError;
-        meta.lastCaption = lastCaption;
-        meta.retCode = retCode;
-        std::memcpy(meta.sqlState, sqlState, sizeof sqlState);
-        std::memcpy(meta.errorMessage, errorMessage, sizeof errorMessage);
-        meta.errorMessageLength = errorMessageLength;
-        meta.nativeError = nativeError;
-        meta.errorRetCode = errorRetCode;
-    }
-};
-
-}  // namespace
 
 bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
                                  bool appendDriverText, bool infoIsSuccess, bool releaseOnError,
@@ -81,7 +44,7 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
     if (errorLogDepth == 1) {
         // The caller asks about its own failure: a failing error-row write must not
         // replace that, so it only reaches the log callback.
-        const Diagnostics first(*this);
+        const MetaDiagnostics first(*this);
         const CString driverMessage(errorMessage);
         if (!CallVxWrkError("E", taskContext.jobName, taskContext.taskName, taskContext.sequence, message,
                             nativeText, driverMessage, taskContext.taskKey, taskContext.jobKey, "") &&

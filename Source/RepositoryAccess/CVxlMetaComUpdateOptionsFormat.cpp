@@ -30,6 +30,8 @@ int WidthCapacity(int width) {
     return capacity - 1;
 }
 
+bool IsOneDigit(int value) { return value >= 0 && value <= 9; }
+
 // A value that would read back differently (holding its entry's end, or longer
 // than its length field counts) is refused: the stored string keeps what it had.
 bool RefuseUnwritable(const structVxlUpdateOptions& options, CString& lastError) {
@@ -81,6 +83,17 @@ bool RefuseUnwritable(const structVxlUpdateOptions& options, CString& lastError)
             lastError.Format("The update option %s of %d characters is longer than the %d its entry can hold; the "
                              "options were not written.",
                              entry.name, entry.value.GetLength(), WidthCapacity(entry.width));
+            return true;
+        }
+    }
+    // The reader takes the one digit after "~T" and "~W": any other number would
+    // come back as another one.
+    for (const structVxlUpdateOptionEntry& entry : options.columnEntries) {
+        const bool written = entry.autoAddT != 0;
+        if (written && (!IsOneDigit(entry.autoAddT) || !IsOneDigit(entry.autoAddW))) {
+            lastError.Format("The auto add settings T%d and W%d of column \"%s\" are not single digits; the options "
+                             "were not written.",
+                             entry.autoAddT, entry.autoAddW, entry.column.GetString());
             return true;
         }
     }

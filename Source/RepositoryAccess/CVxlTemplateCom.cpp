@@ -114,7 +114,17 @@ bool CVxlTemplateCom::SetPurpose(const CString& purpose) {
 }
 
 bool CVxlTemplateCom::SetCodeLines(const CString& code) {
-    return !record_.readOnly && StoreText(code_, code, codeChanged_);
+    if (record_.readOnly) {
+        return false;
+    }
+    // Before the stored code is read, the empty text held says nothing of it: a text
+    // set now replaces the stored code, even an empty one.
+    if (!isNew_ && !codeLoaded_ && !codeChanged_) {
+        code_ = code;
+        codeChanged_ = true;
+        return true;
+    }
+    return StoreText(code_, code, codeChanged_);
 }
 
 bool CVxlTemplateCom::SetDatabaseType(int databaseType) {

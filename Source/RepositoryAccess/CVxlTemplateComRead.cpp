@@ -1,6 +1,7 @@
 // CVxlTemplateCom: reading template records and code, and finding templates.
 #include <optional>
 
+#include "MetaDiagnostics.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -79,9 +80,12 @@ bool FillRecord(const TemplateRowColumns& row, int key, structVxlTemplate& recor
     return decoded.letter.has_value();
 }
 
-// Appends the readable templates of the keys that sql selects.
+// Appends the readable templates of the keys that sql selects. A search that breaks
+// off still appends the templates of the keys read before, and returns false with
+// the failure's diagnostics.
 bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<TemplatePointer>& found) {
     std::vector<int> keys;
+    bool read = false;
     {
         MetaStatement statement(*meta);
         if (!statement.Acquired()) {
@@ -89,16 +93,14 @@ bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<Tem
         }
         IntColumn key;
         statement.Bind(1, key);
-        const bool read = ReadRows(statement, sql, "Attempt to find the template has failed!\n",
-                                   "Attempt to read template info has failed!\n", [&] {
-                                       if (!key.IsNull()) {
-                                           keys.push_back(key.Value());
-                                       }
-                                   });
-        if (!read) {
-            return false;
-        }
+        read = ReadRows(statement, sql, "Attempt to find the template has failed!\n",
+                        "Attempt to read template info has failed!\n", [&] {
+                            if (!key.IsNull()) {
+                                keys.push_back(key.Value());
+                            }
+                        });
     }
+    const MetaDiagnostics failure(*meta);
     // Each record is read on a statement of its own once the list is complete, so
     // the search holds one slot at a time.
     for (const int key : keys) {
@@ -106,7 +108,10 @@ bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<Tem
             found.push_back(std::move(item));
         }
     }
-    return true;
+    if (!read) {
+        failure.RestoreInto(*meta);
+    }
+    return read;
 }
 
 // The database types as a decimal list; false when one is invalid.

@@ -1,4 +1,6 @@
 // The example browse script that goes with the example connection UI configuration.
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -187,16 +189,15 @@ if ($resultCode -eq -2) {
     # A copy for debugging, in a fresh file of its own that no other run can share.
     $debugFile = [System.IO.Path]::GetTempFileName()
     Set-Content -LiteralPath $debugFile -Value $outputJson
-}
-)PS";
+})PS";
 
 }  // namespace
 
 void CVxlMetaCom::GetExampleBrowseScript(std::vector<CString>& lines) {
-    std::string_view rest = kBrowseScript;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
+    // The last line has no line feed of its own; it is handed out with one like the others.
+    for (std::string_view rest = kBrowseScript; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
         lines.push_back(SqlQuotesDoubled(CString(rest.substr(0, end))) + "\n");
-        rest.remove_prefix(end + 1);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 }

@@ -31,10 +31,10 @@ bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, c
 }
 
 bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check) {
+    const bool releases = ReleasesOnFailure(check);
     const bool failed = meta_.CheckMetaError(slot_, rc, lastSql_, failureMessage, check.appendDriverText,
-                                             check.infoIsSuccess, check.releaseOnError, check.ignoreNative100,
-                                             check.enabled);
-    if (failed && check.releaseOnError) {
+                                             check.infoIsSuccess, releases, check.ignoreNative100, check.enabled);
+    if (failed && releases) {
         acquired_ = false;
     }
     return failed;
@@ -43,6 +43,9 @@ bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const Me
 FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck& check) {
     const SQLRETURN rc = SQLFetch(statement_);
     if (rc == SQL_NO_DATA) {
+        // The end of the rows passes no check, yet callers read the last call's
+        // result in retCode as they do after every other fetch.
+        meta_.retCode = rc;
         return FetchResult::End;
     }
     if (Failed(rc, failureMessage, check) || RefusedRow(check) || RefuseOutOfRange(failureMessage, check)) {
@@ -60,7 +63,7 @@ bool MetaStatement::RefuseOutOfRange(const CString& failureMessage, const MetaCh
     meta_.lastCaption = lastSql_;
     meta_.lastError = failureMessage + " " + (*outOfRange)->RangeRefusal(statement_);
     meta_.TraceMessage(meta_.lastError);
-    if (check.releaseOnError) {
+    if (ReleasesOnFailure(check)) {
         Release();
     }
     return true;
@@ -73,7 +76,7 @@ bool MetaStatement::RefusedRow(const MetaCheck& check) {
     }
     meta_.lastError = refusal;
     meta_.TraceMessage(refusal);
-    if (check.releaseOnError) {
+    if (ReleasesOnFailure(check)) {
         Release();
     }
     return true;

@@ -17,9 +17,11 @@ MetaTransaction::MetaTransaction(MetaStatement& statement)
         started_ = !statement_.Failed(SetAutocommit(connection_, SQL_AUTOCOMMIT_OFF),
                                       "Attempt to start a repository transaction has failed!\n");
     }
+    statement_.KeepSlotOnFailure(started_);
 }
 
 MetaTransaction::~MetaTransaction() {
+    statement_.KeepSlotOnFailure(false);
     if (!started_ || !ConnectionAlive()) {
         return;
     }

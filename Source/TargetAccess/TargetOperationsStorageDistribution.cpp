@@ -1,4 +1,6 @@
 // Storage read-back of distributed targets: PDW, Greenplum, ParAccel and Netezza distribution and placement.
+#include <cstdint>
+
 #include "StorageCatalogReader.h"
 #include "StorageReadBack.h"
 #include "TargetAccess/StorageTexts.h"
@@ -23,7 +25,7 @@ void AppendName(CString& names, const CString& name) {
 }
 
 // The object identifier the query's one row gives; false once reported.
-bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, int& objectId) {
+bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, std::uint32_t& objectId) {
     if (!reader.Execute(sql, "Attempt to Get Object ID has failed for %s %s has failed.\n")) {
         return false;
     }
@@ -32,7 +34,7 @@ bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, int& objectI
     if (reader.FetchRequired("Attempt to fetch Object ID has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }
-    objectId = id.Value();
+    objectId = id.UnsignedValue();
     return true;
 }
 
@@ -56,9 +58,9 @@ bool ReadNameList(StorageCatalogReader& reader, const CString& sql, const char* 
 // Greenplum: the names of the distribution policy's attribute numbers, each looked
 // up on a second connection while the policy's rows stay open.
 bool ReadGreenplumDistribution(TargetOperations& operations, const structVxlObject& object,
-                               StorageCatalogReader& reader, int objectId, structVxlStorage& storage) {
+                               StorageCatalogReader& reader, std::uint32_t objectId, structVxlStorage& storage) {
     CString sql;
-    sql.Format("SELECT UNNEST(attrnums)  FROM   pg_catalog.gp_distribution_policy WHERE localoid = %d ",
+    sql.Format("SELECT UNNEST(attrnums)  FROM   pg_catalog.gp_distribution_policy WHERE localoid = %u ",
                objectId);
     if (!reader.Execute(sql + object.terminator,
                         "Attempt to Get Distribution Info has failed for %s %s has failed.\n")) {
@@ -74,7 +76,7 @@ bool ReadGreenplumDistribution(TargetOperations& operations, const structVxlObje
             return false;
         }
         CString nameSql;
-        nameSql.Format("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = %d AND   attnum = %d ",
+        nameSql.Format("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = %u AND   attnum = %d ",
                        objectId, attributeNumber.Value());
         CString name;
         const FetchResult named =
@@ -142,13 +144,13 @@ bool ReadPostgresFamilyStorage(TargetOperations& operations, structVxlObject& ob
         sql += "AND   UPPER(pg_namespace.nspname) = UPPER(" + SqlTextLiteral(object.schema) + ") ";
     }
     StorageCatalogReader reader(operations, object);
-    int objectId = 0;
+    std::uint32_t objectId = 0;
     if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
         return false;
     }
     sql.Format("SELECT spcname FROM pg_catalog.pg_class "
                "LEFT OUTER JOIN pg_catalog.pg_tablespace ON pg_tablespace.oid = pg_class.reltablespace "
-               "WHERE pg_class.oid = %d ",
+               "WHERE pg_class.oid = %u ",
                objectId);
     if (!reader.Execute(sql + object.terminator,
                         "Attempt to Get Tablespace Info has failed for %s %s has failed.\n")) {
@@ -181,11 +183,11 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
         sql += "AND   SCHEMA = UPPER(" + SqlTextLiteral(object.schema) + ") ";
     }
     StorageCatalogReader reader(operations, object);
-    int objectId = 0;
+    std::uint32_t objectId = 0;
     if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
         return false;
     }
-    sql.Format("SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = %d ORDER BY DISTSEQNO",
+    sql.Format("SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = %u ORDER BY DISTSEQNO",
                objectId);
     if (!ReadNameList(reader, sql + object.terminator,
                       "Attempt to Get Distribution Info has failed for %s %s has failed.\n",
@@ -193,7 +195,7 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
         return false;
     }
     storage.distributionKind = DistributionKindOf(storage.distributionColumns);
-    sql.Format("SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = %d ORDER BY ORGSEQNO",
+    sql.Format("SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = %u ORDER BY ORGSEQNO",
                objectId);
     return ReadNameList(reader, sql + object.terminator,
                         "Attempt to Get Organize Info has failed for %s %s has failed.\n",

@@ -114,6 +114,8 @@ TEST_F(BrowseScriptTest, LinesAreAppendedReadyForAnSqlLiteral) {
         EXPECT_FALSE(HasUndoubledQuote(line)) << line.str();
     }
     EXPECT_EQ(lines[0], lines[once]);
+    // The script's text ends without a line feed; its last line is handed out like the others.
+    EXPECT_EQ(lines[once - 1], "}\n");
 }
 
 TEST_F(BrowseScriptTest, SettingsComeFromTheConnectionTokens) {

@@ -132,6 +132,20 @@ TEST_F(ExportAndLoadFailuresTest, FailedActionWriteStopsTheRest) {
                   "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 2, 'two');"}));
 }
 
+// Once the stored programs are read, an action that cannot get a statement is not
+// written, and the write does not report success for what it left out of line.
+TEST_F(ExportAndLoadFailuresTest, ActionsWithoutAStatementAfterAGoodReadAreNotWritten) {
+    scripted->AnswerSqlContaining("SELECT la_program",
+                                  VxlTest::RowsAnswer({"la_program", "la_act_number"}, {{"old", "1"}}));
+    // The read connects; every connect after it is refused.
+    scripted->FailConnect("08001", 0, "server gone", -1, 1);
+    EXPECT_FALSE(meta->UpdateLoadActionProgram(5, {"one", "two"}));
+    EXPECT_EQ(RecordedSqlContaining("SELECT la_program").size(), 1u);
+    EXPECT_TRUE(RecordedSqlContaining("vx_load_act (").empty());
+    EXPECT_TRUE(RecordedSqlContaining("UPDATE dbo.vx_load_act").empty());
+    EXPECT_GT(scripted->RecordedConnects().size(), 1u) << "the actions asked for statements after the read";
+}
+
 TEST_F(ExportAndLoadFailuresTest, ExportNameTravelsAsParameter) {
     structVxlExport record;
     record.name = "o'brien";

@@ -1,6 +1,8 @@
 // Generation specs and where clauses stored in a real repository, with their continuations.
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -226,6 +228,21 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
     ASSERT_TRUE(meta.GetGenerationSpec(TypeNumber(FactTable), kFact, standard, false)) << meta.lastError.str();
     EXPECT_TRUE(standard.IsEmpty());
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'C'"), "1");
+}
+
+// Callers read the result of the last call in retCode, the end of the rows included.
+TEST_P(GenerationSpecTest, ReturnCodeOfTheLastFetchIsKept) {
+    for (const bool where : {false, true}) {
+        SCOPED_TRACE(where ? "where clause" : "generation spec");
+        CString read = "stale";
+        meta.retCode = SQL_ERROR;
+        ASSERT_TRUE(Read(where, TypeNumber(View), kViewKey, read, true)) << meta.lastError.str();
+        EXPECT_TRUE(read.IsEmpty());
+        EXPECT_EQ(meta.retCode, SQL_NO_DATA) << "no custom row";
+        meta.retCode = SQL_ERROR;
+        ASSERT_TRUE(Read(where, TypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
+        EXPECT_EQ(meta.retCode, SQL_SUCCESS) << "the view's own row";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, GenerationSpecTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

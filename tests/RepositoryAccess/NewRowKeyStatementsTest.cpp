@@ -1,12 +1,15 @@
-// The key of a new target or hierarchy on repository types we cannot run, each engine answering as it does.
+// The key of a new target or hierarchy on repository types we cannot run, each engine answering as it does,
+// and a write that fails inside its transaction.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "ScriptedRepositoryFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -125,5 +128,46 @@ TEST_P(NewRowKeyStatementsTest, NewHierarchyLinksGoToItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RepositoryTypes, NewRowKeyStatementsTest, ::testing::ValuesIn(kCases));
+
+class FailedWriteInTransactionTest : public VxlTest::ScriptedRepositoryTest {};
+
+// The rollback runs on the failing statement's slot while the slot is still taken;
+// the slot is given back after it, never before.
+TEST_F(FailedWriteInTransactionTest, KeepsItsSlotUntilTheRollback) {
+    scripted->SetInfoText(SQL_DBMS_NAME, "Microsoft SQL Server");
+    const auto createTarget = [&] {
+        structVxlTarget target;
+        target.name = "t";
+        target.connection.connectKey = 7;
+        int key = 0;
+        return meta->CreateTarget(target, key);
+    };
+    const struct {
+        const char* name;
+        const char* failing;
+        std::function<bool()> write;
+    } cases[] = {
+        {"new target's insert", "INSERT INTO dbo.vx_dbc_target", createTarget},
+        {"new target's key read-back", "MAX(dt_target_key)", createTarget},
+        {"new hierarchy's key read-back", "MAX(hh_hie_key)",
+         [&] { return meta->CopyHierarchy(9, "geo", "", {{11, 12}}); }},
+        {"hierarchy delete of the copier", "DELETE FROM dbo.vx_hie_link",
+         [&] { return CVxlHierarchyCopier::CreateForDimension(meta.get(), 9)->DeleteHierarchy(31, 9); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer failed{SQL_ERROR, {}, -1, "42000", 1, "refused"};
+        failed.times = 1;
+        scripted->AnswerSqlContaining(c.failing, failed);
+        EXPECT_FALSE(c.write());
+        const std::vector<std::string> trail = scripted->RecordedClosesAndTransactionEnds();
+        ASSERT_GE(trail.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(trail.end() - 2, trail.end()),
+                  (std::vector<std::string>{"rollback", "close"}));
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;
+        }
+    }
+}
 
 }  // namespace

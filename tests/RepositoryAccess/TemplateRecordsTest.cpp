@@ -134,6 +134,23 @@ TEST_P(TemplateRecordsTest, SavedCodeLoadsBackAndASecondSaveReplacesIt) {
     EXPECT_EQ(reread->GetCodeLines(), "DROP TABLE x\n");
 }
 
+// Code set before the stored code was read replaces it, even when it is empty.
+TEST_P(TemplateRecordsTest, CodeSetBeforeItIsReadReplacesTheStoredCode) {
+    for (const char* code : {"", "DROP TABLE x\n"}) {
+        SCOPED_TRACE(code);
+        SaveNewTemplate();
+        TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+        ASSERT_TRUE(read) << meta.lastError.str();
+        ASSERT_TRUE(read->SetCodeLines(code));
+        ASSERT_TRUE(read->Save()) << meta.lastError.str();
+        const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+        ASSERT_TRUE(reread) << meta.lastError.str();
+        EXPECT_EQ(reread->GetCodeLines(), CString(code));
+        Cleanup();
+        Arrange();
+    }
+}
+
 TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
     struct Case {
         const char* name;

@@ -293,6 +293,9 @@ TEST(UpdateOptionsTest, ValuesThatWouldNotReadBackAreRefused) {
         {"column name holding ;", [](auto& o) { o.columnEntries = {{"C;1", 1, 0, 0, 0, 0, 0, ""}}; }},
         {"delete where beyond four digits", [](auto& o) { o.deleteWhere = CString('x', 10000); }},
         {"truncate option beyond three digits", [](auto& o) { o.truncateOption = CString('x', 1000); }},
+        {"auto add T beyond one digit", [](auto& o) { o.columnEntries = {{"C1", 1, 12, 0, 0, 2, 0, ""}}; }},
+        {"auto add W beyond one digit", [](auto& o) { o.columnEntries = {{"C1", 1, 1, 0, 0, 10, 0, ""}}; }},
+        {"negative auto add W", [](auto& o) { o.columnEntries = {{"C1", 1, 1, 0, 0, -1, 0, ""}}; }},
     };
     CVxlMetaCom meta;
     for (const Case& c : cases) {

@@ -1,12 +1,15 @@
 // The repository's questions about connections, answered by real repositories and targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "RecordingView.h"
+#include "ScriptedTargetSuite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TestOdbcConnect.h"
 #include "TargetAccess/TargetOperations.h"
@@ -25,6 +28,7 @@ constexpr int kHiveAlone = kKeys.Key(2);  // a Hive connection without a target
 constexpr int kHiveTarget = kKeys.Key(3); // a Hive connection with a target
 constexpr int kTarget = kKeys.Key(4);
 constexpr int kObject = kKeys.Key(5);     // a table on the Hive target
+constexpr int kPdw = kKeys.Key(10);       // a PDW connection answered by the scripted back end
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
@@ -102,6 +106,15 @@ TEST_P(ConnectionQueriesTest, SchemaAskedOfTheTarget) {
     schema = "as passed";
     EXPECT_FALSE(meta->GetCurrentSchema(schema, DbPdw, kGreenplum));
     EXPECT_EQ(schema, "as passed");
+
+    // An object without a schema of its own is in the schema its connection is in.
+    structVxlObject object;
+    object.effectiveDbType = DbGreenplum;
+    object.connectKey = kGreenplum;
+    object.database = "not the schema";
+    EXPECT_EQ(meta->GetObjectSchema(object), Postgres() ? "public" : "");
+    object.schema = "own";
+    EXPECT_EQ(meta->GetObjectSchema(object), "own");
 }
 
 TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {
@@ -152,6 +165,35 @@ TEST_P(ConnectionQueriesTest, TestConnectNamesTheDatabaseOrNothing) {
     if (Postgres()) {
         EXPECT_TRUE(TestOdbcConnect(dsn.c_str(), user.c_str(), "wrong", Orlevant::OdbcArchitecture::Bits64).IsEmpty());
     }
+}
+
+
+// PDW, which we cannot run, answers its query through the scripted back end; the
+// repository is the real SQLite test database.
+namespace {
+
+class ScriptedObjectSchemaTest : public VxlTest::ScriptedTargetSuite {
+protected:
+    ScriptedObjectSchemaTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
+
+    void Arrange() override { AddScriptedTarget(kPdw, DbPdw); }
+    void Cleanup() override { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10"); }
+};
+
+}  // namespace
+
+TEST_F(ScriptedObjectSchemaTest, PdwObjectWithoutASchemaIsInItsConnectionsSchema) {
+    // SCHEMA_NAME() without an argument gives the default schema of the caller.
+    scripted->AnswerSqlContaining("SELECT SCHEMA_NAME() ", VxlTest::RowsAnswer({""}, {{"sales"}}));
+    structVxlObject object;
+    object.effectiveDbType = DbPdw;
+    object.connectKey = kPdw;
+    object.database = "dw";
+    EXPECT_EQ(linked->meta->GetObjectSchema(object), "sales");
+    object.schema = "own";
+    EXPECT_EQ(linked->meta->GetObjectSchema(object), "own");
+    const std::vector<std::string> recorded = scripted->RecordedSql();
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "SELECT SCHEMA_NAME() ;"), 1) << "asked once, when needed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConnectionQueriesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

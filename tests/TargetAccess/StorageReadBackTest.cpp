@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -146,6 +147,36 @@ TEST_F(StorageReadBackTest, ParAccelReadsOnlyTheTablespaceInTheCurrentSchema) {
     EXPECT_EQ(std::string(storage.distributionKind), "");
     EXPECT_EQ(std::string(storage.distributionColumns), "");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbParAccel, "StorageQueries.sql", Queries()));
+}
+
+// Catalog object identifiers are unsigned 32-bit numbers: one above the signed range
+// must reach the following queries as the same number.
+TEST_F(StorageReadBackTest, ObjectIdentifiersAboveTheSignedRangeAreKept) {
+    const struct {
+        int dbType;
+        const char* idQuery;
+        const char* id;
+        std::vector<std::string> uses;
+    } cases[] = {
+        {DbGreenplum, "pg_class.oid FROM", "3000000000",
+         {"WHERE pg_class.oid = 3000000000 ", "WHERE localoid = 3000000000 ", "WHERE attrelid = 3000000000 "}},
+        {DbNetezza, "FROM _v_table", "4294967295", {"WHERE objid = 4294967295 ORDER BY DISTSEQNO",
+                                                    "WHERE objid = 4294967295 ORDER BY ORGSEQNO"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dbType);
+        Use(c.dbType);
+        scripted->AnswerSqlContaining(c.idQuery, RowsAnswer({"oid"}, {{c.id}}));
+        scripted->AnswerSqlContaining("UNNEST(attrnums)", RowsAnswer({"attnum"}, {{"2"}}));
+        OtherQueriesGiveNoRows();
+        EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
+        const std::vector<std::string> queries = Queries();
+        for (const std::string& use : c.uses) {
+            EXPECT_TRUE(std::any_of(queries.begin(), queries.end(),
+                                    [&](const std::string& sql) { return sql.find(use) != std::string::npos; }))
+                << "no query holds \"" << use << "\"";
+        }
+    }
 }
 
 TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {

@@ -68,6 +68,11 @@ std::vector<std::pair<SQLUSMALLINT, SQLULEN>> ScriptedBackEnd::RecordedConnectOp
     return recordedOptions_;
 }
 
+std::vector<std::string> ScriptedBackEnd::RecordedClosesAndTransactionEnds() const {
+    std::lock_guard lock(mutex_);
+    return recordedClosesAndEnds_;
+}
+
 ScriptedBackEnd::HandleState* ScriptedBackEnd::Find(VxOdbcHandle handle, std::optional<Kind> kind) {
     const auto found = handles_.find(handle);
     return found != handles_.end() && (!kind || found->second.kind == *kind) ? &found->second : nullptr;
@@ -186,8 +191,11 @@ SQLRETURN ScriptedBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGE
     return WithHandle(connection, Kind::Connection, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
-SQLRETURN ScriptedBackEnd::SQLEndTran(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT) {
-    return WithHandle(handle, AnyKind, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
+SQLRETURN ScriptedBackEnd::SQLEndTran(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT completionType) {
+    return WithHandle(handle, AnyKind, [&](HandleState&) -> SQLRETURN {
+        recordedClosesAndEnds_.push_back(completionType == SQL_COMMIT ? "commit" : "rollback");
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::GetInfo(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,

@@ -91,6 +91,10 @@ public:
     std::vector<std::vector<std::string>> RecordedConnects() const;
     // (option, value) of each SQLSetConnectOptionW, in order.
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> RecordedConnectOptions() const;
+    // Each cursor close (SQLFreeStmt with SQL_CLOSE) as "close" and each SQLEndTran
+    // as "commit" or "rollback", in order: whether a statement was given back to its
+    // pool before its transaction ended.
+    std::vector<std::string> RecordedClosesAndTransactionEnds() const;
 
     Orlevant::OdbcArchitecture GetArchitecture() const override;
     std::optional<std::uint64_t> GetMaxRowSize(SQLUSMALLINT columnCount) const override;
@@ -252,6 +256,7 @@ private:
     std::vector<Orlevant::VxOdbcHandle> recordedSqlConnections_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;
+    std::vector<std::string> recordedClosesAndEnds_;
 };
 
 }  // namespace VxlTest

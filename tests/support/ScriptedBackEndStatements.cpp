@@ -140,6 +140,7 @@ SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opti
                 break;
             case SQL_CLOSE:
                 state.answer.reset();
+                recordedClosesAndEnds_.push_back("close");
                 break;
             case SQL_UNBIND:
                 state.bindings.clear();

@@ -26,6 +26,21 @@ std::string MakeProcessDirectory() {
     return buffer.data();
 }
 
+// The directory of this process, made on first use and removed with its files
+// when the process ends, so that runs do not leave one behind each.
+class ProcessDirectory {
+public:
+    ProcessDirectory() : path_(MakeProcessDirectory()) {}
+    ~ProcessDirectory() { RemoveDirectoryTree(path_); }
+    ProcessDirectory(const ProcessDirectory&) = delete;
+    ProcessDirectory& operator=(const ProcessDirectory&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A runtime directory somebody else owns, or others may write to, is no place for
 // a page a browser will open.
 bool IsPrivateDirectory(const char* path) {
@@ -57,8 +72,8 @@ std::string PrivateDirectory() {
         return runtime;
     }
     // Made once: every later call of the process writes into the same directory.
-    static const std::string directory = MakeProcessDirectory();
-    return directory;
+    static const ProcessDirectory directory;
+    return directory.Path();
 }
 
 bool WriteNewFile(const std::string& path, const std::string& text, std::string& errorText) {

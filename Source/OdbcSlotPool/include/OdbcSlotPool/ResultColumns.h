@@ -3,6 +3,7 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -47,6 +48,9 @@ private:
 class IntColumn {
 public:
     int Value() const { return IsNull() ? 0 : static_cast<int>(value_); }
+    // The value as an unsigned 32-bit number (NULL reads as 0), for catalog object
+    // identifiers such as PostgreSQL's oid, which run above the signed range.
+    std::uint32_t UnsignedValue() const { return IsNull() ? 0 : static_cast<std::uint32_t>(value_); }
     bool IsNull() const { return indicator_ == SQL_NULL_DATA; }
     // The fetched value is NULL or fits a 32-bit integer.
     bool InRange() const;

@@ -68,6 +68,10 @@ public:
     // another statement.
     void Reset();
     void Release();
+    // While set, a failure keeps the slot whatever its check asks: inside a
+    // transaction the slot must stay taken until the rollback has run on it, and
+    // the destructor gives it back then.
+    void KeepSlotOnFailure(bool keep) { keepSlotOnFailure_ = keep; }
 
 private:
     // True (lastError set) when the fetched row holds a text that cannot be read whole.
@@ -75,9 +79,12 @@ private:
     // True, with the failure reported, when a bound integer of the row is out of range.
     bool RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check);
     void ForgetIntColumn(int column);
+    // The check's releaseOnError unless the slot is to be kept.
+    bool ReleasesOnFailure(const MetaCheck& check) const { return check.releaseOnError && !keepSlotOnFailure_; }
 
     CVxlMetaCom& meta_;
     bool acquired_ = false;
+    bool keepSlotOnFailure_ = false;
     int slot_ = 0;
     SQLHENV environment_ = nullptr;
     SQLHDBC connection_ = nullptr;

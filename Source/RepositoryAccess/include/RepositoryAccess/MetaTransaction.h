@@ -9,7 +9,9 @@
 // Turns autocommit off on the statement's connection for its lifetime. Commit
 // stores what the statements wrote; without a successful Commit everything is
 // rolled back when the transaction ends. Autocommit is on again afterwards, so
-// the pooled connection goes back as it came.
+// the pooled connection goes back as it came. While the transaction runs, a failing
+// statement keeps its slot whatever its check asks, so that nobody can take the
+// slot before the rollback has run on it; the statement's holder gives it back.
 class MetaTransaction {
 public:
     explicit MetaTransaction(MetaStatement& statement);

@@ -7,7 +7,8 @@ namespace Platform::Files {
 
 // The user's runtime directory (XDG_RUNTIME_DIR) when it is a directory of this
 // user that nobody else may write to, else a directory of this process
-// made once with mkdtemp under the temporary directory (mode 0700). Throws
+// made once with mkdtemp under the temporary directory (mode 0700) and removed
+// with what it holds when the process exits normally. Throws
 // std::runtime_error with the system's text when no such directory can be made.
 std::string PrivateDirectory();
 // Creates the file (mode 0600) and writes the text. Refuses an existing name and a

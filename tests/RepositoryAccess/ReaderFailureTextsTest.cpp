@@ -1,0 +1,105 @@
+// What the object-metadata readers leave in the last error text when their query or a fetch fails.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/VxlViewInfo.h"
+#include "ScriptedRepositoryFixture.h"
+#include "_COMMON/VxlObject.h"
+
+namespace {
+
+using Orlevant::ObjectType;
+using VxlTest::ScriptedAnswer;
+using VxlTest::ScriptedResultSet;
+
+// The query fails as a missing table makes it fail.
+ScriptedAnswer FailingQuery() { return {SQL_ERROR, {}, -1, "42S02", 208, "Invalid object name"}; }
+
+// The query runs and finds nothing.
+ScriptedAnswer NoRows() { return VxlTest::RowsAnswer({"c1"}, {}); }
+
+// The query runs, and the fetch of its first row fails.
+ScriptedAnswer FailingFirstFetch() {
+    ScriptedResultSet set{{"c1", "c2"}, {{"1", "1"}}};
+    set.fetchFailsAt = 0;
+    return {SQL_SUCCESS, {set}};
+}
+
+structVxlObject FactTable() {
+    structVxlObject object;
+    object.objKey = 5;
+    object.objType = static_cast<int>(ObjectType::FactTable);
+    object.name = "sales";
+    return object;
+}
+
+class ReaderFailureTextsTest : public VxlTest::ScriptedRepositoryTest {};
+
+TEST_F(ReaderFailureTextsTest, EachReaderNamesWhatItSought) {
+    std::vector<structVxlRelationship> relationships;
+    structVxlRelationship relationship;
+    CString text, rangeStart, rangeEnd;
+    structVxlViewInfo view;
+    structVxlObject viewObject = FactTable();
+    viewObject.objType = static_cast<int>(ObjectType::View);
+    const int factType = static_cast<int>(ObjectType::FactTable);
+    const struct {
+        const char* name;
+        // Parts of the queries and their answers, each for one execution; the last fails.
+        std::vector<std::pair<const char*, ScriptedAnswer>> answers;
+        std::function<bool()> read;
+        const char* lastError;
+    } cases[] = {
+        {"relationships of a table, query", {{"WHERE tj.tj_parent_obj_key=5", FailingQuery()}},
+         [&] { return meta->GetRelationships(5, relationships); }, "Attempt to find meta relationships has failed!\n"},
+        {"relationships of a table, fetch", {{"WHERE tj.tj_parent_obj_key=5", FailingFirstFetch()}},
+         [&] { return meta->GetRelationships(5, relationships); }, "Attempt to read meta relationships has failed!\n"},
+        {"one relationship, fetch", {{"WHERE tj.tj_relationship_key=5", FailingFirstFetch()}},
+         [&] { return meta->GetRelationship(5, relationship); }, "Attempt to read meta relationships has failed!\n"},
+        {"stored statistics command, query", {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", FailingQuery()}},
+         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         "Attempt to find object stats has failed!\n"},
+        {"stored statistics command, fetch", {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", FailingFirstFetch()}},
+         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         "Attempt to read object stats has failed!\n"},
+        {"default statistics command, fetch",
+         {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", NoRows()},
+          {"WHERE ta_obj_key = 0 AND ta_type = 'S'", FailingFirstFetch()}},
+         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         "Attempt to read object stats has failed!\n"},
+        {"view definition, fetch", {{"vx_view_tab WHERE vt_obj_key = 5", FailingFirstFetch()}},
+         [&] { return meta->GetViewInfo(viewObject, view, false); }, "Attempt to read view info has failed!\n"},
+        {"business key, fetch", {{"_key_type = 'A'", FailingFirstFetch()}},
+         [&] { return meta->GetBusinessKeyColumns(factType, 5, text, true); },
+         "Attempt to read Business Key Columns has failed!\n"},
+        {"history columns, fetch", {{"_key_type = '7'", FailingFirstFetch()}},
+         [&] { return meta->GetHistoryColumns(factType, 5, false, text, rangeStart, rangeEnd); },
+         "Attempt to read History Columns has failed!\n"},
+        {"history ranges, fetch", {{"_key_type IN ('5','6')", FailingFirstFetch()}},
+         [&] { return meta->GetHistoryColumns(factType, 5, true, text, rangeStart, rangeEnd); },
+         "Attempt to read History Columns has failed!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [query, answer] : c.answers) {
+            ScriptedAnswer once = answer;
+            once.times = 1;
+            scripted->AnswerSqlContaining(query, once);
+        }
+        meta->lastError.Empty();
+        EXPECT_FALSE(c.read());
+        EXPECT_EQ(meta->lastError, c.lastError);
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;
+        }
+    }
+}
+
+}  // namespace
