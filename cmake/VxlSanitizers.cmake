@@ -9,13 +9,14 @@ if(VXL_SANITIZE STREQUAL "thread")
   # ThreadSanitizer cannot be combined with AddressSanitizer; -O1 as below.
   add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-  add_compile_options(-Wno-maybe-uninitialized)
 elseif(VXL_SANITIZE)
   # -O1 keeps the build and the checked runs quick while stacks stay readable; line
   # tables are all the reports need, and a third less to compile than full debug
   # information.
   add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(VXL_SANITIZE)
   # GCC 12's flow analysis sees the sanitizers' instrumentation as reads of
   # uninitialised members inside libstdc++ (std::regex's std::function states);
   # the plain build keeps the warning.
