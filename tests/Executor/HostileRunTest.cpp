@@ -29,8 +29,9 @@ const std::string kFatalLine = "An internal error has occurred and this applicat
 const std::string kFatalText = kFatalLine + "\n\n";
 
 // A folder that holds only 64 KiB: a tmpfs where this process may mount one, else
-// a limit on the size of the files that the children write (SIGXFSZ ignored, so
-// the write fails instead of killing the writer).
+// a limit on the size of the files that the children write (SIGXFSZ ignored here,
+// so that this process's own writes fail instead of killing it; the program
+// ignores it itself).
 class SmallDisk {
 public:
     explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {

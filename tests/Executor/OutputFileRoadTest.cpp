@@ -197,9 +197,18 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
         {"folder renamed", [&] { std::filesystem::rename(folder, work / "moved"); }, "No such file or directory",
          false},
     };
-    for (const bool last : {false, true}) {
+    // Where the pausing statement stands in the block: "@" is its place.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } moments[] = {
+        {"statement before another", {"@", "<EOS>", "CREATE TABLE road_stage (a INT)"}},
+        {"last statement", {"@"}},
+        {"last statement, behind a separator on its line", {"SELECT 1 AS a <EOS> @"}},
+    };
+    for (const auto& moment : moments) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (last ? ", last statement" : ", statement before another"));
+            SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
             std::filesystem::remove_all(work / "moved");
             std::filesystem::remove_all(folder);
             std::filesystem::create_directory(folder);
@@ -208,9 +217,11 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
             db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
             db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
             const PausingPipe pipe(work / "pause.pipe");
-            std::vector<std::string> lines = {PausingSelect(pipe.Path())};
-            if (!last) {
-                lines.insert(lines.end(), {"<EOS>", "CREATE TABLE road_stage (a INT)"});
+            std::vector<std::string> lines = moment.lines;
+            for (std::string& line : lines) {
+                if (const size_t place = line.find('@'); place != std::string::npos) {
+                    line.replace(place, 1, PausingSelect(pipe.Path()));
+                }
             }
             AddProcedure(kUpdateProcedure, "road_update", lines);
             std::atomic<bool> finished = false;
