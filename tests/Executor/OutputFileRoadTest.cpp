@@ -116,7 +116,7 @@ public:
         pollfd watched{reader_, POLLIN, 0};
         while (!finished) {
             watched.revents = 0;
-            if (::poll(&watched, 1, 20) <= 0) {
+            if (::poll(&watched, 1, 20) <= 0 || (watched.revents & (POLLIN | POLLHUP)) == 0) {
                 continue;
             }
             if (!acted && (watched.revents & POLLIN) != 0) {
@@ -124,8 +124,7 @@ public:
                 acted = true;
             }
             char block[65536];
-            const ssize_t count = ::read(reader_, block, sizeof block);
-            if (count == 0 && acted) {
+            if (::read(reader_, block, sizeof block) == 0) {
                 break;  // the writer has closed its end
             }
         }
