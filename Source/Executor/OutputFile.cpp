@@ -106,6 +106,13 @@ bool OpenOutputForAppend() {
     return true;
 }
 
+bool ConfirmOutputFile() {
+    // Rows go to the file the run holds whatever its name; by now they may have
+    // gone with it, or another file may stand under the name. Either way the output
+    // is lost, and nothing more may run on the strength of it.
+    return RunState.outputLock.IsReachedBy(RunState.outputFileName) || LogFailure("write", RunState.outputLock);
+}
+
 bool WriteOutput(const char* text) { return RunState.output.WriteString(text) || LogWriteFailure(); }
 
 bool CloseOutput() { return RunState.output.Close() || LogWriteFailure(); }

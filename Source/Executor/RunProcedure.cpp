@@ -36,10 +36,10 @@ int Stop() {
 }
 
 // Runs the collected statement with the output file closed around it; the lines
-// written before it must have reached the file. The statement leaves the file
-// open for the lines after it.
+// written before it, and the rows of the statements before, must have reached the
+// file under its name. The statement leaves the file open for the lines after it.
 bool ExecuteCollectedStatement() {
-    if (!CloseOutput() || !ExecuteODBCStatement()) {
+    if (!CloseOutput() || !ConfirmOutputFile() || !ExecuteODBCStatement()) {
         return false;
     }
     RunState.statementText.Empty();
@@ -75,14 +75,20 @@ int RunProcedure() {
     // Ends before the connections are closed: from then on nothing runs that a stop
     // would need to roll back.
     const StopsCancelStatements stopsCancelStatements;
-    if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput()) {
+    if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput() || !ConfirmOutputFile()) {
         return Stop();
     }
     RunState.statementText.Trim();
-    // A failing last statement is reported, yet the run counts as processed.
-    if (!RunState.statementText.IsEmpty() && (!ExecuteODBCStatement() || !CloseOutput())) {
+    if (RunState.statementText.IsEmpty()) {
+        return 0;
+    }
+    // A failing last statement is reported, yet the run counts as processed; an
+    // output lost with its rows is not a statement's failure but the run's.
+    if (!ExecuteODBCStatement() || !CloseOutput()) {
         LogStopSignal();
         AbortRun();
+    } else if (!ConfirmOutputFile()) {
+        return Stop();
     }
     return 0;
 }

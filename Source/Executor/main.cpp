@@ -4,6 +4,7 @@
 #include "Executor/ExecutorRunState.h"
 #include "Executor/FatalStop.h"
 #include "Platform/Env/Environment.h"
+#include "Platform/Env/FileSizeLimit.h"
 #include "Platform/Env/StandardDescriptors.h"
 #include "Executor/Report.h"
 #include "Executor/RunInputs.h"
@@ -11,6 +12,9 @@
 #include "Executor/StopSignals.h"
 
 int main(int argc, char** argv) {
+    // An output file or a driver's file that outgrows the user's file-size limit
+    // fails the run with its report instead of ending it without one.
+    Platform::Env::FailWritesBeyondFileSizeLimit();
     Platform::Env::HoldClosedStandardDescriptors();
     Platform::Env::EnsureUtf8Locale();
     RunState.eventLevel = LogLevel::Warning;

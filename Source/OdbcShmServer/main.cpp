@@ -6,6 +6,7 @@
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "Platform/Env/Environment.h"
+#include "Platform/Env/FileSizeLimit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@
 // Standard output belongs to the program that started the server; the server
 // speaks only on standard error, and only when it cannot serve at all.
 int main(int argc, char** argv) {
+    // A driver's file that outgrows the file-size limit the server was started
+    // with fails that driver's call; it must not end the server and every call with it.
+    Platform::Env::FailWritesBeyondFileSizeLimit();
     if (argc != 2) {
         std::fprintf(stderr, "VxOdbcShmServer: expected the management channel's name as the only argument\n");
         return 2;

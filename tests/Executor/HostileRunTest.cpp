@@ -29,8 +29,9 @@ const std::string kFatalLine = "An internal error has occurred and this applicat
 const std::string kFatalText = kFatalLine + "\n\n";
 
 // A folder that holds only 64 KiB: a tmpfs where this process may mount one, else
-// a limit on the size of the files that the children write (SIGXFSZ ignored, so
-// the write fails instead of killing the writer).
+// a limit on the size of the files that the children write (SIGXFSZ ignored here,
+// so that this process's own writes fail instead of killing it; the program
+// ignores it itself).
 class SmallDisk {
 public:
     explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {
@@ -158,17 +159,17 @@ TEST_P(HostileRunTest, OutputFileHeldByAnotherRunIsRefused) {
 }
 
 // The rows of a select of n(i) for i from 1 to count, as the output file holds them.
-std::string FillerRows(int count) {
+std::string FillerRows(int count, std::size_t width = 80) {
     std::string rows;
     for (int i = 1; i <= count; ++i) {
-        rows += std::to_string(i) + "\t" + std::string(80, 'r') + "\r\n";
+        rows += std::to_string(i) + "\t" + std::string(width, 'r') + "\r\n";
     }
     return rows;
 }
 
-std::string FillerSelect(int count) {
+std::string FillerSelect(int count, std::size_t width = 80) {
     return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
-           ") SELECT i, '" + std::string(80, 'r') + "' AS filler FROM n";
+           ") SELECT i, '" + std::string(width, 'r') + "' AS filler FROM n";
 }
 
 // Rows that do not fit on the disk fail the run; they are never reported written,
@@ -208,6 +209,88 @@ TEST_P(HostileRunTest, FullDiskFailsTheStatementAndLeavesWholeLines) {
         const std::string fitted = c.whole.substr(0, c.whole.rfind('\n', SmallDisk::kSize - 1) + 1);
         EXPECT_EQ(VxlTest::ReadFileBytes(path), fitted);
         std::filesystem::remove(path);
+    }
+}
+
+// A file-size limit set for the run (a shell's "ulimit -f", which POSIX counts in
+// 512-byte blocks) fails what exceeds it with the system's error, as a full disk
+// does, in the program and in its 32-bit server alike, and never ends either
+// without the report. The bridge's channel is shared memory of 16 MiB and 64 bytes
+// that the kernel holds to the same limit: below it no "32" run can work, and it
+// says why.
+TEST_P(HostileRunTest, FileSizeLimitFailsWhatExceedsItWithItsError) {
+    const bool bridged = GetParam().architecture == "32";
+    // Above the channel, so that the "32" road reaches its statements.
+    constexpr std::uintmax_t kAboveChannel = 20 * 1024 * 1024;
+    constexpr std::size_t kWidth = 3000;
+    constexpr int kRows = static_cast<int>(kAboveChannel / kWidth) + 100;
+    const std::string output = OutputPath();
+    const std::string rows = FillerSelect(kRows, kWidth);
+    const std::string bigDatabase = (work / "big.db").string();
+    const std::string channelRefused =
+        kFatalLine + " Unable to create/open file mapping object for thread: " + std::to_string(EFBIG) +
+        ": File too large: the channel's 16777280 bytes of shared memory exceed the process's file-size limit";
+    struct Case {
+        const char* name;
+        std::uintmax_t limit;
+        std::vector<std::string> lines;
+        std::string reportStart;  // empty: the run succeeds
+        std::string whole;        // the file as it would be without the limit
+    };
+    std::vector<Case> cases = {
+        {"rows beyond the limit",
+         kAboveChannel,
+         {rows},
+         Failure("An attempt to write the output file " + output + " has failed. File too large"),
+         rows + "\r\n" + FillerRows(kRows, kWidth) + std::to_string(Postgres() ? kRows : 0) + " rows with.\r\n"},
+        {"limit below the bridge's channel",
+         1024 * 1024,
+         {"SELECT 1 AS one"},
+         bridged ? "-2\r\n" + channelRefused + "\r\n" : "",
+         bridged ? "" : "SELECT 1 AS one\r\n1\r\n" + SelectCount(1)},
+    };
+    // The SQLite driver writes its database files from the process that runs it;
+    // PostgreSQL's are the database server's own.
+    if (!Postgres()) {
+        cases.push_back({"a driver's file beyond the limit",
+                         kAboveChannel,
+                         {"ATTACH DATABASE '" + bigDatabase + "' AS big", "<EOS>",
+                          "CREATE TABLE big.filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 25000) SELECT zeroblob(1000) AS b FROM n"},
+                         // SQLite's word for a write the system refused.
+                         Failure("SQL Exec error. S1000. [SQLite]disk I/O error (10)"),
+                         ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        std::filesystem::remove(bigDatabase);
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = @101");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = @101");
+        AddProcedure(kUpdateProcedure, "road_update", c.lines);
+        std::vector<std::string> arguments = {"-c", "ulimit -f " + std::to_string(c.limit / 512) + " && exec \"$@\"",
+                                              "sh", program};
+        const std::vector<std::string> run = VxlSqlArguments("Update", kStageTable, ObjectType::StageTable, output);
+        arguments.insert(arguments.end(), run.begin(), run.end());
+        const ProcessResult result = VxlTest::RunProcess("/bin/sh", arguments);
+        EXPECT_EQ(result.termSignal, 0);
+        if (c.reportStart.empty()) {
+            EXPECT_EQ(result.standardOutput, Success("road_update"));
+            EXPECT_EQ(result.exitStatus, 0);
+        } else {
+            EXPECT_EQ(result.standardOutput.rfind(c.reportStart, 0), 0u) << result.standardOutput.substr(0, 500);
+            EXPECT_EQ(result.exitStatus, 1);
+            // Only the bridge's own fatal text may speak of the server's end.
+            EXPECT_EQ(result.standardOutput.find(kFatalLine), c.reportStart.find(kFatalLine))
+                << result.standardOutput.substr(0, 500);
+        }
+        if (!c.whole.empty()) {
+            const std::string fitted =
+                c.whole.size() <= c.limit ? c.whole : c.whole.substr(0, c.whole.rfind('\n', c.limit - 1) + 1);
+            const std::string written = VxlTest::ReadFileBytes(output);
+            EXPECT_EQ(written.size(), fitted.size());
+            EXPECT_TRUE(written == fitted) << "the output file is not the lines that fit";
+        }
     }
 }
 

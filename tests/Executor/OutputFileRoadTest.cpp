@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,6 +86,167 @@ TEST_P(OutputFileRoadTest, AFileRemovedOrReplacedWhileAStatementRunsEndsTheRun) 
         EXPECT_EQ(db->Scalar("SELECT count(*) FROM pg_class WHERE relname = 'road_stage'"), "0");
     }
 }
+
+// A named pipe that a statement writes a large value into while the run fetches
+// its rows: the writer blocks once the pipe is full, so the test acts at a moment
+// the statement cannot pass until the test lets it.
+class PausingPipe {
+public:
+    explicit PausingPipe(const std::filesystem::path& path) : path_(path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        // The database server writes it as its own user.
+        using std::filesystem::perms;
+        std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read |
+                                               perms::group_write | perms::others_read | perms::others_write);
+        // Held open from before the run, so that the writer's open does not wait.
+        reader_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(reader_, 0);
+    }
+    ~PausingPipe() {
+        ::close(reader_);
+        std::filesystem::remove(path_);
+    }
+    PausingPipe(const PausingPipe&) = delete;
+    PausingPipe& operator=(const PausingPipe&) = delete;
+
+    // Once the writer has begun, runs action and then reads the pipe empty, which
+    // lets the writer go on; returns whether the writer came before finished.
+    bool ActWhileWriterWaits(const std::function<void()>& action, const std::atomic<bool>& finished) const {
+        bool acted = false;
+        pollfd watched{reader_, POLLIN, 0};
+        while (!finished) {
+            watched.revents = 0;
+            if (::poll(&watched, 1, 20) <= 0 || (watched.revents & (POLLIN | POLLHUP)) == 0) {
+                continue;
+            }
+            if (!acted && (watched.revents & POLLIN) != 0) {
+                action();
+                acted = true;
+            }
+            char block[65536];
+            if (::read(reader_, block, sizeof block) == 0) {
+                break;  // the writer has closed its end
+            }
+        }
+        return acted;
+    }
+
+    std::string Path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+    int reader_ = -1;
+};
+
+// The output file is lost while a statement's rows are written: removed, renamed
+// over by a file of another program, or gone with its folder. The statement writes
+// its third row's value into a named pipe while the run fetches its rows (SQLite
+// read a row at a time, PostgreSQL through a server-side cursor, whose second
+// batch makes the 10,001st row), and the test takes the file away while the
+// statement waits there. No statement runs after the loss, and a loss during the
+// last statement's rows fails the run as well.
+class OutputLossRoadTest : public VxlTest::RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+        db->Execute("UPDATE vx_dbc_connect SET dc_odbc_source = '" +
+                    std::string(Postgres() ? "VxlTestPostgresCursor" : "VxlTestSqliteStep") +
+                    "' WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection));
+        if (Postgres()) {
+            db->Execute("CREATE OR REPLACE FUNCTION road_pause(pipe TEXT) RETURNS INT LANGUAGE plpgsql AS $$ BEGIN "
+                        "EXECUTE format('COPY (SELECT repeat(''x'', 1048576)) TO %L', pipe); RETURN 1; END $$");
+        }
+    }
+    void TearDown() override {
+        if (Postgres()) {
+            db->Execute("DROP FUNCTION IF EXISTS road_pause(TEXT)");
+        }
+        RoadFixture::TearDown();
+    }
+
+    std::string PausingSelect(const std::string& pipe) const {
+        return Postgres() ? "SELECT g, CASE WHEN g > 10000 THEN road_pause('" + pipe +
+                                "') END AS paused FROM generate_series(1, 10001) g"
+                          : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT i, "
+                            "CASE WHEN i = 3 THEN blob_export(zeroblob(1048576), '" +
+                                pipe + "') END AS paused FROM n";
+    }
+
+    std::string StageTableCount() const {
+        return db->Scalar(Postgres() ? "SELECT count(*) FROM pg_class WHERE relname = 'road_stage'"
+                                     : "SELECT count(*) FROM sqlite_master WHERE name = 'road_stage'")
+            .value_or("");
+    }
+};
+
+TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
+    const auto folder = work / "out";
+    const auto output = folder / "out.dat";
+    const auto foreign = work / "foreign.dat";
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+        std::string reason;
+        bool foreignAtTheName;
+    };
+    const Case cases[] = {
+        {"removed", [&] { std::filesystem::remove(output); }, "No such file or directory", false},
+        {"renamed over", [&] { std::filesystem::rename(foreign, output); }, "Replaced by another file", true},
+        {"folder renamed", [&] { std::filesystem::rename(folder, work / "moved"); }, "No such file or directory",
+         false},
+    };
+    // Where the pausing statement stands in the block: "@" is its place.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } moments[] = {
+        {"statement before another", {"@", "<EOS>", "CREATE TABLE road_stage (a INT)"}},
+        {"last statement", {"@"}},
+        {"last statement, behind a separator on its line", {"SELECT 1 AS a <EOS> @"}},
+    };
+    for (const auto& moment : moments) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
+            std::filesystem::remove_all(work / "moved");
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+            VxlTest::WriteFileBytes(foreign, "foreign rows\r\n");
+            db->Execute("DROP TABLE IF EXISTS road_stage");
+            db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
+            db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
+            const PausingPipe pipe(work / "pause.pipe");
+            std::vector<std::string> lines = moment.lines;
+            for (std::string& line : lines) {
+                if (const size_t place = line.find('@'); place != std::string::npos) {
+                    line.replace(place, 1, PausingSelect(pipe.Path()));
+                }
+            }
+            AddProcedure(kUpdateProcedure, "road_update", lines);
+            std::atomic<bool> finished = false;
+            bool acted = false;
+            std::thread loser([&] { acted = pipe.ActWhileWriterWaits(c.lose, finished); });
+            const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, output.string());
+            finished = true;
+            loser.join();
+            ASSERT_TRUE(acted) << result.standardOutput;
+            EXPECT_EQ(result.standardOutput.rfind("-2\r\nAn attempt to write the output file " + output.string() +
+                                                      " has failed. " + c.reason + "\r\n",
+                                                  0),
+                      0u)
+                << result.standardOutput;
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(StageTableCount(), "0");
+            EXPECT_EQ(std::filesystem::exists(output), c.foreignAtTheName);
+            if (c.foreignAtTheName) {
+                EXPECT_EQ(VxlTest::ReadFileBytes(output), "foreign rows\r\n");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OutputLossRoadTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
 
 INSTANTIATE_TEST_SUITE_P(Databases, OutputFileRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);

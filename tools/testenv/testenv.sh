@@ -20,6 +20,7 @@ readonly PG_DATABASE=vxltest
 readonly SQLITE_DSN=VxlTestSqlite
 readonly PG_DSN=VxlTestPostgres
 readonly PG_CURSOR_DSN=VxlTestPostgresCursor
+readonly SQLITE_STEP_DSN=VxlTestSqliteStep
 
 die() { echo "testenv: $*" >&2; exit 1; }
 
@@ -132,6 +133,14 @@ Driver=VxlTest SQLite3
 Database=$dir/sqlite/vxltest.db
 Timeout=5000
 
+# The same database stepped a row at a time as the rows are fetched, where the
+# default reads a whole result when its statement runs.
+[$SQLITE_STEP_DSN]
+Driver=VxlTest SQLite3
+Database=$dir/sqlite/vxltest.db
+Timeout=5000
+StepAPI=1
+
 [$PG_DSN]
 Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
@@ -147,7 +156,7 @@ Database=$PG_DATABASE
 UseDeclareFetch=1
 Fetch=10000
 INI
-  echo "testenv: $SQLITE_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
+  echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
 }
 
 case $action in

@@ -3,6 +3,8 @@
 
 #include "OdbcClientLib/ShmReplyStream.h"
 
+#include <cerrno>
+
 #include "CommonNonMfcLib/Contract.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
@@ -20,8 +22,14 @@ SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std
     int error = 0;
     memory_ = Platform::Ipc::CreateSealedMemory(Utf16ToUtf8(baseName + L"_Mapping"), ChannelMemorySize(size), error);
     if (!memory_.IsOpen()) {
-        throw std::runtime_error("Unable to create/open file mapping object for thread: " +
-                                 std::to_string(static_cast<unsigned>(error)));
+        std::string text = "Unable to create/open file mapping object for thread: " +
+                           std::to_string(static_cast<unsigned>(error));
+        // The code alone does not tell that the limit in the way is the one set for files.
+        if (error == EFBIG) {
+            text += ": File too large: the channel's " + std::to_string(ChannelMemorySize(size)) +
+                    " bytes of shared memory exceed the process's file-size limit";
+        }
+        throw std::runtime_error(text);
     }
     view_ = Platform::Ipc::MappedView::Map(memory_.Get(), ChannelMemorySize(size), error);
     if (!view_.IsMapped()) {

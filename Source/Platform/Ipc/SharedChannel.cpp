@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,14 @@ constexpr int RequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW;
 }  // namespace
 
 Descriptor CreateSealedMemory(const std::string& label, std::uint64_t size, int& error) {
+    // The kernel holds a memory file to the file-size limit too, and sizing one
+    // beyond it would end the process with SIGXFSZ: refuse it as the sizing would.
+    rlimit fileSizeLimit{};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSizeLimit) == 0 && fileSizeLimit.rlim_cur != RLIM_INFINITY &&
+        size > fileSizeLimit.rlim_cur) {
+        error = EFBIG;
+        return {};
+    }
     Descriptor memory(::memfd_create(label.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!memory.IsOpen()) {
         error = errno;

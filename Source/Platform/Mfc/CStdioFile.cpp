@@ -151,6 +151,26 @@ bool CStdioFile::IsSameFile(const CStdioFile& other) const {
            mine.st_ino == theirs.st_ino;
 }
 
+bool CStdioFile::IsReachedBy(const char* path) {
+    errorText_.Empty();
+    errorNumber_ = 0;
+    struct stat mine {};
+    struct stat named {};
+    if (!file_ || ::fstat(::fileno(file_), &mine) != 0) {
+        SetSystemError(file_ ? errno : EBADF);
+        return false;
+    }
+    if (::lstat(path, &named) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    if (named.st_dev != mine.st_dev || named.st_ino != mine.st_ino) {
+        errorText_ = "Replaced by another file";
+        return false;
+    }
+    return true;
+}
+
 bool CStdioFile::TruncateAfterLastLine() {
     if (!file_) {
         return false;

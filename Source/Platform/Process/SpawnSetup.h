@@ -48,7 +48,7 @@ struct SpawnSetup {
         sigemptyset(&none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+        for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGXFSZ}) {
             sigaddset(&defaults, signal);
         }
         if ((result = posix_spawnattr_setsigmask(&attributes, &none)) != 0 ||

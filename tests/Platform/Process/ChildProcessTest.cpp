@@ -1,6 +1,7 @@
 // Children: an emulator found once on PATH runs what the kernel cannot, and a child without process handle still ends.
 #include "Platform/Process/ChildProcess.h"
 
+#include "ProcessRunner.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
 
 namespace {
@@ -117,6 +119,19 @@ TEST(ChildProcessTest, AChildLeadsAProcessGroupOfItsOwn) {
     ASSERT_GT(child.Pid(), 0) << error;
     EXPECT_EQ(::getpgid(child.Pid()), child.Pid());
     EXPECT_NE(::getpgid(child.Pid()), ::getpgrp());
+}
+
+// VxlSQL and its ODBC server fail a write beyond the file-size limit instead of
+// dying of it; the programs they start keep the signal's ordinary effect, as they
+// keep that of the stop signals whatever their owner does with them.
+TEST(SpawnedChildTest, AChildStartsWithTheFileSizeSignalAtItsDefault) {
+    const sighandler_t saved = ::signal(SIGXFSZ, SIG_IGN);
+    const VxlTest::ProcessResult result = VxlTest::RunProcess("/bin/grep", {"^SigIgn:", "/proc/self/status"});
+    ::signal(SIGXFSZ, saved);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    const unsigned long long ignored = std::stoull(result.standardOutput.substr(result.standardOutput.find(':') + 1),
+                                                   nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << result.standardOutput;
 }
 
 }  // namespace

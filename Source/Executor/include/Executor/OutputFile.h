@@ -10,6 +10,10 @@ bool CreateOutputFile();
 // the system's reason) when it cannot be opened or its name no longer leads to the
 // file the run created (removed, or replaced by another program).
 bool OpenOutputForAppend();
+// True when the output file's name still leads to the file the run created; false
+// (logged at level 2, naming the file and why: the system's reason the name leads
+// nowhere, or "Replaced by another file") when what was written to it is lost.
+bool ConfirmOutputFile();
 // Writes text to the open output file; false (logged likewise) when the write failed,
 // the file then closed and cut back to its last whole line.
 bool WriteOutput(const char* text);

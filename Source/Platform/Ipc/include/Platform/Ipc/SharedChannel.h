@@ -67,7 +67,8 @@ private:
 
 // An anonymous memory file of exactly size bytes, sealed so that neither side
 // can shrink or grow it once it is shared. The label only names it in /proc.
-// Returns a closed descriptor and sets error on failure.
+// Returns a closed descriptor and sets error on failure: EFBIG, without the
+// signal the kernel would send, when size exceeds the process's file-size limit.
 Descriptor CreateSealedMemory(const std::string& label, std::uint64_t size, int& error);
 // True when the descriptor is a memory file of exactly size bytes that can no
 // longer shrink or grow, so mapping it cannot fault later; else sets error.

@@ -51,11 +51,15 @@ public:
     bool SeekToEnd();
     // True when both are open on the same file, whatever name leads to either now.
     bool IsSameFile(const CStdioFile& other) const;
+    // True when path, without following a symbolic link at its end, leads to the
+    // file this object has open. False when it leads nowhere (GetErrorText: the
+    // system's reason) or to another file, a link included ("Replaced by another file").
+    bool IsReachedBy(const char* path);
     // Cuts the file back to just after its last line feed (to empty when it has
     // none), dropping a line that was only partly written. Reads the file, so it must
     // have been opened for reading too; false when that failed (GetErrorText).
     bool TruncateAfterLastLine();
-    // Why the last Open, WriteString, Flush or Close failed: the system's error text,
+    // Why the last Open, WriteString, Flush, Close or IsReachedBy failed: the system's error text,
     // or "Is a symbolic link", "Not a regular file", "Locked by another process".
     const CString& GetErrorText() const { return errorText_; }
     // The system's error number behind GetErrorText; 0 for our own refusals (a link,
