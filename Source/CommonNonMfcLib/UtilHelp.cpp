@@ -35,7 +35,8 @@ void AppendPercentEncoded(std::string& text, unsigned char byte) {
     text += kHexDigits[byte & 0x0F];
 }
 
-bool IsUnreservedOrSubDelimiter(unsigned char byte) {
+// Letters, digits and the marks a URL's path segment may hold as they are.
+bool StandsInUrlPathSegment(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
            std::string_view("-._~!$&'()*+,;=:@").find(static_cast<char>(byte)) != std::string_view::npos;
 }
@@ -47,7 +48,7 @@ std::string FileUrlPath(const std::string& path) {
     std::string encoded;
     for (const char ch : path) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '/' || IsUnreservedOrSubDelimiter(byte)) {
+        if (ch == '/' || StandsInUrlPathSegment(byte)) {
             encoded += ch;
         } else {
             AppendPercentEncoded(encoded, byte);
@@ -68,7 +69,7 @@ std::string RefreshAttributeUrl(const std::string& url) {
         if (ch == '&') {
             escaped += "&amp;";
         } else if (ch != '\'' && (ch == '/' || ch == '%' || ch == '#' || ch == '?' || ch == '[' || ch == ']' ||
-                                   IsUnreservedOrSubDelimiter(byte))) {
+                                   StandsInUrlPathSegment(byte))) {
             escaped += ch;
         } else {
             AppendPercentEncoded(escaped, byte);
