@@ -24,7 +24,17 @@ std::optional<VxOdbcDispatcher::BackEndHandle> VxOdbcDispatcher::ReleaseBackEndE
     return BackEndHandle{backEnd, handle};
 }
 
+void VxOdbcDispatcher::ForgetNotOpenRecord(std::uint64_t connectionId) {
+    std::lock_guard lock(mutex_);
+    if (const auto connection = connections_.find(connectionId); connection != connections_.end()) {
+        connection->second.notOpen = ConnectionRecord::NotOpen::None;
+    }
+}
+
 SQLRETURN VxOdbcDispatcher::AttachBackEnd(std::uint64_t connectionId, OdbcArchitecture architecture) {
+    // Cleared first, so that a connect failing before a back end is attached does
+    // not leave the record of an earlier call behind.
+    ForgetNotOpenRecord(connectionId);
     IVxOdbcBackEnd& backEnd = FindBackEnd(architecture);
 
     // A connection that is attached already gives up its old back-end handles first.
@@ -107,7 +117,6 @@ SQLRETURN VxOdbcDispatcher::AttachBackEnd(std::uint64_t connectionId, OdbcArchit
         record.backEnd = &backEnd;
         record.backEndConnection = backEndConnection;
         record.backEndEnvironment = backEndEnvironment;
-        record.notOpen = ConnectionRecord::NotOpen::None;
         options = std::exchange(record.optionsToReplay, {});
         connectionGuard.Dismiss();
         environmentGuard.Dismiss();
@@ -156,6 +165,7 @@ void VxOdbcDispatcher::DetachAndFree(std::uint64_t connectionId, const BackEndHa
 }
 
 SQLRETURN VxOdbcDispatcher::Disconnect(std::uint64_t connectionId) {
+    ForgetNotOpenRecord(connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd == nullptr) {
         return SQL_SUCCESS;
@@ -169,6 +179,7 @@ SQLRETURN VxOdbcDispatcher::Disconnect(std::uint64_t connectionId) {
 }
 
 SQLRETURN VxOdbcDispatcher::SetConnectOption(std::uint64_t connectionId, std::uint16_t option, std::uint64_t value) {
+    ForgetNotOpenRecord(connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd != nullptr) {
         return connection.backEnd->SQLSetConnectOptionW(connection.handle, option, value);

@@ -207,6 +207,7 @@ SQLRETURN VxOdbcDispatcher::InstallerErrorW(WORD errorIndex, DWORD* errorCode, L
 }
 
 std::optional<std::uint64_t> VxOdbcDispatcher::GetMaxRowSize(std::uint64_t connectionId, std::uint16_t columnCount) {
+    ForgetNotOpenRecord(connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd == nullptr) {
         throw std::logic_error("Attempting to get max row size on an unconnected handle");

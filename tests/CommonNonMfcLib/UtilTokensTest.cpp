@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 #include "TempDir.h"
 
@@ -124,6 +126,111 @@ TEST(UtilTokensTest, HelpRedirectFileIsPrivate) {
     // A second call replaces the page.
     Util::WriteHelpRedirectFile("u2");
     EXPECT_NE(VxlTest::ReadFileBytes(path.str()).find("url='u2'"), std::string::npos);
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// The file and fragment a browser goes to from the redirect page, read as a browser
+// reads it: the content attribute ends at the first double quote and its entities
+// are decoded; the refresh's URL ends at the quote after "url='"; a file URL's path
+// ends at the first "#" and its escapes are decoded.
+struct RedirectTarget {
+    std::string file;
+    std::string fragment;
+};
+
+::testing::AssertionResult FollowRedirect(const std::string& page, RedirectTarget& target) {
+    const std::string head = "<html><meta http-equiv=\"refresh\" content=\"";
+    const std::string tail = "\"></html>\n";
+    if (page.rfind(head, 0) != 0 || page.size() < head.size() + tail.size() ||
+        page.compare(page.size() - tail.size(), tail.size(), tail) != 0) {
+        return ::testing::AssertionFailure() << "not a redirect page: " << page;
+    }
+    const std::string raw = page.substr(head.size(), page.size() - head.size() - tail.size());
+    if (raw.find('"') != std::string::npos) {
+        return ::testing::AssertionFailure() << "the attribute ends early: " << raw;
+    }
+    std::string content;
+    for (size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '&') {
+            content += raw[at];
+            continue;
+        }
+        const size_t end = raw.find(';', at);
+        const std::string entity = end == std::string::npos ? "" : raw.substr(at, end - at + 1);
+        const char* decoded = entity == "&amp;" ? "&" : entity == "&quot;" ? "\"" : entity == "&#39;" ? "'" : nullptr;
+        if (decoded == nullptr) {
+            return ::testing::AssertionFailure() << "a bare or unknown entity in " << raw;
+        }
+        content += decoded;
+        at = end;
+    }
+    const std::string refresh = "0;url='";
+    if (content.rfind(refresh, 0) != 0 || content.back() != '\'') {
+        return ::testing::AssertionFailure() << "not a refresh to a quoted URL: " << content;
+    }
+    const std::string url = content.substr(refresh.size(), content.size() - refresh.size() - 1);
+    if (url.find('\'') != std::string::npos) {
+        return ::testing::AssertionFailure() << "the URL ends at a quote inside it: " << url;
+    }
+    for (const char ch : url) {
+        if (static_cast<unsigned char>(ch) <= ' ' || static_cast<unsigned char>(ch) >= 0x7F ||
+            std::string("\"<>\\^`{|}").find(ch) != std::string::npos) {
+            return ::testing::AssertionFailure() << "a byte that cannot stand in a URL: " << url;
+        }
+    }
+    if (url.rfind("file://", 0) != 0) {
+        return ::testing::AssertionFailure() << "not a file URL: " << url;
+    }
+    const size_t hash = url.find('#');
+    const std::string path = url.substr(7, hash == std::string::npos ? std::string::npos : hash - 7);
+    if (path.find('?') != std::string::npos) {
+        return ::testing::AssertionFailure() << "a query in the path: " << url;
+    }
+    target.fragment = hash == std::string::npos ? "" : url.substr(hash + 1);
+    target.file.clear();
+    for (size_t at = 0; at < path.size(); ++at) {
+        if (path[at] == '%' && at + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[at + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(path[at + 2]))) {
+            target.file += static_cast<char>(std::stoi(path.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            target.file += path[at];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(UtilTokensTest, TheRedirectPageLeadsToTheHelpWhateverItsFolderIsCalled) {
+    VxlTest::TempDir runtime;
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    VxlTest::TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    const char* const folders[] = {
+        "plain",
+        "it's",            // ends a single-quoted URL
+        "say \"help\"",    // ends the double-quoted attribute
+        "C#",              // starts a fragment
+        "100%25 sure",     // reads as an escape
+        "why?",            // starts a query
+        "a&amp;b",         // reads as an entity
+        "<b>",             // angle brackets
+        "Grüße",           // bytes beyond ASCII
+    };
+    for (const char* folder : folders) {
+        const std::filesystem::path help = std::filesystem::path(root) / folder / "HTMLHelp" / "Zarn_DBA_HTML5";
+        std::filesystem::create_directories(help);
+        VxlTest::WriteFileBytes(help / "Default.htm", "help");
+        const CString url = Util::GetHelpUrl((root + "/" + folder).c_str(), 1, 1207);
+        const CString path = Util::WriteHelpRedirectFile(url);
+        RedirectTarget target;
+        ASSERT_TRUE(FollowRedirect(VxlTest::ReadFileBytes(path.str()), target)) << folder << ", URL " << url.str();
+        EXPECT_EQ(target.file, (help / "Default.htm").string()) << folder;
+        EXPECT_EQ(target.fragment, "cshid=1207") << folder;
+    }
+    // The plain folder keeps the URL as it was written before.
+    EXPECT_EQ(Util::GetHelpUrl((root + "/plain").c_str(), 1, 5),
+              CString("file://" + root + "/plain/HTMLHelp/Zarn_DBA_HTML5/Default.htm#cshid=5"));
     unsetenv("XDG_RUNTIME_DIR");
 }
 

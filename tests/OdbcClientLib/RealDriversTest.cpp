@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -259,6 +260,59 @@ TEST_P(RealDriversTest, CredentialsAreJudgedByTheDriver) {
     }
     SQLDisconnect(other);
     SQLFreeConnect(other);
+}
+
+// A connection that is no longer open refuses an attribute read with "08003", as a
+// driver manager does, and the next call on it starts afresh: whatever it is, its
+// diagnostics hold nothing of the refused read.
+TEST_P(RealDriversTest, TheNotOpenRecordIsGoneAtTheNextCallOnTheConnection) {
+    const TestDataSource& source = Source();
+    const OdbcArchitecture architecture = Architecture();
+    struct Case {
+        const char* name;
+        std::function<SQLRETURN(SQLHDBC)> call;
+        SQLRETURN result;
+        const char* state;  // of the record the call leaves, empty for none
+    } const cases[] = {
+        {"a second disconnect", [](SQLHDBC connection) { return SQLDisconnect(connection); }, SQL_SUCCESS, ""},
+        {"a login time-out kept for the next connect",
+         [](SQLHDBC connection) { return SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 5); }, SQL_SUCCESS, ""},
+        {"a connect that fails",
+         [architecture](SQLHDBC connection) {
+             return Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", architecture);
+         },
+         SQL_ERROR, "IM002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        ASSERT_EQ(SQLAllocConnect(environment_, &connection), SQL_SUCCESS);
+        ASSERT_EQ(Orlevant::OdbcClient::Connect(connection, source.dsn.c_str(), source.user.c_str(),
+                                                source.password.c_str(), architecture),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLDisconnect(connection), SQL_SUCCESS);
+        SQLINTEGER dead = -1;
+        ASSERT_EQ(SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_ERROR);
+        std::array<SQLCHAR, 6> state{};
+        ASSERT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state.data(), nullptr, nullptr, 0, nullptr),
+                  SQL_SUCCESS);
+        ASSERT_STREQ(reinterpret_cast<const char*>(state.data()), "08003");
+
+        EXPECT_EQ(c.call(connection), c.result);
+        state.fill(0);
+        SQLINTEGER count = -1;
+        EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, connection, 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
+        const SQLRETURN read =
+            SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state.data(), nullptr, nullptr, 0, nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char*>(state.data()), c.state);
+        if (*c.state == '\0') {
+            EXPECT_EQ(read, SQL_NO_DATA);
+            EXPECT_EQ(count, 0);
+        }
+        EXPECT_EQ(ReadError(environment_, connection, SQL_NULL_HSTMT).state, c.state);
+        SQLDisconnect(connection);
+        EXPECT_EQ(SQLFreeConnect(connection), SQL_SUCCESS);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RealDriversTest,

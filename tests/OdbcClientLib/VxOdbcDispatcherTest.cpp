@@ -2,6 +2,9 @@
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 #include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "DispatcherFixture.h"
 #include "OdbcDriverManager/OdbcText.h"
@@ -250,6 +253,61 @@ TEST_F(DispatcherFixture, AttributeOfAConnectionNotOpenPostsItsState) {
     EXPECT_CALL(*backEnd_, SQLErrorA(0, _, 0, _, _, _, _, _)).WillOnce(Return(SQL_NO_DATA));
     EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, nullptr, 0, nullptr),
               SQL_NO_DATA);
+}
+
+// The "08003" lasts until the next call on the connection, as a driver manager's
+// records do: whatever that call is, the diagnostics calls after it read nothing of
+// the refused read, whether or not SQLError handed the record out before.
+TEST_F(DispatcherFixture, TheNextCallOnTheConnectionDropsItsNotOpenRecord) {
+    struct Case {
+        const char* name;
+        std::function<void(SQLHDBC)> call;
+        bool postsAgain = false;  // the call is itself refused with "08003"
+    } const cases[] = {
+        {"a disconnect of the connection not open",
+         [](SQLHDBC connection) { EXPECT_EQ(SQLDisconnect(connection), SQL_SUCCESS); }},
+        {"a connect option kept for the connect",
+         [](SQLHDBC connection) { EXPECT_EQ(SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 5), SQL_SUCCESS); }},
+        {"a connect that fails before the back end holds the connection",
+         [this](SQLHDBC connection) {
+             EXPECT_CALL(*backEnd_, SQLAllocConnect(_, _)).WillOnce(Return(SQL_ERROR));
+             EXPECT_EQ(Connect(connection), SQL_ERROR);
+         }},
+        {"a row-size question, refused",
+         [](SQLHDBC connection) {
+             EXPECT_THROW(Orlevant::OdbcClient::GetMaxRowSize(connection, 1), std::logic_error);
+         }},
+        {"a second refused read, which posts its own record", [](SQLHDBC connection) {
+             EXPECT_EQ(SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, nullptr, 0, nullptr), SQL_ERROR);
+         },
+         true},
+    };
+    SQLHENV environment = AllocEnv();
+    for (const bool handedOut : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (handedOut ? ", after SQLError" : ""));
+            SQLHDBC connection = AllocConnection(environment);
+            ASSERT_EQ(SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, nullptr, 0, nullptr), SQL_ERROR);
+            std::array<SQLCHAR, 6> state{};
+            if (handedOut) {
+                EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, nullptr, 0, nullptr),
+                          SQL_SUCCESS);
+            }
+            c.call(connection);
+
+            state.fill(0);
+            EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state.data(), nullptr, nullptr, 0, nullptr),
+                      c.postsAgain ? SQL_SUCCESS : SQL_NO_DATA);
+            SQLINTEGER count = -1;
+            EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, connection, 0, SQL_DIAG_NUMBER, &count, 0, nullptr),
+                      SQL_SUCCESS);
+            EXPECT_EQ(count, c.postsAgain ? 1 : 0);
+            // A record posted again is handed out by SQLError once more.
+            EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, nullptr, 0, nullptr),
+                      c.postsAgain ? SQL_SUCCESS : SQL_NO_DATA);
+            EXPECT_EQ(SQLFreeConnect(connection), SQL_SUCCESS);
+        }
+    }
 }
 
 using DisconnectTest = DispatcherFixture;

@@ -1,6 +1,7 @@
 // Saving code texts as numbered lines on real repositories, through the save procedure and row by row.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,47 @@ TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key = @1");
     ASSERT_TRUE(meta.SaveScriptCode(kKey, code.c_str())) << meta.lastError.str();
     EXPECT_EQ(Lines(kScript).size(), 400u);
+}
+
+// A second save of an object's code: the save procedure, which takes the whole
+// text, replaces the lines; the INSERTs of the row path, which delete nothing, meet
+// the lines still stored and fail whole, so the first text stays as it was.
+TEST_P(CodeSaveTest, ASecondSaveReplacesTheCodeOrFailsKeepingTheFirst) {
+    struct {
+        const char* name;
+        const CodeKind& kind;
+        const char* first;
+        const char* second;
+        bool replaced;  // where the repository has the save procedure
+        const char* message;
+    } const cases[] = {
+        {"procedure through the save procedure", kProcedure, "SELECT 'old'\nFROM t", "SELECT 'new'\nFROM u", true,
+         "Attempt to insert procedure line has failed!\n"},
+        {"procedure row by row", kProcedure, "-- old, not by Vx_Procedure_Save\nSELECT 1",
+         "-- new, not by Vx_Procedure_Save\nSELECT 2", false, "Attempt to insert procedure line has failed!\n"},
+        {"script", kScript, "echo old\necho 1", "echo new\necho 2", false,
+         "Attempt to insert script line has failed!\n"},
+        {"template", kTemplate, "CREATE TABLE old\n(a INT)", "CREATE TABLE new\n(b INT)", false,
+         "Attempt to insert template line has failed!\n"},
+    };
+    auto linesOf = [](const char* code) {
+        const std::string text = code;
+        const size_t cut = text.find('\n') + 1;
+        return std::vector<Row>{{"1", text.substr(0, cut)}, {"2", text.substr(cut)}};
+    };
+    for (const auto& item : cases) {
+        Cleanup();
+        ASSERT_TRUE(meta.SaveCode(kKey, item.first, item.kind.kind)) << item.name << ": " << meta.lastError.str();
+        const bool replaced = item.replaced && IsPostgreSql();
+        EXPECT_EQ(meta.SaveCode(kKey, item.second, item.kind.kind), replaced) << item.name;
+        if (replaced) {
+            EXPECT_EQ(meta.lastError.str(), "Procedure saved") << item.name;
+        } else {
+            EXPECT_EQ(meta.lastError.Left(static_cast<int>(std::strlen(item.message))).str(), item.message)
+                << item.name << ": " << meta.lastError.str();
+        }
+        EXPECT_EQ(Lines(item.kind), linesOf(replaced ? item.second : item.first)) << item.name;
+    }
 }
 
 TEST_P(CodeSaveTest, OtherKindsTouchNothing) {

@@ -30,13 +30,23 @@ TEST(MetadataRecordsTest, CopiesShareNoText) {
     EXPECT_EQ(copy->columns[2].doc[15], "last doc");
 
     structVxlStorage storage;
+    EXPECT_EQ(std::size(storage.spareTexts), 4u);
+    for (const CString& spare : storage.spareTexts) {
+        EXPECT_TRUE(spare.IsEmpty());
+    }
     storage.hive.tableProperties["skip.header"] = "1";
     storage.options.text = "IsPartitioned;";
+    storage.spareTexts[0] = "first spare";
+    storage.spareTexts[3] = "last spare";
     structVxlStorage storageCopy = storage;
     storage.hive.tableProperties["skip.header"] = "2";
     storage.options.text.Empty();
+    storage.spareTexts[0] = "changed";
+    storage.spareTexts[3].Empty();
     EXPECT_EQ(storageCopy.hive.tableProperties.at("skip.header"), "1");
     EXPECT_EQ(storageCopy.options.text, "IsPartitioned;");
+    EXPECT_EQ(storageCopy.spareTexts[0], "first spare");
+    EXPECT_EQ(storageCopy.spareTexts[3], "last spare");
 }
 
 TEST(MetadataRecordsTest, IndexListEntriesStayParallel) {

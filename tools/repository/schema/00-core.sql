@@ -64,10 +64,14 @@ CREATE TABLE vx_pro_header (
     ph_updated TIMESTAMP
 );
 
+-- The code line tables (procedure, script and template lines) hold one row per
+-- object and line number: a save over lines still stored fails rather than mixing
+-- two texts.
 CREATE TABLE vx_pro_line (
     pl_obj_key INTEGER,
     pl_line_no INTEGER,
-    pl_line VARCHAR(4000)
+    pl_line VARCHAR(4000),
+    PRIMARY KEY (pl_obj_key, pl_line_no)
 );
 
 -- Readers address vx_scr_header by position: the 4th column is the script type,
@@ -103,7 +107,8 @@ CREATE TABLE vx_scr_header (
 CREATE TABLE vx_scr_line (
     sl_obj_key INTEGER,
     sl_line_no INTEGER,
-    sl_line VARCHAR(4000)
+    sl_line VARCHAR(4000),
+    PRIMARY KEY (sl_obj_key, sl_line_no)
 );
 
 -- Readers address vx_script_language by position: the 4th column is the file extension.

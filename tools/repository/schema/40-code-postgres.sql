@@ -1,8 +1,9 @@
 -- The repository's save procedure on PostgreSQL: stores a procedure's code, given
 -- in up to ten parts, as numbered lines the way the row-by-row save does (each line
--- up to and including its LF, the rest trimmed and kept when not empty). It deletes
--- nothing. The probe (key 0, first part 'CHECKIT') answers -99; a save answers the
--- number of lines stored.
+-- up to and including its LF, the rest trimmed and kept when not empty). The text is
+-- the procedure's whole code, so it replaces the lines stored before, within the
+-- call's one transaction: a failure keeps the old lines. The probe (key 0, first
+-- part 'CHECKIT') answers -99; a save answers the number of lines stored.
 
 CREATE PROCEDURE Vx_Procedure_Save(p_key INTEGER, p1 VARCHAR, p2 VARCHAR, p3 VARCHAR, p4 VARCHAR, p5 VARCHAR,
                                    p6 VARCHAR, p7 VARCHAR, p8 VARCHAR, p9 VARCHAR, p10 VARCHAR,
@@ -18,6 +19,7 @@ BEGIN
         p_result := -99;
         RETURN;
     END IF;
+    DELETE FROM vx_pro_line WHERE pl_obj_key = p_key;
     LOOP
         v_at := position(E'\n' IN v_text);
         EXIT WHEN v_at = 0;

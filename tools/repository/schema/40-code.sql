@@ -24,5 +24,6 @@ CREATE TABLE vx_user_adm (
 CREATE TABLE vx_tem_line (
     tl_obj_key INTEGER,
     tl_line_no INTEGER,
-    tl_line VARCHAR(4000)
+    tl_line VARCHAR(4000),
+    PRIMARY KEY (tl_obj_key, tl_line_no)
 );

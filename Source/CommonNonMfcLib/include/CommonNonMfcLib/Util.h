@@ -96,7 +96,9 @@ CString GetOEMStringsFromVersionResource(CString& programPath, CString& companyN
 // Help. GetHelpUrl throws std::logic_error "Unknown help type: <n>" for an unknown
 // type; the path functions throw std::filesystem::filesystem_error when the current
 // or private directory cannot be had, and WriteHelpRedirectFile std::runtime_error
-// when the file cannot be written.
+// when the file cannot be written. The help URL is a file URL whose path has every
+// byte that cannot stand in a URL path percent-encoded; the redirect page holds the
+// URL escaped for its place, so the browser follows it to the same file and fragment.
 CString GetHelpUrl(const CString& installDirectory, int helpType, int contextId);
 CString GetHelpRedirectFilePath();
 CString WriteHelpRedirectFile(const CString& url);

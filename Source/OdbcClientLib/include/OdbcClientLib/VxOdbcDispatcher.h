@@ -74,7 +74,7 @@ public:
         std::vector<KeptConnectOption> optionsToReplay;
         // The "08003" that a call refused while no back end is attached posts, as a
         // driver manager posts it: SQLError hands it out once, SQLGetDiagRec reads it
-        // until the connection is attached.
+        // until the next call on the connection other than a diagnostics call.
         enum class NotOpen { None, Posted, HandedOut } notOpen = NotOpen::None;
     };
 
@@ -195,6 +195,10 @@ private:
     // After the back end's disconnect: detaches the connection and frees its back-end
     // connection, then the environment handed back. Results are ignored.
     void DetachAndFree(std::uint64_t connectionId, const BackEndHandle& connection);
+    // Drops the connection's posted "08003": every call on the connection but the
+    // diagnostics calls starts with no record of an earlier call, as with a driver
+    // manager.
+    void ForgetNotOpenRecord(std::uint64_t connectionId);
     // Whether this record of an unattached connection is its posted "08003"; record
     // -1, the SQLError form, hands it out.
     bool ReadsNotOpenRecord(std::uint64_t connectionId, std::int16_t record);

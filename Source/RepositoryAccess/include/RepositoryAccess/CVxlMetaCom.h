@@ -408,10 +408,13 @@ public:
     /// @{
     // Stores a code text as numbered lines of the kind's line table (1 procedure,
     // 3 script, 4 template), through the repository's save procedure where it has
-    // one, else by batched INSERTs that run as one transaction. Deletes nothing.
-    // False for another kind (nothing touched), when no statement can be had, or
-    // when the lines could not all be stored; then no line of this call is stored
-    // and lastError and the error row tell why.
+    // one, else by batched INSERTs that run as one transaction. The INSERTs delete
+    // nothing (callers delete the old lines first); our repositories' save procedure
+    // takes the whole text and replaces the object's lines. False for another kind
+    // (nothing touched), when no statement can be had, or when the lines could not
+    // all be stored (among them lines whose numbers are still stored, where the line
+    // table has its key); then no line of this call is stored and lastError and the
+    // error row tell why.
     bool SaveCode(int objectKey, CString code, int kind);
     bool SaveProcedureCode(int objectKey, CString code);
     bool SaveScriptCode(int objectKey, CString code);

@@ -81,6 +81,8 @@ struct structVxlStorage {
     CString partFunction;
     CString partScheme;
     CString indexSpace;
+    // Room for texts a later reader may fill; the storage reader leaves them empty.
+    CString spareTexts[4];
     // Comma-separated column names of a partitioned, clustered or skewed Hive table;
     // the storage reader appends to them and never clears them.
     CString hivePartitionColumns;
