@@ -22,6 +22,10 @@ namespace {
 // A cancel that reaches the database before the statement has started there
 // cancels nothing, so it is repeated at this pace until the statement has ended.
 constexpr std::chrono::milliseconds kCancelRepeat{250};
+// A statement that completes this soon after the stop is let complete, with its row
+// count, and none runs after it: a cancel that reaches the driver just as the
+// statement completes finds it idle and closes it (ODBC 2), and its count with it.
+constexpr std::chrono::milliseconds kCancelGrace{100};
 
 // Shared by the road, the watching thread and the cancel's own thread. The road
 // does not withdraw a statement while a cancel of it is under way, so it cannot
@@ -34,6 +38,10 @@ struct StopState {
     bool statementsCancelled = false;
     SQLHSTMT running = nullptr;
     RunningCall runningCall = RunningCall::Execution;
+    // The running statement's call has returned: no cancel of it starts any more,
+    // as a cancel that finds a statement idle closes it (ODBC 2), and with it the
+    // row count of the work it completed.
+    bool returned = false;
     bool cancelSent = false;  // to the running statement
     bool cancelUnderWay = false;
     // Written under the mutex, in the same hold as the look at the running
@@ -70,19 +78,35 @@ bool TakeStopSignal(int signalNumber) {
         // The mutex stays held as well: no statement starts while the run ends.
         EndRunAtOnce();
     }
+    SQLHSTMT graced = nullptr;
     while (state.running != nullptr) {
         const SQLHSTMT statement = state.running;
-        state.cancelSent = true;
+        if (statement != graced) {
+            graced = statement;
+            if (state.changed.wait_for(lock, kCancelGrace, [&] { return state.running != statement; })) {
+                continue;
+            }
+        }
         state.cancelUnderWay = true;
         // On a thread of its own: a cancel may wait for the very fetch it cancels
         // (the bridge's client discards the fetched rows once the fetch lets go).
         std::thread([statement] {
-            SQLCancel(statement);
+            StopState& cancelling = State();
+            bool send = false;
             {
-                const std::lock_guard cancelled(State().mutex);
-                State().cancelUnderWay = false;
+                const std::lock_guard look(cancelling.mutex);
+                // The thread may start after the call it was meant for has returned.
+                send = cancelling.running == statement && !cancelling.returned;
+                cancelling.cancelSent = cancelling.cancelSent || send;
             }
-            State().changed.notify_all();
+            if (send) {
+                SQLCancel(statement);
+            }
+            {
+                const std::lock_guard cancelled(cancelling.mutex);
+                cancelling.cancelUnderWay = false;
+            }
+            cancelling.changed.notify_all();
         }).detach();
         const bool ended = state.changed.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
         if (!ended && state.runningCall == RunningCall::Fetch) {
@@ -122,16 +146,24 @@ RunningStatement::RunningStatement(SQLHSTMT statement, RunningCall call) {
     const std::lock_guard lock(State().mutex);
     State().running = statement;
     State().runningCall = call;
+    State().returned = false;
     State().cancelSent = false;
 }
 
 RunningStatement::~RunningStatement() { Withdraw(); }
+
+bool RunningStatement::Returned() {
+    const std::lock_guard lock(State().mutex);
+    State().returned = true;
+    return State().cancelSent;
+}
 
 bool RunningStatement::Withdraw() {
     if (!withdrawn_) {
         withdrawn_ = true;
         {
             std::unique_lock lock(State().mutex);
+            State().returned = true;
             State().changed.wait(lock, [] { return !State().cancelUnderWay; });
             State().running = nullptr;
             cancelSent_ = State().cancelSent;

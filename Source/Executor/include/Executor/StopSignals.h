@@ -40,9 +40,17 @@ public:
     RunningStatement(const RunningStatement&) = delete;
     RunningStatement& operator=(const RunningStatement&) = delete;
 
-    // Withdraws the statement; later calls do nothing. True when a stop's cancel was
-    // sent to it: the call it made may have completed all the same, and the driver
-    // may then have closed the statement (ODBC 2 cancels an idle statement so).
+    // Tells that the call has returned: no cancel of the statement starts from now
+    // on. True when a stop's cancel was sent to it: one still under way may find the
+    // statement idle and close it (ODBC 2) before it ends, so what the caller needs
+    // of the call's result (its row count) is to be read now, before Withdraw
+    // waits for the cancel.
+    bool Returned();
+
+    // Withdraws the statement, once a cancel under way has ended; later calls do
+    // nothing. True when a stop's cancel was sent to it: the call it made may have
+    // completed all the same, and the driver may then have closed the statement
+    // (ODBC 2 cancels an idle statement so).
     bool Withdraw();
 
 private:
