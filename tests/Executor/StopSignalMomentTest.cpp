@@ -162,14 +162,16 @@ TEST_P(StartingStopSignalTest, StopWhileStartingEndsInTheReport) {
         const std::filesystem::path marker = work / "starting";
         std::filesystem::remove(marker);
         std::filesystem::remove(OutputPath());
-        ProcessOptions options;
-        options.environment = {{"LD_PRELOAD", VXL_START_HOLD_PATH},
-                               {"VXL_TEST_START_MARKER", marker.string()},
-                               {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}};
-        // The memory-checked build wants its runtime first among the libraries.
+        // Beside what the memory-checked runs preload already; their checker wants
+        // its runtime first among the libraries, as it is not then.
+        const char* preloaded = std::getenv("LD_PRELOAD");
         const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        options.environment["ASAN_OPTIONS"] =
-            std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0";
+        ProcessOptions options;
+        options.environment = {
+            {"LD_PRELOAD", std::string(preloaded == nullptr ? "" : std::string(preloaded) + " ") + VXL_START_HOLD_PATH},
+            {"ASAN_OPTIONS", std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0"},
+            {"VXL_TEST_START_MARKER", marker.string()},
+            {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}};
         const sighandler_t saved = c.startedIgnoring ? ::signal(c.signalNumber, SIG_IGN) : SIG_DFL;
         const ProcessResult result = RunAndSignal(
             [&](pid_t executor) {
