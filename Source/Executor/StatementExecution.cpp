@@ -6,7 +6,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "Executor/ExecutorRunState.h"
@@ -179,21 +178,11 @@ bool WriteRows(StatementScope& statement) {
     return true;
 }
 
-// The count the driver gives for the statement; none when it gives none.
-std::optional<SQLLEN> ReadRowCount(SQLHSTMT statement) {
+CString RowCountLine(SQLHSTMT statement) {
     SQLLEN count = 0;
-    if (SQLRowCount(statement, &count) == SQL_ERROR || count < 0) {
-        return std::nullopt;
-    }
-    return count;
-}
-
-// countAtReturn: the count read as the execution returned, for a statement that a
-// cancel may have closed since; once closed, the driver knows it no more.
-CString RowCountLine(SQLHSTMT statement, std::optional<SQLLEN> countAtReturn) {
-    const std::optional<SQLLEN> count = countAtReturn ? countAtReturn : ReadRowCount(statement);
+    const SQLRETURN rc = SQLRowCount(statement, &count);
     CString line;
-    if (!count) {
+    if (rc == SQL_ERROR || count < 0) {
         line.Format("%s successful.\n", RunState.statementVerb.GetString());
         return line;
     }
@@ -203,7 +192,7 @@ CString RowCountLine(SQLHSTMT statement, std::optional<SQLLEN> countAtReturn) {
     } else if (verb == "update" || verb == "merge") {
         verb += "d";
     }
-    line.Format("%d rows %s.\n", static_cast<int>(*count), verb.GetString());
+    line.Format("%d rows %s.\n", static_cast<int>(count), verb.GetString());
     return line;
 }
 
@@ -219,12 +208,6 @@ bool ExecuteODBCStatement() {
         return false;
     }
     const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
-    std::optional<SQLLEN> countAtReturn;
-    if (running.Returned() && SQL_SUCCEEDED(executed)) {
-        // A stop's cancel is under way as the statement completed: read its count
-        // before the cancel can close it, so that its work is reported with it.
-        countAtReturn = ReadRowCount(statement.Handle());
-    }
     const bool cancelSent = running.Withdraw();
     if (!SQL_SUCCEEDED(executed)) {
         // The statement goes first, so that the driver's reason becomes the run's message.
@@ -250,7 +233,7 @@ bool ExecuteODBCStatement() {
     if (columnCount > 0 && (!BindColumns(statement, columnCount) || !WriteRows(statement))) {
         return false;
     }
-    const CString countLine = RowCountLine(statement.Handle(), countAtReturn);
+    const CString countLine = RowCountLine(statement.Handle());
     // A result's rows leave the file open for their row-count line.
     if (columnCount == 0 && !OpenOutputForAppend()) {
         return false;

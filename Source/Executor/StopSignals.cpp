@@ -38,10 +38,6 @@ struct StopState {
     bool statementsCancelled = false;
     SQLHSTMT running = nullptr;
     RunningCall runningCall = RunningCall::Execution;
-    // The running statement's call has returned: no cancel of it starts any more,
-    // as a cancel that finds a statement idle closes it (ODBC 2), and with it the
-    // row count of the work it completed.
-    bool returned = false;
     bool cancelSent = false;  // to the running statement
     bool cancelUnderWay = false;
     // Written under the mutex, in the same hold as the look at the running
@@ -87,26 +83,17 @@ bool TakeStopSignal(int signalNumber) {
                 continue;
             }
         }
+        state.cancelSent = true;
         state.cancelUnderWay = true;
         // On a thread of its own: a cancel may wait for the very fetch it cancels
         // (the bridge's client discards the fetched rows once the fetch lets go).
         std::thread([statement] {
-            StopState& cancelling = State();
-            bool send = false;
+            SQLCancel(statement);
             {
-                const std::lock_guard look(cancelling.mutex);
-                // The thread may start after the call it was meant for has returned.
-                send = cancelling.running == statement && !cancelling.returned;
-                cancelling.cancelSent = cancelling.cancelSent || send;
+                const std::lock_guard cancelled(State().mutex);
+                State().cancelUnderWay = false;
             }
-            if (send) {
-                SQLCancel(statement);
-            }
-            {
-                const std::lock_guard cancelled(cancelling.mutex);
-                cancelling.cancelUnderWay = false;
-            }
-            cancelling.changed.notify_all();
+            State().changed.notify_all();
         }).detach();
         const bool ended = state.changed.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
         if (!ended && state.runningCall == RunningCall::Fetch) {
@@ -146,24 +133,16 @@ RunningStatement::RunningStatement(SQLHSTMT statement, RunningCall call) {
     const std::lock_guard lock(State().mutex);
     State().running = statement;
     State().runningCall = call;
-    State().returned = false;
     State().cancelSent = false;
 }
 
 RunningStatement::~RunningStatement() { Withdraw(); }
-
-bool RunningStatement::Returned() {
-    const std::lock_guard lock(State().mutex);
-    State().returned = true;
-    return State().cancelSent;
-}
 
 bool RunningStatement::Withdraw() {
     if (!withdrawn_) {
         withdrawn_ = true;
         {
             std::unique_lock lock(State().mutex);
-            State().returned = true;
             State().changed.wait(lock, [] { return !State().cancelUnderWay; });
             State().running = nullptr;
             cancelSent_ = State().cancelSent;

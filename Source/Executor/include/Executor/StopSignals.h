@@ -9,8 +9,8 @@
 // status 1, at once where nothing runs that would need rolling back (at the
 // prompts, while the run connects, at "All Done"); once the report is out, it ends
 // the process with the report's status. While statements run
-// (StopsCancelStatements) it cancels the running statement instead and the road
-// ends the run. From the second on, a stop signal ends the process at once as it
+// (StopsCancelStatements) it cancels the running statement instead, unless that
+// completes within a tenth of a second, and the road ends the run. From the second on, a stop signal ends the process at once as it
 // always did. When the watch cannot be set up the signals keep that ordinary effect
 // and a warning goes to the detail log.
 void WatchStopSignals();
@@ -40,17 +40,9 @@ public:
     RunningStatement(const RunningStatement&) = delete;
     RunningStatement& operator=(const RunningStatement&) = delete;
 
-    // Tells that the call has returned: no cancel of the statement starts from now
-    // on. True when a stop's cancel was sent to it: one still under way may find the
-    // statement idle and close it (ODBC 2) before it ends, so what the caller needs
-    // of the call's result (its row count) is to be read now, before Withdraw
-    // waits for the cancel.
-    bool Returned();
-
-    // Withdraws the statement, once a cancel under way has ended; later calls do
-    // nothing. True when a stop's cancel was sent to it: the call it made may have
-    // completed all the same, and the driver may then have closed the statement
-    // (ODBC 2 cancels an idle statement so).
+    // Withdraws the statement; later calls do nothing. True when a stop's cancel was
+    // sent to it: the call it made may have completed all the same, and the driver
+    // may then have closed the statement (ODBC 2 cancels an idle statement so).
     bool Withdraw();
 
 private:
