@@ -22,6 +22,10 @@ namespace {
 // A cancel that reaches the database before the statement has started there
 // cancels nothing, so it is repeated at this pace until the statement has ended.
 constexpr std::chrono::milliseconds kCancelRepeat{250};
+// A statement that completes this soon after the stop is let complete, with its row
+// count, and none runs after it: a cancel that reaches the driver just as the
+// statement completes finds it idle and closes it (ODBC 2), and its count with it.
+constexpr std::chrono::milliseconds kCancelGrace{100};
 
 // Shared by the road, the watching thread and the cancel's own thread. The road
 // does not withdraw a statement while a cancel of it is under way, so it cannot
@@ -70,8 +74,15 @@ bool TakeStopSignal(int signalNumber) {
         // The mutex stays held as well: no statement starts while the run ends.
         EndRunAtOnce();
     }
+    SQLHSTMT graced = nullptr;
     while (state.running != nullptr) {
         const SQLHSTMT statement = state.running;
+        if (statement != graced) {
+            graced = statement;
+            if (state.changed.wait_for(lock, kCancelGrace, [&] { return state.running != statement; })) {
+                continue;
+            }
+        }
         state.cancelSent = true;
         state.cancelUnderWay = true;
         // On a thread of its own: a cancel may wait for the very fetch it cancels

@@ -10,6 +10,18 @@
 #include "Executor/RunInputs.h"
 #include "Executor/RunProcedure.h"
 #include "Executor/StopSignals.h"
+#include "Platform/Signals/StopSignals.h"
+
+namespace {
+
+// The loader calls this before any static initialiser, ours or a library's. Start-up
+// can take a while on a busy machine; a stop signal that comes meanwhile waits for
+// the watch that main sets up, and so ends in the report like any other.
+void HoldStopSignalsAtLoad(int, char**, char**) { Platform::Signals::HoldStopSignals(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*holdStopSignalsAtLoad)(int, char**, char**) =
+    HoldStopSignalsAtLoad;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // An output file or a driver's file that outgrows the user's file-size limit

@@ -350,6 +350,24 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     }
 }
 
+// Held to few descriptors (ulimit -n), the 32-bit road needs no more than the run
+// in process: where "64" runs (from 13 on this machine; 16 leaves room), each road runs.
+TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
+    for (const int limit : {16, 24, 32, 64}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        std::filesystem::remove(OutputPath());
+        VxlTest::ProcessOptions options;
+        options.descriptorLimit = limit;
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.termSignal, 0);
+        EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
+    }
+}
+
 // A server killed while a statement runs: the lines before it stay in the file and
 // the run reports -2 with the bridge's fatal text.
 TEST_P(HostileRunTest, KilledServerEndsInTheReport) {

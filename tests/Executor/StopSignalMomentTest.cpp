@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcesses.h"
@@ -132,6 +133,70 @@ private:
     std::filesystem::path path_;
     int writing_ = -1;
 };
+
+// A stop signal while the program starts, before main: a preloaded library holds the
+// program there, as a slow load or static initialisation on a busy machine does, and
+// the signal comes at several moments of the hold. It waits for the watch, so the run
+// ends with its report and nothing runs; one the program was started ignoring (as
+// nohup starts it) stays ignored.
+using StartingStopSignalTest = SignalledRunFixture;
+
+TEST_P(StartingStopSignalTest, StopWhileStartingEndsInTheReport) {
+    AddProcedure(kUpdateProcedure, "road_update", {"CREATE TABLE road_stage (g integer)"});
+    constexpr int kHoldMs = 400;
+    struct Case {
+        int signalNumber;
+        const char* name;
+        int delayMs;  // after the hold began; the look for it adds up to 20 ms
+        bool startedIgnoring;
+    };
+    const Case cases[] = {
+        {SIGTERM, "SIGTERM", 0, false},  {SIGTERM, "SIGTERM", 2, false},   {SIGTERM, "SIGTERM", 10, false},
+        {SIGTERM, "SIGTERM", 40, false}, {SIGTERM, "SIGTERM", 150, false}, {SIGTERM, "SIGTERM", 300, false},
+        {SIGINT, "SIGINT", 10, false},   {SIGHUP, "SIGHUP", 10, false},    {SIGHUP, "SIGHUP", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.delayMs) + " ms" +
+                     (c.startedIgnoring ? ", started ignoring it" : ""));
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        const std::filesystem::path marker = work / "starting";
+        std::filesystem::remove(marker);
+        std::filesystem::remove(OutputPath());
+        // Beside what the memory-checked runs preload already; their checker wants
+        // its runtime first among the libraries, as it is not then.
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        ProcessOptions options;
+        options.environment = {
+            {"LD_PRELOAD", std::string(preloaded == nullptr ? "" : std::string(preloaded) + " ") + VXL_START_HOLD_PATH},
+            {"ASAN_OPTIONS", std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0"},
+            {"VXL_TEST_START_MARKER", marker.string()},
+            {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}};
+        const sighandler_t saved = c.startedIgnoring ? ::signal(c.signalNumber, SIG_IGN) : SIG_DFL;
+        const ProcessResult result = RunAndSignal(
+            [&](pid_t executor) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+                ::kill(executor, c.signalNumber);
+            },
+            [&] { return std::filesystem::exists(marker); },
+            [&] { return RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options); });
+        if (c.startedIgnoring) {
+            ::signal(c.signalNumber, saved);
+        }
+        ASSERT_TRUE(std::filesystem::exists(marker)) << result.standardError;
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.termSignal, 0);
+        if (c.startedIgnoring) {
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+            continue;
+        }
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal " + std::string(c.name) + ".\r\n", 0), 0u)
+            << result.standardOutput;
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+    }
+}
 
 // Nothing has run that a stop would need to roll back while the run connects to a
 // repository server that never answers: the run ends at once with its report.
@@ -257,8 +322,8 @@ TEST_P(OnlineStopSignalTest, AtAllDoneTheReportStands) {
 // A stop can meet a statement just as its execution returns; the cancel then finds
 // it idle and may close it. Whenever the signal comes, the output file agrees with
 // the table afterwards: every statement that inserted its row has its row-count
-// line, and none ran after the stop. The race is narrow, so the run is repeated
-// with the signal at different points of the block.
+// line with the count, and none ran after the stop. The race is narrow, so the run
+// is repeated with the signal at different points of the block.
 using CompletingStatementStopTest = SignalledRunFixture;
 
 TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
@@ -281,9 +346,10 @@ TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardOutput.rfind(kStoppedReport, 0), 0u) << result.standardOutput;
         const std::string output = Output();
-        const size_t countLines = Occurrences(output, "\r\n1 rows inserted.\r\n") +
-                                  Occurrences(output, "\r\ninsert successful.\r\n");
+        const size_t countLines = Occurrences(output, "\r\n1 rows inserted.\r\n");
         EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), std::to_string(countLines)) << result.standardOutput;
+        // The count of a statement that completed as the cancel came is not lost.
+        EXPECT_EQ(Occurrences(output, "\r\ninsert successful.\r\n"), 0u);
         EXPECT_EQ(result.standardOutput.find("Unable to ascertain"), std::string::npos) << result.standardOutput;
     }
 }
@@ -320,6 +386,9 @@ TEST_P(WaitingFetchStopTest, StopCancelsTheFetch) {
                 "wait_event = 'PgSleep' AND query LIKE '%fetch 10000 in %'");
 }
 
+// Start-up comes before any road: one is enough.
+INSTANTIATE_TEST_SUITE_P(Databases, StartingStopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads("64")),
+                         VxlTest::RoadParameterName);
 // The silent server and the cursor stand in for PostgreSQL only.
 INSTANTIATE_TEST_SUITE_P(Databases, ConnectingStopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);

@@ -56,17 +56,19 @@ std::string IgnoredStopSignals() {
 }
 
 // The command line that starts the program. Ignored stop signals, an input or output
-// file or closed standard descriptors are set up by a shell, as a user would type
-// them; the program then replaces the shell, so the process, its id and its exit
-// status are the program's.
+// file, closed standard descriptors or a descriptor limit are set up by a shell, as a
+// user would type them; the program then replaces the shell, so the process, its id
+// and its exit status are the program's.
 std::vector<std::string> CommandLine(const std::string& program, const std::vector<std::string>& arguments,
                                      const ProcessOptions& options) {
     std::vector<std::string> commandLine;
     const std::string ignored = IgnoredStopSignals();
     if (!ignored.empty() || !options.standardInputFile.empty() || !options.standardOutputFile.empty() ||
-        !options.closedDescriptors.empty()) {
-        std::string script =
-            (ignored.empty() ? "" : "trap ''" + ignored + "; ") + "input=$1; output=$2; shift 2; exec \"$@\"";
+        !options.closedDescriptors.empty() || options.descriptorLimit) {
+        const std::string limit =
+            options.descriptorLimit ? "ulimit -n " + std::to_string(*options.descriptorLimit) + "; " : "";
+        std::string script = (ignored.empty() ? "" : "trap ''" + ignored + "; ") + limit +
+                             "input=$1; output=$2; shift 2; exec \"$@\"";
         if (!options.standardInputFile.empty()) {
             script += " <\"$input\"";
         }

@@ -33,6 +33,9 @@ struct ProcessOptions {
     // Standard input is read from this file instead (a named pipe the test writes
     // to while the program runs), as a shell's "<" would open it.
     std::string standardInputFile{};
+    // The number of descriptors the program may have open, as a shell's "ulimit -n"
+    // sets it (soft and hard limit).
+    std::optional<int> descriptorLimit{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

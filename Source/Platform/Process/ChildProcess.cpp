@@ -91,7 +91,7 @@ namespace {
 struct PreparedLaunch {
     std::vector<char*> argv;
     std::vector<char*> envp;
-    std::vector<std::pair<int, int>> descriptors;  // {high copy here, number in the child}
+    std::vector<std::pair<int, int>> descriptors;  // {here, above every target; number in the child}
     std::vector<Ipc::Descriptor> highCopies;
     Ipc::Descriptor devNull;
     const char* program = nullptr;
@@ -204,21 +204,29 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
         prepared.envp.push_back(entry.data());
     }
     prepared.envp.push_back(nullptr);
-    // Copies far above the target numbers, so moving one into place never
-    // overwrites another that is still to be moved.
     for (const auto& [source, target] : launch.descriptors) {
         if (target < 3) {
             error = EINVAL;
             return {};
         }
-        Ipc::Descriptor high(::fcntl(source, F_DUPFD_CLOEXEC, 64 + target));
+        prepared.highestTarget = std::max(prepared.highestTarget, target);
+    }
+    // A descriptor at or below a target number is copied above every target, so
+    // that moving one into place never overwrites another that is still to be
+    // moved. The others are moved from where they are: a process held to few
+    // descriptors (ulimit -n) may have none to spare, nor any far up.
+    for (const auto& [source, target] : launch.descriptors) {
+        if (source > prepared.highestTarget) {
+            prepared.descriptors.emplace_back(source, target);
+            continue;
+        }
+        Ipc::Descriptor high(::fcntl(source, F_DUPFD_CLOEXEC, prepared.highestTarget + 1));
         if (!high.IsOpen()) {
             error = errno;
             return {};
         }
         prepared.descriptors.emplace_back(high.Get(), target);
         prepared.highCopies.push_back(std::move(high));
-        prepared.highestTarget = std::max(prepared.highestTarget, target);
     }
     prepared.devNull = Ipc::Descriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!prepared.devNull.IsOpen()) {

@@ -56,25 +56,46 @@ void LetStopSignalsThrough(const sigset_t& signals) {
     }
 }
 
+// The stop signals held back from the start of the process until the watch takes
+// them, and the mask the process had before. Initialised before any code runs, as
+// the hold comes before every static initialiser.
+struct HeldSignals {
+    sigset_t signals{};
+    sigset_t previous{};
+    int error = 0;
+    bool held = false;
+};
+
+constinit HeldSignals heldSignals{};
+
 }  // namespace
 
-void WatchStopSignals(StopHandler handler) {
-    sigset_t signals;
-    sigemptyset(&signals);
+void HoldStopSignals() noexcept {
+    if (heldSignals.held) {
+        return;
+    }
+    sigemptyset(&heldSignals.signals);
     for (const int signalNumber : kStopSignals) {
         if (!StartedIgnoring(signalNumber)) {
-            sigaddset(&signals, signalNumber);
+            sigaddset(&heldSignals.signals, signalNumber);
         }
     }
-    sigset_t previous;
-    if (const int error = ::pthread_sigmask(SIG_BLOCK, &signals, &previous); error != 0) {
-        throw std::system_error(error, std::generic_category(), "pthread_sigmask");
+    heldSignals.error = ::pthread_sigmask(SIG_BLOCK, &heldSignals.signals, &heldSignals.previous);
+    heldSignals.held = true;
+}
+
+void WatchStopSignals(StopHandler handler) {
+    HoldStopSignals();
+    if (heldSignals.error != 0) {
+        throw std::system_error(heldSignals.error, std::generic_category(), "pthread_sigmask");
     }
     try {
         // The watching thread starts with the signals blocked too, as sigwait needs.
-        std::thread(Watch, signals, std::move(handler)).detach();
+        // A signal that came while they were held is waiting for it.
+        std::thread(Watch, heldSignals.signals, std::move(handler)).detach();
     } catch (...) {
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        // Unwatched, a held signal takes its ordinary effect, at once if it came already.
+        ::pthread_sigmask(SIG_SETMASK, &heldSignals.previous, nullptr);
         throw;
     }
 }
