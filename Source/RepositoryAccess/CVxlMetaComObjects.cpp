@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ObjectTypeRow.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -198,13 +199,16 @@ CString ObjectRowSql(const CString& source, const structVxlObjectLookup& lookup)
 }
 
 // The texts of the object row: the object's name and what its tokens put in
-// place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$.
-StoredValueCheck ObjectRowTextCheck(const CString& source) {
+// place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$; and the numbers that decide
+// which tokens those are: the object's type and its target's database type.
+StoredValueCheck ObjectRowValueCheck(const CString& source) {
     return StoredValueCheck({{"oo_name", StoredForm::Text},
                              {"dt_database", StoredForm::Text},
                              {"dt_schema", StoredForm::Text},
                              {"dc_database_id", StoredForm::Text},
-                             {"dt_tgt_attributes", StoredForm::Text}},
+                             {"dt_tgt_attributes", StoredForm::Text},
+                             {"oo_type_key", StoredForm::WholeNumber},
+                             {"dc_db_type_ind", StoredForm::WholeNumber}},
                             source);
 }
 
@@ -265,9 +269,9 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
                                          structVxlTargetAttributes& attributes) {
     const CString source = ObjectRowSource(object);
     MetaStatement statement(meta);
-    StoredValueCheck storedTexts = ObjectRowTextCheck(source);
+    StoredValueCheck storedValues = ObjectRowValueCheck(source);
     if (!statement.Acquired() ||
-        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find object target info has failed!\n")) {
+        !RefuseStoredValueFaults(statement, storedValues, "Attempt to find object target info has failed!\n")) {
         return ObjectLookupResult::Error;
     }
     const CString sql = ObjectRowSql(source, lookup);
@@ -282,7 +286,21 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
         return ObjectLookupResult::Error;
     }
     if (rows > 0) {
-        return ObjectLookupResult::Found;
+        // The texts as the last row left them, which the record and its tokens use.
+        CString owner;
+        owner.Format("object %d", row.objKey.Value());
+        const CString refusal = UnusableTextRefusal({{row.name, "Name"},
+                                                     {row.database, "Target database"},
+                                                     {row.schema, "Target schema"},
+                                                     {row.connectionDatabase, "Connection database"},
+                                                     {row.targetAttributes, "Target attributes"}},
+                                                    owner);
+        if (refusal.IsEmpty()) {
+            return ObjectLookupResult::Found;
+        }
+        meta.lastError = refusal;
+        meta.TraceMessage(meta.lastError);
+        return ObjectLookupResult::Error;
     }
     CString text;
     if (object.objKey > 0) {
