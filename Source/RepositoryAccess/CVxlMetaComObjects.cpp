@@ -140,12 +140,17 @@ ObjectLookupResult::Status NotFound(CVxlMetaCom& meta, const CString& text, bool
 // to look up the object the mapping belongs to.
 ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject& object, bool quiet,
                                              std::optional<SourceMappingOverlay>& overlay) {
-    CString sql;
-    sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
-               "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
-               MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
+    CString source;
+    source.Format("FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s", MetaSchema.GetString(),
+                  object.objKey, MetaTerminator.GetString());
+    const CString sql = "SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
+                        "smt_update_key " + source;
     MetaStatement statement(meta);
-    if (!statement.Acquired()) {
+    // The mapping's names become the record's, which the run's tokens use.
+    StoredValueCheck storedTexts({{"smt_table_name", StoredForm::Text}, {"smt_short_name", StoredForm::Text}},
+                                 source);
+    if (!statement.Acquired() ||
+        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find source mapping has failed!\n")) {
         return ObjectLookupResult::Error;
     }
     IntColumn parentKey, buildKey, updateKey;
@@ -166,6 +171,14 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
         CString text;
         text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
         return NotFound(meta, text, quiet);
+    }
+    CString owner;
+    owner.Format("source mapping %d", object.objKey);
+    const CString refusal = UnusableTextRefusal({{tableName, "Table name"}, {shortName, "Short name"}}, owner);
+    if (!refusal.IsEmpty()) {
+        meta.lastError = refusal;
+        meta.TraceMessage(meta.lastError);
+        return ObjectLookupResult::Error;
     }
     overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
                     buildKey.Value(), updateKey.Value());

@@ -18,6 +18,8 @@ using VxlTest::ProcessResult;
 // A connection the object's target may name in place of the run's own; the run's
 // statements never go to it.
 constexpr int kOtherConnection = VxlTest::kRoadKeys.Key(3);
+// A source mapping of the stage table, which uses the stage table's procedure.
+constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
 
 // A byte that starts no UTF-8 character, as SQLite keeps it in a text.
 const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
@@ -30,12 +32,27 @@ protected:
         std::vector<std::string> lines;    // of the stage table's update procedure
         std::string victim;                // the table whose three rows the cut value would reach
         std::string message;               // the report's message line
-        bool runProcedureObject = false;   // run the procedure object, used by the stage table alone
+        // The object run: the stage table, the procedure object (used by the stage
+        // table alone) or the stage table's source mapping.
+        ObjectType run = ObjectType::StageTable;
     };
 
     void TearDown() override {
+        if (!db) {
+            return;  // the set-up failed before it reached the repository
+        }
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = " + std::to_string(kOtherConnection));
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " +
+                    std::to_string(kSourceMapping));
         RoadFixture::TearDown();
+    }
+
+    static int RunKey(ObjectType type) {
+        switch (type) {
+            case ObjectType::Procedure: return VxlTest::kUpdateProcedure;
+            case ObjectType::SourceMapping: return kSourceMapping;
+            default: return VxlTest::kStageTable;
+        }
     }
 
     // The run fails with c.message before it runs or writes anything.
@@ -48,17 +65,22 @@ protected:
         for (const char* value : {"1", "2", "3"}) {
             db->Execute("INSERT INTO \"" + c.victim + "\" VALUES (" + value + ")");
         }
+        std::filesystem::remove(OutputPath());
         AddProcedure(VxlTest::kUpdateProcedure, "road_update", c.lines);
-        if (c.runProcedureObject) {
+        // Each only where it is run: a second user would leave the procedure its own variables.
+        if (c.run == ObjectType::Procedure) {
             AddObject(VxlTest::kUpdateProcedure, "road_update", ObjectType::Procedure);
+        }
+        if (c.run == ObjectType::SourceMapping) {
+            db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, "
+                        "smt_table_name, smt_short_name, smt_update_key) VALUES (" + std::to_string(kSourceMapping) +
+                        ", " + std::to_string(VxlTest::kStageTable) + ", 'road_mapping', 'rm', @101)");
         }
         for (const std::string& change : c.changes) {
             db->Execute(change);
         }
 
-        const ProcessResult result =
-            c.runProcedureObject ? RunVxlSql("Update", VxlTest::kUpdateProcedure, ObjectType::Procedure, OutputPath())
-                                 : RunVxlSql("Update", VxlTest::kStageTable, ObjectType::StageTable, OutputPath());
+        const ProcessResult result = RunVxlSql("Update", RunKey(c.run), c.run, OutputPath());
 
         EXPECT_EQ(result.standardOutput.rfind("-2\r\n" + c.message + "\r\n", 0), 0u) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1) << result.standardError;
@@ -74,12 +96,15 @@ const std::string kStageRow = " WHERE oo_obj_key = " + kStage;
 const std::string kTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
 const std::string kHeaderRow = " WHERE ph_obj_key = " + kProcedure;
 const std::string kStageTypeRow = " WHERE st_obj_key = " + kStage;
+const std::string kMapping = std::to_string(kSourceMapping);
+const std::string kMappingRow = " WHERE smt_source_mapping_key = " + kMapping;
 
 std::string ObjectRefused(const std::string& key, int type, const std::string& reason) {
     return "Unable to locate the object with a key of " + key + " and a type of " + std::to_string(type) + ". " +
            reason;
 }
 std::string StageRefused(const std::string& reason) { return ObjectRefused(kStage, 7, reason); }
+std::string MappingRefused(const std::string& reason) { return ObjectRefused(kMapping, 69, reason); }
 std::string CodeRefused(const std::string& reason) {
     return "Unable to read the code of procedure road_update. " + reason;
 }
@@ -113,20 +138,24 @@ TEST_P(StoredValueLimitTest, TextLongerThanItsFieldFailsTheRunBeforeAnyStatement
          {"DELETE FROM victim"}, "victim", StageRefused(TooLong("Short name of object " + kStage, 64))},
         // read cut, the one user's name is the victim's
         {"name of the procedure's one user", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStageRow},
-         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64)), true},
+         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64)), ObjectType::Procedure},
         {"procedure name shown in the report",
          {"UPDATE vx_pro_header SET ph_name = '" + std::string(70, 'p') + "'" + kHeaderRow}, {"DELETE FROM victim"},
          "victim", TooLong("Name of procedure " + kProcedure, 64)},
         // read as its first letter, B
         {"procedure type", {"UPDATE vx_pro_header SET ph_type = 'BT'" + kHeaderRow}, {"DELETE FROM victim"}, "victim",
          TooLong("Type of procedure " + kProcedure, 1)},
+        {"table name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_table_name = '" + std::string(65, 'm') + "'" + kMappingRow},
+         {"DELETE FROM victim"}, "victim", MappingRefused(TooLong("Table name of source mapping " + kMapping, 64)),
+         ObjectType::SourceMapping},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
     }
 }
 
-// Cut at the NUL by the SQLite driver, the procedure's name and type or the short
+// Cut at the NUL by the SQLite driver, the procedure's name and type or a short
 // name would be used as if whole.
 TEST_P(StoredValueLimitTest, NulInTheProcedureHeaderOrShortNameFailsTheRun) {
     const auto withNul = [](const std::string& before, const std::string& after) {
@@ -140,6 +169,9 @@ TEST_P(StoredValueLimitTest, NulInTheProcedureHeaderOrShortNameFailsTheRun) {
         {"short name of the stage table",
          {"UPDATE vx_stage_tab SET st_short_name = " + withNul("rs", "x") + kStageTypeRow}, {"DELETE FROM victim"},
          "victim", StageRefused(WithNul("st_short_name"))},
+        {"short name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_short_name = " + withNul("rm", "x") + kMappingRow},
+         {"DELETE FROM victim"}, "victim", MappingRefused(WithNul("smt_short_name")), ObjectType::SourceMapping},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
@@ -165,7 +197,7 @@ TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
          {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_db_type_ind) VALUES (" +
               other + ", 'other', 'O', 'none', '1x')",
           "UPDATE vx_dbc_target SET dt_connect_key = " + other + kTargetRow},
-         {"DELETE FROM victim"}, "victim", ObjectRefused(kProcedure, 1, NotWhole("dc_db_type_ind")), true},
+         {"DELETE FROM victim"}, "victim", ObjectRefused(kProcedure, 1, NotWhole("dc_db_type_ind")), ObjectType::Procedure},
         {"line number with a letter",
          {"UPDATE vx_pro_line SET pl_line_no = '1x' WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
          "victim", CodeRefused(NotWhole("pl_line_no"))},
@@ -201,6 +233,11 @@ TEST_P(StoredValueLimitTest, TextThatIsNoUtf8FailsTheRun) {
          {"SELECT 1"}, "victim", CodeRefused("Line 1 of procedure " + kProcedure + " is not valid UTF-8 text.")},
         {"procedure name", {"UPDATE vx_pro_header SET ph_name = 'road_update' || " + kNotUtf8 + kHeaderRow},
          {"DELETE FROM victim"}, "victim", "Name of procedure " + kProcedure + " is not valid UTF-8 text."},
+        {"table name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_table_name = 'road_mapping' || " + kNotUtf8 + kMappingRow},
+         {"DELETE FROM victim"}, "victim",
+         MappingRefused("Table name of source mapping " + kMapping + " is not valid UTF-8 text."),
+         ObjectType::SourceMapping},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
