@@ -21,7 +21,7 @@ constexpr int kOtherConnection = VxlTest::kRoadKeys.Key(3);
 // A source mapping of the stage table, which uses the stage table's procedure.
 constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
 
-// A byte that starts no UTF-8 character, as SQLite keeps it in a text.
+// A byte that UTF-8 never holds alone, as SQLite keeps it in a text.
 const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
 
 class StoredValueLimitTest : public VxlTest::RoadFixture {
