@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
@@ -116,6 +118,18 @@ bool RefuseKeyNotWhole(RepositoryQuery& query, const char* keyColumn, const CStr
     return query.RefuseStoredValueFaults(check, failureFormat);
 }
 
+// The keys that lead to the object's target connection. A source mapping's parent
+// key that is no whole number would join no target, and the run would go to the
+// data warehouse's own connection.
+bool RefuseTargetKeysNotWhole(RepositoryQuery& query, const CString& source) {
+    std::vector<StoredColumn> keys = {{"dt_connect_key", StoredForm::WholeNumber}};
+    if (RunState.objectType == static_cast<int>(ObjectType::SourceMapping)) {
+        keys.push_back({"smt_parent_obj_key", StoredForm::WholeNumber});
+    }
+    StoredValueCheck check(std::move(keys), source);
+    return query.RefuseStoredValueFaults(check, "Object lookup error. %s. %s");
+}
+
 // The procedure's header as stored: its connection key a whole number, its type and
 // name (the name the report shows) without a NUL the driver would cut them at.
 bool RefuseHeaderValueFaults(RepositoryQuery& query, const CString& source) {
@@ -181,7 +195,7 @@ bool LookupProcedure() {
 
     if (RunState.objectType != static_cast<int>(ObjectType::Procedure)) {
         const CString targetSource = TargetConnectionSource();
-        if (!RefuseKeyNotWhole(query, "dt_connect_key", targetSource, "Object lookup error. %s. %s") ||
+        if (!RefuseTargetKeysNotWhole(query, targetSource) ||
             !query.Execute("SELECT dt_connect_key " + targetSource, "Object lookup error. %s. %s")) {
             return false;
         }

@@ -146,11 +146,14 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
     const CString sql = "SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
                         "smt_update_key " + source;
     MetaStatement statement(meta);
-    // The mapping's names become the record's, which the run's tokens use.
-    StoredValueCheck storedTexts({{"smt_table_name", StoredForm::Text}, {"smt_short_name", StoredForm::Text}},
-                                 source);
+    // The mapping's names become the record's, which the run's tokens use; its
+    // parent key names the object read for it.
+    StoredValueCheck storedValues({{"smt_table_name", StoredForm::Text},
+                                   {"smt_short_name", StoredForm::Text},
+                                   {"smt_parent_obj_key", StoredForm::WholeNumber}},
+                                  source);
     if (!statement.Acquired() ||
-        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find source mapping has failed!\n")) {
+        !RefuseStoredValueFaults(statement, storedValues, "Attempt to find source mapping has failed!\n")) {
         return ObjectLookupResult::Error;
     }
     IntColumn parentKey, buildKey, updateKey;

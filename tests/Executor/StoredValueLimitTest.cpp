@@ -178,8 +178,8 @@ TEST_P(StoredValueLimitTest, NulInTheProcedureHeaderOrShortNameFailsTheRun) {
     }
 }
 
-// Read as the number it starts with, the object's type, its target's database type
-// or a line's place would be taken for what it is not.
+// Read as the number it starts with, the object's type, its target's database type,
+// a source mapping's parent or a line's place would be taken for what it is not.
 TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
     const std::string other = std::to_string(kOtherConnection);
     const Case cases[] = {
@@ -198,6 +198,13 @@ TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
               other + ", 'other', 'O', 'none', '1x')",
           "UPDATE vx_dbc_target SET dt_connect_key = " + other + kTargetRow},
          {"DELETE FROM victim"}, "victim", ObjectRefused(kProcedure, 1, NotWhole("dc_db_type_ind")), ObjectType::Procedure},
+        // with the run's connection the data warehouse's own, where a parent key
+        // that joins no target sends the run
+        {"parent key of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_parent_obj_key = '" + kStage + "x'" + kMappingRow,
+          "UPDATE vx_dbc_connect SET dc_attributes = dc_attributes || 'DataWarehouse;' WHERE dc_obj_key = " +
+              std::to_string(VxlTest::kConnection)},
+         {"DELETE FROM victim"}, "victim", NotWhole("smt_parent_obj_key"), ObjectType::SourceMapping},
         {"line number with a letter",
          {"UPDATE vx_pro_line SET pl_line_no = '1x' WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
          "victim", CodeRefused(NotWhole("pl_line_no"))},
