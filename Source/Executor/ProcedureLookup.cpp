@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
@@ -28,7 +30,7 @@ using Orlevant::ObjectType;
 // Capacities of a name record, in characters.
 constexpr size_t kMaxObjectNameLength = 79;
 // The procedure type is one letter.
-constexpr size_t kProcedureTypeBytes = 2;
+constexpr int kProcedureTypeLength = 1;
 
 // The types whose own table holds the procedure keys under the type's column prefix.
 bool HasKeyColumns(int type) {
@@ -116,6 +118,28 @@ bool RefuseKeyNotWhole(RepositoryQuery& query, const char* keyColumn, const CStr
     return query.RefuseStoredValueFaults(check, failureFormat);
 }
 
+// The keys that lead to the object's target connection. A source mapping's parent
+// key that is no whole number would join no target, and the run would go to the
+// data warehouse's own connection.
+bool RefuseTargetKeysNotWhole(RepositoryQuery& query, const CString& source) {
+    std::vector<StoredColumn> keys = {{"dt_connect_key", StoredForm::WholeNumber}};
+    if (RunState.objectType == static_cast<int>(ObjectType::SourceMapping)) {
+        keys.push_back({"smt_parent_obj_key", StoredForm::WholeNumber});
+    }
+    StoredValueCheck check(std::move(keys), source);
+    return query.RefuseStoredValueFaults(check, "Object lookup error. %s. %s");
+}
+
+// The procedure's header as stored: its connection key a whole number, its type and
+// name (the name the report shows) without a NUL the driver would cut them at.
+bool RefuseHeaderValueFaults(RepositoryQuery& query, const CString& source) {
+    StoredValueCheck check({{"ph_connect_key", StoredForm::WholeNumber},
+                            {"ph_type", StoredForm::Text},
+                            {"ph_name", StoredForm::Text}},
+                           source);
+    return query.RefuseStoredValueFaults(check, "Object lookup error. %s. %s");
+}
+
 }  // namespace
 
 bool LookupProcedure() {
@@ -142,28 +166,36 @@ bool LookupProcedure() {
     headerSource.Format("FROM %svx_pro_header WHERE ph_obj_key = %d%s", RunState.schema.GetString(),
                         RunState.procedureKey, MetaTerminator.GetString());
     IntColumn connectionKey;
-    SQLLEN typeIndicator = 0;
-    char type[kProcedureTypeBytes] = {};
+    TextColumn type(kProcedureTypeLength + 1);
     TextColumn name(RunCapacity::ProcedureName + 1);
-    if (!RefuseKeyNotWhole(query, "ph_connect_key", headerSource, "Object lookup error. %s. %s") ||
+    if (!RefuseHeaderValueFaults(query, headerSource) ||
         !query.Execute("SELECT ph_connect_key, ph_type, ph_name " + headerSource, "Object lookup error. %s. %s")) {
         return false;
     }
     query.Bind(1, connectionKey);
-    SQLBindCol(query.Handle(), 2, SQL_C_CHAR, type, sizeof type, &typeIndicator);
+    query.Bind(2, type);
     query.Bind(3, name);
     notFound.Format("No procedure with a key of %d could be found", RunState.procedureKey);
     if (!query.FetchOne(notFound, "Object fetch error. %s. %s")) {
         return false;
     }
+    // A type cut to its first letter could pass for a block; a name cut names
+    // another procedure in the report.
+    CString owner;
+    owner.Format("procedure %d", RunState.procedureKey);
+    const CString refusal = UnusableTextRefusal({{type, "Type"}, {name, "Name"}}, owner);
+    if (!refusal.IsEmpty()) {
+        LogMessage(refusal, LogLevel::Error);
+        return false;
+    }
     RunState.connectionKey = connectionKey.Value();
-    RunState.procedureType = typeIndicator == SQL_NULL_DATA ? '\0' : type[0];
+    RunState.procedureType = type.Value().IsEmpty() ? '\0' : type.Value().GetAt(0);
     RunState.procedureName = name.Value();
     query.Reset();
 
     if (RunState.objectType != static_cast<int>(ObjectType::Procedure)) {
         const CString targetSource = TargetConnectionSource();
-        if (!RefuseKeyNotWhole(query, "dt_connect_key", targetSource, "Object lookup error. %s. %s") ||
+        if (!RefuseTargetKeysNotWhole(query, targetSource) ||
             !query.Execute("SELECT dt_connect_key " + targetSource, "Object lookup error. %s. %s")) {
             return false;
         }

@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "RepositoryAccess/MetaStatement.h"
 
 namespace {
@@ -32,6 +33,26 @@ CString NulRefusal(const CString& column, long row) {
     refusal.Format("The value of %s in row %ld holds a NUL character; it is never used cut.", column.GetString(),
                    row);
     return refusal;
+}
+
+CString UnusableTextRefusal(const TextColumn& text, const CString& what) {
+    CString refusal;
+    if (text.TooLong()) {
+        refusal.Format("%s is too long; maximum allowed length is %d.", what.GetString(), text.Capacity());
+    } else if (!Orlevant::TryUtf8ToUtf16(text.Value().str())) {
+        refusal.Format("%s is not valid UTF-8 text.", what.GetString());
+    }
+    return refusal;
+}
+
+CString UnusableTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner) {
+    for (const DescribedText& described : texts) {
+        const CString refusal = UnusableTextRefusal(described.text, described.description + CString(" of ") + owner);
+        if (!refusal.IsEmpty()) {
+            return refusal;
+        }
+    }
+    return CString();
 }
 
 void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {

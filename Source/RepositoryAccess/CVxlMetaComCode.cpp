@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MetaChecks.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredValueCheck.h"
@@ -28,19 +29,14 @@ CString NormalizeProcedureLine(CString line) {
 }
 
 // A fetched line cannot show a NUL it holds on SQLite (StoredValueCheck.h):
-// "DELETE FROM t" NUL " WHERE a = 99" would run as "DELETE FROM t". Sets nulLine to
-// the first line that holds one, counted as the read counts its rows, or 0 when
-// none does; false when the check reported a failure.
-bool FindNulLine(MetaStatement& statement, long procedureKey, int& nulLine) {
+// "DELETE FROM t" NUL " WHERE a = 99" would run as "DELETE FROM t"; and a line
+// number that is no whole number puts its line in another place than it reads.
+// The check of a procedure's lines in their order.
+StoredValueCheck StoredLinesCheck(long procedureKey) {
     CString source;
     source.Format("FROM %svx_pro_line WHERE pl_obj_key = %ld ORDER BY pl_line_no%s", MetaSchema.GetString(),
                   procedureKey, MetaTerminator.GetString());
-    StoredValueCheck check({{"pl_line", StoredForm::Text}}, source);
-    if (!RunStoredValueCheck(statement, check, "Attempt to find Procedure code has failed", FullMetaCheck)) {
-        return false;
-    }
-    nulLine = static_cast<int>(check.FaultRow());
-    return true;
+    return StoredValueCheck({{"pl_line", StoredForm::Text}, {"pl_line_no", StoredForm::WholeNumber}}, source);
 }
 
 }  // namespace
@@ -50,14 +46,18 @@ bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(con
     if (!statement.Acquired()) {
         return false;
     }
-    int nulLine = 0;
-    if (!FindNulLine(statement, procedureKey, nulLine)) {
+    StoredValueCheck storedLines = StoredLinesCheck(procedureKey);
+    if (!RunStoredValueCheck(statement, storedLines, "Attempt to find Procedure code has failed", FullMetaCheck)) {
         return false;
     }
-    // A line run up to its NUL could be a statement without its WHERE clause.
-    if (nulLine > 0) {
-        lastError.Format("Line %d of procedure %ld holds a NUL character; it is never run cut.", nulLine,
-                         procedureKey);
+    if (storedLines.FaultRow() > 0) {
+        // A line run up to its NUL could be a statement without its WHERE clause.
+        if (storedLines.FaultColumn().form == StoredForm::Text) {
+            lastError.Format("Line %ld of procedure %ld holds a NUL character; it is never run cut.",
+                             storedLines.FaultRow(), procedureKey);
+        } else {
+            lastError = storedLines.Refusal();
+        }
         TraceMessage(lastError);
         return false;
     }
@@ -81,6 +81,15 @@ bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(con
         if (line.TooLong()) {
             lastError.Format("Line %d of procedure %ld is longer than %d characters; it is never run cut.",
                              lineNumber, procedureKey, kMaxProcedureLineLength);
+            TraceMessage(lastError);
+            return false;
+        }
+        // The driver would send bytes that are no UTF-8 re-encoded: another statement.
+        CString what;
+        what.Format("Line %d of procedure %ld", lineNumber, procedureKey);
+        const CString refusal = UnusableTextRefusal(line, what);
+        if (!refusal.IsEmpty()) {
+            lastError = refusal;
             TraceMessage(lastError);
             return false;
         }

@@ -50,13 +50,15 @@ constexpr ConnectionText kConnectionTexts[] = {
 };
 
 // Every text of the connection row, the authentication (which holds the wallet
-// login) last: a data source, login or work directory read cut names another.
-StoredValueCheck ConnectionTextCheck(const CString& source) {
+// login) last: a data source, login or work directory read cut names another. Then
+// the database type, which read as the number it starts with is another type.
+StoredValueCheck ConnectionValueCheck(const CString& source) {
     std::vector<StoredColumn> columns;
     for (const ConnectionText& text : kConnectionTexts) {
         columns.push_back({text.column, StoredForm::Text});
     }
     columns.push_back({"dc_authentication", StoredForm::Text});
+    columns.push_back({"dc_db_type_ind", StoredForm::WholeNumber});
     return StoredValueCheck(std::move(columns), source);
 }
 
@@ -140,8 +142,8 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
                                     RepositoryDatabaseType);
     MetaStatement statement(*this);
     const CString failureMessage = "Attempt to find object target info has failed!\n";
-    StoredValueCheck storedTexts = ConnectionTextCheck(source);
-    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedTexts, failureMessage) ||
+    StoredValueCheck storedValues = ConnectionValueCheck(source);
+    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedValues, failureMessage) ||
         !statement.Execute(sql, failureMessage)) {
         return false;
     }

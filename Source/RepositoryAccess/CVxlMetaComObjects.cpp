@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ObjectTypeRow.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -139,12 +140,20 @@ ObjectLookupResult::Status NotFound(CVxlMetaCom& meta, const CString& text, bool
 // to look up the object the mapping belongs to.
 ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject& object, bool quiet,
                                              std::optional<SourceMappingOverlay>& overlay) {
-    CString sql;
-    sql.Format("SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
-               "smt_update_key FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s",
-               MetaSchema.GetString(), object.objKey, MetaTerminator.GetString());
+    CString source;
+    source.Format("FROM %svx_source_mapping_tab WHERE smt_source_mapping_key = %d%s", MetaSchema.GetString(),
+                  object.objKey, MetaTerminator.GetString());
+    const CString sql = "SELECT smt_parent_obj_key, smt_table_name, smt_short_name, smt_description, smt_build_key, "
+                        "smt_update_key " + source;
     MetaStatement statement(meta);
-    if (!statement.Acquired()) {
+    // The mapping's names become the record's, which the run's tokens use; its
+    // parent key names the object read for it.
+    StoredValueCheck storedValues({{"smt_table_name", StoredForm::Text},
+                                   {"smt_short_name", StoredForm::Text},
+                                   {"smt_parent_obj_key", StoredForm::WholeNumber}},
+                                  source);
+    if (!statement.Acquired() ||
+        !RefuseStoredValueFaults(statement, storedValues, "Attempt to find source mapping has failed!\n")) {
         return ObjectLookupResult::Error;
     }
     IntColumn parentKey, buildKey, updateKey;
@@ -165,6 +174,14 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
         CString text;
         text.Format("Referenced source mapping (key - %d) could not be found.", object.objKey);
         return NotFound(meta, text, quiet);
+    }
+    CString owner;
+    owner.Format("source mapping %d", object.objKey);
+    const CString refusal = UnusableTextRefusal({{tableName, "Table name"}, {shortName, "Short name"}}, owner);
+    if (!refusal.IsEmpty()) {
+        meta.lastError = refusal;
+        meta.TraceMessage(meta.lastError);
+        return ObjectLookupResult::Error;
     }
     overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
                     buildKey.Value(), updateKey.Value());
@@ -198,13 +215,16 @@ CString ObjectRowSql(const CString& source, const structVxlObjectLookup& lookup)
 }
 
 // The texts of the object row: the object's name and what its tokens put in
-// place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$.
-StoredValueCheck ObjectRowTextCheck(const CString& source) {
+// place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$; and the numbers that decide
+// which tokens those are: the object's type and its target's database type.
+StoredValueCheck ObjectRowValueCheck(const CString& source) {
     return StoredValueCheck({{"oo_name", StoredForm::Text},
                              {"dt_database", StoredForm::Text},
                              {"dt_schema", StoredForm::Text},
                              {"dc_database_id", StoredForm::Text},
-                             {"dt_tgt_attributes", StoredForm::Text}},
+                             {"dt_tgt_attributes", StoredForm::Text},
+                             {"oo_type_key", StoredForm::WholeNumber},
+                             {"dc_db_type_ind", StoredForm::WholeNumber}},
                             source);
 }
 
@@ -265,9 +285,9 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
                                          structVxlTargetAttributes& attributes) {
     const CString source = ObjectRowSource(object);
     MetaStatement statement(meta);
-    StoredValueCheck storedTexts = ObjectRowTextCheck(source);
+    StoredValueCheck storedValues = ObjectRowValueCheck(source);
     if (!statement.Acquired() ||
-        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find object target info has failed!\n")) {
+        !RefuseStoredValueFaults(statement, storedValues, "Attempt to find object target info has failed!\n")) {
         return ObjectLookupResult::Error;
     }
     const CString sql = ObjectRowSql(source, lookup);
@@ -282,7 +302,21 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
         return ObjectLookupResult::Error;
     }
     if (rows > 0) {
-        return ObjectLookupResult::Found;
+        // The texts as the last row left them, which the record and its tokens use.
+        CString owner;
+        owner.Format("object %d", row.objKey.Value());
+        const CString refusal = UnusableTextRefusal({{row.name, "Name"},
+                                                     {row.database, "Target database"},
+                                                     {row.schema, "Target schema"},
+                                                     {row.connectionDatabase, "Connection database"},
+                                                     {row.targetAttributes, "Target attributes"}},
+                                                    owner);
+        if (refusal.IsEmpty()) {
+            return ObjectLookupResult::Found;
+        }
+        meta.lastError = refusal;
+        meta.TraceMessage(meta.lastError);
+        return ObjectLookupResult::Error;
     }
     CString text;
     if (object.objKey > 0) {

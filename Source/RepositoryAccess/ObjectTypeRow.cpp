@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredValueCheck.h"
@@ -41,11 +42,13 @@ CString ForObjectType(const CString& text, const structVxlObject& object) {
     return resolved;
 }
 
-// The type row's tablespaces go in place of $TABLESPACE$ and $FILEGROUP$.
+// The type row's tablespaces go in place of $TABLESPACE$ and $FILEGROUP$, its
+// short name into the name of the object's sequence.
 StoredValueCheck TypeRowTextCheck(const structVxlObject& object) {
     CString source;
     source.Format("FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
-    return StoredValueCheck({{ForObjectType("vx_ZA_tablespace", object), StoredForm::Text},
+    return StoredValueCheck({{ForObjectType("vx_ZA_short_name", object), StoredForm::Text},
+                             {ForObjectType("vx_ZA_tablespace", object), StoredForm::Text},
                              {ForObjectType("vx_ZA_tablespace2", object), StoredForm::Text}},
                             ForObjectType(source, object) + MetaTerminator);
 }
@@ -169,6 +172,17 @@ bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     }
     if (rows == 0) {
         meta.lastError = "The specified object detail could not be found.";
+        meta.TraceMessage(meta.lastError);
+        return false;
+    }
+    // The texts the object's tokens use, as the last row left them.
+    CString owner;
+    owner.Format("object %d", object.objKey);
+    const CString refusal = UnusableTextRefusal(
+        {{row.shortName, "Short name"}, {row.tablespace, "Tablespace"}, {row.tablespace2, "Second tablespace"}},
+        owner);
+    if (!refusal.IsEmpty()) {
+        meta.lastError = refusal;
         meta.TraceMessage(meta.lastError);
         return false;
     }

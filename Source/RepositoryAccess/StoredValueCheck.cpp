@@ -42,7 +42,7 @@ bool StoredValueCheck::TakeAnswer(int answer) {
 }
 
 CString StoredValueCheck::Refusal() const {
-    const StoredColumn& column = columns_[static_cast<size_t>(faultColumn_ - 1)];
+    const StoredColumn& column = FaultColumn();
     if (column.form == StoredForm::Text) {
         return NulRefusal(column.name, faultRow_);
     }

@@ -3,6 +3,7 @@
 
 #include <sql.h>
 
+#include <initializer_list>
 #include <map>
 
 #include "Platform/Mfc/CString.h"
@@ -13,6 +14,23 @@ class TextColumn;
 
 // "The value of <column> in row <n> holds a NUL character; it is never used cut."
 CString NulRefusal(const CString& column, long row);
+
+// Why the value read into text cannot be used as it stands, what naming it ("Name of
+// object 7"): "<what> is too long; maximum allowed length is <n>." when it holds more
+// characters than text takes (its cut form would name another table or folder), or
+// "<what> is not valid UTF-8 text." when its bytes are no UTF-8 (a statement made
+// of them is not what the repository holds once a driver re-encodes it). Empty when
+// the value is whole and UTF-8.
+CString UnusableTextRefusal(const Orlevant::TextColumn& text, const CString& what);
+
+// One text of a row with what it is ("Name").
+struct DescribedText {
+    const Orlevant::TextColumn& text;
+    const char* description;
+};
+// The refusal of the first of texts that cannot be used, each named "<description>
+// of <owner>" ("Name of object 7"); empty when all can.
+CString UnusableTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner);
 
 // A value holding a NUL would reach its users cut at the NUL (a CString cannot
 // carry it): a line without its WHERE clause, another folder, another password.

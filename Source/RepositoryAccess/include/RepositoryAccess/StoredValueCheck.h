@@ -40,6 +40,8 @@ public:
     bool TakeAnswer(int answer);
     // The row (from 1) of the value at fault; 0 while none was found.
     long FaultRow() const { return faultRow_; }
+    // The column of the value at fault: only once FaultRow() is above 0.
+    const StoredColumn& FaultColumn() const { return columns_[static_cast<size_t>(faultColumn_ - 1)]; }
     // "The value of <column> in row <n> holds a NUL character; it is never used
     // cut." or "... is not a whole number; it is never used as a key.": only once
     // FaultRow() is above 0.

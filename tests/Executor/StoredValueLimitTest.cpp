@@ -1,0 +1,255 @@
+// A stored value the run acts on that cannot reach it as stored is refused whole:
+// a text longer than the run reads it into (SQLite keeps any length in a VARCHAR),
+// a NUL the SQLite driver cuts a text at, a number SQLite keeps as a text or real
+// that would be read as the number it starts with, and bytes that are no UTF-8.
+// PostgreSQL refuses each of them when it is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RoadFixture.h"
+
+namespace {
+
+using VxlTest::ProcessResult;
+
+// A connection the object's target may name in place of the run's own; the run's
+// statements never go to it.
+constexpr int kOtherConnection = VxlTest::kRoadKeys.Key(3);
+// A source mapping of the stage table, which uses the stage table's procedure.
+constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
+
+// A byte that UTF-8 never holds alone, as SQLite keeps it in a text.
+const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
+
+class StoredValueLimitTest : public VxlTest::RoadFixture {
+protected:
+    struct Case {
+        const char* name;
+        std::vector<std::string> changes;  // made after the procedure is stored
+        std::vector<std::string> lines;    // of the stage table's update procedure
+        std::string victim;                // the table whose three rows the cut value would reach
+        std::string message;               // the report's message line
+        // The object run: the stage table, the procedure object (used by the stage
+        // table alone) or the stage table's source mapping.
+        ObjectType run = ObjectType::StageTable;
+    };
+
+    void TearDown() override {
+        if (!db) {
+            return;  // the set-up failed before it reached the repository
+        }
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = " + std::to_string(kOtherConnection));
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " +
+                    std::to_string(kSourceMapping));
+        RoadFixture::TearDown();
+    }
+
+    static int RunKey(ObjectType type) {
+        switch (type) {
+            case ObjectType::Procedure: return VxlTest::kUpdateProcedure;
+            case ObjectType::SourceMapping: return kSourceMapping;
+            default: return VxlTest::kStageTable;
+        }
+    }
+
+    // The run fails with c.message before it runs or writes anything.
+    void ExpectRefused(const Case& c) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        db->Execute("DROP TABLE IF EXISTS \"" + c.victim + "\"");
+        db->Execute("CREATE TABLE \"" + c.victim + "\" (a INTEGER)");
+        for (const char* value : {"1", "2", "3"}) {
+            db->Execute("INSERT INTO \"" + c.victim + "\" VALUES (" + value + ")");
+        }
+        std::filesystem::remove(OutputPath());
+        AddProcedure(VxlTest::kUpdateProcedure, "road_update", c.lines);
+        // Each only where it is run: a second user would leave the procedure its own variables.
+        if (c.run == ObjectType::Procedure) {
+            AddObject(VxlTest::kUpdateProcedure, "road_update", ObjectType::Procedure);
+        }
+        if (c.run == ObjectType::SourceMapping) {
+            db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, "
+                        "smt_table_name, smt_short_name, smt_update_key) VALUES (" + std::to_string(kSourceMapping) +
+                        ", " + std::to_string(VxlTest::kStageTable) + ", 'road_mapping', 'rm', @101)");
+        }
+        for (const std::string& change : c.changes) {
+            db->Execute(change);
+        }
+
+        const ProcessResult result = RunVxlSql("Update", RunKey(c.run), c.run, OutputPath());
+
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\n" + c.message + "\r\n", 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+        EXPECT_EQ(db->Scalar("SELECT count(*) FROM \"" + c.victim + "\""), "3") << "the victim keeps its rows";
+        db->Execute("DROP TABLE IF EXISTS \"" + c.victim + "\"");
+    }
+};
+
+const std::string kStage = std::to_string(VxlTest::kStageTable);
+const std::string kProcedure = std::to_string(VxlTest::kUpdateProcedure);
+const std::string kStageRow = " WHERE oo_obj_key = " + kStage;
+const std::string kTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
+const std::string kHeaderRow = " WHERE ph_obj_key = " + kProcedure;
+const std::string kStageTypeRow = " WHERE st_obj_key = " + kStage;
+const std::string kMapping = std::to_string(kSourceMapping);
+const std::string kMappingRow = " WHERE smt_source_mapping_key = " + kMapping;
+
+std::string ObjectRefused(const std::string& key, int type, const std::string& reason) {
+    return "Unable to locate the object with a key of " + key + " and a type of " + std::to_string(type) + ". " +
+           reason;
+}
+std::string StageRefused(const std::string& reason) { return ObjectRefused(kStage, 7, reason); }
+std::string MappingRefused(const std::string& reason) { return ObjectRefused(kMapping, 69, reason); }
+std::string CodeRefused(const std::string& reason) {
+    return "Unable to read the code of procedure road_update. " + reason;
+}
+std::string TooLong(const std::string& what, int capacity) {
+    return what + " is too long; maximum allowed length is " + std::to_string(capacity) + ".";
+}
+std::string NotWhole(const std::string& column) {
+    return "The value of " + column + " in row 1 is not a whole number; it is never used as a key.";
+}
+std::string WithNul(const std::string& column) {
+    return "The value of " + column + " in row 1 holds a NUL character; it is never used cut.";
+}
+
+}  // namespace
+
+// Each text read cut to what the run reads it into names the victim, which the
+// procedure empties, or names another procedure in the report.
+TEST_P(StoredValueLimitTest, TextLongerThanItsFieldFailsTheRunBeforeAnyStatement) {
+    const std::string name64(64, 'v'), schema1024(1024, 's'), database1024(1024, 'd'), tablespace64(64, 't');
+    const Case cases[] = {
+        {"object name", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStageRow},
+         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64))},
+        {"target schema", {"UPDATE vx_dbc_target SET dt_schema = '" + schema1024 + "_schema'" + kTargetRow},
+         {"DELETE FROM $SCHEMA$"}, schema1024, StageRefused(TooLong("Target schema of object " + kStage, 1024))},
+        {"target database", {"UPDATE vx_dbc_target SET dt_database = '" + database1024 + "_db'" + kTargetRow},
+         {"DELETE FROM $DATABASE$"}, database1024,
+         StageRefused(TooLong("Target database of object " + kStage, 1024))},
+        {"tablespace", {"UPDATE vx_stage_tab SET st_tablespace = '" + tablespace64 + "_ts'" + kStageTypeRow},
+         {"DELETE FROM $TABLESPACE$"}, tablespace64, StageRefused(TooLong("Tablespace of object " + kStage, 64))},
+        {"short name", {"UPDATE vx_stage_tab SET st_short_name = '" + std::string(65, 'n') + "'" + kStageTypeRow},
+         {"DELETE FROM victim"}, "victim", StageRefused(TooLong("Short name of object " + kStage, 64))},
+        // read cut, the one user's name is the victim's
+        {"name of the procedure's one user", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStageRow},
+         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64)), ObjectType::Procedure},
+        {"procedure name shown in the report",
+         {"UPDATE vx_pro_header SET ph_name = '" + std::string(70, 'p') + "'" + kHeaderRow}, {"DELETE FROM victim"},
+         "victim", TooLong("Name of procedure " + kProcedure, 64)},
+        // read as its first letter, B
+        {"procedure type", {"UPDATE vx_pro_header SET ph_type = 'BT'" + kHeaderRow}, {"DELETE FROM victim"}, "victim",
+         TooLong("Type of procedure " + kProcedure, 1)},
+        {"table name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_table_name = '" + std::string(65, 'm') + "'" + kMappingRow},
+         {"DELETE FROM victim"}, "victim", MappingRefused(TooLong("Table name of source mapping " + kMapping, 64)),
+         ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// Cut at the NUL by the SQLite driver, the procedure's name and type or a short
+// name would be used as if whole.
+TEST_P(StoredValueLimitTest, NulInTheProcedureHeaderOrShortNameFailsTheRun) {
+    const auto withNul = [](const std::string& before, const std::string& after) {
+        return "'" + before + "' || char(0) || '" + after + "'";
+    };
+    const Case cases[] = {
+        {"procedure name", {"UPDATE vx_pro_header SET ph_name = " + withNul("road", "_update") + kHeaderRow},
+         {"DELETE FROM victim"}, "victim", WithNul("ph_name")},
+        {"procedure type", {"UPDATE vx_pro_header SET ph_type = " + withNul("B", "T") + kHeaderRow},
+         {"DELETE FROM victim"}, "victim", WithNul("ph_type")},
+        {"short name of the stage table",
+         {"UPDATE vx_stage_tab SET st_short_name = " + withNul("rs", "x") + kStageTypeRow}, {"DELETE FROM victim"},
+         "victim", StageRefused(WithNul("st_short_name"))},
+        {"short name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_short_name = " + withNul("rm", "x") + kMappingRow},
+         {"DELETE FROM victim"}, "victim", MappingRefused(WithNul("smt_short_name")), ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// Read as the number it starts with, the object's type, its target's database type,
+// a source mapping's parent or a line's place would be taken for what it is not.
+TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
+    const std::string other = std::to_string(kOtherConnection);
+    const Case cases[] = {
+        {"object type with a letter", {"UPDATE vx_obj_object SET oo_type_key = '7x'" + kStageRow},
+         {"DELETE FROM victim"}, "victim", StageRefused(NotWhole("oo_type_key"))},
+        {"object type with a fraction", {"UPDATE vx_obj_object SET oo_type_key = 7.5" + kStageRow},
+         {"DELETE FROM victim"}, "victim", StageRefused(NotWhole("oo_type_key"))},
+        // the run's own connection
+        {"database type of the run's connection",
+         {"UPDATE vx_dbc_connect SET dc_db_type_ind = '1x' WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection)},
+         {"DELETE FROM victim"}, "victim", NotWhole("dc_db_type_ind")},
+        // the connection of the procedure object's target, while the run uses the
+        // procedure's own connection
+        {"database type of the object's target connection",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_db_type_ind) VALUES (" +
+              other + ", 'other', 'O', 'none', '1x')",
+          "UPDATE vx_dbc_target SET dt_connect_key = " + other + kTargetRow},
+         {"DELETE FROM victim"}, "victim", ObjectRefused(kProcedure, 1, NotWhole("dc_db_type_ind")), ObjectType::Procedure},
+        // with the run's connection the data warehouse's own, where a parent key
+        // that joins no target sends the run
+        {"parent key of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_parent_obj_key = '" + kStage + "x'" + kMappingRow,
+          "UPDATE vx_dbc_connect SET dc_attributes = dc_attributes || 'DataWarehouse;' WHERE dc_obj_key = " +
+              std::to_string(VxlTest::kConnection)},
+         {"DELETE FROM victim"}, "victim", NotWhole("smt_parent_obj_key"), ObjectType::SourceMapping},
+        {"line number with a letter",
+         {"UPDATE vx_pro_line SET pl_line_no = '1x' WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
+         "victim", CodeRefused(NotWhole("pl_line_no"))},
+        {"line number with a fraction",
+         {"UPDATE vx_pro_line SET pl_line_no = 1.5 WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
+         "victim", CodeRefused(NotWhole("pl_line_no"))},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// Bytes that are no UTF-8 would go into the statement raw or re-encoded by the
+// driver, or into the report; the same bytes in a login are refused already.
+TEST_P(StoredValueLimitTest, TextThatIsNoUtf8FailsTheRun) {
+    // A case whose column of row in table, spoiled, goes into the statement in place of token.
+    const auto tokenCase = [](const char* name, const std::string& table, const std::string& column,
+                              const std::string& row, const std::string& token, const std::string& what) {
+        return Case{name,
+                    {"UPDATE " + table + " SET " + column + " = 'text' || " + kNotUtf8 + row},
+                    {"DELETE FROM victim WHERE '" + token + "' <> ''"},
+                    "victim",
+                    StageRefused(what + " of object " + kStage + " is not valid UTF-8 text.")};
+    };
+    const Case cases[] = {
+        tokenCase("object name", "vx_obj_object", "oo_name", kStageRow, "$TABLE$", "Name"),
+        tokenCase("target schema", "vx_dbc_target", "dt_schema", kTargetRow, "$SCHEMA$", "Target schema"),
+        tokenCase("target database", "vx_dbc_target", "dt_database", kTargetRow, "$DATABASE$", "Target database"),
+        tokenCase("tablespace", "vx_stage_tab", "st_tablespace", kStageTypeRow, "$TABLESPACE$", "Tablespace"),
+        {"procedure line",
+         {"UPDATE vx_pro_line SET pl_line = 'DELETE FROM victim WHERE ''' || " + kNotUtf8 +
+          " || ''' <> ''''' WHERE pl_obj_key = " + kProcedure},
+         {"SELECT 1"}, "victim", CodeRefused("Line 1 of procedure " + kProcedure + " is not valid UTF-8 text.")},
+        {"procedure name", {"UPDATE vx_pro_header SET ph_name = 'road_update' || " + kNotUtf8 + kHeaderRow},
+         {"DELETE FROM victim"}, "victim", "Name of procedure " + kProcedure + " is not valid UTF-8 text."},
+        {"table name of a source mapping",
+         {"UPDATE vx_source_mapping_tab SET smt_table_name = 'road_mapping' || " + kNotUtf8 + kMappingRow},
+         {"DELETE FROM victim"}, "victim",
+         MappingRefused("Table name of source mapping " + kMapping + " is not valid UTF-8 text."),
+         ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredValueLimitTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
+                         VxlTest::RoadParameterName);
