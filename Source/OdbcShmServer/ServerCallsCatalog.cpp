@@ -95,6 +95,8 @@ ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
             return Reply(SQL_INVALID_HANDLE);
         }
         if (idle.owns_lock()) {
+            // A cancel left to the next call is carried out by this one.
+            statement.cancelPending = false;
             const SQLRETURN result = BackEnd().SQLCancel(found->handle);
             statement.ForgetResult();
             return Reply(result);

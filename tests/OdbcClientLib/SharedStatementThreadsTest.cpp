@@ -59,7 +59,7 @@ private:
 constexpr int Rows = 5;
 const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
 
-using CancelTargetTest = SharedStatementTest;
+using SharedStatementCancelTest = SharedStatementTest;
 
 // Fetches to the end of the result: every row that comes is the next id from 1 on;
 // a cancel may end the result early with any code, never with wrong rows.
@@ -86,7 +86,7 @@ struct CancelTargetCase {
     const char* name = "";
     // One round of the first thread's calls on the statement while the second
     // thread cancels it over and over; returns what went wrong, or nothing.
-    std::function<::testing::AssertionResult(CancelTargetTest&)> round;
+    std::function<::testing::AssertionResult(SharedStatementCancelTest&)> round;
 };
 
 // Whatever call of the statement a cancel of another thread meets, the server
@@ -94,14 +94,14 @@ struct CancelTargetCase {
 // cancel touches: the statement stays usable, every row that comes is right, and
 // the server lives (a server that frees twice ends the program with "Send
 // canceled by handle").
-TEST_P(CancelTargetTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
+TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
     ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
     for (int id = 1; id <= Rows; ++id) {
         ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (" + std::to_string(id) + ", 'n')"));
     }
     const CancelTargetCase cases[] = {
         {"closes, executes and fetches to the end",
-         [](CancelTargetTest& test) {
+         [](SharedStatementCancelTest& test) {
              SQLFreeStmt(test.statement_, SQL_CLOSE);
              if (SQL_SUCCEEDED(test.ExecuteOnly(SelectRows))) {
                  return RowsInOrder(test.statement_);
@@ -109,7 +109,7 @@ TEST_P(CancelTargetTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
              return ::testing::AssertionSuccess();
          }},
         {"describes the result",
-         [](CancelTargetTest& test) {
+         [](SharedStatementCancelTest& test) {
              SQLFreeStmt(test.statement_, SQL_CLOSE);
              test.ExecuteOnly(SelectRows);
              SQLSMALLINT columns = 0;
@@ -128,7 +128,7 @@ TEST_P(CancelTargetTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
              return ::testing::AssertionSuccess();
          }},
         {"counts rows and asks for more results",
-         [](CancelTargetTest& test) {
+         [](SharedStatementCancelTest& test) {
              SQLFreeStmt(test.statement_, SQL_CLOSE);
              test.ExecuteOnly("UPDATE vxl_odbc_test SET name = 'n' WHERE id = 1");
              SQLLEN count = 0;
@@ -136,8 +136,19 @@ TEST_P(CancelTargetTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
              SQLMoreResults(test.statement_);
              return ::testing::AssertionSuccess();
          }},
+        {"binds and unbinds columns and parameters",
+         [](SharedStatementCancelTest& test) {
+             SQLINTEGER value = 0;
+             SQLLEN indicator = 0;
+             SQLBindCol(test.statement_, 1, SQL_C_SLONG, &value, 0, &indicator);
+             SQLFreeStmt(test.statement_, SQL_UNBIND);
+             SQLBindParameter(test.statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0,
+                              &indicator);
+             SQLFreeStmt(test.statement_, SQL_RESET_PARAMS);
+             return ::testing::AssertionSuccess();
+         }},
         {"prepares and lists tables",
-         [](CancelTargetTest& test) {
+         [](SharedStatementCancelTest& test) {
              SQLFreeStmt(test.statement_, SQL_CLOSE);
              std::u16string select(SelectRows.begin(), SelectRows.end());
              SQLPrepareW(test.statement_, reinterpret_cast<SQLWCHAR*>(select.data()), SQL_NTS);
@@ -191,7 +202,35 @@ TEST_P(CancelTargetTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CancelTargetTest,
+using SharedStatementCancelWaitingTest = SharedStatementTest;
+
+// An execution that waits in the database is what a cancel is for: it reaches the
+// execution there, beside it, as the road's stop needs it to.
+TEST_P(SharedStatementCancelWaitingTest, ACancelReachesAnExecutionThatWaitsInTheDatabase) {
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(SQLCancel(statement_), SQL_SUCCESS);
+    });
+    const auto started = Clock::now();
+    const SQLRETURN executed = ExecuteOnly("SELECT pg_sleep(20)");
+    const auto took = Clock::now() - started;
+    const OdbcDiagnostic diagnostic = ReadError(environment_, connection_, statement_);
+    canceller.join();
+    EXPECT_EQ(executed, SQL_ERROR);
+    EXPECT_NE(diagnostic.message.find("canceling statement due to user request"), std::string::npos)
+        << diagnostic.message;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    EXPECT_TRUE(Succeeds("SELECT 1"));
+}
+
+// Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
+// runs it inside the driver's own call.
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementCancelWaitingTest,
+                         ::testing::Combine(::testing::Values(TestDataSources()[1]), BothArchitectures),
+                         DriverAndArchitectureName);
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementCancelTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
                          DriverAndArchitectureName);
 
@@ -207,7 +246,7 @@ std::string InsertText(int id, std::size_t commentLength) {
     return sql;
 }
 
-using LongTextThreadsTest = SharedStatementTest;
+using SharedStatementLongTextTest = SharedStatementTest;
 
 struct LongTextCase {
     const char* name = "";
@@ -226,7 +265,7 @@ SQLRETURN WideCall(SQLRETURN (*call)(SQLHSTMT, SQLWCHAR*, SQLINTEGER), SQLHSTMT 
 // A text that goes ahead in pieces is run by the call of the thread that sent it,
 // and by no other: a second thread's executions on the same statement meanwhile
 // run their own texts, long or short.
-TEST_P(LongTextThreadsTest, EachThreadsCallRunsTheTextItSent) {
+TEST_P(SharedStatementLongTextTest, EachThreadsCallRunsTheTextItSent) {
     const LongTextCase cases[] = {
         {"narrow execution beside short ones",
          [](SQLHSTMT statement, const std::string& sql) {
@@ -274,7 +313,7 @@ TEST_P(LongTextThreadsTest, EachThreadsCallRunsTheTextItSent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, LongTextThreadsTest,
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementLongTextTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
                          DriverAndArchitectureName);
 
