@@ -86,9 +86,12 @@ ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE);
     }
     ServerStatement& statement = *found->statement;
+    // An execution that this cancel waited for has ended; a later one is not the
+    // call that the cancel was meant for.
+    bool waited = false;
     for (;;) {
         // The statement before the cancelling lock, as every holder takes them;
-        // only tried, so that the cancel waits for no call.
+        // only tried, so that the cancel waits for no call but a short execution.
         std::unique_lock idle(statement.mutex, std::try_to_lock);
         std::unique_lock guard(statement.cancelling);
         if (statement.freed) {
@@ -105,12 +108,16 @@ ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
             statement.batchCancelled = true;
             return Reply(SQL_SUCCESS);
         }
-        if (!statement.executing) {
+        if (!statement.executing || waited) {
             statement.cancelPending = true;
             return Reply(SQL_SUCCESS);
         }
-        const bool ended = statement.executionEnded.wait_until(
-            guard, statement.executionStart + CancelBesideExecutionAfter, [&] { return !statement.executing; });
+        waited = true;
+        const std::uint64_t execution = statement.executions;
+        const bool ended =
+            statement.executionEnded.wait_until(guard, statement.executionStart + CancelBesideExecutionAfter, [&] {
+                return !statement.executing || statement.executions != execution;
+            });
         if (!ended) {
             // The execution cannot end while the cancelling lock is held.
             return Reply(BackEnd().SQLCancel(found->handle));

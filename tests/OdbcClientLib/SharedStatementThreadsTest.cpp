@@ -55,7 +55,7 @@ private:
     std::optional<ScopedDispatcher> nativeServer_;
 };
 
-// The ids of the cancel test's table.
+// The cancel test's table holds the ids 1 to Rows.
 constexpr int Rows = 5;
 const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
 
@@ -90,8 +90,8 @@ struct CancelTargetCase {
 };
 
 // Whatever call of the statement a cancel of another thread meets, the server
-// never runs the two side by side in the driver when the call can free what the
-// cancel touches: the statement stays usable, every row that comes is right, and
+// does not run the two side by side in the driver, where both free what the
+// other touches: the statement stays usable, every row that comes is right, and
 // the server lives (a server that frees twice ends the program with "Send
 // canceled by handle").
 TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {

@@ -69,13 +69,15 @@ struct ServerStatement {
     // SQLite driver frees the rows that its fetch still reads).
     bool writingBatch = false;
     bool batchCancelled = false;
-    // Under cancelling: an execution runs in the driver since executionStart.
-    // The driver manager begins every call on a statement, a cancel's too, by
-    // freeing the statement's diagnostics, and the SQLite driver's cancel closes
-    // the result that a call still reads: a cancel runs in the driver beside no
-    // other call, except beside an execution that has run for a while, which
-    // then waits in the database for a cancel to reach it there.
+    // Under cancelling: whether an execution runs in the driver, how many have
+    // started, and when the last one started. The driver manager begins every
+    // call on a statement, a cancel's too, by freeing the statement's
+    // diagnostics, and the SQLite driver's cancel closes the result that a call
+    // still reads: a cancel runs in the driver beside no other call, except
+    // beside an execution that has run for a while, which by then waits in the
+    // database for a cancel to reach it there.
     bool executing = false;
+    std::uint64_t executions = 0;
     Clock::time_point executionStart;
     std::condition_variable executionEnded;
     // Under cancelling: a cancel that came while another call held the
@@ -118,6 +120,7 @@ struct ServerStatement {
         {
             std::lock_guard guard(cancelling);
             executing = true;
+            ++executions;
             executionStart = Clock::now();
         }
         struct Ended {
