@@ -3,8 +3,8 @@
 # and runs them: the channel, the server connection and the back end against
 # in-process servers, the server's call handling, and the calls of several client
 # threads through the sanitized server (in the i386 one's place) over the real
-# drivers. Only these binaries are built, which keeps the run short. Run
-# tools/install-deps.sh once first.
+# drivers, also on one statement that two threads share. Only these binaries are
+# built, which keeps the run short. Run tools/install-deps.sh once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,6 @@ cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests Od
 # A race ends the process that has it, the server included, so that its test fails.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/sanitizers/tsan.supp"
 bridge='SharedMemoryBufferClientTest|ShmServerConnection|VxOdbcShmBackEnd|ServerCallsTest|ServerProcessTest'
-bridge+='|ServerRequestsTest|ServerRowArray|StreamedBatch|BridgeTest'
+bridge+='|ServerRequestsTest|ServerRowArray|StreamedBatch|BridgeTest|SharedStatement'
 # Death tests fork a process that has threads, which ThreadSanitizer cannot follow.
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$bridge" -E 'EndTest|AKilledServer'

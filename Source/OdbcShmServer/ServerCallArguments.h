@@ -9,6 +9,7 @@
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -47,16 +48,28 @@ private:
     std::vector<Unit> units_;
 };
 
-// The text of an execute or prepare: the pieces that the statement received
-// ahead of it, then the units that the call itself carried. The pieces are taken,
-// so none of them reaches a later call. Throws std::runtime_error when the pieces
+// The channel that the calling server thread serves. Each channel has a
+// server thread of its own for its whole life, so the thread stands for it;
+// numbers are never used twice, not even for a later thread.
+inline std::uint64_t CallingChannel() {
+    static std::atomic<std::uint64_t> lastChannel{0};
+    thread_local const std::uint64_t channel = ++lastChannel;
+    return channel;
+}
+
+// The text of an execute or prepare: the pieces that the calling channel sent
+// ahead of it on the statement, then the units that the call itself carried.
+// The pieces are taken, so none of them reaches a later call; pieces of other
+// channels stay for their own calls. Throws std::runtime_error when the pieces
 // end inside a unit.
 template <class Unit>
 std::vector<Unit> TakeStatementText(ServerStatement& statement, std::vector<Unit> carried) {
-    if (statement.textAhead.empty()) {
+    const auto sent = statement.textAhead.find(CallingChannel());
+    if (sent == statement.textAhead.end()) {
         return carried;
     }
-    const std::vector<std::uint8_t> ahead = std::exchange(statement.textAhead, {});
+    const std::vector<std::uint8_t> ahead = std::move(sent->second);
+    statement.textAhead.erase(sent);
     if (ahead.size() % sizeof(Unit) != 0) {
         throw std::runtime_error("Malformed request: a statement text sent ahead ends inside a character");
     }

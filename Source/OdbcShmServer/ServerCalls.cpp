@@ -8,7 +8,8 @@
 
 namespace Orlevant {
 
-ServerCalls::ServerCalls(BackEndFactory factory) : factory_(std::move(factory)) {}
+ServerCalls::ServerCalls(BackEndFactory factory)
+    : factory_(std::move(factory)), handles_([this](VxOdbcHandle statement) { BackEnd().SQLCancel(statement); }) {}
 
 IVxOdbcBackEnd& ServerCalls::BackEnd() {
     std::call_once(made_, [this] { backEnd_ = factory_(); });

@@ -4,8 +4,18 @@
 #include "ServerCallArguments.h"
 
 #include <array>
+#include <chrono>
 
 namespace Orlevant {
+namespace {
+
+// How long an execution runs in the driver before a cancel reaches it there:
+// far longer than the driver manager and the driver take to start it (a whole
+// small statement on SQLite, also under an emulator), far shorter than a
+// statement that a user stops.
+constexpr std::chrono::milliseconds CancelBesideExecutionAfter{250};
+
+}  // namespace
 
 template <class Call>
 ReplyWriter ServerCalls::AnswerNewResult(std::int32_t id, Call&& call) {
@@ -14,8 +24,9 @@ ReplyWriter ServerCalls::AnswerNewResult(std::int32_t id, Call&& call) {
         return Reply(SQL_INVALID_HANDLE);
     }
     // A new result (or none): a row kept from the old one is never handed out.
-    found->statement->ForgetResult();
-    return Reply(call(BackEnd(), found->handle, *found->statement));
+    ServerStatement& statement = *found->statement;
+    statement.ForgetResult();
+    return Reply(statement.Execute([&] { return call(BackEnd(), found->handle, statement); }));
 }
 
 template <class Unit>
@@ -62,9 +73,12 @@ ReplyWriter ServerCalls::AnswerMoreResults(BufferView& arguments) {
 }
 
 // A cancel is meant for a call that another thread is making on the statement,
-// so it does not wait for that call as other calls do: the driver cancels what it
-// runs (a fetch batch's writer cancels it between two rows), and the result is
-// forgotten once nothing uses the statement, now or by the next call that holds it.
+// so it does not wait for that call as other calls do, yet it never runs in the
+// driver beside it: a fetch batch's writer carries it out between two rows, and
+// any other call that holds the statement leaves it to the next call, which
+// carries it out before it uses the statement. Only an execution that has run
+// for a while, and so waits in the database, is cancelled where it runs; one that
+// ends before is cancelled afterwards like an idle statement.
 ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
     const auto id = ReadSoleHandle(arguments);
     const auto found = handles_.FindForCancel(id);
@@ -72,25 +86,43 @@ ReplyWriter ServerCalls::AnswerCancel(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE);
     }
     ServerStatement& statement = *found->statement;
-    SQLRETURN result = SQL_SUCCESS;
-    {
-        std::lock_guard guard(statement.cancelling);
+    // An execution that this cancel waited for has ended; a later one is not the
+    // call that the cancel was meant for.
+    bool waited = false;
+    for (;;) {
+        // The statement before the cancelling lock, as every holder takes them;
+        // only tried, so that the cancel waits for no call but a short execution.
+        std::unique_lock idle(statement.mutex, std::try_to_lock);
+        std::unique_lock guard(statement.cancelling);
         if (statement.freed) {
             return Reply(SQL_INVALID_HANDLE);
+        }
+        if (idle.owns_lock()) {
+            // A cancel left to the next call is carried out by this one.
+            statement.cancelPending = false;
+            const SQLRETURN result = BackEnd().SQLCancel(found->handle);
+            statement.ForgetResult();
+            return Reply(result);
         }
         if (statement.writingBatch) {
             statement.batchCancelled = true;
             return Reply(SQL_SUCCESS);
         }
-        result = BackEnd().SQLCancel(found->handle);
-    }
-    statement.resultCancelled.store(true);
-    if (std::unique_lock idle(statement.mutex, std::try_to_lock); idle.owns_lock()) {
-        if (statement.resultCancelled.exchange(false)) {
-            statement.ForgetResult();
+        if (!statement.executing || waited) {
+            statement.cancelPending = true;
+            return Reply(SQL_SUCCESS);
+        }
+        waited = true;
+        const std::uint64_t execution = statement.executions;
+        const bool ended =
+            statement.executionEnded.wait_until(guard, statement.executionStart + CancelBesideExecutionAfter, [&] {
+                return !statement.executing || statement.executions != execution;
+            });
+        if (!ended) {
+            // The execution cannot end while the cancelling lock is held.
+            return Reply(BackEnd().SQLCancel(found->handle));
         }
     }
-    return Reply(result);
 }
 
 }  // namespace Orlevant

@@ -310,12 +310,13 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
-    SQLRETURN result = SQL_SUCCESS;
-    if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-        result = BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
-    } else {
-        result = BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
-    }
+    const SQLRETURN result = statement.Execute([&] {
+        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+            return BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
+        } else {
+            return BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
+        }
+    });
     return ExecutionReply(result, statement);
 }
 
@@ -332,12 +333,12 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
-    std::vector<std::uint8_t>& ahead = found->statement->textAhead;
+    std::vector<std::uint8_t>& ahead = found->statement->textAhead[CallingChannel()];
     if (first != 0) {
         ahead.clear();
     }
     if (piece.size() > StatementTextMostBytes - ahead.size()) {
-        ahead.clear();
+        found->statement->textAhead.erase(CallingChannel());
         throw std::runtime_error("A statement text sent ahead in pieces is longer than " +
                                  std::to_string(StatementTextMostBytes) + " bytes");
     }

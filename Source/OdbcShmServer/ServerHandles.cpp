@@ -2,6 +2,7 @@
 #include "OdbcShmServer/ServerHandles.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Orlevant {
 
@@ -61,10 +62,17 @@ std::vector<ServerHandles::Found> ServerHandles::FindStatementsOf(std::int32_t c
 // Outside the table's lock: the call holding the statement may take it.
 std::optional<ServerHandles::Found> ServerHandles::Hold(Found found) {
     found.hold = std::unique_lock(found.statement->mutex);
-    if (found.statement->freed) {
-        return std::nullopt;
+    bool cancel = false;
+    {
+        std::lock_guard guard(found.statement->cancelling);
+        if (found.statement->freed) {
+            return std::nullopt;
+        }
+        cancel = std::exchange(found.statement->cancelPending, false);
     }
-    if (found.statement->resultCancelled.exchange(false)) {
+    if (cancel) {
+        // The cancel's own reply has gone; the driver's answer to it has no caller.
+        cancel_(found.handle);
         found.statement->ForgetResult();
     }
     return found;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orlevant;
@@ -314,6 +318,65 @@ TEST(ServerCallsTest, PutsTextPiecesSentAheadInFrontOfTheCallsOwnText) {
 
     EXPECT_EQ(session.BackEnd().RecordedSql(), (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4",
                                                                          "SELECT 5", "SELECT 6", "SELECT 8"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each client thread has a channel and a server thread of its own: pieces that one
+// sends ahead on a statement wait for that thread's call, whatever calls other
+// threads make on the statement meanwhile, long texts of their own included.
+TEST(ServerCallsTest, KeepsTextPiecesForTheChannelThatSentThem) {
+    ScriptedServerSession session;
+    // Each call on a thread of its own, one after the other: a server thread per channel.
+    const auto onChannel = [&](std::function<std::string()> call) {
+        std::string outcome;
+        std::thread([&] { outcome = call(); }).join();
+        return outcome;
+    };
+    const auto piece = [&](bool first, const Bytes& bytes) {
+        return Outcome(session.Send(VxOdbcCallCode::StatementTextPiece, SessionStatement, std::uint8_t{first}, bytes));
+    };
+    const auto executeNarrow = [&](const Bytes& text) {
+        return Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, text, std::uint32_t{0}));
+    };
+    // The first channel's thread sends its pieces and waits; the other channels run
+    // their calls; then the first thread makes its call.
+    std::mutex step;
+    std::condition_variable stepped;
+    int stage = 0;
+    const auto await = [&](int wanted) {
+        std::unique_lock lock(step);
+        stepped.wait(lock, [&] { return stage >= wanted; });
+    };
+    const auto advance = [&] {
+        {
+            std::lock_guard lock(step);
+            ++stage;
+        }
+        stepped.notify_all();
+    };
+    std::string first;
+    std::thread firstChannel([&] {
+        first = piece(true, {'S', 'E', 'L', 'E', 'C', 'T', ' '});
+        first += ", " + piece(false, {'1', 0});
+        advance();
+        await(2);
+        first += ", " + executeNarrow({});
+    });
+    await(1);
+    std::string second = onChannel([&] { return executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '2', 0}); });
+    second += ", " + onChannel([&] {
+        const std::string sent = piece(true, {'S', 'E', 'L', 'E', 'C', 'T', ' ', '3', 0});
+        return sent + ", " + executeNarrow({});
+    });
+    advance();
+    firstChannel.join();
+
+    EXPECT_EQ(first, "returned 0, returned 0, returned 0");
+    EXPECT_EQ(second, "returned 0, returned 0, returned 0");
+    EXPECT_EQ(session.BackEnd().RecordedSql(), (std::vector<std::string>{"SELECT 2", "SELECT 3", "SELECT 1"}));
 }
 
 }  // namespace

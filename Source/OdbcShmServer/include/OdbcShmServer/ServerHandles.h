@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,14 +49,16 @@ struct ServerParameter {
 };
 
 struct ServerStatement {
+    using Clock = std::chrono::steady_clock;
+
     // Held by every call on the statement for as long as it uses the statement
     // (a fetch batch's writer until the batch is written), so that calls of
     // other client threads wait for it; a cancel alone does not (Cancel).
     std::mutex mutex;
-    // What a cancel, which runs beside the call it is meant for, shares with the
+    // What a cancel, which comes beside the call it is meant for, shares with the
     // calls that hold the statement: taken by a cancel, by whatever frees the
-    // statement in the driver, and by a fetch batch's writer as it starts, between
-    // rows and as it ends.
+    // statement in the driver, by an execution as it starts and ends, and by a
+    // fetch batch's writer as it starts, between rows and as it ends.
     std::mutex cancelling;
     // Set, held and under cancelling, once the driver has freed the statement: a
     // call that waited for it finds no statement, a cancel no handle.
@@ -64,9 +69,21 @@ struct ServerStatement {
     // SQLite driver frees the rows that its fetch still reads).
     bool writingBatch = false;
     bool batchCancelled = false;
-    // A cancel that came while another call held the statement: its result is
-    // forgotten before the next call uses the statement.
-    std::atomic<bool> resultCancelled{false};
+    // Under cancelling: whether an execution runs in the driver, how many have
+    // started, and when the last one started. The driver manager begins every
+    // call on a statement, a cancel's too, by freeing the statement's
+    // diagnostics, and the SQLite driver's cancel closes the result that a call
+    // still reads: a cancel runs in the driver beside no other call, except
+    // beside an execution that has run for a while, which by then waits in the
+    // database for a cancel to reach it there.
+    bool executing = false;
+    std::uint64_t executions = 0;
+    Clock::time_point executionStart;
+    std::condition_variable executionEnded;
+    // Under cancelling: a cancel that came while another call held the
+    // statement. The next call that holds it carries the cancel out in the
+    // driver, alone, before it uses the statement.
+    bool cancelPending = false;
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
@@ -74,8 +91,11 @@ struct ServerStatement {
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
     // The pieces of a statement text too long for one request, in the order they
-    // came, until the execute or prepare that they belong to takes them.
-    std::vector<std::uint8_t> textAhead;
+    // came, by the channel that sent them, until the execute or prepare of that
+    // channel takes them: a client thread makes one call at a time on its own
+    // channel, so the pieces belong to the call it makes, and the calls of other
+    // threads on the statement meanwhile run their own texts.
+    std::map<std::uint64_t, std::vector<std::uint8_t>> textAhead;
 
     // The result is closed or replaced: no row of it is handed out any more.
     void ForgetResult() {
@@ -92,6 +112,29 @@ struct ServerStatement {
         freed = SQL_SUCCEEDED(result);
         return result;
     }
+
+    // Runs an execution in the driver, the statement being held, as the call
+    // that a cancel of another thread may meet there.
+    template <class Call>
+    SQLRETURN Execute(Call&& execute) {
+        {
+            std::lock_guard guard(cancelling);
+            executing = true;
+            ++executions;
+            executionStart = Clock::now();
+        }
+        struct Ended {
+            ServerStatement& statement;
+            ~Ended() {
+                {
+                    std::lock_guard guard(statement.cancelling);
+                    statement.executing = false;
+                }
+                statement.executionEnded.notify_all();
+            }
+        } ended{*this};
+        return execute();
+    }
 };
 
 // Ids are i32 values from 1 up, never reused, never pointers. Every member
@@ -100,6 +143,9 @@ struct ServerStatement {
 // another thread removes it from the table meanwhile.
 class ServerHandles {
 public:
+    // Cancels a statement in the driver, for a cancel that a call carries out.
+    using CancelCall = std::function<void(VxOdbcHandle statement)>;
+
     struct Found {
         VxOdbcHandle handle = 0;
         // For statements only: the statement and the hold on it.
@@ -107,10 +153,12 @@ public:
         std::unique_lock<std::mutex> hold;
     };
 
+    explicit ServerHandles(CancelCall cancel) : cancel_(std::move(cancel)) {}
+
     std::int32_t Add(ServerHandleKind kind, VxOdbcHandle handle, std::int32_t parent);
     // Empty when the id names no handle of that kind, or a statement that was
     // freed while this call waited for it. A statement is held once found (see
-    // Found), after a cancel's forgetting that waited for it.
+    // Found), after a cancel that waited for it has been carried out.
     std::optional<Found> Find(ServerHandleKind kind, std::int32_t id);
     // The statement without holding it, for a cancel; empty as Find.
     std::optional<Found> FindForCancel(std::int32_t id);
@@ -129,8 +177,9 @@ private:
     };
     // Without holding a statement found.
     std::optional<Found> Lookup(ServerHandleKind kind, std::int32_t id);
-    static std::optional<Found> Hold(Found found);
+    std::optional<Found> Hold(Found found);
 
+    CancelCall cancel_;
     std::mutex mutex_;
     std::unordered_map<std::int32_t, Entry> entries_;
     std::int32_t lastId_ = 0;

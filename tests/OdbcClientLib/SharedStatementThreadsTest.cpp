@@ -1,0 +1,321 @@
+// One statement used by two client threads through the bridge: a cancel against each of the
+// statement's calls, and long statement texts that travel in pieces beside another thread's texts.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+#include "RealDriversFixture.h"
+#include "ScopedDispatcher.h"
+#include "TestDatabases.h"
+
+namespace VxlTest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Through the native x86-64 server ("64", a bridge of that architecture in place
+// of the in-process back end) and through the i386 one ("32") as the program uses it.
+class SharedStatementTest : public RealDriversTest {
+public:
+    using RealDriversTest::statement_;
+
+    SharedStatementTest() {
+        if (Architecture() == OdbcArchitecture::Bits64) {
+            nativeServer_.emplace(
+                BackEndList(std::make_unique<Orlevant::VxOdbcShmBackEnd>(OdbcArchitecture::Bits64, nullptr)));
+        }
+    }
+
+    SQLRETURN ExecuteOnly(const std::string& sql) {
+        return SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    }
+
+    // How many rows of the table have that id; -1 when they cannot be counted.
+    int CountOf(int id) {
+        SQLINTEGER count = -1;
+        if (!Succeeds("SELECT COUNT(*) FROM vxl_odbc_test WHERE id = " + std::to_string(id)) ||
+            SQLBindCol(statement_, 1, SQL_C_SLONG, &count, 0, nullptr) != SQL_SUCCESS ||
+            SQLFetch(statement_) != SQL_SUCCESS) {
+            count = -1;
+        }
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+        return count;
+    }
+
+private:
+    std::optional<ScopedDispatcher> nativeServer_;
+};
+
+// The cancel test's table holds the ids 1 to Rows.
+constexpr int Rows = 5;
+const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
+
+using SharedStatementCancelTest = SharedStatementTest;
+
+// Fetches to the end of the result: every row that comes is the next id from 1 on;
+// a cancel may end the result early with any code, never with wrong rows.
+::testing::AssertionResult RowsInOrder(SQLHSTMT statement) {
+    SQLINTEGER id = 0;
+    if (SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, nullptr) != SQL_SUCCESS) {
+        return ::testing::AssertionFailure() << "binding refused";
+    }
+    for (int expected = 1;; ++expected) {
+        const SQLRETURN fetched = SQLFetch(statement);
+        if (fetched == SQL_INVALID_HANDLE) {
+            return ::testing::AssertionFailure() << "fetch answered SQL_INVALID_HANDLE";
+        }
+        if (fetched != SQL_SUCCESS) {
+            return ::testing::AssertionSuccess();
+        }
+        if (id != expected || expected > Rows) {
+            return ::testing::AssertionFailure() << "row " << expected << " has id " << id;
+        }
+    }
+}
+
+struct CancelTargetCase {
+    const char* name = "";
+    // One round of the first thread's calls on the statement while the second
+    // thread cancels it over and over; returns what went wrong, or nothing.
+    std::function<::testing::AssertionResult(SharedStatementCancelTest&)> round;
+};
+
+// Whatever call of the statement a cancel of another thread meets, the server
+// does not run the two side by side in the driver, where both free what the
+// other touches: the statement stays usable, every row that comes is right, and
+// the server lives (a server that frees twice ends the program with "Send
+// canceled by handle").
+TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
+    for (int id = 1; id <= Rows; ++id) {
+        ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (" + std::to_string(id) + ", 'n')"));
+    }
+    const CancelTargetCase cases[] = {
+        {"closes, executes and fetches to the end",
+         [](SharedStatementCancelTest& test) {
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             if (SQL_SUCCEEDED(test.ExecuteOnly(SelectRows))) {
+                 return RowsInOrder(test.statement_);
+             }
+             return ::testing::AssertionSuccess();
+         }},
+        {"describes the result",
+         [](SharedStatementCancelTest& test) {
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             test.ExecuteOnly(SelectRows);
+             SQLSMALLINT columns = 0;
+             SQLCHAR name[32] = {};
+             SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+             SQLULEN size = 0;
+             SQLLEN display = 0;
+             const SQLRETURN counted = SQLNumResultCols(test.statement_, &columns);
+             const SQLRETURN described =
+                 SQLDescribeCol(test.statement_, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
+             SQLColAttributes(test.statement_, 1, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
+             if ((counted == SQL_SUCCESS && columns != 1) ||
+                 (described == SQL_SUCCESS && std::string(reinterpret_cast<const char*>(name)) != "id")) {
+                 return ::testing::AssertionFailure() << columns << " columns, the first named " << name;
+             }
+             return ::testing::AssertionSuccess();
+         }},
+        {"counts rows and asks for more results",
+         [](SharedStatementCancelTest& test) {
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             test.ExecuteOnly("UPDATE vxl_odbc_test SET name = 'n' WHERE id = 1");
+             SQLLEN count = 0;
+             SQLRowCount(test.statement_, &count);
+             SQLMoreResults(test.statement_);
+             return ::testing::AssertionSuccess();
+         }},
+        {"binds and unbinds columns and parameters",
+         [](SharedStatementCancelTest& test) {
+             SQLINTEGER value = 0;
+             SQLLEN indicator = 0;
+             SQLBindCol(test.statement_, 1, SQL_C_SLONG, &value, 0, &indicator);
+             SQLFreeStmt(test.statement_, SQL_UNBIND);
+             SQLBindParameter(test.statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0,
+                              &indicator);
+             SQLFreeStmt(test.statement_, SQL_RESET_PARAMS);
+             return ::testing::AssertionSuccess();
+         }},
+        {"prepares and lists tables",
+         [](SharedStatementCancelTest& test) {
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             std::u16string select(SelectRows.begin(), SelectRows.end());
+             SQLPrepareW(test.statement_, reinterpret_cast<SQLWCHAR*>(select.data()), SQL_NTS);
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             std::u16string table = u"vxl_odbc_test";
+             SQLTablesW(test.statement_, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()), SQL_NTS,
+                        nullptr, 0);
+             SQLFreeStmt(test.statement_, SQL_CLOSE);
+             return ::testing::AssertionSuccess();
+         }},
+    };
+    constexpr auto CaseTime = std::chrono::milliseconds(1500);
+    for (const CancelTargetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done{false};
+        std::atomic<int> cancels{0};
+        std::atomic<SQLRETURN> oddCancel{SQL_SUCCESS};
+        std::thread canceller([&] {
+            while (!done.load()) {
+                const SQLRETURN result = SQLCancel(statement_);
+                if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO && result != SQL_ERROR) {
+                    oddCancel = result;
+                }
+                cancels.fetch_add(1);
+            }
+        });
+        int rounds = 0;
+        ::testing::AssertionResult outcome = ::testing::AssertionSuccess();
+        for (const auto started = Clock::now(); outcome && (Clock::now() - started < CaseTime || rounds < 20);
+             ++rounds) {
+            outcome = c.round(*this);
+        }
+        done = true;
+        canceller.join();
+        EXPECT_TRUE(outcome) << "round " << rounds;
+        EXPECT_EQ(oddCancel.load(), SQL_SUCCESS);
+        EXPECT_GT(cancels.load(), 0);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+        // Without cancels the statement answers as ever.
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        ASSERT_TRUE(Succeeds(SelectRows));
+        SQLINTEGER id = 0;
+        ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+        for (int expected = 1; expected <= Rows; ++expected) {
+            ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+            EXPECT_EQ(id, expected);
+        }
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+    }
+}
+
+using SharedStatementCancelWaitingTest = SharedStatementTest;
+
+// An execution that waits in the database is what a cancel is for: it reaches the
+// execution there, beside it, as the road's stop needs it to.
+TEST_P(SharedStatementCancelWaitingTest, ACancelReachesAnExecutionThatWaitsInTheDatabase) {
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(SQLCancel(statement_), SQL_SUCCESS);
+    });
+    const auto started = Clock::now();
+    const SQLRETURN executed = ExecuteOnly("SELECT pg_sleep(20)");
+    const auto took = Clock::now() - started;
+    const OdbcDiagnostic diagnostic = ReadError(environment_, connection_, statement_);
+    canceller.join();
+    EXPECT_EQ(executed, SQL_ERROR);
+    EXPECT_NE(diagnostic.message.find("canceling statement due to user request"), std::string::npos)
+        << diagnostic.message;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    EXPECT_TRUE(Succeeds("SELECT 1"));
+}
+
+// Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
+// runs it inside the driver's own call.
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementCancelWaitingTest,
+                         ::testing::Combine(::testing::Values(TestDataSources()[1]), BothArchitectures),
+                         DriverAndArchitectureName);
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementCancelTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
+
+// Longer than a text piece (half a channel, 8 MiB): the text goes ahead of its call.
+constexpr std::size_t LongTail = 9000000;
+constexpr int LongRounds = 4;
+
+std::string InsertText(int id, std::size_t commentLength) {
+    std::string sql = "INSERT INTO vxl_odbc_test VALUES (" + std::to_string(id) + ")";
+    if (commentLength > 0) {
+        sql += " --" + std::string(commentLength, 'x');
+    }
+    return sql;
+}
+
+using SharedStatementLongTextTest = SharedStatementTest;
+
+struct LongTextCase {
+    const char* name = "";
+    // The first thread's call with its long text, which inserts a row of id 1 when executed.
+    std::function<SQLRETURN(SQLHSTMT statement, const std::string& sql)> longCall;
+    bool executes = true;
+    // How long the comment of the second thread's inserts of id 2 is.
+    std::size_t otherTail = 0;
+};
+
+SQLRETURN WideCall(SQLRETURN (*call)(SQLHSTMT, SQLWCHAR*, SQLINTEGER), SQLHSTMT statement, const std::string& sql) {
+    std::u16string wide(sql.begin(), sql.end());
+    return call(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size()));
+}
+
+// A text that goes ahead in pieces is run by the call of the thread that sent it,
+// and by no other: a second thread's executions on the same statement meanwhile
+// run their own texts, long or short.
+TEST_P(SharedStatementLongTextTest, EachThreadsCallRunsTheTextItSent) {
+    const LongTextCase cases[] = {
+        {"narrow execution beside short ones",
+         [](SQLHSTMT statement, const std::string& sql) {
+             return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                                  static_cast<SQLINTEGER>(sql.size()));
+         }},
+        {"wide execution beside short ones",
+         [](SQLHSTMT statement, const std::string& sql) { return WideCall(&SQLExecDirectW, statement, sql); }},
+        {"wide preparation beside short ones",
+         [](SQLHSTMT statement, const std::string& sql) { return WideCall(&SQLPrepareW, statement, sql); }, false},
+        {"narrow execution beside long ones",
+         [](SQLHSTMT statement, const std::string& sql) {
+             return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                                  static_cast<SQLINTEGER>(sql.size()));
+         },
+         true, LongTail},
+    };
+    const std::string longText = InsertText(1, LongTail);
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
+        ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER)"));
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        std::atomic<bool> done{false};
+        int otherSucceeded = 0;
+        int otherFailed = 0;
+        std::thread other([&] {
+            const std::string sql = InsertText(2, c.otherTail);
+            // At least a few, also when the long calls are quicker.
+            for (int round = 0; !done.load() || round < 3; ++round) {
+                (SQL_SUCCEEDED(ExecuteOnly(sql)) ? otherSucceeded : otherFailed) += 1;
+            }
+        });
+        int longSucceeded = 0;
+        for (int round = 0; round < LongRounds; ++round) {
+            const SQLRETURN result = c.longCall(statement_, longText);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << "round " << round << " returned " << result;
+            longSucceeded += SQL_SUCCEEDED(result) ? 1 : 0;
+        }
+        done = true;
+        other.join();
+        EXPECT_EQ(otherFailed, 0);
+        EXPECT_EQ(CountOf(1), c.executes ? longSucceeded : 0);
+        EXPECT_EQ(CountOf(2), otherSucceeded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementLongTextTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
+                         DriverAndArchitectureName);
+
+}  // namespace
+}  // namespace VxlTest
