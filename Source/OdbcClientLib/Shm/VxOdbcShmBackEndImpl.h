@@ -85,10 +85,11 @@ struct VxOdbcShmBackEnd::Impl {
     };
 
     // Runs change(state) on the statement's locked state and returns what it
-    // returns; the lock is held across the exchange that change makes, so that
-    // the client's bindings and the server's change together, never interleaved
-    // with another thread's binding call. SQL_INVALID_HANDLE, with nothing sent,
-    // for a statement without state. Fails with the closing error as LockedState.
+    // returns; the lock is held across the exchange that change makes (a fetch
+    // batch's; a binding's or unbinding's, so that the client's bindings and the
+    // server's change together, never interleaved with another thread's).
+    // SQL_INVALID_HANDLE, with nothing sent, for a statement without state.
+    // Fails with the closing error as LockedState.
     template <class Change>
     SQLRETURN ChangeLockedState(std::int32_t statement, Change&& change);
 
@@ -172,10 +173,10 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
     };
     auto reader = [&](BufferView& reply) {
         const auto result = reply.Read<std::int16_t>();
-        // A statement freed meanwhile has no buffers left to take output values.
         try {
             CopyOutputParameterValues(reply, *LockedState(*this, statement));
         } catch (const StatementWithoutStateException&) {
+            // Freed meanwhile: no buffers are left to take the output values.
         }
         return static_cast<SQLRETURN>(result);
     };
