@@ -15,6 +15,6 @@ cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests Od
 # A race ends the process that has it, the server included, so that its test fails.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/sanitizers/tsan.supp"
 bridge='SharedMemoryBufferClientTest|ShmServerConnection|VxOdbcShmBackEnd|ServerCallsTest|ServerProcessTest'
-bridge+='|ServerRequestsTest|ServerRowArray|StreamedBatch|BridgeTest|SharedStatement'
+bridge+='|ServerRequestsTest|ServerRowArray|StreamedBatch|BridgeTest|SharedStatement|BridgeStatementThreads'
 # Death tests fork a process that has threads, which ThreadSanitizer cannot follow.
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$bridge" -E 'EndTest|AKilledServer'

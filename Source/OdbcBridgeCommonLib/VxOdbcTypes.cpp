@@ -184,14 +184,17 @@ void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
         const auto index = view.Read<std::uint16_t>();
         const auto lengthIndicator = view.Read<std::int32_t>();
         const auto bytes = view.Read<std::uint32_t>();
-        if (index >= targets.size()) {
-            throw std::out_of_range("invalid vector subscript");
+        // A value whose column or parameter is not bound now is passed over: the
+        // binding was undone after the server wrote the value (rows fetched ahead,
+        // another thread's unbind), and its buffers are the application's no more.
+        if (index >= targets.size() || targets[index].buffer == nullptr) {
+            view.ReadSpan(bytes);
+            continue;
         }
         const ShmColumnBinding& target = targets[index];
         if (target.lengthIndicator != nullptr) {
             *target.lengthIndicator = lengthIndicator;
         }
-        ExpectPrecondition(target.buffer != nullptr);
         if (bytes > 0) {
             // The peer is trusted with nothing: a value must fit its target's buffer.
             ExpectPrecondition(FitsBuffer(bytes, target.bufferLength));

@@ -113,14 +113,16 @@ private:
 // Stores the input values in their parameters' server buffers. Input values are
 // as long as their length, not their bound buffer: a larger one gets a larger
 // buffer, bound anew by rebind. Returns the first failed rebinding's code, else
-// SQL_SUCCESS; throws for a value that its parameter cannot take.
+// SQL_SUCCESS; throws for a value that its parameter cannot take. A value for a
+// parameter that is no bound input parameter here is passed over: another client
+// thread reset or rebound the parameters after this value was collected, and the
+// driver answers the execution as it would after that reset on one thread.
 template <class Rebind>
 SQLRETURN StoreInputValues(ServerStatement& statement, const std::vector<ReceivedValue>& inputs, Rebind&& rebind) {
     for (const ReceivedValue& input : inputs) {
         const auto bound = statement.parameters.find(input.index);
         if (bound == statement.parameters.end() || bound->second->inputOutputType != SQL_PARAM_INPUT) {
-            throw std::runtime_error("A value for parameter " + std::to_string(input.index) +
-                                     ", which is no bound input parameter");
+            continue;
         }
         ServerParameter& parameter = *bound->second;
         if (parameter.withoutBuffer) {

@@ -167,9 +167,25 @@ TEST(ReadBoundValuesTest, StoresIndicatorAndBytesOfTheNamedTarget) {
     EXPECT_EQ(std::string(f.buffers[0], 4), "....");
 }
 
-TEST(ReadBoundValuesTest, RefusesWhatDoesNotBelongOrDoesNotFit) {
+TEST(ReadBoundValuesTest, PassesOverValuesOfWhatIsNotBoundAndRefusesWhatDoesNotFit) {
     ReadFixture f;
-    EXPECT_EQ(f.Read(ReadFixture::Block(2, 1, "a")), "invalid vector subscript");
+    // Past the targets, or at a target without buffer: nothing is stored, and the
+    // items after it are read.
+    Bytes twoItems = Written([](BufferView& v) {
+        v.WriteAll(std::uint32_t{2}, std::uint16_t{2}, std::int32_t{1}, std::uint32_t{1});
+        v.WriteBytes("a", 1);
+        v.WriteAll(std::uint16_t{1}, std::int32_t{1}, std::uint32_t{2});
+        v.WriteBytes("b", 2);
+    });
+    EXPECT_EQ(f.Read(twoItems), "read");
+    EXPECT_EQ(f.indicators[1], 1);
+    EXPECT_STREQ(f.buffers[1], "b");
+    const std::vector<ShmColumnBinding> bound = f.targets;
+    f.targets[0] = ShmColumnBinding{};
+    EXPECT_EQ(f.Read(ReadFixture::Block(0, 3, "xyz")), "read");
+    EXPECT_EQ(f.indicators[0], 99);
+    EXPECT_EQ(std::string(f.buffers[0], 4), "....");
+    f.targets = bound;
 
     // A value longer than its target's buffer is refused before anything is copied.
     const std::string tooLong = f.Read(ReadFixture::Block(0, 5, "abcde"));
@@ -179,13 +195,6 @@ TEST(ReadBoundValuesTest, RefusesWhatDoesNotBelongOrDoesNotFit) {
     f.targets[0].bufferLength = -1;
     EXPECT_EQ(f.Read(ReadFixture::Block(0, 1, "a")), tooLong);
     EXPECT_EQ(std::string(f.buffers[0], 4), "....");
-
-    // A target without buffer fails after its indicator is stored, also for no bytes.
-    f.targets[1].buffer = nullptr;
-    const std::string noBuffer = f.Read(ReadFixture::Block(1, 7, ""));
-    EXPECT_NE(noBuffer.find("Precondition failed at "), std::string::npos);
-    EXPECT_NE(noBuffer, tooLong);
-    EXPECT_EQ(f.indicators[1], 7);
 
     f.targets[0].bufferLength = 4;
     Bytes shortData = ReadFixture::Block(0, 2, "ab");

@@ -5,15 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+#include "NativeServerRoad.h"
 #include "RealDriversFixture.h"
-#include "ScopedDispatcher.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
@@ -27,12 +24,7 @@ class SharedStatementTest : public RealDriversTest {
 public:
     using RealDriversTest::statement_;
 
-    SharedStatementTest() {
-        if (Architecture() == OdbcArchitecture::Bits64) {
-            nativeServer_.emplace(
-                BackEndList(std::make_unique<Orlevant::VxOdbcShmBackEnd>(OdbcArchitecture::Bits64, nullptr)));
-        }
-    }
+    SharedStatementTest() : nativeServer_(Architecture()) {}
 
     SQLRETURN ExecuteOnly(const std::string& sql) {
         return SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
@@ -52,7 +44,7 @@ public:
     }
 
 private:
-    std::optional<ScopedDispatcher> nativeServer_;
+    NativeServerRoad nativeServer_;
 };
 
 // The cancel test's table holds the ids 1 to Rows.

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "ChildProcesses.h"
-#include "OdbcClientLib/VxOdbcShmBackEnd.h"
+#include "NativeServerRoad.h"
 #include "RealDriversFixture.h"
-#include "ScopedDispatcher.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
@@ -210,15 +209,10 @@ constexpr int ManyRows = 200000;
 // of the in-process back end) and through the i386 one ("32") as the program uses it.
 class StreamedBatchThreadsTest : public StreamedBatchRoadTest {
 public:
-    StreamedBatchThreadsTest() : StreamedBatchRoadTest(ManyRows, 1) {
-        if (Architecture() == OdbcArchitecture::Bits64) {
-            nativeServer_.emplace(
-                BackEndList(std::make_unique<Orlevant::VxOdbcShmBackEnd>(OdbcArchitecture::Bits64, nullptr)));
-        }
-    }
+    StreamedBatchThreadsTest() : StreamedBatchRoadTest(ManyRows, 1) {}
 
 private:
-    std::optional<ScopedDispatcher> nativeServer_;
+    NativeServerRoad road_{Architecture()};
 };
 
 struct SecondThreadCase {

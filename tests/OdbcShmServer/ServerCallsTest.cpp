@@ -68,6 +68,20 @@ TEST(ServerCallsTest, ChecksEachInputValueAgainstTheBytesThatCame) {
                                        std::uint16_t{1}, c.length, c.bytes)),
                   c.outcome);
     }
+    // A value collected before another client thread reset the parameters, or
+    // rebound one for output, is passed over: the driver answers the execution.
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_RESET_PARAMS})),
+              "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'I', 0}, std::uint32_t{1},
+                                   std::uint16_t{1}, std::int32_t{1}, Bytes{'a'})),
+              "returned 0");
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{1},
+                                   std::int16_t{SQL_PARAM_OUTPUT}, std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR},
+                                   std::uint64_t{10}, std::int16_t{0}, MakeBindingRecord(1, SQL_C_CHAR, 10))),
+              "returned 0");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'I', 0}, std::uint32_t{1},
+                                   std::uint16_t{1}, std::int32_t{1}, Bytes{'a'})),
+              "returned 0");
 }
 
 TEST(ServerCallsTest, SetsConnectionOptionsOnlyFromIntegers) {
@@ -310,10 +324,14 @@ TEST(ServerCallsTest, PutsTextPiecesSentAheadInFrontOfTheCallsOwnText) {
               "refused: Malformed request: a statement text sent ahead ends inside a character");
     EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '6', 0}), "returned 0");
     // An execution refused for its input values takes its pieces too.
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{9},
+                                   std::int16_t{SQL_PARAM_INPUT}, std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR},
+                                   std::uint64_t{10}, std::int16_t{0}, MakeBindingRecord(9, SQL_C_CHAR, 0))),
+              "returned 0");
     EXPECT_EQ(piece(true, {'S', 'E', 'L', 'E', 'C', 'T', ' ', '7', 0}), "returned 0");
     EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{}, std::uint32_t{1},
-                                   std::uint16_t{9}, std::int32_t{1}, Bytes{'x'})),
-              "refused: A value for parameter 9, which is no bound input parameter");
+                                   std::uint16_t{9}, std::int32_t{2}, Bytes{'x'})),
+              "refused: Malformed request: parameter 9 needs 2 bytes and carries 1");
     EXPECT_EQ(executeNarrow({'S', 'E', 'L', 'E', 'C', 'T', ' ', '8', 0}), "returned 0");
 
     EXPECT_EQ(session.BackEnd().RecordedSql(), (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4",

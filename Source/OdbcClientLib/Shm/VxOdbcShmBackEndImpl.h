@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -58,10 +60,18 @@ struct VxOdbcShmBackEnd::Impl {
         return reply.Read<std::int16_t>();
     }
 
+    // A statement without state: freed or disconnected, possibly by another
+    // thread after the dispatcher found the handle. Its slots answer
+    // SQL_INVALID_HANDLE for it.
+    class StatementWithoutStateException : public std::out_of_range {
+    public:
+        StatementWithoutStateException() : std::out_of_range("invalid unordered_map<K, T> key") {}
+    };
+
     // One statement's state under its own lock; the map's lock is held only to
     // find it. Counts as a call in flight, so it fails with the closing error once
-    // the back end is closing, and throws std::out_of_range "invalid
-    // unordered_map<K, T> key" for a statement without state.
+    // the back end is closing, and throws StatementWithoutStateException for a
+    // statement without state.
     class LockedState {
     public:
         LockedState(Impl& impl, std::int32_t statement);
@@ -74,26 +84,31 @@ struct VxOdbcShmBackEnd::Impl {
         std::unique_lock<std::mutex> lock_;
     };
 
+    // Runs change(state) on the statement's locked state and returns what it
+    // returns; the lock is held across the exchange that change makes (a fetch
+    // batch's; a binding's or unbinding's, so that the client's bindings and the
+    // server's change together, never interleaved with another thread's).
+    // SQL_INVALID_HANDLE, with nothing sent, for a statement without state.
+    // Fails with the closing error as LockedState.
+    template <class Change>
+    SQLRETURN ChangeLockedState(std::int32_t statement, Change&& change);
+
     // All count as calls in flight and fail with the closing error once the back
-    // end is closing. The ones that need the state throw std::out_of_range
-    // "invalid unordered_map<K, T> key" without it.
+    // end is closing.
     void AddStatement(std::int32_t statement, std::int32_t connection);
     void RemoveStatement(std::int32_t statement);
     void DropConnectionStatements(std::int32_t connection);
-    void ResetFetchBatch(std::int32_t statement);
-    // The same, but a statement without state is left alone.
+    // A statement without state is left alone.
     void DiscardFetchedRows(std::int32_t statement);
-    void ClearColumnBindings(std::int32_t statement);
-    void ClearParameterBindings(std::int32_t statement);
-    // Record a binding and hand back the one it replaced, which the slot puts
-    // back with Restore... when the driver refuses the new one.
-    BindingRecord RecordColumnBinding(std::int32_t statement, std::uint16_t column, std::int16_t cType, void* buffer,
-                                      std::int64_t bufferLength, std::int64_t* indicator, ShmColumnBinding& replaced);
-    BindingRecord RecordParameterBinding(std::int32_t statement, std::uint16_t number, std::int16_t inputOutputType,
-                                         std::int16_t cType, void* buffer, std::int64_t bufferLength,
-                                         std::int64_t* indicator, ShmParameterBinding& replaced);
-    void RestoreColumnBinding(std::int32_t statement, std::uint16_t column, const ShmColumnBinding& replaced);
-    void RestoreParameterBinding(std::int32_t statement, std::uint16_t number, const ShmParameterBinding& replaced);
+    // Record a binding in the locked state and hand back the one it replaced,
+    // which the slot puts back when the driver refuses the new one.
+    static BindingRecord RecordColumnBinding(ShmStatementState& state, std::uint16_t column, std::int16_t cType,
+                                             void* buffer, std::int64_t bufferLength, std::int64_t* indicator,
+                                             ShmColumnBinding& replaced);
+    static BindingRecord RecordParameterBinding(ShmStatementState& state, std::uint16_t number,
+                                                std::int16_t inputOutputType, std::int16_t cType, void* buffer,
+                                                std::int64_t bufferLength, std::int64_t* indicator,
+                                                ShmParameterBinding& replaced);
     // Sends the statement text with the input values and reads the output values.
     template <class Text>
     SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text);
@@ -103,13 +118,26 @@ struct VxOdbcShmBackEnd::Impl {
     // server's code for the piece it refused.
     template <class Unit>
     SQLRETURN SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text);
+    // SQL_INVALID_HANDLE for a statement without state.
     SQLRETURN FetchRow(std::int32_t statement);
+    SQLRETURN FetchLockedRow(std::int32_t statement, ShmStatementState& state);
 
     ShmServerConnection server;
     // Guards the map itself; each state has its own lock (LockedState).
     std::mutex statementMutex;
     std::unordered_map<std::int32_t, std::unique_ptr<ShmStatementState>> statements;
 };
+
+template <class Change>
+SQLRETURN VxOdbcShmBackEnd::Impl::ChangeLockedState(std::int32_t statement, Change&& change) {
+    std::optional<LockedState> state;
+    try {
+        state.emplace(*this, statement);
+    } catch (const StatementWithoutStateException&) {
+        return SQL_INVALID_HANDLE;
+    }
+    return change(**state);
+}
 
 template <class Unit>
 SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text) {
@@ -145,10 +173,19 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
     };
     auto reader = [&](BufferView& reply) {
         const auto result = reply.Read<std::int16_t>();
-        CopyOutputParameterValues(reply, *LockedState(*this, statement));
+        try {
+            CopyOutputParameterValues(reply, *LockedState(*this, statement));
+        } catch (const StatementWithoutStateException&) {
+            // Freed meanwhile: no buffers are left to take the output values.
+        }
         return static_cast<SQLRETURN>(result);
     };
-    return server.Call(ToWire(code), writer, reader);
+    try {
+        return server.Call(ToWire(code), writer, reader);
+    } catch (const StatementWithoutStateException&) {
+        // Found without state before the request was sent: nothing went.
+        return SQL_INVALID_HANDLE;
+    }
 }
 
 }  // namespace Orlevant

@@ -17,7 +17,7 @@ std::unique_lock<std::mutex> LockFound(VxOdbcShmBackEnd::Impl& impl, std::int32_
     std::lock_guard mapLock(impl.statementMutex);
     const auto found = impl.statements.find(statement);
     if (found == impl.statements.end()) {
-        throw std::out_of_range("invalid unordered_map<K, T> key");
+        throw VxOdbcShmBackEnd::Impl::StatementWithoutStateException();
     }
     state = found->second.get();
     return std::unique_lock(state->mutex);
@@ -84,109 +84,88 @@ void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
     }
 }
 
-void VxOdbcShmBackEnd::Impl::ResetFetchBatch(std::int32_t statement) { LockedState(*this, statement)->DiscardBatch(); }
-
 void VxOdbcShmBackEnd::Impl::DiscardFetchedRows(std::int32_t statement) {
     try {
-        ResetFetchBatch(statement);
-    } catch (const std::out_of_range&) {
+        LockedState(*this, statement)->DiscardBatch();
+    } catch (const StatementWithoutStateException&) {
         // A statement without state has no rows to discard.
     }
 }
 
-void VxOdbcShmBackEnd::Impl::ClearColumnBindings(std::int32_t statement) {
-    LockedState(*this, statement)->columns.clear();
-}
-
-void VxOdbcShmBackEnd::Impl::ClearParameterBindings(std::int32_t statement) {
-    LockedState(*this, statement)->parameters.clear();
-}
-
-BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(std::int32_t statement, std::uint16_t column,
+BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& state, std::uint16_t column,
                                                           std::int16_t cType, void* buffer, std::int64_t bufferLength,
                                                           std::int64_t* indicator, ShmColumnBinding& replaced) {
-    LockedState state(*this, statement);
-    AwaitBatchEnd(*state);
+    AwaitBatchEnd(state);
     // Only a null buffer unbinds; a buffer of length 0 still receives the
     // column's indicator.
     if (buffer == nullptr) {
-        StoreBinding(state->columns, column, ShmColumnBinding{}, replaced);
+        StoreBinding(state.columns, column, ShmColumnBinding{}, replaced);
         return MakeBindingRecord(column, cType, NullBufferLength);
     }
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    StoreBinding(state->columns, column, ShmColumnBinding{cType, buffer, length, indicator}, replaced);
+    StoreBinding(state.columns, column, ShmColumnBinding{cType, buffer, length, indicator}, replaced);
     return MakeBindingRecord(column, cType, length);
 }
 
-BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(std::int32_t statement, std::uint16_t number,
+BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(ShmStatementState& state, std::uint16_t number,
                                                              std::int16_t inputOutputType, std::int16_t cType,
                                                              void* buffer, std::int64_t bufferLength,
                                                              std::int64_t* indicator, ShmParameterBinding& replaced) {
-    LockedState state(*this, statement);
-    AwaitBatchEnd(*state);
+    AwaitBatchEnd(state);
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    StoreBinding(state->parameters, number,
+    StoreBinding(state.parameters, number,
                  ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}}, replaced);
     // The server binds a null value pointer too, so that the driver sees what
     // the caller gave.
     return MakeBindingRecord(number, cType, buffer != nullptr ? length : NullBufferLength);
 }
 
-void VxOdbcShmBackEnd::Impl::RestoreColumnBinding(std::int32_t statement, std::uint16_t column,
-                                                  const ShmColumnBinding& replaced) {
-    ShmColumnBinding refused;
-    StoreBinding(LockedState(*this, statement)->columns, column, replaced, refused);
-}
-
-void VxOdbcShmBackEnd::Impl::RestoreParameterBinding(std::int32_t statement, std::uint16_t number,
-                                                     const ShmParameterBinding& replaced) {
-    ShmParameterBinding refused;
-    StoreBinding(LockedState(*this, statement)->parameters, number, replaced, refused);
-}
-
 SQLRETURN VxOdbcShmBackEnd::Impl::FetchRow(std::int32_t statement) {
     // The statement's own lock is held while a row is waited for and read, as
     // the batch belongs to the state it is read into; other statements are not
     // held up. The batch is read as the server writes it.
-    LockedState state(*this, statement);
+    return ChangeLockedState(statement, [&](ShmStatementState& state) { return FetchLockedRow(statement, state); });
+}
+
+SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStatementState& state) {
     for (;;) {
-        const bool fresh = state->batch == nullptr;
+        const bool fresh = state.batch == nullptr;
         if (fresh) {
-            state->batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
-                                               [statement](BufferView& request) { request.Write(statement); });
+            state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
+                                              [statement](BufferView& request) { request.Write(statement); });
         }
         std::optional<SQLRETURN> row;
         bool offered = false;
         try {
-            row = state->batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
+            row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
                 offered = true;
                 // A batch holds one row at least: an empty one fails the read.
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state->columns);
+                return TakeFetchedRow(rows, state.columns);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
                 offered = false;
-                const bool whole = state->batch->ReadToTheEnd();
+                const bool whole = state.batch->ReadToTheEnd();
                 offered = true;
                 ExpectPrecondition(whole);
             }
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
-            state->batch.reset();
+            state.batch.reset();
             server.DropThreadChannel();
             throw;
         } catch (...) {
             // A batch that could not be had is gone; a row that broke its rules
             // leaves the rest of it to the next fetch.
             if (!offered) {
-                state->batch.reset();
+                state.batch.reset();
             }
             throw;
         }
         if (!row) {
-            state->batch.reset();
+            state.batch.reset();
             continue;
         }
         return *row;

@@ -24,44 +24,54 @@ SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* 
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
     const std::int32_t server = ToServerHandle(statement);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::FreeStmt, server, std::uint16_t{option}));
-    const auto result = reply.Read<std::int16_t>();
+    const auto free = [&] { return impl_->CallForReturnCode(VxOdbcCallCode::FreeStmt, server, std::uint16_t{option}); };
+    SQLRETURN result = SQL_SUCCESS;
+    if (option == SQL_UNBIND || option == SQL_RESET_PARAMS) {
+        // The bindings go on both sides under the statement's lock, so that a
+        // binding call of another thread comes wholly before or after.
+        result = impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
+            const SQLRETURN freed = free();
+            if (SQL_SUCCEEDED(freed)) {
+                if (option == SQL_UNBIND) {
+                    state.columns.clear();
+                } else {
+                    state.parameters.clear();
+                }
+            }
+            return freed;
+        });
+    } else {
+        result = free();
+        if (SQL_SUCCEEDED(result) && option == SQL_CLOSE) {
+            impl_->DiscardFetchedRows(server);
+        } else if (SQL_SUCCEEDED(result) && option == SQL_DROP) {
+            impl_->RemoveStatement(server);
+        }
+    }
     if (result == SQL_INVALID_HANDLE) {
         impl_->RemoveStatement(server);
-    } else if (SQL_SUCCEEDED(result)) {
-        switch (option) {
-        case SQL_CLOSE:
-            impl_->ResetFetchBatch(server);
-            break;
-        case SQL_DROP:
-            impl_->RemoveStatement(server);
-            break;
-        case SQL_UNBIND:
-            impl_->ClearColumnBindings(server);
-            break;
-        case SQL_RESET_PARAMS:
-            impl_->ClearParameterBindings(server);
-            break;
-        default:
-            break;
-        }
     }
     return result;
 }
 
+// Each binding is recorded and sent under the statement's lock, so that the
+// client's bindings and the server's never disagree, whatever other threads
+// bind or unbind meanwhile.
 SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                        SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
     const std::int32_t server = ToServerHandle(statement);
-    ShmColumnBinding replaced;
-    const BindingRecord record =
-        impl_->RecordColumnBinding(server, column, cType, buffer, bufferLength, indicator, replaced);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindCol, server, std::uint16_t{column}, std::int16_t{cType}, record));
-    const auto result = reply.Read<std::int16_t>();
-    // The server keeps the driver's old binding when the driver refuses a new one.
-    if (!SQL_SUCCEEDED(result)) {
-        impl_->RestoreColumnBinding(server, column, replaced);
-    }
-    return result;
+    return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
+        ShmColumnBinding replaced;
+        const BindingRecord record =
+            Impl::RecordColumnBinding(state, column, cType, buffer, bufferLength, indicator, replaced);
+        const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::BindCol, server, std::uint16_t{column},
+                                                          std::int16_t{cType}, record);
+        // The server keeps the driver's old binding when the driver refuses a new one.
+        if (!SQL_SUCCEEDED(result)) {
+            state.columns[column] = replaced;
+        }
+        return result;
+    });
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
@@ -72,19 +82,20 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
         throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
     }
     const std::int32_t server = ToServerHandle(statement);
-    ShmParameterBinding replaced;
-    const BindingRecord record = impl_->RecordParameterBinding(server, number, inputOutputType, cType, value,
-                                                               bufferLength, indicator, replaced);
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::BindParameter, server, std::uint16_t{number},
-                                   std::int16_t{inputOutputType}, std::int16_t{cType}, std::int16_t{sqlType},
-                                   std::uint64_t{columnSize}, std::int16_t{decimalDigits}, record));
-    const auto result = reply.Read<std::int16_t>();
-    // A refused binding is the server's no more than the driver's: no value may
-    // travel for it at the next execute.
-    if (!SQL_SUCCEEDED(result)) {
-        impl_->RestoreParameterBinding(server, number, replaced);
-    }
-    return result;
+    return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
+        ShmParameterBinding replaced;
+        const BindingRecord record = Impl::RecordParameterBinding(state, number, inputOutputType, cType, value,
+                                                                  bufferLength, indicator, replaced);
+        const SQLRETURN result = impl_->CallForReturnCode(
+            VxOdbcCallCode::BindParameter, server, std::uint16_t{number}, std::int16_t{inputOutputType},
+            std::int16_t{cType}, std::int16_t{sqlType}, std::uint64_t{columnSize}, std::int16_t{decimalDigits}, record);
+        // A refused binding is the server's no more than the driver's: no value may
+        // travel for it at the next execute.
+        if (!SQL_SUCCEEDED(result)) {
+            state.parameters[number] = replaced;
+        }
+        return result;
+    });
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {

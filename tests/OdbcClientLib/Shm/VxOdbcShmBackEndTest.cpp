@@ -179,13 +179,18 @@ TEST_F(VxOdbcShmBackEndTest, RefusesWhatCannotTravelBeforeSendingAnything) {
         {"input/output parameter",
          [&] { backEnd->SQLBindParameter(3, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, nullptr); },
          "Unsupported parameter type for SQLBindParameter: 2"},
-        {"statement without state", [&] { backEnd->SQLBindCol(3, 1, SQL_C_SLONG, &value, 0, nullptr); },
-         "invalid unordered_map<K, T> key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WireTest::MessageOf<std::exception>(c.call), c.message);
     }
+    // A statement without state (freed meanwhile) answers for itself.
+    EXPECT_EQ(backEnd->SQLBindCol(3, 1, SQL_C_SLONG, &value, 0, nullptr), SQL_INVALID_HANDLE);
+    EXPECT_EQ(backEnd->SQLBindParameter(3, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, nullptr),
+              SQL_INVALID_HANDLE);
+    EXPECT_EQ(backEnd->SQLFetch(3), SQL_INVALID_HANDLE);
+    EXPECT_EQ(backEnd->SQLFreeStmt(3, SQL_UNBIND), SQL_INVALID_HANDLE);
+    EXPECT_EQ(backEnd->SQLFreeStmt(3, SQL_RESET_PARAMS), SQL_INVALID_HANDLE);
     SQLSMALLINT count = 7;
     EXPECT_EQ(backEnd->SQLNumParams(3, &count), SQL_ERROR);
     EXPECT_EQ(count, 7);
@@ -290,36 +295,37 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
     const Bytes rowForColumn2 = Concat({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
 
-    // A null buffer unbinds: it travels with the unbinding length, and a value for it is refused.
+    // A null buffer unbinds: it travels with the unbinding length, and a value
+    // for it (fetched before the unbind) no longer reaches the buffer.
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, nullptr, 0, nullptr);
     EXPECT_EQ(LastRequest().second, Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_SLONG},
                                          BindingRecord{2, SQL_C_SLONG, NullBufferLength}));
     calls.Answer(rowForColumn2);
-    EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
-              0u);
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(value, 0);
 
     // The server hands out handle 3 again: the old bindings are gone.
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
     statement = Statement(3);
     calls.Answer(rowForColumn2);
-    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(statement); }),
-              "invalid vector subscript");
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(value, 0);
 
     // A refused allocation registers nothing.
     calls.Answer(Wire(std::int16_t{-1}, std::int32_t{4}));
     VxOdbcHandle refused = 0;
     EXPECT_EQ(backEnd->SQLAllocStmt(5, &refused), SQL_ERROR);
     EXPECT_EQ(refused, 4u);
-    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(refused); }),
-              "invalid unordered_map<K, T> key");
+    const std::size_t sent = calls.Requests().size();
+    EXPECT_EQ(backEnd->SQLFetch(refused), SQL_INVALID_HANDLE);
 
     // A successful disconnect forgets the connection's statements.
     calls.Answer(Succeeded);
     EXPECT_EQ(backEnd->SQLDisconnect(5), SQL_SUCCESS);
-    EXPECT_EQ(WireTest::MessageOf<std::out_of_range>([&] { backEnd->SQLFetch(statement); }),
-              "invalid unordered_map<K, T> key");
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_INVALID_HANDLE);
+    EXPECT_EQ(calls.Requests().size(), sent + 1);
 }
 
 TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParameters) {

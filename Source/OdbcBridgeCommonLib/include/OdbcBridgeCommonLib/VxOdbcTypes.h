@@ -122,9 +122,9 @@ std::uint64_t BoundValueByteCount(const BoundValue& value);
 // counts outside their wire range throw the out-of-range std::runtime_error;
 // no room throws BufferViewOverflowException.
 void WriteBoundValues(BufferView& view, std::span<const BoundValue> values);
-// Reads a values block into the targets by index. An index past the targets
-// throws std::out_of_range "invalid vector subscript"; a target without buffer,
-// a value longer than its target's buffer and short data fail a precondition.
+// Reads a values block into the targets by index. An item for an index past the
+// targets or for a target without buffer (nothing bound there) is passed over; a
+// value longer than its target's buffer and short data fail a precondition.
 // Items before a failing one stay stored.
 void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets);
 

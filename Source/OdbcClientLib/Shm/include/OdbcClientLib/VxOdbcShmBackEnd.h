@@ -18,9 +18,10 @@ namespace Orlevant {
 // a value outside its wire range (std::runtime_error "<v> is out of range: ..."),
 // an unsupported option, attribute or parameter type, a text longer than the
 // caller's buffer or a malformed reply (std::logic_error "Precondition failed at
-// ..."), a statement without client state (std::out_of_range), and the exchange's
-// own failures (SharedMemoryBufferClient::ServerException, SendCanceledException,
-// "Error waiting for response: "). Failures of the driver are return codes.
+// ..."), and the exchange's own failures (SharedMemoryBufferClient::ServerException,
+// SendCanceledException, "Error waiting for response: "). Failures of the driver
+// are return codes, and so is a statement without client state (freed or
+// disconnected, perhaps by another thread during the call): SQL_INVALID_HANDLE.
 class VxOdbcShmBackEnd final : public IVxOdbcBackEnd {
 public:
     // A null factory means ProcessFactory. Creates the management channel and
