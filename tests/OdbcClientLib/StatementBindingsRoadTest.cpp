@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -46,6 +47,7 @@ public:
     }
 
     void UnbindsMidResult();
+    void RebindsMidResult();
 };
 
 struct UnbindCase {
@@ -109,7 +111,64 @@ void UnboundColumnsRoadTest::UnbindsMidResult() {
     }
 }
 
+struct RebindCase {
+    const char* name = "";
+    SQLUSMALLINT column = 0;
+    SQLSMALLINT firstType = 0;      // how the column is bound for the first rows
+    SQLSMALLINT laterType = 0;      // how it is bound again after them
+    SQLLEN laterLength = 0;         // the new buffer's length
+    const char* inProcessName = ""; // what the driver puts in the new buffer, row 4 on
+};
+
+// A column bound again mid-result, to another C type or a shorter buffer: in
+// process the driver converts the next rows for the new binding; rows the
+// bridge fetched ahead were converted for the old one, so the new buffer keeps
+// what it held, never a value made for another type or longer than it.
+void UnboundColumnsRoadTest::RebindsMidResult() {
+    const RebindCase cases[] = {
+        {"id bound again as text", 1, SQL_C_SLONG, SQL_C_CHAR, 32, "%d"},
+        {"name bound again to a buffer shorter than its values", 2, SQL_C_CHAR, SQL_C_CHAR, 2, "n"},
+    };
+    for (const RebindCase& rebind : cases) {
+        SCOPED_TRACE(rebind.name);
+        ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
+        std::array<SQLCHAR, 32> first{};
+        SQLLEN firstIndicator = 0;
+        ASSERT_EQ(SQLBindCol(statement_, rebind.column, rebind.firstType, first.data(), first.size(), &firstIndicator),
+                  SQL_SUCCESS);
+        constexpr int TakenFirst = 3;
+        for (int row = 1; row <= TakenFirst; ++row) {
+            ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+        }
+        std::array<SQLCHAR, 32> later{};
+        SetText(later, "x");
+        SQLLEN laterIndicator = -80;
+        ASSERT_EQ(SQLBindCol(statement_, rebind.column, rebind.laterType, later.data(), rebind.laterLength,
+                             &laterIndicator),
+                  SQL_SUCCESS);
+        for (int row = TakenFirst + 1; row <= ResultRows; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const SQLRETURN fetched = SQLFetch(statement_);
+            ASSERT_TRUE(SQL_SUCCEEDED(fetched)) << fetched;
+            char converted[32] = {};
+            std::snprintf(converted, sizeof converted, rebind.inProcessName, row);
+            if (Text(later) == "x") {
+                EXPECT_EQ(laterIndicator, -80);
+            } else {
+                EXPECT_EQ(Text(later), converted);
+            }
+            for (auto past = static_cast<std::size_t>(rebind.laterLength); past < later.size(); ++past) {
+                ASSERT_EQ(later[past], 0) << "written past the new buffer";
+            }
+        }
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        SQLFreeStmt(statement_, SQL_UNBIND);
+    }
+}
+
 TEST_P(UnboundColumnsRoadTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
+TEST_P(UnboundColumnsRoadTest, AColumnBoundAgainTakesNoValueConvertedForItsOldBinding) { RebindsMidResult(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
@@ -122,6 +181,7 @@ private:
 };
 
 TEST_P(UnboundColumnsNativeServerTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
+TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAgainTakesNoValueConvertedForItsOldBinding) { RebindsMidResult(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsNativeServerTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),

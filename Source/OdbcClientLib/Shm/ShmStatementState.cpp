@@ -103,9 +103,17 @@ void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
     ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(BufferView& rows, const std::vector<ShmColumnBinding>& columns) {
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state) {
+    std::vector<ShmColumnBinding> targets(state.columns.size());
+    for (std::size_t column = 0; column < targets.size() && column < state.batchColumns.size(); ++column) {
+        const ShmColumnBinding& now = state.columns[column];
+        const ShmColumnBinding& then = state.batchColumns[column];
+        if (then.buffer != nullptr && now.cType == then.cType && now.bufferLength == then.bufferLength) {
+            targets[column] = now;
+        }
+    }
     const auto result = rows.Read<std::int16_t>();
-    ReadBoundValues(rows, columns);
+    ReadBoundValues(rows, targets);
     return result;
 }
 

@@ -35,6 +35,8 @@ struct ShmStatementState {
     // The fetch batch being handed out, read as the server writes it; none
     // before the first fetch and once a batch is used up or dropped.
     std::shared_ptr<ShmReplyStream> batch;
+    // The column bindings the server converted the batch's values for.
+    std::vector<ShmColumnBinding> batchColumns;
 
     // Drops the rows not handed out yet; the server is done with the batch then.
     void DiscardBatch() noexcept {
@@ -60,8 +62,10 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
 // Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
 void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
 // Hands out the next row of a fetch batch into the bound columns and returns
-// its return code. A row that breaks the batch's rules fails a precondition
-// (std::logic_error) or ReadBoundValues' checks.
-SQLRETURN TakeFetchedRow(BufferView& rows, const std::vector<ShmColumnBinding>& columns);
+// its return code. A column bound since the batch was asked for, or bound anew to
+// another C type or buffer length, keeps its buffer as it is for the batch's rows:
+// their values were converted for the binding of that time. A row that breaks the
+// batch's rules fails a precondition (std::logic_error) or ReadBoundValues' checks.
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state);
 
 }  // namespace Orlevant

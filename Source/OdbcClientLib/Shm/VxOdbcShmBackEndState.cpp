@@ -131,6 +131,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
     for (;;) {
         const bool fresh = state.batch == nullptr;
         if (fresh) {
+            state.batchColumns = state.columns;
             state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
                                               [statement](BufferView& request) { request.Write(statement); });
         }
@@ -143,7 +144,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state.columns);
+                return TakeFetchedRow(rows, state);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
