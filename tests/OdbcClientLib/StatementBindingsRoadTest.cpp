@@ -212,12 +212,15 @@ public:
     }
 
     // Runs loop on a second thread while this one frees the statement with
-    // option again and again.
+    // option again and again, and once more when the loop is done: the loop may
+    // have bound buffers of the test's own after the last free, and the
+    // tear-down's statements must not read them once the test has returned.
     void AgainstFreeStmt(SQLUSMALLINT option, const std::function<bool()>& loop) {
         Concurrently(loop, [&] {
             EXPECT_EQ(SQLFreeStmt(statement_, option), SQL_SUCCESS);
             Pause(300);
         });
+        EXPECT_EQ(SQLFreeStmt(statement_, option), SQL_SUCCESS);
     }
 
     // A pause of 0 to most microseconds, the same series in every run.
