@@ -366,9 +366,20 @@ TEST_P(WaitingFetchStopTest, StopCancelsTheFetch) {
     const std::string statement =
         "SELECT g, CASE WHEN g > 10000 THEN pg_sleep(30)::text END FROM generate_series(1, 10001) g";
     AddProcedure(kUpdateProcedure, "road_update", {statement});
+    // Through the bridge the server fetches the next batch while the road may
+    // still write the rows of the first; the stop must come once the road waits
+    // for the sleeping fetch itself, which the settling time leaves it to reach.
+    constexpr auto kSettling = 1s;
+    std::optional<std::chrono::steady_clock::time_point> sleepingSince;
     const auto fetchSleeps = [&] {
-        return db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
-                          "wait_event = 'PgSleep' AND query LIKE '%fetch 10000 in %'") != "0";
+        if (!sleepingSince) {
+            if (db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                           "wait_event = 'PgSleep' AND query LIKE '%fetch 10000 in %'") == "0") {
+                return false;
+            }
+            sleepingSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - *sleepingSince >= kSettling;
     };
     const auto started = std::chrono::steady_clock::now();
     const ProcessResult result = RunAndSignal(Terminate, fetchSleeps);
