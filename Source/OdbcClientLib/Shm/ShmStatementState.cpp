@@ -42,6 +42,17 @@ std::int64_t TerminatedLength(const ShmColumnBinding& value) {
     throw std::logic_error("Unsupported data type (" + std::to_string(value.cType) + ") for SQL_NTS");
 }
 
+// Whether the column's binding now takes a value the server converted for the
+// batch, bound as then.
+bool TakesBatchValue(const ShmStatementState& state, std::size_t column) {
+    if (column >= state.batchColumns.size()) {
+        return false;
+    }
+    const ShmColumnBinding& now = state.columns[column];
+    const ShmColumnBinding& then = state.batchColumns[column];
+    return then.buffer != nullptr && now.cType == then.cType && now.bufferLength == then.bufferLength;
+}
+
 }  // namespace
 
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state) {
@@ -104,15 +115,23 @@ void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
 }
 
 SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state) {
+    const auto result = rows.Read<std::int16_t>();
+    bool boundAsForTheBatch = true;
+    for (std::size_t column = 0; column < state.columns.size() && boundAsForTheBatch; ++column) {
+        boundAsForTheBatch = state.columns[column].buffer == nullptr || TakesBatchValue(state, column);
+    }
+    // Bound as when the batch was asked for, as nearly always: every row's values
+    // go where they are bound, without a copy of the bindings per row.
+    if (boundAsForTheBatch) {
+        ReadBoundValues(rows, state.columns);
+        return result;
+    }
     std::vector<ShmColumnBinding> targets(state.columns.size());
-    for (std::size_t column = 0; column < targets.size() && column < state.batchColumns.size(); ++column) {
-        const ShmColumnBinding& now = state.columns[column];
-        const ShmColumnBinding& then = state.batchColumns[column];
-        if (then.buffer != nullptr && now.cType == then.cType && now.bufferLength == then.bufferLength) {
-            targets[column] = now;
+    for (std::size_t column = 0; column < targets.size(); ++column) {
+        if (TakesBatchValue(state, column)) {
+            targets[column] = state.columns[column];
         }
     }
-    const auto result = rows.Read<std::int16_t>();
     ReadBoundValues(rows, targets);
     return result;
 }
