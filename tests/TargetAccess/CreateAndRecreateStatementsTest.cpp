@@ -147,6 +147,8 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
                                         {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
     scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
     scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    // Outside a transaction the rows are counted in the copy and in the table before the drop.
+    scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.", Count("2"));
     // sp_rename warns of the scripts a new name can break: SQL Server's message 15477.
     ScriptedAnswer renamed;
     renamed.result = SQL_SUCCESS_WITH_INFO;
