@@ -1,6 +1,7 @@
 // Re-creating a table from its repository definition while keeping its rows.
 #include <vector>
 
+#include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
@@ -133,6 +134,10 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
         (inTransaction && !CommitTargetTransaction())) {
         NameLeftoverCopy(object, copy, inTransaction);
         return false;
+    }
+    if (inTransaction) {
+        // The creation's timestamps, held back until the transaction was committed.
+        repositoryAccess->UpdateMetaTimestamps(copy);
     }
     return true;
 }

@@ -38,9 +38,15 @@ protected:
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t89', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@11)");
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
                     "fc_nulls_flag) VALUES (@11, @11, 1, 'id', 'integer', 'N'), "
                     "(@12, @11, 2, 'label', 'varchar(20)', 'Y')");
+        MakeTable();
+    }
+
+    // The table with rows 1 to kRows.
+    void MakeTable() {
         db->Execute("CREATE TABLE vxl_t89 (id integer PRIMARY KEY, label varchar(20))");
         db->Execute("INSERT INTO vxl_t89 (id, label) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                     "WHERE i < " + std::to_string(kRows) + ") SELECT i, 'row ' || i FROM n");
@@ -48,6 +54,7 @@ protected:
 
     void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @11");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = @11");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @11");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @11");
         if (IsPostgreSql()) {
@@ -88,6 +95,11 @@ protected:
         return db->Scalar("SELECT COUNT(*) || ':' || COALESCE(SUM(id), 0) FROM " + table).value_or("NULL");
     }
 
+    // Whether the repository holds a creation time for the table.
+    std::string Stamped() {
+        return db->Scalar("SELECT COUNT(ft_dbcreated_dt) FROM vx_fact_tab WHERE ft_obj_key = @11").value_or("NULL");
+    }
+
     bool Exists(const std::string& table) {
         return db->Scalar(IsPostgreSql() ? "SELECT COUNT(*) FROM pg_class WHERE relname = '" + table + "'"
                                          : "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + table + "'") != "0";
@@ -117,8 +129,10 @@ TEST_P(TableRecreationTest, ACopyThatCannotTakeTheNameLeavesTheTableAsItWas) {
         EXPECT_FALSE(operations->RecreateTableWithData(Table(c.dbType), true, false));
         EXPECT_EQ(operations->lastError.Find(c.errorStart), 0) << operations->lastError.str();
         EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
-        EXPECT_EQ(Contents("vxl_t89"), kContents);
         EXPECT_FALSE(Exists("wc_copy_1"));
+        ASSERT_TRUE(Exists("vxl_t89"));
+        EXPECT_EQ(Contents("vxl_t89"), kContents);
+        EXPECT_EQ(Stamped(), "0");  // a creation that was undone made nothing
     }
 }
 
@@ -238,6 +252,7 @@ TEST_P(TableRecreationOnPostgreSqlTest, TheViewIsToldWhatTheCascadeRemoved) {
     };
     EXPECT_EQ(view.CallsOf("ShowInformation"), expected);
     EXPECT_EQ(Contents("vxl_t89"), kContents);
+    EXPECT_EQ(Stamped(), "1");
     EXPECT_FALSE(Exists("vxl_v89"));
     EXPECT_FALSE(Exists("vxl_i89"));
 }
