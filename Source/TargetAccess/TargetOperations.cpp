@@ -31,6 +31,7 @@ OdbcSlotView TargetOperations::TargetSlot(int slot) {
 }
 
 bool TargetOperations::ReleaseTargetConnection(int slot, bool /*quiet*/) {
+    AbandonTransactionOn(slot);
     bool released = CloseSlotHandles(TargetSlot(slot)) || slotConnected[slot];
     if (slotEnvironment[slot] != nullptr) {
         SQLFreeEnv(slotEnvironment[slot]);

@@ -182,8 +182,13 @@ bool TargetOperations::FinishCreateTable(structVxlObject& object, const CString&
         view->SetCaption(statement);
     }
     object.existsInTarget = 1;
-    // The table stands; timestamps that cannot be written do not undo it.
-    repositoryAccess->UpdateMetaTimestamps(object);
+    // The table stands; timestamps that cannot be written do not undo it. Inside a
+    // transaction on the table's connection they wait for its commit: a repository in
+    // the target's own database would wait for the transaction's locks, and a creation
+    // that is undone made nothing.
+    if (!transactionKey || *transactionKey != object.connectKey) {
+        repositoryAccess->UpdateMetaTimestamps(object);
+    }
     return true;
 }
 

@@ -58,9 +58,10 @@ int TargetOperations::ChooseSlot(int connectKey) {
             return slot;
         }
     }
-    int oldest = 0;
-    for (int slot = 1; slot < TargetPoolSize; ++slot) {
-        if (slotLastUseTick[slot] < slotLastUseTick[oldest]) {
+    // The connection of a transaction is never taken: its statements would be undone.
+    int oldest = transactionSlot == 0 ? 1 : 0;
+    for (int slot = oldest + 1; slot < TargetPoolSize; ++slot) {
+        if (slot != transactionSlot && slotLastUseTick[slot] < slotLastUseTick[oldest]) {
             oldest = slot;
         }
     }
@@ -152,7 +153,11 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
 bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& environment, SQLHDBC& connection,
                                            SQLHSTMT& statement) {
     slot = 0;
-    const int chosen = ChooseSlot(connectKey);
+    const int inTransaction = TransactionSlotFor(connectKey);
+    if (inTransaction == -1) {
+        return false;
+    }
+    const int chosen = inTransaction >= 0 ? inTransaction : ChooseSlot(connectKey);
     const SlotRenewal renewal{
         .probe = kTargetProbe,
         .reconnect =
@@ -162,7 +167,10 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
             },
         .sessionUser = [this, chosen] { return slotDbType[chosen] == DbOracle ? MetaUserName : CString(); }};
     SQLRETURN lastStep = SQL_SUCCESS;
-    if (!RenewSlot(TargetSlot(chosen), renewal, lastStep)) {
+    // A transaction's connection is never connected afresh: that would leave the transaction.
+    if (chosen == inTransaction) {
+        SQLFreeStmt(slotStatement[chosen], SQL_CLOSE);
+    } else if (!RenewSlot(TargetSlot(chosen), renewal, lastStep)) {
         return false;
     }
     if (slotStatement[chosen] == nullptr) {

@@ -1,6 +1,7 @@
 // Re-creating a table from its repository definition while keeping its rows.
 #include <vector>
 
+#include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
@@ -66,7 +67,31 @@ void TargetOperations::RunUnchecked(const structVxlObject& object, const CString
     lastRetCode = ExecuteSql(target.Handle(), sql);
 }
 
+bool TargetOperations::RecreationCanFinish(structVxlObject& object) {
+    // The copy takes the table's place by a rename: where none can be done, the
+    // table would be dropped for nothing.
+    CString reason;
+    if (!CanRenameTable(object, object, reason)) {
+        lastError.Format("%s cannot be re-created with its rows: %s", object.qualifiedName.GetString(),
+                         reason.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    if (!CheckTableExists(object)) {
+        return false;
+    }
+    if (object.existsInTarget == 0) {
+        lastError.Format("%s %s does not exist.", object.typeName.GetString(), object.qualifiedName.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    return true;
+}
+
 bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execute, bool force) {
+    if (!RecreationCanFinish(object)) {
+        return false;
+    }
     structVxlObject copy;
     if (!FindFreeCopyName(object, copy)) {
         return false;
@@ -79,11 +104,47 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     std::vector<int> databaseMatches;
     std::vector<int> repositoryMatches;
     MatchColumns(object.effectiveDbType, *databaseColumns, *repositoryColumns, databaseMatches, repositoryMatches);
+    const CString copyStatement = CopyRowsStatement(copy, object, *databaseColumns, *repositoryColumns,
+                                                    repositoryMatches);
 
     statementLog.Empty();
-    if (!CreateTable(copy, execute, false, false, force, 1, false)) {
+    if (!execute) {
+        return CreateTable(copy, false, false, false, force, 1, false) && DropTable(object, false) &&
+               RenameTable(copy, object, false);
+    }
+    // Every step in one transaction where the target takes DDL in one: a failure
+    // anywhere leaves the table as it was, and no writer gets between the copy and
+    // the drop.
+    bool inTransaction = false;
+    if (!BeginTargetTransaction(object.connectKey, inTransaction)) {
         return false;
     }
+    struct TransactionEnd {
+        TargetOperations& operations;
+        ~TransactionEnd() { operations.EndTargetTransaction(); }
+    } const transactionEnd{*this};
+    bool writersLockedOut = false;
+    if (inTransaction && !LockTableAgainstWriters(object, writersLockedOut)) {
+        return false;
+    }
+    if (!CreateTable(copy, true, false, false, force, 1, false)) {
+        return false;
+    }
+    if (!CopyRowsAndReplaceTable(object, copy, copyStatement, writersLockedOut, inTransaction) ||
+        (inTransaction && !CommitTargetTransaction())) {
+        NameLeftoverCopy(object, copy, inTransaction);
+        return false;
+    }
+    if (inTransaction) {
+        // The creation's timestamps, held back until the transaction was committed.
+        repositoryAccess->UpdateMetaTimestamps(copy);
+    }
+    return true;
+}
+
+bool TargetOperations::CopyRowsAndReplaceTable(structVxlObject& object, structVxlObject& copy,
+                                               const CString& copyStatement, bool writersLockedOut,
+                                               bool inTransaction) {
     const bool identityInsert = object.effectiveDbType == DbSqlServer && !object.artificialKeyColumn.IsEmpty();
     CString sql;
     if (object.effectiveDbType == DbNetezza) {
@@ -91,21 +152,62 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     } else if (identityInsert) {
         sql.Format("SET IDENTITY_INSERT %s ON", copy.sqlName.GetString());
     }
-    if (execute && !sql.IsEmpty()) {
+    if (!sql.IsEmpty()) {
         RunUnchecked(copy, sql);
     }
-    sql = CopyRowsStatement(copy, object, *databaseColumns, *repositoryColumns, repositoryMatches);
-    if (execute && !RunLoggedStatements(copy, {sql}, "Attempt to run Copy SQL has failed!\n")) {
+    if (!RunLoggedStatements(copy, {copyStatement}, "Attempt to run Copy SQL has failed!\n")) {
         return false;
     }
-    if (execute && identityInsert) {
+    if (identityInsert) {
         sql.Format("SET IDENTITY_INSERT %s OFF", copy.sqlName.GetString());
         RunUnchecked(copy, sql);
     }
-    if (!DropTable(object, execute)) {
+    // Rows another session wrote after the copy read the table would go with the drop.
+    if (!writersLockedOut && !CopyHoldsEveryRow(object, copy)) {
         return false;
     }
-    return RenameTable(copy, object, execute);
+    // Outside a transaction the catalog could change before the drop: only what the
+    // drop removes under the lock is worth telling.
+    if (inTransaction && object.effectiveDbType == DbGreenplum && !ReportCascadeDependents(object)) {
+        return false;
+    }
+    return DropTable(object, true) && RenameTable(copy, object, true);
+}
+
+bool TargetOperations::CopyHoldsEveryRow(const structVxlObject& object, const structVxlObject& copy) {
+    const int copied = GetRowCount(copy);
+    const int held = copied < 0 ? -1 : GetRowCount(object);
+    if (held < 0) {
+        if (lastError.IsEmpty()) {
+            lastError.Format("The rows of %s and %s could not be counted.", object.qualifiedName.GetString(),
+                             copy.qualifiedName.GetString());
+            view->ShowErrorMessage(lastError);
+        }
+        return false;
+    }
+    if (copied != held) {
+        lastError.Format("%s holds %d rows but %d were copied to %s: another session wrote to it meanwhile.",
+                         object.qualifiedName.GetString(), held, copied, copy.qualifiedName.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    return true;
+}
+
+void TargetOperations::NameLeftoverCopy(const structVxlObject& object, const structVxlObject& copy,
+                                        bool inTransaction) {
+    CString note;
+    if (inTransaction) {
+        note.Format("Every step was undone: %s is as it was and no copy is left.", object.qualifiedName.GetString());
+    } else if (object.existsInTarget == 0) {
+        note.Format("%s was dropped: its rows are in %s.", object.qualifiedName.GetString(),
+                    copy.qualifiedName.GetString());
+    } else {
+        note.Format("%s keeps its rows; the copy %s is left in place.", object.qualifiedName.GetString(),
+                    copy.qualifiedName.GetString());
+    }
+    lastError += lastError.IsEmpty() ? note : "\n" + note;
+    view->ShowErrorMessage(note);
 }
 
 }  // namespace Orlevant::TargetAccess

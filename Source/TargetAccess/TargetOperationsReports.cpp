@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OdbcClientLib/DiagnosticRecord.h"
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetAccess/IView.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The native error that callers may ask to pass as no failure.
 constexpr SQLINTEGER kIgnorableNativeError = 100;
+// SQLSTATE class 08: the connection is gone (08S01 link failure, 08003 not open, ...).
+constexpr char kConnectionExceptionClass[] = "08";
 
 }  // namespace
 
@@ -49,8 +52,11 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
     if (ignoreNative100 && lastNativeError == kIgnorableNativeError) {
         return false;
     }
+    // A lost link must not pass for an error of the statement: its text says what happened.
+    const bool linkLost = std::strncmp(lastSqlState, kConnectionExceptionClass, 2) == 0 ||
+                          (slotConnection[slot] != nullptr && IsConnectionDead(slotConnection[slot]));
     view->SetCaption(caption);
-    if (appendDriverText) {
+    if (appendDriverText || linkLost) {
         lastError.Format("%s %s", text.GetString(), lastErrorMessage);
     } else {
         lastError = text;
@@ -71,7 +77,7 @@ bool TargetOperations::ReportOdbcError(int slot, SQLRETURN rc, CString captionTe
         }
     }
     // A broken link never comes back: the next request for the key connects anew.
-    if (std::strcmp(lastSqlState, "08S01") == 0) {
+    if (linkLost) {
         ReleaseTargetConnection(slot);
     }
     return true;

@@ -77,6 +77,16 @@ protected:
         return object;
     }
 
+    // The table's two columns as SQL Server's syscolumns describes them.
+    void AnswerSqlServerColumns() {
+        scripted->AnswerSqlContaining("FROM syscolumns",
+                                      RowsAnswer({"name", "type", "length", "precision", "scale", "nulls", "default",
+                                                  "constraint"},
+                                                 {{"sale_key", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
+                                                  {"amount", "decimal", "10", "10", "2", "1", std::nullopt,
+                                                   std::nullopt}}));
+    }
+
     struct Sent {
         std::string sql;
         Orlevant::VxOdbcHandle connection;
@@ -134,12 +144,7 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
         {"Netezza preview", DbNetezza, "", "integer", false, {}, {}},
     };
     // The table as the catalogs describe it: SQL Server's syscolumns, Netezza's _v_relation_column.
-    scripted->AnswerSqlContaining("FROM syscolumns", RowsAnswer({"name", "type", "length", "precision", "scale", "nulls",
-                                                           "default", "constraint"},
-                                                          {{"sale_key", "int", "10", "10", "0", "0", std::nullopt,
-                                                            std::nullopt},
-                                                           {"amount", "decimal", "10", "10", "2", "1", std::nullopt,
-                                                            std::nullopt}}));
+    AnswerSqlServerColumns();
     scripted->AnswerSqlContaining("FROM _v_relation_column",
                                   RowsAnswer({"attname", "format_type", "length", "precision", "scale", "attnotnull",
                                         "coldefault", "constraint"},
@@ -147,6 +152,8 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
                                         {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
     scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
     scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    // Outside a transaction the rows are counted in the copy and in the table before the drop.
+    scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.", Count("2"));
     // sp_rename warns of the scripts a new name can break: SQL Server's message 15477.
     ScriptedAnswer renamed;
     renamed.result = SQL_SUCCESS_WITH_INFO;
@@ -188,6 +195,61 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
         const CString& log = operations->statementLog;
         EXPECT_EQ(log.Find("IDENTITY_INSERT"), -1) << log.str();
         EXPECT_EQ(log.Find("SET PRIVILEGES"), -1) << log.str();
+    }
+}
+
+struct LeftoverCase {
+    const char* name;
+    // The table's rows when they are counted after the copy; the copy has 2.
+    const char* tableRows;
+    bool renameFails;
+    bool dropped;
+    const char* failureEnd;
+};
+
+// Where the driver takes no DDL in a transaction (the scripted one takes none), the rows
+// are counted in the copy and in the table before the table is dropped: a row another
+// session wrote meanwhile keeps the table. A failure once the copy exists names the copy.
+TEST_F(CreateAndRecreateStatementsTest, WithoutATransactionRowsAreCountedAndALeftoverCopyIsNamed) {
+    const std::vector<LeftoverCase> cases = {
+        {"a row was written after the copy", "3", false, false,
+         "dw.sales_87 holds 3 rows but 2 were copied to dw.wc_copy_1: another session wrote to it meanwhile.\n"
+         "dw.sales_87 keeps its rows; the copy dw.wc_copy_1 is left in place."},
+        {"the rename fails after the drop", "2", true, true,
+         "\ndw.sales_87 was dropped: its rows are in dw.wc_copy_1."},
+    };
+    AnswerSqlServerColumns();
+    scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
+    scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.wc_copy_1 ", Count("2"));
+    // SQL Server's answer to a rename of an object it cannot find: message 15248.
+    ScriptedAnswer refused;
+    refused.result = SQL_ERROR;
+    refused.sqlState = "42000";
+    refused.nativeError = 15248;
+    refused.message = "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Either the parameter @objname is "
+                      "ambiguous or the claimed @objtype (OBJECT) is wrong.";
+    for (const LeftoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseTarget(DbSqlServer);
+        ScriptedAnswer counted = Count(c.tableRows);
+        counted.times = 1;
+        scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.sales_87 ", counted);
+        if (c.renameFails) {
+            refused.times = 1;
+            scripted->AnswerSqlContaining("sp_rename", refused);
+        }
+        const std::size_t earlier = SentChanges().size();
+        EXPECT_FALSE(operations->RecreateTableWithData(Table(DbSqlServer, kFactKey, ObjectType::FactTable, "sales_87"),
+                                                       true, false));
+        const CString& error = operations->lastError;
+        ASSERT_GE(error.GetLength(), static_cast<int>(std::string(c.failureEnd).size())) << error.str();
+        EXPECT_EQ(error.Right(static_cast<int>(std::string(c.failureEnd).size())), c.failureEnd) << error.str();
+        std::vector<Sent> changes = SentChanges();
+        changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(earlier));
+        const bool dropSent = std::any_of(changes.begin(), changes.end(),
+                                          [](const Sent& sent) { return sent.sql == "DROP TABLE dw.sales_87;"; });
+        EXPECT_EQ(dropSent, c.dropped);
     }
 }
 

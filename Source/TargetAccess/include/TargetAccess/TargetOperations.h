@@ -476,10 +476,30 @@ public:
     /// @name Table re-creation with its rows (TargetOperationsRecreateTable.cpp)
     /// @{
     // Creates the table anew from the repository under a free copy name, copies the
-    // rows of the columns both have, drops the table and renames the copy. False when
-    // no free copy name is found (or its test fails), a read, the creation, the copy,
-    // the drop or the rename fails; earlier steps are not undone.
+    // rows of the columns both have, drops the table and renames the copy. Where the
+    // driver takes DDL in a transaction, every step runs in one on one connection and
+    // a failure undoes them all; elsewhere the rows copied are counted against the
+    // table's before it is dropped, and a failure after the copy was made names the
+    // copy in lastError. Refused before anything runs when the copy could not be
+    // renamed to the table or the table does not exist. False when no free copy name
+    // is found (or its test fails), a read, the creation, the copy, the count, the
+    // drop, the rename or the commit fails (lastError tells).
     bool RecreateTableWithData(structVxlObject object, bool execute, bool force);
+    /// @}
+
+    /// @name Transactions on one pooled connection (TargetOperationsTransaction.cpp)
+    /// @{
+    // Starts a transaction on a connection of the key when its driver takes DDL and
+    // DML in one (SQL_TC_ALL); until EndTargetTransaction every request for the key
+    // gets that connection, and fails while it is held or after it was lost. True
+    // with started false when the driver takes no such transaction; false when the
+    // connection cannot be had or the transaction cannot start (reported).
+    bool BeginTargetTransaction(int connectKey, bool& started);
+    // False when the transaction's connection was lost or the commit failed (reported).
+    bool CommitTargetTransaction();
+    // Rolls back what was not committed and gives the connection back to the pool in
+    // autocommit. Does nothing when no transaction runs.
+    void EndTargetTransaction();
     /// @}
 
     CVxlMetaCom* repositoryAccess = nullptr;
@@ -704,6 +724,37 @@ private:
     bool FindFreeCopyName(const structVxlObject& object, structVxlObject& copy);
     // Runs sql on a pooled connection; its result is left in lastRetCode only.
     void RunUnchecked(const structVxlObject& object, const CString& sql);
+    // False, with the refusal reported, when the re-creation cannot end well whatever
+    // runs: a copy that cannot be renamed, a table that is not there.
+    bool RecreationCanFinish(structVxlObject& object);
+    bool CopyRowsAndReplaceTable(structVxlObject& object, structVxlObject& copy, const CString& copyStatement,
+                                 bool writersLockedOut, bool inTransaction);
+    // False, reported, when the copy does not hold as many rows as the table.
+    bool CopyHoldsEveryRow(const structVxlObject& object, const structVxlObject& copy);
+    // Appends to lastError and shows where the rows are after a failure.
+    void NameLeftoverCopy(const structVxlObject& object, const structVxlObject& copy, bool inTransaction);
+    /// @}
+
+    /// @name Locks and dependents of a re-created table (TargetOperationsRecreateLocks.cpp)
+    /// @{
+    // Keeps other sessions from writing to the table until the transaction ends, where
+    // the type has a statement for it; locked tells whether it ran.
+    bool LockTableAgainstWriters(const structVxlObject& object, bool& locked);
+    // Tells the view which objects of other tables the drop's CASCADE removes with the
+    // table (Greenplum); a catalog that cannot be read is reported and ends with false.
+    bool ReportCascadeDependents(const structVxlObject& object);
+    /// @}
+
+    /// @name Transaction bookkeeping (TargetOperationsTransaction.cpp)
+    /// @{
+    // The slot of the transaction for the key, or -1 with the failure reported when
+    // it is held or lost; -2 when no transaction runs for the key.
+    int TransactionSlotFor(int connectKey);
+    // Rolls back the transaction of a slot that is about to be closed.
+    void AbandonTransactionOn(int slot);
+    std::optional<int> transactionKey;
+    int transactionSlot = -1;
+    bool transactionCommitted = false;
     /// @}
 };
 

@@ -1,0 +1,86 @@
+// What a table re-created with its rows holds off while it runs and what its drop takes with it.
+#include <sqlext.h>
+
+#include "CatalogRows.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/IView.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+constexpr int kDependentKindWidth = 16;
+constexpr int kDependentNameWidth = 512;
+const char kDependentsFailed[] = "Attempt to read what the drop of the table removes has failed!\n";
+
+// The objects of the PostgreSQL family that "DROP TABLE ... CASCADE" removes besides
+// the table's own columns and constraints: views over it, other tables' foreign keys
+// to it, and its indexes that no constraint of the table's definition makes (those
+// the new table's CREATE makes again). The table is named inside a literal.
+CString CascadeDependentsQuery(const structVxlObject& object) {
+    const CString table = "'" + SqlQuotesDoubled(object.qualifiedName) + "'::regclass";
+    CString sql;
+    sql.Format("SELECT kind, name FROM ("
+               "SELECT DISTINCT 'view' AS kind, v.oid::regclass::text AS name "
+               "FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
+               "WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = %s AND v.oid <> %s "
+               "UNION ALL "
+               "SELECT 'foreign key', c.conname || ' of ' || c.conrelid::regclass::text FROM pg_constraint c "
+               "WHERE c.contype = 'f' AND c.confrelid = %s AND c.conrelid <> c.confrelid "
+               "UNION ALL "
+               "SELECT 'index', i.indexrelid::regclass::text FROM pg_index i WHERE i.indrelid = %s "
+               "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)"
+               ") AS removed ORDER BY 1, 2",
+               table.GetString(), table.GetString(), table.GetString(), table.GetString());
+    return sql;
+}
+
+}  // namespace
+
+bool TargetOperations::LockTableAgainstWriters(const structVxlObject& object, bool& locked) {
+    locked = false;
+    // EXCLUSIVE lets other sessions read the table but not write to it until the
+    // transaction ends; writers that waited then find the new table under the name.
+    if (object.effectiveDbType != DbGreenplum) {
+        return true;
+    }
+    const CString sql = "LOCK TABLE " + object.sqlName + " IN EXCLUSIVE MODE" + object.terminator;
+    locked = RunLoggedStatements(object, {sql}, "Attempt to lock the table against writers has failed!\n");
+    return locked;
+}
+
+bool TargetOperations::ReportCascadeDependents(const structVxlObject& object) {
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
+        return false;
+    }
+    TextColumn kind(kDependentKindWidth);
+    TextColumn name(kDependentNameWidth);
+    target.Bind(1, kind);
+    target.Bind(2, name);
+    const CString sql = CascadeDependentsQuery(object);
+    caption = sql;
+    lastRetCode = ExecuteSql(target.Handle(), sql);
+    if (target.Failed(lastRetCode, sql, kDependentsFailed)) {
+        return false;
+    }
+    for (;;) {
+        const FetchResult fetched = FetchCatalogRow(*this, target, kDependentsFailed);
+        if (fetched == FetchResult::Failed) {
+            return false;
+        }
+        if (fetched == FetchResult::End) {
+            return true;
+        }
+        CString notice;
+        notice.Format("Dropping %s with CASCADE removes the %s %s.", object.qualifiedName.GetString(),
+                      kind.Value().GetString(), name.Value().GetString());
+        view->ShowInformation(notice);
+    }
+}
+
+}  // namespace Orlevant::TargetAccess
