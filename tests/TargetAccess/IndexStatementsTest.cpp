@@ -156,9 +156,9 @@ TEST_P(RenameIndexTest, StatementPerType) {
     structVxlObject table;
     table.effectiveDbType = c.dbType;
     table.terminator = ";";
-    table.name = "o'sales";
+    table.name = "\"o'sales\"";
     table.schema = "dw";
-    table.sqlName = "dw.o'sales";
+    table.sqlName = "dw.\"o'sales\"";
     const bool expected = *c.statement != '\0';
     EXPECT_EQ(operations->RenameIndex(table, "ix_a", "ix_b", false), expected);
     EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), expected ? std::string(c.statement) + "{VX_EOS}\n" : "");
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The names stand inside literals of the procedure call.
         RenameCase{"SqlServer", DbSqlServer,
-                   "sp_rename @objname = 'dw.o''sales.ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
+                   "sp_rename @objname = 'dw.\"o''sales\".ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
         RenameCase{"Db2", DbDb2, "RENAME index dw.ix_a TO ix_b;"},
         RenameCase{"Oracle", DbOracle, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
         RenameCase{"Greenplum", DbGreenplum, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},

@@ -160,15 +160,17 @@ INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(T
 
 class PdwUseStatementTest : public ViewStatementsTest {};
 
-// PDW drops a view from inside its database: a name that is no plain identifier
-// goes into the USE statement bracketed, and cannot add SQL of its own.
-TEST_P(PdwUseStatementTest, TheViewsDatabaseIsEnteredByItsBracketedName) {
+// PDW drops a view from inside its database: a database whose name is no name is
+// refused before anything, USE included, reaches the target.
+TEST_P(PdwUseStatementTest, AViewsDatabaseThatIsNoNameIsRefused) {
     structVxlObject source = View();
     source.database = "d]w; DROP TABLE t";
-    ASSERT_TRUE(operations->DropView(source, true)) << operations->lastError.str();
-    const std::vector<std::string> sent = scripted->RecordedSql();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "USE [d]]w; DROP TABLE t]"), sent.end());
-    EXPECT_EQ(std::find(sent.begin(), sent.end(), "USE d]w; DROP TABLE t"), sent.end());
+    EXPECT_FALSE(operations->DropView(source, true));
+    EXPECT_EQ(operations->lastError, "View v79 has a name that is not an identifier of PDW: d]w; DROP TABLE t");
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find("d]w"), std::string::npos) << sql;
+        EXPECT_EQ(sql.find("DROP VIEW"), std::string::npos) << sql;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{DbPdw, ";"}), TypeCaseName);

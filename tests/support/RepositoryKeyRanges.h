@@ -71,6 +71,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"TargetPoolTest", 8600, 8699},
     {"CreateAndRecreateStatementsTest", 8700, 8799},
     {"CodeSaveTest", 8800, 8899},
+    {"HostileNamesTest", 8900, 8999},
     {"ConnectionAndCodeTest", 9100, 9399},
     {"StorageOnDatabasesTest", 9400, 9499},
     {"TargetRepositoryTest", 9500, 9999},
