@@ -8,6 +8,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -130,6 +131,11 @@ TEST_F(StatementNamesTextTest, EveryOperationRefusesBeforeItsStatement) {
     structVxlObject pdwView = Table(DbPdw, bad);
     pdwView.objType = static_cast<int>(Orlevant::ObjectType::View);
     refused("PDW view drop", operations->DropView(pdwView, false), operations->lastError);
+    structVxlViewInfo definition;
+    definition.completeStatement = 1;
+    definition.definition = "CREATE VIEW $OBJECT$ AS SELECT 1 AS a";
+    refused("PDW view creation", operations->CreateView(pdwView, definition, false, false, true), operations->lastError);
+    refused("PDW view replication", operations->ReplicateViews(pdwView, false, true), operations->lastError);
     for (const std::string& sql : scripted->RecordedSql()) {
         EXPECT_EQ(sql.find("victim"), std::string::npos) << sql;
     }

@@ -123,6 +123,20 @@ TEST_P(ViewStatementsTest, StatementsMatchTheGoldenText) {
     }
 }
 
+// A replica's name comes from its replication row: one that is more than a name is
+// refused, naming the replica, before its create or drop statement is built.
+TEST_P(ViewStatementsTest, AReplicaNameThatIsMoreThanANameIsRefused) {
+    db->Execute("UPDATE vx_view_repl SET vr_view_name = 'v79_r1; DROP TABLE t' WHERE vr_repl_key = @24");
+    structVxlObject source = View();
+    EXPECT_FALSE(operations->ReplicateViews(source, false, false));
+    const CString refusal = "View v79_r1; DROP TABLE t has a name that is not an identifier of " +
+                            DatabaseTypeName(GetParam().dbType) + ": v79_r1; DROP TABLE t";
+    EXPECT_EQ(operations->lastError, refusal);
+    EXPECT_FALSE(operations->DropReplicatedViews(source, false));
+    EXPECT_EQ(operations->lastError, refusal);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(OtherTypes, ViewStatementsTest,
                          ::testing::Values(TypeCase{DbSqlServer, ";"}, TypeCase{DbTeradata, ";"},
                                            TypeCase{DbOracle, ""}, TypeCase{DbDb2, ";"}, TypeCase{DbNetezza, ";"},
