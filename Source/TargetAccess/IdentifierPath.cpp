@@ -9,12 +9,7 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-struct QuotePair {
-    char open;
-    char close;
-};
-
-// Each type's own delimited identifiers. Hive reads a double-quoted text as a string
+// Each type's own delimited identifiers, as pairs of opening and closing quote. Hive reads a double-quoted text as a string
 // with backslash escapes, so only its back quotes delimit a name; a type we do not
 // know gets the standard's double quotes only.
 std::string_view QuotePairsOf(int dbType) {
