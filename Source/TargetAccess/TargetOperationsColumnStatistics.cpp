@@ -47,6 +47,9 @@ bool ListsColumn(const CString& names, const CString& column) {
 bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString columnText, bool execute) {
     CString resultText;
     StartMaintenance(resultText);
+    if (!NamesFitStatements(object)) {
+        return false;
+    }
     if (!TableIsThere(object, execute, resultText)) {
         // A failed test has been reported already; a missing table has not.
         if (object.existsInTarget == 0) {

@@ -29,7 +29,7 @@ CString BuiltInTruncate(const structVxlObject& object, const CString& option) {
 
 bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
     ClearDiagnostics();
-    if (!CheckTableExists(object)) {
+    if (!NamesFitStatements(object) || !CheckTableExists(object)) {
         return false;
     }
     if (object.existsInTarget == 0 && execute) {
@@ -94,6 +94,9 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
 
 bool TargetOperations::TruncateTable(structVxlObject object, CString option, bool execute) {
     ClearDiagnostics();
+    if (!NamesFitStatements(object)) {
+        return false;
+    }
     const int dbType = object.effectiveDbType;
     if (dbType == DbTabular) {
         return !execute || RunTabularTableAction(object, "--truncate-table");

@@ -104,6 +104,9 @@ bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CStr
                          DatabaseTypeName(object.effectiveDbType).GetString());
         return false;
     }
+    if (!NamesFitStatements(object, {oldName, newName})) {
+        return false;
+    }
     CString statement = RenameIndexText(object, oldName, newName);
     if (statement.IsEmpty()) {
         return false;

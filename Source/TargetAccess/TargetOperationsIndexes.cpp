@@ -51,6 +51,9 @@ bool TargetOperations::ReadIndexForTarget(structVxlObject& object, int indexKey,
     if (found && IsPrimaryIndex(index) && object.effectiveDbType == DbTeradata) {
         return RefuseIndex(refusals.primary);
     }
+    if (found && !NamesFitStatements(object, {index.name})) {
+        return false;
+    }
     if (!index.partitionType.IsEmpty() && object.effectiveDbType == DbOracle) {
         int count = 0;
         CStringArray names;

@@ -22,6 +22,9 @@ constexpr SQLLEN kReorgPendingWidth = 128;
 
 bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText) {
     StartMaintenance(resultText);
+    if (!NamesFitStatements(object)) {
+        return Refuse(CString(lastError), resultText);
+    }
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
@@ -40,6 +43,9 @@ bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool
 
 bool TargetOperations::VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText) {
     StartMaintenance(resultText);
+    if (!NamesFitStatements(object)) {
+        return Refuse(CString(lastError), resultText);
+    }
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
@@ -78,7 +84,7 @@ bool TargetOperations::IsReorgPending(structVxlObject object) {
 }
 
 bool TargetOperations::ReorgTable(structVxlObject object) {
-    if (object.effectiveDbType != DbDb2) {
+    if (object.effectiveDbType != DbDb2 || !NamesFitStatements(object)) {
         return false;
     }
     // The table's name sits inside the command's literal.

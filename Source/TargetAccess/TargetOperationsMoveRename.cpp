@@ -69,6 +69,16 @@ bool TargetOperations::MoveTable(structVxlObject source, structVxlObject destina
 CString TargetOperations::MoveStatement(const structVxlObject& source, const structVxlObject& destination,
                                         CString& message) {
     const CString schema = repositoryAccess->GetObjectSchema(destination);
+    // A move that can be done is refused still when a name would be more than a name in its statement.
+    const auto named = [&](const CString& statement) {
+        for (const structVxlObject* object : {&source, &destination}) {
+            if (const std::optional<CString> unfit = FirstUnfitName(*object, {schema})) {
+                message = UnfitNameText(*object, *unfit);
+                return CString();
+            }
+        }
+        return statement;
+    };
     switch (source.effectiveDbType) {
     case DbSqlServer: {
         const CString sourceDatabase = SqlServerDatabaseOf(source);
@@ -79,24 +89,24 @@ CString TargetOperations::MoveStatement(const structVxlObject& source, const str
             message = MoveRefusal("Cannot move between database '%s' and '%s'.", sourceDatabase, destinationDatabase);
             return CString();
         }
-        return "ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName;
+        return named("ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName);
     }
     case DbPdw:
         if (source.connectKey != destination.connectKey) {
             message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
             return CString();
         }
-        return "ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName;
+        return named("ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName);
     case DbGreenplum:
     case DbParAccel:
         if (source.database != destination.database) {
             message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
             return CString();
         }
-        return "ALTER TABLE " + source.schemaQualifiedName + " SET SCHEMA " + schema;
+        return named("ALTER TABLE " + source.schemaQualifiedName + " SET SCHEMA " + schema);
     case DbHive:
-        return "ALTER TABLE " + source.qualifiedName + " RENAME TO " + (schema.IsEmpty() ? CString() : schema + ".") +
-               destination.name;
+        return named("ALTER TABLE " + source.qualifiedName + " RENAME TO " +
+                     (schema.IsEmpty() ? CString() : schema + ".") + destination.name);
     case DbCustom:
         message.Format("Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
                        source.qualifiedName.GetString(), schema.GetString(),
@@ -148,6 +158,9 @@ bool TargetOperations::RenameTable(structVxlObject oldObject, structVxlObject ne
     if (oldObject.effectiveDbType == DbCustom) {
         lastError.Format("Renaming is not supported for custom databases (%s)",
                          DatabaseTypeName(oldObject.effectiveDbType).GetString());
+        return false;
+    }
+    if (!NamesFitStatements(oldObject) || !NamesFitStatements(newObject)) {
         return false;
     }
     const CString sql = RenameStatement(oldObject, newObject) + newObject.terminator;

@@ -25,7 +25,7 @@ constexpr int kActionWarning = 4;
 
 int TargetOperations::GetRowCount(structVxlObject object) {
     ClearDiagnostics();
-    if (object.effectiveDbType == DbTabular || object.existsInTarget == 0) {
+    if (object.effectiveDbType == DbTabular || object.existsInTarget == 0 || !NamesFitStatements(object)) {
         return -1;
     }
     CString sql;
@@ -97,7 +97,8 @@ bool TargetOperations::PerformPreLoadAction(structVxlObject object, structVxlTas
 }
 
 bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
-    if (object.effectiveDbType != DbTeradata) {
+    // A name that is no name leaves the table to the truncate, which refuses it.
+    if (object.effectiveDbType != DbTeradata || FirstUnfitName(object)) {
         return false;
     }
     const TargetStatement target(*this, object.connectKey);

@@ -132,6 +132,9 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
         lastError.Empty();
         return true;
     }
+    if (!NamesFitStatements(object)) {
+        return Refuse(CString(lastError), resultText);
+    }
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }

@@ -94,9 +94,10 @@ bool TargetOperations::CheckTableExists(structVxlObject& object) {
         object.existsInTarget = *answer == 1 ? 1 : 0;
         return true;
     }
-    case DbHive: return CheckHiveTableExists(object);
+    // These tests name the table as SQL, not inside a literal as the catalog counts do.
+    case DbHive: return NamesFitStatements(object) && CheckHiveTableExists(object);
     case DbOther:
-    case DbCustom: return CheckTableAnswersSelect(object);
+    case DbCustom: return NamesFitStatements(object) && CheckTableAnswersSelect(object);
     default: break;
     }
     if (ExistenceStatement(object).IsEmpty()) {

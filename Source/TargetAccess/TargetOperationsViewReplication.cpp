@@ -126,7 +126,7 @@ bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const str
 
 bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, bool preview) {
     ClearDiagnostics();
-    if (!CheckTableExists(source)) {
+    if (!NamesFitStatements(source) || !CheckTableExists(source)) {
         return false;
     }
     if (execute && source.existsInTarget != 1) {
@@ -157,6 +157,9 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
                 return false;
             }
             statements.push_back("USE " + replica.database + " " + source.terminator);
+        }
+        if (!NamesFitStatements(replica)) {
+            return false;
         }
         // A replica's templates are looked up as those of a view alias keyed by its replication.
         structVxlObject alias = source;
@@ -226,6 +229,9 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
         }
         if (replica.existsInTarget == 0 && execute) {
             continue;
+        }
+        if (!NamesFitStatements(replica)) {
+            return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);
         repositoryAccess->StringSubstitutions(replica, sql, false);

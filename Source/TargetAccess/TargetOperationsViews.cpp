@@ -55,6 +55,9 @@ CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector
 bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo& info, bool execute, bool regenerate,
                                   bool preview) {
     ClearDiagnostics();
+    if (!NamesFitStatements(viewObject)) {
+        return false;
+    }
     if (execute && !CheckTableExists(viewObject) && !preview) {
         return false;
     }
@@ -193,7 +196,7 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
 
 bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
     ClearDiagnostics();
-    if (!CheckTableExists(viewObject)) {
+    if (!NamesFitStatements(viewObject) || !CheckTableExists(viewObject)) {
         return false;
     }
     if (viewObject.existsInTarget == 0 && execute) {

@@ -23,6 +23,7 @@ constexpr int kPlain = kKeys.Key(12);
 constexpr int kPrimaryKey = kKeys.Key(13);
 constexpr int kColumnstore = kKeys.Key(14);
 constexpr int kHash = kKeys.Key(15);
+constexpr int kHostileName = kKeys.Key(16);
 
 // The fixture indexes of table dw.sales: one row serves every type, each type reads what it knows.
 std::vector<IndexRow> FixtureIndexes() {
@@ -87,7 +88,13 @@ std::vector<IndexRow> FixtureIndexes() {
     hash.options = "function_index=0013;UPPER(region);";
     hash.hashDistribution = "customer_id";
     hash.hashOrderBy = "sale_date";
-    return {clustered, plain, primaryKey, columnstore, hash};
+    // A name that would end the statement and start one of its own.
+    IndexRow hostile;
+    hostile.key = kHostileName;
+    hostile.ownerKey = kTable;
+    hostile.name = "ix_sales; DROP TABLE victim; --";
+    hostile.columns = {"region"};
+    return {clustered, plain, primaryKey, columnstore, hash, hostile};
 }
 
 class IndexStatementsTest : public ::testing::TestWithParam<int> {
@@ -96,7 +103,7 @@ protected:
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
         VxlTest::UseTestRepository(source);
         db = std::make_unique<VxlTest::DirectConnection>(source, kKeys);
-        VxlTest::RemoveIndexRows(*db, kClustered, kHash);
+        VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
         for (const IndexRow& row : FixtureIndexes()) {
             VxlTest::InsertIndexRow(*db, row);
         }
@@ -105,7 +112,7 @@ protected:
     }
     void TearDown() override {
         linked.reset();
-        VxlTest::RemoveIndexRows(*db, kClustered, kHash);
+        VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
     }
 
     structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam()); }
@@ -128,6 +135,17 @@ TEST_P(IndexStatementsTest, CreateAndDropMatchTheGoldenText) {
     // Every statement is only logged, each with its audit row.
     EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 10u);
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+TEST_P(IndexStatementsTest, AnIndexNameThatIsMoreThanANameIsRefused) {
+    structVxlObject table = Table();
+    EXPECT_FALSE(operations->CreateIndex(table, kHostileName, false));
+    EXPECT_EQ(operations->lastError, "Fact Table sales has a name that is not an identifier of " +
+                                         DatabaseTypeName(GetParam()) + ": ix_sales; DROP TABLE victim; --");
+    EXPECT_FALSE(operations->DropIndex(table, kHostileName, false));
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>(2, operations->lastError.str()));
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, IndexStatementsTest,
@@ -156,9 +174,9 @@ TEST_P(RenameIndexTest, StatementPerType) {
     structVxlObject table;
     table.effectiveDbType = c.dbType;
     table.terminator = ";";
-    table.name = "o'sales";
+    table.name = "\"o'sales\"";
     table.schema = "dw";
-    table.sqlName = "dw.o'sales";
+    table.sqlName = "dw.\"o'sales\"";
     const bool expected = *c.statement != '\0';
     EXPECT_EQ(operations->RenameIndex(table, "ix_a", "ix_b", false), expected);
     EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog), expected ? std::string(c.statement) + "{VX_EOS}\n" : "");
@@ -170,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The names stand inside literals of the procedure call.
         RenameCase{"SqlServer", DbSqlServer,
-                   "sp_rename @objname = 'dw.o''sales.ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
+                   "sp_rename @objname = 'dw.\"o''sales\".ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
         RenameCase{"Db2", DbDb2, "RENAME index dw.ix_a TO ix_b;"},
         RenameCase{"Oracle", DbOracle, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
         RenameCase{"Greenplum", DbGreenplum, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},

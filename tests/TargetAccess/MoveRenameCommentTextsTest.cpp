@@ -40,6 +40,17 @@ protected:
         return object;
     }
 
+    // The object in the schema s'1, whose name can only be written quoted: in back
+    // quotes on Hive, in double quotes elsewhere.
+    static structVxlObject InQuotedSchema(int dbType, const char* name, Orlevant::ObjectType objectType = FactTable) {
+        structVxlObject object = Object(dbType, name, objectType);
+        object.schema = dbType == DbHive ? "`s'1`" : "\"s'1\"";
+        object.qualifiedName = "db." + object.schema + "." + name;
+        object.sqlName = object.schema + "." + name;
+        object.schemaQualifiedName = object.sqlName;
+        return object;
+    }
+
     static VxlTest::ScriptedAnswer Failure(const char* state, SQLINTEGER native, const char* message) {
         VxlTest::ScriptedAnswer answer;
         answer.result = SQL_ERROR;
@@ -58,15 +69,18 @@ TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
     for (const int dbType : kGoldenTypes) {
         SCOPED_TRACE(VxlTest::GoldenFolder(dbType));
         operations->statementLog.Empty();
-        const structVxlObject table = Object(dbType, "sales");
-        const structVxlObject viewObject = Object(dbType, "sales_v", View);
-        EXPECT_TRUE(operations->RenameTable(table, Object(dbType, "sales_new"), false));
-        EXPECT_TRUE(operations->RenameTable(viewObject, Object(dbType, "sales_v2", View), false));
-        structVxlObject moved = table;
+        const structVxlObject renamed = InQuotedSchema(dbType, "sales");
+        EXPECT_TRUE(operations->RenameTable(renamed, InQuotedSchema(dbType, "sales_new"), false));
+        EXPECT_TRUE(operations->RenameTable(InQuotedSchema(dbType, "sales_v", View), InQuotedSchema(dbType, "sales_v2", View),
+                                            false));
+        structVxlObject moved = renamed;
         moved.schema = "s2";
         CString message;
-        operations->MoveTable(table, moved, false, message);  // refused moves log nothing
+        operations->MoveTable(renamed, moved, false, message);  // refused moves log nothing
         EXPECT_TRUE(VxlTest::MatchesGolden(dbType, "RenameAndMove.sql", VxlTest::LogAsLines(operations->statementLog)));
+
+        const structVxlObject table = Object(dbType, "sales");
+        const structVxlObject viewObject = Object(dbType, "sales_v", View);
 
         operations->statementLog.Empty();
         if (dbType != DbHive) {
@@ -125,14 +139,14 @@ TEST_F(MoveRenameCommentTextsTest, MovesThatCannotBeDoneSayWhyAndLogNothing) {
 
 // Two SQL Server objects whose databases cannot be told both lie in "(local)".
 TEST_F(MoveRenameCommentTextsTest, SqlServerMoveWithoutDatabasesStaysLocal) {
-    structVxlObject source = Object(DbSqlServer, "sales");
+    structVxlObject source = InQuotedSchema(DbSqlServer, "sales");
     source.database = "";
     structVxlObject destination = source;
     destination.connectKey = 1;
     destination.schema = "s2";
     CString message;
     ASSERT_TRUE(operations->MoveTable(source, destination, false, message)) << message.str();
-    EXPECT_EQ(operations->statementLog, "ALTER SCHEMA s2 TRANSFER s'1.sales;{VX_EOS}");
+    EXPECT_EQ(operations->statementLog, "ALTER SCHEMA s2 TRANSFER \"s'1\".sales;{VX_EOS}");
 }
 
 TEST_F(MoveRenameCommentTextsTest, RenameInPlaceOrRecreate) {

@@ -280,9 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatisticsTest, ReorgSucceedsOnlyWhenTheCommandDid) {
     structVxlObject table = Table(DbDb2);
-    table.sqlName = "Dw.o'Sales";
+    table.sqlName = "Dw.\"O'SALES\"";
     EXPECT_TRUE(operations->ReorgTable(table)) << operations->lastError.str();
-    const std::string reorg = "CALL SYSPROC.ADMIN_CMD('REORG TABLE DW.O''SALES') ;";
+    const std::string reorg = "CALL SYSPROC.ADMIN_CMD('REORG TABLE DW.\"O''SALES\"') ;";
     EXPECT_EQ(SqlWith("REORG"), std::vector<std::string>{reorg});
 
     scripted->AnswerSqlContaining("REORG", Says(SQL_ERROR, "57016", "SQL0668N Operation not allowed"));
@@ -307,7 +307,8 @@ class ColumnStatisticsTest : public StatisticsTest {
 protected:
     void SetUp() override {
         table = Table(DbTeradata);
-        table.name = "o'sales";
+        // Written quoted, as a name with a quote in it can only stand in a statement.
+        table.name = "\"o'sales\"";
     }
 
     // The target has statsViews statistics views, whose ColumnName rows are rows.
@@ -329,14 +330,14 @@ TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     // The table's names stay inside the literals of the statistics query.
     EXPECT_EQ(SqlWith("dbc.StatsV"),
               std::vector<std::string>{"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('dwdb') "
-                                       "AND UPPER(TableName) = UPPER('o''sales');"});
+                                       "AND UPPER(TableName) = UPPER('\"o''sales\"');"});
     EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {
     StatsColumnsAre({{"c2"}});
     EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", false));
-    EXPECT_EQ(std::string(operations->statementLog), "DROP STATS COLUMN(c2) ON dwdb.o'sales;{VX_EOS}");
+    EXPECT_EQ(std::string(operations->statementLog), "DROP STATS COLUMN(c2) ON dwdb.\"o'sales\";{VX_EOS}");
     EXPECT_TRUE(SqlWith("DROP STATS").empty());
 }
 

@@ -29,6 +29,14 @@ protected:
         return object;
     }
 
+    // The same table with its name written quoted wherever it stands as SQL.
+    static structVxlObject QuotedTable(int dbType) {
+        structVxlObject object = Table(dbType);
+        object.name = "\"t'x\"";
+        object.qualifiedName = "db.s.\"t'x\"";
+        return object;
+    }
+
     std::vector<std::string> Sent() const { return scripted->RecordedSql(); }
 };
 
@@ -76,12 +84,19 @@ TEST_F(TableStatementsTest, ExistenceStatementsPerTypeQuoteTheNames) {
 
 TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
     VxlTest::ScriptedAnswer listed;
-    listed.resultSets = {{{"tab_name"}, {{"t'x"}}}};
+    listed.resultSets = {{{"tab_name"}, {{"t_x"}}}};
     scripted->AnswerSqlContaining("SHOW TABLES", listed);
     structVxlObject object = Table(DbHive);
+    object.name = "t_x";
+    object.qualifiedName = "db.s.t_x";
+    object.sqlName = "s.t_x";
     ASSERT_TRUE(operations->CheckTableExists(object)) << operations->lastError.str();
     EXPECT_EQ(object.existsInTarget, 1);
-    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 't''x'");
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 't_x'");
+    // A Hive table's name can hold no quote: the test is refused, not sent.
+    structVxlObject quoted = Table(DbHive);
+    EXPECT_FALSE(operations->CheckTableExists(quoted));
+    EXPECT_EQ(Sent().size(), 1U);
 }
 
 TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {
@@ -98,7 +113,7 @@ TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedV
         SCOPED_TRACE(c.version);
         operations->ReleaseAllTargetConnections(true);
         scripted->SetInfoText(SQL_DBMS_VER, c.version);
-        structVxlObject object = Table(DbOracle);
+        structVxlObject object = QuotedTable(DbOracle);
         object.objType = static_cast<int>(Orlevant::ObjectType::Aggregate);
         object.existsInTarget = 1;
         operations->statementLog.Empty();
@@ -114,13 +129,13 @@ TEST_F(TableStatementsTest, TruncateFormsPerType) {
         const char* sql;
     };
     const std::vector<Case> cases = {
-        {DbTeradata, "DELETE FROM db.s.t'x ALL;"},
-        {DbDb2, "DELETE FROM db.s.t'x ;"},
+        {DbTeradata, "DELETE FROM db.s.\"t'x\" ALL;"},
+        {DbDb2, "DELETE FROM db.s.\"t'x\" ;"},
         {DbSqlServer, "TRUNCATE TABLE s.\"t'x\" REUSE STORAGE;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        ASSERT_TRUE(operations->TruncateTable(Table(c.dbType), "REUSE STORAGE", true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->TruncateTable(QuotedTable(c.dbType), "REUSE STORAGE", true)) << operations->lastError.str();
         EXPECT_EQ(Sent().back(), c.sql);
     }
 }
@@ -132,7 +147,7 @@ TEST_F(TableStatementsTest, PreLoadOnATeradataTableBeingLoadedSkipsTheTruncate) 
     loading.nativeError = -2652;
     loading.message = "Operation not allowed: table is being loaded";
     scripted->AnswerSqlContaining("SELECT TOP 1 1", loading);
-    structVxlObject object = Table(DbTeradata);
+    structVxlObject object = QuotedTable(DbTeradata);
     structVxlTaskContext context;
     context.extraValue = 9;
     ASSERT_TRUE(operations->PerformPreLoadAction(object, context, "Both", "  UPDATE x SET y = 1  ", ""))
@@ -142,9 +157,11 @@ TEST_F(TableStatementsTest, PreLoadOnATeradataTableBeingLoadedSkipsTheTruncate) 
     }
     const auto reports = view.CallsOf("ReportActionResult");
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front(), "4|8020|t'x|Load|Truncate was not completed as table db.s.t'x is being loaded. Do "
-                               "restart.\n|Truncate was not completed as table db.s.t'x is being loaded. Do restart.\n|9");
-    EXPECT_EQ(reports.back(), "2|8020|t'x|Load|Table db.s.t'x PreSQL Executed.\n|Table db.s.t'x PreSQL Executed.\n|9");
+    EXPECT_EQ(reports.front(), "4|8020|\"t'x\"|Load|Truncate was not completed as table db.s.\"t'x\" is being loaded. "
+                               "Do restart.\n|Truncate was not completed as table db.s.\"t'x\" is being loaded. Do "
+                               "restart.\n|9");
+    EXPECT_EQ(reports.back(),
+              "2|8020|\"t'x\"|Load|Table db.s.\"t'x\" PreSQL Executed.\n|Table db.s.\"t'x\" PreSQL Executed.\n|9");
     ASSERT_FALSE(view.CallsOf("WriteAuditMessage").empty());
     EXPECT_NE(view.CallsOf("WriteAuditMessage").back().find("Executed PreSQL UPDATE x SET y = 1.\n"),
               std::string::npos);

@@ -123,6 +123,20 @@ TEST_P(ViewStatementsTest, StatementsMatchTheGoldenText) {
     }
 }
 
+// A replica's name comes from its replication row: one that is more than a name is
+// refused, naming the replica, before its create or drop statement is built.
+TEST_P(ViewStatementsTest, AReplicaNameThatIsMoreThanANameIsRefused) {
+    db->Execute("UPDATE vx_view_repl SET vr_view_name = 'v79_r1; DROP TABLE t' WHERE vr_repl_key = @24");
+    structVxlObject source = View();
+    EXPECT_FALSE(operations->ReplicateViews(source, false, false));
+    const CString refusal = "View v79_r1; DROP TABLE t has a name that is not an identifier of " +
+                            DatabaseTypeName(GetParam().dbType) + ": v79_r1; DROP TABLE t";
+    EXPECT_EQ(operations->lastError, refusal);
+    EXPECT_FALSE(operations->DropReplicatedViews(source, false));
+    EXPECT_EQ(operations->lastError, refusal);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(OtherTypes, ViewStatementsTest,
                          ::testing::Values(TypeCase{DbSqlServer, ";"}, TypeCase{DbTeradata, ";"},
                                            TypeCase{DbOracle, ""}, TypeCase{DbDb2, ";"}, TypeCase{DbNetezza, ";"},
@@ -160,15 +174,17 @@ INSTANTIATE_TEST_SUITE_P(SqlServer, ReplicaUseStatementTest, ::testing::Values(T
 
 class PdwUseStatementTest : public ViewStatementsTest {};
 
-// PDW drops a view from inside its database: a name that is no plain identifier
-// goes into the USE statement bracketed, and cannot add SQL of its own.
-TEST_P(PdwUseStatementTest, TheViewsDatabaseIsEnteredByItsBracketedName) {
+// PDW drops a view from inside its database: a database whose name is no name is
+// refused before anything, USE included, reaches the target.
+TEST_P(PdwUseStatementTest, AViewsDatabaseThatIsNoNameIsRefused) {
     structVxlObject source = View();
     source.database = "d]w; DROP TABLE t";
-    ASSERT_TRUE(operations->DropView(source, true)) << operations->lastError.str();
-    const std::vector<std::string> sent = scripted->RecordedSql();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "USE [d]]w; DROP TABLE t]"), sent.end());
-    EXPECT_EQ(std::find(sent.begin(), sent.end(), "USE d]w; DROP TABLE t"), sent.end());
+    EXPECT_FALSE(operations->DropView(source, true));
+    EXPECT_EQ(operations->lastError, "View v79 has a name that is not an identifier of PDW: d]w; DROP TABLE t");
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find("d]w"), std::string::npos) << sql;
+        EXPECT_EQ(sql.find("DROP VIEW"), std::string::npos) << sql;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{DbPdw, ";"}), TypeCaseName);

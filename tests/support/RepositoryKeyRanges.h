@@ -72,6 +72,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"CreateAndRecreateStatementsTest", 8700, 8799},
     {"CodeSaveTest", 8800, 8899},
     {"TableRecreationTest", 8900, 8999},
+    {"HostileNamesTest", 9000, 9099},
     {"ConnectionAndCodeTest", 9100, 9399},
     {"StorageOnDatabasesTest", 9400, 9499},
     {"TargetRepositoryTest", 9500, 9999},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -578,6 +579,20 @@ private:
     /// @{
     bool LoggedQraResult(bool succeeded);
     void LogQraError();
+    /// @}
+
+    /// @name Names in statements (TargetOperationsStatementNames.cpp)
+    /// @{
+    // The first of the object's names (name, parent, database, schema and the qualified
+    // forms) or of the further names, empty ones left out, that is not one identifier or
+    // a dotted path of identifiers of the object's database type; nothing when all are.
+    static std::optional<CString> FirstUnfitName(const structVxlObject& object,
+                                                 std::initializer_list<CString> more = {});
+    // "<type> <name> has a name that is not an identifier of <database type>: <name>".
+    static CString UnfitNameText(const structVxlObject& object, const CString& name);
+    // False, with that text in lastError and shown to the view, when FirstUnfitName
+    // finds a name; the caller then runs nothing.
+    bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {});
     /// @}
 
     /// @name Existence tests (TargetOperationsTableExistence.cpp)

@@ -1,0 +1,16 @@
+// IdentifierPath: whether a name can go into a generated statement as the one object it names.
+#pragma once
+
+#include "Platform/Mfc/CString.h"
+
+namespace Orlevant::TargetAccess {
+
+// True when text is one identifier or a dotted path of identifiers in the syntax of
+// the database type: each part either plain (letters, digits, "_", bytes above 127,
+// "$" after the first character and the few characters the type itself allows in
+// names) or enclosed in one of the type's quote pairs with its inner closing quotes
+// doubled. An empty middle part ("db..table") stands for the default schema. An
+// empty text is no name and gives false. Never fails otherwise.
+bool IsIdentifierPath(const CString& text, int dbType);
+
+}  // namespace Orlevant::TargetAccess

@@ -1,0 +1,279 @@
+// Object names that would be more than a name in a statement, against a planted victim table on both test
+// databases: every operation refuses them, names the object and runs nothing; real names still work.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RecordingView.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
+
+namespace {
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileNamesTest");
+
+constexpr int kConnection = kKeys.Key(10);
+constexpr int kObjectKey = kKeys.Key(11);
+
+// The table the hostile names aim at, with its two rows.
+constexpr const char* kVictim = "vxl_v90";
+
+class HostileNamesTest : public VxlTest::RealTargetTest {
+protected:
+    HostileNamesTest() : RealTargetTest(kKeys, kConnection) {}
+
+    void Arrange() override { PlantTables(); }
+
+    void Cleanup() override {
+        for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl \"\"q\"\" 90\"", "vxl_n$90"}) {
+            db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
+        }
+        if (IsPostgreSql()) {
+            db->Execute("DROP SCHEMA IF EXISTS vxl_n90 CASCADE");
+        }
+    }
+
+    // vxl_n90 with three rows, the victim with two and vxl_o90 to be renamed or moved,
+    // as they were before each case. On PostgreSQL a schema vxl_n90 lets the names
+    // that begin with it be taken as a schema that exists.
+    void PlantTables() {
+        Cleanup();
+        db->Execute("CREATE TABLE vxl_n90 (a integer)");
+        db->Execute("INSERT INTO vxl_n90 VALUES (1)");
+        db->Execute("INSERT INTO vxl_n90 VALUES (2)");
+        db->Execute("INSERT INTO vxl_n90 VALUES (3)");
+        db->Execute("CREATE TABLE vxl_v90 (a integer)");
+        db->Execute("INSERT INTO vxl_v90 VALUES (1)");
+        db->Execute("INSERT INTO vxl_v90 VALUES (2)");
+        db->Execute("CREATE TABLE vxl_o90 (a integer)");
+        if (IsPostgreSql()) {
+            db->Execute("CREATE INDEX vxl_n90_ix ON vxl_n90 (a)");
+            db->Execute("CREATE SCHEMA vxl_n90");
+        }
+    }
+
+    // The connection's custom statements, each naming the object by its token.
+    void StoreCustomStatements() {
+        structVxlConnectionAttributes attributes;
+        attributes.odbcDsnArch = std::get<1>(GetParam());
+        attributes.rowCountSql = "SELECT COUNT(1) FROM $OBJECT$";
+        attributes.dropTableSql = "DROP TABLE $OBJECT$";
+        attributes.truncateSql = "DELETE FROM $OBJECT$";
+        attributes.dropViewSql = "DROP VIEW $OBJECT$";
+        linked->meta->FormatConnectionAttributes(attributes);
+        db->Execute("UPDATE vx_dbc_connect SET dc_attributes = '" + SqlQuotesDoubled(attributes.text).str() +
+                    "' WHERE dc_obj_key = @10");
+    }
+
+    // The table as a target record names it: name, schema and the qualified forms.
+    static structVxlObject Table(int dbType, const CString& name, const CString& schema = "") {
+        structVxlObject object;
+        object.objKey = kObjectKey;
+        object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
+        object.connectKey = kConnection;
+        object.effectiveDbType = dbType;
+        object.dbType = dbType;
+        object.typeName = "Load Table";
+        object.name = name;
+        object.schema = schema;
+        object.qualifiedName = schema.IsEmpty() ? name : schema + "." + name;
+        object.sqlName = object.qualifiedName;
+        object.schemaQualifiedName = object.qualifiedName;
+        return object;
+    }
+
+    bool Exists(const std::string& table) {
+        const std::string catalog = IsPostgreSql() ? "pg_tables WHERE tablename" : "sqlite_master WHERE name";
+        return db->Scalar("SELECT COUNT(*) FROM " + catalog + " = '" + table + "'") == "1";
+    }
+
+    std::string RowsIn(const std::string& table) {
+        return db->Scalar("SELECT COUNT(*) FROM " + table).value_or("NULL");
+    }
+
+    // The refusal of the object whose name (or schema) is bad: the object named, the
+    // bad text shown, the view told, nothing logged or run, both tables whole.
+    ::testing::AssertionResult Refused(const structVxlObject& object, const CString& bad, const CString& text) {
+        for (const char* table : {kVictim, "vxl_n90"}) {
+            if (!Exists(table)) {
+                return ::testing::AssertionFailure() << table << " was dropped";
+            }
+        }
+        if (RowsIn(kVictim) != "2" || RowsIn("vxl_n90") != "3") {
+            return ::testing::AssertionFailure() << "rows were removed";
+        }
+        if (!operations->statementLog.IsEmpty()) {
+            return ::testing::AssertionFailure() << "logged: " << operations->statementLog.str();
+        }
+        const CString expected = object.typeName + " " + object.name +
+                                 " has a name that is not an identifier of " +
+                                 DatabaseTypeName(object.effectiveDbType) + ": ";
+        if (text.Find(expected) != 0 || text.Find(bad) < 0) {
+            return ::testing::AssertionFailure() << "refusal text: [" << text.str() << "]";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+struct HostileName {
+    const char* what;
+    const char* name;
+    const char* schema;
+};
+
+// Each would turn a statement on vxl_n90 into one on the victim too, or into a broken one.
+const HostileName kHostileNames[] = {
+    {"separator tail", "vxl_n90; DROP TABLE vxl_v90; --", ""},
+    {"line break", "vxl_n90;\r\nDROP TABLE vxl_v90", ""},
+    {"comment opener", "vxl_v90--x", ""},
+    {"comma list", "vxl_n90, vxl_v90", ""},
+    {"unclosed quote", "\"vxl_v90", ""},
+    {"quote with an undoubled inner quote", "\"vxl_n90\",\"vxl_v90\"", ""},
+    {"separator tail in the schema", "vxl_n90", "vxl_n90; DROP TABLE vxl_v90; --"},
+};
+
+// The bad part of a hostile table: its schema when it has one, else its name.
+CString BadPart(const structVxlObject& table) { return table.schema.IsEmpty() ? table.name : table.schema; }
+
+struct Operation {
+    const char* what;
+    int dbType;
+    // Runs the operation on the hostile table; true when it claims success. The text
+    // that must carry the refusal is written to refusal.
+    std::function<bool(structVxlObject& table, CString& refusal)> run;
+};
+
+TEST_P(HostileNamesTest, EveryOperationRefusesANameThatIsMoreThanAName) {
+    StoreCustomStatements();
+    const auto lastError = [this](bool result, CString& refusal) {
+        refusal = operations->lastError;
+        return result;
+    };
+    std::vector<Operation> operationsToTry = {
+        {"DropTable", DbOther, [&](structVxlObject& t, CString& r) { return lastError(operations->DropTable(t, true), r); }},
+        {"DropTable with the connection's statement", DbCustom,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->DropTable(t, true), r); }},
+        {"TruncateTable", DbOther,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->TruncateTable(t, "", true), r); }},
+        {"TruncateTable with the connection's statement", DbCustom,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->TruncateTable(t, "", true), r); }},
+        {"GetRowCount", DbOther,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->GetRowCount(t) != -1, r); }},
+        {"GetRowCount with the connection's statement", DbCustom,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->GetRowCount(t) != -1, r); }},
+        {"CheckTableExists", DbOther,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->CheckTableExists(t), r); }},
+        {"RenameTable to the name", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             return lastError(operations->RenameTable(Table(DbGreenplum, "vxl_o90"), t, true), r);
+         }},
+        {"RenameTable from the name", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             return lastError(operations->RenameTable(t, Table(DbGreenplum, "vxl_n90_r"), true), r);
+         }},
+        {"DropView with the connection's statement", DbCustom,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->DropView(t, true), r); }},
+    };
+    if (IsPostgreSql()) {
+        // Forms SQLite does not run, where the old statements did act on PostgreSQL.
+        operationsToTry.push_back({"MoveTable into the schema", DbGreenplum, [&](structVxlObject& t, CString& r) {
+                                       const structVxlObject destination = Table(DbGreenplum, "vxl_o90", BadPart(t));
+                                       return operations->MoveTable(Table(DbGreenplum, "vxl_o90", "public"),
+                                                                    destination, true, r);
+                                   }});
+        operationsToTry.push_back({"VacuumTable", DbGreenplum, [&](structVxlObject& t, CString& r) {
+                                       CString resultText;
+                                       const bool ran = operations->VacuumTable(t, true, true, resultText);
+                                       r = resultText;
+                                       return ran;
+                                   }});
+        operationsToTry.push_back({"RenameIndex to the name", DbGreenplum, [&](structVxlObject& t, CString& r) {
+                                       return lastError(operations->RenameIndex(Table(DbGreenplum, "vxl_n90", "public"),
+                                                                                "vxl_n90_ix", BadPart(t), true),
+                                                        r);
+                                   }});
+    }
+    for (const Operation& operation : operationsToTry) {
+        for (const HostileName& hostile : kHostileNames) {
+            SCOPED_TRACE(std::string(operation.what) + ", " + hostile.what);
+            PlantTables();
+            operations->statementLog.Empty();
+            const std::size_t shownBefore = view.CallsOf("ShowErrorMessage").size();
+            structVxlObject table = Table(operation.dbType, hostile.name, hostile.schema);
+            CString refusal;
+            EXPECT_FALSE(operation.run(table, refusal));
+            // The move names the object whose schema it is, the index rename the table.
+            const bool bySchema = std::string(operation.what).starts_with("MoveTable");
+            const CString bad = BadPart(table);
+            const structVxlObject named = bySchema ? Table(operation.dbType, "vxl_o90", bad)
+                                          : std::string(operation.what).starts_with("RenameIndex")
+                                              ? Table(DbGreenplum, "vxl_n90", "public")
+                                              : table;
+            EXPECT_TRUE(Refused(named, bad, refusal));
+            if (!bySchema) {
+                const std::vector<std::string> shown = view.CallsOf("ShowErrorMessage");
+                EXPECT_TRUE(shown.size() > shownBefore && shown.back().find(bad.str()) != std::string::npos);
+            }
+        }
+    }
+}
+
+// Real names in the forms a stored name takes: plain, quoted with a doubled quote,
+// dotted with its schema, with a "$" inside; none is quoted by the operations.
+TEST_P(HostileNamesTest, RealNamesStillWork) {
+    StoreCustomStatements();
+    const CString schema = IsPostgreSql() ? "public" : "main";
+    struct Name {
+        const char* what;
+        CString name;
+        CString schema;
+        std::string asWritten;
+    };
+    const std::vector<Name> names = {
+        {"plain", "vxl_n90", "", "vxl_n90"},
+        {"quoted with a doubled quote", "\"vxl \"\"q\"\" 90\"", "", "\"vxl \"\"q\"\" 90\""},
+        {"dotted", "vxl_n90", schema, schema.str() + ".vxl_n90"},
+        {"with a dollar inside", "vxl_n$90", "", "vxl_n$90"},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.what);
+        PlantTables();
+        if (n.asWritten != "vxl_n90" && n.asWritten.find('.') == std::string::npos) {
+            db->Execute("CREATE TABLE " + n.asWritten + " (a integer)");
+            db->Execute("INSERT INTO " + n.asWritten + " SELECT a FROM vxl_n90");
+        }
+        structVxlObject table = Table(DbOther, n.name, n.schema);
+        EXPECT_EQ(operations->GetRowCount(table), 3) << operations->lastError.str();
+        structVxlObject custom = Table(DbCustom, n.name, n.schema);
+        EXPECT_EQ(operations->GetRowCount(custom), 3) << operations->lastError.str();
+        ASSERT_TRUE(operations->CheckTableExists(table)) << operations->lastError.str();
+        EXPECT_EQ(table.existsInTarget, 1);
+        ASSERT_TRUE(operations->TruncateTable(custom, "", true)) << operations->lastError.str();
+        EXPECT_EQ(RowsIn(n.asWritten), "0");
+
+        // Renamed away and back under a quoted name, then dropped.
+        const structVxlObject renamed = Table(DbGreenplum, "\"vxl \"\"r\"\" 90\"");
+        ASSERT_TRUE(operations->RenameTable(Table(DbGreenplum, n.name, n.schema), renamed, true))
+            << operations->lastError.str();
+        EXPECT_EQ(RowsIn("\"vxl \"\"r\"\" 90\""), "0");
+        ASSERT_TRUE(operations->RenameTable(renamed, Table(DbGreenplum, n.name), true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
+        EXPECT_EQ(table.existsInTarget, 0);
+        structVxlObject gone = Table(DbOther, n.name, n.schema);
+        ASSERT_TRUE(operations->CheckTableExists(gone));
+        EXPECT_EQ(gone.existsInTarget, 0);
+        EXPECT_EQ(RowsIn(kVictim), "2");
+    }
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, HostileNamesTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Names in the statements of target types we cannot run, on a scripted target: each type's own quoting is
+// taken as written, plain names stay plain, and anything else is refused before a statement is built.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "GoldenTexts.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/VxlViewInfo.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlObject.h"
+
+namespace {
+
+// The data warehouse (connection key 0) is the scripted target.
+class StatementNamesTextTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
+protected:
+    // A table known to exist whose every name form is the given text.
+    static structVxlObject Table(int dbType, const char* name) {
+        structVxlObject object;
+        object.objKey = 8021;
+        object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
+        object.effectiveDbType = dbType;
+        object.dbType = dbType;
+        object.typeName = "Fact Table";
+        object.terminator = ";";
+        object.name = name;
+        object.qualifiedName = name;
+        object.sqlName = name;
+        object.schemaQualifiedName = name;
+        object.existsInTarget = 1;
+        return object;
+    }
+};
+
+struct NameCase {
+    const char* what;
+    int dbType;
+    const char* name;
+    bool accepted;
+};
+
+const NameCase kNameCases[] = {
+    {"plain", DbOracle, "dw.sales", true},
+    {"plain with a dollar inside", DbGreenplum, "dw.sales$1", true},
+    {"a dollar first", DbGreenplum, "$1", false},
+    {"double quotes with a doubled quote", DbDb2, "\"D w\".\"sa\"\"les\"", true},
+    {"double quotes with an undoubled quote", DbDb2, "\"sa\"les\"", false},
+    {"an empty quoted name", DbDb2, "\"\"", false},
+    {"an unclosed double quote", DbTeradata, "db.\"sales", false},
+    {"brackets on SQL Server", DbSqlServer, "[d w].[sa]]les]", true},
+    {"brackets on PDW", DbPdw, "dw.[sales]", true},
+    {"an undoubled closing bracket", DbSqlServer, "[sa]les]", false},
+    {"an unclosed bracket", DbPdw, "dw.[sales", false},
+    {"brackets where the type has none", DbNetezza, "[sales]", false},
+    {"brackets on Greenplum", DbGreenplum, "[sales]", false},
+    {"back quotes on Hive", DbHive, "`db`.`sa``les`", true},
+    {"back quotes where the type has none", DbOracle, "`sales`", false},
+    {"double quotes on Hive, a string there", DbHive, "\"sales\"", false},
+    {"a temporary table on SQL Server", DbSqlServer, "#sales", true},
+    {"a number sign on Oracle", DbOracle, "SYS#T", true},
+    {"a number sign on a type we do not know", DbOther, "sa#les", false},
+    {"the default schema of SQL Server", DbSqlServer, "dw..sales", true},
+    {"a point at the end", DbSqlServer, "dw.", false},
+    {"a point at the start", DbDb2, ".sales", false},
+    {"a blank", DbTeradata, "db.sa les", false},
+    {"a separator", DbNetezza, "sales;", false},
+    {"a line break", DbOracle, "sales\nx", false},
+    {"a line comment", DbSqlServer, "sales--", false},
+    {"a block comment", DbPdw, "sales/*", false},
+    {"a comma list", DbGreenplum, "sales,victim", false},
+    {"a single quote", DbParAccel, "o'sales", false},
+};
+
+// The rename statement takes the old table's name as SQL on every type that renames.
+TEST_F(StatementNamesTextTest, EachTypeTakesItsOwnIdentifiersAndRefusesTheRest) {
+    for (const NameCase& c : kNameCases) {
+        SCOPED_TRACE(c.what);
+        operations->statementLog.Empty();
+        const structVxlObject table = Table(c.dbType, c.name);
+        EXPECT_EQ(operations->RenameTable(table, Table(c.dbType, "sales_new"), false), c.accepted);
+        if (c.accepted) {
+            EXPECT_NE(operations->statementLog.Find(c.name), -1) << operations->statementLog.str();
+        } else {
+            EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+            EXPECT_EQ(operations->lastError, "Fact Table " + CString(c.name) + " has a name that is not an identifier of " +
+                                                 DatabaseTypeName(c.dbType) + ": " + c.name);
+        }
+    }
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find("RENAME"), std::string::npos) << sql;
+    }
+}
+
+// Each operation refuses before its statement: drop, truncate, move, rename, views,
+// indexes, statistics and maintenance of the types that have them.
+TEST_F(StatementNamesTextTest, EveryOperationRefusesBeforeItsStatement) {
+    const char* const bad = "sales; DROP TABLE victim";
+    const auto refused = [&](const char* what, bool result, const CString& text) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(result);
+        EXPECT_NE(text.Find(bad), -1) << text.str();
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    };
+    structVxlObject table = Table(DbTeradata, bad);
+    refused("Teradata drop", operations->DropTable(table, false), operations->lastError);
+    refused("Teradata truncate", operations->TruncateTable(table, "", false), operations->lastError);
+    refused("Teradata row count", operations->GetRowCount(table) != -1, operations->lastError);
+    structVxlTaskContext context;
+    refused("Teradata pre-load truncate", operations->PerformPreLoadAction(table, context, "T", "", ""),
+            operations->lastError);
+    refused("Teradata column statistics", operations->DropColumnStatistics(table, "c1", false), operations->lastError);
+    structVxlObject db2 = Table(DbDb2, bad);
+    refused("DB2 reorganisation", operations->ReorgTable(db2), operations->lastError);
+    structVxlObject netezza = Table(DbNetezza, bad);
+    CString resultText;
+    refused("Netezza groom", operations->GroomTable(netezza, "", false, resultText), resultText);
+    structVxlObject sqlServer = Table(DbSqlServer, bad);
+    CString message;
+    refused("SQL Server move", operations->MoveTable(sqlServer, Table(DbSqlServer, "dw.sales"), false, message),
+            message);
+    refused("SQL Server move into the schema",
+            operations->MoveTable(Table(DbSqlServer, "dw.sales"), Table(DbSqlServer, bad), false, message), message);
+    refused("Oracle rename to the name", operations->RenameTable(Table(DbOracle, "sales"), Table(DbOracle, bad), false),
+            operations->lastError);
+    refused("Oracle index rename to the name", operations->RenameIndex(Table(DbOracle, "dw.sales"), "ix", bad, false),
+            operations->lastError);
+    structVxlObject pdwView = Table(DbPdw, bad);
+    pdwView.objType = static_cast<int>(Orlevant::ObjectType::View);
+    refused("PDW view drop", operations->DropView(pdwView, false), operations->lastError);
+    structVxlViewInfo definition;
+    definition.completeStatement = 1;
+    definition.definition = "CREATE VIEW $OBJECT$ AS SELECT 1 AS a";
+    refused("PDW view creation", operations->CreateView(pdwView, definition, false, false, true), operations->lastError);
+    refused("PDW view replication", operations->ReplicateViews(pdwView, false, true), operations->lastError);
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find("victim"), std::string::npos) << sql;
+    }
+}
+
+// Names the types write quoted stay as written, plain ones stay plain: nothing is
+// quoted for them, so a target that folds plain names still folds them.
+TEST_F(StatementNamesTextTest, StatementsCarryTheNamesAsWritten) {
+    EXPECT_TRUE(operations->TruncateTable(Table(DbTeradata, "db.\"Sales \"\"Q\"\"\""), "", false));
+    structVxlObject sqlServer = Table(DbSqlServer, "[d w].[sa]]les]");
+    EXPECT_TRUE(operations->DropTable(sqlServer, false)) << operations->lastError.str();
+    structVxlObject greenplum = Table(DbGreenplum, "dw.Sales");
+    EXPECT_TRUE(operations->DropTable(greenplum, false)) << operations->lastError.str();
+    structVxlObject hive = Table(DbHive, "`db`.`sales`");
+    hive.database = "`db`";
+    hive.name = "`sales`";
+    structVxlObject moved = hive;
+    moved.database = "`d``2`";
+    moved.name = "`sales`";
+    CString message;
+    EXPECT_TRUE(operations->MoveTable(hive, moved, false, message)) << message.str();
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "DELETE FROM db.\"Sales \"\"Q\"\"\" ALL;{VX_EOS}\n"
+              "DROP TABLE [d w].[sa]]les];{VX_EOS}\n"
+              "DROP TABLE dw.Sales CASCADE;{VX_EOS}\n"
+              "ALTER TABLE `db`.`sales` RENAME TO `d``2`.`sales`;{VX_EOS}\n");
+}
+
+}  // namespace
