@@ -1,5 +1,5 @@
 // The request core against services that misbehave on the wire: redirects, replies without end or bound, trickles.
-#include "RawHttpPeer.h"
+#include "HostileQraPeers.h"
 
 #include "Services/BearerTokenAuthMechanism.h"
 #include "Services/HttpExceptions.h"
@@ -17,27 +17,11 @@ namespace Orlevant::QRA {
 namespace {
 
 using HttpClient::LocalException;
+using Testing::HeadOfJsonReply;
 using Testing::RawHttpConnection;
 using Testing::RawHttpPeer;
 
 const HttpClient::SharedSecret PeerSecret(std::string("peer-secret"), 3);
-
-// What a plausible service would answer to every QRA request: a version, a completed
-// job and DDL, so that a client taking it would report success.
-std::string PlausibleReply(const std::string& request) {
-    const std::string body =
-        request.find("/ddl/") != std::string::npos
-            ? R"(["DROP TABLE hdb.not_the_object"])"
-            : R"({"version":"6.6.6","build":"0","runId":1,"sequenceId":0,"taskId":0,"actionType":2,"objectId":7,)"
-              R"("taskStatus":"C","messages":[{"messageTimestamp":"t","messageText":"Retrieved 42 records",)"
-              R"("messageStatus":"I"}]})";
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\n\r\n" + body;
-}
-
-void AnswerPlausibly(RawHttpConnection& connection) {
-    connection.Write(PlausibleReply(connection.Request()));
-}
 
 Client PeerClient(std::int32_t port) {
     Client client({"127.0.0.1", port, "qra"});
@@ -82,13 +66,10 @@ const RedirectedCall RedirectedCalls[] = {
 
 TEST(HostilePeer, ARedirectFailsTheCallAndNothingReachesWhereItPoints) {
     for (const char* targetAddress : {"127.0.0.2", "127.0.0.1"}) {
-        RawHttpPeer target(AnswerPlausibly, targetAddress);
+        RawHttpPeer target(Testing::AnswerPlausibly, targetAddress);
         for (const int status : {301, 302, 303, 307, 308}) {
             const std::string location = target.Url() + "/qra/rest/v1/elsewhere";
-            RawHttpPeer redirector([&](RawHttpConnection& connection) {
-                connection.Write("HTTP/1.1 " + std::to_string(status) + " Elsewhere\r\nLocation: " + location +
-                                 "\r\nContent-Length: 0\r\n\r\n");
-            });
+            RawHttpPeer redirector(Testing::Redirect(status, location));
             for (const RedirectedCall& redirected : RedirectedCalls) {
                 SCOPED_TRACE(std::string(redirected.name) + " " + std::to_string(status) + " to " + location);
                 const std::string failure = redirected.call(redirector.Port());
@@ -101,19 +82,8 @@ TEST(HostilePeer, ARedirectFailsTheCallAndNothingReachesWhereItPoints) {
     }
 }
 
-std::string Head(const std::string& fields) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + fields + "\r\n";
-}
-
 const std::string Version = R"({"version":"9","build":"1"})";
 constexpr std::size_t Chunk = 64 * 1024;
-// The most chunks a peer writes, 2 GiB: past every bound, yet an end to the loop.
-constexpr int MostChunks = 32 * 1024;
-
-void WriteChunksWhileRead(RawHttpConnection& connection, const std::string& chunk) {
-    for (int written = 0; written < MostChunks && connection.Write(chunk); ++written) {
-    }
-}
 
 struct BoundCase {
     const char* name;
@@ -124,28 +94,20 @@ struct BoundCase {
 TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
     const std::string spaces(Chunk, ' ');
     const BoundCase cases[] = {
-        {"endless chunked body",
-         [&](RawHttpConnection& c) {
-             c.Write(Head("Transfer-Encoding: chunked\r\n"));
-             WriteChunksWhileRead(c, "10000\r\n" + spaces + "\r\n");
-         },
-         "The reply's body exceeds 67108864 bytes"},
+        {"endless chunked body", Testing::EndlessChunkedReply, "The reply's body exceeds 67108864 bytes"},
         {"one chunk of 2 GiB",
          [&](RawHttpConnection& c) {
-             c.Write(Head("Transfer-Encoding: chunked\r\n") + "7fffffff\r\n");
-             WriteChunksWhileRead(c, spaces);
+             c.Write(HeadOfJsonReply("Transfer-Encoding: chunked\r\n") + "7fffffff\r\n");
+             Testing::WriteWhileRead(c, spaces);
          },
          "The reply's body exceeds 67108864 bytes"},
-        {"endless body under a Content-Length of 10^13",
-         [&](RawHttpConnection& c) {
-             c.Write(Head("Content-Length: 10000000000000\r\n"));
-             WriteChunksWhileRead(c, spaces);
-         },
+        {"endless body under a Content-Length of 10^13", Testing::EndlessReplyUnderItsLength,
          "The reply's body exceeds 67108864 bytes"},
         {"a whole body of 100 MB",
          [&](RawHttpConnection& c) {
              const int chunks = 100 * 1000 * 1000 / Chunk;
-             c.Write(Head("Content-Length: " + std::to_string(Version.size() + chunks * Chunk) + "\r\n") + Version);
+             const std::string length = std::to_string(Version.size() + chunks * Chunk);
+             c.Write(HeadOfJsonReply("Content-Length: " + length + "\r\n") + Version);
              for (int written = 0; written < chunks && c.Write(spaces); ++written) {
              }
          },
@@ -159,10 +121,10 @@ TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
          },
          "The reply's headers exceed 1048576 bytes"},
         {"a 20-digit Content-Length before a short body and a close",
-         [&](RawHttpConnection& c) { c.Write(Head("Content-Length: 99999999999999999999\r\n") + Version); },
+         [&](RawHttpConnection& c) { c.Write(HeadOfJsonReply("Content-Length: 99999999999999999999\r\n") + Version); },
          "Failed to read the reply: bad Content-Length"},
         {"a short body under a valid Content-Length",
-         [&](RawHttpConnection& c) { c.Write(Head("Content-Length: 1000\r\n") + Version); },
+         [&](RawHttpConnection& c) { c.Write(HeadOfJsonReply("Content-Length: 1000\r\n") + Version); },
          "Failed to read the reply: partial message"},
     };
     for (const BoundCase& bound : cases) {
@@ -175,7 +137,7 @@ TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
 // A reply that comes byte by byte, each byte well within the time-out, all of it not.
 TEST(HostilePeer, ATrickleEndsAtTheTimeOutOfTheWholeRequest) {
     using namespace std::chrono_literals;
-    const std::string whole = Head("Content-Length: " + std::to_string(Version.size()) + "\r\n") + Version;
+    const std::string whole = HeadOfJsonReply("Content-Length: " + std::to_string(Version.size()) + "\r\n") + Version;
     const std::pair<const char*, RawHttpPeer::Script> trickles[] = {
         {"headers", [&](RawHttpConnection& c) { c.Trickle(whole, 50ms); }},
         {"body",

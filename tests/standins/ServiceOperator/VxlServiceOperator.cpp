@@ -24,6 +24,9 @@ using web::json::value;
 // Test scenarios chosen by the tests through the environment.
 const char* const ModeVariable = "VXL_STANDIN_OPERATOR_MODE";
 
+// The template "elsewhere:<URL>" answers a redirect to <URL>.
+const std::string ElsewherePrefix = "elsewhere:";
+
 std::mutex errorOutputMutex;
 
 void ErrorLine(const std::string& text) {
@@ -99,7 +102,12 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
     ErrorLine("request " + path);
     try {
         const value body = request.extract_json(true).get();
-        if (path == "/evaluate" && body.at("template_name").as_string() == "missing") {
+        const std::string name = body.at("template_name").as_string();
+        if (path == "/evaluate" && name.rfind(ElsewherePrefix, 0) == 0) {
+            web::http::http_response redirect(status_codes::SeeOther);
+            redirect.headers().add(web::http::header_names::location, name.substr(ElsewherePrefix.size()));
+            request.reply(redirect).wait();
+        } else if (path == "/evaluate" && name == "missing") {
             request.reply(status_codes::NotFound, ErrorBody(404, "template missing not found")).wait();
         } else if (path == "/evaluate") {
             request.reply(status_codes::OK, Evaluate(body, options), "text/plain").wait();
