@@ -99,6 +99,19 @@ TEST(TemplateEngineClient, ARedirectFailsTheEvaluationAndNothingReachesItsTarget
     EXPECT_TRUE(target.Requests().empty());
 }
 
+TEST(TemplateEngineClient, AnEvaluationPastTheBoundOfAReplyFails) {
+    Client client;
+    client.Connect(Parameters(), 0, Client::LogChannelAction::ToLog);
+    try {
+        client.Evaluate("oversized", Procedure).get();
+        FAIL() << "evaluated";
+    } catch (const HttpClient::LocalException& failure) {
+        EXPECT_STREQ(failure.what(), "evaluate: The reply's body exceeds 67108864 bytes");
+    }
+    // The service itself goes on answering.
+    EXPECT_EQ(client.Evaluate("T", Procedure).get().text.substr(0, 2), "T:");
+}
+
 struct ReplyCase {
     const char* name = "";
     std::string body;

@@ -4,6 +4,7 @@
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Services/BearerTokenAuthMechanism.h"
+#include "Services/HttpTransport.h"
 #include "Services/ServiceProcess.h"
 
 #include <cryptopp/hex.h>
@@ -24,7 +25,8 @@ using web::json::value;
 // Test scenarios chosen by the tests through the environment.
 const char* const ModeVariable = "VXL_STANDIN_OPERATOR_MODE";
 
-// The template "elsewhere:<URL>" answers a redirect to <URL>.
+// The template "elsewhere:<URL>" answers a redirect to <URL>; "oversized" a text one
+// byte past what a client takes.
 const std::string ElsewherePrefix = "elsewhere:";
 
 std::mutex errorOutputMutex;
@@ -107,6 +109,9 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
             web::http::http_response redirect(status_codes::SeeOther);
             redirect.headers().add(web::http::header_names::location, name.substr(ElsewherePrefix.size()));
             request.reply(redirect).wait();
+        } else if (path == "/evaluate" && name == "oversized") {
+            request.reply(status_codes::OK, std::string(Orlevant::HttpClient::MaxReplyBodyBytes + 1, 'x'), "text/plain")
+                .wait();
         } else if (path == "/evaluate" && name == "missing") {
             request.reply(status_codes::NotFound, ErrorBody(404, "template missing not found")).wait();
         } else if (path == "/evaluate") {
