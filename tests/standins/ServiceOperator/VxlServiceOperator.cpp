@@ -4,7 +4,6 @@
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Services/BearerTokenAuthMechanism.h"
-#include "Services/HttpTransport.h"
 #include "Services/ServiceProcess.h"
 
 #include <cryptopp/hex.h>
@@ -26,8 +25,9 @@ using web::json::value;
 const char* const ModeVariable = "VXL_STANDIN_OPERATOR_MODE";
 
 // The template "elsewhere:<URL>" answers a redirect to <URL>; "oversized" a text one
-// byte past what a client takes.
+// byte past the 64 MiB a client takes.
 const std::string ElsewherePrefix = "elsewhere:";
+constexpr std::size_t OversizedTextBytes = (std::size_t{64} << 20) + 1;
 
 std::mutex errorOutputMutex;
 
@@ -110,8 +110,7 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
             redirect.headers().add(web::http::header_names::location, name.substr(ElsewherePrefix.size()));
             request.reply(redirect).wait();
         } else if (path == "/evaluate" && name == "oversized") {
-            request.reply(status_codes::OK, std::string(Orlevant::HttpClient::MaxReplyBodyBytes + 1, 'x'), "text/plain")
-                .wait();
+            request.reply(status_codes::OK, std::string(OversizedTextBytes, 'x'), "text/plain").wait();
         } else if (path == "/evaluate" && name == "missing") {
             request.reply(status_codes::NotFound, ErrorBody(404, "template missing not found")).wait();
         } else if (path == "/evaluate") {
