@@ -268,26 +268,27 @@ TEST_P(QraOperationsTest, VersionIsRead) {
 // host's answer is taken and no request reaches it.
 TEST_P(QraOperationsTest, ARedirectFailsTheCallAndNothingReachesItsTarget) {
     Orlevant::Testing::RawHttpPeer target(Orlevant::Testing::AnswerPlausibly, "127.0.0.2");
-    const std::string location = target.Url() + "/qra/rest/v1/task";
-    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(307, location));
+    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(307, target.Url()));
     StoreSettings({"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""});
-    const std::string refusal = ": The service answered 307 Elsewhere pointing to '" + location +
-                                "'; a redirect is not followed";
+    const auto refusal = [&](const std::string& path) {
+        return ": The service answered 307 Elsewhere pointing to '" + target.Url() + "/qra/rest/v1/" + path +
+               "'; a redirect is not followed";
+    };
 
     CString error;
     std::vector<CString> lines;
     EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
-    EXPECT_EQ(error.str(), "invoke job" + refusal);
+    EXPECT_EQ(error.str(), "invoke job" + refusal("task"));
     EXPECT_TRUE(lines.empty());
 
     std::vector<CString> ddl = Texts({"kept"});
     EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
-    EXPECT_EQ(error.str(), "get drop DDL" + refusal);
+    EXPECT_EQ(error.str(), "get drop DDL" + refusal("object/" + std::to_string(kObject) + "/ddl/DROP"));
     EXPECT_EQ(ddl, Texts({"kept"}));
 
     CString version, build;
     EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
-    EXPECT_EQ(error.str(), "get version" + refusal);
+    EXPECT_EQ(error.str(), "get version" + refusal("admin/version"));
     EXPECT_TRUE(version.IsEmpty());
 
     EXPECT_EQ(redirector.Requests().size(), 3u);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orlevant::QRA {
@@ -46,13 +47,14 @@ struct RedirectedCall {
     const char* name;
     std::function<std::string(std::int32_t port)> call;
     std::string operation;
+    std::string path;
 };
 
 const RedirectedCall RedirectedCalls[] = {
-    {"version GET", [](std::int32_t port) { return FailureTextOf(PeerClient(port).GetVersion()); }, "get version"},
-    {"drop DDL GET", [](std::int32_t port) { return FailureTextOf(PeerClient(port).GetDropDdl(7)); }, "get drop DDL"},
-    {"halt PUT", [](std::int32_t port) { return FailureTextOf(PeerClient(port).HaltJob(1)); }, "halt job"},
-    {"job POST", [](std::int32_t port) { return FailureTextOf(PeerClient(port).InvokeJob(7, 2, 0, 0)); }, "invoke job"},
+    {"version GET", [](std::int32_t port) { return FailureTextOf(PeerClient(port).GetVersion()); }, "get version", "/qra/rest/v1/admin/version"},
+    {"drop DDL GET", [](std::int32_t port) { return FailureTextOf(PeerClient(port).GetDropDdl(7)); }, "get drop DDL", "/qra/rest/v1/object/7/ddl/DROP"},
+    {"halt PUT", [](std::int32_t port) { return FailureTextOf(PeerClient(port).HaltJob(1)); }, "halt job", "/qra/rest/v1/task/1/halt"},
+    {"job POST", [](std::int32_t port) { return FailureTextOf(PeerClient(port).InvokeJob(7, 2, 0, 0)); }, "invoke job", "/qra/rest/v1/task"},
     // The template engine's request: a POST with the bearer token itself.
     {"bearer POST",
      [](std::int32_t port) {
@@ -61,16 +63,16 @@ const RedirectedCall RedirectedCalls[] = {
              HttpClient::CreateDefaultHttpClient, web::http::methods::POST, web::uri("evaluate"),
              web::json::value::object(), "evaluate"));
      },
-     "evaluate"},
+     "evaluate", "/evaluate"},
 };
 
 TEST(HostilePeer, ARedirectFailsTheCallAndNothingReachesWhereItPoints) {
     for (const char* targetAddress : {"127.0.0.2", "127.0.0.1"}) {
         RawHttpPeer target(Testing::AnswerPlausibly, targetAddress);
         for (const int status : {301, 302, 303, 307, 308}) {
-            const std::string location = target.Url() + "/qra/rest/v1/elsewhere";
-            RawHttpPeer redirector(Testing::Redirect(status, location));
+            RawHttpPeer redirector(Testing::Redirect(status, target.Url()));
             for (const RedirectedCall& redirected : RedirectedCalls) {
+                const std::string location = target.Url() + redirected.path;
                 SCOPED_TRACE(std::string(redirected.name) + " " + std::to_string(status) + " to " + location);
                 const std::string failure = redirected.call(redirector.Port());
                 EXPECT_EQ(failure, redirected.operation + ": The service answered " + std::to_string(status) +
@@ -91,7 +93,17 @@ struct BoundCase {
     std::string failure;  // the text after "get version: "
 };
 
-TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
+::testing::AssertionResult VersionCallFailsWith(const BoundCase& bound) {
+    RawHttpPeer peer(bound.script);
+    const std::string failure = FailureTextOf(PeerClient(peer.Port()).GetVersion());
+    if (failure != "get version: " + bound.failure) {
+        return ::testing::AssertionFailure() << bound.name << ": " << failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A reply that would go on as long as it is read ends at the bound of a body.
+TEST(HostilePeer, RepliesWithoutEndFailAtTheBoundOfABody) {
     const std::string spaces(Chunk, ' ');
     const BoundCase cases[] = {
         {"endless chunked body", Testing::EndlessChunkedReply, "The reply's body exceeds 67108864 bytes"},
@@ -103,6 +115,16 @@ TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
          "The reply's body exceeds 67108864 bytes"},
         {"endless body under a Content-Length of 10^13", Testing::EndlessReplyUnderItsLength,
          "The reply's body exceeds 67108864 bytes"},
+    };
+    for (const BoundCase& bound : cases) {
+        EXPECT_TRUE(VersionCallFailsWith(bound));
+    }
+}
+
+// Replies that end, but past a bound or short of their own length.
+TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
+    const std::string spaces(Chunk, ' ');
+    const BoundCase cases[] = {
         {"a whole body of 100 MB",
          [&](RawHttpConnection& c) {
              const int chunks = 100 * 1000 * 1000 / Chunk;
@@ -128,9 +150,7 @@ TEST(HostilePeer, RepliesPastTheirBoundOrShortOfTheirLengthFail) {
          "Failed to read the reply: partial message"},
     };
     for (const BoundCase& bound : cases) {
-        SCOPED_TRACE(bound.name);
-        RawHttpPeer peer(bound.script);
-        EXPECT_EQ(FailureTextOf(PeerClient(peer.Port()).GetVersion()), "get version: " + bound.failure);
+        EXPECT_TRUE(VersionCallFailsWith(bound));
     }
 }
 
@@ -144,6 +164,17 @@ TEST(HostilePeer, ATrickleEndsAtTheTimeOutOfTheWholeRequest) {
          [&](RawHttpConnection& c) {
              c.Write(whole.substr(0, whole.size() - Version.size()));
              c.Trickle(Version, 200ms);
+         }},
+        {"chunks of one byte",
+         [&](RawHttpConnection& c) {
+             c.Write(HeadOfJsonReply("Transfer-Encoding: chunked\r\n"));
+             for (const char byte : Version) {
+                 std::this_thread::sleep_for(200ms);
+                 if (!c.Write("1\r\n" + std::string(1, byte) + "\r\n")) {
+                     return;
+                 }
+             }
+             c.Write("0\r\n\r\n");
          }},
     };
     for (const auto& [name, script] : trickles) {

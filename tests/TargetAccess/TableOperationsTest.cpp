@@ -238,8 +238,7 @@ TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
 // is taken, and the drop fails naming where it pointed.
 TEST_P(TableOperationsTest, AHiveDropRedirectedElsewhereFailsAndTakesNothingFromThere) {
     Orlevant::Testing::RawHttpPeer target(Orlevant::Testing::AnswerPlausibly, "127.0.0.2");
-    const std::string location = target.Url() + "/qra/rest/v1/elsewhere";
-    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(302, location));
+    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(302, target.Url()));
     VxlTest::StoreQraSecret(*db);
     ASSERT_TRUE(linked->meta->SetQraConnectionSettings(
         kConnection, {"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""}));
@@ -249,9 +248,11 @@ TEST_P(TableOperationsTest, AHiveDropRedirectedElsewhereFailsAndTakesNothingFrom
         table.existsInTarget = 1;
         operations->statementLog.Empty();
         EXPECT_FALSE(operations->DropTable(table, asJob));
+        const std::string path = asJob ? "/qra/rest/v1/task" : "/qra/rest/v1/object/" + std::to_string(kObjectKey) +
+                                                                 "/ddl/DROP";
         EXPECT_EQ(operations->lastError.str(), std::string(asJob ? "invoke job" : "get drop DDL") +
-                                                   ": The service answered 302 Elsewhere pointing to '" + location +
-                                                   "'; a redirect is not followed");
+                                                   ": The service answered 302 Elsewhere pointing to '" +
+                                                   target.Url() + path + "'; a redirect is not followed");
         EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
         EXPECT_EQ(table.existsInTarget, 1);
     }

@@ -83,7 +83,7 @@ TEST(TemplateEngineClient, ServiceErrorsArriveThroughTheFutureAndKeepTheChild) {
 TEST(TemplateEngineClient, ARedirectFailsTheEvaluationAndNothingReachesItsTarget) {
     Testing::RawHttpPeer target(
         [](Testing::RawHttpConnection& connection) {
-            connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nother's text");
+            connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nother's text");
         },
         "127.0.0.2");
     const std::string location = target.Url() + "/evaluate";

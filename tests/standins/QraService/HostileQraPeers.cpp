@@ -25,9 +25,12 @@ void AnswerPlausibly(RawHttpConnection& connection) {
     connection.Write(PlausibleQraReply(connection.Request()));
 }
 
-RawHttpPeer::Script Redirect(int status, const std::string& location) {
-    return [status, location](RawHttpConnection& connection) {
-        connection.Write("HTTP/1.1 " + std::to_string(status) + " Elsewhere\r\nLocation: " + location +
+RawHttpPeer::Script Redirect(int status, const std::string& elsewhere) {
+    return [status, elsewhere](RawHttpConnection& connection) {
+        const std::string& request = connection.Request();
+        const std::size_t pathStart = request.find(' ') + 1;
+        const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+        connection.Write("HTTP/1.1 " + std::to_string(status) + " Elsewhere\r\nLocation: " + elsewhere + path +
                          "\r\nContent-Length: 0\r\n\r\n");
     };
 }

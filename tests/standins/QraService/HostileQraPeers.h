@@ -13,8 +13,9 @@ namespace Orlevant::Testing {
 std::string PlausibleQraReply(const std::string& request);
 void AnswerPlausibly(RawHttpConnection& connection);
 
-// A script answering status with Location location and no body.
-RawHttpPeer::Script Redirect(int status, const std::string& location);
+// A script answering status, a Location of elsewhere (scheme, host and port) with the
+// request's own path, and no body.
+RawHttpPeer::Script Redirect(int status, const std::string& elsewhere);
 
 // "HTTP/1.1 200 OK" and a JSON Content-Type, then fields (each ending in CR LF) and the blank line.
 std::string HeadOfJsonReply(const std::string& fields);
