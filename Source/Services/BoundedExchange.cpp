@@ -12,9 +12,11 @@
 #include <cpprest/uri_builder.h>
 #include <pplx/threadpool.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Orlevant::HttpClient {
 
@@ -107,6 +109,9 @@ public:
 
 private:
     void OnResolved(const beast::error_code& error, const tcp::resolver::results_type& found) {
+        if (finished) {
+            return;
+        }
         resolveTimer.cancel();
         if (error) {
             return Fail("Failed to resolve the host", error);
