@@ -5,7 +5,23 @@ namespace Orlevant::HttpClient {
 
 namespace {
 
-pplx::task<ResponseData> ReadResponse(const web::http::http_response& response) {
+// A 3xx reply points elsewhere: what is there is not the service's answer, and the
+// request's credentials go nowhere but to the service itself.
+void ThrowForRedirect(const std::string& operation, const web::http::http_response& response) {
+    const int status = response.status_code();
+    if (status < 300 || status > 399) {
+        return;
+    }
+    const auto location = response.headers().find(web::http::header_names::location);
+    const std::string target = location != response.headers().end() ? "'" + location->second + "'" : "no Location";
+    throw LocalException(operation,
+                         "The service answered " + std::to_string(status) + " " + response.reason_phrase() +
+                             " pointing to " + target + "; a redirect is not followed",
+                         {});
+}
+
+pplx::task<ResponseData> ReadResponse(const std::string& operation, const web::http::http_response& response) {
+    ThrowForRedirect(operation, response);
     ResponseData data;
     data.status = response.status_code();
     data.reason = response.reason_phrase();
@@ -40,7 +56,8 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
         if (!body.is_null()) {
             request.set_body(bodyText, JsonContentType);
         }
-        return transport->Request(request, pplx::cancellation_token::none()).then(ReadResponse);
+        return transport->Request(request, pplx::cancellation_token::none())
+            .then([operation](const web::http::http_response& response) { return ReadResponse(operation, response); });
     } catch (const std::exception& error) {
         throw LocalException(operation, error.what(), {});
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileQraPeers.h"
 #include "QraRepositoryRows.h"
 #include "RepositorySuite.h"
 #include "RepositoryAccess/ConnectorAttributes.h"
@@ -261,6 +262,53 @@ TEST_P(QraOperationsTest, VersionIsRead) {
     ASSERT_TRUE(meta.GetQraVersion(kConnection, version, build, error)) << error.str();
     EXPECT_EQ(version, "4.1.0");
     EXPECT_EQ(build, "2719");
+}
+
+// A service that points elsewhere: the calls fail naming where, nothing of the other
+// host's answer is taken and no request reaches it.
+TEST_P(QraOperationsTest, ARedirectFailsTheCallAndNothingReachesItsTarget) {
+    Orlevant::Testing::RawHttpPeer target(Orlevant::Testing::AnswerPlausibly, "127.0.0.2");
+    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(307, target.Url()));
+    StoreSettings({"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""});
+    const auto refusal = [&](const std::string& path) {
+        return ": The service answered 307 Elsewhere pointing to '" + target.Url() + "/qra/rest/v1/" + path +
+               "'; a redirect is not followed";
+    };
+
+    CString error;
+    std::vector<CString> lines;
+    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_EQ(error.str(), "invoke job" + refusal("task"));
+    EXPECT_TRUE(lines.empty());
+
+    std::vector<CString> ddl = Texts({"kept"});
+    EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
+    EXPECT_EQ(error.str(), "get drop DDL" + refusal("object/" + std::to_string(kObject) + "/ddl/DROP"));
+    EXPECT_EQ(ddl, Texts({"kept"}));
+
+    CString version, build;
+    EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+    EXPECT_EQ(error.str(), "get version" + refusal("admin/version"));
+    EXPECT_TRUE(version.IsEmpty());
+
+    EXPECT_EQ(redirector.Requests().size(), 3u);
+    EXPECT_TRUE(target.Requests().empty());
+}
+
+// A reply without end fails the call with its bound instead of ending the program.
+TEST_P(QraOperationsTest, AReplyWithoutEndFailsTheCall) {
+    const std::pair<const char*, Orlevant::Testing::RawHttpPeer::Script> replies[] = {
+        {"chunked", Orlevant::Testing::EndlessChunkedReply},
+        {"under a Content-Length of 10^13", Orlevant::Testing::EndlessReplyUnderItsLength},
+    };
+    for (const auto& [name, script] : replies) {
+        SCOPED_TRACE(name);
+        Orlevant::Testing::RawHttpPeer peer(script);
+        StoreSettings({"127.0.0.1", std::to_string(peer.Port()).c_str(), "qra", ""});
+        CString version, build, error;
+        EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+        EXPECT_EQ(error, "get version: The reply's body exceeds 67108864 bytes");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, QraOperationsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

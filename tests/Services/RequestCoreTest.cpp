@@ -157,9 +157,25 @@ TEST(InvokeRequest, ABodyWithoutContentTypeIsReadAsText) {
     EXPECT_EQ(Invoke(call.FactoryFor(Reply(200, "OK", "", ""))).get(), "");
 }
 
-TEST(InvokeRequest, Status399IsReadAsASuccess) {
+// A reply of the redirection class is never the service's answer, whether it names a
+// Location or not; 299 still is.
+TEST(InvokeRequest, RepliesOfStatus300To399FailNamingWhereTheyPoint) {
     Call call;
-    EXPECT_EQ(Invoke(call.FactoryFor(Reply(399, "Odd", "text/plain", "read"))).get(), "read");
+    EXPECT_EQ(Invoke(call.FactoryFor(Reply(299, "Odd", "text/plain", "read"))).get(), "read");
+    const std::pair<int, std::string> statuses[] = {{300, "no Location"}, {304, "no Location"}, {399, "'/x'"}};
+    for (const auto& [status, target] : statuses) {
+        web::http::http_response reply = Reply(status, "Odd", "text/plain", "body");
+        if (target != "no Location") {
+            reply.headers().add(web::http::header_names::location, "/x");
+        }
+        try {
+            Invoke(call.FactoryFor(reply)).get();
+            ADD_FAILURE() << status << " read as a success";
+        } catch (const LocalException& error) {
+            EXPECT_EQ(std::string(error.what()), "do thing: The service answered " + std::to_string(status) +
+                                                     " Odd pointing to " + target + "; a redirect is not followed");
+        }
+    }
 }
 
 TEST(InvokeRequest, ARequestWithoutResultOnlyChecksTheStatus) {

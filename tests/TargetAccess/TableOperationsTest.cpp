@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "HostileQraPeers.h"
 #include "QraRepositoryRows.h"
 #include "RecordingView.h"
 #include "ScopedVariable.h"
@@ -231,6 +232,31 @@ TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
     operations->lastError.Empty();
     EXPECT_FALSE(operations->RunQraJobAndLog(kConnection, kObjectKey, 1));
     EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [W] gave up{VX_EOS}");
+}
+
+// A QRA service that points elsewhere: neither the other host's DDL nor its job report
+// is taken, and the drop fails naming where it pointed.
+TEST_P(TableOperationsTest, AHiveDropRedirectedElsewhereFailsAndTakesNothingFromThere) {
+    Orlevant::Testing::RawHttpPeer target(Orlevant::Testing::AnswerPlausibly, "127.0.0.2");
+    Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(302, target.Url()));
+    VxlTest::StoreQraSecret(*db);
+    ASSERT_TRUE(linked->meta->SetQraConnectionSettings(
+        kConnection, {"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""}));
+    structVxlObject table = Table(DbHive, "vxl_t80");
+    for (const bool asJob : {false, true}) {
+        SCOPED_TRACE(asJob ? "job" : "DDL");
+        table.existsInTarget = 1;
+        operations->statementLog.Empty();
+        EXPECT_FALSE(operations->DropTable(table, asJob));
+        const std::string path = asJob ? "/qra/rest/v1/task" : "/qra/rest/v1/object/" + std::to_string(kObjectKey) +
+                                                                 "/ddl/DROP";
+        EXPECT_EQ(operations->lastError.str(), std::string(asJob ? "invoke job" : "get drop DDL") +
+                                                   ": The service answered 302 Elsewhere pointing to '" +
+                                                   target.Url() + path + "'; a redirect is not followed");
+        EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
+        EXPECT_EQ(table.existsInTarget, 1);
+    }
+    EXPECT_TRUE(target.Requests().empty());
 }
 
 TEST_P(TableOperationsTest, AHiveConnectionWithoutSecretFailsWithItsMessage) {

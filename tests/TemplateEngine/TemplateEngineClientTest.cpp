@@ -2,6 +2,7 @@
 #include "TemplateEngine/Client.h"
 
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "RawHttpPeer.h"
 #include "Services/HttpExceptions.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,40 @@ TEST(TemplateEngineClient, ServiceErrorsArriveThroughTheFutureAndKeepTheChild) {
     }
     EXPECT_EQ(client.Evaluate("T", Procedure).get().text.substr(0, 2), "T:");
     EXPECT_EQ(client.TakeLog(), "");
+}
+
+// The bearer token goes nowhere but to the service: a redirect fails the evaluation
+// and what it points to is never asked.
+TEST(TemplateEngineClient, ARedirectFailsTheEvaluationAndNothingReachesItsTarget) {
+    Testing::RawHttpPeer target(
+        [](Testing::RawHttpConnection& connection) {
+            connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nother's text");
+        },
+        "127.0.0.2");
+    const std::string location = target.Url() + "/evaluate";
+    Client client;
+    client.Connect(Parameters(), 0, Client::LogChannelAction::ToLog);
+    try {
+        client.Evaluate("elsewhere:" + location, Procedure).get();
+        FAIL() << "evaluated";
+    } catch (const HttpClient::LocalException& failure) {
+        EXPECT_EQ(std::string(failure.what()), "evaluate: The service answered 303 See Other pointing to '" +
+                                                   location + "'; a redirect is not followed");
+    }
+    EXPECT_TRUE(target.Requests().empty());
+}
+
+TEST(TemplateEngineClient, AnEvaluationPastTheBoundOfAReplyFails) {
+    Client client;
+    client.Connect(Parameters(), 0, Client::LogChannelAction::ToLog);
+    try {
+        client.Evaluate("oversized", Procedure).get();
+        FAIL() << "evaluated";
+    } catch (const HttpClient::LocalException& failure) {
+        EXPECT_STREQ(failure.what(), "evaluate: The reply's body exceeds 67108864 bytes");
+    }
+    // The service itself goes on answering.
+    EXPECT_EQ(client.Evaluate("T", Procedure).get().text.substr(0, 2), "T:");
 }
 
 struct ReplyCase {

@@ -24,6 +24,11 @@ using web::json::value;
 // Test scenarios chosen by the tests through the environment.
 const char* const ModeVariable = "VXL_STANDIN_OPERATOR_MODE";
 
+// The template "elsewhere:<URL>" answers a redirect to <URL>; "oversized" a text one
+// byte past the 64 MiB a client takes.
+const std::string ElsewherePrefix = "elsewhere:";
+constexpr std::size_t OversizedTextBytes = (std::size_t{64} << 20) + 1;
+
 std::mutex errorOutputMutex;
 
 void ErrorLine(const std::string& text) {
@@ -99,7 +104,14 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
     ErrorLine("request " + path);
     try {
         const value body = request.extract_json(true).get();
-        if (path == "/evaluate" && body.at("template_name").as_string() == "missing") {
+        const std::string name = body.at("template_name").as_string();
+        if (path == "/evaluate" && name.rfind(ElsewherePrefix, 0) == 0) {
+            web::http::http_response redirect(status_codes::SeeOther);
+            redirect.headers().add(web::http::header_names::location, name.substr(ElsewherePrefix.size()));
+            request.reply(redirect).wait();
+        } else if (path == "/evaluate" && name == "oversized") {
+            request.reply(status_codes::OK, std::string(OversizedTextBytes, 'x'), "text/plain").wait();
+        } else if (path == "/evaluate" && name == "missing") {
             request.reply(status_codes::NotFound, ErrorBody(404, "template missing not found")).wait();
         } else if (path == "/evaluate") {
             request.reply(status_codes::OK, Evaluate(body, options), "text/plain").wait();

@@ -4,6 +4,7 @@
 #include <cpprest/http_client.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,16 +34,27 @@ public:
 
 }  // namespace detail
 
-// The transport over one cpprestsdk client made for a base URI.
+// Bounds on a service's reply, far above any real one (DDL, task states, template
+// texts): a reply that passes one fails instead of filling the memory.
+inline constexpr std::size_t MaxReplyHeaderBytes = std::size_t{1} << 20;
+inline constexpr std::size_t MaxReplyBodyBytes = std::size_t{64} << 20;
+
+// The transport to the host and port of one base URI. Of the configuration it takes
+// the time-out, which bounds the whole request: connecting, sending and the reply
+// read to its end. Only the configured host and port are ever asked: a redirect
+// comes back as the reply it is. A reply beyond the bounds above, or shorter than
+// its Content-Length, fails in the task as web::http::http_exception.
 class RealHttpClient : public detail::HttpClient {
 public:
+    // Throws std::invalid_argument for a base URI other than http with a host.
     RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration);
 
     pplx::task<web::http::http_response> Request(web::http::http_request request,
                                                  const pplx::cancellation_token& token) override;
 
 private:
-    web::http::client::http_client client;
+    web::uri baseUri;
+    std::chrono::milliseconds timeout;
 };
 
 // Makes the transport of one request for a base URI.
@@ -51,8 +63,8 @@ using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const we
 // A service may take long to produce DDL or run a task: 15 minutes, not the library's 30 s.
 inline constexpr std::chrono::seconds DefaultRequestTimeout{900};
 
-// The program's transport: library defaults with DefaultRequestTimeout. Throws what
-// cpprestsdk throws for a base URI it refuses.
+// The program's transport: library defaults with DefaultRequestTimeout. Throws as
+// RealHttpClient's constructor.
 std::unique_ptr<detail::HttpClient> CreateDefaultHttpClient(const web::uri& baseUri);
 // The same with a configuration of the caller's. Throws as CreateDefaultHttpClient.
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri,

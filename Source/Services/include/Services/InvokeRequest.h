@@ -21,14 +21,16 @@ namespace Orlevant::HttpClient {
 // Sends one JSON request with a new transport from clientFactory and yields the reply.
 // Everything up to the sending runs on the caller's thread; a failure there (an empty
 // factory, a refused URI, the authentication) throws LocalException (operation, its
-// text). Failures after the sending travel in the task as cpprestsdk's exceptions.
-// auth is used only during the call. A null body sends no body.
+// text). Failures after the sending travel in the task as cpprestsdk's exceptions,
+// except a reply of status 300 to 399, which is refused there as LocalException
+// (operation, the status and where it pointed) before its body is read. auth is used
+// only during the call. A null body sends no body.
 pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& auth,
                                            const ClientFactory& clientFactory, const web::uri& relativeUri,
                                            const web::json::value& body, const std::string& operation,
                                            const web::http::method& method);
 
-// Turns a reply whose status is below 400 into the caller's result; throws what the
+// Turns a reply whose status is below 300 into the caller's result; throws what the
 // client decides for a reply it cannot use.
 template <typename T>
 using ResponseReader = std::function<T(const std::string& operation, const ResponseData& response)>;

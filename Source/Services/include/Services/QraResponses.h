@@ -9,7 +9,7 @@
 
 namespace Orlevant::QRA {
 
-// Each reader takes a reply whose status is below 400. A body that is not JSON or
+// Each reader takes a reply whose status is below 300. A body that is not JSON or
 // lacks a member throws HttpClient::LocalException (operation, "Unable to parse JSON
 // response (<library text>)", the body as detail).
 
