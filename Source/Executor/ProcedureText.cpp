@@ -73,7 +73,11 @@ bool LoadProcedureLines() {
         return false;
     }
     for (CString& line : RunState.procedureLines) {
-        RunState.meta->StringSubstitutions(object, line, false);
+        if (!RunState.meta->StringSubstitutions(object, line, false)) {
+            LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
+                      RunState.procedureName.GetString(), RunState.meta->lastError.GetString());
+            return false;
+        }
         line.Replace("$JOB_SEQ$", RunState.sequenceText);
     }
     return true;

@@ -210,7 +210,10 @@ public:
     /// @{
     // Substitutes the object's extended properties, parameters and metadata
     // reference tokens into text; tokens that cannot be resolved stay as written.
-    void StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // False, with lastError set and the metadata tokens left in text, when a name
+    // the text asks for would break its statement or an object it refers to is
+    // there but cannot be used (MetadataReferenceTokenReplacer.h).
+    bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
     // Without line and block comments (quotes are not considered), trimmed.
     CString StripSqlComments(const CString& text);
     CString StripBlockComments(const CString& text);
