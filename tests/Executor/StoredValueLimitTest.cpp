@@ -117,6 +117,9 @@ std::string NotWhole(const std::string& column) {
 std::string WithNul(const std::string& column) {
     return "The value of " + column + " in row 1 holds a NUL character; it is never used cut.";
 }
+std::string AsBytes(const std::string& column) {
+    return "The value of " + column + " in row 1 is stored as bytes, not as text; it is never used as text.";
+}
 
 }  // namespace
 
@@ -245,6 +248,43 @@ TEST_P(StoredValueLimitTest, TextThatIsNoUtf8FailsTheRun) {
          {"DELETE FROM victim"}, "victim",
          MappingRefused("Table name of source mapping " + kMapping + " is not valid UTF-8 text."),
          ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// A text stored as a BLOB reaches the run as its hexadecimal literal, X'726F...':
+// in a statement, in the report or as the data source the run connects to.
+TEST_P(StoredValueLimitTest, TextStoredAsBytesFailsTheRun) {
+    const auto asBytes = [](const std::string& table, const std::string& column, const std::string& row) {
+        return "UPDATE " + table + " SET " + column + " = CAST(" + column + " AS BLOB)" + row;
+    };
+    const std::vector<std::string> tokenLine = {"DELETE FROM victim WHERE '$TABLE$$SCHEMA$$DATABASE$$TABLESPACE$' <> ''"};
+    const Case cases[] = {
+        {"object name", {asBytes("vx_obj_object", "oo_name", kStageRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("oo_name"))},
+        {"target schema", {asBytes("vx_dbc_target", "dt_schema", kTargetRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("dt_schema"))},
+        {"target database", {asBytes("vx_dbc_target", "dt_database", kTargetRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("dt_database"))},
+        {"tablespace",
+         {"UPDATE vx_stage_tab SET st_tablespace = CAST('ts' AS BLOB)" + kStageTypeRow}, tokenLine, "victim",
+         StageRefused(AsBytes("st_tablespace"))},
+        {"short name", {asBytes("vx_stage_tab", "st_short_name", kStageTypeRow)}, {"DELETE FROM victim"}, "victim",
+         StageRefused(AsBytes("st_short_name"))},
+        {"procedure line", {asBytes("vx_pro_line", "pl_line", " WHERE pl_obj_key = " + kProcedure)},
+         {"DELETE FROM victim WHERE a = 99"}, "victim",
+         CodeRefused("Line 1 of procedure " + kProcedure + " is stored as bytes, not as text; it is never run.")},
+        {"procedure name", {asBytes("vx_pro_header", "ph_name", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
+         AsBytes("ph_name")},
+        {"procedure type", {asBytes("vx_pro_header", "ph_type", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
+         AsBytes("ph_type")},
+        {"data source of the run's connection",
+         {asBytes("vx_dbc_connect", "dc_odbc_source", " WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection))},
+         {"DELETE FROM victim"}, "victim", AsBytes("dc_odbc_source")},
+        {"table name of a source mapping", {asBytes("vx_source_mapping_tab", "smt_table_name", kMappingRow)},
+         {"DELETE FROM victim"}, "victim", MappingRefused(AsBytes("smt_table_name")), ObjectType::SourceMapping},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
