@@ -67,8 +67,15 @@ CString WithoutBlockComments(CString text) {
 }  // namespace
 
 bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens) {
-    text = ExpandVxlExpTokens(text, object.name);
-    text = SubstituteParameters(text);
+    bool refused = false;
+    text = ExpandVxlExpTokens(text, object.name, &refused);
+    if (!refused) {
+        text = SubstituteParameters(text, &refused);
+    }
+    if (refused) {
+        TraceMessage(lastError);
+        return false;
+    }
     CVxlMetaComMetadataAccess access(this);
     Orlevant::MetadataReferenceTokenReplacer replacer(access);
     if (replacer.ReplaceTokens(object, text, skipDatabaseTokens)) {

@@ -20,6 +20,8 @@ using VxlTest::ProcessResult;
 constexpr int kOtherConnection = VxlTest::kRoadKeys.Key(3);
 // A source mapping of the stage table, which uses the stage table's procedure.
 constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
+// An extended property the stage table gives a value.
+constexpr int kPropertyDefinition = VxlTest::kRoadKeys.Key(40);
 
 // A byte that UTF-8 never holds alone, as SQLite keeps it in a text.
 const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
@@ -44,6 +46,8 @@ protected:
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = " + std::to_string(kOtherConnection));
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " +
                     std::to_string(kSourceMapping));
+        db->Execute("DELETE FROM vx_ext_prop_def WHERE epd_key = " + std::to_string(kPropertyDefinition));
+        db->Execute("DELETE FROM vx_ext_prop_value WHERE epv_def_key = " + std::to_string(kPropertyDefinition));
         RoadFixture::TearDown();
     }
 
@@ -285,6 +289,32 @@ TEST_P(StoredValueLimitTest, TextStoredAsBytesFailsTheRun) {
          {"DELETE FROM victim"}, "victim", AsBytes("dc_odbc_source")},
         {"table name of a source mapping", {asBytes("vx_source_mapping_tab", "smt_table_name", kMappingRow)},
          {"DELETE FROM victim"}, "victim", MappingRefused(AsBytes("smt_table_name")), ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// An extended property's value goes into the line: cut at a NUL or its length, a
+// BLOB's literal or bytes that are no UTF-8, it would make another statement of
+// it. The value the old run cut at its NUL matched, and the line emptied the victim.
+// (Parameters are read the same way; on a SQLite repository the run finds none.)
+TEST_P(StoredValueLimitTest, ExtendedPropertyThatCannotBeUsedAsStoredFailsTheRun) {
+    const auto property = [](const std::string& value) {
+        return std::vector<std::string>{
+            "INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (" + std::to_string(kPropertyDefinition) +
+                ", 'road_region')",
+            "INSERT INTO vx_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (" + kStage + ", " +
+                std::to_string(kPropertyDefinition) + ", " + value + ")"};
+    };
+    const std::vector<std::string> line = {"DELETE FROM victim WHERE '$VXL_EXP_road_region$' = 'north'"};
+    const std::string what =
+        "Unable to substitute the variables of procedure road_update. Value of extended property road_region";
+    const Case cases[] = {
+        {"with a NUL", property("'north' || char(0) || 'x'"), line, "victim", what + ": " + WithNul("ext_value")},
+        {"stored as bytes", property("CAST('north' AS BLOB)"), line, "victim", what + ": " + AsBytes("ext_value")},
+        {"too long", property("'north' || '" + std::string(4000, 'x') + "'"), line, "victim", TooLong(what, 4000)},
+        {"not UTF-8", property("'north' || " + kNotUtf8), line, "victim", what + " is not valid UTF-8 text."},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
