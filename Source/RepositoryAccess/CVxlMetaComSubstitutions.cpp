@@ -66,7 +66,8 @@ CString WithoutBlockComments(CString text) {
 
 }  // namespace
 
-bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens) {
+bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                                      const std::vector<std::pair<CString, CString>>& callerTokens) {
     bool refused = false;
     text = ExpandVxlExpTokens(text, object.name, &refused);
     if (!refused) {
@@ -78,7 +79,7 @@ bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& te
     }
     CVxlMetaComMetadataAccess access(this);
     Orlevant::MetadataReferenceTokenReplacer replacer(access);
-    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens)) {
+    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens)) {
         return true;
     }
     lastError = replacer.Refusal();

@@ -52,7 +52,7 @@ CString OfObject(const char* what, int key) {
 }  // namespace
 
 bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object, CString& text,
-                                                   bool skipDatabaseTokens) {
+                                                   bool skipDatabaseTokens, const CallerTokens& callerTokens) {
     refusal_.Empty();
     TokenClaims claims(text);
     const bool mapped = !object.parentName.IsEmpty();
@@ -84,6 +84,9 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
         CString rows;
         rows.Format("%ld", static_cast<long>(access_.GetMaxDisplayData()));
         claims.ClaimAll("$MAXDISPLAYDATA$", rows);
+    }
+    for (const auto& [token, value] : callerTokens) {
+        claims.ClaimAll(token, value);
     }
     text = claims.Result();
     return true;

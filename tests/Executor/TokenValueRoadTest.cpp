@@ -85,6 +85,9 @@ TEST_P(TokenValueRoadTest, TokenInsideANameIsNotReplacedAgain) {
          "vict$TABLESPACE$", "vict"},
         {"owner in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$OWNER$'" + kStageRow}, "vict$OWNER$",
          "vict"},
+        // the run's own token, 42 its sequence
+        {"job sequence in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$JOB_SEQ$'" + kStageRow},
+         "vict$JOB_SEQ$", "vict42"},
         // "[DATABASE.road_load]" names the load table's database
         {"reference in the name", {"UPDATE vx_obj_object SET oo_name = 'vict[DATABASE.road_load]'" + kStageRow},
          "vict[DATABASE.road_load]", "victroaddb"},
@@ -103,15 +106,16 @@ TEST_P(TokenValueRoadTest, TokenInsideANameIsNotReplacedAgain) {
     }
 }
 
-// In a select the name comes back as stored; the schema token of the line itself
-// is still replaced.
+// In a select the name comes back as stored; the schema token and the run's own
+// token of the line itself are still replaced.
 TEST_P(TokenValueRoadTest, NameHoldingATokenIsSelectedAsStored) {
     const ProcessResult result = Run({"UPDATE vx_obj_object SET oo_name = 'ab$SCHEMA$cd'" + kStageRow},
-                                     {"SELECT '$TABLE$' AS t, 'x$SCHEMA$y' AS s"});
+                                     {"SELECT '$TABLE$' AS t, 'x$SCHEMA$y' AS s, 'q$JOB_SEQ$q' AS q"});
     EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
     const std::string output = Output();
     EXPECT_NE(output.find("ab$SCHEMA$cd"), std::string::npos) << output;
     EXPECT_NE(output.find(Postgres() ? "xpublicy" : "xy"), std::string::npos) << output;
+    EXPECT_NE(output.find("q42q"), std::string::npos) << output;
 }
 
 // A name that ends the statement, starts another or a comment: the old run emptied

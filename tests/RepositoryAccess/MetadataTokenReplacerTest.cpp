@@ -303,3 +303,12 @@ TEST_F(MetadataTokenReplacerTest, ReferenceToARefusedObjectFails) {
     }
     EXPECT_EQ(Replace(access, Object("fact", FactTable, DbGreenplum), "[SCHEMA.missing]"), "[SCHEMA.missing]");
 }
+
+// The caller's own tokens are replaced in the same pass, never inside a name.
+TEST_F(MetadataTokenReplacerTest, CallerTokensGoWithTheOthers) {
+    CString text = "$TABLE$ $JOB_SEQ$ $SCHEMA$";
+    Orlevant::MetadataReferenceTokenReplacer replacer(access);
+    EXPECT_TRUE(replacer.ReplaceTokens(Object("t$JOB_SEQ$", FactTable, DbGreenplum), text, false,
+                                       {{"$JOB_SEQ$", "42"}}));
+    EXPECT_EQ(text.str(), "t$JOB_SEQ$ 42 dw");
+}

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "RepositoryAccess/VxlTaskContext.h"
 // The base interface brings CString, std::vector and the object, column and
@@ -217,7 +219,10 @@ public:
     // an extended property or parameter value cannot be used as stored, a name the
     // text asks for would break its statement or an object it refers to is there
     // but cannot be used (MetadataReferenceTokenReplacer.h).
-    bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // The caller's own tokens go with the metadata tokens, so that neither is looked
+    // for in the other's values.
+    bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                             const std::vector<std::pair<CString, CString>>& callerTokens = {});
     // Without line and block comments (quotes are not considered), trimmed.
     CString StripSqlComments(const CString& text);
     CString StripBlockComments(const CString& text);

@@ -1,6 +1,9 @@
 // MetadataReferenceTokenReplacer: object tokens such as "$TABLE$" and "[METABASE]" for one object.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/VxlObject.h"
@@ -35,10 +38,15 @@ public:
 
     explicit MetadataReferenceTokenReplacer(MetadataAccess& access) : access_(access) {}
 
-    // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced. False, with
-    // text as it came in and Refusal() saying why, when a name the text asks for
-    // cannot be put in or a referenced object is there but cannot be used.
-    bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // Tokens of the caller's own ("$JOB_SEQ$") with their values.
+    using CallerTokens = std::vector<std::pair<CString, CString>>;
+
+    // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced; the caller's
+    // tokens follow the others in the same pass. False, with text as it came in and
+    // Refusal() saying why, when a name the text asks for cannot be put in or a
+    // referenced object is there but cannot be used.
+    bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                       const CallerTokens& callerTokens = {});
     const CString& Refusal() const { return refusal_; }
 
 private:
