@@ -6,6 +6,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RunLog.h"
+#include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "_COMMON/VxlObject.h"
@@ -72,9 +73,15 @@ bool LoadProcedureLines() {
                   RunState.meta->lastError.GetString());
         return false;
     }
+    // The run's own token is replaced in the same pass: a name holding "$JOB_SEQ$"
+    // stays that name.
+    const Orlevant::MetadataReferenceTokenReplacer::CallerTokens runTokens = {{"$JOB_SEQ$", RunState.sequenceText}};
     for (CString& line : RunState.procedureLines) {
-        RunState.meta->StringSubstitutions(object, line, false);
-        line.Replace("$JOB_SEQ$", RunState.sequenceText);
+        if (!RunState.meta->StringSubstitutions(object, line, false, runTokens)) {
+            LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
+                      RunState.procedureName.GetString(), RunState.meta->lastError.GetString());
+            return false;
+        }
     }
     return true;
 }

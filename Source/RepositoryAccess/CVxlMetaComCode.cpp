@@ -51,9 +51,13 @@ bool CVxlMetaCom::ReadVxlProcedureCode(long procedureKey, std::function<void(con
         return false;
     }
     if (storedLines.FaultRow() > 0) {
-        // A line run up to its NUL could be a statement without its WHERE clause.
-        if (storedLines.FaultColumn().form == StoredForm::Text) {
+        // A line run up to its NUL could be a statement without its WHERE clause; a
+        // line stored as bytes would run as its hexadecimal literal.
+        if (storedLines.Fault() == StoredFault::Nul) {
             lastError.Format("Line %ld of procedure %ld holds a NUL character; it is never run cut.",
+                             storedLines.FaultRow(), procedureKey);
+        } else if (storedLines.Fault() == StoredFault::Bytes) {
+            lastError.Format("Line %ld of procedure %ld is stored as bytes, not as text; it is never run.",
                              storedLines.FaultRow(), procedureKey);
         } else {
             lastError = storedLines.Refusal();

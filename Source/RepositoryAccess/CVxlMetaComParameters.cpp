@@ -1,8 +1,10 @@
 // "$VXL_EXP_" extended properties and "$P" repository parameters.
 #include <sqlext.h>
 
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -24,9 +26,11 @@ CString ParameterNameMatch(const char* comparison, const CString& literal) {
 }
 
 // Expands every token opened by `opening` and closed by the next "$"; a token
-// whose name is not found stays, and its closing "$" may open the next token.
+// whose name is not found stays, and its closing "$" may open the next token. A
+// value refused (lastError changed while found stays 0) gives back text as it is,
+// with *refused set when asked for.
 template <typename Lookup>
-CString ExpandTokens(const CString& text, const char* opening, Lookup lookup) {
+CString ExpandTokens(CVxlMetaCom& meta, const CString& text, const char* opening, bool* refused, Lookup lookup) {
     if (text.Find(opening) < 0) {
         return text;
     }
@@ -43,7 +47,14 @@ CString ExpandTokens(const CString& text, const char* opening, Lookup lookup) {
         }
         const CString name = rest.Left(close);
         int found = 0;
+        meta.lastError.Empty();
         const CString value = lookup(name, found);
+        if (found == 0 && !meta.lastError.IsEmpty()) {
+            if (refused != nullptr) {
+                *refused = true;
+            }
+            return text;
+        }
         if (found != 0) {
             output += value;
             rest = rest.Mid(close + 1);
@@ -57,14 +68,16 @@ CString ExpandTokens(const CString& text, const char* opening, Lookup lookup) {
 
 }  // namespace
 
-// One value of a single-row lookup; failures are silent and give found 0.
-CString CVxlMetaCom::ReadSingleValue(const CString& sql, int* found) {
+// One text of a single-row lookup, column of the rows that source selects;
+// failures are silent and give found 0. A value that would be used in another form
+// than stored is refused, named what: found 0 and lastError says why.
+CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& source, const CString& what, int* found) {
     *found = 0;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return CString();
     }
-    const SQLRETURN rc = statement.ExecuteUnchecked(sql);
+    const SQLRETURN rc = statement.ExecuteUnchecked("SELECT " + column + " " + source);
     if (!SQL_SUCCEEDED(rc)) {
         return CString();
     }
@@ -74,8 +87,25 @@ CString CVxlMetaCom::ReadSingleValue(const CString& sql, int* found) {
     if (!SQL_SUCCEEDED(fetched)) {
         return CString();
     }
+    CString refusal = value.HoldsNul() ? what + ": " + NulRefusal(column, 1) : UnusableTextRefusal(value, what);
+    const CString text = value.Value();
+    statement.Reset();
+    // Asked once the lookup itself has worked, so that a failure of the check is
+    // no lookup failing silently.
+    StoredValueCheck stored({{column, StoredForm::Text}}, source);
+    const MetaCheck check{.appendDriverText = true};
+    if (!RunStoredValueCheck(statement, stored, "Attempt to read " + what + " has failed!\n", check)) {
+        return CString();
+    }
+    if (stored.FaultRow() > 0) {
+        refusal = what + ": " + stored.Refusal();
+    }
+    if (!refusal.IsEmpty()) {
+        lastError = refusal;
+        return CString();
+    }
     *found = 1;
-    return value.Value();
+    return text;
 }
 
 CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString objectName, int* found) {
@@ -86,8 +116,10 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
     const char* p = MetaSchema.GetString();
     const CString object = SqlQuotesDoubled(objectName);
     const char* o = object.GetString();
-    CString sql;
-    sql.Format("SELECT COALESCE(tab.epv_value, src.epv_value, tgt.epv_value, scr.epv_value, pro.epv_value, '') FROM "
+    // The value is named so that the stored-form check can ask about it.
+    CString source;
+    source.Format("FROM (SELECT COALESCE(tab.epv_value, src.epv_value, tgt.epv_value, scr.epv_value, pro.epv_value, "
+               "'') ext_value FROM "
                "%svx_ext_prop_def def LEFT OUTER JOIN "
                "%svx_ext_prop_value tab ON tab.epv_obj_key = (SELECT oo_obj_key FROM %svx_obj_object WHERE "
                "UPPER(oo_name) = UPPER('%s')) AND tab.epv_def_key = def.epd_key "
@@ -100,14 +132,14 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
                "(select sh_connect_key from %svx_scr_header where UPPER(sh_name) = UPPER('%s"
                "')) AND scr.epv_def_key = def.epd_key LEFT OUTER JOIN %svx_ext_prop_value pro  ON pro.epv_obj_key = "
                "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER('%s"
-               "'))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER('%s')%s",
+               "'))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER('%s')) ext%s",
                p, p, p, o, p, p, o, p, p, p, p, o, p, p, o, p, p, o, SqlQuotesDoubled(variableName).GetString(),
                MetaTerminator.GetString());
-    return ReadSingleValue(sql, found);
+    return ReadSingleValue("ext_value", source, "Value of extended property " + variableName, found);
 }
 
-CString CVxlMetaCom::ExpandVxlExpTokens(CString text, CString objectName) {
-    return ExpandTokens(text, "$VXL_EXP_", [&](const CString& name, int& found) {
+CString CVxlMetaCom::ExpandVxlExpTokens(CString text, CString objectName, bool* refused) {
+    return ExpandTokens(*this, text, "$VXL_EXP_", refused, [&](const CString& name, int& found) {
         return GetExtendedPropertyValue(name, objectName, &found);
     });
 }
@@ -117,13 +149,13 @@ CString CVxlMetaCom::GetParameterValue(CString name, int* found) {
     if (name.IsEmpty()) {
         return name;
     }
-    const CString sql = "SELECT dss_parameter_value FROM " + MetaSchema + "dss_parameter WHERE " +
-                        ParameterNameMatch("=", name) + MetaTerminator;
-    return ReadSingleValue(sql, found);
+    const CString source = "FROM " + MetaSchema + "dss_parameter WHERE " + ParameterNameMatch("=", name) + MetaTerminator;
+    return ReadSingleValue("dss_parameter_value", source, "Value of parameter " + name, found);
 }
 
-CString CVxlMetaCom::SubstituteParameters(CString text) {
-    return ExpandTokens(text, "$P", [&](const CString& name, int& found) { return GetParameterValue(name, &found); });
+CString CVxlMetaCom::SubstituteParameters(CString text, bool* refused) {
+    return ExpandTokens(*this, text, "$P", refused,
+                        [&](const CString& name, int& found) { return GetParameterValue(name, &found); });
 }
 
 std::map<CString, CString> CVxlMetaCom::GetParametersLike(CString pattern) {

@@ -15,10 +15,13 @@ public:
 
     CString GetObjectSchema(const structVxlObject& object) override { return meta_->GetObjectSchema(object); }
 
-    bool FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase) override {
+    ObjectLookupResult FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase,
+                                  CString& why) override {
         ObjectLookupResult result = ObjectLookupResult::Error;
         const structVxlObjectLookup lookup{0, quiet, basicOnly, resolveDatabase};
-        return meta_->GetObject(result, object, lookup) == ObjectLookupResult::Found;
+        meta_->GetObject(result, object, lookup);
+        why = meta_->lastError;
+        return result;
     }
 
     bool GetTableStorage(structVxlStorage& storage, bool flag) override {
@@ -63,11 +66,25 @@ CString WithoutBlockComments(CString text) {
 
 }  // namespace
 
-void CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens) {
-    text = ExpandVxlExpTokens(text, object.name);
-    text = SubstituteParameters(text);
+bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                                      const std::vector<std::pair<CString, CString>>& callerTokens) {
+    bool refused = false;
+    text = ExpandVxlExpTokens(text, object.name, &refused);
+    if (!refused) {
+        text = SubstituteParameters(text, &refused);
+    }
+    if (refused) {
+        TraceMessage(lastError);
+        return false;
+    }
     CVxlMetaComMetadataAccess access(this);
-    Orlevant::MetadataReferenceTokenReplacer(access).ReplaceTokens(object, text, skipDatabaseTokens);
+    Orlevant::MetadataReferenceTokenReplacer replacer(access);
+    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens)) {
+        return true;
+    }
+    lastError = replacer.Refusal();
+    TraceMessage(lastError);
+    return false;
 }
 
 CString CVxlMetaCom::StripSqlComments(const CString& text) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "TokenClaims.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -12,66 +13,118 @@
 namespace Orlevant {
 namespace {
 
-// What a found object gives for one bracketed reference; no value leaves the token.
-using ReferenceValue = std::function<std::optional<CString>(const structVxlObject& found)>;
+// What a found object gives for one bracketed reference, with what it is ("Schema");
+// no value leaves the token.
+struct ReferenceValue {
+    const char* what;
+    std::function<std::optional<CString>(const structVxlObject& found)> value;
+};
 
 std::optional<CString> NotEmpty(const CString& text) {
     return text.IsEmpty() ? std::nullopt : std::optional<CString>(text);
 }
 
-}  // namespace
-
-void MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object, CString& text,
-                                                   bool skipDatabaseTokens) {
-    const CString& table = object.parentName.IsEmpty() ? object.name : object.parentName;
-    text.Replace("$TABLE$", table);
-    text.Replace("$INDEX$", table);
-    if (skipDatabaseTokens) {
-        return;
+// What in value would end the statement it goes into or begin another or a comment;
+// null when nothing does.
+const char* StatementBreak(const CString& value) {
+    if (value.Find(';') >= 0) {
+        return "a statement separator (;)";
     }
-    text.Replace("$DATABASE$", object.database);
-    const CString schema = access_.GetObjectSchema(object);
-    ReplaceStorageTokens(object, text);
-    text.Replace("$SCHEMA$", schema);
-
-    const int dbType = object.effectiveDbType;
-    const bool viewLike = IsViewObjectType(object.objType);
-    if (dbType == DbTeradata || (dbType == DbCustom && IsObjectType(object.objType, ObjectType::View)) || !viewLike) {
-        text.Replace("$OBJECT$", object.qualifiedName);
-    } else {
-        text.Replace("$OBJECT$", object.schemaQualifiedName);
+    if (value.FindOneOf("\r\n") >= 0) {
+        return "a line break";
     }
-    text.Replace("$OWNER$", object.owner);
-    text.Replace("[METABASE]", MetabaseQualifier());
-    ReplaceReferences(object, text);
-
-    CString rows;
-    rows.Format("%ld", static_cast<long>(access_.GetMaxDisplayData()));
-    text.Replace("$MAXDISPLAYDATA$", rows);
+    if (value.Find("--") >= 0) {
+        return "a comment opener (--)";
+    }
+    if (value.Find("/*") >= 0) {
+        return "a comment opener (/*)";
+    }
+    return nullptr;
 }
 
-void MetadataReferenceTokenReplacer::ReplaceStorageTokens(const structVxlObject& object, CString& text) {
+// "<What> of object <key>".
+CString OfObject(const char* what, int key) {
+    CString text;
+    text.Format("%s of object %d", what, key);
+    return text;
+}
+
+}  // namespace
+
+bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object, CString& text,
+                                                   bool skipDatabaseTokens, const CallerTokens& callerTokens) {
+    refusal_.Empty();
+    TokenClaims claims(text);
+    const bool mapped = !object.parentName.IsEmpty();
+    const CString& table = mapped ? object.parentName : object.name;
+    const CString tableWhat = OfObject(mapped ? "Table name" : "Name", object.objKey);
+    if (!Put(claims, "$TABLE$", table, tableWhat) || !Put(claims, "$INDEX$", table, tableWhat)) {
+        return false;
+    }
+    if (!skipDatabaseTokens) {
+        if (!Put(claims, "$DATABASE$", object.database, OfObject("Database", object.objKey))) {
+            return false;
+        }
+        const CString schema = access_.GetObjectSchema(object);
+        if (!ReplaceStorageTokens(object, claims) ||
+            !Put(claims, "$SCHEMA$", schema, OfObject("Schema", object.objKey))) {
+            return false;
+        }
+        const int dbType = object.effectiveDbType;
+        const bool viewLike = IsViewObjectType(object.objType);
+        const bool qualified =
+            dbType == DbTeradata || (dbType == DbCustom && IsObjectType(object.objType, ObjectType::View)) || !viewLike;
+        if (!Put(claims, "$OBJECT$", qualified ? object.qualifiedName : object.schemaQualifiedName,
+                 OfObject("Qualified name", object.objKey)) ||
+            !Put(claims, "$OWNER$", object.owner, OfObject("Owner", object.objKey)) ||
+            !Put(claims, "[METABASE]", MetabaseQualifier(), "The repository's schema") ||
+            !ReplaceReferences(object, claims)) {
+            return false;
+        }
+        CString rows;
+        rows.Format("%ld", static_cast<long>(access_.GetMaxDisplayData()));
+        claims.ClaimAll("$MAXDISPLAYDATA$", rows);
+    }
+    for (const auto& [token, value] : callerTokens) {
+        claims.ClaimAll(token, value);
+    }
+    text = claims.Result();
+    return true;
+}
+
+bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token, const CString& value,
+                                         const CString& what) {
+    if (claims.ClaimAll(token, value) == 0) {
+        return true;
+    }
+    if (const char* statementBreak = StatementBreak(value)) {
+        refusal_.Format("%s holds %s; it is never put into a statement.", what.GetString(), statementBreak);
+        return false;
+    }
+    return true;
+}
+
+bool MetadataReferenceTokenReplacer::ReplaceStorageTokens(const structVxlObject& object, TokenClaims& claims) {
+    const CString tablespaceWhat = OfObject("Tablespace", object.objKey);
     switch (object.effectiveDbType) {
         case DbSqlServer:
-            text.Replace("$FILEGROUP$", object.tablespace);
-            break;
+            return Put(claims, "$FILEGROUP$", object.tablespace, tablespaceWhat);
         case DbDb2: {
-            text.Replace("$TABLESPACE$", object.tablespace);
+            if (!Put(claims, "$TABLESPACE$", object.tablespace, tablespaceWhat)) {
+                return false;
+            }
             structVxlStorage storage;
             storage.loaded = false;
             storage.dbType = object.effectiveDbType;
             storage.objKey = object.parentKey > 0 ? object.parentKey : object.objKey;
             storage.objType = object.parentType > 0 ? object.parentType : object.objType;
-            if (access_.GetTableStorage(storage, true)) {
-                text.Replace("$INDEXSPACE$", storage.indexSpace);
-            }
-            break;
+            return !access_.GetTableStorage(storage, true) ||
+                   Put(claims, "$INDEXSPACE$", storage.indexSpace, OfObject("Index space", object.objKey));
         }
         case DbTeradata:
-            break;
+            return true;
         default:
-            text.Replace("$TABLESPACE$", object.tablespace);
-            break;
+            return Put(claims, "$TABLESPACE$", object.tablespace, tablespaceWhat);
     }
 }
 
@@ -91,56 +144,72 @@ CString MetadataReferenceTokenReplacer::MetabaseQualifier() {
     return qualifier.IsEmpty() ? CString("dbo") : qualifier;
 }
 
-void MetadataReferenceTokenReplacer::ReplaceReferences(const structVxlObject& object, CString& text) {
+bool MetadataReferenceTokenReplacer::ReplaceReferences(const structVxlObject& object, TokenClaims& claims) {
     const bool sqlServerProcedure = IsObjectType(object.objType, ObjectType::Procedure) && object.effectiveDbType == DbSqlServer;
-    const auto pass = [&](const char* opening, const ReferenceValue& value) {
+    const CString& text = claims.Text();
+    // A reference is found in the text as it came in, its name included: a name
+    // that a value put in would complete is no reference.
+    const auto pass = [&](const char* opening, const ReferenceValue& reference) {
         const CString open(opening);
-        for (int search = 0;;) {
-            const int start = text.Find(opening, search);
-            if (start < 0) {
-                return;
-            }
+        for (int start = claims.FindUnclaimed(opening, 0); start >= 0;
+             start = claims.FindUnclaimed(opening, start + 1)) {
             const int close = text.Find(']', start + open.GetLength());
             if (close < 0) {
-                return;
+                return true;
             }
-            const CString name = text.Mid(start + open.GetLength(), close - start - open.GetLength());
+            if (!claims.Unclaimed(start, close + 1)) {
+                continue;
+            }
+            const CString token = text.Mid(start, close + 1 - start);
             structVxlObject found;
-            found.name = name;
-            if (access_.FindObject(found, true, false, true)) {
-                if (const auto replacement = value(found)) {
-                    text.Replace(text.Mid(start, close + 1 - start), *replacement);
+            found.name = text.Mid(start + open.GetLength(), close - start - open.GetLength());
+            CString why;
+            const ObjectLookupResult lookup = access_.FindObject(found, true, false, true, why);
+            if (lookup == ObjectLookupResult::Error) {
+                refusal_ = "Unable to locate the object named in " + token + ". " + why;
+                return false;
+            }
+            if (lookup != ObjectLookupResult::Found) {
+                continue;
+            }
+            if (const auto replacement = reference.value(found)) {
+                if (!Put(claims, token, *replacement, OfObject(reference.what, found.objKey))) {
+                    return false;
                 }
             }
-            search = start + 1;
         }
+        return true;
     };
-    const ReferenceValue qualifiedName = [](const structVxlObject& found) { return NotEmpty(found.qualifiedName); };
-    pass("[TABLEOWNER].[", qualifiedName);
-    pass("[FUNCTIONOWNER].[", qualifiedName);
-    pass("[PROCEDUREOWNER].[", [&](const structVxlObject& found) -> std::optional<CString> {
-        if (sqlServerProcedure) {
-            return found.database + "." + found.schema + "." + found.name;
-        }
-        return NotEmpty(found.sqlName);
-    });
-    if (object.effectiveDbType == DbTeradata) {
-        pass("[", qualifiedName);
+    const ReferenceValue qualifiedName{"Qualified name",
+                                       [](const structVxlObject& found) { return NotEmpty(found.qualifiedName); }};
+    if (!pass("[TABLEOWNER].[", qualifiedName) || !pass("[FUNCTIONOWNER].[", qualifiedName) ||
+        !pass("[PROCEDUREOWNER].[", {"SQL name", [&](const structVxlObject& found) -> std::optional<CString> {
+                  if (sqlServerProcedure) {
+                      return found.database + "." + found.schema + "." + found.name;
+                  }
+                  return NotEmpty(found.sqlName);
+              }})) {
+        return false;
     }
-    pass("[SEQUENCE.", [](const structVxlObject& found) { return NotEmpty(found.qualifiedSequenceName); });
-    pass("[SCHEMA.", [&](const structVxlObject& found) -> std::optional<CString> {
-        if (sqlServerProcedure) {
-            return found.schema.IsEmpty() ? CString("dbo") : found.schema;
-        }
-        return NotEmpty(found.schema);
-    });
-    pass("[DATABASE.", [&](const structVxlObject& found) -> std::optional<CString> {
-        CString database = found.database;
-        if (database.IsEmpty()) {
-            access_.GetConnectionDatabase(found.connectKey, database);
-        }
-        return NotEmpty(database);
-    });
+    if (object.effectiveDbType == DbTeradata && !pass("[", qualifiedName)) {
+        return false;
+    }
+    return pass("[SEQUENCE.", {"Sequence name",
+                               [](const structVxlObject& found) { return NotEmpty(found.qualifiedSequenceName); }}) &&
+           pass("[SCHEMA.", {"Schema",
+                             [&](const structVxlObject& found) -> std::optional<CString> {
+                                 if (sqlServerProcedure) {
+                                     return found.schema.IsEmpty() ? CString("dbo") : found.schema;
+                                 }
+                                 return NotEmpty(found.schema);
+                             }}) &&
+           pass("[DATABASE.", {"Database", [&](const structVxlObject& found) -> std::optional<CString> {
+                                   CString database = found.database;
+                                   if (database.IsEmpty()) {
+                                       access_.GetConnectionDatabase(found.connectKey, database);
+                                   }
+                                   return NotEmpty(database);
+                               }});
 }
 
 }  // namespace Orlevant

@@ -20,6 +20,8 @@ using VxlTest::ProcessResult;
 constexpr int kOtherConnection = VxlTest::kRoadKeys.Key(3);
 // A source mapping of the stage table, which uses the stage table's procedure.
 constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
+// An extended property the stage table gives a value.
+constexpr int kPropertyDefinition = VxlTest::kRoadKeys.Key(40);
 
 // A byte that UTF-8 never holds alone, as SQLite keeps it in a text.
 const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
@@ -44,6 +46,8 @@ protected:
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = " + std::to_string(kOtherConnection));
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = " +
                     std::to_string(kSourceMapping));
+        db->Execute("DELETE FROM vx_ext_prop_def WHERE epd_key = " + std::to_string(kPropertyDefinition));
+        db->Execute("DELETE FROM vx_ext_prop_value WHERE epv_def_key = " + std::to_string(kPropertyDefinition));
         RoadFixture::TearDown();
     }
 
@@ -116,6 +120,9 @@ std::string NotWhole(const std::string& column) {
 }
 std::string WithNul(const std::string& column) {
     return "The value of " + column + " in row 1 holds a NUL character; it is never used cut.";
+}
+std::string AsBytes(const std::string& column) {
+    return "The value of " + column + " in row 1 is stored as bytes, not as text; it is never used as text.";
 }
 
 }  // namespace
@@ -245,6 +252,69 @@ TEST_P(StoredValueLimitTest, TextThatIsNoUtf8FailsTheRun) {
          {"DELETE FROM victim"}, "victim",
          MappingRefused("Table name of source mapping " + kMapping + " is not valid UTF-8 text."),
          ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// A text stored as a BLOB reaches the run as its hexadecimal literal, X'726F...':
+// in a statement, in the report or as the data source the run connects to.
+TEST_P(StoredValueLimitTest, TextStoredAsBytesFailsTheRun) {
+    const auto asBytes = [](const std::string& table, const std::string& column, const std::string& row) {
+        return "UPDATE " + table + " SET " + column + " = CAST(" + column + " AS BLOB)" + row;
+    };
+    const std::vector<std::string> tokenLine = {"DELETE FROM victim WHERE '$TABLE$$SCHEMA$$DATABASE$$TABLESPACE$' <> ''"};
+    const Case cases[] = {
+        {"object name", {asBytes("vx_obj_object", "oo_name", kStageRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("oo_name"))},
+        {"target schema", {asBytes("vx_dbc_target", "dt_schema", kTargetRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("dt_schema"))},
+        {"target database", {asBytes("vx_dbc_target", "dt_database", kTargetRow)}, tokenLine, "victim",
+         StageRefused(AsBytes("dt_database"))},
+        {"tablespace",
+         {"UPDATE vx_stage_tab SET st_tablespace = CAST('ts' AS BLOB)" + kStageTypeRow}, tokenLine, "victim",
+         StageRefused(AsBytes("st_tablespace"))},
+        {"short name", {asBytes("vx_stage_tab", "st_short_name", kStageTypeRow)}, {"DELETE FROM victim"}, "victim",
+         StageRefused(AsBytes("st_short_name"))},
+        {"procedure line", {asBytes("vx_pro_line", "pl_line", " WHERE pl_obj_key = " + kProcedure)},
+         {"DELETE FROM victim WHERE a = 99"}, "victim",
+         CodeRefused("Line 1 of procedure " + kProcedure + " is stored as bytes, not as text; it is never run.")},
+        {"procedure name", {asBytes("vx_pro_header", "ph_name", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
+         AsBytes("ph_name")},
+        {"procedure type", {asBytes("vx_pro_header", "ph_type", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
+         AsBytes("ph_type")},
+        {"data source of the run's connection",
+         {asBytes("vx_dbc_connect", "dc_odbc_source", " WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection))},
+         {"DELETE FROM victim"}, "victim", AsBytes("dc_odbc_source")},
+        {"table name of a source mapping", {asBytes("vx_source_mapping_tab", "smt_table_name", kMappingRow)},
+         {"DELETE FROM victim"}, "victim", MappingRefused(AsBytes("smt_table_name")), ObjectType::SourceMapping},
+    };
+    for (const Case& c : cases) {
+        ExpectRefused(c);
+    }
+}
+
+// An extended property's value goes into the line: cut at a NUL or its length, a
+// BLOB's literal or bytes that are no UTF-8, it would make another statement of
+// it. The value the old run cut at its NUL matched, and the line emptied the victim.
+// (Parameters are read the same way; on a SQLite repository the run finds none.)
+TEST_P(StoredValueLimitTest, ExtendedPropertyThatCannotBeUsedAsStoredFailsTheRun) {
+    const auto property = [](const std::string& value) {
+        return std::vector<std::string>{
+            "INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (" + std::to_string(kPropertyDefinition) +
+                ", 'road_region')",
+            "INSERT INTO vx_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (" + kStage + ", " +
+                std::to_string(kPropertyDefinition) + ", " + value + ")"};
+    };
+    const std::vector<std::string> line = {"DELETE FROM victim WHERE '$VXL_EXP_road_region$' = 'north'"};
+    const std::string what =
+        "Unable to substitute the variables of procedure road_update. Value of extended property road_region";
+    const Case cases[] = {
+        {"with a NUL", property("'north' || char(0) || 'x'"), line, "victim", what + ": " + WithNul("ext_value")},
+        {"stored as bytes", property("CAST('north' AS BLOB)"), line, "victim", what + ": " + AsBytes("ext_value")},
+        {"too long", property("'north' || '" + std::string(4000, 'x') + "'"), line, "victim", TooLong(what, 4000)},
+        {"not UTF-8", property("'north' || " + kNotUtf8), line, "victim", what + " is not valid UTF-8 text."},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);

@@ -21,6 +21,7 @@ using enum Orlevant::ObjectType;
 class FakeAccess : public Orlevant::MetadataReferenceTokenReplacer::MetadataAccess {
 public:
     std::map<std::string, structVxlObject> objects;
+    std::map<std::string, std::string> refusals;  // objects there whose texts cannot be used, with why
     std::map<int, std::string> connectionDatabases;
     std::vector<std::string> asked;
     CString indexSpace = "IDXSPACE";
@@ -29,17 +30,23 @@ public:
         asked.push_back("schema");
         return object.schema.IsEmpty() ? CString("current") : object.schema;
     }
-    bool FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase) override {
+    ObjectLookupResult FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase,
+                                  CString& why) override {
         asked.push_back("find " + object.name.str());
         EXPECT_TRUE(quiet);
         EXPECT_FALSE(basicOnly);
         EXPECT_TRUE(resolveDatabase);
+        if (const auto refused = refusals.find(object.name.str()); refused != refusals.end()) {
+            why = refused->second.c_str();
+            return ObjectLookupResult::Error;
+        }
         const auto found = objects.find(object.name.str());
         if (found == objects.end()) {
-            return false;
+            why = "not found";
+            return ObjectLookupResult::NotFound;
         }
         object = found->second;
-        return true;
+        return ObjectLookupResult::Found;
     }
     bool GetTableStorage(structVxlStorage& storage, bool flag) override {
         asked.push_back("storage " + std::to_string(storage.objKey) + "/" + std::to_string(storage.objType));
@@ -82,6 +89,7 @@ structVxlObject Found(const char* qualified, const char* sqlName, const char* da
     object.schema = schema;
     object.qualifiedSequenceName = "seqs.next_id";
     object.connectKey = 3;
+    object.objKey = 12;
     object.name = "found";
     return object;
 }
@@ -191,4 +199,116 @@ TEST_F(MetadataTokenReplacerTest, BracketedReferencesToOtherObjects) {
 TEST_F(MetadataTokenReplacerTest, FixedLookupsRunWhateverTheTextHolds) {
     Replace(access, Object("fact", FactTable, DbDb2), "plain text");
     EXPECT_EQ(access.asked, (std::vector<std::string>{"schema", "storage 5/5", "database 0"}));
+}
+
+// A value put in is never searched for tokens: a name that holds a token stays that
+// name, whichever token put it in and whichever token it holds.
+TEST_F(MetadataTokenReplacerTest, ValuesPutInAreNotSearchedForTokens) {
+    struct Case {
+        const char* name;
+        const char* schema;
+        const char* database;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"vict$SCHEMA$", "dw", "sales_db", "DELETE FROM \"$TABLE$\"", "DELETE FROM \"vict$SCHEMA$\""},
+        {"vict$DATABASE$", "dw", "sales_db", "DELETE FROM $TABLE$", "DELETE FROM vict$DATABASE$"},
+        {"ab$SCHEMA$cd", "dw", "sales_db", "SELECT '$TABLE$' AS t, '$SCHEMA$'", "SELECT 'ab$SCHEMA$cd' AS t, 'dw'"},
+        {"t$MAXDISPLAYDATA$", "dw", "sales_db", "$TABLE$", "t$MAXDISPLAYDATA$"},
+        {"[TABLEOWNER].[dim_customer]", "dw", "sales_db", "$TABLE$", "[TABLEOWNER].[dim_customer]"},
+        {"fact", "[METABASE]", "$OWNER$", "$SCHEMA$.$DATABASE$ $INDEX$", "[METABASE].$OWNER$ fact"},
+        {"x[SCHEMA.", "dw", "sales_db", "$TABLE$dim_customer]", "x[SCHEMA.dim_customer]"},
+        // the tokens of the text as it came in are all replaced, side by side too
+        {"fact", "dw", "sales_db", "$TABLE$$SCHEMA$$DATABASE$", "factdwsales_db"},
+    };
+    for (const auto& c : cases) {
+        structVxlObject object = Object(c.name, FactTable, DbGreenplum);
+        object.schema = c.schema;
+        object.database = c.database;
+        EXPECT_EQ(Replace(access, object, c.text), c.expected) << c.name << " in " << c.text;
+    }
+}
+
+// A referenced object's values are put in as they are, and a reference is read
+// from the text as it came in.
+TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
+    access.objects["tricky"] = Found("wh.dbo.t$TABLE$", "t", "db$SCHEMA$", "s[SCHEMA.dim_customer]");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[TABLEOWNER].[tricky] $SCHEMA$", "wh.dbo.t$TABLE$ dw"},
+        {"[DATABASE.tricky].[SCHEMA.tricky]", "db$SCHEMA$.s[SCHEMA.dim_customer]"},
+        // a reference completed by a value put in is none
+        {"[TABLEOWNER].[$TABLE$]", "[TABLEOWNER].[fact]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Replace(access, Object("fact", FactTable, DbGreenplum), c.text), c.expected) << c.text;
+    }
+}
+
+// A name that would end its statement or start another or a comment is refused
+// where the text asks for it, and the text is left as it came in.
+TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
+    access.objects["semicolon"] = Found("wh.s.x; DROP TABLE v", "x", "wh", "s");
+    struct Case {
+        CString structVxlObject::*field;
+        const char* value;
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {&structVxlObject::name, "t; DROP TABLE v", "DELETE FROM $TABLE$",
+         "Name of object 5 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::name, "t\nDROP TABLE v", "DELETE FROM $INDEX$",
+         "Name of object 5 holds a line break; it is never put into a statement."},
+        {&structVxlObject::schema, "s\r", "DELETE FROM $SCHEMA$.t", "Schema of object 5 holds a line break; it is never put into a statement."},
+        {&structVxlObject::database, "d--", "USE $DATABASE$", "Database of object 5 holds a comment opener (--); it is never put into a statement."},
+        {&structVxlObject::qualifiedName, "d.s./*", "DROP TABLE $OBJECT$",
+         "Qualified name of object 5 holds a comment opener (/*); it is never put into a statement."},
+        {&structVxlObject::owner, "o;", "GRANT x TO $OWNER$", "Owner of object 5 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::tablespace, "ts;", "TABLESPACE $TABLESPACE$",
+         "Tablespace of object 5 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[semicolon]",
+         "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
+    };
+    for (const auto& c : cases) {
+        structVxlObject object = Object("fact", FactTable, DbGreenplum);
+        object.*c.field = c.value;
+        CString text = c.text;
+        Orlevant::MetadataReferenceTokenReplacer replacer(access);
+        EXPECT_FALSE(replacer.ReplaceTokens(object, text, false)) << c.text;
+        EXPECT_EQ(text.str(), c.text);
+        EXPECT_EQ(replacer.Refusal().str(), c.refusal);
+    }
+    // a name is refused only where the text puts it in
+    structVxlObject object = Object("t; DROP TABLE v", FactTable, DbGreenplum);
+    EXPECT_EQ(Replace(access, object, "SELECT $SCHEMA$"), "SELECT dw");
+}
+
+// A referenced object that is there but cannot be used fails the replacement with
+// its refusal; one that is not there stays as written.
+TEST_F(MetadataTokenReplacerTest, ReferenceToARefusedObjectFails) {
+    access.refusals["long_schema"] = "Target schema of object 9 is too long; maximum allowed length is 1024.";
+    for (const char* reference : {"[TABLEOWNER].[long_schema]", "[SCHEMA.long_schema]", "[DATABASE.long_schema]",
+                                  "[FUNCTIONOWNER].[long_schema]", "[SEQUENCE.long_schema]"}) {
+        CString text = CString("SELECT 1 FROM ") + reference + " $TABLE$";
+        Orlevant::MetadataReferenceTokenReplacer replacer(access);
+        EXPECT_FALSE(replacer.ReplaceTokens(Object("fact", FactTable, DbGreenplum), text, false)) << reference;
+        EXPECT_EQ(text.str(), std::string("SELECT 1 FROM ") + reference + " $TABLE$");
+        EXPECT_EQ(replacer.Refusal().str(), std::string("Unable to locate the object named in ") + reference +
+                                                ". Target schema of object 9 is too long; maximum allowed length is 1024.");
+    }
+    EXPECT_EQ(Replace(access, Object("fact", FactTable, DbGreenplum), "[SCHEMA.missing]"), "[SCHEMA.missing]");
+}
+
+// The caller's own tokens are replaced in the same pass, never inside a name.
+TEST_F(MetadataTokenReplacerTest, CallerTokensGoWithTheOthers) {
+    CString text = "$TABLE$ $JOB_SEQ$ $SCHEMA$";
+    Orlevant::MetadataReferenceTokenReplacer replacer(access);
+    EXPECT_TRUE(replacer.ReplaceTokens(Object("t$JOB_SEQ$", FactTable, DbGreenplum), text, false,
+                                       {{"$JOB_SEQ$", "42"}}));
+    EXPECT_EQ(text.str(), "t$JOB_SEQ$ 42 dw");
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "RepositoryAccess/VxlTaskContext.h"
 // The base interface brings CString, std::vector and the object, column and
@@ -193,10 +195,13 @@ public:
     /// @name Parameters and extended properties (CVxlMetaComParameters.cpp)
     /// @{
     // "$VXL_EXP_name$" and "$Pname$" tokens. Lookups never report: a name not found
-    // (or a failed query) leaves found 0 and the token as written.
-    CString ExpandVxlExpTokens(CString text, CString objectName);
+    // (or a failed query) leaves found 0 and the token as written. A value that would
+    // be used in another form than stored (cut, re-encoded, or a BLOB's literal)
+    // leaves found 0 with lastError saying why; the expansions then give back the
+    // text as it came in, with *refused set when asked for.
+    CString ExpandVxlExpTokens(CString text, CString objectName, bool* refused = nullptr);
     CString GetExtendedPropertyValue(CString variableName, CString objectName, int* found);
-    CString SubstituteParameters(CString text);
+    CString SubstituteParameters(CString text, bool* refused = nullptr);
     CString GetParameterValue(CString name, int* found);
     // Parameters whose trimmed name matches a LIKE pattern; empty on failure
     // (reported through the central check).
@@ -210,7 +215,14 @@ public:
     /// @{
     // Substitutes the object's extended properties, parameters and metadata
     // reference tokens into text; tokens that cannot be resolved stay as written.
-    void StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // False, with lastError set and the text not (or not wholly) substituted, when
+    // an extended property or parameter value cannot be used as stored, a name the
+    // text asks for would break its statement or an object it refers to is there
+    // but cannot be used (MetadataReferenceTokenReplacer.h).
+    // The caller's own tokens go with the metadata tokens, so that neither is looked
+    // for in the other's values.
+    bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                             const std::vector<std::pair<CString, CString>>& callerTokens = {});
     // Without line and block comments (quotes are not considered), trimmed.
     CString StripSqlComments(const CString& text);
     CString StripBlockComments(const CString& text);
@@ -983,7 +995,7 @@ private:
     Orlevant::OdbcSlotView MetaSlot(int slot);
     bool RunWorkProcedure(const CString& call, const CString& failureMessage);
     bool ReadTargetKeys(structVxlConnection& connection);
-    CString ReadSingleValue(const CString& sql, int* found);
+    CString ReadSingleValue(const CString& column, const CString& source, const CString& what, int* found);
     bool SaveMetaAdminRows(MetaStatement& statement, bool testOnly);
     bool EnsureMetaAdminRow(MetaStatement& statement, char type, const CString& findMessage,
                             const CString& insertMessage, bool testOnly);

@@ -1,22 +1,33 @@
 // MetadataReferenceTokenReplacer: object tokens such as "$TABLE$" and "[METABASE]" for one object.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/VxlObject.h"
 
 struct structVxlStorage;
+class TokenClaims;
 
 namespace Orlevant {
 
 // Replaces the metadata reference tokens of a text; everything it must look up it
 // asks of its MetadataAccess. A token whose lookup finds nothing stays as written.
+// Each token is replaced once, as the text came in: a value put in is never searched
+// for tokens. A name is put in only when it holds no statement separator, line
+// break or comment opener: the text's author quotes the names, but such a name
+// would turn one statement into two.
 class MetadataReferenceTokenReplacer {
 public:
     class MetadataAccess {
     public:
         virtual CString GetObjectSchema(const structVxlObject& object) = 0;
-        // object arrives with objKey 0 and name set.
-        virtual bool FindObject(structVxlObject& object, bool quiet, bool basicOnly, bool resolveDatabase) = 0;
+        // object arrives with objKey 0 and name set. Error when the object cannot be
+        // read or its texts cannot be used; why then says so.
+        virtual ObjectLookupResult FindObject(structVxlObject& object, bool quiet, bool basicOnly,
+                                              bool resolveDatabase, CString& why) = 0;
         virtual bool GetTableStorage(structVxlStorage& storage, bool flag) = 0;
         virtual bool GetConnectionDatabase(int connectKey, CString& database) = 0;
         virtual int GetMaxDisplayData() = 0;
@@ -27,15 +38,26 @@ public:
 
     explicit MetadataReferenceTokenReplacer(MetadataAccess& access) : access_(access) {}
 
-    // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced.
-    void ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens);
+    // Tokens of the caller's own ("$JOB_SEQ$") with their values.
+    using CallerTokens = std::vector<std::pair<CString, CString>>;
+
+    // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced; the caller's
+    // tokens follow the others in the same pass. False, with text as it came in and
+    // Refusal() saying why, when a name the text asks for cannot be put in or a
+    // referenced object is there but cannot be used.
+    bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
+                       const CallerTokens& callerTokens = {});
+    const CString& Refusal() const { return refusal_; }
 
 private:
-    void ReplaceStorageTokens(const structVxlObject& object, CString& text);
+    // Claims token for value, named what in a refusal; false once a refusal is set.
+    bool Put(TokenClaims& claims, const char* token, const CString& value, const CString& what);
+    bool ReplaceStorageTokens(const structVxlObject& object, TokenClaims& claims);
     CString MetabaseQualifier();
-    void ReplaceReferences(const structVxlObject& object, CString& text);
+    bool ReplaceReferences(const structVxlObject& object, TokenClaims& claims);
 
     MetadataAccess& access_;
+    CString refusal_;
 };
 
 }  // namespace Orlevant

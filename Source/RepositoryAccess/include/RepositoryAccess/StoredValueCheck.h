@@ -17,9 +17,18 @@ class MetaStatement;
 // number, so the text '7801x' or the real 7801.5 is read as the key 7801. Neither
 // can be seen in what the driver hands on, so on SQLite the repository itself is
 // asked about the rows a reader is about to use.
+// A text SQLite keeps as a BLOB is handed on as its hexadecimal literal, X'726F...',
+// which passes for text: a name would put that literal into the statement.
 enum class StoredForm {
-    Text,         // no NUL inside
+    Text,         // stored as text (or NULL), with no NUL inside
     WholeNumber,  // stored as an integer (or NULL)
+};
+
+// What is wrong with a value at fault.
+enum class StoredFault {
+    Bytes,     // a text stored as a BLOB
+    Nul,       // a text holding a NUL
+    NotWhole,  // a key that is no whole number
 };
 
 struct StoredColumn {
@@ -34,25 +43,34 @@ public:
     StoredValueCheck(std::vector<StoredColumn> columns, CString source);
 
     // The query that answers, for each row, 0 when every column holds its form,
-    // else the number (from 1) of the first column that does not.
+    // else the number (from 1) of the first fault of the first column that does not.
     CString Sql() const;
     // Takes the next row's answer; true when it names a value at fault.
     bool TakeAnswer(int answer);
     // The row (from 1) of the value at fault; 0 while none was found.
     long FaultRow() const { return faultRow_; }
     // The column of the value at fault: only once FaultRow() is above 0.
-    const StoredColumn& FaultColumn() const { return columns_[static_cast<size_t>(faultColumn_ - 1)]; }
+    const StoredColumn& FaultColumn() const { return columns_[faults_[faultAnswer_ - 1].column]; }
+    // What is wrong with it: only once FaultRow() is above 0.
+    StoredFault Fault() const { return faults_[faultAnswer_ - 1].fault; }
     // "The value of <column> in row <n> holds a NUL character; it is never used
-    // cut." or "... is not a whole number; it is never used as a key.": only once
-    // FaultRow() is above 0.
+    // cut.", "... is stored as bytes, not as text; it is never used as text." or
+    // "... is not a whole number; it is never used as a key.": only once FaultRow()
+    // is above 0.
     CString Refusal() const;
 
 private:
+    struct ColumnFault {
+        size_t column;
+        StoredFault fault;
+    };
+
     std::vector<StoredColumn> columns_;
+    std::vector<ColumnFault> faults_;  // in the order the query tests them
     CString source_;
     long rows_ = 0;
     long faultRow_ = 0;
-    int faultColumn_ = 0;
+    size_t faultAnswer_ = 0;
 };
 
 // Whether connection reaches SQLite, where the check is needed; elsewhere the

@@ -1,0 +1,223 @@
+// The names a run puts into its procedure's lines are put in as they are: a token
+// inside a name is not replaced again, a name that would break its statement is
+// refused, and so is an object that a line refers to but whose texts cannot be used.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RoadFixture.h"
+
+namespace {
+
+using VxlTest::ProcessResult;
+
+const std::string kStage = std::to_string(VxlTest::kStageTable);
+const std::string kStageRow = " WHERE oo_obj_key = " + kStage;
+const std::string kTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
+// An object the lines refer to by name, on a target of its own.
+constexpr int kReferencedObject = VxlTest::kRoadKeys.Key(30);
+constexpr int kReferencedTarget = VxlTest::kRoadKeys.Key(4);
+const std::string kReferenced = std::to_string(kReferencedObject);
+
+class TokenValueRoadTest : public VxlTest::RoadFixture {
+protected:
+    // A table of rows values, dropped first.
+    void CreateTable(const std::string& table, int rows) {
+        db->Execute("DROP TABLE IF EXISTS \"" + table + "\"");
+        db->Execute("CREATE TABLE \"" + table + "\" (a INTEGER)");
+        for (int row = 1; row <= rows; ++row) {
+            db->Execute("INSERT INTO \"" + table + "\" VALUES (" + std::to_string(row) + ")");
+        }
+    }
+
+    std::string Rows(const std::string& table) {
+        return db->Scalar("SELECT count(*) FROM \"" + table + "\"").value_or("no table");
+    }
+
+    // Stores the changes and the update procedure's lines and runs the stage table's update.
+    ProcessResult Run(const std::vector<std::string>& changes, const std::vector<std::string>& lines) {
+        TearDown();
+        SetUp();
+        std::filesystem::remove(OutputPath());
+        AddProcedure(VxlTest::kUpdateProcedure, "road_update", lines);
+        for (const std::string& change : changes) {
+            db->Execute(change);
+        }
+        return RunVxlSql("Update", VxlTest::kStageTable, ObjectType::StageTable, OutputPath());
+    }
+
+    // The run fails with "Unable to substitute ..." and reason, before it runs or
+    // writes anything; victim keeps its three rows.
+    void ExpectRefused(const ProcessResult& result, const std::string& reason, const std::string& victim) {
+        const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. " + reason;
+        EXPECT_EQ(result.standardOutput.rfind(report + "\r\n", 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+        EXPECT_EQ(Rows(victim), "3") << "the victim keeps its rows";
+        db->Execute("DROP TABLE IF EXISTS \"" + victim + "\"");
+    }
+};
+
+// The SQLite roads, where a stored text may be longer than the run reads it or no
+// UTF-8; PostgreSQL refuses either when it is written.
+class RefusedReferenceRoadTest : public TokenValueRoadTest {};
+
+}  // namespace
+
+// Each name holds a token that the old run replaced again, so that the line emptied
+// another table than the object's own.
+TEST_P(TokenValueRoadTest, TokenInsideANameIsNotReplacedAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> changes;
+        std::string own;     // the table the line names as stored: its one row goes
+        std::string victim;  // the table a token replaced again would name: its three rows stay
+    };
+    const std::string schema = Postgres() ? "public" : "";
+    const Case cases[] = {
+        {"schema in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$SCHEMA$'" + kStageRow}, "vict$SCHEMA$",
+         "vict" + schema},
+        {"database in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$DATABASE$'" + kStageRow},
+         "vict$DATABASE$", "victroaddb"},
+        {"tablespace in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$TABLESPACE$'" + kStageRow},
+         "vict$TABLESPACE$", "vict"},
+        {"owner in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$OWNER$'" + kStageRow}, "vict$OWNER$",
+         "vict"},
+        // the run's own token, 42 its sequence
+        {"job sequence in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$JOB_SEQ$'" + kStageRow},
+         "vict$JOB_SEQ$", "vict42"},
+        // "[DATABASE.road_load]" names the load table's database
+        {"reference in the name", {"UPDATE vx_obj_object SET oo_name = 'vict[DATABASE.road_load]'" + kStageRow},
+         "vict[DATABASE.road_load]", "victroaddb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable(c.own, 1);
+        CreateTable(c.victim, 3);
+        const ProcessResult result = Run(c.changes, {"DELETE FROM \"$TABLE$\""});
+        EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(Rows(c.own), "0") << "the object's own table";
+        EXPECT_EQ(Rows(c.victim), "3") << "the table a token replaced again names";
+        db->Execute("DROP TABLE IF EXISTS \"" + c.own + "\"");
+        db->Execute("DROP TABLE IF EXISTS \"" + c.victim + "\"");
+    }
+}
+
+// In a select the name comes back as stored; the schema token and the run's own
+// token of the line itself are still replaced.
+TEST_P(TokenValueRoadTest, NameHoldingATokenIsSelectedAsStored) {
+    const ProcessResult result = Run({"UPDATE vx_obj_object SET oo_name = 'ab$SCHEMA$cd'" + kStageRow},
+                                     {"SELECT '$TABLE$' AS t, 'x$SCHEMA$y' AS s, 'q$JOB_SEQ$q' AS q"});
+    EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
+    const std::string output = Output();
+    EXPECT_NE(output.find("ab$SCHEMA$cd"), std::string::npos) << output;
+    EXPECT_NE(output.find(Postgres() ? "xpublicy" : "xy"), std::string::npos) << output;
+    EXPECT_NE(output.find("q42q"), std::string::npos) << output;
+}
+
+// A name that ends the statement, starts another or a comment: the old run emptied
+// the victim with it or failed in the database after running what came before.
+TEST_P(TokenValueRoadTest, NameThatBreaksTheStatementFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::string change;
+        std::string line;
+        std::string reason;
+    };
+    const auto holds = [](const std::string& what, const std::string& fault) {
+        return what + " holds " + fault + "; it is never put into a statement.";
+    };
+    const std::string name = "Name of object " + kStage;
+    const Case cases[] = {
+        {"separator in the name", "UPDATE vx_obj_object SET oo_name = 'road_own; DELETE FROM victim'" + kStageRow,
+         "DELETE FROM $TABLE$", holds(name, "a statement separator (;)")},
+        {"line comment in the name", "UPDATE vx_obj_object SET oo_name = 'victim --'" + kStageRow,
+         "DELETE FROM $TABLE$ WHERE a = 99", holds(name, "a comment opener (--)")},
+        {"block comment in the name", "UPDATE vx_obj_object SET oo_name = 'victim /*'" + kStageRow,
+         "DELETE FROM $TABLE$ WHERE a = 99", holds(name, "a comment opener (/*)")},
+        {"line break in the name",
+         "UPDATE vx_obj_object SET oo_name = 'road_own' || char(10) || 'DELETE FROM victim'" + kStageRow,
+         "DELETE FROM $TABLE$", holds(name, "a line break")},
+        {"separator in the schema", "UPDATE vx_dbc_target SET dt_schema = 'x; DELETE FROM victim'" + kTargetRow,
+         "SELECT 1 FROM $SCHEMA$.road_own", holds("Schema of object " + kStage, "a statement separator (;)")},
+        {"comment in the database", "UPDATE vx_dbc_target SET dt_database = 'victim --'" + kTargetRow,
+         "DELETE FROM $DATABASE$ WHERE a = 99", holds("Database of object " + kStage, "a comment opener (--)")},
+        {"separator in the qualified name", "UPDATE vx_obj_object SET oo_name = 'road_own; DELETE FROM victim'" + kStageRow,
+         "DELETE FROM $OBJECT$", holds("Qualified name of object " + kStage, "a statement separator (;)")},
+        {"separator in a referenced name",
+         "UPDATE vx_obj_object SET oo_name = 'road_own; DELETE FROM victim' WHERE oo_obj_key = " +
+             std::to_string(VxlTest::kLoadTable),
+         "DELETE FROM [TABLEOWNER].[road_own; DELETE FROM victim]",
+         holds("Qualified name of object " + std::to_string(VxlTest::kLoadTable), "a statement separator (;)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("road_own", 1);
+        CreateTable("victim", 3);
+        std::string change = c.change;
+        if (Postgres()) {
+            // PostgreSQL joins texts with || alone, and writes a line break as chr(10).
+            for (std::string::size_type at; (at = change.find("char(10)")) != std::string::npos;) {
+                change.replace(at, 8, "chr(10)");
+            }
+        }
+        ExpectRefused(Run({change}, {c.line}), c.reason, "victim");
+        EXPECT_EQ(Rows("road_own"), "1");
+        db->Execute("DROP TABLE IF EXISTS road_own");
+    }
+}
+
+// An object a line refers to that is there but cannot be used fails the run as the
+// run's own object does; the old run left the reference as written in the line.
+TEST_P(RefusedReferenceRoadTest, ReferenceToAnObjectWhoseTextsAreRefusedFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::string change;  // to the referenced object or its target
+        std::string objectName;
+        std::string why;
+    };
+    const std::string target = " WHERE dt_target_key = " + std::to_string(kReferencedTarget);
+    const std::string longName(65, 'r');
+    const Case cases[] = {
+        {"schema too long", "UPDATE vx_dbc_target SET dt_schema = '" + std::string(1025, 's') + "'" + target,
+         "road_ref", "Target schema of object " + kReferenced + " is too long; maximum allowed length is 1024."},
+        {"database not UTF-8", "UPDATE vx_dbc_target SET dt_database = 'db' || CAST(X'E9' AS TEXT)" + target,
+         "road_ref", "Target database of object " + kReferenced + " is not valid UTF-8 text."},
+        {"schema not UTF-8", "UPDATE vx_dbc_target SET dt_schema = 's' || CAST(X'E9' AS TEXT)" + target, "road_ref",
+         "Target schema of object " + kReferenced + " is not valid UTF-8 text."},
+        {"name too long", "UPDATE vx_obj_object SET oo_name = '" + longName + "' WHERE oo_obj_key = " + kReferenced,
+         longName, "Name of object " + kReferenced + " is too long; maximum allowed length is 64."},
+    };
+    for (const Case& c : cases) {
+        for (const std::string opening : {"[TABLEOWNER].[", "[SCHEMA.", "[DATABASE."}) {
+            const std::string reference = opening + c.objectName + "]";
+            SCOPED_TRACE(std::string(c.name) + " " + reference);
+            CreateTable("victim", 3);
+            const ProcessResult result =
+                Run({"INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
+                     "VALUES (" + std::to_string(kReferencedTarget) + ", " + std::to_string(VxlTest::kConnection) +
+                         ", 'referenced', 'refdb', 'refschema')",
+                     "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
+                         kReferenced + ", 'road_ref', " + std::to_string(static_cast<int>(ObjectType::LoadTable)) +
+                         ", " + std::to_string(kReferencedTarget) + ")",
+                     "INSERT INTO vx_load_tab (lt_obj_key) VALUES (" + kReferenced + ")", c.change},
+                    {"DELETE FROM victim WHERE '" + reference + "' <> ''"});
+            ExpectRefused(result, "Unable to locate the object named in " + reference + ". " + c.why, "victim");
+        }
+    }
+}
+
+// An object a line refers to that is not there leaves the reference as written.
+TEST_P(TokenValueRoadTest, ReferenceToNoObjectStaysAsWritten) {
+    const ProcessResult result = Run({}, {"SELECT '[TABLEOWNER].[road_none]' AS r"});
+    EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
+    EXPECT_NE(Output().find("[TABLEOWNER].[road_none]"), std::string::npos) << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TokenValueRoadTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, RefusedReferenceRoadTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
+                         VxlTest::RoadParameterName);
