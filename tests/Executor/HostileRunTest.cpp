@@ -368,6 +368,39 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
     }
 }
 
+// Held below what a road needs, a run fails wherever it meets the limit: loading
+// the driver manager, making the bridge's channels, starting the server, a driver's
+// connect, creating the output file. Each failure that shows it met the limit says
+// so in the message, with the limit and how to raise it; SQLite3 ODBC's connect
+// alone says no more than "connect failed".
+TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
+    int named = 0;
+    for (int limit = 4; limit <= 12; ++limit) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        std::filesystem::remove(OutputPath());
+        VxlTest::ProcessOptions options;
+        options.descriptorLimit = limit;
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        EXPECT_EQ(result.termSignal, 0);
+        if (result.standardOutput.starts_with(Success("road_update"))) {
+            continue;  // a road that needs fewer than this machine's
+        }
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::string note = "-2\r\nThe run has reached the process's limit of " + std::to_string(limit) +
+                                 " open files (Too many open files); ulimit -n raises it.\r\n";
+        if (result.standardOutput.starts_with(note)) {
+            ++named;
+        } else {
+            EXPECT_FALSE(Postgres()) << result.standardOutput;
+            EXPECT_NE(result.standardOutput.find("[SQLite]connect failed\r\n"), std::string::npos)
+                << result.standardOutput;
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
 // A server killed while a statement runs: the lines before it stay in the file and
 // the run reports -2 with the bridge's fatal text.
 TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
