@@ -82,6 +82,14 @@ protected:
                           : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
                             "SELECT count(*) FROM n";
     }
+
+    // A run held to limit descriptors, as "ulimit -n" holds it.
+    ProcessResult RunWithDescriptorLimit(int limit) {
+        std::filesystem::remove(OutputPath());
+        VxlTest::ProcessOptions options;
+        options.descriptorLimit = limit;
+        return RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+    }
 };
 
 // The output file is reached only as a regular file, never through a link, and a
@@ -356,11 +364,7 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     for (const int limit : {16, 24, 32, 64}) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
-        std::filesystem::remove(OutputPath());
-        VxlTest::ProcessOptions options;
-        options.descriptorLimit = limit;
-        const ProcessResult result =
-            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        const ProcessResult result = RunWithDescriptorLimit(limit);
         EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.termSignal, 0);
@@ -378,11 +382,7 @@ TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
     int named = 0;
     for (int limit = 4; limit <= 12; ++limit) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
-        std::filesystem::remove(OutputPath());
-        VxlTest::ProcessOptions options;
-        options.descriptorLimit = limit;
-        const ProcessResult result =
-            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        const ProcessResult result = RunWithDescriptorLimit(limit);
         EXPECT_EQ(result.termSignal, 0);
         if (result.standardOutput.starts_with(Success("road_update"))) {
             continue;  // a road that needs fewer than this machine's
