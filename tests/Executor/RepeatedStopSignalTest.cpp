@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -115,10 +116,13 @@ TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
         EXPECT_TRUE(WaitFor([&] { return !StatementLeftRunning(); }, 30s));
         const std::string table = db->Scalar("SELECT g FROM road_stage").value_or("none");
         const std::string output = Output();
-        const bool counted = output.find("\r\n1 rows updated.\r\n") != std::string::npos;
+        // A further signal ends the grace, so a cancel may meet the statement as it
+        // completes and take its count with it: it is then reported done without one.
+        const bool counted = output.find("\r\n1 rows updated.\r\n") != std::string::npos ||
+                             output.find("\r\nupdate successful.\r\n") != std::string::npos;
 
         EXPECT_EQ(result.termSignal, 0) << result.standardOutput;
-        // The statement's work is in the table exactly when the output counts it.
+        // The statement's work is in the table exactly when the output reports it done.
         EXPECT_EQ(table, counted ? "1" : "0") << output;
         if (result.standardOutput.starts_with(Success("road_update"))) {
             // Every signal came after the run: it ends as it would have.
@@ -127,9 +131,13 @@ TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
             continue;
         }
         ++runsMet;
-        const std::string stopped =
-            "-2\r\nRun stopped by signal SIG" + std::string(::sigabbrev_np(signals.front().number)) + ".\r\n";
-        EXPECT_EQ(result.standardOutput.rfind(stopped, 0), 0u) << result.standardOutput;
+        // Signals that are both pending when the watch looks are taken lowest number
+        // first, so the report names one of them, not always the first sent.
+        const bool namesOneSent = std::any_of(signals.begin(), signals.end(), [&](const StopSignal& signal) {
+            return result.standardOutput.starts_with("-2\r\nRun stopped by signal SIG" +
+                                                     std::string(::sigabbrev_np(signal.number)) + ".\r\n");
+        });
+        EXPECT_TRUE(namesOneSent) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1) << result.standardOutput;
         if (slow && Postgres()) {
             // A cancel reaches PostgreSQL wherever the statement is.

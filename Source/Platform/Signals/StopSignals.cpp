@@ -50,6 +50,7 @@ bool StartedIgnoring(int signalNumber) {
         try {
             taken = handler(received);
         } catch (...) {
+            // Not taken: the signal has its ordinary effect.
         }
         if (!taken) {
             EndAsByDefault(signals, received);
