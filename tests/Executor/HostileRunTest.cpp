@@ -378,6 +378,10 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
 // so in the message, with the limit and how to raise it; SQLite3 ODBC's connect
 // alone says no more than "connect failed".
 TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors (a pipe to probe memory) and stop the process "
+                    "when they meet the limit; the plain build is where the program's own handling shows";
+#endif
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     int named = 0;
     for (int limit = 4; limit <= 12; ++limit) {
