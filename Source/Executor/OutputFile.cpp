@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RunLog.h"
 
@@ -14,7 +16,13 @@ namespace {
 constexpr unsigned kLock = CStdioFile::modeCreate | CStdioFile::modeNoTruncate | CStdioFile::modeReadWrite |
                            CStdioFile::modeNoFollow | CStdioFile::shareExclusive;
 // A reopen never creates: a file that has gone must not come back empty under its name.
-constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow;
+// Appending, the run's text never lands beyond the end of a file that another
+// program has shortened, so the file's length tells that it was.
+constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow | CStdioFile::modeAppend;
+
+// The bytes that the run has written to the output file and closed it on: the
+// file's length, unless another program has cut it short or written to it too.
+std::uint64_t closedLength = 0;
 
 bool LogFailure(const char* action, const CStdioFile& file) {
     LogFormat(LogLevel::Error, "An attempt to %s the output file %s has failed. %s", action,
@@ -79,8 +87,9 @@ bool CreateOutputFile() {
     if (!RunState.outputLock.Open(RunState.outputFileName, kLock)) {
         return LogCreateFailure(RunState.outputLock);
     }
-    if (!RunState.output.Open(RunState.outputFileName, CStdioFile::modeCreate | CStdioFile::modeReadWrite |
-                                                           CStdioFile::typeText | CStdioFile::modeNoFollow)) {
+    if (!RunState.output.Open(RunState.outputFileName,
+                              CStdioFile::modeCreate | CStdioFile::modeReadWrite | CStdioFile::typeText |
+                                  CStdioFile::modeNoFollow | CStdioFile::modeAppend)) {
         return LogCreateFailure(RunState.output);
     }
     return true;
@@ -98,11 +107,6 @@ bool OpenOutputForAppend() {
                   RunState.outputFileName.GetString());
         return false;
     }
-    if (!RunState.output.SeekToEnd()) {
-        LogFailure("open", RunState.output);
-        RunState.output.Close();
-        return false;
-    }
     return true;
 }
 
@@ -110,12 +114,36 @@ bool ConfirmOutputFile() {
     // Rows go to the file the run holds whatever its name; by now they may have
     // gone with it, or another file may stand under the name. Either way the output
     // is lost, and nothing more may run on the strength of it.
-    return RunState.outputLock.IsReachedBy(RunState.outputFileName) || LogFailure("write", RunState.outputLock);
+    if (!RunState.outputLock.IsReachedBy(RunState.outputFileName)) {
+        return LogFailure("write", RunState.outputLock);
+    }
+    // A program that cut the file short (truncate, a shell's ">") took lines the run
+    // wrote; one that wrote to it mixed its text with them.
+    std::uint64_t length = 0;
+    if (!RunState.outputLock.GetLength(length)) {
+        return LogFailure("write", RunState.outputLock);
+    }
+    if (length != closedLength) {
+        LogFormat(LogLevel::Error,
+                  "An attempt to write the output file %s has failed. %s by another program: %llu bytes where the "
+                  "run has written %llu",
+                  RunState.outputFileName.GetString(), length < closedLength ? "Cut short" : "Written to",
+                  static_cast<unsigned long long>(length), static_cast<unsigned long long>(closedLength));
+        return false;
+    }
+    return true;
 }
 
 bool WriteOutput(const char* text) { return RunState.output.WriteString(text) || LogWriteFailure(); }
 
-bool CloseOutput() { return RunState.output.Close() || LogWriteFailure(); }
+bool CloseOutput() {
+    const std::uint64_t written = RunState.output.BytesWritten();
+    if (!RunState.output.Close()) {
+        return LogWriteFailure();
+    }
+    closedLength += written;
+    return true;
+}
 
 void CloseOutputAfterFailure() {
     if (!RunState.output.Close()) {

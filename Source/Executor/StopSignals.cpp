@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Executor/ExecutorRunState.h"
@@ -20,7 +21,9 @@
 namespace {
 
 // A cancel that reaches the database before the statement has started there
-// cancels nothing, so it is repeated at this pace until the statement has ended.
+// cancels nothing, so it is repeated until the statement has ended: this long
+// after the one before returned, as a cancel that finds the statement completed
+// closes it, and the driver's reason for its failure with it.
 constexpr std::chrono::milliseconds kCancelRepeat{250};
 // A statement that completes this soon after the stop is let complete, with its row
 // count, and none runs after it: a cancel that reaches the driver just as the
@@ -40,6 +43,7 @@ struct StopState {
     RunningCall runningCall = RunningCall::Execution;
     bool cancelSent = false;  // to the running statement
     bool cancelUnderWay = false;
+    bool furtherSignals = false;  // came after the first: the grace ends
     // Written under the mutex, in the same hold as the look at the running
     // statement: a statement published after it sees the signal, one published
     // before is cancelled. Read without the mutex, as the output loop looks at it
@@ -66,20 +70,22 @@ StopState& State() {
     std::_Exit(ReportRun(1));
 }
 
-bool TakeStopSignal(int signalNumber) {
+// Cancels the running statement of a stopped run, on a thread of its own so that
+// the watch takes further stop signals meanwhile: each one ends the grace at once.
+// No stop signal ends the program before the statement is cancelled, since the
+// statement's work would then be committed by the database after the program has
+// ended.
+void CancelRunningStatement() {
     StopState& state = State();
     std::unique_lock lock(state.mutex);
-    state.signalNumber = signalNumber;
-    if (!state.statementsCancelled) {
-        // The mutex stays held as well: no statement starts while the run ends.
-        EndRunAtOnce();
-    }
     SQLHSTMT graced = nullptr;
     while (state.running != nullptr) {
         const SQLHSTMT statement = state.running;
         if (statement != graced) {
             graced = statement;
-            if (state.changed.wait_for(lock, kCancelGrace, [&] { return state.running != statement; })) {
+            state.changed.wait_for(lock, kCancelGrace,
+                                   [&] { return state.running != statement || state.furtherSignals; });
+            if (state.running != statement) {
                 continue;
             }
         }
@@ -105,6 +111,30 @@ bool TakeStopSignal(int signalNumber) {
             EndRunAtOnce();
         }
         state.changed.wait(lock, [&] { return !state.cancelUnderWay; });
+        state.changed.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
+    }
+}
+
+bool TakeStopSignal(int signalNumber) {
+    StopState& state = State();
+    std::unique_lock lock(state.mutex);
+    if (state.signalNumber != 0) {
+        state.furtherSignals = true;
+        lock.unlock();
+        state.changed.notify_all();
+        return true;
+    }
+    state.signalNumber = signalNumber;
+    if (!state.statementsCancelled) {
+        // The mutex stays held as well: no statement starts while the run ends.
+        EndRunAtOnce();
+    }
+    lock.unlock();
+    try {
+        std::thread(CancelRunningStatement).detach();
+    } catch (const std::system_error&) {
+        // Without a thread of its own the grace runs out in full.
+        CancelRunningStatement();
     }
     return true;
 }

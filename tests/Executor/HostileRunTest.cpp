@@ -82,6 +82,14 @@ protected:
                           : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
                             "SELECT count(*) FROM n";
     }
+
+    // A run held to limit descriptors, as "ulimit -n" holds it.
+    ProcessResult RunWithDescriptorLimit(int limit) {
+        std::filesystem::remove(OutputPath());
+        VxlTest::ProcessOptions options;
+        options.descriptorLimit = limit;
+        return RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+    }
 };
 
 // The output file is reached only as a regular file, never through a link, and a
@@ -356,16 +364,45 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     for (const int limit : {16, 24, 32, 64}) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
-        std::filesystem::remove(OutputPath());
-        VxlTest::ProcessOptions options;
-        options.descriptorLimit = limit;
-        const ProcessResult result =
-            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        const ProcessResult result = RunWithDescriptorLimit(limit);
         EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.termSignal, 0);
         EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
     }
+}
+
+// Held below what a road needs, a run fails wherever it meets the limit: loading
+// the driver manager, making the bridge's channels, starting the server, a driver's
+// connect, creating the output file. Each failure that shows it met the limit says
+// so in the message, with the limit and how to raise it; SQLite3 ODBC's connect
+// alone says no more than "connect failed".
+TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors (a pipe to probe memory) and stop the process "
+                    "when they meet the limit; the plain build is where the program's own handling shows";
+#endif
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
+    int named = 0;
+    for (int limit = 4; limit <= 12; ++limit) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        const ProcessResult result = RunWithDescriptorLimit(limit);
+        EXPECT_EQ(result.termSignal, 0);
+        if (result.standardOutput.starts_with(Success("road_update"))) {
+            continue;  // a road that needs fewer than this machine's
+        }
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::string note = "-2\r\nThe run has reached the process's limit of " + std::to_string(limit) +
+                                 " open files (Too many open files); ulimit -n raises it.\r\n";
+        if (result.standardOutput.starts_with(note)) {
+            ++named;
+        } else {
+            EXPECT_FALSE(Postgres()) << result.standardOutput;
+            EXPECT_NE(result.standardOutput.find("[SQLite]connect failed\r\n"), std::string::npos)
+                << result.standardOutput;
+        }
+    }
+    EXPECT_GT(named, 0);
 }
 
 // A server killed while a statement runs: the lines before it stay in the file and

@@ -159,6 +159,7 @@ protected:
         }
     }
     void TearDown() override {
+        db->Execute("DROP TABLE IF EXISTS road_paused");
         if (Postgres()) {
             db->Execute("DROP FUNCTION IF EXISTS road_pause(TEXT)");
         }
@@ -171,6 +172,19 @@ protected:
                           : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT i, "
                             "CASE WHEN i = 3 THEN blob_export(zeroblob(1048576), '" +
                                 pipe + "') END AS paused FROM n";
+    }
+
+    // Runs the procedure, writing to output, and acts once the pausing statement waits.
+    ProcessResult RunPausedBy(const PausingPipe& pipe, const std::function<void()>& act,
+                              const std::filesystem::path& output) {
+        std::atomic<bool> finished = false;
+        bool acted = false;
+        std::thread actor([&] { acted = pipe.ActWhileWriterWaits(act, finished); });
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, output.string());
+        finished = true;
+        actor.join();
+        EXPECT_TRUE(acted) << "the statement never paused: " << result.standardOutput;
+        return result;
     }
 
     std::string StageTableCount() const {
@@ -223,13 +237,7 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
                 }
             }
             AddProcedure(kUpdateProcedure, "road_update", lines);
-            std::atomic<bool> finished = false;
-            bool acted = false;
-            std::thread loser([&] { acted = pipe.ActWhileWriterWaits(c.lose, finished); });
-            const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, output.string());
-            finished = true;
-            loser.join();
-            ASSERT_TRUE(acted) << result.standardOutput;
+            const ProcessResult result = RunPausedBy(pipe, c.lose, output);
             EXPECT_EQ(result.standardOutput.rfind("-2\r\nAn attempt to write the output file " + output.string() +
                                                       " has failed. " + c.reason + "\r\n",
                                                   0),
@@ -241,6 +249,73 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
             if (c.foreignAtTheName) {
                 EXPECT_EQ(VxlTest::ReadFileBytes(output), "foreign rows\r\n");
             }
+        }
+    }
+}
+
+// Another program cuts the output file short (truncate, a shell's ">") or writes to
+// it while the run goes on: while a statement's rows are written (the pausing
+// select), or between two statements (one that pauses as it executes, with the
+// file closed). The file keeps its name, but the lines the run wrote are lost or
+// mixed with other text: the run fails with what happened, and nothing after the
+// statement runs.
+TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
+    const auto output = work / "out.dat";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"emptied", [&] { std::filesystem::resize_file(output, 0); }, "Cut short by another program: "},
+        {"cut short", [&] { std::filesystem::resize_file(output, std::filesystem::file_size(output) / 2); },
+         "Cut short by another program: "},
+        {"written to",
+         [&] {
+             const int file = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+             ASSERT_GE(file, 0);
+             EXPECT_EQ(::write(file, "foreign rows\r\n", 14), 14);
+             ::close(file);
+         },
+         "Written to by another program: "},
+    };
+    // "@" is the pausing statement's place.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        bool rows;  // the pause comes while the statement's rows are written
+    } moments[] = {
+        {"rows of a statement before another", {"SELECT 1 AS a", "<EOS>", "@", "<EOS>", "CREATE TABLE road_stage (a INT)"}, true},
+        {"rows of the last statement", {"SELECT 1 AS a", "<EOS>", "@"}, true},
+        {"between statements", {"SELECT 1 AS a", "<EOS>", "@", "<EOS>", "CREATE TABLE road_stage (a INT)"}, false},
+        {"before the last close", {"SELECT 1 AS a", "<EOS>", "@"}, false},
+    };
+    for (const auto& moment : moments) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
+            db->Execute("DROP TABLE IF EXISTS road_stage");
+            db->Execute("DROP TABLE IF EXISTS road_paused");
+            db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
+            db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
+            std::filesystem::remove(output);
+            const PausingPipe pipe(work / "pause.pipe");
+            const std::string pausing = PausingSelect(pipe.Path());
+            std::vector<std::string> lines = moment.lines;
+            for (std::string& line : lines) {
+                if (line == "@") {
+                    // Without rows, the statement pauses as it executes, the file closed.
+                    line = moment.rows ? pausing : "CREATE TABLE road_paused AS " + pausing;
+                }
+            }
+            AddProcedure(kUpdateProcedure, "road_update", lines);
+            const ProcessResult result = RunPausedBy(pipe, c.change, output);
+            EXPECT_EQ(result.standardOutput.rfind("-2\r\nAn attempt to write the output file " + output.string() +
+                                                      " has failed. " + c.reason,
+                                                  0),
+                      0u)
+                << result.standardOutput;
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(StageTableCount(), "0");
         }
     }
 }

@@ -324,7 +324,26 @@ TEST_P(OnlineStopSignalTest, AtAllDoneTheReportStands) {
 // the table afterwards: every statement that inserted its row has its row-count
 // line with the count, and none ran after the stop. The race is narrow, so the run
 // is repeated with the signal at different points of the block.
-using CompletingStatementStopTest = SignalledRunFixture;
+class CompletingStatementStopTest : public SignalledRunFixture {
+protected:
+    void TearDown() override {
+        if (Postgres()) {
+            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                        "query LIKE '%completing_stop_marker%'");
+        }
+        SignalledRunFixture::TearDown();
+    }
+
+    // Runs until a cancel ends it, so that the run cannot end before the signal
+    // comes however late the test sees the run's progress.
+    std::string EndlessStatement() const {
+        if (Postgres()) {
+            return "SELECT pg_sleep(600) AS completing_stop_marker";
+        }
+        return "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+               "4000000000) SELECT x FROM c)";
+    }
+};
 
 TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
     constexpr int kStatements = 2000;
@@ -333,7 +352,9 @@ TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
     for (int row = 1; row <= kStatements; ++row) {
         lines.insert(lines.end(), {"INSERT INTO road_stage VALUES (" + std::to_string(row) + ")", "<EOS>"});
     }
+    lines.push_back(EndlessStatement());
     AddProcedure(kUpdateProcedure, "road_update", lines);
+    int metAnInsert = 0;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         db->Execute("DROP TABLE IF EXISTS road_stage");
@@ -344,6 +365,7 @@ TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
         const ProcessResult result = RunAndSignal(Terminate, [&] { return FileSize(OutputPath()) > signalAt; });
         ASSERT_EQ(result.termSignal, 0) << result.standardOutput;
         EXPECT_EQ(result.exitStatus, 1);
+        // The signal met the run.
         EXPECT_EQ(result.standardOutput.rfind(kStoppedReport, 0), 0u) << result.standardOutput;
         const std::string output = Output();
         const size_t countLines = Occurrences(output, "\r\n1 rows inserted.\r\n");
@@ -351,7 +373,10 @@ TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
         // The count of a statement that completed as the cancel came is not lost.
         EXPECT_EQ(Occurrences(output, "\r\ninsert successful.\r\n"), 0u);
         EXPECT_EQ(result.standardOutput.find("Unable to ascertain"), std::string::npos) << result.standardOutput;
+        metAnInsert += countLines < static_cast<size_t>(kStatements) ? 1 : 0;
     }
+    // Not every signal came late enough to meet only the endless statement.
+    EXPECT_GT(metAnInsert, 0);
 }
 
 // A fetch through a server-side cursor waits for the database while it makes the

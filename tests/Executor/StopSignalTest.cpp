@@ -29,7 +29,6 @@ using VxlTest::WaitFor;
 const std::string kSlowInsert =
     "WITH pause AS MATERIALIZED (SELECT pg_sleep(10) AS stop_signal_marker) "
     "INSERT INTO road_stage SELECT g FROM generate_series(1, 6000) g, pause";
-const std::string kSlowSelect = "SELECT pg_sleep(10) AS stop_signal_marker";
 
 class StopSignalTest : public SignalledRunFixture {
 protected:
@@ -154,24 +153,32 @@ TEST_P(InProcessStopSignalTest, IgnoredHangUpStaysIgnored) {
 // Only a bridged run has a server that can be held stopped to hold a cancel up.
 using SecondStopSignalTest = StopSignalTest;
 
-// A second stop signal ends the process at once even while the cancel of the
-// first cannot get through.
-TEST_P(SecondStopSignalTest, EndsTheRunAtOnce) {
-    AddProcedure(kUpdateProcedure, "road_update", {kSlowSelect});
-    bool aliveAfterFirst = false;
+// Further stop signals do not end the program while the cancel of the first cannot
+// get through: ended then, it would leave the statement to commit its work. Once
+// the cancel gets through, the run ends as after one signal.
+TEST_P(SecondStopSignalTest, WaitsForTheCancel) {
+    AddProcedure(kUpdateProcedure, "road_update", {kSlowInsert});
+    db->Execute("CREATE TABLE road_stage (g integer)");
+    bool aliveAfterFurther = false;
     const ProcessResult result = RunAndSignal([&](pid_t executor) {
         const pid_t server = FindChild(executor, "VxOdbcShmServer");
         ASSERT_NE(server, 0);
         ::kill(server, SIGSTOP);
         ::kill(executor, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        aliveAfterFirst = !Ended(executor);
-        // The server, stopped or not, is killed when the executor ends.
-        ::kill(executor, SIGTERM);
+        ::kill(executor, SIGINT);
+        ::kill(-executor, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        aliveAfterFurther = !Ended(executor);
+        ::kill(server, SIGCONT);
     });
-    EXPECT_TRUE(aliveAfterFirst);
-    EXPECT_EQ(result.termSignal, SIGTERM);
-    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_TRUE(aliveAfterFurther);
+    ExpectNothingLeftRunning();
+    EXPECT_EQ(result.termSignal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIGTERM.\r\n", 0), 0u)
+        << result.standardOutput;
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), "0");
 }
 
 // Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3

@@ -39,6 +39,10 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
         mode = "r+b";
         access = O_RDWR;
     }
+    if (write && (flags & modeAppend) != 0) {
+        mode = (flags & modeReadWrite) ? "a+b" : "ab";
+        access |= O_APPEND;
+    }
     // Non-blocking, so that a FIFO cannot hold the open up. The flag stays: it means
     // nothing for a regular file, the only kind the check below lets through, and
     // clearing it would cost a call on every reopen around every statement.
@@ -75,6 +79,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
     text_ = (flags & typeBinary) == 0;
     lastWasCarriageReturn_ = false;
+    bytesWritten_ = 0;
     return true;
 }
 
@@ -124,6 +129,7 @@ bool CStdioFile::Close() {
     const bool closed = std::fclose(file_) == 0;
     const int closeError = errno;
     file_ = nullptr;
+    bytesWritten_ = 0;
     if (!flushed) {
         SetSystemError(flushError);
     } else if (!closed) {
@@ -132,14 +138,13 @@ bool CStdioFile::Close() {
     return flushed && closed;
 }
 
-bool CStdioFile::SeekToEnd() {
-    if (!file_) {
+bool CStdioFile::GetLength(std::uint64_t& length) {
+    struct stat status {};
+    if (!file_ || ::fstat(::fileno(file_), &status) != 0) {
+        SetSystemError(file_ ? errno : EBADF);
         return false;
     }
-    if (std::fseek(file_, 0, SEEK_END) != 0) {
-        SetSystemError(errno);
-        return false;
-    }
+    length = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
 
@@ -241,6 +246,7 @@ bool CStdioFile::WriteString(const char* text) {
             SetSystemError(errno);
             return false;
         }
+        bytesWritten_ += std::strlen(text);
         return true;
     }
     // The text between line feeds goes out in one piece; a line feed gets its CR
@@ -253,15 +259,18 @@ bool CStdioFile::WriteString(const char* text) {
                 SetSystemError(errno);
                 return false;
             }
+            bytesWritten_ += length;
             lastWasCarriageReturn_ = at[length - 1] == '\r';
         }
         if (!lineFeed) {
             break;
         }
-        if (std::fputs(lastWasCarriageReturn_ ? "\n" : "\r\n", file_) < 0) {
+        const char* lineEnd = lastWasCarriageReturn_ ? "\n" : "\r\n";
+        if (std::fputs(lineEnd, file_) < 0) {
             SetSystemError(errno);
             return false;
         }
+        bytesWritten_ += std::strlen(lineEnd);
         lastWasCarriageReturn_ = false;
         at = lineFeed + 1;
     }

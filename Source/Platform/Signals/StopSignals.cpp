@@ -21,10 +21,10 @@ bool StartedIgnoring(int signalNumber) {
            current.sa_handler == SIG_IGN;
 }
 
-// From the first signal on, the watching thread lets the stop signals in with
-// their default action. Every other thread blocks them, so the next one is
-// delivered here and ends the process, whatever the handler is waiting for.
-void LetStopSignalsThrough(const sigset_t& signals) {
+// A handler that cannot take a signal leaves it, and every later one, the effect it
+// has by default: the stop signals are let in here, and every other thread blocks
+// them, so the signal raised here ends the process.
+[[noreturn]] void EndAsByDefault(const sigset_t& signals, int received) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -34,25 +34,27 @@ void LetStopSignalsThrough(const sigset_t& signals) {
         }
     }
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    ::raise(received);
+    for (;;) {
+        ::pause();
+    }
 }
 
 [[noreturn]] void Watch(sigset_t signals, StopHandler handler) {
-    int received = 0;
-    while (::sigwait(&signals, &received) != 0) {
-    }
-    LetStopSignalsThrough(signals);
-    bool taken = false;
-    try {
-        taken = handler(received);
-    } catch (...) {
-        // A handler that cannot take the signal leaves it its ordinary effect.
-    }
-    if (!taken) {
-        ::raise(received);
-    }
-    // The thread stays, as the one that a further stop signal is delivered to.
     for (;;) {
-        ::pause();
+        int received = 0;
+        if (::sigwait(&signals, &received) != 0) {
+            continue;
+        }
+        bool taken = false;
+        try {
+            taken = handler(received);
+        } catch (...) {
+            // Not taken: the signal has its ordinary effect.
+        }
+        if (!taken) {
+            EndAsByDefault(signals, received);
+        }
     }
 }
 

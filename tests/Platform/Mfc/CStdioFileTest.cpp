@@ -143,3 +143,25 @@ TEST(CStdioFileTest, IsSameFileFollowsTheFileNotItsName) {
     CStdioFile closed;
     EXPECT_FALSE(closed.IsSameFile(held));
 }
+
+// Appending, text written after another program shortened the file lands at its new
+// end, with no gap; the bytes written count the line ends as they reach the file.
+TEST(CStdioFileTest, AppendWritesAtTheEndAnotherProgramLeft) {
+    VxlTest::TempDir dir;
+    const auto path = dir / "out.dat";
+    VxlTest::WriteFileBytes(path, "earlier\r\n");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeWrite | CStdioFile::typeText | CStdioFile::modeAppend));
+    EXPECT_TRUE(file.WriteString("one\n"));
+    ASSERT_TRUE(file.Flush());
+    std::filesystem::resize_file(path, 0);
+    EXPECT_TRUE(file.WriteString("two\r\n"));
+    EXPECT_EQ(file.BytesWritten(), 10u);
+    std::uint64_t length = 0;
+    ASSERT_TRUE(file.Flush());
+    ASSERT_TRUE(file.GetLength(length));
+    EXPECT_EQ(length, 5u);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.BytesWritten(), 0u);
+    EXPECT_EQ(VxlTest::ReadFileBytes(path), "two\r\n");
+}

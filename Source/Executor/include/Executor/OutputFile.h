@@ -10,9 +10,11 @@ bool CreateOutputFile();
 // the system's reason) when it cannot be opened or its name no longer leads to the
 // file the run created (removed, or replaced by another program).
 bool OpenOutputForAppend();
-// True when the output file's name still leads to the file the run created; false
-// (logged at level 2, naming the file and why: the system's reason the name leads
-// nowhere, or "Replaced by another file") when what was written to it is lost.
+// True when the output file's name still leads to the file the run created and the
+// file holds just what the run has written and closed; false (logged at level 2,
+// naming the file and why: the system's reason the name leads nowhere, "Replaced by
+// another file", or the file's length against what the run wrote when another
+// program has cut it short or written to it) when what was written to it is lost.
 bool ConfirmOutputFile();
 // Writes text to the open output file; false (logged likewise) when the write failed,
 // the file then closed and cut back to its last whole line.

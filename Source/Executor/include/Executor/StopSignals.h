@@ -10,8 +10,10 @@
 // prompts, while the run connects, at "All Done"); once the report is out, it ends
 // the process with the report's status. While statements run
 // (StopsCancelStatements) it cancels the running statement instead, unless that
-// completes within a tenth of a second, and the road ends the run. From the second
-// on, a stop signal ends the process at once as it always did. When the watch
+// completes within a tenth of a second, and the road ends the run. A further stop
+// signal ends that tenth of a second at once; none ends the process before the
+// running statement is cancelled, as its work would then be committed after the
+// program has ended. When the watch
 // cannot be set up the signals keep that ordinary effect and a warning goes to the
 // detail log.
 void WatchStopSignals();

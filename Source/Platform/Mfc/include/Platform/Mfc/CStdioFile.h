@@ -1,6 +1,7 @@
 // CStdioFile: a text or binary file read and written line by line.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +26,10 @@ public:
         // Refuses a symbolic link as the last part of the path and anything but a
         // regular file, before the file is truncated or written.
         modeNoFollow = 0x00100000,
+        // Every write goes to the end that the file has at that moment, so that text
+        // written after another program has shortened the file lands at its new end
+        // instead of leaving a gap of NUL bytes before it.
+        modeAppend = 0x00200000,
     };
 
     CStdioFile() = default;
@@ -46,9 +51,12 @@ public:
     bool WriteString(const char* text);
     // False when the buffered text could not be written (GetErrorText).
     bool Flush();
-    // Moves to the end of the file, so that what is written next is appended;
-    // false when that failed (GetErrorText).
-    bool SeekToEnd();
+    // The bytes written through this object since it was opened, line ends as
+    // written (CR LF in text mode), whether or not they have left the buffer yet;
+    // 0 when the file is closed.
+    std::uint64_t BytesWritten() const { return bytesWritten_; }
+    // The file's length now, whoever wrote it; false when it cannot be read (GetErrorText).
+    bool GetLength(std::uint64_t& length);
     // True when both are open on the same file, whatever name leads to either now.
     bool IsSameFile(const CStdioFile& other) const;
     // True when path, without following a symbolic link at its end, leads to the
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     bool text_ = true;
     bool lastWasCarriageReturn_ = false;
+    std::uint64_t bytesWritten_ = 0;
     CString errorText_;
     int errorNumber_ = 0;
 };

@@ -6,9 +6,11 @@
 
 namespace Platform::Signals {
 
-// Runs on the watching thread with the number of the first stop signal. Returns
-// true when the program takes the signal as a request to stop; false lets the
-// signal end the process as it would have without the watch.
+// Runs on the watching thread with the number of each stop signal, one signal at
+// a time, so it must not wait long: a signal that comes meanwhile waits for it.
+// Returns true when the program takes the signal; false (or an exception) lets
+// the signal, and every later one, end the process as it would have without the
+// watch.
 using StopHandler = std::function<bool(int signalNumber)>;
 
 // Blocks the stop signals in the calling thread, and so in every thread started
@@ -22,10 +24,8 @@ void HoldStopSignals() noexcept;
 
 // Takes the stop signals over for the rest of the process: they are blocked in
 // the calling thread, and so in every thread started from it later, and a thread
-// of their own waits for them, so that no handler runs inside a driver call. The
-// first one goes to the handler; from its arrival on, a further stop signal ends
-// the process at once, as the signal does by default, even while the handler is
-// still busy. A signal the process was started ignoring stays ignored.
+// of their own waits for them, so that no handler runs inside a driver call. Each
+// one goes to the handler. A signal the process was started ignoring stays ignored.
 // Call once, before the process starts any other thread (holding them first when
 // HoldStopSignals was not called). Throws std::system_error when the watch cannot
 // be set up; the signals then keep their ordinary effect, and one held meanwhile

@@ -1,0 +1,153 @@
+// Stop signals one after another, as a scheduler or a user pressing Ctrl-C again
+// sends them: whatever their number, kind, gaps and receiver, the run ends with its
+// report, and the table agrees with it once the database has finished.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SignalledRunFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using VxlTest::kUpdateProcedure;
+using VxlTest::ProcessResult;
+using VxlTest::SignalledRunFixture;
+using VxlTest::WaitFor;
+
+struct StopSignal {
+    int number;
+    bool toGroup;  // the program's whole process group, as Ctrl-C or a scheduler sends it
+    std::chrono::milliseconds after;  // the signal before, or the statement's start for the first
+};
+
+std::string Describe(const std::vector<StopSignal>& signals) {
+    std::string text;
+    for (const StopSignal& signal : signals) {
+        text += " +" + std::to_string(signal.after.count()) + "ms " + ::sigabbrev_np(signal.number) +
+                (signal.toGroup ? " to the group" : "");
+    }
+    return text;
+}
+
+class RepeatedStopSignalTest : public SignalledRunFixture {
+protected:
+    void TearDown() override {
+        if (Postgres()) {
+            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                        "query LIKE '%repeated_stop_marker%'");
+        }
+        SignalledRunFixture::TearDown();
+    }
+
+    // An UPDATE of the table's one row that takes about as long as asked for in the
+    // database, so that only a cancel ends it early.
+    std::string SlowUpdate(bool slow) const {
+        if (Postgres()) {
+            return std::string("UPDATE road_stage SET g = g + 1 WHERE pg_sleep(") + (slow ? "3" : "0.1") +
+                   ") IS NOT NULL AND 'repeated_stop_marker' <> ''";
+        }
+        // SQLite3 runs it inside the driver's call, in the program or its server.
+        return std::string("UPDATE road_stage SET g = g + 1 WHERE (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                           "SELECT x + 1 FROM c WHERE x < ") +
+               (slow ? "20000000" : "100000") + ") SELECT count(*) FROM c) > 0";
+    }
+
+    bool StatementLeftRunning() {
+        return Postgres() &&
+               db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                          "state = 'active' AND query LIKE '%repeated_stop_marker%'") != "0";
+    }
+};
+
+// Seeded by VXL_TEST_SEED when it is set; the seed is printed with every failure.
+TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
+    const char* seedText = std::getenv("VXL_TEST_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : std::random_device{}();
+    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto below = [&](int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random); };
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    constexpr int kRuns = 12;  // on each road
+    // The runs stop early rather than hold up a loaded machine.
+    constexpr auto kTimeBudget = 150s;
+    const auto started = std::chrono::steady_clock::now();
+    int runsMet = 0;
+    for (int run = 0; run < kRuns && std::chrono::steady_clock::now() - started < kTimeBudget; ++run) {
+        // Mostly a statement that outlasts every signal; sometimes one that completes
+        // among them, in its grace or before the first.
+        const bool slow = below(4) != 0;
+        std::vector<StopSignal> signals(1 + static_cast<size_t>(below(3)));
+        for (StopSignal& signal : signals) {
+            signal = {kStopSignals[below(3)], below(2) == 0, std::chrono::milliseconds(below(201))};
+        }
+        signals.front().after = std::chrono::milliseconds(below(301));
+        const std::string statement = SlowUpdate(slow);
+        SCOPED_TRACE("run " + std::to_string(run) + (slow ? ", slow:" : ", quick:") + Describe(signals));
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("CREATE TABLE road_stage (g integer)");
+        db->Execute("INSERT INTO road_stage VALUES (0)");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
+        AddProcedure(kUpdateProcedure, "road_update", {statement});
+        std::filesystem::remove(OutputPath());
+
+        // The statement's line reaches the file just before the statement runs.
+        const ProcessResult result = RunAndSignal(
+            [&](pid_t executor) {
+                for (const StopSignal& signal : signals) {
+                    std::this_thread::sleep_for(signal.after);
+                    ::kill(signal.toGroup ? -executor : executor, signal.number);
+                }
+            },
+            [&] { return Output().starts_with(statement); });
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_TRUE(WaitFor([&] { return !StatementLeftRunning(); }, 30s));
+        const std::string table = db->Scalar("SELECT g FROM road_stage").value_or("none");
+        const std::string output = Output();
+        // A further signal ends the grace, so a cancel may meet the statement as it
+        // completes and take its count with it: it is then reported done without one.
+        const bool counted = output.find("\r\n1 rows updated.\r\n") != std::string::npos ||
+                             output.find("\r\nupdate successful.\r\n") != std::string::npos;
+
+        EXPECT_EQ(result.termSignal, 0) << result.standardOutput;
+        // The statement's work is in the table exactly when the output reports it done.
+        EXPECT_EQ(table, counted ? "1" : "0") << output;
+        if (result.standardOutput.starts_with(Success("road_update"))) {
+            // Every signal came after the run: it ends as it would have.
+            EXPECT_FALSE(slow);
+            EXPECT_EQ(result.exitStatus, 0);
+            continue;
+        }
+        ++runsMet;
+        // Signals that are both pending when the watch looks are taken lowest number
+        // first, so the report names one of them, not always the first sent.
+        const bool namesOneSent = std::any_of(signals.begin(), signals.end(), [&](const StopSignal& signal) {
+            return result.standardOutput.starts_with("-2\r\nRun stopped by signal SIG" +
+                                                     std::string(::sigabbrev_np(signal.number)) + ".\r\n");
+        });
+        EXPECT_TRUE(namesOneSent) << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1) << result.standardOutput;
+        if (slow && Postgres()) {
+            // A cancel reaches PostgreSQL wherever the statement is.
+            EXPECT_EQ(table, "0");
+        }
+    }
+    EXPECT_GT(runsMet, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RepeatedStopSignalTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+
+}  // namespace
