@@ -113,9 +113,13 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnectionLocked(std::ui
     return {found->second.backEnd, found->second.backEndConnection};
 }
 
+std::vector<VxOdbcDispatcher::StatementRecord>::iterator VxOdbcDispatcher::FindStatementLocked(std::uint64_t id) {
+    return std::find_if(statements_.begin(), statements_.end(),
+                        [id](const StatementRecord& record) { return record.statementId == id; });
+}
+
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementLocked(std::uint64_t id) {
-    const auto found = std::find_if(statements_.begin(), statements_.end(),
-                                    [id](const StatementRecord& record) { return record.statementId == id; });
+    const auto found = FindStatementLocked(id);
     if (found == statements_.end()) {
         throw InvalidHandleException(SQL_HANDLE_STMT, id);
     }
@@ -209,7 +213,7 @@ SQLRETURN VxOdbcDispatcher::AllocStatement(std::uint64_t connectionId, std::uint
     std::lock_guard lock(mutex_);
     const std::uint64_t newId = NextId();
     *id = newId;
-    statements_.push_back({connectionId, newId, connection.backEnd, backEndStatement});
+    statements_.push_back({connectionId, newId, connection.backEnd, backEndStatement, {}});
     statementGuard.Dismiss();
     return result;
 }
@@ -272,11 +276,11 @@ SQLRETURN VxOdbcDispatcher::FreeConnection(std::uint64_t id) {
 SQLRETURN VxOdbcDispatcher::FreeStatement(std::uint64_t id, std::uint16_t option) {
     const BackEndHandle statement = LookupStatement(id);
     ExpectPrecondition(statement.backEnd != nullptr);
+    ForgetOwnRecord(SQL_HANDLE_STMT, id);
     const SQLRETURN result = statement.backEnd->SQLFreeStmt(statement.handle, option);
     if (option == SQL_DROP && (SQL_SUCCEEDED(result) || result == SQL_INVALID_HANDLE)) {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(statements_.begin(), statements_.end(),
-                                        [id](const StatementRecord& record) { return record.statementId == id; });
+        const auto found = FindStatementLocked(id);
         if (found != statements_.end()) {
             statements_.erase(found);
         }
