@@ -487,7 +487,7 @@ TEST_P(BridgeStatementThreadsTest, AStatementFreedUnderAnotherThreadsCallAnswers
 
 // Another thread's SQL_RESET_PARAMS between a thread's SQLBindParameter and its
 // SQLExecDirect: the execution succeeds with the value, or fails as on one thread
-// after the reset.
+// after the reset, with the same SQLSTATE.
 TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecutionAsOnOneThread) {
     const std::string sql = "SELECT id FROM vxl_odbc_test WHERE id = ?";
     SQLINTEGER wanted = 4;
@@ -503,8 +503,12 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 
     ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
     constexpr int Executions = 60;
+    // Until the resets have met this many executions, within a bound.
+    constexpr int LeastFailed = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int execution = 0;
     int failed = 0;
+    int stated = 0;  // failed executions whose record the next reset had not dropped yet
     std::string failure;
     AgainstFreeStmt(SQL_RESET_PARAMS, [&] {
         SQLFreeStmt(statement_, SQL_CLOSE);
@@ -524,14 +528,27 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
             }
         } else if (executed == afterReset) {
             ++failed;
+            // The other thread's next reset drops the record, as any call on the
+            // statement does: a record read must be the one of one thread.
+            const OdbcDiagnostic diagnostic = ReadError(environment_, connection_, statement_);
+            if (diagnostic.result == SQL_SUCCESS && diagnostic.state != oneThread.state) {
+                failure = "execution " + std::to_string(execution) + " failed with " + diagnostic.state + " " +
+                          diagnostic.message;
+                return false;
+            }
+            stated += diagnostic.result == SQL_SUCCESS ? 1 : 0;
         } else {
             failure = "execution " + std::to_string(execution) + " returned " + std::to_string(executed);
             return false;
         }
-        return ++execution < Executions;
+        ++execution;
+        return execution < Executions || (failed < LeastFailed && std::chrono::steady_clock::now() < deadline);
     });
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(execution, Executions);
+    EXPECT_GE(execution, Executions);
+    // The race took place: resets met executions, and their records were read.
+    EXPECT_GE(failed, LeastFailed);
+    EXPECT_GT(stated, 0);
     RecordProperty("FailedExecutions", failed);
 }
 
