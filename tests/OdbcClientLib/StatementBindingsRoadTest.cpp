@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NativeServerRoad.h"
 #include "RealDriversFixture.h"
@@ -47,6 +48,7 @@ public:
 
     void UnbindsMidResult();
     void RebindsMidResult();
+    void RebindsAtABatchEnd();
 
 protected:
     // "32" goes through the i386 server, "64" runs in process unless a suite
@@ -273,8 +275,96 @@ void UnboundColumnsRoadTest::RebindsMidResult() {
     }
 }
 
+// Rows long enough that their result fills more than one batch of the bridge,
+// which fetches them one at a time (their text may not fit its buffer).
+constexpr int LongRows = 9000;
+constexpr int LongTextLength = 2000;
+
+// A column bound anew to another C type after each row until a binding call
+// succeeds: through the bridge it does once no row fetched ahead remains in the
+// client, at a batch's end, where the server may hold the next row, fetched for
+// the old binding, that did not fit. Every row after that holds its value
+// converted for the new binding, or the binding is refused and the old one
+// keeps taking the values. Then the same column bound again as before, to
+// another buffer, after every row.
+void UnboundColumnsRoadTest::RebindsAtABatchEnd() {
+    ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, chk INTEGER, txt VARCHAR(2100))"));
+    const std::string text = IsPostgreSql() ? "repeat('0', " + std::to_string(LongTextLength) + ")"
+                                            : "hex(zeroblob(" + std::to_string(LongTextLength / 2) + "))";
+    ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(LongRows) + ") INSERT INTO vxl_odbc_test SELECT i, i * 3, " + text +
+                         " FROM n"));
+    ASSERT_TRUE(Succeeds("SELECT id, chk, txt FROM vxl_odbc_test ORDER BY id"));
+    SQLINTEGER id = 0;
+    SQLINTEGER check = 0;
+    std::vector<SQLCHAR> longText(2 * LongTextLength);
+    SQLLEN textIndicator = 0;
+    ColumnBuffer later;
+    ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &check, 0, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(statement_, 3, SQL_C_CHAR, longText.data(), static_cast<SQLLEN>(longText.size()),
+                         &textIndicator),
+              SQL_SUCCESS);
+    constexpr ColumnBinding Text{SQL_C_CHAR, 32};
+    int reboundAfter = 0;
+    int refusals = 0;
+    for (int row = 1; row <= LongRows && !HasFailure(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        check = -1;
+        later.Mark();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement_)));
+        ASSERT_EQ(id, row);
+        ASSERT_EQ(textIndicator, LongTextLength);
+        if (reboundAfter != 0) {
+            EXPECT_TRUE(HoldsValue(later, Text, row, false));
+            continue;
+        }
+        ASSERT_EQ(check, CheckOf(row));
+        const SQLRETURN bound = SQLBindCol(statement_, 2, Text.cType, later.bytes.data(), Text.length, &later.indicator);
+        if (bound == SQL_SUCCESS) {
+            reboundAfter = row;
+            continue;
+        }
+        const OdbcDiagnostic refusal = ReadError(environment_, connection_, statement_);
+        ASSERT_EQ(bound, SQL_ERROR) << refusal.state << " " << refusal.message;
+        ASSERT_TRUE(ThroughTheBridge()) << refusal.message;
+        ASSERT_EQ(refusal.state, "S1000") << refusal.message;
+        ++refusals;
+    }
+    if (!HasFailure()) {
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+    }
+    EXPECT_NE(reboundAfter, 0);
+    RecordProperty("ReboundAfterRow", reboundAfter);
+    RecordProperty("Refusals", refusals);
+    SQLFreeStmt(statement_, SQL_CLOSE);
+
+    // Bound again as before, to the other of two buffers after every row: each
+    // binding is taken, and the row that waited at a batch's end keeps its value.
+    ASSERT_TRUE(Succeeds("SELECT id, chk, txt FROM vxl_odbc_test ORDER BY id"));
+    std::array<SQLINTEGER, 2> checks{};
+    ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &checks[0], 0, nullptr), SQL_SUCCESS);
+    for (int row = 1; row <= LongRows && !HasFailure(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        SQLINTEGER& bound = checks[static_cast<std::size_t>(row - 1) % 2];
+        bound = -1;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement_)));
+        ASSERT_EQ(id, row);
+        ASSERT_EQ(bound, CheckOf(row));
+        ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &checks[static_cast<std::size_t>(row) % 2], 0, nullptr),
+                  SQL_SUCCESS);
+    }
+    if (!HasFailure()) {
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+    }
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    SQLFreeStmt(statement_, SQL_UNBIND);
+}
+
 TEST_P(UnboundColumnsRoadTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
 TEST_P(UnboundColumnsRoadTest, AColumnBoundAnewMidResultTakesItsValueOrIsRefused) { RebindsMidResult(); }
+TEST_P(UnboundColumnsRoadTest, AColumnBoundAnewAtABatchEndTakesItsValueOrIsRefused) { RebindsAtABatchEnd(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
@@ -291,6 +381,7 @@ private:
 
 TEST_P(UnboundColumnsNativeServerTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
 TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAnewMidResultTakesItsValueOrIsRefused) { RebindsMidResult(); }
+TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAnewAtABatchEndTakesItsValueOrIsRefused) { RebindsAtABatchEnd(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsNativeServerTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),

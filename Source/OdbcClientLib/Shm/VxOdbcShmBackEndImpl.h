@@ -17,6 +17,9 @@
 
 namespace Orlevant {
 
+// ODBC 2.x's general error, as the driver manager gives it to the program.
+inline constexpr const char* GeneralErrorState = "S1000";
+
 // The server's handles travel as i32; handles come back sign-extended.
 inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
     return CheckedCastToInt32(static_cast<std::int64_t>(handle));

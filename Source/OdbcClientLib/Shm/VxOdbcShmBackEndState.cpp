@@ -6,13 +6,10 @@
 
 #include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace Orlevant {
 namespace {
 
-// ODBC 2.x's general error, as the driver manager gives it to the program.
-constexpr const char* GeneralErrorState = "S1000";
 
 // Under the map's lock: the statement's state, whose own lock is then taken.
 // Taking it while the map is locked keeps the state from being erased between
@@ -137,11 +134,7 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
     // The server converted the rows fetched ahead for the bindings of their batch
     // and holds them no more: none of them can take a value for another binding.
     if (!state.BatchCarries(column, binding) && state.HoldsRowsAhead()) {
-        throw RefusedCallException(GeneralErrorState,
-                                   "The ODBC bridge cannot bind column " + std::to_string(column) +
-                                       " to another C type or buffer length, or for the first time, while rows it "
-                                       "fetched ahead for the result's bindings remain; bind the result's columns "
-                                       "before its first fetch");
+        throw RefusedCallException(GeneralErrorState, ColumnRebindRefusal(column));
     }
     StoreBinding(state.columns, column, binding, replaced);
     return MakeBindingRecord(column, cType, length);

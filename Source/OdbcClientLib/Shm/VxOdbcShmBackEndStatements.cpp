@@ -3,6 +3,8 @@
 
 #include "ShmTextCopy.h"
 
+#include "OdbcClientLib/RefusedCallException.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,8 +67,18 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT colu
         ShmColumnBinding replaced;
         const BindingRecord record =
             Impl::RecordColumnBinding(state, column, cType, buffer, bufferLength, indicator, replaced);
-        const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::BindCol, server, std::uint16_t{column},
-                                                          std::int16_t{cType}, record);
+        SQLRETURN result = SQL_ERROR;
+        try {
+            result = impl_->CallForReturnCode(VxOdbcCallCode::BindCol, server, std::uint16_t{column},
+                                              std::int16_t{cType}, record);
+        } catch (const SharedMemoryBufferClient::ServerException& refused) {
+            // The server holds a row fetched ahead for the old binding too.
+            if (refused.what() != ColumnRebindRefusal(column)) {
+                throw;
+            }
+            state.columns[column] = replaced;
+            throw RefusedCallException(GeneralErrorState, refused.what());
+        }
         // The server keeps the driver's old binding when the driver refuses a new one.
         if (!SQL_SUCCEEDED(result)) {
             state.columns[column] = replaced;
