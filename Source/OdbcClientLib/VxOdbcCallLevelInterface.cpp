@@ -34,8 +34,9 @@ SQLRETURN WithErrorConversion(Body&& body) {
     }
 }
 
+// For a call on the statement: its own record of an earlier call goes.
 VxOdbcDispatcher::BackEndHandle Statement(VxOdbcDispatcher& dispatcher, SQLHSTMT statement) {
-    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatement(Id(statement));
+    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatementForCall(Id(statement));
     if (found.backEnd == nullptr) {
         throw std::logic_error("invalid statement handle");
     }
@@ -63,7 +64,6 @@ template <auto Operation, typename... Args>
 SQLRETURN ForwardToStatement(SQLHSTMT statement, Args... arguments) {
     return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) -> SQLRETURN {
         const auto target = Statement(dispatcher, statement);
-        dispatcher.ForgetOwnRecord(SQL_HANDLE_STMT, Id(statement));
         try {
             return (target.backEnd->*Operation)(target.handle, arguments...);
         } catch (const Orlevant::RefusedCallException& refused) {

@@ -118,12 +118,17 @@ std::vector<VxOdbcDispatcher::StatementRecord>::iterator VxOdbcDispatcher::FindS
                         [id](const StatementRecord& record) { return record.statementId == id; });
 }
 
-VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementLocked(std::uint64_t id) {
+VxOdbcDispatcher::StatementRecord& VxOdbcDispatcher::StatementLocked(std::uint64_t id) {
     const auto found = FindStatementLocked(id);
     if (found == statements_.end()) {
         throw InvalidHandleException(SQL_HANDLE_STMT, id);
     }
-    return {found->backEnd, found->backEndStatement};
+    return *found;
+}
+
+VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementLocked(std::uint64_t id) {
+    const StatementRecord& found = StatementLocked(id);
+    return {found.backEnd, found.backEndStatement};
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupEnvironment(std::uint64_t id) {
@@ -139,6 +144,13 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnection(std::uint64_t
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatement(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     return LookupStatementLocked(id);
+}
+
+VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementForCall(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    StatementRecord& found = StatementLocked(id);
+    found.own = OwnRecord{};
+    return {found.backEnd, found.backEndStatement};
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupHandle(std::int16_t handleType, std::uint64_t id) {
@@ -274,9 +286,8 @@ SQLRETURN VxOdbcDispatcher::FreeConnection(std::uint64_t id) {
 }
 
 SQLRETURN VxOdbcDispatcher::FreeStatement(std::uint64_t id, std::uint16_t option) {
-    const BackEndHandle statement = LookupStatement(id);
+    const BackEndHandle statement = LookupStatementForCall(id);
     ExpectPrecondition(statement.backEnd != nullptr);
-    ForgetOwnRecord(SQL_HANDLE_STMT, id);
     const SQLRETURN result = statement.backEnd->SQLFreeStmt(statement.handle, option);
     if (option == SQL_DROP && (SQL_SUCCEEDED(result) || result == SQL_INVALID_HANDLE)) {
         std::lock_guard lock(mutex_);

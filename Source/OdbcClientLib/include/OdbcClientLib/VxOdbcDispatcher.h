@@ -146,9 +146,6 @@ public:
     SQLRETURN SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER stringLength);
 
-    // Every call on the handle but the diagnostics calls starts with no record of
-    // an earlier call. A handle without such records is left alone.
-    void ForgetOwnRecord(std::int16_t handleType, std::uint64_t id);
     // Posts the record of a call refused without the driver on a connection or a
     // statement; an unknown handle is left alone.
     void PostOwnRecord(std::int16_t handleType, std::uint64_t id, std::string state, std::string message);
@@ -192,6 +189,9 @@ public:
     BackEndHandle LookupEnvironment(std::uint64_t id);
     BackEndHandle LookupConnection(std::uint64_t id);
     BackEndHandle LookupStatement(std::uint64_t id);
+    // LookupStatement for a call on the statement other than a diagnostics call,
+    // which drops the statement's own record.
+    BackEndHandle LookupStatementForCall(std::uint64_t id);
     BackEndHandle LookupHandle(std::int16_t handleType, std::uint64_t id);
     // Throws std::runtime_error "No such back end available with that architecture".
     IVxOdbcBackEnd& FindBackEnd(OdbcArchitecture architecture);
@@ -207,6 +207,8 @@ private:
     BackEndHandle LookupConnectionLocked(std::uint64_t id);
     BackEndHandle LookupStatementLocked(std::uint64_t id);
     std::vector<StatementRecord>::iterator FindStatementLocked(std::uint64_t id);
+    // Throws InvalidHandleException for an unknown id.
+    StatementRecord& StatementLocked(std::uint64_t id);
     // Drops one reference on a shared back-end environment; under the mutex. The
     // environment is handed back for freeing when it was the last one.
     std::optional<BackEndHandle> ReleaseBackEndEnvironmentLocked(std::uint64_t environmentId, IVxOdbcBackEnd* backEnd,
@@ -214,6 +216,9 @@ private:
     // After the back end's disconnect: detaches the connection and frees its back-end
     // connection, then the environment handed back. Results are ignored.
     void DetachAndFree(std::uint64_t connectionId, const BackEndHandle& connection);
+    // Every call on the handle but the diagnostics calls starts with no record of
+    // an earlier call. A handle without such records is left alone.
+    void ForgetOwnRecord(std::int16_t handleType, std::uint64_t id);
     // The own record of a connection or statement; null for an unknown handle or
     // another kind. Under the mutex only.
     OwnRecord* FindOwnRecordLocked(std::int16_t handleType, std::uint64_t id);
