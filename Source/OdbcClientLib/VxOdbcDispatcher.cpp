@@ -149,7 +149,9 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatement(std::uint64_t 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementForCall(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     StatementRecord& found = StatementLocked(id);
-    found.own = OwnRecord{};
+    if (found.own.phase != OwnRecord::Phase::None) {
+        found.own = OwnRecord{};
+    }
     return {found.backEnd, found.backEndStatement};
 }
 
