@@ -106,6 +106,12 @@ std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_
     return ToArgument(text, length);
 }
 
+std::string ColumnRebindRefusal(std::uint16_t column) {
+    return "The ODBC bridge cannot bind column " + std::to_string(column) +
+           " to another C type or buffer length, or for the first time, while rows it fetched ahead for the "
+           "result's bindings remain; bind the result's columns before its first fetch";
+}
+
 BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength) {
     const std::int64_t clamped =
         std::clamp<std::int64_t>(bufferLength, std::numeric_limits<std::int32_t>::min(),

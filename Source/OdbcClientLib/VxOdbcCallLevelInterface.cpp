@@ -8,6 +8,7 @@
 
 #include "CommonNonMfcLib/Contract.h"
 #include "OdbcDriverManager/OdbcText.h"
+#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 using Orlevant::IVxOdbcBackEnd;
@@ -33,8 +34,9 @@ SQLRETURN WithErrorConversion(Body&& body) {
     }
 }
 
+// For a call on the statement: its own record of an earlier call goes.
 VxOdbcDispatcher::BackEndHandle Statement(VxOdbcDispatcher& dispatcher, SQLHSTMT statement) {
-    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatement(Id(statement));
+    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatementForCall(Id(statement));
     if (found.backEnd == nullptr) {
         throw std::logic_error("invalid statement handle");
     }
@@ -56,12 +58,18 @@ SQLRETURN ForwardToDispatcher(Args... arguments) {
         [&](VxOdbcDispatcher& dispatcher) { return (dispatcher.*Operation)(arguments...); });
 }
 
-// The entry points that the back end of a statement answers.
+// The entry points that the back end of a statement answers. A call that the
+// back end refuses itself posts its record on the statement.
 template <auto Operation, typename... Args>
 SQLRETURN ForwardToStatement(SQLHSTMT statement, Args... arguments) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) -> SQLRETURN {
         const auto target = Statement(dispatcher, statement);
-        return (target.backEnd->*Operation)(target.handle, arguments...);
+        try {
+            return (target.backEnd->*Operation)(target.handle, arguments...);
+        } catch (const Orlevant::RefusedCallException& refused) {
+            dispatcher.PostOwnRecord(SQL_HANDLE_STMT, Id(statement), refused.SqlState(), refused.what());
+            return SQL_ERROR;
+        }
     });
 }
 

@@ -113,13 +113,22 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnectionLocked(std::ui
     return {found->second.backEnd, found->second.backEndConnection};
 }
 
-VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementLocked(std::uint64_t id) {
-    const auto found = std::find_if(statements_.begin(), statements_.end(),
-                                    [id](const StatementRecord& record) { return record.statementId == id; });
+std::vector<VxOdbcDispatcher::StatementRecord>::iterator VxOdbcDispatcher::FindStatementLocked(std::uint64_t id) {
+    return std::find_if(statements_.begin(), statements_.end(),
+                        [id](const StatementRecord& record) { return record.statementId == id; });
+}
+
+VxOdbcDispatcher::StatementRecord& VxOdbcDispatcher::StatementLocked(std::uint64_t id) {
+    const auto found = FindStatementLocked(id);
     if (found == statements_.end()) {
         throw InvalidHandleException(SQL_HANDLE_STMT, id);
     }
-    return {found->backEnd, found->backEndStatement};
+    return *found;
+}
+
+VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementLocked(std::uint64_t id) {
+    const StatementRecord& found = StatementLocked(id);
+    return {found.backEnd, found.backEndStatement};
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupEnvironment(std::uint64_t id) {
@@ -135,6 +144,15 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnection(std::uint64_t
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatement(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     return LookupStatementLocked(id);
+}
+
+VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementForCall(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    StatementRecord& found = StatementLocked(id);
+    if (found.own.phase != OwnRecord::Phase::None) {
+        found.own = OwnRecord{};
+    }
+    return {found.backEnd, found.backEndStatement};
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupHandle(std::int16_t handleType, std::uint64_t id) {
@@ -209,7 +227,7 @@ SQLRETURN VxOdbcDispatcher::AllocStatement(std::uint64_t connectionId, std::uint
     std::lock_guard lock(mutex_);
     const std::uint64_t newId = NextId();
     *id = newId;
-    statements_.push_back({connectionId, newId, connection.backEnd, backEndStatement});
+    statements_.push_back({connectionId, newId, connection.backEnd, backEndStatement, {}});
     statementGuard.Dismiss();
     return result;
 }
@@ -270,13 +288,12 @@ SQLRETURN VxOdbcDispatcher::FreeConnection(std::uint64_t id) {
 }
 
 SQLRETURN VxOdbcDispatcher::FreeStatement(std::uint64_t id, std::uint16_t option) {
-    const BackEndHandle statement = LookupStatement(id);
+    const BackEndHandle statement = LookupStatementForCall(id);
     ExpectPrecondition(statement.backEnd != nullptr);
     const SQLRETURN result = statement.backEnd->SQLFreeStmt(statement.handle, option);
     if (option == SQL_DROP && (SQL_SUCCEEDED(result) || result == SQL_INVALID_HANDLE)) {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(statements_.begin(), statements_.end(),
-                                        [id](const StatementRecord& record) { return record.statementId == id; });
+        const auto found = FindStatementLocked(id);
         if (found != statements_.end()) {
             statements_.erase(found);
         }

@@ -2,10 +2,18 @@
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "OdbcClientLib/ScopeExit.h"
 
 namespace Orlevant {
+namespace {
+
+// The driver managers' record for a connection that is not open.
+constexpr std::string_view NotOpenState = "08003";
+constexpr std::string_view NotOpenMessage = "Connection not open";
+
+}  // namespace
 
 std::optional<VxOdbcDispatcher::BackEndHandle> VxOdbcDispatcher::ReleaseBackEndEnvironmentLocked(
     std::uint64_t environmentId, IVxOdbcBackEnd* backEnd, VxOdbcHandle handle) {
@@ -24,17 +32,37 @@ std::optional<VxOdbcDispatcher::BackEndHandle> VxOdbcDispatcher::ReleaseBackEndE
     return BackEndHandle{backEnd, handle};
 }
 
-void VxOdbcDispatcher::ForgetNotOpenRecord(std::uint64_t connectionId) {
+VxOdbcDispatcher::OwnRecord* VxOdbcDispatcher::FindOwnRecordLocked(std::int16_t handleType, std::uint64_t id) {
+    if (handleType == SQL_HANDLE_DBC) {
+        const auto connection = connections_.find(id);
+        return connection != connections_.end() ? &connection->second.own : nullptr;
+    }
+    if (handleType == SQL_HANDLE_STMT) {
+        const auto statement = FindStatementLocked(id);
+        return statement != statements_.end() ? &statement->own : nullptr;
+    }
+    return nullptr;
+}
+
+void VxOdbcDispatcher::ForgetOwnRecord(std::int16_t handleType, std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    if (const auto connection = connections_.find(connectionId); connection != connections_.end()) {
-        connection->second.notOpen = ConnectionRecord::NotOpen::None;
+    if (OwnRecord* const own = FindOwnRecordLocked(handleType, id); own != nullptr) {
+        *own = OwnRecord{};
+    }
+}
+
+void VxOdbcDispatcher::PostOwnRecord(std::int16_t handleType, std::uint64_t id, std::string state,
+                                     std::string message) {
+    std::lock_guard lock(mutex_);
+    if (OwnRecord* const own = FindOwnRecordLocked(handleType, id); own != nullptr) {
+        *own = OwnRecord{OwnRecord::Phase::Posted, std::move(state), std::move(message)};
     }
 }
 
 SQLRETURN VxOdbcDispatcher::AttachBackEnd(std::uint64_t connectionId, OdbcArchitecture architecture) {
     // Cleared first, so that a connect failing before a back end is attached does
     // not leave the record of an earlier call behind.
-    ForgetNotOpenRecord(connectionId);
+    ForgetOwnRecord(SQL_HANDLE_DBC, connectionId);
     IVxOdbcBackEnd& backEnd = FindBackEnd(architecture);
 
     // A connection that is attached already gives up its old back-end handles first.
@@ -165,7 +193,7 @@ void VxOdbcDispatcher::DetachAndFree(std::uint64_t connectionId, const BackEndHa
 }
 
 SQLRETURN VxOdbcDispatcher::Disconnect(std::uint64_t connectionId) {
-    ForgetNotOpenRecord(connectionId);
+    ForgetOwnRecord(SQL_HANDLE_DBC, connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd == nullptr) {
         return SQL_SUCCESS;
@@ -179,7 +207,7 @@ SQLRETURN VxOdbcDispatcher::Disconnect(std::uint64_t connectionId) {
 }
 
 SQLRETURN VxOdbcDispatcher::SetConnectOption(std::uint64_t connectionId, std::uint16_t option, std::uint64_t value) {
-    ForgetNotOpenRecord(connectionId);
+    ForgetOwnRecord(SQL_HANDLE_DBC, connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd != nullptr) {
         return connection.backEnd->SQLSetConnectOptionW(connection.handle, option, value);
@@ -201,11 +229,7 @@ SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEG
         // A driver manager refuses to read an attribute of a connection that is not
         // open (08003); asking whether a connect that failed left a dead link is no
         // misuse that should stop the process.
-        std::lock_guard lock(mutex_);
-        const auto record = connections_.find(connectionId);
-        if (record != connections_.end() && record->second.backEnd == nullptr) {
-            record->second.notOpen = ConnectionRecord::NotOpen::Posted;
-        }
+        PostOwnRecord(SQL_HANDLE_DBC, connectionId, std::string(NotOpenState), std::string(NotOpenMessage));
         return SQL_ERROR;
     }
     return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);

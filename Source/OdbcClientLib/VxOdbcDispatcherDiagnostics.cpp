@@ -34,9 +34,6 @@ ErrorHandles PlaceByKind(std::int16_t handleType, VxOdbcHandle handle) {
 constexpr std::int16_t SqlErrorRecord = -1;
 constexpr SQLSMALLINT ListBufferCharacters = 1024;
 
-// The driver managers' record for a connection that is not open.
-constexpr std::string_view NotOpenState = "08003";
-constexpr std::string_view NotOpenMessage = "Connection not open";
 constexpr std::int64_t StateCharacters = 6;
 
 bool WriteAsciiText(std::string_view text, SQLCHAR* buffer, std::int64_t bufferCharacters) {
@@ -47,18 +44,23 @@ bool WriteAsciiText(std::string_view text, SQLWCHAR* buffer, std::int64_t buffer
     return WriteOutputText(SqlWString(text.begin(), text.end()), buffer, bufferCharacters);
 }
 
+// The dispatcher's own record as a diagnostics call reads it; SQL_NO_DATA when it reads nothing.
 template <class Character>
-SQLRETURN NotOpenRecord(Character* state, SQLINTEGER* nativeError, Character* message, std::int16_t bufferLength,
-                        SQLSMALLINT* textLength) {
-    WriteAsciiText(NotOpenState, state, StateCharacters);
+SQLRETURN WriteOwnRecord(const std::optional<VxOdbcDispatcher::OwnRecord>& read, Character* state,
+                         SQLINTEGER* nativeError, Character* message, std::int16_t bufferLength,
+                         SQLSMALLINT* textLength) {
+    if (!read) {
+        return SQL_NO_DATA;
+    }
+    WriteAsciiText(read->state, state, StateCharacters);
     if (nativeError != nullptr) {
         *nativeError = 0;
     }
     if (textLength != nullptr) {
-        *textLength = static_cast<SQLSMALLINT>(NotOpenMessage.size());
+        *textLength = static_cast<SQLSMALLINT>(read->message.size());
     }
     // Only a message cut to fit the caller's buffer is worth the warning.
-    const bool cut = message != nullptr && WriteAsciiText(NotOpenMessage, message, bufferLength);
+    const bool cut = message != nullptr && WriteAsciiText(read->message, message, bufferLength);
     return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
@@ -93,38 +95,36 @@ SQLRETURN DiagnosticRecord(const VxOdbcDispatcher::BackEndHandle& target, std::i
 
 }  // namespace
 
-bool VxOdbcDispatcher::ReadsNotOpenRecord(std::uint64_t connectionId, std::int16_t record) {
-    using NotOpen = ConnectionRecord::NotOpen;
+bool VxOdbcDispatcher::ReadsOwnRecord(std::int16_t handleType, std::uint64_t id, std::int16_t record,
+                                      std::optional<OwnRecord>& read) {
+    using Phase = OwnRecord::Phase;
     std::lock_guard lock(mutex_);
-    const auto connection = connections_.find(connectionId);
-    if (connection == connections_.end() || connection->second.backEnd != nullptr) {
+    OwnRecord* const own = FindOwnRecordLocked(handleType, id);
+    if (own == nullptr || own->phase == Phase::None) {
         return false;
     }
-    NotOpen& notOpen = connection->second.notOpen;
     if (record == SqlErrorRecord) {
-        if (notOpen != NotOpen::Posted) {
-            return false;
+        if (own->phase == Phase::Posted) {
+            read = *own;
+            own->phase = Phase::HandedOut;
         }
-        notOpen = NotOpen::HandedOut;
-        return true;
+    } else if (record == 1) {
+        read = *own;
     }
-    return record == 1 && notOpen != NotOpen::None;
+    return true;
 }
 
 SQLINTEGER VxOdbcDispatcher::OwnRecordCount(std::int16_t handleType, std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    const auto connection = connections_.find(id);
-    return handleType == SQL_HANDLE_DBC && connection != connections_.end() &&
-                   connection->second.notOpen != ConnectionRecord::NotOpen::None
-               ? 1
-               : 0;
+    const OwnRecord* const own = FindOwnRecordLocked(handleType, id);
+    return own != nullptr && own->phase != OwnRecord::Phase::None ? 1 : 0;
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
-    if (handleType == SQL_HANDLE_DBC && ReadsNotOpenRecord(id, record)) {
-        return NotOpenRecord(state, nativeError, message, bufferLength, textLength);
+    if (std::optional<OwnRecord> read; ReadsOwnRecord(handleType, id, record, read)) {
+        return WriteOwnRecord(read, state, nativeError, message, bufferLength, textLength);
     }
     return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
                             bufferLength, textLength);
@@ -133,8 +133,8 @@ SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_
 SQLRETURN VxOdbcDispatcher::GetDiagRecordW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                            SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            std::int16_t bufferLength, SQLSMALLINT* textLength) {
-    if (handleType == SQL_HANDLE_DBC && ReadsNotOpenRecord(id, record)) {
-        return NotOpenRecord(state, nativeError, message, bufferLength, textLength);
+    if (std::optional<OwnRecord> read; ReadsOwnRecord(handleType, id, record, read)) {
+        return WriteOwnRecord(read, state, nativeError, message, bufferLength, textLength);
     }
     return DiagnosticRecord(LookupHandle(handleType, id), handleType, record, state, nativeError, message,
                             bufferLength, textLength);
@@ -167,12 +167,13 @@ SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value, S
 using DiagnosticFieldCall = SQLRETURN (IVxOdbcBackEnd::*)(SQLSMALLINT, VxOdbcHandle, SQLSMALLINT, SQLSMALLINT,
                                                            SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
 
-// Either form of a diagnostic field of the handle's back end; without one, only
-// the count of the dispatcher's own records is known.
+// Either form of a diagnostic field of the handle's back end; while the handle
+// holds the dispatcher's own record, or without back end, only the count of the
+// dispatcher's own records is known.
 SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, DiagnosticFieldCall call,
                           std::int16_t handleType, std::int16_t record, std::int16_t diagnosticId, SQLPOINTER value,
                           std::int16_t bufferLength, SQLSMALLINT* length, SQLINTEGER ownRecords) {
-    if (target.backEnd == nullptr) {
+    if (target.backEnd == nullptr || ownRecords > 0) {
         return DiagFieldWithoutBackEnd(diagnosticId, value, ownRecords);
     }
     return (target.backEnd->*call)(handleType, target.handle, record, diagnosticId, value, bufferLength, length);
@@ -207,7 +208,7 @@ SQLRETURN VxOdbcDispatcher::InstallerErrorW(WORD errorIndex, DWORD* errorCode, L
 }
 
 std::optional<std::uint64_t> VxOdbcDispatcher::GetMaxRowSize(std::uint64_t connectionId, std::uint16_t columnCount) {
-    ForgetNotOpenRecord(connectionId);
+    ForgetOwnRecord(SQL_HANDLE_DBC, connectionId);
     const BackEndHandle connection = LookupConnection(connectionId);
     if (connection.backEnd == nullptr) {
         throw std::logic_error("Attempting to get max row size on an unconnected handle");

@@ -3,6 +3,8 @@
 
 #include "ServerCallArguments.h"
 
+#include <algorithm>
+
 namespace Orlevant {
 
 ReplyWriter ServerCalls::AnswerFreeStmt(BufferView& arguments) {
@@ -51,10 +53,24 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE);
     }
     auto& columns = found->statement->columns;
+    const bool unbinds = record.bufferLength == NullBufferLength;
+    const std::size_t size = unbinds ? 0 : CappedBufferSize(cType, record.bufferLength);
+    // A row fetched alone that did not fit into the last batch waits in the
+    // one-row buffers, converted for their bindings: it keeps its value for a
+    // binding of the same C type and length, and cannot take one for another.
+    const ServerBuffer* waiting = nullptr;
+    if (const auto& pending = found->statement->pendingRow; pending && SQL_SUCCEEDED(*pending) && !unbinds) {
+        const auto old = columns.find(column);
+        if (old == columns.end() || old->second->cType != cType ||
+            old->second->length != static_cast<SQLLEN>(size)) {
+            throw std::runtime_error(ColumnRebindRefusal(column));
+        }
+        waiting = old->second.get();
+    }
     // A binding goes to the one-row buffers; rows already fetched no longer carry the column.
     found->statement->rowArray.Release(BackEnd(), found->handle, columns);
     found->statement->rowArray.ForgetColumn(column);
-    if (record.bufferLength == NullBufferLength) {
+    if (unbinds) {
         // A null buffer: the column's value no longer travels.
         const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, nullptr, 0, nullptr);
         if (SQL_SUCCEEDED(result)) {
@@ -64,10 +80,15 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     }
     auto bound = std::make_unique<ServerBuffer>();
     bound->cType = cType;
-    bound->Allocate(CappedBufferSize(cType, record.bufferLength));
+    bound->Allocate(size);
     const SQLRETURN result =
         BackEnd().SQLBindCol(found->handle, column, cType, bound->bytes.data(), bound->length, &bound->indicator);
     if (SQL_SUCCEEDED(result)) {
+        if (waiting != nullptr) {
+            // Into the buffer the driver was just given, which is as long.
+            std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
+            bound->indicator = waiting->indicator;
+        }
         columns[column] = std::move(bound);
     }
     return Reply(result);

@@ -2,9 +2,11 @@
 // statement's calls, and long statement texts that travel in pieces beside another thread's texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,37 +55,51 @@ const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
 
 using SharedStatementCancelTest = SharedStatementTest;
 
-// Fetches to the end of the result: every row that comes is the next id from 1 on;
-// a cancel may end the result early with any code, never with wrong rows.
-::testing::AssertionResult RowsInOrder(SQLHSTMT statement) {
+// One call of a round on the statement. It returns the call's code and puts into
+// wrong what is wrong with what it read (rows, names), if anything.
+struct CancelledStep {
+    const char* name = "";
+    std::function<SQLRETURN(SharedStatementCancelTest&, std::string& wrong)> call;
+};
+
+// What a call answered: its code and, for a code with diagnostics, the first SQLSTATE.
+using StepOutcome = std::pair<SQLRETURN, std::string>;
+
+std::string Describe(const StepOutcome& outcome) {
+    return std::to_string(outcome.first) + (outcome.second.empty() ? "" : " " + outcome.second);
+}
+
+// Fetches to the end of the result: every row that comes is the next id from 1
+// on; a cancel may end the result early, never with wrong rows.
+SQLRETURN FetchRowsInOrder(SQLHSTMT statement, std::string& wrong) {
     SQLINTEGER id = 0;
     if (SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, nullptr) != SQL_SUCCESS) {
-        return ::testing::AssertionFailure() << "binding refused";
+        wrong = "binding refused";
+        return SQL_ERROR;
     }
     for (int expected = 1;; ++expected) {
         const SQLRETURN fetched = SQLFetch(statement);
-        if (fetched == SQL_INVALID_HANDLE) {
-            return ::testing::AssertionFailure() << "fetch answered SQL_INVALID_HANDLE";
-        }
         if (fetched != SQL_SUCCESS) {
-            return ::testing::AssertionSuccess();
+            return fetched;
         }
         if (id != expected || expected > Rows) {
-            return ::testing::AssertionFailure() << "row " << expected << " has id " << id;
+            wrong = "row " + std::to_string(expected) + " has id " + std::to_string(id);
+            return fetched;
         }
     }
 }
 
 struct CancelTargetCase {
     const char* name = "";
-    // One round of the first thread's calls on the statement while the second
-    // thread cancels it over and over; returns what went wrong, or nothing.
-    std::function<::testing::AssertionResult(SharedStatementCancelTest&)> round;
+    // The first thread's calls of one round, while the second thread cancels the
+    // statement over and over.
+    std::vector<CancelledStep> steps;
 };
 
 // Whatever call of the statement a cancel of another thread meets, the server
 // does not run the two side by side in the driver, where both free what the
-// other touches: the statement stays usable, every row that comes is right, and
+// other touches: every call answers as on one thread with a cancel of its own
+// before one or more of the round's calls, every row that comes is right, and
 // the server lives (a server that frees twice ends the program with "Send
 // canceled by handle").
 TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
@@ -91,70 +107,119 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
     for (int id = 1; id <= Rows; ++id) {
         ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (" + std::to_string(id) + ", 'n')"));
     }
+    const auto close = CancelledStep{"close", [](SharedStatementCancelTest& test, std::string&) {
+                                         return SQLFreeStmt(test.statement_, SQL_CLOSE);
+                                     }};
+    const auto execute = [](std::string sql) {
+        return CancelledStep{"execute", [sql](SharedStatementCancelTest& test, std::string&) {
+                                 return test.ExecuteOnly(sql);
+                             }};
+    };
+    static SQLINTEGER value = 0;
+    static SQLLEN indicator = 0;
     const CancelTargetCase cases[] = {
         {"closes, executes and fetches to the end",
-         [](SharedStatementCancelTest& test) {
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             if (SQL_SUCCEEDED(test.ExecuteOnly(SelectRows))) {
-                 return RowsInOrder(test.statement_);
-             }
-             return ::testing::AssertionSuccess();
-         }},
+         {close, execute(SelectRows),
+          {"fetch to the end",
+           [](SharedStatementCancelTest& test, std::string& wrong) {
+               return FetchRowsInOrder(test.statement_, wrong);
+           }}}},
         {"describes the result",
-         [](SharedStatementCancelTest& test) {
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             test.ExecuteOnly(SelectRows);
-             SQLSMALLINT columns = 0;
-             SQLCHAR name[32] = {};
-             SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-             SQLULEN size = 0;
-             SQLLEN display = 0;
-             const SQLRETURN counted = SQLNumResultCols(test.statement_, &columns);
-             const SQLRETURN described =
-                 SQLDescribeCol(test.statement_, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
-             SQLColAttributes(test.statement_, 1, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
-             if ((counted == SQL_SUCCESS && columns != 1) ||
-                 (described == SQL_SUCCESS && std::string(reinterpret_cast<const char*>(name)) != "id")) {
-                 return ::testing::AssertionFailure() << columns << " columns, the first named " << name;
-             }
-             return ::testing::AssertionSuccess();
-         }},
+         {close, execute(SelectRows),
+          {"count columns",
+           [](SharedStatementCancelTest& test, std::string& wrong) {
+               SQLSMALLINT columns = 0;
+               const SQLRETURN counted = SQLNumResultCols(test.statement_, &columns);
+               if (counted == SQL_SUCCESS && columns != 1) {
+                   wrong = std::to_string(columns) + " columns";
+               }
+               return counted;
+           }},
+          {"describe column",
+           [](SharedStatementCancelTest& test, std::string& wrong) {
+               SQLCHAR name[32] = {};
+               SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+               SQLULEN size = 0;
+               const SQLRETURN described = SQLDescribeCol(test.statement_, 1, name, sizeof name, &length, &type,
+                                                          &size, &digits, &nullable);
+               if (described == SQL_SUCCESS && std::string(reinterpret_cast<const char*>(name)) != "id") {
+                   wrong = std::string("the first column named ") + reinterpret_cast<const char*>(name);
+               }
+               return described;
+           }},
+          {"column attribute",
+           [](SharedStatementCancelTest& test, std::string&) {
+               SQLLEN display = 0;
+               return SQLColAttributes(test.statement_, 1, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
+           }}}},
         {"counts rows and asks for more results",
-         [](SharedStatementCancelTest& test) {
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             test.ExecuteOnly("UPDATE vxl_odbc_test SET name = 'n' WHERE id = 1");
-             SQLLEN count = 0;
-             SQLRowCount(test.statement_, &count);
-             SQLMoreResults(test.statement_);
-             return ::testing::AssertionSuccess();
-         }},
+         {close, execute("UPDATE vxl_odbc_test SET name = 'n' WHERE id = 1"),
+          {"count rows",
+           [](SharedStatementCancelTest& test, std::string&) {
+               SQLLEN count = 0;
+               return SQLRowCount(test.statement_, &count);
+           }},
+          {"more results",
+           [](SharedStatementCancelTest& test, std::string&) { return SQLMoreResults(test.statement_); }}}},
         {"binds and unbinds columns and parameters",
-         [](SharedStatementCancelTest& test) {
-             SQLINTEGER value = 0;
-             SQLLEN indicator = 0;
-             SQLBindCol(test.statement_, 1, SQL_C_SLONG, &value, 0, &indicator);
-             SQLFreeStmt(test.statement_, SQL_UNBIND);
-             SQLBindParameter(test.statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0,
-                              &indicator);
-             SQLFreeStmt(test.statement_, SQL_RESET_PARAMS);
-             return ::testing::AssertionSuccess();
-         }},
+         {{"bind column",
+           [](SharedStatementCancelTest& test, std::string&) {
+               return SQLBindCol(test.statement_, 1, SQL_C_SLONG, &value, 0, &indicator);
+           }},
+          {"unbind",
+           [](SharedStatementCancelTest& test, std::string&) { return SQLFreeStmt(test.statement_, SQL_UNBIND); }},
+          {"bind parameter",
+           [](SharedStatementCancelTest& test, std::string&) {
+               return SQLBindParameter(test.statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value,
+                                       0, &indicator);
+           }},
+          {"reset parameters", [](SharedStatementCancelTest& test, std::string&) {
+               return SQLFreeStmt(test.statement_, SQL_RESET_PARAMS);
+           }}}},
         {"prepares and lists tables",
-         [](SharedStatementCancelTest& test) {
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             std::u16string select(SelectRows.begin(), SelectRows.end());
-             SQLPrepareW(test.statement_, reinterpret_cast<SQLWCHAR*>(select.data()), SQL_NTS);
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             std::u16string table = u"vxl_odbc_test";
-             SQLTablesW(test.statement_, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()), SQL_NTS,
-                        nullptr, 0);
-             SQLFreeStmt(test.statement_, SQL_CLOSE);
-             return ::testing::AssertionSuccess();
-         }},
+         {close,
+          {"prepare",
+           [](SharedStatementCancelTest& test, std::string&) {
+               std::u16string select(SelectRows.begin(), SelectRows.end());
+               return SQLPrepareW(test.statement_, reinterpret_cast<SQLWCHAR*>(select.data()), SQL_NTS);
+           }},
+          close,
+          {"list tables",
+           [](SharedStatementCancelTest& test, std::string&) {
+               std::u16string table = u"vxl_odbc_test";
+               return SQLTablesW(test.statement_, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
+                                 SQL_NTS, nullptr, 0);
+           }},
+          close}},
+    };
+    const auto run = [this](const CancelledStep& step, std::string& wrong) {
+        const SQLRETURN result = step.call(*this, wrong);
+        const bool diagnosed = result != SQL_SUCCESS && result != SQL_NO_DATA;
+        return StepOutcome{result, diagnosed ? ReadError(environment_, connection_, statement_).state : ""};
     };
     constexpr auto CaseTime = std::chrono::milliseconds(1500);
+    int metCalls = 0;  // calls that answered otherwise than without a cancel
     for (const CancelTargetCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // What one thread gets from each call, with its own cancel before any of
+        // the round's calls or none.
+        const std::size_t steps = c.steps.size();
+        std::vector<std::set<StepOutcome>> oneThread(steps);
+        std::vector<StepOutcome> uncancelled(steps);
+        for (unsigned cancelledBefore = 0; cancelledBefore < (1u << steps); ++cancelledBefore) {
+            for (std::size_t step = 0; step < steps; ++step) {
+                if ((cancelledBefore >> step & 1) != 0) {
+                    ASSERT_EQ(SQLCancel(statement_), SQL_SUCCESS);
+                }
+                std::string wrong;
+                const StepOutcome outcome = run(c.steps[step], wrong);
+                oneThread[step].insert(outcome);
+                if (cancelledBefore == 0) {
+                    uncancelled[step] = outcome;
+                }
+                ASSERT_EQ(wrong, "") << c.steps[step].name << " on one thread";
+            }
+        }
         std::atomic<bool> done{false};
         std::atomic<int> cancels{0};
         std::atomic<SQLRETURN> oddCancel{SQL_SUCCESS};
@@ -168,17 +233,35 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
             }
         });
         int rounds = 0;
-        ::testing::AssertionResult outcome = ::testing::AssertionSuccess();
-        for (const auto started = Clock::now(); outcome && (Clock::now() - started < CaseTime || rounds < 20);
+        std::string failure;
+        for (const auto started = Clock::now(); failure.empty() && (Clock::now() - started < CaseTime || rounds < 20);
              ++rounds) {
-            outcome = c.round(*this);
+            for (std::size_t step = 0; step < steps && failure.empty(); ++step) {
+                std::string wrong;
+                const StepOutcome outcome = run(c.steps[step], wrong);
+                // Another thread's cancel may drop the record before it is read:
+                // then only the code is compared.
+                const bool known = std::any_of(oneThread[step].begin(), oneThread[step].end(), [&](const auto& one) {
+                    return one.first == outcome.first && (one.second == outcome.second || outcome.second.empty());
+                });
+                if (!wrong.empty() || !known) {
+                    std::string expected;
+                    for (const StepOutcome& one : oneThread[step]) {
+                        expected += " " + Describe(one);
+                    }
+                    failure = "round " + std::to_string(rounds) + ", " + c.steps[step].name + ": " +
+                              Describe(outcome) + " " + wrong + "; one thread gets" + expected;
+                }
+                metCalls += outcome != uncancelled[step] ? 1 : 0;
+            }
         }
         done = true;
         canceller.join();
-        EXPECT_TRUE(outcome) << "round " << rounds;
+        EXPECT_EQ(failure, "");
         EXPECT_EQ(oddCancel.load(), SQL_SUCCESS);
         EXPECT_GT(cancels.load(), 0);
         SQLFreeStmt(statement_, SQL_UNBIND);
+        SQLFreeStmt(statement_, SQL_RESET_PARAMS);
         // Without cancels the statement answers as ever.
         SQLFreeStmt(statement_, SQL_CLOSE);
         ASSERT_TRUE(Succeeds(SelectRows));
@@ -192,6 +275,8 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
         SQLFreeStmt(statement_, SQL_CLOSE);
         SQLFreeStmt(statement_, SQL_UNBIND);
     }
+    // The cancels met the calls.
+    EXPECT_GT(metCalls, 0);
 }
 
 using SharedStatementCancelWaitingTest = SharedStatementTest;

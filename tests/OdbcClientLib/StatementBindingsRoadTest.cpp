@@ -5,12 +5,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NativeServerRoad.h"
 #include "RealDriversFixture.h"
@@ -48,6 +48,12 @@ public:
 
     void UnbindsMidResult();
     void RebindsMidResult();
+    void RebindsAtABatchEnd();
+
+protected:
+    // "32" goes through the i386 server, "64" runs in process unless a suite
+    // puts the native server in its place.
+    virtual bool ThroughTheBridge() const { return Architecture() == OdbcArchitecture::Bits32; }
 };
 
 struct UnbindCase {
@@ -62,9 +68,8 @@ void UnboundColumnsRoadTest::UnbindsMidResult() {
     const UnbindCase cases[] = {
         {"both columns unbound", true, false},
         {"both unbound, name bound anew", true, true},
-        // Rows fetched ahead carry only the columns bound when they were fetched:
-        // through the bridge the new buffer may stay as it was for them, but it
-        // never takes another row's value.
+        // Bound after the first fetch: through the bridge, refused while rows
+        // fetched ahead remain.
         {"id alone unbound, name bound for the first time", false, true},
     };
     for (const UnbindCase& unbind : cases) {
@@ -89,20 +94,31 @@ void UnboundColumnsRoadTest::UnbindsMidResult() {
         std::array<SQLCHAR, 32> later{};
         SetText(later, "untouched");
         SQLLEN laterIndicator = -80;
+        bool nameTaken = false;
         if (unbind.nameBoundAfter) {
-            ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_CHAR, later.data(), later.size(), &laterIndicator),
-                      SQL_SUCCESS);
+            const SQLRETURN bound = SQLBindCol(statement_, 2, SQL_C_CHAR, later.data(), later.size(), &laterIndicator);
+            nameTaken = bound == SQL_SUCCESS;
+            if (!nameTaken) {
+                // Rows fetched ahead carry only the columns bound when they were
+                // fetched: the bridge refuses a column they do not carry.
+                const OdbcDiagnostic refusal = ReadError(environment_, connection_, statement_);
+                ASSERT_EQ(bound, SQL_ERROR) << refusal.state << " " << refusal.message;
+                EXPECT_TRUE(ThroughTheBridge());
+                EXPECT_FALSE(unbind.nameBoundFirst);
+                EXPECT_EQ(refusal.state, "S1000") << refusal.message;
+            }
         }
         for (int row = TakenFirst + 1; row <= ResultRows; ++row) {
             ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS) << "row " << row;
             EXPECT_EQ(id, -7) << "row " << row;
             EXPECT_EQ(Text(name), "unbound") << "row " << row;
             EXPECT_EQ(nameIndicator, -70) << "row " << row;
-            if (!unbind.nameBoundAfter) {
-                EXPECT_EQ(Text(later), "untouched");
-            } else if (unbind.nameBoundFirst || Text(later) != "untouched") {
+            if (nameTaken) {
                 EXPECT_EQ(Text(later), NameOf(row)) << "row " << row;
                 EXPECT_EQ(laterIndicator, static_cast<SQLLEN>(NameOf(row).size())) << "row " << row;
+            } else {
+                EXPECT_EQ(Text(later), "untouched") << "row " << row;
+                EXPECT_EQ(laterIndicator, -80) << "row " << row;
             }
         }
         EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
@@ -110,65 +126,245 @@ void UnboundColumnsRoadTest::UnbindsMidResult() {
         SQLFreeStmt(statement_, SQL_UNBIND);
     }
 }
+
+// A result long enough that the bridge holds many of its rows fetched ahead.
+constexpr int LongResultRows = 20000;
+constexpr int TakenBeforeRebinding = 5;
+
+int CheckOf(int id) { return id * 3; }
+std::string TextOf(int id) { return "t" + std::to_string(id); }
+
+// One column's buffer and indicator, with what it held before the rows came.
+struct ColumnBuffer {
+    std::array<SQLCHAR, 32> bytes{};
+    SQLLEN indicator = -80;
+
+    void Mark() {
+        SetText(bytes, "x");
+        indicator = -80;
+    }
+    bool Untouched() const { return Text(bytes) == "x" && indicator == -80; }
+    SQLINTEGER Number() const {
+        SQLINTEGER number = 0;
+        std::memcpy(&number, bytes.data(), sizeof number);
+        return number;
+    }
+};
+
+// How a column is bound: C type and buffer length; SQL_C_DEFAULT leaves it unbound.
+struct ColumnBinding {
+    SQLSMALLINT cType = SQL_C_DEFAULT;
+    SQLLEN length = 0;
+};
 
 struct RebindCase {
     const char* name = "";
-    SQLUSMALLINT column = 0;
-    SQLSMALLINT firstType = 0;      // how the column is bound for the first rows
-    SQLSMALLINT laterType = 0;      // how it is bound again after them
-    SQLLEN laterLength = 0;         // the new buffer's length
-    const char* inProcessName = ""; // what the driver puts in the new buffer, row 4 on
+    std::array<ColumnBinding, 2> first;  // chk and txt, bound with id for the first rows
+    std::array<ColumnBinding, 2> later;  // bound anew after them; SQL_C_DEFAULT: left as it is
+    bool afterTheLastRow = false;        // bound anew once every row has come
 };
 
-// A column bound again mid-result, to another C type or a shorter buffer: in
-// process the driver converts the next rows for the new binding; rows the
-// bridge fetched ahead were converted for the old one, so the new buffer keeps
-// what it held, never a value made for another type or longer than it.
+// Whether the row's value of the column is in the buffer as the binding converts it.
+::testing::AssertionResult HoldsValue(const ColumnBuffer& buffer, const ColumnBinding& binding, int id, bool isText) {
+    const std::string text = isText ? TextOf(id) : std::to_string(CheckOf(id));
+    if (binding.cType == SQL_C_SLONG) {
+        if (buffer.Number() == CheckOf(id)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "holds the number " << buffer.Number() << ", not " << CheckOf(id);
+    }
+    const std::string expected = text.substr(0, static_cast<std::size_t>(binding.length) - 1);
+    if (Text(buffer.bytes) == expected && buffer.indicator == static_cast<SQLLEN>(text.size())) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "holds '" << Text(buffer.bytes) << "' with indicator " << buffer.indicator
+                                         << ", not '" << expected << "' with " << text.size();
+}
+
+// A column bound anew mid-result, to another C type or buffer length, or for the
+// first time: in process the driver converts the next rows for the new binding.
+// Through the bridge too, or, while rows fetched ahead for the old binding
+// remain, the binding call fails with the bridge's own record and the old
+// binding stays, its values right: never a successful fetch that leaves a bound
+// buffer without the row's value.
 void UnboundColumnsRoadTest::RebindsMidResult() {
+    ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, chk INTEGER, txt VARCHAR(20))"));
+    ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(LongResultRows) +
+                         ") INSERT INTO vxl_odbc_test SELECT i, i * 3, 't' || i FROM n"));
+    constexpr ColumnBinding Unbound{};
+    constexpr ColumnBinding Number{SQL_C_SLONG, 4};
+    constexpr ColumnBinding LongText{SQL_C_CHAR, 32};
     const RebindCase cases[] = {
-        {"id bound again as text", 1, SQL_C_SLONG, SQL_C_CHAR, 32, "%d"},
-        {"name bound again to a buffer shorter than its values", 2, SQL_C_CHAR, SQL_C_CHAR, 2, "n"},
+        {"chk bound again as text", {Number, LongText}, {LongText, Unbound}},
+        {"chk and txt bound for the first time", {Unbound, Unbound}, {Number, LongText}},
+        {"txt bound again to a buffer shorter than its values", {Number, LongText}, {Unbound, {SQL_C_CHAR, 3}}},
+        {"txt bound again as before, to another buffer", {Number, LongText}, {Unbound, LongText}},
+        {"chk bound again as text after the last row", {Number, LongText}, {LongText, Unbound}, true},
     };
     for (const RebindCase& rebind : cases) {
         SCOPED_TRACE(rebind.name);
-        ASSERT_TRUE(Succeeds("SELECT id, name FROM vxl_odbc_test ORDER BY id"));
-        std::array<SQLCHAR, 32> first{};
-        SQLLEN firstIndicator = 0;
-        ASSERT_EQ(SQLBindCol(statement_, rebind.column, rebind.firstType, first.data(), first.size(), &firstIndicator),
-                  SQL_SUCCESS);
-        constexpr int TakenFirst = 3;
-        for (int row = 1; row <= TakenFirst; ++row) {
-            ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
+        ASSERT_TRUE(Succeeds("SELECT id, chk, txt FROM vxl_odbc_test ORDER BY id"));
+        SQLINTEGER id = 0;
+        std::array<ColumnBuffer, 2> first;
+        std::array<ColumnBuffer, 2> later;
+        ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+        for (std::size_t column = 0; column < 2; ++column) {
+            if (rebind.first[column].cType != SQL_C_DEFAULT) {
+                ASSERT_EQ(SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column + 2), rebind.first[column].cType,
+                                     first[column].bytes.data(), rebind.first[column].length,
+                                     &first[column].indicator),
+                          SQL_SUCCESS);
+            }
         }
-        std::array<SQLCHAR, 32> later{};
-        SetText(later, "x");
-        SQLLEN laterIndicator = -80;
-        ASSERT_EQ(SQLBindCol(statement_, rebind.column, rebind.laterType, later.data(), rebind.laterLength,
-                             &laterIndicator),
-                  SQL_SUCCESS);
-        for (int row = TakenFirst + 1; row <= ResultRows; ++row) {
+        const int takenFirst = rebind.afterTheLastRow ? LongResultRows : TakenBeforeRebinding;
+        for (int row = 1; row <= takenFirst; ++row) {
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement_)));
+            ASSERT_EQ(id, row);
+        }
+        // Binding the columns anew, in order: a refusal stops there.
+        std::array<ColumnBinding, 2> now = rebind.first;
+        std::array<const ColumnBuffer*, 2> current = {&first[0], &first[1]};
+        std::array<bool, 2> offered = {false, false};
+        bool refused = false;
+        for (std::size_t column = 0; column < 2 && !refused; ++column) {
+            if (rebind.later[column].cType == SQL_C_DEFAULT) {
+                continue;
+            }
+            offered[column] = true;
+            first[column].Mark();
+            later[column].Mark();
+            const SQLRETURN bound =
+                SQLBindCol(statement_, static_cast<SQLUSMALLINT>(column + 2), rebind.later[column].cType,
+                           later[column].bytes.data(), rebind.later[column].length, &later[column].indicator);
+            if (bound == SQL_SUCCESS) {
+                now[column] = rebind.later[column];
+                current[column] = &later[column];
+                continue;
+            }
+            const OdbcDiagnostic refusal = ReadError(environment_, connection_, statement_);
+            ASSERT_EQ(bound, SQL_ERROR) << refusal.state << " " << refusal.message;
+            // In process the driver takes every binding; the bridge refuses one only
+            // while rows fetched ahead remain.
+            EXPECT_TRUE(ThroughTheBridge()) << refusal.message;
+            EXPECT_FALSE(rebind.afterTheLastRow);
+            EXPECT_EQ(refusal.state, "S1000");
+            EXPECT_NE(refusal.message.find("fetched ahead"), std::string::npos) << refusal.message;
+            refused = true;
+        }
+        for (int row = takenFirst + 1; row <= LongResultRows && !HasFailure(); ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
             const SQLRETURN fetched = SQLFetch(statement_);
             ASSERT_TRUE(SQL_SUCCEEDED(fetched)) << fetched;
-            char converted[32] = {};
-            std::snprintf(converted, sizeof converted, rebind.inProcessName, row);
-            if (Text(later) == "x") {
-                EXPECT_EQ(laterIndicator, -80);
-            } else {
-                EXPECT_EQ(Text(later), converted);
-            }
-            for (auto past = static_cast<std::size_t>(rebind.laterLength); past < later.size(); ++past) {
-                ASSERT_EQ(later[past], 0) << "written past the new buffer";
+            ASSERT_EQ(id, row);
+            for (std::size_t column = 0; column < 2; ++column) {
+                if (now[column].cType != SQL_C_DEFAULT) {
+                    EXPECT_TRUE(HoldsValue(*current[column], now[column], row, column == 1)) << "column " << column + 2;
+                }
+                if (offered[column] && current[column] != &later[column]) {
+                    EXPECT_TRUE(later[column].Untouched()) << "column " << column + 2 << " refused";
+                }
             }
         }
-        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+        if (!HasFailure()) {
+            EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+        }
         SQLFreeStmt(statement_, SQL_CLOSE);
         SQLFreeStmt(statement_, SQL_UNBIND);
     }
 }
 
+// Rows long enough that their result fills more than one batch of the bridge,
+// which fetches them one at a time (their text may not fit its buffer).
+constexpr int LongRows = 9000;
+constexpr int LongTextLength = 2000;
+
+// A column bound anew to another C type after each row until a binding call
+// succeeds: through the bridge it does once no row fetched ahead remains in the
+// client, at a batch's end, where the server may hold the next row, fetched for
+// the old binding, that did not fit. Every row after that holds its value
+// converted for the new binding, or the binding is refused and the old one
+// keeps taking the values. Then the same column bound again as before, to
+// another buffer, after every row.
+void UnboundColumnsRoadTest::RebindsAtABatchEnd() {
+    ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, chk INTEGER, txt VARCHAR(2100))"));
+    const std::string text = IsPostgreSql() ? "repeat('0', " + std::to_string(LongTextLength) + ")"
+                                            : "hex(zeroblob(" + std::to_string(LongTextLength / 2) + "))";
+    ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(LongRows) + ") INSERT INTO vxl_odbc_test SELECT i, i * 3, " + text +
+                         " FROM n"));
+    ASSERT_TRUE(Succeeds("SELECT id, chk, txt FROM vxl_odbc_test ORDER BY id"));
+    SQLINTEGER id = 0;
+    SQLINTEGER check = 0;
+    std::vector<SQLCHAR> longText(2 * LongTextLength);
+    SQLLEN textIndicator = 0;
+    ColumnBuffer later;
+    ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &check, 0, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(statement_, 3, SQL_C_CHAR, longText.data(), static_cast<SQLLEN>(longText.size()),
+                         &textIndicator),
+              SQL_SUCCESS);
+    constexpr ColumnBinding Text{SQL_C_CHAR, 32};
+    int reboundAfter = 0;
+    int refusals = 0;
+    for (int row = 1; row <= LongRows && !HasFailure(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        check = -1;
+        later.Mark();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement_)));
+        ASSERT_EQ(id, row);
+        ASSERT_EQ(textIndicator, LongTextLength);
+        if (reboundAfter != 0) {
+            EXPECT_TRUE(HoldsValue(later, Text, row, false));
+            continue;
+        }
+        ASSERT_EQ(check, CheckOf(row));
+        const SQLRETURN bound = SQLBindCol(statement_, 2, Text.cType, later.bytes.data(), Text.length, &later.indicator);
+        if (bound == SQL_SUCCESS) {
+            reboundAfter = row;
+            continue;
+        }
+        const OdbcDiagnostic refusal = ReadError(environment_, connection_, statement_);
+        ASSERT_EQ(bound, SQL_ERROR) << refusal.state << " " << refusal.message;
+        ASSERT_TRUE(ThroughTheBridge()) << refusal.message;
+        ASSERT_EQ(refusal.state, "S1000") << refusal.message;
+        ++refusals;
+    }
+    if (!HasFailure()) {
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+    }
+    EXPECT_NE(reboundAfter, 0);
+    RecordProperty("ReboundAfterRow", reboundAfter);
+    RecordProperty("Refusals", refusals);
+    SQLFreeStmt(statement_, SQL_CLOSE);
+
+    // Bound again as before, to the other of two buffers after every row: each
+    // binding is taken, and the row that waited at a batch's end keeps its value.
+    ASSERT_TRUE(Succeeds("SELECT id, chk, txt FROM vxl_odbc_test ORDER BY id"));
+    std::array<SQLINTEGER, 2> checks{};
+    ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &checks[0], 0, nullptr), SQL_SUCCESS);
+    for (int row = 1; row <= LongRows && !HasFailure(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        SQLINTEGER& bound = checks[static_cast<std::size_t>(row - 1) % 2];
+        bound = -1;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(statement_)));
+        ASSERT_EQ(id, row);
+        ASSERT_EQ(bound, CheckOf(row));
+        ASSERT_EQ(SQLBindCol(statement_, 2, SQL_C_SLONG, &checks[static_cast<std::size_t>(row) % 2], 0, nullptr),
+                  SQL_SUCCESS);
+    }
+    if (!HasFailure()) {
+        EXPECT_EQ(SQLFetch(statement_), SQL_NO_DATA);
+    }
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    SQLFreeStmt(statement_, SQL_UNBIND);
+}
+
 TEST_P(UnboundColumnsRoadTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
-TEST_P(UnboundColumnsRoadTest, AColumnBoundAgainTakesNoValueConvertedForItsOldBinding) { RebindsMidResult(); }
+TEST_P(UnboundColumnsRoadTest, AColumnBoundAnewMidResultTakesItsValueOrIsRefused) { RebindsMidResult(); }
+TEST_P(UnboundColumnsRoadTest, AColumnBoundAnewAtABatchEndTakesItsValueOrIsRefused) { RebindsAtABatchEnd(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
@@ -176,12 +372,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsRoadTest,
 
 // The same through the native x86-64 server.
 class UnboundColumnsNativeServerTest : public UnboundColumnsRoadTest {
+protected:
+    bool ThroughTheBridge() const override { return true; }
+
 private:
     NativeServerRoad road_{Architecture()};
 };
 
 TEST_P(UnboundColumnsNativeServerTest, AFetchAfterAnUnbindLeavesUnboundBuffersAlone) { UnbindsMidResult(); }
-TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAgainTakesNoValueConvertedForItsOldBinding) { RebindsMidResult(); }
+TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAnewMidResultTakesItsValueOrIsRefused) { RebindsMidResult(); }
+TEST_P(UnboundColumnsNativeServerTest, AColumnBoundAnewAtABatchEndTakesItsValueOrIsRefused) { RebindsAtABatchEnd(); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnboundColumnsNativeServerTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),
@@ -222,6 +422,8 @@ public:
         });
         EXPECT_EQ(SQLFreeStmt(statement_, option), SQL_SUCCESS);
     }
+
+    bool ThroughTheBridge() const override { return true; }
 
     // A pause of 0 to most microseconds, the same series in every run.
     void Pause(int most) {
@@ -376,7 +578,7 @@ TEST_P(BridgeStatementThreadsTest, AStatementFreedUnderAnotherThreadsCallAnswers
 
 // Another thread's SQL_RESET_PARAMS between a thread's SQLBindParameter and its
 // SQLExecDirect: the execution succeeds with the value, or fails as on one thread
-// after the reset.
+// after the reset, with the same SQLSTATE.
 TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecutionAsOnOneThread) {
     const std::string sql = "SELECT id FROM vxl_odbc_test WHERE id = ?";
     SQLINTEGER wanted = 4;
@@ -392,8 +594,12 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 
     ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
     constexpr int Executions = 60;
+    // Until the resets have met this many executions, within a bound.
+    constexpr int LeastFailed = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int execution = 0;
     int failed = 0;
+    int stated = 0;  // failed executions whose record the next reset had not dropped yet
     std::string failure;
     AgainstFreeStmt(SQL_RESET_PARAMS, [&] {
         SQLFreeStmt(statement_, SQL_CLOSE);
@@ -413,15 +619,109 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
             }
         } else if (executed == afterReset) {
             ++failed;
+            // The other thread's next reset drops the record, as any call on the
+            // statement does: a record read must be the one of one thread.
+            const OdbcDiagnostic diagnostic = ReadError(environment_, connection_, statement_);
+            if (diagnostic.result == SQL_SUCCESS && diagnostic.state != oneThread.state) {
+                failure = "execution " + std::to_string(execution) + " failed with " + diagnostic.state + " " +
+                          diagnostic.message;
+                return false;
+            }
+            stated += diagnostic.result == SQL_SUCCESS ? 1 : 0;
         } else {
             failure = "execution " + std::to_string(execution) + " returned " + std::to_string(executed);
             return false;
         }
-        return ++execution < Executions;
+        ++execution;
+        return execution < Executions || (failed < LeastFailed && std::chrono::steady_clock::now() < deadline);
     });
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(execution, Executions);
+    EXPECT_GE(execution, Executions);
+    // The race took place: resets met executions, and their records were read.
+    EXPECT_GE(failed, LeastFailed);
+    EXPECT_GT(stated, 0);
     RecordProperty("FailedExecutions", failed);
+}
+
+// Another thread's cancels and closes, at random moments, against executions of a
+// result one after the other: each ends the result it was aimed at, or leaves it
+// whole, never a result executed after it. Every result ends with its last row or
+// with an error, or, when a cancel came after its execution was asked for, with
+// SQL_NO_DATA: SQLite's driver closes its cursor at a cancel while the driver
+// manager goes on fetching from it, in process too. A result that ends early with
+// no cancel or close begun since its execution was asked for has lost rows.
+TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultEarly) {
+    constexpr int Rows = 300;
+    ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
+    ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER)"));
+    ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(Rows) + ") INSERT INTO vxl_odbc_test SELECT i FROM n"));
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 executing(seed);
+    std::mt19937 interrupting(seed + 1);
+    const auto pause = [](std::mt19937& random, int most) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, most)(random)));
+    };
+    constexpr auto RunTime = std::chrono::seconds(4);
+    constexpr int LeastRounds = 200;
+    SQLINTEGER id = 0;
+    ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
+    std::atomic<bool> done{false};
+    std::atomic<int> interruptions{0};  // begun
+    std::thread interrupter([&] {
+        while (!done.load()) {
+            pause(interrupting, 2000);
+            interruptions.fetch_add(1);
+            if (std::bernoulli_distribution(0.5)(interrupting)) {
+                SQLCancel(statement_);
+            } else {
+                SQLFreeStmt(statement_, SQL_CLOSE);
+            }
+        }
+    });
+    int rounds = 0;
+    int interrupted = 0;  // results that an interruption met
+    std::string failure;
+    for (const auto started = std::chrono::steady_clock::now();
+         failure.empty() && (std::chrono::steady_clock::now() - started < RunTime || rounds < LeastRounds);
+         ++rounds) {
+        const int interruptionsBefore = interruptions.load();
+        SQLFreeStmt(statement_, SQL_CLOSE);
+        const std::string sql = "SELECT id FROM vxl_odbc_test ORDER BY id";
+        if (!SQL_SUCCEEDED(SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                                         SQL_NTS))) {
+            ++interrupted;
+            continue;
+        }
+        for (int row = 1;; ++row) {
+            if (row % 50 == 0) {
+                pause(executing, 200);
+            }
+            const SQLRETURN fetched = SQLFetch(statement_);
+            if (fetched == SQL_ERROR) {
+                break;
+            }
+            if (fetched == SQL_NO_DATA && (row == Rows + 1 || interruptions.load() != interruptionsBefore)) {
+                break;
+            }
+            if (fetched != SQL_SUCCESS || id != row) {
+                failure = "round " + std::to_string(rounds) + ", row " + std::to_string(row) + ": fetch answered " +
+                          std::to_string(fetched) + " with id " + std::to_string(id);
+                break;
+            }
+        }
+        interrupted += interruptions.load() != interruptionsBefore ? 1 : 0;
+    }
+    done = true;
+    interrupter.join();
+    ASSERT_EQ(failure, "");
+    // The race took place: interruptions met results under way.
+    EXPECT_GT(interrupted, LeastRounds / 4) << rounds << " rounds";
+    RecordProperty("Rounds", rounds);
+    RecordProperty("Interrupted", interrupted);
+    SQLFreeStmt(statement_, SQL_CLOSE);
+    SQLFreeStmt(statement_, SQL_UNBIND);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BridgeStatementThreadsTest,

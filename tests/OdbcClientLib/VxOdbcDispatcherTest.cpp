@@ -8,6 +8,7 @@
 
 #include "DispatcherFixture.h"
 #include "OdbcDriverManager/OdbcText.h"
+#include "OdbcClientLib/RefusedCallException.h"
 
 namespace VxlTest {
 namespace {
@@ -253,6 +254,54 @@ TEST_F(DispatcherFixture, AttributeOfAConnectionNotOpenPostsItsState) {
     EXPECT_CALL(*backEnd_, SQLErrorA(0, _, 0, _, _, _, _, _)).WillOnce(Return(SQL_NO_DATA));
     EXPECT_EQ(SQLError(environment, connection, SQL_NULL_HSTMT, state.data(), nullptr, nullptr, 0, nullptr),
               SQL_NO_DATA);
+}
+
+// A call that the back end refuses itself posts its record on the statement, as a
+// driver manager's records go: SQLError hands it out once, SQLGetDiagRec reads it,
+// neither reads the back end's records of earlier calls, and the next call on the
+// statement, whatever it is, drops it.
+TEST_F(DispatcherFixture, ACallTheBackEndRefusesPostsItsRecordUntilTheNextCallOnTheStatement) {
+    SQLHENV environment = AllocEnv();
+    SQLHDBC connection = Connected(environment);
+    const std::function<SQLRETURN(SQLHSTMT)> nextCalls[] = {
+        [](SQLHSTMT statement) { return SQLFetch(statement); },
+        [](SQLHSTMT statement) { return SQLFreeStmt(statement, SQL_CLOSE); },
+    };
+    for (const auto& next : nextCalls) {
+        SQLHSTMT statement = Statement(connection);
+        EXPECT_CALL(*backEnd_, SQLBindCol(_, 2, SQL_C_CHAR, _, 32, nullptr))
+            .WillOnce(testing::Throw(Orlevant::RefusedCallException("S1000", "refused for a reason")));
+        std::array<SQLCHAR, 32> buffer{};
+        EXPECT_EQ(SQLBindCol(statement, 2, SQL_C_CHAR, buffer.data(), 32, nullptr), SQL_ERROR);
+
+        SQLINTEGER count = -1;
+        EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(count, 1);
+        std::array<SQLCHAR, 6> state{};
+        std::array<SQLCHAR, 64> message{};
+        SQLINTEGER nativeError = -1;
+        EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state.data(), &nativeError, message.data(),
+                                message.size(), nullptr),
+                  SQL_SUCCESS);
+        EXPECT_STREQ(reinterpret_cast<const char*>(state.data()), "S1000");
+        EXPECT_STREQ(reinterpret_cast<const char*>(message.data()), "refused for a reason");
+        EXPECT_EQ(nativeError, 0);
+        EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 2, state.data(), nullptr, nullptr, 0, nullptr),
+                  SQL_NO_DATA);
+        state.fill(0);
+        EXPECT_EQ(SQLError(environment, connection, statement, state.data(), nullptr, nullptr, 0, nullptr),
+                  SQL_SUCCESS);
+        EXPECT_STREQ(reinterpret_cast<const char*>(state.data()), "S1000");
+        EXPECT_EQ(SQLError(environment, connection, statement, state.data(), nullptr, nullptr, 0, nullptr),
+                  SQL_NO_DATA);
+
+        // After the next call, the back end answers for the statement again.
+        next(statement);
+        EXPECT_CALL(*backEnd_, SQLGetDiagRecA(SQL_HANDLE_STMT, _, 1, _, _, _, _, _)).WillOnce(Return(SQL_NO_DATA));
+        EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state.data(), nullptr, nullptr, 0, nullptr),
+                  SQL_NO_DATA);
+        EXPECT_EQ(SQLFreeStmt(statement, SQL_DROP), SQL_SUCCESS);
+    }
 }
 
 // The "08003" lasts until the next call on the connection, as a driver manager's

@@ -27,9 +27,7 @@ BufferView ShmReplyStream::Readable() {
             std::rethrow_exception(failure_);
         }
         if (read_ < available_) {
-            std::uint8_t* next = channel_ != nullptr ? channel_->view_.Data() + ReplyHeaderSize + read_
-                                                     : kept_.data() + (read_ - keptFrom_);
-            return BufferView(next, available_ - read_);
+            return Unread();
         }
         if (ended_) {
             if (refusal_) {
@@ -45,6 +43,15 @@ BufferView ShmReplyStream::Readable() {
             throw;
         }
     }
+}
+
+BufferView ShmReplyStream::Unread() {
+    if (read_ >= available_) {
+        return BufferView();
+    }
+    std::uint8_t* next = channel_ != nullptr ? channel_->view_.Data() + ReplyHeaderSize + read_
+                                             : kept_.data() + (read_ - keptFrom_);
+    return BufferView(next, available_ - read_);
 }
 
 void ShmReplyStream::WaitForMore() {
@@ -116,6 +123,16 @@ bool ShmReplyStream::ReadToTheEnd() {
 void ShmReplyStream::AwaitEnd() {
     std::lock_guard lock(mutex_);
     WaitForTheEnd();
+}
+
+std::optional<std::int16_t> ShmReplyStream::PeekAfterTheEnd() {
+    std::lock_guard lock(mutex_);
+    WaitForTheEnd();
+    BufferView unread = Unread();
+    if (unread.Remaining() == 0) {
+        return std::nullopt;
+    }
+    return unread.Read<std::int16_t>();
 }
 
 void ShmReplyStream::Discard() noexcept {

@@ -45,15 +45,26 @@ std::int64_t TerminatedLength(const ShmColumnBinding& value) {
 // Whether the column's binding now takes a value the server converted for the
 // batch, bound as then.
 bool TakesBatchValue(const ShmStatementState& state, std::size_t column) {
-    if (column >= state.batchColumns.size()) {
-        return false;
-    }
-    const ShmColumnBinding& now = state.columns[column];
-    const ShmColumnBinding& then = state.batchColumns[column];
-    return then.buffer != nullptr && now.cType == then.cType && now.bufferLength == then.bufferLength;
+    return state.BatchCarries(column, state.columns[column]);
 }
 
 }  // namespace
+
+bool ShmStatementState::HoldsRowsAhead() const {
+    if (batch == nullptr) {
+        return false;
+    }
+    const std::optional<std::int16_t> next = batch->PeekAfterTheEnd();
+    return next && SQL_SUCCEEDED(*next);
+}
+
+bool ShmStatementState::BatchCarries(std::size_t column, const ShmColumnBinding& binding) const noexcept {
+    if (column >= batchColumns.size()) {
+        return false;
+    }
+    const ShmColumnBinding& then = batchColumns[column];
+    return then.buffer != nullptr && binding.cType == then.cType && binding.bufferLength == then.bufferLength;
+}
 
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state) {
     std::vector<BoundValue> values;

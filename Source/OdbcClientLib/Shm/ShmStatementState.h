@@ -7,6 +7,7 @@
 
 #include <sql.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ struct ShmStatementState {
     std::shared_ptr<ShmReplyStream> batch;
     // The column bindings the server converted the batch's values for.
     std::vector<ShmColumnBinding> batchColumns;
+    // Counts the results begun on the statement, so that a cancel or close that
+    // another thread's new result overtook leaves that result's rows alone. Read
+    // without the statement's lock, which a fetch holds while it waits.
+    std::atomic<std::uint64_t> result{0};
 
     // Drops the rows not handed out yet; the server is done with the batch then.
     void DiscardBatch() noexcept {
@@ -45,6 +50,19 @@ struct ShmStatementState {
             batch.reset();
         }
     }
+    // Rows fetched ahead belong to the result that a new one replaces.
+    void BeginResult() noexcept {
+        DiscardBatch();
+        result.fetch_add(1);
+    }
+    // Whether rows that carry values remain in the batch, after the server has
+    // written all of it; the row that ends a result carries none. Throws as
+    // ShmReplyStream::Read when the wait fails.
+    bool HoldsRowsAhead() const;
+    // Whether the batch carries the column's values converted for this binding:
+    // the column was bound with the same C type and buffer length when the batch
+    // was asked for.
+    bool BatchCarries(std::size_t column, const ShmColumnBinding& binding) const noexcept;
 };
 
 // The binding's buffer length as it travels: a fixed-length C type's own size,
@@ -62,10 +80,10 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
 // Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
 void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
 // Hands out the next row of a fetch batch into the bound columns and returns
-// its return code. A column bound since the batch was asked for, or bound anew to
-// another C type or buffer length, keeps its buffer as it is for the batch's rows:
-// their values were converted for the binding of that time. A row that breaks the
-// batch's rules fails a precondition (std::logic_error) or ReadBoundValues' checks.
+// its return code. A column that the batch does not carry for its binding (only
+// one bound once no rows are left ahead, see HoldsRowsAhead) keeps its buffer as
+// it is for the batch's rows. A row that breaks the batch's rules fails a
+// precondition (std::logic_error) or ReadBoundValues' checks.
 SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state);
 
 }  // namespace Orlevant

@@ -17,6 +17,9 @@
 
 namespace Orlevant {
 
+// ODBC 2.x's general error, as the driver manager gives it to the program.
+inline constexpr const char* GeneralErrorState = "S1000";
+
 // The server's handles travel as i32; handles come back sign-extended.
 inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
     return CheckedCastToInt32(static_cast<std::int64_t>(handle));
@@ -98,10 +101,19 @@ struct VxOdbcShmBackEnd::Impl {
     void AddStatement(std::int32_t statement, std::int32_t connection);
     void RemoveStatement(std::int32_t statement);
     void DropConnectionStatements(std::int32_t connection);
-    // A statement without state is left alone.
-    void DiscardFetchedRows(std::int32_t statement);
+    // The calls below leave a statement without state alone.
+    // A new result begins: the rows fetched ahead of the old one are dropped.
+    void BeginResult(std::int32_t statement);
+    // The result a call that ends it is aimed at, taken before its request goes;
+    // none for a statement without state.
+    std::optional<std::uint64_t> CurrentResult(std::int32_t statement);
+    // Drops the rows fetched ahead once the server has ended that result: only
+    // when it is still the statement's, not one that began meanwhile.
+    void DiscardRowsOf(std::int32_t statement, std::optional<std::uint64_t> result);
     // Record a binding in the locked state and hand back the one it replaced,
-    // which the slot puts back when the driver refuses the new one.
+    // which the slot puts back when the driver refuses the new one. A column
+    // binding that rows fetched ahead cannot take is refused with
+    // RefusedCallException, and the old binding stays.
     static BindingRecord RecordColumnBinding(ShmStatementState& state, std::uint16_t column, std::int16_t cType,
                                              void* buffer, std::int64_t bufferLength, std::int64_t* indicator,
                                              ShmColumnBinding& replaced);
@@ -167,8 +179,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
     auto writer = [&](BufferView& request) {
         request.WriteAll(statement, text);
         LockedState state(*this, statement);
-        // Rows fetched ahead belong to the result that this execution replaces.
-        state->DiscardBatch();
+        state->BeginResult();
         CollectInputParameterValues(request, *state);
     };
     auto reader = [&](BufferView& reply) {

@@ -2,12 +2,14 @@
 #include "VxOdbcShmBackEndImpl.h"
 
 #include "CommonNonMfcLib/Contract.h"
+#include "OdbcClientLib/RefusedCallException.h"
 
 #include <optional>
 #include <stdexcept>
 
 namespace Orlevant {
 namespace {
+
 
 // Under the map's lock: the statement's state, whose own lock is then taken.
 // Taking it while the map is locked keeps the state from being erased between
@@ -84,9 +86,34 @@ void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
     }
 }
 
-void VxOdbcShmBackEnd::Impl::DiscardFetchedRows(std::int32_t statement) {
+void VxOdbcShmBackEnd::Impl::BeginResult(std::int32_t statement) {
     try {
-        LockedState(*this, statement)->DiscardBatch();
+        LockedState(*this, statement)->BeginResult();
+    } catch (const StatementWithoutStateException&) {
+        // A statement without state has no rows to discard.
+    }
+}
+
+std::optional<std::uint64_t> VxOdbcShmBackEnd::Impl::CurrentResult(std::int32_t statement) {
+    // Under the map's lock only: the state stays while it is held, and a fetch
+    // that waits for its rows holds the state's own.
+    std::lock_guard lock(statementMutex);
+    const auto found = statements.find(statement);
+    if (found == statements.end()) {
+        return std::nullopt;
+    }
+    return found->second->result.load();
+}
+
+void VxOdbcShmBackEnd::Impl::DiscardRowsOf(std::int32_t statement, std::optional<std::uint64_t> result) {
+    if (!result) {
+        return;
+    }
+    try {
+        LockedState state(*this, statement);
+        if (state->result.load() == *result) {
+            state->DiscardBatch();
+        }
     } catch (const StatementWithoutStateException&) {
         // A statement without state has no rows to discard.
     }
@@ -103,7 +130,13 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
         return MakeBindingRecord(column, cType, NullBufferLength);
     }
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    StoreBinding(state.columns, column, ShmColumnBinding{cType, buffer, length, indicator}, replaced);
+    const ShmColumnBinding binding{cType, buffer, length, indicator};
+    // The server converted the rows fetched ahead for the bindings of their batch
+    // and holds them no more: none of them can take a value for another binding.
+    if (!state.BatchCarries(column, binding) && state.HoldsRowsAhead()) {
+        throw RefusedCallException(GeneralErrorState, ColumnRebindRefusal(column));
+    }
+    StoreBinding(state.columns, column, binding, replaced);
     return MakeBindingRecord(column, cType, length);
 }
 

@@ -3,6 +3,8 @@
 
 #include "ShmTextCopy.h"
 
+#include "OdbcClientLib/RefusedCallException.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,9 +43,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opt
             return freed;
         });
     } else {
+        const std::optional<std::uint64_t> aimedAt = impl_->CurrentResult(server);
         result = free();
         if (SQL_SUCCEEDED(result) && option == SQL_CLOSE) {
-            impl_->DiscardFetchedRows(server);
+            impl_->DiscardRowsOf(server, aimedAt);
         } else if (SQL_SUCCEEDED(result) && option == SQL_DROP) {
             impl_->RemoveStatement(server);
         }
@@ -64,8 +67,18 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT colu
         ShmColumnBinding replaced;
         const BindingRecord record =
             Impl::RecordColumnBinding(state, column, cType, buffer, bufferLength, indicator, replaced);
-        const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::BindCol, server, std::uint16_t{column},
-                                                          std::int16_t{cType}, record);
+        SQLRETURN result = SQL_ERROR;
+        try {
+            result = impl_->CallForReturnCode(VxOdbcCallCode::BindCol, server, std::uint16_t{column},
+                                              std::int16_t{cType}, record);
+        } catch (const SharedMemoryBufferClient::ServerException& refused) {
+            // The server holds a row fetched ahead for the old binding too.
+            if (refused.what() != ColumnRebindRefusal(column)) {
+                throw;
+            }
+            state.columns[column] = replaced;
+            throw RefusedCallException(GeneralErrorState, refused.what());
+        }
         // The server keeps the driver's old binding when the driver refuses a new one.
         if (!SQL_SUCCEEDED(result)) {
             state.columns[column] = replaced;
@@ -109,7 +122,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* tex
 SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
     const std::int32_t server = ToServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
-    impl_->DiscardFetchedRows(server);
+    impl_->BeginResult(server);
     if (const SQLRETURN sent = impl_->SendLongTextAhead(server, argument); sent != SQL_SUCCESS) {
         return sent;
     }
@@ -130,16 +143,17 @@ SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount
 
 SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
-    impl_->DiscardFetchedRows(server);
+    impl_->BeginResult(server);
     return impl_->CallForReturnCode(VxOdbcCallCode::MoreResults, server);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
+    const std::optional<std::uint64_t> aimedAt = impl_->CurrentResult(server);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
     const auto result = reply.Read<std::int16_t>();
     // After the reply: a fetch in progress on another thread holds the statement's lock.
-    impl_->DiscardFetchedRows(server);
+    impl_->DiscardRowsOf(server, aimedAt);
     return result;
 }
 
@@ -210,7 +224,7 @@ SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdb
                         SQLSMALLINT catalogLength, Unit* schema, SQLSMALLINT schemaLength, Unit* table,
                         SQLSMALLINT tableLength, Unit* last, SQLSMALLINT lastLength) {
     const std::int32_t server = ToServerHandle(statement);
-    impl.DiscardFetchedRows(server);
+    impl.BeginResult(server);
     return impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
                                   ToArgument(table, tableLength), ToArgument(last, lastLength));
 }

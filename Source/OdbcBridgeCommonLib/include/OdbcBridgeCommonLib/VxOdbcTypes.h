@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct BindingRecord {
 // is unbound, a parameter so bound has no value buffer. No buffer length that
 // the client narrows to u32 is negative.
 inline constexpr std::int32_t NullBufferLength = -1;
+
+// How either side of the bridge refuses to bind a column to another C type or
+// buffer length, or for the first time, while rows it fetched ahead, converted
+// for the result's bindings, remain: they cannot be converted again.
+std::string ColumnRebindRefusal(std::uint16_t column);
 
 // The buffer length is clamped to the i32 range.
 BindingRecord MakeBindingRecord(std::uint16_t number, std::int16_t cType, std::int64_t bufferLength);

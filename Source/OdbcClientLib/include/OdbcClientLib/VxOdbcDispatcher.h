@@ -66,16 +66,24 @@ public:
         std::vector<BackEndEnvironment> backEndEnvironments;
     };
 
+    // A diagnostic record that the dispatcher posts for a call refused without the
+    // driver, as a driver manager posts one: SQLError hands it out once,
+    // SQLGetDiagRec reads it, and both read nothing else of the handle, until the
+    // next call on the handle other than a diagnostics call.
+    struct OwnRecord {
+        enum class Phase { None, Posted, HandedOut } phase = Phase::None;
+        std::string state;
+        std::string message;
+    };
+
     struct ConnectionRecord {
         IVxOdbcBackEnd* backEnd = nullptr;
         VxOdbcHandle backEndConnection = 0;
         VxOdbcHandle backEndEnvironment = 0;
         std::uint64_t environmentId = 0;
         std::vector<KeptConnectOption> optionsToReplay;
-        // The "08003" that a call refused while no back end is attached posts, as a
-        // driver manager posts it: SQLError hands it out once, SQLGetDiagRec reads it
-        // until the next call on the connection other than a diagnostics call.
-        enum class NotOpen { None, Posted, HandedOut } notOpen = NotOpen::None;
+        // The "08003" that a call refused while no back end is attached posts.
+        OwnRecord own;
     };
 
     struct StatementRecord {
@@ -83,6 +91,8 @@ public:
         std::uint64_t statementId = 0;
         IVxOdbcBackEnd* backEnd = nullptr;
         VxOdbcHandle backEndStatement = 0;
+        // What a call that the back end refused itself posts.
+        OwnRecord own;
     };
 
     using FatalErrorReporter = std::function<void(const std::wstring&)>;
@@ -136,8 +146,12 @@ public:
     SQLRETURN SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER stringLength);
 
-    // SQL_NO_DATA, touching no output, for a handle without back end, unless an
-    // unattached connection holds its "08003". Record -1 reads as SQLError does.
+    // Posts the record of a call refused without the driver on a connection or a
+    // statement; an unknown handle is left alone.
+    void PostOwnRecord(std::int16_t handleType, std::uint64_t id, std::string state, std::string message);
+
+    // The handle's own record while it holds one. Else SQL_NO_DATA, touching no
+    // output, for a handle without back end. Record -1 reads as SQLError does.
     SQLRETURN GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record, SQLCHAR* state,
                              SQLINTEGER* nativeError, SQLCHAR* message, std::int16_t bufferLength,
                              SQLSMALLINT* textLength);
@@ -148,8 +162,9 @@ public:
                         SQLCHAR* message, std::int16_t bufferLength, SQLSMALLINT* textLength);
     SQLRETURN GetErrorW(std::int16_t handleType, std::uint64_t id, SQLWCHAR* state, SQLINTEGER* nativeError,
                         SQLWCHAR* message, std::int16_t bufferLength, SQLSMALLINT* textLength);
-    // Without back end: SQL_DIAG_NUMBER reads the count of the dispatcher's own
-    // records (0, or 1 for a posted "08003"), anything else is SQL_ERROR.
+    // While the handle holds its own record, or without back end: SQL_DIAG_NUMBER
+    // reads the count of the dispatcher's own records (0 or 1), anything else is
+    // SQL_ERROR.
     SQLRETURN GetDiagFieldA(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::int16_t diagnosticId,
                             SQLPOINTER value, std::int16_t bufferLength, SQLSMALLINT* length);
     SQLRETURN GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::int16_t diagnosticId,
@@ -174,6 +189,9 @@ public:
     BackEndHandle LookupEnvironment(std::uint64_t id);
     BackEndHandle LookupConnection(std::uint64_t id);
     BackEndHandle LookupStatement(std::uint64_t id);
+    // LookupStatement for a call on the statement other than a diagnostics call,
+    // which drops the statement's own record.
+    BackEndHandle LookupStatementForCall(std::uint64_t id);
     BackEndHandle LookupHandle(std::int16_t handleType, std::uint64_t id);
     // Throws std::runtime_error "No such back end available with that architecture".
     IVxOdbcBackEnd& FindBackEnd(OdbcArchitecture architecture);
@@ -188,6 +206,9 @@ private:
     BackEndHandle LookupEnvironmentLocked(std::uint64_t id);
     BackEndHandle LookupConnectionLocked(std::uint64_t id);
     BackEndHandle LookupStatementLocked(std::uint64_t id);
+    std::vector<StatementRecord>::iterator FindStatementLocked(std::uint64_t id);
+    // Throws InvalidHandleException for an unknown id.
+    StatementRecord& StatementLocked(std::uint64_t id);
     // Drops one reference on a shared back-end environment; under the mutex. The
     // environment is handed back for freeing when it was the last one.
     std::optional<BackEndHandle> ReleaseBackEndEnvironmentLocked(std::uint64_t environmentId, IVxOdbcBackEnd* backEnd,
@@ -195,14 +216,17 @@ private:
     // After the back end's disconnect: detaches the connection and frees its back-end
     // connection, then the environment handed back. Results are ignored.
     void DetachAndFree(std::uint64_t connectionId, const BackEndHandle& connection);
-    // Drops the connection's posted "08003": every call on the connection but the
-    // diagnostics calls starts with no record of an earlier call, as with a driver
-    // manager.
-    void ForgetNotOpenRecord(std::uint64_t connectionId);
-    // Whether this record of an unattached connection is its posted "08003"; record
-    // -1, the SQLError form, hands it out.
-    bool ReadsNotOpenRecord(std::uint64_t connectionId, std::int16_t record);
-    // The dispatcher's own records of a handle without back end.
+    // Every call on the handle but the diagnostics calls starts with no record of
+    // an earlier call. A handle without such records is left alone.
+    void ForgetOwnRecord(std::int16_t handleType, std::uint64_t id);
+    // The own record of a connection or statement; null for an unknown handle or
+    // another kind. Under the mutex only.
+    OwnRecord* FindOwnRecordLocked(std::int16_t handleType, std::uint64_t id);
+    // Whether the handle holds its own record; if so, read gets what this record
+    // number reads of it: the record, or nothing (SQL_NO_DATA). Record -1, the
+    // SQLError form, hands it out.
+    bool ReadsOwnRecord(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::optional<OwnRecord>& read);
+    // The dispatcher's own records of a handle: 0 or 1.
     SQLINTEGER OwnRecordCount(std::int16_t handleType, std::uint64_t id);
     template <typename Fetch>
     TextPairs ListPairs(OdbcArchitecture architecture, Fetch fetch);

@@ -54,6 +54,10 @@ public:
     // Waits for the reply's end, so that the server has done with the statement.
     // Throws as Read when the wait fails.
     void AwaitEnd();
+    // Waits for the reply's end and returns the i16 that the next read begins
+    // with, which stays unread; none when every byte has been read. Throws as
+    // Read when the wait fails.
+    std::optional<std::int16_t> PeekAfterTheEnd();
     // The rows are not wanted any more; the server is done with the statement when
     // it returns. Never throws: a wait that fails leaves nothing to read.
     void Discard() noexcept;
@@ -64,6 +68,8 @@ public:
 
 private:
     BufferView Readable();
+    // The bytes published and not read yet; under the lock.
+    BufferView Unread();
     // Waits until more bytes are published or the reply ends; under the lock.
     void WaitForMore();
     void WaitForTheEnd();
