@@ -70,6 +70,10 @@ bool TargetOperations::ApplyObjectComments(structVxlObject object, bool execute,
     if (object.effectiveDbType == DbHive) {
         return ApplyHiveObjectComments(object, execute);
     }
+    if (!NamesFitStatements(object)) {
+        giveOutputs();
+        return false;
+    }
     CString description;
     if (!repositoryAccess->GetObjectDescription(object, description)) {
         CopyRepositoryDiagnostics();
@@ -114,6 +118,9 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
     }
     if (dbType == DbCustom) {
         lastError.Format("Comments are not supported for custom databases (%s)", DatabaseTypeName(dbType).GetString());
+        return false;
+    }
+    if (!NamesFitStatements(object, {columnName})) {
         return false;
     }
     comment = SqlQuotesDoubled(comment);

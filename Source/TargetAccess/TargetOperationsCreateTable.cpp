@@ -27,6 +27,9 @@ std::uint32_t CreateTableTemplateUsage() {
 bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens,
                                    bool force, int storageOption, bool columnComments) {
     ClearDiagnostics();
+    if (!NamesFitStatements(object)) {
+        return false;
+    }
     const int dbType = object.effectiveDbType;
     if (execute) {
         if (!CheckTableExists(object) && !force) {
@@ -90,6 +93,9 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
 bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage,
                                             CString& text, bool tokens, bool columnsOnly, bool columnComments) {
     text.Empty();
+    if (!NamesFitStatements(object)) {
+        return false;
+    }
     if (!columnsOnly) {
         OperationType language('0');
         if (GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), text, language)) {

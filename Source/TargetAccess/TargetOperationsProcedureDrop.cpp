@@ -7,6 +7,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
@@ -50,6 +51,13 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
     ClearDiagnostics();
     procedure.argumentList.Empty();
     const int dbType = procedure.effectiveDbType;
+    structVxlObject named;
+    named.typeName = "Procedure";
+    named.name = procedure.procName;
+    named.effectiveDbType = dbType;
+    if (!NamesFitStatements(named, {procedure.callName, procedure.procDatabase})) {
+        return false;
+    }
     if (dbType == DbNetezza) {
         bool exists = false;
         if (!ReadNetezzaProcedureArguments(procedure, exists)) {

@@ -21,6 +21,9 @@ constexpr SQLINTEGER kNameAlreadyUsed = 955;
 
 bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName})) {
+        return false;
+    }
     CString sql = "CREATE SEQUENCE " + object.qualifiedSequenceName;
     structVxlStorage storage;
     storage.dbType = object.effectiveDbType;
@@ -58,6 +61,9 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
 
 bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName})) {
+        return false;
+    }
     const CString sql = "DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {

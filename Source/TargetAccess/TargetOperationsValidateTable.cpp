@@ -14,7 +14,7 @@ namespace Orlevant::TargetAccess {
 bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTableChangeList& changes, int force) {
     // A failed test says nothing about the table: taking it as missing would offer
     // to create a table that may well be there.
-    if (!CheckTableExists(object)) {
+    if (!NamesFitStatements(object) || !CheckTableExists(object)) {
         return false;
     }
     if (object.existsInTarget != 1) {

@@ -8,6 +8,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -179,6 +180,35 @@ TEST_P(HostileNamesTest, EveryOperationRefusesANameThatIsMoreThanAName) {
          }},
         {"DropView with the connection's statement", DbCustom,
          [&](structVxlObject& t, CString& r) { return lastError(operations->DropView(t, true), r); }},
+        // Greenplum's catalog counts take the name as a literal: on PostgreSQL these
+        // went on past the existence test to their own statements.
+        {"CreateTable", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             return lastError(operations->CreateTable(t, true, false, false, false, 1, false), r);
+         }},
+        {"RecreateTableWithData", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             return lastError(operations->RecreateTableWithData(t, true, false), r);
+         }},
+        {"ValidateTargetTable", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             structVxlTableChangeList changes;
+             return lastError(operations->ValidateTargetTable(t, changes, 0), r);
+         }},
+        {"ApplyObjectComments", DbGreenplum,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->ApplyObjectComments(t, true), r); }},
+        {"ApplyComment", DbGreenplum,
+         [&](structVxlObject& t, CString& r) { return lastError(operations->ApplyComment(t, "", "x", true), r); }},
+        {"CreateSequence", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             t.qualifiedSequenceName = t.qualifiedName + "_seq";
+             return lastError(operations->CreateSequence(t, true), r);
+         }},
+        {"DropSequence", DbGreenplum,
+         [&](structVxlObject& t, CString& r) {
+             t.qualifiedSequenceName = t.qualifiedName + "_seq";
+             return lastError(operations->DropSequence(t, true), r);
+         }},
     };
     if (IsPostgreSql()) {
         // Forms SQLite does not run, where the old statements did act on PostgreSQL.

@@ -48,6 +48,7 @@ protected:
         object.qualifiedName = "db." + object.schema + "." + name;
         object.sqlName = object.schema + "." + name;
         object.schemaQualifiedName = object.sqlName;
+        object.qualifiedSequenceName = object.sqlName + "_seq";
         return object;
     }
 
@@ -79,8 +80,8 @@ TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
         operations->MoveTable(renamed, moved, false, message);  // refused moves log nothing
         EXPECT_TRUE(VxlTest::MatchesGolden(dbType, "RenameAndMove.sql", VxlTest::LogAsLines(operations->statementLog)));
 
-        const structVxlObject table = Object(dbType, "sales");
-        const structVxlObject viewObject = Object(dbType, "sales_v", View);
+        const structVxlObject table = InQuotedSchema(dbType, "sales");
+        const structVxlObject viewObject = InQuotedSchema(dbType, "sales_v", View);
 
         operations->statementLog.Empty();
         if (dbType != DbHive) {
@@ -186,12 +187,12 @@ TEST_F(MoveRenameCommentTextsTest, RenameInPlaceOrRecreate) {
 TEST_F(MoveRenameCommentTextsTest, SqlServerCommentThatExistsIsUpdated) {
     scripted->AnswerSqlContaining("sp_addextendedproperty",
                                   Failure("42000", 15233, "Property cannot be added. Property 'Comment' already exists"));
-    const structVxlObject table = Object(DbSqlServer, "sales");
+    const structVxlObject table = InQuotedSchema(DbSqlServer, "sales");
     ASSERT_TRUE(operations->ApplyComment(table, "amount", "new", true)) << operations->lastError.str();
     EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
-              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N'\"s''1\"', N'table' ,'sales', "
               "N'column', N'amount';{VX_EOS}\n"
-              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N'\"s''1\"', N'table' ,'sales', "
               "N'column', N'amount';{VX_EOS}\n");
     EXPECT_EQ(SqlWith("sp_updateextendedproperty").size(), 1U);
 
@@ -215,12 +216,12 @@ TEST_F(MoveRenameCommentTextsTest, CommentsWhereNoneCanBeWritten) {
 
 TEST_F(MoveRenameCommentTextsTest, OracleSequenceThatExistsIsAnInformation) {
     scripted->AnswerSqlContaining("CREATE SEQUENCE", Failure("HY000", 955, "ORA-00955: name is already used"));
-    ASSERT_TRUE(operations->CreateSequence(Object(DbOracle, "sales"), true));
+    ASSERT_TRUE(operations->CreateSequence(InQuotedSchema(DbOracle, "sales"), true));
     EXPECT_EQ(operations->lastError, "Sequence sales_seq already exists\n");
     EXPECT_EQ(view.CallsOf("ShowInformation").back(), "Sequence sales_seq already exists\n");
 
     scripted->AnswerSqlContaining("CREATE SEQUENCE", Failure("HY000", 1031, "ORA-01031: insufficient privileges"));
-    EXPECT_FALSE(operations->CreateSequence(Object(DbOracle, "sales"), true));
+    EXPECT_FALSE(operations->CreateSequence(InQuotedSchema(DbOracle, "sales"), true));
     EXPECT_EQ(operations->lastError.Find("Attempt to Create sequence has failed!\n"), 0);
     EXPECT_GT(operations->lastError.Find("insufficient privileges"), 0);
 }

@@ -212,14 +212,14 @@ TEST_F(ProcedureCallTest, DropTextsPerDatabaseType) {
 }
 
 TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
-    scripted->AnswerSqlContaining("UPPER('o''p')", {SQL_SUCCESS, {{{"arguments"}, {}}}});
+    scripted->AnswerSqlContaining("UPPER('\"o''p\"')", {SQL_SUCCESS, {{{"arguments"}, {}}}});
     scripted->AnswerSqlContaining("UPPER('known')", {SQL_SUCCESS, {{{"arguments"}, {{"(INTEGER)"}}}}});
     structVxlProcedureInfo procedure = Procedure(DbNetezza, "P");
-    procedure.procName = "o'p";
-    procedure.callName = "o'p";
+    procedure.procName = "\"o'p\"";
+    procedure.callName = "\"o'p\"";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
     EXPECT_EQ(LastSqlWith("_v_procedure"),
-              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('o''p');");
+              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('\"o''p\"');");
     EXPECT_TRUE(operations->statementLog.IsEmpty());
     EXPECT_EQ(LastSqlWith("DROP"), "");
 

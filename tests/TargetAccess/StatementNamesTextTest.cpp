@@ -12,6 +12,8 @@
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 
@@ -96,7 +98,8 @@ TEST_F(StatementNamesTextTest, EachTypeTakesItsOwnIdentifiersAndRefusesTheRest) 
 }
 
 // Each operation refuses before its statement: drop, truncate, move, rename, views,
-// indexes, statistics and maintenance of the types that have them.
+// indexes, statistics and maintenance of the types that have them, table creation and
+// re-creation, comments, sequences and procedure drops.
 TEST_F(StatementNamesTextTest, EveryOperationRefusesBeforeItsStatement) {
     const char* const bad = "sales; DROP TABLE victim";
     const auto refused = [&](const char* what, bool result, const CString& text) {
@@ -136,6 +139,27 @@ TEST_F(StatementNamesTextTest, EveryOperationRefusesBeforeItsStatement) {
     definition.definition = "CREATE VIEW $OBJECT$ AS SELECT 1 AS a";
     refused("PDW view creation", operations->CreateView(pdwView, definition, false, false, true), operations->lastError);
     refused("PDW view replication", operations->ReplicateViews(pdwView, false, true), operations->lastError);
+    refused("Teradata creation text",
+            operations->BuildCreateTableText(table, structVxlStorage(), resultText, false, false, false),
+            operations->lastError);
+    refused("Teradata creation", operations->CreateTable(table, false, false, false, true, 1, false),
+            operations->lastError);
+    refused("Teradata re-creation", operations->RecreateTableWithData(table, false, true), operations->lastError);
+    structVxlObject oracle = Table(DbOracle, "dw.sales");
+    refused("Oracle column comment", operations->ApplyComment(oracle, bad, "x", false), operations->lastError);
+    oracle.qualifiedSequenceName = bad;
+    refused("Oracle sequence creation", operations->CreateSequence(oracle, false), operations->lastError);
+    refused("Oracle sequence drop", operations->DropSequence(oracle, false), operations->lastError);
+    refused("SQL Server comment", operations->ApplyComment(sqlServer, "", "x", false), operations->lastError);
+    for (const int dbType : {DbTeradata, DbSqlServer, DbDb2}) {
+        structVxlProcedureInfo procedure;
+        procedure.effectiveDbType = dbType;
+        procedure.procTypeCode = "P";
+        procedure.procName = "p_load";
+        procedure.callName = bad;
+        refused(("procedure drop on " + DatabaseTypeName(dbType)).GetString(),
+                operations->DropProcedure(procedure, false), operations->lastError);
+    }
     for (const std::string& sql : scripted->RecordedSql()) {
         EXPECT_EQ(sql.find("victim"), std::string::npos) << sql;
     }

@@ -152,8 +152,9 @@ public:
     /// @name Procedure drop (TargetOperationsProcedureDrop.cpp)
     /// @{
     // Drops the procedure (Netezza: only when the catalog knows it, taking its
-    // argument list into procedure). False when a statement fails or no connection
-    // can be had; the view has been told.
+    // argument list into procedure). False when its name, call name or database is
+    // not an identifier of the type, a statement fails or no connection can be had;
+    // the view has been told.
     bool DropProcedure(structVxlProcedureInfo& procedure, bool execute);
     /// @}
 
@@ -318,14 +319,16 @@ public:
     /// @name Object comments (TargetOperationsComments.cpp)
     /// @{
     // Writes the repository descriptions of the object and its columns as comments.
-    // False only when a repository read (or, on Hive, the QRA service) failed; the
-    // repository's diagnostics are taken over. Comments that fail on the target just
+    // False when a name is not an identifier of the type (nothing is written) or a
+    // repository read (or, on Hive, the QRA service) failed; the repository's
+    // diagnostics are taken over. Comments that fail on the target just
     // go uncounted.
     bool ApplyObjectComments(structVxlObject object, bool execute, bool* tableCommented = nullptr,
                              int* columnsCommented = nullptr);
     // One comment on the object (empty column name) or one of its columns. True
     // without a statement where comments are not supported; false on Hive, on a
-    // custom type (lastError tells) and when the statement fails (caption set only).
+    // custom type or a name (the column's too) that is not an identifier of the type
+    // (lastError tells) and when the statement fails (caption set only).
     bool ApplyComment(structVxlObject object, CString columnName, CString comment, bool execute);
     /// @}
 
@@ -333,9 +336,11 @@ public:
     /// @{
     // Creates the object's sequence with its storage's sequence option; an Oracle
     // sequence that exists already is shown as information and counts as success.
-    // False when no connection can be had or the statement fails (lastError tells).
+    // False when a name (the sequence's too) is not an identifier of the type, no
+    // connection can be had or the statement fails (lastError tells).
     bool CreateSequence(structVxlObject object, bool execute);
-    // False when no connection can be had or the drop fails (reported).
+    // False when a name (the sequence's too) is not an identifier of the type, no
+    // connection can be had or the drop fails (reported).
     bool DropSequence(structVxlObject object, bool execute);
     // Oracle only: 1 the sequence exists, 0 it does not or the test failed (reported),
     // -1 another database type, -2 no connection.
@@ -423,13 +428,14 @@ public:
     // the table exists ("<type> <name> already exists."), the existence test fails
     // (unless force), a repository read, the template, the service or the tool fails,
     // or a statement fails (lastError tells, the view has been told); a table created
-    // before a failed follow-up statement stays.
+    // before a failed follow-up statement stays. A name that is not an identifier of
+    // the type is refused before anything runs.
     bool CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens, bool force,
                      int storageOption, bool columnComments);
     // The linked template's text (unless columnsOnly), the QRA service's statements
     // joined by the log separator (Hive) or the generated statement ending in the
     // repository's block separator. False with lastError set when the template, the
-    // service or the column read fails.
+    // service or the column read fails or a name is not an identifier of the type.
     bool BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage, CString& text,
                               bool tokens, bool columnsOnly, bool columnComments);
     /// @}
@@ -469,8 +475,9 @@ public:
     // Compares the table as the repository describes it with the table on its target
     // and appends the differences to changes, each with the statements that remove
     // it (nothing is run). A missing table gives one entry with its create statements.
-    // False, with the entries written so far kept, when the existence test, the
-    // creation text, a storage read or a column read fails (lastError tells).
+    // False, with the entries written so far kept, when a name is not an identifier
+    // of the type, the existence test, the creation text, a storage read or a column
+    // read fails (lastError tells).
     bool ValidateTargetTable(structVxlObject object, structVxlTableChangeList& changes, int force);
     /// @}
 
@@ -482,7 +489,8 @@ public:
     // a failure undoes them all; elsewhere the rows copied are counted against the
     // table's before it is dropped, and a failure after the copy was made names the
     // copy in lastError. Refused before anything runs when the copy could not be
-    // renamed to the table or the table does not exist. False when no free copy name
+    // renamed to the table, the table does not exist or a name of it is not an
+    // identifier of its type. False when no free copy name
     // is found (or its test fails), a read, the creation, the copy, the count, the
     // drop, the rename or the commit fails (lastError tells).
     bool RecreateTableWithData(structVxlObject object, bool execute, bool force);
