@@ -361,6 +361,8 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
          [&](structVxlObject& t) { return operations->DropView(t, true); }},
         {"CreateTable with the stored statement", DbOther, false,
          [&](structVxlObject& t) { return operations->CreateTable(t, true, false, false, true, 1, false); }},
+        {"ExecuteSqlBlock", DbOther, false,
+         [&](structVxlObject& t) { return operations->ExecuteSqlBlock(kConnection, t, text.c_str(), nullptr, false); }},
         {"CreateView with the stored definition", DbOther, false,
          [&](structVxlObject& t) { return operations->CreateView(t, definition, true, false, true); }},
     };
