@@ -72,7 +72,10 @@ bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CStri
         if (isIndex) {
             object.schema = table.schema;
         }
-        StringSubstitutions(object, command, false);
+        // The refusal is in lastError; the command keeps its tokens and must not run.
+        if (!StringSubstitutions(object, command, false)) {
+            return false;
+        }
     } else {
         CString refusal;
         if (!GenerateStatisticsCommand(object, table, action, command, refusal)) {

@@ -68,8 +68,8 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
     if (generated && !GenerateCreateTable(object, storage, statement, execute, tokens, storageOption, columnComments)) {
         return false;
     }
-    if (execute || !force) {
-        repositoryAccess->StringSubstitutions(object, statement, false);
+    if ((execute || !force) && !TokensSubstituted(object, statement)) {
+        return false;
     }
     statementLog += statement + statementSeparator;
     if (execute) {

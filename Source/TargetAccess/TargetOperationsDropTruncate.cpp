@@ -186,10 +186,7 @@ bool TargetOperations::CustomAttributeStatement(const structVxlObject& object,
     if (!ConnectionStatement(object.connectKey, pick, statement)) {
         return false;
     }
-    if (!statement.IsEmpty()) {
-        repositoryAccess->StringSubstitutions(object, statement, false);
-    }
-    return true;
+    return statement.IsEmpty() || TokensSubstituted(object, statement);
 }
 
 bool TargetOperations::ConnectionStatement(int connectKey, CString structVxlConnectionAttributes::*pick,

@@ -32,10 +32,15 @@ CString TaskNameOf(const structVxlObject& object) {
 
 std::vector<CString> TargetOperations::SplitSqlBlock(const structVxlObject& object, CString text,
                                                      bool fullSubstitution) {
+    return BlockPieces(object, text, fullSubstitution).value_or(std::vector<CString>{});
+}
+
+std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVxlObject& object, CString text,
+                                                                  bool fullSubstitution) {
     text = repositoryAccess->ExpandVxlExpTokens(text, object.name);
     text = repositoryAccess->SubstituteParameters(text);
-    if (fullSubstitution) {
-        repositoryAccess->StringSubstitutions(object, text, false);
+    if (fullSubstitution && !TokensSubstituted(object, text)) {
+        return std::nullopt;
     }
     text += "\n";
     const CString separator = repositoryAccess->GetStatementSeparator();
@@ -71,8 +76,16 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
                                        structVxlTaskContext* context, bool quiet) {
     structVxlTaskContext ownContext;
     structVxlTaskContext& task = context != nullptr ? *context : ownContext;
+    const std::optional<std::vector<CString>> pieces = BlockPieces(object, text, true);
+    if (!pieces) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
+                                 "SQL Statement Failed", task.extraValue);
+        return false;
+    }
     CString joined;
-    for (const CString& piece : SplitSqlBlock(object, text, true)) {
+    for (const CString& piece : *pieces) {
         joined += piece + statementSeparator;
     }
     joined = joined.Left(joined.GetLength() - statementSeparator.GetLength());

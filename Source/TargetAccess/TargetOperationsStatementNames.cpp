@@ -1,5 +1,6 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
 #include "IdentifierPath.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -40,6 +41,15 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
         return true;
     }
     lastError = UnfitNameText(object, *unfit);
+    view->ShowErrorMessage(lastError);
+    return false;
+}
+
+bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text) {
+    if (repositoryAccess->StringSubstitutions(object, text, false)) {
+        return true;
+    }
+    lastError = repositoryAccess->lastError;
     view->ShowErrorMessage(lastError);
     return false;
 }

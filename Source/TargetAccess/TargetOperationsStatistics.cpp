@@ -140,8 +140,8 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
     }
     bool allRan = true;
     for (CString statement : ScriptStatements(script)) {
-        if (execute || !keepTokens) {
-            repositoryAccess->StringSubstitutions(object, statement, false);
+        if ((execute || !keepTokens) && !TokensSubstituted(object, statement)) {
+            return Refuse(CString(lastError), resultText);
         }
         statement += object.terminator;
         statementLog += statement + statementSeparator;

@@ -175,8 +175,8 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
         if (sql.IsEmpty()) {
             sql = ReplicaViewStatement(source, replica, row, *columns, existingForm);
         }
-        if (existingForm) {
-            repositoryAccess->StringSubstitutions(replica, sql, false);
+        if (existingForm && !TokensSubstituted(replica, sql)) {
+            return false;
         }
         statements.push_back(sql);
         for (const CString& statement : statements) {
@@ -234,7 +234,9 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);
-        repositoryAccess->StringSubstitutions(replica, sql, false);
+        if (!TokensSubstituted(replica, sql)) {
+            return false;
+        }
         statementLog += sql + statementSeparator;
         if (execute && !RunOnReplicaConnection(replica, {sql}, "Drop view failed!\n", false)) {
             return false;

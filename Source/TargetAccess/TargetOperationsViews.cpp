@@ -102,8 +102,8 @@ bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo
             return false;
         }
     }
-    if (existingForm) {
-        repositoryAccess->StringSubstitutions(viewObject, sql, false);
+    if (existingForm && !TokensSubstituted(viewObject, sql)) {
+        return false;
     }
     statementLog += sql + statementSeparator;
     if (!execute) {
@@ -226,7 +226,9 @@ bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, viewObject.terminator);
-        repositoryAccess->StringSubstitutions(viewObject, sql, false);
+        if (!TokensSubstituted(viewObject, sql)) {
+            return false;
+        }
         statementLog += sql + statementSeparator;
         if (execute) {
             TargetStatement target(*this, viewObject.connectKey);

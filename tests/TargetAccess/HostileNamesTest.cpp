@@ -8,6 +8,8 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
+#include "RepositoryAccess/TableAttributeRequest.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -21,6 +23,8 @@ constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileNamesTest");
 
 constexpr int kConnection = kKeys.Key(10);
 constexpr int kObjectKey = kKeys.Key(11);
+constexpr int kReferencedTarget = kKeys.Key(12);
+constexpr int kReferenced = kKeys.Key(13);
 
 // The table the hostile names aim at, with its two rows.
 constexpr const char* kVictim = "vxl_v90";
@@ -32,6 +36,9 @@ protected:
     void Arrange() override { PlantTables(); }
 
     void Cleanup() override {
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = " + std::to_string(kReferenced));
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = " + std::to_string(kReferenced));
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = " + std::to_string(kReferencedTarget));
         for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl \"\"q\"\" 90\"", "vxl_n$90"}) {
             db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
         }
@@ -301,6 +308,79 @@ TEST_P(HostileNamesTest, RealNamesStillWork) {
         EXPECT_EQ(RowsIn(kVictim), "2");
     }
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+// A text that names, by [TABLEOWNER], an object whose stored schema cannot be used
+// fails with that refusal and runs nothing: left as written, the reference is a
+// quoted name or a string the target takes as it stands.
+TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
+    const std::string reference = "[TABLEOWNER].[vxl_ref90]";
+    const std::string text = "DELETE FROM vxl_v90 WHERE '" + reference + "' <> ''";
+    // PostgreSQL's repository keeps no schema that long: there the schema would end the statement.
+    const std::string schema = IsPostgreSql() ? "x; DELETE FROM vxl_v90" : std::string(1025, 's');
+    const CString refusal =
+        (IsPostgreSql() ? "Qualified name of object " + std::to_string(kReferenced) +
+                              " holds a statement separator (;); it is never put into a statement."
+                        : "Unable to locate the object named in " + reference + ". Target schema of object " +
+                              std::to_string(kReferenced) + " is too long; maximum allowed length is 1024.")
+            .c_str();
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES (" +
+                std::to_string(kReferencedTarget) + ", " + std::to_string(kConnection) + ", 'referenced', 'refdb', '" +
+                schema + "')");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
+                std::to_string(kReferenced) + ", 'vxl_ref90', " +
+                std::to_string(static_cast<int>(Orlevant::ObjectType::LoadTable)) + ", " +
+                std::to_string(kReferencedTarget) + ")");
+    db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (" + std::to_string(kReferenced) + ")");
+    structVxlConnectionAttributes attributes;
+    attributes.odbcDsnArch = std::get<1>(GetParam());
+    attributes.dropTableSql = text.c_str();
+    attributes.truncateSql = text.c_str();
+    attributes.dropViewSql = text.c_str();
+    linked->meta->FormatConnectionAttributes(attributes);
+    db->Execute("UPDATE vx_dbc_connect SET dc_attributes = '" + SqlQuotesDoubled(attributes.text).str() +
+                "' WHERE dc_obj_key = @10");
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, text.c_str()))
+        << linked->meta->lastError.str();
+    structVxlViewInfo definition;
+    definition.completeStatement = 1;
+    definition.definition = text.c_str();
+
+    struct TextCase {
+        const char* what;
+        int dbType;
+        bool exists;
+        std::function<bool(structVxlObject& object)> run;
+    };
+    const TextCase cases[] = {
+        {"DropTable with the connection's statement", DbCustom, true,
+         [&](structVxlObject& t) { return operations->DropTable(t, true); }},
+        {"TruncateTable with the connection's statement", DbCustom, true,
+         [&](structVxlObject& t) { return operations->TruncateTable(t, "", true); }},
+        {"DropView with the connection's statement", DbCustom, true,
+         [&](structVxlObject& t) { return operations->DropView(t, true); }},
+        {"CreateTable with the stored statement", DbOther, false,
+         [&](structVxlObject& t) { return operations->CreateTable(t, true, false, false, true, 1, false); }},
+        {"ExecuteSqlBlock", DbOther, false,
+         [&](structVxlObject& t) { return operations->ExecuteSqlBlock(kConnection, t, text.c_str(), nullptr, false); }},
+        {"CreateView with the stored definition", DbOther, false,
+         [&](structVxlObject& t) { return operations->CreateView(t, definition, true, false, true); }},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        operations->statementLog.Empty();
+        view.calls.clear();
+        db->Execute("DELETE FROM vxl_v90");
+        db->Execute("INSERT INTO vxl_v90 VALUES (1)");
+        db->Execute("INSERT INTO vxl_v90 VALUES (2)");
+        structVxlObject object = Table(c.dbType, "vxl_c90");
+        object.existsInTarget = c.exists ? 1 : 0;
+        EXPECT_FALSE(c.run(object));
+        EXPECT_EQ(operations->lastError, refusal);
+        EXPECT_EQ(RowsIn(kVictim), "2");
+        EXPECT_EQ(operations->statementLog.Find(reference.c_str()), -1) << operations->statementLog.str();
+        EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, HostileNamesTest, VxlTest::EverySourceAndArchitecture(),

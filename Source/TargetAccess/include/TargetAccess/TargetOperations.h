@@ -122,7 +122,8 @@ public:
     /// @{
     // The block after the object's substitutions (with fullSubstitution also every
     // metadata token), cut at the repository's statement separator wherever it
-    // stands outside a quote; a quote never reaches past its line. Never fails.
+    // stands outside a quote; a quote never reaches past its line. Nothing, with
+    // lastError set, when the metadata tokens are refused.
     std::vector<CString> SplitSqlBlock(const structVxlObject& object, CString text, bool fullSubstitution);
     // Runs the block statement by statement on one pooled connection, with the
     // statement log as its work buffer; each statement's code and message go into
@@ -564,6 +565,9 @@ private:
 
     /// @name SQL block statements (TargetOperationsSqlBlock.cpp)
     /// @{
+    // SplitSqlBlock's pieces; nothing when the metadata tokens are refused.
+    std::optional<std::vector<CString>> BlockPieces(const structVxlObject& object, CString text,
+                                                    bool fullSubstitution);
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
     /// @}
@@ -601,6 +605,10 @@ private:
     // False, with that text in lastError and shown to the view, when FirstUnfitName
     // finds a name; the caller then runs nothing.
     bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {});
+    // The object's metadata tokens substituted in the text; false, with the repository's
+    // refusal in lastError and shown to the view, when it refuses them: the text then
+    // keeps its tokens as written and the caller runs nothing.
+    bool TokensSubstituted(const structVxlObject& object, CString& text);
     /// @}
 
     /// @name Existence tests (TargetOperationsTableExistence.cpp)
