@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev
   libboost-program-options-dev libboost-log-dev
+  # The service calls' HTTP exchange (Boost.Beast, header-only).
+  libboost-dev
   # JSON (cpprestsdk) and checksums (Crypto++).
   libcpprest-dev libcrypto++-dev
   libicu-dev
