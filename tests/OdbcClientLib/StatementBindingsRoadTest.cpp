@@ -594,7 +594,9 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 
     ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
     constexpr int Executions = 60;
-    // Until the resets have met this many executions, within a bound.
+    // Until the resets have met this many executions and the record of one of
+    // them was read before the next reset dropped it, within a bound: on a busy
+    // machine the next reset often comes first.
     constexpr int LeastFailed = 3;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int execution = 0;
@@ -633,7 +635,8 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
             return false;
         }
         ++execution;
-        return execution < Executions || (failed < LeastFailed && std::chrono::steady_clock::now() < deadline);
+        return execution < Executions ||
+               ((failed < LeastFailed || stated == 0) && std::chrono::steady_clock::now() < deadline);
     });
     EXPECT_EQ(failure, "");
     EXPECT_GE(execution, Executions);
