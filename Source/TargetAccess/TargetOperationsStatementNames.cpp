@@ -1,9 +1,9 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
-#include "IdentifierPath.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierPath.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {

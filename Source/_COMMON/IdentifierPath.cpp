@@ -1,12 +1,11 @@
 // Names as the target databases' statements read them: plain or quoted identifiers joined by points.
-#include "IdentifierPath.h"
+#include "_COMMON/IdentifierPath.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "_COMMON/DatabaseTypes.h"
 
-namespace Orlevant::TargetAccess {
 namespace {
 
 // Each type's own delimited identifiers, as pairs of opening and closing quote. Hive reads a double-quoted text as a string
@@ -97,5 +96,3 @@ bool IsIdentifierPath(const CString& name, int dbType) {
         }
     }
 }
-
-}  // namespace Orlevant::TargetAccess

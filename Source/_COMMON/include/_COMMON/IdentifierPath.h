@@ -1,9 +1,7 @@
-// IdentifierPath: whether a name can go into a generated statement as the one object it names.
+// IdentifierPath: whether a name can go into a statement as the one object it names, by each database type's rules.
 #pragma once
 
 #include "Platform/Mfc/CString.h"
-
-namespace Orlevant::TargetAccess {
 
 // True when text is one identifier or a dotted path of identifiers in the syntax of
 // the database type: each part either plain (letters, digits, "_", bytes above 127,
@@ -12,5 +10,3 @@ namespace Orlevant::TargetAccess {
 // doubled. An empty middle part ("db..table") stands for the default schema. An
 // empty text is no name and gives false. Never fails otherwise.
 bool IsIdentifierPath(const CString& text, int dbType);
-
-}  // namespace Orlevant::TargetAccess
