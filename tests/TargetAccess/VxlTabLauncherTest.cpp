@@ -235,7 +235,7 @@ TEST(TabularVictim, DISABLED_RunsWithNoDescriptorFree) {
     target.connection.attributes.msasDbClientVersion = "2017";
     Orlevant::TargetAccess::EmptyViewBase view;
     TargetOperations operations{&view};
-    for (int run = 0; run < 20; ++run) {
+    for (int run = 0; run < 100; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         VxlTabLauncher launcher = operations.MakeTabularLauncher(&object, &target);
         std::vector<int> taken;
