@@ -1,13 +1,10 @@
-// What a stand-in service child writes to its error output: collected, and the helpers it names ended.
+// What a service child writes to the sink, collected for a test to read.
 #pragma once
 
 #include "Services/ServiceProcess.h"
 
-#include <signal.h>
-
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 
 namespace VxlTest {
@@ -28,19 +25,5 @@ struct CollectingSink {
         return *bytes;
     }
 };
-
-// Kills every helper that the error output names ("helper <pid>"): a stand-in
-// leaves one in a session of its own, and none may outlive its test. Returns how
-// many were named.
-inline int EndSessionHelpers(const std::string& errorOutput) {
-    static const std::regex named("helper ([0-9]+)");
-    int count = 0;
-    for (auto match = std::sregex_iterator(errorOutput.begin(), errorOutput.end(), named);
-         match != std::sregex_iterator(); ++match) {
-        ::kill(static_cast<pid_t>(std::stol((*match)[1].str())), SIGKILL);
-        ++count;
-    }
-    return count;
-}
 
 }  // namespace VxlTest

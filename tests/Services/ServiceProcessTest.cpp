@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "Platform/Env/Environment.h"
 #include "ScopedVariable.h"
+#include "SessionHelpers.h"
 
 #include <gtest/gtest.h>
 
