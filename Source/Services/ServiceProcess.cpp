@@ -6,26 +6,69 @@
 
 #include <boost/log/trivial.hpp>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 namespace Orlevant {
 
+namespace {
+
+// Once the stop has raised its signal, the readers take at most this much more
+// from a pipe: what the ended child left there fits many times, and a process
+// outside the child that keeps writing cannot hold the stop.
+constexpr std::size_t MaxBytesReadAfterStop = 1 << 20;
+
+// The sink as both readers call it: one call at a time, on one object.
+OutputSink OneCallAtATime(OutputSink sink) {
+    if (!sink) {
+        return {};
+    }
+    auto shared = std::make_shared<OutputSink>(std::move(sink));
+    auto mutex = std::make_shared<std::mutex>();
+    return [shared, mutex](const char* data, std::size_t count) {
+        std::lock_guard lock(*mutex);
+        (*shared)(data, count);
+    };
+}
+
+}  // namespace
+
 struct ServiceProcessHandle::Impl {
     Platform::Process::PipedChild child;
     std::uint32_t exitWait = 0;  // milliseconds
+    OutputSink output;
+    // Raised by the stop once the child has ended: the readers then take what the
+    // pipes hold and leave, whoever else still holds them open.
+    Platform::Ipc::CancelSignal stopReading;
+    Platform::Ipc::Descriptor laterOutput;  // the child's output after its start-up line
     std::thread reader;
+    std::thread outputReader;
 
-    Impl(Platform::Process::PipedChild started, std::uint32_t exitWaitMs, OutputSink output)
-        : child(std::move(started)), exitWait(exitWaitMs) {
-        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), std::move(output));
+    Impl(Platform::Process::PipedChild started, std::uint32_t exitWaitMs, OutputSink sink,
+         Platform::Ipc::CancelSignal stop)
+        : child(std::move(started)),
+          exitWait(exitWaitMs),
+          output(OneCallAtATime(std::move(sink))),
+          stopReading(std::move(stop)) {
+        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), stopReading.Handle(), output);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    // Keeps draining the child's output once its start-up line has been read, into
+    // the same sink as its error output: a child that logs there must neither die
+    // of a closed pipe nor block on a full one. Throws std::system_error when the
+    // thread cannot be started.
+    void DrainLaterOutput(Platform::Ipc::Descriptor pipe) {
+        laterOutput = std::move(pipe);
+        outputReader = std::thread(ReadChildStandardError, laterOutput.Get(), stopReading.Handle(), output);
+    }
+
     // Closing the input asks the child to end; one that does not is killed. The
-    // error pipe is closed (with the child) only after the reader has left it.
+    // pipes are closed (with the child) only after the readers have left them.
     ~Impl() {
         child.Input().Close();
         int error = 0;
@@ -37,13 +80,17 @@ struct ServiceProcessHandle::Impl {
             }
             child.Wait(Platform::Process::WaitWithoutLimit, error);
         } else {
-            // A process the child left behind in its group may still hold the error
-            // pipe, and the reader would wait for it for as long as it lives. The
-            // ended child is not reaped yet, so its group id is still ours to signal.
+            // A process the child left behind in its group may still hold the pipes.
+            // The ended child is not reaped yet, so its group id is still ours to signal.
             child.Kill(error);
         }
-        if (reader.joinable()) {
-            reader.join();
+        // One that left the group (a new session) is out of the kill's reach, and
+        // would hold the readers for as long as it lives.
+        stopReading.Raise();
+        for (std::thread* thread : {&reader, &outputReader}) {
+            if (thread->joinable()) {
+                thread->join();
+            }
         }
     }
 
@@ -59,15 +106,20 @@ struct ServiceProcessHandle::Impl {
         }
     }
 
-    // Drains the pipe to its end. A sink that throws must not end the program:
-    // its first failure is logged and the draining goes on.
-    static void ReadChildStandardError(int errorOutput, OutputSink output) {
+    // Drains a pipe of the child to its end, or after the stop to what it holds. A
+    // sink that throws must not end the program: its first failure is logged and
+    // the draining goes on.
+    static void ReadChildStandardError(int pipe, Platform::Ipc::WaitHandle stop, OutputSink output) {
         char buffer[1024];
         bool failureLogged = false;
+        std::size_t readAfterStop = 0;
         for (;;) {
-            const auto read = Platform::Process::ReadPipe(errorOutput, buffer, sizeof buffer,
-                                                          Platform::Process::WaitWithoutLimit);
+            const auto read = Platform::Process::ReadPipeUnlessStopped(pipe, stop, buffer, sizeof buffer,
+                                                                       Platform::Process::WaitWithoutLimit);
             if (read.count == 0) {
+                return;
+            }
+            if (read.stopped && (readAfterStop += read.count) > MaxBytesReadAfterStop) {
                 return;
             }
             if (!output) {
@@ -143,11 +195,14 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
 // make us hold whatever it writes.
 constexpr std::size_t MaxStartupLineBytes = 64 * 1024;
 
-// The bytes before the first CR LF of the child's output. Stops at the end of data,
-// a failed read, the deadline or a line past MaxStartupLineBytes; outcome tells which.
+// The bytes before the first CR LF of the child's output. Stops at the end of data
+// or once the child has ended and the pipe holds nothing more (whoever else keeps
+// it open), a failed read, the deadline or a line past MaxStartupLineBytes;
+// outcome tells which.
 enum class LineOutcome { Complete, Ended, TimedOut, TooLong };
 
-LineOutcome ReadStartupLine(int output, std::chrono::milliseconds deadline, std::string& line) {
+LineOutcome ReadStartupLine(int output, Platform::Ipc::WaitHandle process, std::chrono::milliseconds deadline,
+                            std::string& line) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     char buffer[1024];
     for (;;) {
@@ -157,8 +212,8 @@ LineOutcome ReadStartupLine(int output, std::chrono::milliseconds deadline, std:
         if (left.count() <= 0) {
             return LineOutcome::TimedOut;
         }
-        const auto read = Platform::Process::ReadPipe(output, buffer, sizeof buffer,
-                                                      static_cast<std::uint32_t>(left.count()));
+        const auto read = Platform::Process::ReadPipeUnlessStopped(output, process, buffer, sizeof buffer,
+                                                                   static_cast<std::uint32_t>(left.count()));
         if (read.timedOut) {
             return LineOutcome::TimedOut;
         }
@@ -197,20 +252,27 @@ ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& comman
     EnvironmentMap merged = GetCurrentEnvironment();
     MergeEnvironment(merged, environment);
 
-    Platform::Process::PipedChild child;
     int error = 0;
+    Platform::Ipc::CancelSignal stopReading = Platform::Ipc::CancelSignal::Create(error);
+    if (!stopReading.IsValid()) {
+        throw std::runtime_error(FormatSystemError("CreateEvent", error));
+    }
+    Platform::Process::PipedChild child;
     if (!child.Start(arguments.front(), arguments, BuildEnvironmentBlock(merged), error)) {
         throw std::runtime_error(FormatSystemError("CreateProcess", error));
     }
     const std::uint32_t processId = child.ProcessId();
+    const Platform::Ipc::WaitHandle process = child.Handle();
     Platform::Ipc::Descriptor childOutput = std::move(child.Output());
-    auto state = std::make_unique<ServiceProcessHandle::Impl>(std::move(child),
-                                                              static_cast<std::uint32_t>(exitWait.count()),
-                                                              std::move(output));
+    auto state = std::make_unique<ServiceProcessHandle::Impl>(
+        std::move(child), static_cast<std::uint32_t>(exitWait.count()), std::move(output), std::move(stopReading));
     std::string line;
-    const LineOutcome outcome = ReadStartupLine(childOutput.Get(), startupDeadline, line);
+    const LineOutcome outcome = ReadStartupLine(childOutput.Get(), process, startupDeadline, line);
     BOOST_LOG_TRIVIAL(debug) << "StartServiceProcess: [" << processId << "] child output: '"
                              << RedactStartupLine(line) << "'";
+    if (outcome == LineOutcome::Complete) {
+        state->DrainLaterOutput(std::move(childOutput));
+    }
     childOutput.Close();
     if (outcome == LineOutcome::TimedOut) {
         throw std::runtime_error("Child process [" + std::to_string(processId) +

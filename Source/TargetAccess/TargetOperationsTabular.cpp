@@ -40,17 +40,21 @@ void TargetOperations::ReportTabularResult(int runResult, const VxlTabLauncher& 
         break;
     case TabularRunFailed: {
         lastRetCode = -1;
-        lastError.Format("The Orlevant MSAS Tabular executable exited with the code %d. Wait error code %d.",
-                         static_cast<int>(launcher.exitCode), static_cast<int>(launcher.waitError));
-        appendMessage(lastError);
-        const CString statusText = GetNtStatusText(launcher.exitCode).c_str();
-        if (!statusText.IsEmpty()) {
-            appendMessage(statusText);
+        // A tool that never started has no exit code: the detail lines say why.
+        lastError.Empty();
+        if (launcher.started) {
+            lastError.Format("The Orlevant MSAS Tabular executable exited with the code %d. Wait error code %d.",
+                             static_cast<int>(launcher.exitCode), static_cast<int>(launcher.waitError));
+            appendMessage(lastError);
+            const CString statusText = GetNtStatusText(launcher.exitCode).c_str();
+            if (!statusText.IsEmpty()) {
+                appendMessage(statusText);
+            }
         }
         // Why the run failed (no audit log, a time-out) is the launcher's detail
         // text; without it the report would not say what went wrong.
         for (const CString& line : launcher.detailLines) {
-            lastError += "\r\n" + line;
+            lastError += (lastError.IsEmpty() ? "" : "\r\n") + line;
             appendMessage(line);
         }
         for (const CString& line : launcher.errorLogLines) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <system_error>
 
 #include "CommonNonMfcLib/Util.h"
 #include "Platform/Env/Environment.h"
@@ -98,6 +99,17 @@ int VxlTabLauncher::Run(const CString& actionOptions, std::uint32_t timeoutMs) {
     if (!IsConfigured()) {
         return TabularRunNotConfigured;
     }
+    started = false;
+    // The name ends the tool's line, and a tool may read options wherever they
+    // stand on it: a user's name that it would take for one must not reach it.
+    if (object->name[0] == '-') {
+        CString text;
+        text.Format("The object name \"%s\" begins with \"-\", which the Orlevant MSAS Tabular executable would "
+                    "read as an option; the tool was not started.",
+                    static_cast<const char*>(object->name));
+        detailLines.push_back(text);
+        return TabularRunFailed;
+    }
     if (!FileExists(toolDirectory + GetToolName())) {
         return TabularToolNotFound;
     }
@@ -111,7 +123,9 @@ int VxlTabLauncher::Run(const CString& actionOptions, std::uint32_t timeoutMs) {
     }
     logDirectory = directory.c_str();
     const int result = RunInLogDirectory(actionOptions, timeoutMs);
-    Platform::Files::RemoveDirectoryTree(directory);
+    if (!Platform::Files::RemoveDirectoryTree(directory)) {
+        detailLines.push_back("The directory of the tool's logs \"" + logDirectory + "\" could not be removed.");
+    }
     logDirectory.Empty();
     return result;
 }
@@ -124,6 +138,7 @@ int VxlTabLauncher::RunInLogDirectory(const CString& actionOptions, std::uint32_
     int result = TabularRunDone;
     try {
         const auto process = Orlevant::CreateCommandInterpreterProcess(command);
+        started = true;
         const int waited = process->WaitForExit(timeoutMs, &waitError);
         if (waited != Orlevant::WaitProcessEnded) {
             // A tool still running has not finished its logs: end it rather than
@@ -140,7 +155,12 @@ int VxlTabLauncher::RunInLogDirectory(const CString& actionOptions, std::uint32_
             result = TabularRunFailed;
         }
         process->GetExitCode(&exitCode);
-    } catch (const Orlevant::CommandInterpreterProcessException&) {
+    } catch (const Orlevant::CommandInterpreterProcessException& failure) {
+        CString text;
+        text.Format("The Orlevant MSAS Tabular executable could not be started: %s (error %d: %s).",
+                    static_cast<const char*>(failure.message), failure.code,
+                    std::system_category().message(failure.code).c_str());
+        detailLines.push_back(text);
         return TabularRunFailed;
     }
     ReadLogs(auditLogName, errorLogName, result == TabularRunDone, result);

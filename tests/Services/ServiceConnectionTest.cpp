@@ -1,9 +1,12 @@
 // The service connection with the stand-in service operator: starts, requests, restarts and refusals.
 #include "Services/ServiceConnection.h"
 
+#include "ChildOutput.h"
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "Eventually.h"
 #include "Platform/Env/Environment.h"
 #include "ScopedVariable.h"
+#include "SessionHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,36 @@ TEST(ServiceConnection, StartsOnceAndAgainAfterTheChildDies) {
     EXPECT_EQ(ResolvedOptions(connection).at("--meta-dsn").as_string(), "repo_dsn");
     EXPECT_NE(connection.Process().GetProcessId(), first);
     EXPECT_NE(connection.Process().GetStartResult().token, firstToken);
+}
+
+// A service that leaves a helper in a session of its own, holding the service's
+// pipes for 30 s: the connection's end does not wait for the helper.
+TEST(ServiceConnection, ItsEndDoesNotWaitForAHelperInASessionOfItsOwn) {
+    const VxlTest::ScopedVariable mode("VXL_STANDIN_OPERATOR_MODE", "session-helper");
+    const VxlTest::CollectingSink collected;
+    auto connection = std::make_unique<ServiceConnection>(Parameters(), L"TemplateEngine", 0, collected.Sink());
+    EXPECT_EQ(ResolvedOptions(*connection).at("--service").as_string(), "TemplateEngine");
+    const auto began = std::chrono::steady_clock::now();
+    connection.reset();
+    // The service ends as soon as its input closes; the helper would hold a stop
+    // that waits for it for 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+    EXPECT_EQ(VxlTest::EndSessionHelpers(collected.Text()), 1) << collected.Text();
+}
+
+// A service that logs to its output after the start-up line keeps running, and
+// the connection keeps using it.
+TEST(ServiceConnection, AServiceThatLogsToItsOutputKeepsRunning) {
+    const VxlTest::ScopedVariable mode("VXL_STANDIN_OPERATOR_MODE", "chatty");
+    const VxlTest::CollectingSink collected;
+    ServiceConnection connection(Parameters(), L"TemplateEngine", 0, collected.Sink());
+    connection.EnsureStarted();
+    const std::uint32_t first = connection.Process().GetProcessId();
+    EXPECT_TRUE(VxlTest::Eventually(
+        [&] { return collected.Text().find("still alive after logging") != std::string::npos; }))
+        << collected.Text();
+    EXPECT_EQ(ResolvedOptions(connection).at("--meta-dsn").as_string(), "repo_dsn");
+    EXPECT_EQ(connection.Process().GetProcessId(), first);
 }
 
 TEST(ServiceConnection, RefusesARequestWithAnotherToken) {

@@ -1,9 +1,12 @@
 // Service children started for real: start-up lines, error output, environment, descriptors and the stop.
 #include "Services/ServiceProcess.h"
 
+#include "ChildOutput.h"
 #include "CommonBaseLib/Utf8Conversion.h"
+#include "Eventually.h"
 #include "Platform/Env/Environment.h"
 #include "ScopedVariable.h"
+#include "SessionHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +44,7 @@ ServiceProcessHandle StartChild(const std::vector<std::wstring>& arguments, Outp
     return StartServiceProcess(commandLine, environment, exitWait, std::move(sink), 2000ms);
 }
 
-// Collects what a sink receives; the reader thread writes while the test reads.
-struct CollectingSink {
-    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-    std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
-
-    OutputSink Sink() const {
-        return [mutex = mutex, bytes = bytes](const char* data, std::size_t count) {
-            std::lock_guard lock(*mutex);
-            bytes->append(data, count);
-        };
-    }
-    std::string Text() const {
-        std::lock_guard lock(*mutex);
-        return *bytes;
-    }
-};
+using VxlTest::CollectingSink;
 
 // What the process-wide trivial logger receives while this lives, one
 // "severity: message" line per record.
@@ -224,6 +212,57 @@ TEST(ServiceProcessHandle, StopIsNotHeldUpByAProcessTheChildLeftBehind) {
     handle = ServiceProcessHandle();
     // The left-behind process sleeps 20 s with the error output open.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+// A helper that the child put in a session of its own keeps the child's pipes
+// open for 30 s, out of reach of the group kill. Once the child itself has ended,
+// neither the stop nor a failed start waits for the helper.
+TEST(ServiceProcessHandle, AHelperInASessionOfItsOwnHoldsUpNeitherTheStopNorAFailedStart) {
+    struct Case {
+        const wchar_t* mode;
+        const char* failure;  // nullptr: the start succeeds
+    };
+    const Case cases[] = {{L"session-helper", nullptr}, {L"session-helper-silent", "Child exited without output"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(item.mode));
+        CollectingSink collected;
+        auto began = std::chrono::steady_clock::now();
+        try {
+            ServiceProcessHandle handle = StartChild({item.mode}, collected.Sink());
+            EXPECT_EQ(item.failure, nullptr) << "the start succeeded";
+            began = std::chrono::steady_clock::now();
+            handle = ServiceProcessHandle();
+        } catch (const std::runtime_error& failure) {
+            ASSERT_NE(item.failure, nullptr) << failure.what();
+            EXPECT_EQ(std::string(failure.what()), item.failure);
+        }
+        // The 2 s start-up deadline or a child that ends when asked, and the exit
+        // wait: far below the helper's 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+        EXPECT_EQ(VxlTest::EndSessionHelpers(collected.Text()), 1) << collected.Text();
+    }
+}
+
+// The start-up line is all the program reads as the reply; what the child writes
+// to its output after it neither kills the child nor is lost: it reaches the sink.
+TEST(ServiceProcessHandle, AChildThatWritesToItsOutputAfterTheStartUpLineLives) {
+    CollectingSink collected;
+    ServiceProcessHandle handle = StartChild({L"write-after-reply"}, collected.Sink());
+    EXPECT_EQ(handle.GetStartResult().token, L"secret");
+    EXPECT_TRUE(VxlTest::Eventually([&] { return collected.Text().find("still alive\n") != std::string::npos; }))
+        << collected.Text();
+    EXPECT_TRUE(handle.IsRunning());
+    handle = ServiceProcessHandle();
+    EXPECT_NE(collected.Text().find("log line 49\n"), std::string::npos) << collected.Text();
+}
+
+// Every member of the start-up line that carries a secret is hidden in the debug log.
+TEST(StartServiceProcess, TheDebugLogShowsNoTokenOfTheStartUpLine) {
+    const CapturedLog log;
+    EXPECT_EQ(StartChild({L"two-tokens"}).GetStartResult().message, L"http://127.0.0.1:1");
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("child output: '{"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
 }
 
 TEST(ServiceProcessHandle, MovingLeavesTheSourceEmpty) {

@@ -1,13 +1,20 @@
 // The tabular-model tool launcher against the stand-in tool in each of its modes, and the report of its runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "Eventually.h"
+#include "ProcessRunner.h"
 #include "ScopedVariable.h"
 #include "TargetAccess/CommandInterpreterProcess.h"
 #include "TargetAccess/EmptyViewBase.h"
@@ -173,6 +180,116 @@ TEST_F(VxlTabLauncherTest, AnObjectNameCannotChangeTheCommand) {
     ASSERT_EQ(launcher.Run("--create-or-recreate-table", TabularRunTimeoutMs), TabularRunDone);
     EXPECT_EQ(std::string(launcher.message), "--create-or-recreate-table " + name);
     EXPECT_FALSE(std::filesystem::exists(injected));
+}
+
+// An object name is a user's text, and the tool reads options wherever they stand
+// on its line: a name that would be read as one is refused before anything starts,
+// and the report names the object.
+TEST_F(VxlTabLauncherTest, ANameThatWouldBeReadAsAnOptionIsRefusedAndNothingStarts) {
+    const VxlTest::TempDir elsewhere;
+    const std::string pidFile = (elsewhere / "tool.pid").string();
+    const VxlTest::ScopedVariable recordPid{"VXL_TABTOOL_PID_FILE", pidFile};
+    const std::string planted = (elsewhere / "planted").string();
+    for (const std::string& name : {"--audit-log=" + planted, "--detail-log=" + planted, std::string("-x"),
+                                    std::string("--drop-table"), std::string("-")}) {
+        SCOPED_TRACE(name);
+        object.name = name.c_str();
+        VxlTabLauncher launcher = Launcher();
+        ASSERT_EQ(launcher.Run("--check-table-exists", TabularRunTimeoutMs), TabularRunFailed);
+        EXPECT_FALSE(std::filesystem::exists(pidFile)) << "the tool was started";
+        EXPECT_FALSE(std::filesystem::exists(planted));
+        operations.statementLog.Empty();
+        operations.ReportTabularResult(TabularRunFailed, launcher);
+        EXPECT_EQ(operations.lastRetCode, -1);
+        const std::string error(operations.lastError);
+        EXPECT_NE(error.find("\"" + name + "\""), std::string::npos) << error;
+        EXPECT_EQ(error.find("exited"), std::string::npos) << error;
+        EXPECT_NE(std::string(operations.statementLog).find(name), std::string::npos);
+    }
+    // A name with a "-" further on is an ordinary name.
+    object.name = "ok-table--x";
+    VxlTabLauncher launcher = Launcher();
+    ASSERT_EQ(launcher.Run("--drop-table", TabularRunTimeoutMs), TabularRunDone);
+    EXPECT_STREQ(launcher.message, "--drop-table ok-table--x");
+    std::filesystem::remove(pidFile);
+}
+
+// Run in a copy of this test binary by the next test, held to few descriptors:
+// every descriptor is taken before each run, so that the interpreter starts but
+// the launcher cannot open its process handle. Each run must be reported as not
+// started with the system's reason, leave no tool running, and remove its log
+// folder or name it.
+TEST(TabularVictim, DISABLED_RunsWithNoDescriptorFree) {
+    const char* folder = std::getenv("VXL_TABULAR_VICTIM_DIR");
+    ASSERT_NE(folder, nullptr);
+    const std::filesystem::path pidFile = std::filesystem::path(folder) / "tool.pid";
+    const std::filesystem::path temporary = std::filesystem::path(folder) / "tmp";
+    std::filesystem::create_directory(temporary);
+    const VxlTest::ScopedVariable tmpdir{"TMPDIR", temporary.string()};
+    const VxlTest::ScopedVariable comSpec{"ComSpec", std::nullopt};
+    const VxlTest::ScopedVariable recordPid{"VXL_TABTOOL_PID_FILE", pidFile.string()};
+    InitializeMetaGlobals(Dsn, User, Password, "tab_database", "tab_schema", "Tab User", DbTeradata, 1);
+    structVxlObject object;
+    object.name = "sleep_table";
+    structVxlTarget target;
+    target.connection.attributes.msasDbClientVersion = "2017";
+    Orlevant::TargetAccess::EmptyViewBase view;
+    TargetOperations operations{&view};
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        VxlTabLauncher launcher = operations.MakeTabularLauncher(&object, &target);
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            taken.push_back(descriptor);
+        }
+        const int openError = errno;
+        const int result = launcher.Run("--truncate-table", 2000);
+        for (const int descriptor : taken) {
+            ::close(descriptor);
+        }
+        ASSERT_EQ(openError, EMFILE);
+        ASSERT_EQ(result, TabularRunFailed);
+        operations.ReportTabularResult(result, launcher);
+        const std::string error(operations.lastError);
+        EXPECT_NE(error.find("Too many open files"), std::string::npos) << error;
+        EXPECT_EQ(error.find("exited"), std::string::npos) << error;
+        // A tool that the interpreter had started by then has been ended with it.
+        if (std::filesystem::exists(pidFile)) {
+            const std::string process = "/proc/" + std::to_string(std::stoi(VxlTest::ReadFileBytes(pidFile)));
+            std::filesystem::remove(pidFile);
+            EXPECT_TRUE(VxlTest::Eventually([&] {
+                std::ifstream status(process + "/stat");
+                std::string pid, name, state;
+                return !(status >> pid >> name >> state) || state == "Z";
+            })) << "the tool runs on";
+        }
+        for (const auto& left : std::filesystem::directory_iterator(temporary)) {
+            EXPECT_NE(error.find(left.path().string()), std::string::npos) << left.path() << " left unnamed";
+            std::filesystem::remove_all(left.path());
+        }
+    }
+}
+
+TEST(TabularLauncherTest, ARunThatCannotBeWatchedIsReportedNotStartedAndLeavesNothingRunning) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own runtime needs descriptors and stops the process when it meets the "
+                    "limit; the plain build is where the launcher's own handling shows";
+#endif
+    const VxlTest::TempDir folder;
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    VxlTest::ProcessOptions options;
+    options.environment["VXL_TABULAR_VICTIM_DIR"] = folder.path().string();
+    options.descriptorLimit = 64;
+    const auto began = std::chrono::steady_clock::now();
+    const VxlTest::ProcessResult result = VxlTest::RunProcess(
+        self, {"--gtest_also_run_disabled_tests", "--gtest_filter=TabularVictim.DISABLED_RunsWithNoDescriptorFree"},
+        options);
+    // A tool left running holds the victim's error output, which the tool
+    // inherits, until its 30 s sleep ends.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+    EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+    EXPECT_NE(result.standardOutput.find("[  PASSED  ] 1 test"), std::string::npos) << result.standardOutput;
 }
 
 TEST_F(VxlTabLauncherTest, AToolPastItsTimeOutIsEndedAndReportedAsAFailure) {

@@ -3,9 +3,14 @@
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "RawHttpPeer.h"
+#include "ScopedVariable.h"
 #include "Services/HttpExceptions.h"
+#include "SessionHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
 
 namespace Orlevant::TemplateEngine {
 namespace {
@@ -59,6 +64,20 @@ TEST(TemplateEngineClient, CollectsTheServiceOutputInItsLog) {
     // The new connection starts a new child, whose output goes elsewhere.
     client.Evaluate("T", Procedure).get();
     EXPECT_EQ(client.TakeLog(), "");
+}
+
+// A service that leaves a helper in a session of its own, holding the service's
+// pipes for 30 s: the client's end does not wait for the helper.
+TEST(TemplateEngineClient, ItsEndDoesNotWaitForAHelperOfTheService) {
+    const VxlTest::ScopedVariable mode("VXL_STANDIN_OPERATOR_MODE", "session-helper");
+    auto client = std::make_unique<Client>();
+    client->Connect(Parameters(), 0, Client::LogChannelAction::ToLog);
+    EXPECT_EQ(client->Evaluate("T", Procedure).get().text.substr(0, 2), "T:");
+    const std::string log = client->TakeLog();
+    const auto began = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+    EXPECT_EQ(VxlTest::EndSessionHelpers(log), 1) << log;
 }
 
 TEST(TemplateEngineClient, ServiceErrorsArriveThroughTheFutureAndKeepTheChild) {

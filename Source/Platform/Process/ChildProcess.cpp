@@ -44,10 +44,13 @@ void ChildProcess::Terminate() noexcept {
         return;
     }
     // Signalling through the process descriptor cannot hit a recycled pid; nor can
-    // kill without one, as the child is not reaped yet.
+    // kill without one, as the child is not reaped yet. A child without one ends
+    // with the group it leads: what it started may already run, and must not
+    // outlive a launch reported failed.
     if (processHandle_.IsOpen()) {
         ::pidfd_send_signal(processHandle_.Get(), SIGKILL, nullptr, 0);
     } else {
+        ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
     }
     int status = 0;

@@ -17,19 +17,20 @@
 namespace Platform::Process {
 namespace {
 
-// 1 when the descriptor is readable (or hung up), 0 after the time-out, -1 with
-// error set on failure.
-int WaitReadable(int descriptor, std::uint32_t timeoutMs, int& error) {
+// 1 when the descriptor is readable (or hung up), 2 when only stop is readable,
+// 0 after the time-out, -1 with error set on failure. A negative stop is none;
+// stopped tells whether stop was readable, with the descriptor or alone.
+int WaitReadable(int descriptor, int stop, std::uint32_t timeoutMs, int& error, bool& stopped) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd entry{descriptor, POLLIN, 0};
+    pollfd entries[2] = {{descriptor, POLLIN, 0}, {stop, POLLIN, 0}};
     for (;;) {
         int waitMs = -1;
         if (timeoutMs != WaitWithoutLimit) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             waitMs = left > 0 ? static_cast<int>(left) : 0;
         }
-        const int ready = ::poll(&entry, 1, waitMs);
+        const int ready = ::poll(entries, stop >= 0 ? 2 : 1, waitMs);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -37,11 +38,15 @@ int WaitReadable(int descriptor, std::uint32_t timeoutMs, int& error) {
             error = errno;
             return -1;
         }
-        if (ready > 0 && (entry.revents & POLLNVAL) != 0) {
+        if (ready > 0 && ((entries[0].revents | entries[1].revents) & POLLNVAL) != 0) {
             error = EBADF;
             return -1;
         }
-        return ready > 0 ? 1 : 0;
+        if (ready == 0) {
+            return 0;
+        }
+        stopped = stop >= 0 && (entries[1].revents & (POLLIN | POLLHUP)) != 0;
+        return entries[0].revents != 0 ? 1 : 2;
     }
 }
 
@@ -133,7 +138,8 @@ PipedWaitOutcome PipedChild::Wait(std::uint32_t timeoutMs, int& error) const {
         error = ECHILD;
         return PipedWaitOutcome::Failed;
     }
-    switch (WaitReadable(processHandle_.Get(), timeoutMs, error)) {
+    bool stopped = false;
+    switch (WaitReadable(processHandle_.Get(), -1, timeoutMs, error, stopped)) {
     case 1:
         return PipedWaitOutcome::Ended;
     case 0:
@@ -159,11 +165,19 @@ bool PipedChild::Kill(int& error) noexcept {
 }
 
 PipeRead ReadPipe(int pipe, char* buffer, std::size_t size, std::uint32_t timeoutMs) {
+    return ReadPipeUnlessStopped(pipe, -1, buffer, size, timeoutMs);
+}
+
+PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std::size_t size,
+                               std::uint32_t timeoutMs) {
     PipeRead outcome;
     for (;;) {
-        const int ready = WaitReadable(pipe, timeoutMs, outcome.error);
+        const int ready = WaitReadable(pipe, stop, timeoutMs, outcome.error, outcome.stopped);
         if (ready <= 0) {
             outcome.timedOut = ready == 0;
+            return outcome;
+        }
+        if (ready == 2) {
             return outcome;
         }
         const ssize_t count = ::read(pipe, buffer, size);

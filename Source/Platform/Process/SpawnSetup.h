@@ -89,8 +89,10 @@ inline std::vector<char*> PointersOf(std::vector<std::string>& texts) {
 
 // Spawns program with argv and envp (searched on PATH when searchPath is set) and
 // opens its process handle. Nobody else reaps our children, so the pid cannot have
-// been reused before that. On failure the child, if any, is killed and reaped, and
-// a closed descriptor returned with error set.
+// been reused before that. On failure a closed descriptor is returned with error
+// set, and a child that was started is killed with its whole process group and
+// reaped first: an interpreter may have started its command already, and nothing
+// of a start reported failed may run on.
 inline Ipc::Descriptor SpawnChild(const SpawnSetup& setup, const std::string& program, char* const* argv,
                                   char* const* envp, bool searchPath, pid_t& pid, int& error) {
     const auto spawn = searchPath ? ::posix_spawnp : ::posix_spawn;
@@ -101,6 +103,9 @@ inline Ipc::Descriptor SpawnChild(const SpawnSetup& setup, const std::string& pr
     Ipc::Descriptor handle(::pidfd_open(pid, 0));
     if (!handle.IsOpen()) {
         error = errno;
+        // The child has led its group since before its program ran, and the
+        // unreaped pid keeps the group id ours.
+        ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }

@@ -1,6 +1,7 @@
 // Children: an emulator found once on PATH runs what the kernel cannot, and a child without process handle still ends.
 #include "Platform/Process/ChildProcess.h"
 
+#include "Eventually.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -107,6 +109,46 @@ TEST(ChildProcessTest, AChildWithoutProcessHandleIsKilledByItsPidAndReaped) {
     EXPECT_TRUE(endedSoon);
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// A child without process handle may already have started programs of its own in
+// the group it leads; they end with it, so nothing of a launch reported failed
+// runs on.
+TEST(ChildProcessTest, AChildWithoutProcessHandleEndsWithTheGroupItLeads) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const pid_t started = ::fork();
+        if (started == 0) {
+            for (;;) {
+                ::pause();
+            }
+        }
+        [[maybe_unused]] const auto written = ::write(ready[1], &started, sizeof started);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    pid_t started = 0;
+    const bool told = ::read(ready[0], &started, sizeof started) == static_cast<ssize_t>(sizeof started);
+    ::close(ready[0]);
+    { Platform::Process::ChildProcess child(pid, Platform::Ipc::Descriptor()); }
+    ASSERT_TRUE(told);
+    // Once killed it is another's to reap: ended is gone or a zombie.
+    const auto ended = [started] {
+        std::ifstream status("/proc/" + std::to_string(started) + "/stat");
+        std::string id, name, state;
+        return !(status >> id >> name >> state) || state == "Z";
+    };
+    const bool endedSoon = VxlTest::Eventually(ended);
+    if (!endedSoon) {
+        ::kill(started, SIGKILL);
+    }
+    EXPECT_TRUE(endedSoon);
 }
 
 // A signal sent to the owner's process group (Ctrl-C in a terminal) must not reach

@@ -1,4 +1,6 @@
 // A tiny service child for the tests: each mode is one way a child may behave at start-up.
+#include "SessionHelper.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -43,6 +45,12 @@ std::string OpenDescriptors() {
     }
     ::closedir(folder);
     return list;
+}
+
+// Starts a helper in a session of its own that holds every pipe of ours; its pid
+// goes to the error output so that the test can end it.
+void StartSessionHelper() {
+    Write(2, "helper " + std::to_string(VxlStandIn::LeaveSessionHelper()) + "\n");
 }
 
 std::string ReplyWithMessage(const std::string& message) {
@@ -112,6 +120,26 @@ int main(int argc, char** argv) {
             ::_exit(0);
         }
         Write(1, GoodReply + "\r\n");
+    } else if (mode == "session-helper") {
+        StartSessionHelper();
+        Write(1, GoodReply + "\r\n");
+    } else if (mode == "session-helper-silent") {
+        // Ends without a start-up line while the helper holds the output open.
+        StartSessionHelper();
+        return 0;
+    } else if (mode == "write-after-reply") {
+        // Goes on logging to its output after the start-up line; says so on the
+        // error output once every write has been made, if it is still alive.
+        Write(1, GoodReply + "\r\n");
+        for (int line = 0; line < 50; ++line) {
+            Write(1, "log line " + std::to_string(line) + "\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Write(2, "still alive\n");
+    } else if (mode == "two-tokens") {
+        // A reply with a second and a nested member that carry secrets.
+        Write(1, "{\"success\":true,\"message\":\"http://127.0.0.1:1\",\"token\":\"secret\","
+                 "\"token\":\"second-secret\",\"extra\":{\"token\":\"nested-secret\"}}\r\n");
     } else {
         Write(2, "unknown mode\n");
         return 2;

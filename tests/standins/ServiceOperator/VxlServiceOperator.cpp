@@ -1,6 +1,7 @@
 // A stand-in for the suite's service operator: hosts a template engine on loopback for the tests.
 #include "LoopbackListener.h"
 #include "OperatorOptions.h"
+#include "SessionHelper.h"
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Services/BearerTokenAuthMechanism.h"
@@ -9,10 +10,12 @@
 #include <cryptopp/hex.h>
 #include <cryptopp/osrng.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -127,10 +130,24 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
 
 }  // namespace
 
+// Log lines on the standard output after the start-up line, as a chatty service writes them.
+void LogToOutput() {
+    for (int line = 0; line < 50; ++line) {
+        std::cout << "log line " << line << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ErrorLine("still alive after logging");
+}
+
 int main(int argc, char** argv) {
     const char* modeText = std::getenv(ModeVariable);
     const std::string mode = modeText != nullptr ? modeText : "";
     ErrorLine("starting");
+    if (mode == "session-helper") {
+        // A helper that holds our pipes out of reach of a signal to our group;
+        // made before any thread exists.
+        ErrorLine("helper " + std::to_string(VxlStandIn::LeaveSessionHelper()));
+    }
     if (mode == "exit") {
         return 3;
     }
@@ -171,6 +188,9 @@ int main(int argc, char** argv) {
         listener, [&auth, &options](http_request request) { Handle(std::move(request), auth, options); });
     StartupLine(true, "http://127.0.0.1:" + std::to_string(port), token);
     ErrorLine("service TemplateEngine ready");
+    if (mode == "chatty") {
+        LogToOutput();
+    }
     WaitForEndOfInput();
     listener.close().wait();
     ErrorLine("service TemplateEngine stopped");

@@ -12,8 +12,10 @@
 
 namespace Orlevant {
 
-// Receives the child's error output chunk by chunk (slices of the byte stream, not
-// lines) on the reader thread. May be empty: the output is then read and dropped.
+// Receives the child's error output, and what it writes to its output after the
+// start-up line, chunk by chunk (slices of the byte streams, not lines) on the
+// reader threads, one call at a time. May be empty: the output is then read and
+// dropped.
 using OutputSink = std::function<void(const char* data, std::size_t count)>;
 
 // Variables by name. The Linux environment is case-sensitive, so this is a plain map.
@@ -34,13 +36,16 @@ struct ServiceStartResult {
     std::string ToJsonLine() const;
 };
 
-// The line as it may be logged: a reply's token replaced by "***"; a line that is
-// no reply is shown only by its length, since it may hold a token. Never fails.
+// The line as it may be logged: every member named "token" (in any letter case,
+// at any depth, however often) replaced by "***"; a line that is no reply is
+// shown only by its length, since it may hold a token. Never fails.
 std::string RedactStartupLine(const std::string& line);
 
 // Owns one running service child; destruction stops it: its standard input is
 // closed, it gets exitWait to end, and is killed after that; whatever it left
-// running in its process group is killed either way. Move-only.
+// running in its process group is killed either way. Once the child has ended,
+// the stop takes what its pipes hold and returns, even while a process that left
+// the group (a new session) still holds them. Move-only.
 class ServiceProcessHandle {
 public:
     struct Impl;
@@ -77,9 +82,10 @@ constexpr std::chrono::milliseconds DefaultStartupDeadline{60'000};
 // Starts commandLine[0] (a path: nothing is searched on PATH) with the arguments
 // that follow, standard streams on pipes, this program's environment with the
 // caller's variables laid over it, and no other descriptor inherited; reads its
-// start-up line. Returns a handle whose child reported success. Throws
+// start-up line, which ends at the child's end even when another process holds its
+// output open. Returns a handle whose child reported success. Throws
 // std::invalid_argument for an empty command line, std::runtime_error with
-// FormatLastError's text for "CreatePipe"/"CreateProcess", a text naming the child
+// FormatLastError's text for "CreateEvent"/"CreatePipe"/"CreateProcess", a text naming the child
 // and the deadline when no line arrives in time (however much it writes), one
 // naming the child and the limit when its line runs past 64 KiB, and the handle
 // constructor's errors; a child started by then is stopped first.

@@ -63,10 +63,13 @@ public:
     // The tool's command line up to the action options, every argument quoted for
     // the shell; sets both log names inside the log directory.
     CString BuildCommandLine(CString& errorLogName, CString& auditLogName) const;
-    // 0 ran and its audit log was read, 1 the tool could not be started, did not
-    // finish in time (it is then ended), or left no readable audit log (the
-    // reason is added to the detail lines), 2 not configured, 3 tool not found.
-    // The logs live in a private directory of the run that is removed afterwards.
+    // 0 ran and its audit log was read, 1 the tool could not be started (the
+    // system's reason), was refused an object name that begins with "-" (the tool
+    // would read it as an option), did not finish in time (it is then ended), or
+    // left no readable audit log (the reason is added to the detail lines), 2 not
+    // configured, 3 tool not found. The logs live in a private directory of the
+    // run that is removed afterwards; one that cannot be removed is named in the
+    // detail lines.
     int Run(const CString& actionOptions, std::uint32_t timeoutMs);
 
     CString toolDirectory;
@@ -87,6 +90,9 @@ public:
     std::vector<CString> errorLogLines;
     // The private directory of the current run; empty outside Run.
     CString logDirectory;
+    // Whether the last Run started the tool; a run refused or failed before
+    // that has no exit code to report.
+    bool started = false;
 
 private:
     int RunInLogDirectory(const CString& actionOptions, std::uint32_t timeoutMs);

@@ -49,8 +49,8 @@ public:
     int Pid() const noexcept { return pid_; }
     // Readable once the child has ended.
     Ipc::WaitHandle WaitHandle() const noexcept { return processHandle_.Get(); }
-    // Kills the child (by its pid when it has no process handle) and reaps it;
-    // idempotent.
+    // Kills the child (by its pid, with the process group it leads, when it has no
+    // process handle) and reaps it; idempotent.
     void Terminate() noexcept;
 
 private:

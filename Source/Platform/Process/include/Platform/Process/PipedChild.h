@@ -14,11 +14,14 @@ namespace Platform::Process {
 enum class PipedWaitOutcome { Ended, TimedOut, Failed };
 
 // The outcome of one read from a pipe: bytes (count > 0), the end of data
-// (count 0), a time-out, or a failure with the system's code.
+// (count 0), a time-out, or a failure with the system's code. stopped tells that
+// the stop handle of ReadPipeUnlessStopped was readable: with count 0, the pipe
+// held nothing more then.
 struct PipeRead {
     std::size_t count = 0;
     bool timedOut = false;
     int error = 0;
+    bool stopped = false;
 };
 
 // One started program. It inherits only the three pipe ends as its standard
@@ -69,6 +72,11 @@ private:
 // Reads at most size bytes from a pipe, waiting at most timeoutMs
 // (WaitWithoutLimit for none). Interrupted waits and reads are resumed.
 PipeRead ReadPipe(int pipe, char* buffer, std::size_t size, std::uint32_t timeoutMs);
+// ReadPipe that also ends its wait when stop becomes readable (a raised cancel
+// signal, the handle of a child that has ended): what the pipe holds is still read
+// first, so only a pipe kept open by someone else is given up.
+PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std::size_t size,
+                               std::uint32_t timeoutMs);
 // Writes all bytes, resuming after partial writes. False and error set on failure.
 bool WriteAll(int descriptor, const char* data, std::size_t count, int& error);
 // True when the descriptor is open in this process.
