@@ -131,6 +131,9 @@ void WatchStopSignals(StopHandler handler) {
         std::thread(WatchForSignals).detach();
     } catch (...) {
         // Unwatched, a held signal takes its ordinary effect, at once if it came already.
+        ::close(descriptor);
+        delete watch;
+        watch = nullptr;
         ::pthread_sigmask(SIG_SETMASK, &heldSignals.previous, nullptr);
         throw;
     }
