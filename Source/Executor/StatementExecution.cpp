@@ -188,8 +188,8 @@ CString RowCountLine(SQLHSTMT statement, int rowsWritten) {
         return line;
     }
     if (count == 0) {
-        // SQLite3 ODBC answers 0 for a select whatever it returned; the line under
-        // the rows must not deny them.
+        // SQLite3 ODBC 0.9998 answers 0 for a select whatever it returned; the line
+        // under the rows must not deny them.
         count = rowsWritten;
     }
     CString verb = RunState.statementVerb;
