@@ -18,24 +18,6 @@ namespace {
 
 constexpr char kFatalText[] = "An internal error has occurred and this application will exit.";
 
-// The fatal text and its reason on one line: a scheduler that keeps only the
-// message line still learns why the run stopped.
-std::string OnOneLine(const std::string& text) {
-    std::string line;
-    for (const char ch : text) {
-        const bool lineEnd = ch == '\r' || ch == '\n';
-        if (!lineEnd) {
-            line += ch;
-        } else if (!line.empty() && line.back() != ' ') {
-            line += ' ';
-        }
-    }
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return line;
-}
-
 std::string NarrowForReport(const std::wstring& text) {
     try {
         return Orlevant::Utf16ToUtf8(text);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RunLog.h"
@@ -23,6 +24,10 @@ constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow | 
 // The bytes that the run has written to the output file and closed it on: the
 // file's length, unless another program has cut it short or written to it too.
 std::uint64_t closedLength = 0;
+// The file as the run's last close left it: a write by another program since,
+// even one that kept the length (a copy of the same length, an overwrite in
+// place), changes its times.
+std::optional<CStdioFile::Stamp> closedStamp;
 
 bool LogFailure(const char* action, const CStdioFile& file) {
     LogFormat(LogLevel::Error, "An attempt to %s the output file %s has failed. %s", action,
@@ -54,6 +59,34 @@ bool LogWriteFailure() {
     LogFailure("write", RunState.output);
     CutPartialLine();
     return false;
+}
+
+// True when the file holds just what the run has written and closed, as far as its
+// length and its times tell; false (logged) when another program has cut it short
+// or written to it since the run's last close.
+bool UntouchedSinceClose() {
+    // A program that cut the file short (truncate, a shell's ">") took lines the run
+    // wrote; one that wrote to it mixed its text with them.
+    CStdioFile::Stamp stamp;
+    if (!RunState.outputLock.GetStamp(stamp)) {
+        return LogFailure("write", RunState.outputLock);
+    }
+    if (stamp.length != closedLength) {
+        LogFormat(LogLevel::Error,
+                  "An attempt to write the output file %s has failed. %s by another program: %llu bytes where the "
+                  "run has written %llu",
+                  RunState.outputFileName.GetString(), stamp.length < closedLength ? "Cut short" : "Written to",
+                  static_cast<unsigned long long>(stamp.length), static_cast<unsigned long long>(closedLength));
+        return false;
+    }
+    if (closedStamp && stamp != *closedStamp) {
+        LogFormat(LogLevel::Error,
+                  "An attempt to write the output file %s has failed. Written to by another program: changed after "
+                  "the run closed it, its length kept at %llu bytes",
+                  RunState.outputFileName.GetString(), static_cast<unsigned long long>(stamp.length));
+        return false;
+    }
+    return true;
 }
 
 bool NameOutputFile() {
@@ -107,6 +140,12 @@ bool OpenOutputForAppend() {
                   RunState.outputFileName.GetString());
         return false;
     }
+    // Looked at before the run writes again, as its own writes would hide another
+    // program's from the file's times.
+    if (!UntouchedSinceClose()) {
+        RunState.output.Close();
+        return false;
+    }
     return true;
 }
 
@@ -117,31 +156,26 @@ bool ConfirmOutputFile() {
     if (!RunState.outputLock.IsReachedBy(RunState.outputFileName)) {
         return LogFailure("write", RunState.outputLock);
     }
-    // A program that cut the file short (truncate, a shell's ">") took lines the run
-    // wrote; one that wrote to it mixed its text with them.
-    std::uint64_t length = 0;
-    if (!RunState.outputLock.GetLength(length)) {
-        return LogFailure("write", RunState.outputLock);
-    }
-    if (length != closedLength) {
-        LogFormat(LogLevel::Error,
-                  "An attempt to write the output file %s has failed. %s by another program: %llu bytes where the "
-                  "run has written %llu",
-                  RunState.outputFileName.GetString(), length < closedLength ? "Cut short" : "Written to",
-                  static_cast<unsigned long long>(length), static_cast<unsigned long long>(closedLength));
-        return false;
-    }
-    return true;
+    return UntouchedSinceClose();
 }
 
 bool WriteOutput(const char* text) { return RunState.output.WriteString(text) || LogWriteFailure(); }
 
 bool CloseOutput() {
+    if (!RunState.output.IsOpen()) {
+        return true;
+    }
     const std::uint64_t written = RunState.output.BytesWritten();
     if (!RunState.output.Close()) {
         return LogWriteFailure();
     }
     closedLength += written;
+    // Read after every close, so that the next change of the file has times of its own.
+    CStdioFile::Stamp stamp;
+    if (!RunState.outputLock.GetStamp(stamp)) {
+        return LogFailure("write", RunState.outputLock);
+    }
+    closedStamp = stamp;
     return true;
 }
 

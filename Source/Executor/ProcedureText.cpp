@@ -30,7 +30,7 @@ ObjectLookupResult ReadObject(structVxlObject& object) {
 // The run's report must say why, not repeat whatever was logged before.
 bool LogUnreadObject(int key, int type) {
     LogFormat(LogLevel::Error, "Unable to locate the object with a key of %d and a type of %d. %s", key, type,
-              RunState.meta->lastError.GetString());
+              OnOneLine(RunState.meta->lastError.GetString()).c_str());
     return false;
 }
 
@@ -49,7 +49,7 @@ bool LoadProcedureLines() {
         std::vector<structVxlProcedureUsage> usage;
         if (!RunState.meta->GetProcedureUsage(RunState.procedureKey, usage)) {
             LogFormat(LogLevel::Error, "Unable to read the users of procedure %s. %s",
-                      RunState.procedureName.GetString(), RunState.meta->lastError.GetString());
+                      RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
             return false;
         }
         if (usage.size() == 1) {
@@ -70,7 +70,7 @@ bool LoadProcedureLines() {
     }
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
         LogFormat(LogLevel::Error, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
-                  RunState.meta->lastError.GetString());
+                  OnOneLine(RunState.meta->lastError.GetString()).c_str());
         return false;
     }
     // The run's own token is replaced in the same pass: a name holding "$JOB_SEQ$"
@@ -79,7 +79,7 @@ bool LoadProcedureLines() {
     for (CString& line : RunState.procedureLines) {
         if (!RunState.meta->StringSubstitutions(object, line, false, runTokens)) {
             LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
-                      RunState.procedureName.GetString(), RunState.meta->lastError.GetString());
+                      RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
             return false;
         }
     }

@@ -56,3 +56,19 @@ void LogFormat(int level, const char* format, ...) {
     }
     LogMessage(text, level);
 }
+
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    for (const char ch : text) {
+        const bool lineEnd = ch == '\r' || ch == '\n';
+        if (!lineEnd) {
+            line += ch;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}

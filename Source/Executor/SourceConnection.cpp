@@ -31,7 +31,7 @@ bool ReadSourceConnection() {
         LogMessage("Connection not found", LogLevel::Error);
         // The reason becomes the run's result message.
         if (!RunState.meta->lastError.IsEmpty()) {
-            LogMessage(RunState.meta->lastError, LogLevel::Error);
+            LogMessage(OnOneLine(RunState.meta->lastError.GetString()).c_str(), LogLevel::Error);
         }
         return false;
     }

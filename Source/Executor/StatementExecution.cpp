@@ -178,13 +178,19 @@ bool WriteRows(StatementScope& statement) {
     return true;
 }
 
-CString RowCountLine(SQLHSTMT statement) {
+// rowsWritten: the rows of the statement's result that went to the file.
+CString RowCountLine(SQLHSTMT statement, int rowsWritten) {
     SQLLEN count = 0;
     const SQLRETURN rc = SQLRowCount(statement, &count);
     CString line;
     if (rc == SQL_ERROR || count < 0) {
         line.Format("%s successful.\n", RunState.statementVerb.GetString());
         return line;
+    }
+    if (count == 0) {
+        // SQLite3 ODBC 0.9998 answers 0 for a select whatever it returned; the line
+        // under the rows must not deny them.
+        count = rowsWritten;
     }
     CString verb = RunState.statementVerb;
     if (verb == "insert" || verb == "select") {
@@ -204,7 +210,7 @@ bool ExecuteODBCStatement() {
     // or cancels the statement, never neither. It is withdrawn as soon as the
     // execution returns, so no cancel meets the reading of its diagnostics.
     RunningStatement running(statement.Handle(), RunningCall::Execution);
-    if (StopRequested()) {
+    if (StopArrived()) {
         return false;
     }
     const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
@@ -233,7 +239,7 @@ bool ExecuteODBCStatement() {
     if (columnCount > 0 && (!BindColumns(statement, columnCount) || !WriteRows(statement))) {
         return false;
     }
-    const CString countLine = RowCountLine(statement.Handle());
+    const CString countLine = RowCountLine(statement.Handle(), columnCount > 0 ? RunState.rowCounter : 0);
     // A result's rows leave the file open for their row-count line.
     if (columnCount == 0 && !OpenOutputForAppend()) {
         return false;

@@ -83,11 +83,18 @@ void CancelRunningStatement() {
         const SQLHSTMT statement = state.running;
         if (statement != graced) {
             graced = statement;
+            const auto graceStarted = std::chrono::steady_clock::now();
             state.changed.wait_for(lock, kCancelGrace,
                                    [&] { return state.running != statement || state.furtherSignals; });
             if (state.running != statement) {
                 continue;
             }
+            // How the grace ended, for whoever follows a stop at the trace level.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - graceStarted);
+            LogFormat(LogLevel::Trace, "The running statement is cancelled %lld ms after the stop signal: %s.",
+                      static_cast<long long>(waited.count()),
+                      state.furtherSignals ? "a further stop signal came" : "it has not completed by then");
         }
         state.cancelSent = true;
         state.cancelUnderWay = true;
@@ -183,6 +190,18 @@ bool RunningStatement::Withdraw() {
 }
 
 bool StopRequested() { return State().signalNumber != 0; }
+
+bool StopArrived() {
+    Platform::Signals::TakeArrivedStopSignals();
+    return StopRequested();
+}
+
+void FailRunOnArrivedStop() {
+    if (StopArrived() && RunState.resultCode == ResultSuccess) {
+        LogStopSignal();
+        AbortRun();
+    }
+}
 
 void LogStopSignal() {
     if (const int signalNumber = State().signalNumber; signalNumber != 0) {

@@ -3,6 +3,7 @@
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/FatalStop.h"
+#include "Platform/Env/ClosedPipe.h"
 #include "Platform/Env/Environment.h"
 #include "Platform/Env/FileSizeLimit.h"
 #include "Platform/Env/StandardDescriptors.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     // An output file or a driver's file that outgrows the user's file-size limit
     // fails the run with its report instead of ending it without one.
     Platform::Env::FailWritesBeyondFileSizeLimit();
+    // A report that the scheduler no longer reads fails the run (exit status 1)
+    // instead of ending the program without a status of its own.
+    Platform::Env::FailWritesToClosedPipes();
     Platform::Env::HoldClosedStandardDescriptors();
     Platform::Env::EnsureUtf8Locale();
     RunState.eventLevel = LogLevel::Warning;
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
         // No failure may end a run without its report.
         exitStatus = FailRunOnException(std::current_exception());
     }
+    FailRunOnArrivedStop();
     exitStatus = ReportRun(exitStatus);
     WaitForKeyWhenOnline();
     // The repository objects end with the run, before the ODBC layer they use.

@@ -192,7 +192,7 @@ TEST_P(HostileRunTest, FullDiskFailsTheStatementAndLeavesWholeLines) {
     };
     const std::string many = FillerSelect(5000), half = FillerSelect(450);
     // The verb of the row-count line is the statement's first word.
-    const auto counted = [&](int rows) { return std::to_string(Postgres() ? rows : 0) + " rows with.\r\n"; };
+    const auto counted = [&](int rows) { return std::to_string(rows) + " rows with.\r\n"; };
     const std::vector<Case> cases = {
         {"rows beyond the stream's buffer", {many}, many + "\r\n" + FillerRows(5000) + counted(5000)},
         {"rows written out at the close",
@@ -250,7 +250,7 @@ TEST_P(HostileRunTest, FileSizeLimitFailsWhatExceedsItWithItsError) {
          kAboveChannel,
          {rows},
          Failure("An attempt to write the output file " + output + " has failed. File too large"),
-         rows + "\r\n" + FillerRows(kRows, kWidth) + std::to_string(Postgres() ? kRows : 0) + " rows with.\r\n"},
+         rows + "\r\n" + FillerRows(kRows, kWidth) + std::to_string(kRows) + " rows with.\r\n"},
         {"limit below the bridge's channel",
          1024 * 1024,
          {"SELECT 1 AS one"},
@@ -503,7 +503,7 @@ TEST_P(HostileRunTest, ResultLimitsFailTheRun) {
          "Output line too large. Exceeds 2MB. Extract aborted.", select},
         {"result failing on its third row",
          {overflow},
-         Postgres() ? "SQL Exec error. 22003. ERROR: bigint out of range;\nError while executing the query"
+         Postgres() ? "SQL Exec error. 22003. ERROR: bigint out of range; Error while executing the query"
                     : "SQL Exec error. S1000. [SQLite]integer overflow (1)",
          overflow + "\r\n"},
     };

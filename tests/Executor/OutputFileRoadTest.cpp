@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,20 +257,34 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
 // Another program cuts the output file short (truncate, a shell's ">") or writes to
 // it while the run goes on: while a statement's rows are written (the pausing
 // select), or between two statements (one that pauses as it executes, with the
-// file closed). The file keeps its name, but the lines the run wrote are lost or
-// mixed with other text: the run fails with what happened, and nothing after the
-// statement runs.
+// file closed). It may also write over the file and leave its length as it was: a
+// few bytes overwritten in place (as "dd conv=notrunc" does), or a file of the same
+// length copied over it (as "cp" does, through the same file). The file keeps its
+// name, but the lines the run wrote are lost or mixed with other text: the run
+// fails with what happened, and nothing after the statement runs.
 TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
     const auto output = work / "out.dat";
+    const auto overwrite = [&](bool truncating, bool wholeFile) {
+        const std::uintmax_t length = std::filesystem::file_size(output);
+        const std::string foreign(wholeFile ? length : 4, 'F');
+        const int file = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | (truncating ? O_TRUNC : 0));
+        ASSERT_GE(file, 0);
+        EXPECT_EQ(::write(file, foreign.data(), foreign.size()), static_cast<ssize_t>(foreign.size()));
+        ::close(file);
+        ASSERT_EQ(std::filesystem::file_size(output), length);
+    };
     struct Case {
         const char* name;
         std::function<void()> change;
         std::string reason;
+        // Seen by the file's times, which the run's own writes of rows after it
+        // would hide: only while the run has the file closed.
+        bool lengthKept;
     };
     const Case cases[] = {
-        {"emptied", [&] { std::filesystem::resize_file(output, 0); }, "Cut short by another program: "},
+        {"emptied", [&] { std::filesystem::resize_file(output, 0); }, "Cut short by another program: ", false},
         {"cut short", [&] { std::filesystem::resize_file(output, std::filesystem::file_size(output) / 2); },
-         "Cut short by another program: "},
+         "Cut short by another program: ", false},
         {"written to",
          [&] {
              const int file = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -277,7 +292,13 @@ TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
              EXPECT_EQ(::write(file, "foreign rows\r\n", 14), 14);
              ::close(file);
          },
-         "Written to by another program: "},
+         "Written to by another program: ", false},
+        {"a few bytes overwritten in place", [&] { overwrite(false, false); }, "Written to by another program: ",
+         true},
+        {"the whole file overwritten in place", [&] { overwrite(false, true); }, "Written to by another program: ",
+         true},
+        {"a file of the same length copied over it", [&] { overwrite(true, true); },
+         "Written to by another program: ", true},
     };
     // "@" is the pausing statement's place.
     const struct {
@@ -288,10 +309,13 @@ TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
         {"rows of a statement before another", {"SELECT 1 AS a", "<EOS>", "@", "<EOS>", "CREATE TABLE road_stage (a INT)"}, true},
         {"rows of the last statement", {"SELECT 1 AS a", "<EOS>", "@"}, true},
         {"between statements", {"SELECT 1 AS a", "<EOS>", "@", "<EOS>", "CREATE TABLE road_stage (a INT)"}, false},
-        {"before the last close", {"SELECT 1 AS a", "<EOS>", "@"}, false},
+        {"during the last statement, before the last close", {"SELECT 1 AS a", "<EOS>", "@"}, false},
     };
     for (const auto& moment : moments) {
         for (const Case& c : cases) {
+            if (c.lengthKept && moment.rows) {
+                continue;
+            }
             SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
             db->Execute("DROP TABLE IF EXISTS road_stage");
             db->Execute("DROP TABLE IF EXISTS road_paused");

@@ -1,12 +1,14 @@
 // Stop signals one after another, as a scheduler or a user pressing Ctrl-C again
-// sends them: whatever their number, kind, gaps and receiver, the run ends with its
-// report, and the table agrees with it once the database has finished.
+// sends them, and one in the first milliseconds of a run: whatever their number,
+// kind, gaps, moment and receiver, the run ends with its report, and the table
+// agrees with it once the database has finished.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using VxlTest::kStageTable;
 using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 using VxlTest::SignalledRunFixture;
@@ -29,6 +32,27 @@ struct StopSignal {
     int number;
     bool toGroup;  // the program's whole process group, as Ctrl-C or a scheduler sends it
     std::chrono::milliseconds after;  // the signal before, or the statement's start for the first
+};
+
+// Draws seeded by VXL_TEST_SEED when it is set, else at random.
+class SeededDraws {
+public:
+    SeededDraws() : random_(seed_) {}
+
+    // What replays the draws; traced with every failure.
+    std::string Replay() const { return "VXL_TEST_SEED=" + std::to_string(seed_); }
+    // A number from 0 to limit - 1.
+    int Below(int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random_); }
+
+private:
+    static unsigned Seed() {
+        const char* seedText = std::getenv("VXL_TEST_SEED");
+        return seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                   : std::random_device{}();
+    }
+
+    unsigned seed_ = Seed();
+    std::mt19937 random_;
 };
 
 std::string Describe(const std::vector<StopSignal>& signals) {
@@ -72,12 +96,9 @@ protected:
 
 // Seeded by VXL_TEST_SEED when it is set; the seed is printed with every failure.
 TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
-    const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                              : std::random_device{}();
-    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    const auto below = [&](int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random); };
+    SeededDraws draws;
+    SCOPED_TRACE(draws.Replay());
+    const auto below = [&](int limit) { return draws.Below(limit); };
     constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
     constexpr int kRuns = 12;  // on each road
     // The runs stop early rather than hold up a loaded machine.
@@ -146,6 +167,103 @@ TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
     }
     EXPECT_GT(runsMet, 0);
 }
+
+// A stop signal in the first milliseconds of a run of one short statement, before
+// or just after the program has taken the signals over, and at times while its
+// watching thread is not yet running (held back, as a busy machine schedules it
+// late). Whatever came after the hold is acted on: the run ends with the stopped
+// report and exit status 1, and a statement that had not started when the signal
+// came never runs. One that came before the hold ends the program as it would any
+// program.
+using FirstMillisecondsStopTest = SignalledRunFixture;
+
+TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
+    SeededDraws draws;
+    SCOPED_TRACE(draws.Replay());
+    const auto below = [&](int limit) { return draws.Below(limit); };
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    constexpr int kRuns = 8;  // on each road
+    const std::string statement = "INSERT INTO road_stage VALUES (1)";
+    AddProcedure(kUpdateProcedure, "road_update", {statement});
+    int runsMet = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signalNumber = kStopSignals[below(3)];
+        const auto after = std::chrono::microseconds(below(40000));
+        const bool lateWatch = below(2) == 0;
+        SCOPED_TRACE("run " + std::to_string(run) + ": " + ::sigabbrev_np(signalNumber) + " " +
+                     std::to_string(after.count()) + " us after the start" + (lateWatch ? ", watch late" : ""));
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("CREATE TABLE road_stage (g integer)");
+        std::filesystem::remove(OutputPath());
+        VxlTest::ProcessOptions options;
+        if (lateWatch) {
+            // Longer than a run on the slowest road. Beside what the memory-checked runs
+            // preload already, as for the start hold.
+            const char* preloaded = std::getenv("LD_PRELOAD");
+            const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+            options.environment = {
+                {"LD_PRELOAD",
+                 std::string(preloaded == nullptr ? "" : std::string(preloaded) + " ") + VXL_LATE_FIRST_THREAD_PATH},
+                {"ASAN_OPTIONS",
+                 std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0"},
+                {"VXL_TEST_FIRST_THREAD_DELAY_MS", "3000"}};
+        }
+        // The signal follows the program's start closely, so it is sent by a thread
+        // that looks for the program without the fixture's pauses. The output file is
+        // made before the statement runs: while it is not there after the signal was
+        // sent, the statement had not started.
+        std::atomic<bool> finished = false;
+        bool sent = false;
+        bool beforeTheStatement = false;
+        std::thread signaller([&] {
+            pid_t executor = 0;
+            while (!finished && (executor = VxlTest::FindChild(::getpid(), "VxlSQL")) == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (executor == 0) {
+                return;
+            }
+            std::this_thread::sleep_for(after);
+            sent = ::kill(executor, signalNumber) == 0;
+            beforeTheStatement = !std::filesystem::exists(OutputPath());
+        });
+        const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+        finished = true;
+        signaller.join();
+        ASSERT_TRUE(sent) << result.standardOutput;
+        ASSERT_FALSE(result.timedOut);
+        const std::string table = db->Scalar("SELECT count(*) FROM road_stage").value_or("none");
+        const bool counted = Output().find("1 rows inserted.") != std::string::npos;
+        // The statement's work is in the table exactly when the output reports it done.
+        EXPECT_EQ(table, counted ? "1" : "0") << result.standardOutput;
+        if (result.termSignal == signalNumber) {
+            // Before the hold: nothing had started.
+            EXPECT_EQ(result.standardOutput, "");
+            EXPECT_EQ(table, "0");
+            continue;
+        }
+        EXPECT_EQ(result.termSignal, 0) << result.standardOutput;
+        if (!beforeTheStatement && result.standardOutput.starts_with(Success("road_update"))) {
+            // The signal may have come after the report.
+            EXPECT_EQ(result.exitStatus, 0);
+            continue;
+        }
+        ++runsMet;
+        EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIG" +
+                                                  std::string(::sigabbrev_np(signalNumber)) + ".\r\n",
+                                              0),
+                  0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.exitStatus, 1);
+        if (beforeTheStatement) {
+            EXPECT_EQ(table, "0");
+        }
+    }
+    EXPECT_GT(runsMet, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FirstMillisecondsStopTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
 
 INSTANTIATE_TEST_SUITE_P(Databases, RepeatedStopSignalTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
                          VxlTest::RoadParameterName);

@@ -141,11 +141,8 @@ protected:
     std::string OutputPath() const { return (work / "out.dat").string(); }
 
     bool Postgres() const { return Source().database == TestDatabase::PostgreSql; }
-    // The row count the drivers give for a select: PostgreSQL counts the rows,
-    // SQLite3 ODBC 0.9998 answers 0.
-    std::string SelectCount(int rows) const {
-        return std::to_string(Postgres() ? rows : 0) + " rows selected.\r\n";
-    }
+    // The row-count line under a select's rows: the rows it returned, on every road.
+    static std::string SelectCount(int rows) { return std::to_string(rows) + " rows selected.\r\n"; }
 
     static std::string Success(const std::string& procedure) {
         return "1\r\nProcedure SQL Block(" + procedure + ") completed successfully.\r\n";

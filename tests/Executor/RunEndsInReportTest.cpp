@@ -2,7 +2,9 @@
 // scheduler is no success.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -197,9 +199,10 @@ TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
 }
 
 // A run that succeeded, but whose report the scheduler could not get, fails: with
-// standard output on a full device, or closed. A closed one is never reused by a
-// descriptor that the run opens, which would take the report in its place. The data
-// file keeps exactly its rows.
+// standard output on a full device, closed, or a pipe whose reader has gone (the
+// scheduler died or stopped reading). A closed one is never reused by a descriptor
+// that the run opens, which would take the report in its place. The data file keeps
+// exactly its rows.
 TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     ProcessOptions fullDevice;
@@ -208,17 +211,32 @@ TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
     closed.closedDescriptors = {1};
     ProcessOptions inputAndOutputClosed;
     inputAndOutputClosed.closedDescriptors = {0, 1};
+    const std::filesystem::path pipe = work / "report.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ProcessOptions readerGone;
+    readerGone.standardOutputFile = pipe.string();
     struct Case {
         const char* name;
         ProcessOptions options;
+        bool readerGoes;  // the pipe's reader opens it and closes it again before the report
     };
-    const Case cases[] = {{"standard output on /dev/full", fullDevice},
-                          {"standard output closed", closed},
-                          {"standard input and output closed", inputAndOutputClosed}};
+    const Case cases[] = {{"standard output on /dev/full", fullDevice, false},
+                          {"standard output closed", closed, false},
+                          {"standard input and output closed", inputAndOutputClosed, false},
+                          {"standard output a pipe whose reader has gone", readerGone, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The program's open of the pipe waits for the reader, which goes at once:
+        // long before the run has a report to write.
+        std::thread reader;
+        if (c.readerGoes) {
+            reader = std::thread([&] { ::close(::open(pipe.c_str(), O_RDONLY | O_CLOEXEC)); });
+        }
         const ProcessResult result =
             RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", c.options);
+        if (reader.joinable()) {
+            reader.join();
+        }
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.termSignal, 0);
         EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));

@@ -105,8 +105,7 @@ protected:
 
 TEST_P(StatementExecutionTest, RowsAsTabSeparatedLinesWithNullsEmpty) {
     ASSERT_TRUE(Execute("SELECT 1 AS a, NULL AS b, 'x y' AS c", "select"));
-    const std::string count = GetParam().database == VxlTest::TestDatabase::PostgreSql ? "1" : "0";
-    EXPECT_EQ(Output(), "1\t\tx y\r\n" + count + " rows selected.\r\n");
+    EXPECT_EQ(Output(), "1\t\tx y\r\n1 rows selected.\r\n");
 }
 
 TEST_P(StatementExecutionTest, FailedStatementIsLoggedWithTheDriversMessage) {

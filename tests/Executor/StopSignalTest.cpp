@@ -181,6 +181,35 @@ TEST_P(SecondStopSignalTest, WaitsForTheCancel) {
     EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), "0");
 }
 
+// A further stop signal ends the first one's grace at once: the statement is
+// cancelled then, not a tenth of a second after the first. The two come one right
+// after the other while the statement runs; the run's trace says when the cancel
+// went out and why, on the program's own clock.
+TEST_P(StopSignalTest, FurtherSignalEndsTheGraceAtOnce) {
+    AddProcedure(kUpdateProcedure, "road_update", {kSlowInsert});
+    db->Execute("CREATE TABLE road_stage (g integer)");
+    // The connection's full log shows the trace.
+    db->Execute("UPDATE vx_dbc_connect SET dc_attributes = dc_attributes || 'Notes~=007;FULLLOG;' WHERE dc_obj_key = " +
+                std::to_string(VxlTest::kConnection));
+    const ProcessResult result = RunAndSignal([](pid_t executor) {
+        ::kill(executor, SIGTERM);
+        ::kill(executor, SIGHUP);
+    });
+    ExpectNothingLeftRunning();
+    EXPECT_EQ(result.termSignal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIG", 0), 0u) << result.standardOutput;
+    const std::string trace = "The running statement is cancelled ";
+    const size_t traced = result.standardOutput.find(trace);
+    ASSERT_NE(traced, std::string::npos) << result.standardOutput;
+    const size_t unit = result.standardOutput.find(" ms after the stop signal: ", traced);
+    ASSERT_NE(unit, std::string::npos) << result.standardOutput;
+    EXPECT_LT(std::stol(result.standardOutput.substr(traced + trace.size(), unit - traced - trace.size())), 100)
+        << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.find("a further stop signal came.", unit), unit + 27) << result.standardOutput;
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM road_stage"), "0");
+}
+
 // Only PostgreSQL runs a statement in a server that a cancel can reach; SQLite3
 // runs it inside the driver's own call.
 INSTANTIATE_TEST_SUITE_P(Databases, StopSignalTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),

@@ -138,13 +138,14 @@ bool CStdioFile::Close() {
     return flushed && closed;
 }
 
-bool CStdioFile::GetLength(std::uint64_t& length) {
+bool CStdioFile::GetStamp(Stamp& stamp) {
     struct stat status {};
     if (!file_ || ::fstat(::fileno(file_), &status) != 0) {
         SetSystemError(file_ ? errno : EBADF);
         return false;
     }
-    length = static_cast<std::uint64_t>(status.st_size);
+    stamp = {static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+             status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
     return true;
 }
 

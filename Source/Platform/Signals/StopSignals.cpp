@@ -1,11 +1,15 @@
-// The stop signals over sigwait on a thread that every other thread leaves them to.
+// The stop signals, blocked in every thread, read from a signalfd by a thread of their own.
 #include "Platform/Signals/StopSignals.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -40,24 +44,6 @@ bool StartedIgnoring(int signalNumber) {
     }
 }
 
-[[noreturn]] void Watch(sigset_t signals, StopHandler handler) {
-    for (;;) {
-        int received = 0;
-        if (::sigwait(&signals, &received) != 0) {
-            continue;
-        }
-        bool taken = false;
-        try {
-            taken = handler(received);
-        } catch (...) {
-            // Not taken: the signal has its ordinary effect.
-        }
-        if (!taken) {
-            EndAsByDefault(signals, received);
-        }
-    }
-}
-
 // The stop signals held back from the start of the process until the watch takes
 // them, and the mask the process had before. Initialised before any code runs, as
 // the hold comes before every static initialiser.
@@ -69,6 +55,47 @@ struct HeldSignals {
 };
 
 constinit HeldSignals heldSignals{};
+
+// A stop signal leaves the pending set and reaches the handler in one hold of the
+// mutex, whichever thread takes it: a thread that finds no signal pending then
+// knows that every one that came before has been handled.
+struct Watch {
+    int descriptor = -1;  // a signalfd of the held signals, read without waiting
+    StopHandler handler;
+    std::mutex taking;
+};
+
+// Never destroyed: the watching thread uses it until the process ends.
+Watch* watch = nullptr;
+
+// Hands one pending stop signal to the handler; false when none was pending.
+bool TakeOne() {
+    const std::lock_guard lock(watch->taking);
+    signalfd_siginfo info{};
+    if (::read(watch->descriptor, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
+        return false;
+    }
+    const int received = static_cast<int>(info.ssi_signo);
+    bool taken = false;
+    try {
+        taken = watch->handler(received);
+    } catch (...) {
+        // Not taken: the signal has its ordinary effect.
+    }
+    if (!taken) {
+        EndAsByDefault(heldSignals.signals, received);
+    }
+    return true;
+}
+
+[[noreturn]] void WatchForSignals() {
+    for (;;) {
+        pollfd waiting{watch->descriptor, POLLIN, 0};
+        if (::poll(&waiting, 1, -1) > 0) {
+            TakeOne();
+        }
+    }
+}
 
 }  // namespace
 
@@ -91,14 +118,31 @@ void WatchStopSignals(StopHandler handler) {
     if (heldSignals.error != 0) {
         throw std::system_error(heldSignals.error, std::generic_category(), "pthread_sigmask");
     }
+    const int descriptor = ::signalfd(-1, &heldSignals.signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        ::pthread_sigmask(SIG_SETMASK, &heldSignals.previous, nullptr);
+        throw std::system_error(error, std::generic_category(), "signalfd");
+    }
+    watch = new Watch{descriptor, std::move(handler), {}};
     try {
-        // The watching thread starts with the signals blocked too, as sigwait needs.
-        // A signal that came while they were held is waiting for it.
-        std::thread(Watch, heldSignals.signals, std::move(handler)).detach();
+        // The watching thread starts with the signals blocked too, as the signalfd
+        // needs. A signal that came while they were held is waiting for it.
+        std::thread(WatchForSignals).detach();
     } catch (...) {
         // Unwatched, a held signal takes its ordinary effect, at once if it came already.
+        ::close(descriptor);
+        delete watch;
+        watch = nullptr;
         ::pthread_sigmask(SIG_SETMASK, &heldSignals.previous, nullptr);
         throw;
+    }
+}
+
+void TakeArrivedStopSignals() {
+    if (watch != nullptr) {
+        while (TakeOne()) {
+        }
     }
 }
 

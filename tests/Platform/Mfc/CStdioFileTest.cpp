@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "TempDir.h"
@@ -157,11 +158,44 @@ TEST(CStdioFileTest, AppendWritesAtTheEndAnotherProgramLeft) {
     std::filesystem::resize_file(path, 0);
     EXPECT_TRUE(file.WriteString("two\r\n"));
     EXPECT_EQ(file.BytesWritten(), 10u);
-    std::uint64_t length = 0;
+    CStdioFile::Stamp stamp;
     ASSERT_TRUE(file.Flush());
-    ASSERT_TRUE(file.GetLength(length));
-    EXPECT_EQ(length, 5u);
+    ASSERT_TRUE(file.GetStamp(stamp));
+    EXPECT_EQ(stamp.length, 5u);
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(file.BytesWritten(), 0u);
     EXPECT_EQ(VxlTest::ReadFileBytes(path), "two\r\n");
+}
+
+// The stamp stays while nobody writes, and changes with a write that comes after it
+// was read, even one that keeps the length and comes at once: the temporary folder's
+// file system keeps fine-grained change times, as the header says it must.
+TEST(CStdioFileTest, StampChangesWithEveryWriteAfterIt) {
+    VxlTest::TempDir dir;
+    const auto path = dir / "out.dat";
+    VxlTest::WriteFileBytes(path, "ours\r\n");
+    CStdioFile held;
+    ASSERT_TRUE(held.Open(path.c_str(), CStdioFile::modeRead | CStdioFile::typeBinary));
+    const struct {
+        const char* name;
+        std::string text;
+        std::ios::openmode mode;
+    } writes[] = {
+        {"same length, in place", "ouRs", std::ios::in | std::ios::out},
+        {"same length, truncated first", "OURS\r\n", std::ios::out | std::ios::trunc},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        CStdioFile::Stamp before, unchanged, after;
+        ASSERT_TRUE(held.GetStamp(before));
+        ASSERT_TRUE(held.GetStamp(unchanged));
+        EXPECT_EQ(unchanged, before);
+        std::fstream(path, write.mode | std::ios::binary) << write.text;
+        ASSERT_TRUE(held.GetStamp(after));
+        EXPECT_EQ(after.length, before.length);
+        EXPECT_NE(after, before);
+    }
+    CStdioFile closed;
+    CStdioFile::Stamp none;
+    EXPECT_FALSE(closed.GetStamp(none));
 }

@@ -1,6 +1,8 @@
 // The executor's leveled run log.
 #pragma once
 
+#include <string>
+
 #include "_COMMON/LogLevels.h"
 
 // Messages are formatted into a text of at most this many characters before logging.
@@ -13,3 +15,9 @@ void LogMessage(const char* text, int level);
 // printf form of LogMessage; the text is cut at MaxLogMessageLength bytes, on a
 // character boundary.
 void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The text with each run of line breaks (CR, LF) made one blank and trailing blanks
+// dropped: a message that a driver, the database or the repository wrote goes into
+// the report's lines so, as it cannot then make lines of its own there (a result
+// code, a success message).
+std::string OnOneLine(const std::string& text);

@@ -56,6 +56,17 @@ private:
 // True once a stop signal came during the run: no further statement may start.
 bool StopRequested();
 
+// StopRequested, after every stop signal that has come by now has been taken as
+// the watch takes it, though the watching thread may not have run since: a run
+// that looks here before each statement starts none after a stop signal, however
+// busy the machine. Call it on the road, with the report's guard not held.
+bool StopArrived();
+
+// Before the report: a stop signal that has come by now fails a run that would be
+// reported a success ("-2", the signal's message); outside the statements it ends
+// the run at once with that report. Call it with the report's guard not held.
+void FailRunOnArrivedStop();
+
 // When a stop signal came, logs the message that names it, so that it becomes the
 // run's message; does nothing otherwise.
 void LogStopSignal();

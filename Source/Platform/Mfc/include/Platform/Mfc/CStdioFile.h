@@ -55,8 +55,19 @@ public:
     // written (CR LF in text mode), whether or not they have left the buffer yet;
     // 0 when the file is closed.
     std::uint64_t BytesWritten() const { return bytesWritten_; }
-    // The file's length now, whoever wrote it; false when it cannot be read (GetErrorText).
-    bool GetLength(std::uint64_t& length);
+    // What shows that a file has been written: its length and the times of its last
+    // modification and status change, to the nanosecond. Where the file system
+    // keeps fine-grained change times (Linux 6.13 on: ext4, XFS, Btrfs, tmpfs), a
+    // change that follows a look at the times gets a time of its own, so a write
+    // after GetStamp always gives another stamp, whatever its length.
+    struct Stamp {
+        std::uint64_t length = 0;
+        std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+        std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // The file's stamp now, whoever wrote it; false when it cannot be read (GetErrorText).
+    bool GetStamp(Stamp& stamp);
     // True when both are open on the same file, whatever name leads to either now.
     bool IsSameFile(const CStdioFile& other) const;
     // True when path, without following a symbolic link at its end, leads to the

@@ -6,8 +6,9 @@
 
 namespace Platform::Signals {
 
-// Runs on the watching thread with the number of each stop signal, one signal at
-// a time, so it must not wait long: a signal that comes meanwhile waits for it.
+// Runs with the number of each stop signal, one signal at a time, on the watching
+// thread or on one that calls TakeArrivedStopSignals, so it must not wait long: a
+// signal that comes meanwhile waits for it.
 // Returns true when the program takes the signal; false (or an exception) lets
 // the signal, and every later one, end the process as it would have without the
 // watch.
@@ -31,6 +32,13 @@ void HoldStopSignals() noexcept;
 // be set up; the signals then keep their ordinary effect, and one held meanwhile
 // takes it then.
 void WatchStopSignals(StopHandler handler);
+
+// Hands every stop signal that has come but that the watching thread has not taken
+// yet (it may not have run since) to the handler on the calling thread, and waits
+// for the handling of one the watching thread has taken: afterwards every stop
+// signal that came before the call has been handled. The caller must not hold
+// anything that the handler waits for. Does nothing without a watch.
+void TakeArrivedStopSignals();
 
 // The signal's short name, such as "SIGTERM"; "signal <n>" for one without a name.
 std::string SignalName(int signalNumber);
