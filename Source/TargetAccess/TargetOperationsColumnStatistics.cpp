@@ -71,6 +71,12 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         view->ShowErrorMessage(lastError);
         return false;
     }
+    // The lists come from the catalog as the names were made: each goes into a statement.
+    for (const CString& columns : collected) {
+        if (!ColumnListFitsStatements(object, columns)) {
+            return false;
+        }
+    }
     for (const CString& columns : collected) {
         const CString sql = "DROP STATS COLUMN(" + columns + ") ON " + object.database + "." + object.name +
                             MetaTerminator;

@@ -155,6 +155,10 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             CopyRepositoryDiagnostics();
             return false;
         }
+        if (!ColumnListFitsStatements(object, index.columns) ||
+            !ColumnListFitsStatements(object, index.includeColumns)) {
+            return false;
+        }
         if (!BuildCreateIndexText(object, index, statement)) {
             return false;
         }
