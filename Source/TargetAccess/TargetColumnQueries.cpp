@@ -44,14 +44,17 @@ CString TeradataQuery(const structVxlObject& object) {
     return CString("SELECT ColumnName, ") + "ColumnType," +
            "CASE WHEN CharType = 2 THEN COALESCE(ColumnLength,0) /2 ELSE COALESCE(ColumnLength,0) END," +
            "COALESCE(DecimalTotalDigits,0)," + "COALESCE(DecimalFractionalDigits,0),COALESCE(Nullable,'N')," +
-           "DefaultValue, '' " + "FROM DBC.ColumnsV " + LiteralClause("WHERE TableName = '%s' ", IdentifierText(object.name, DbTeradata)) +
-           LiteralClause("AND DatabaseName = '%s' ", IdentifierText(object.database, DbTeradata)) + "ORDER BY ColumnId ";
+           "DefaultValue, '' " + "FROM DBC.ColumnsV " +
+           LiteralClause("WHERE TableName = '%s' ", IdentifierText(object.name, DbTeradata)) +
+           LiteralClause("AND DatabaseName = '%s' ", IdentifierText(object.database, DbTeradata)) +
+           "ORDER BY ColumnId ";
 }
 
 CString OracleQuery(const structVxlObject& object) {
     return CString("SELECT column_name, data_type, data_length, NVL(data_precision, -1), ") +
            "NVL(data_scale, -1), nullable, data_default, '' " + "FROM " + "all_tab_columns " +
-           NameClause("WHERE", "table_name", object.name, DbOracle) + NameClause("AND", "owner", object.schema, DbOracle) + "ORDER BY column_id ";
+           NameClause("WHERE", "table_name", object.name, DbOracle) +
+           NameClause("AND", "owner", object.schema, DbOracle) + "ORDER BY column_id ";
 }
 
 CString NetezzaQuery(const structVxlObject& object) {

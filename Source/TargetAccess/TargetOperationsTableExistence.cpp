@@ -38,18 +38,21 @@ CString ExistenceStatement(const structVxlObject& object) {
         return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + Quoted(object.schema) + "." +
                Quoted(object.name) + "') ";
     case DbDb2:
-        return "SELECT COUNT(1) FROM syscat.tables " + CatalogClauses(object, "tabname", "TabSchema", object.schema, false);
+        return "SELECT COUNT(1) FROM syscat.tables " +
+               CatalogClauses(object, "tabname", "TabSchema", object.schema, false);
     case DbTeradata:
         return "SELECT COUNT(1) FROM DBC.TablesV " +
                CatalogClauses(object, "TableName", "DatabaseName", object.database, false);
     case DbOracle:
-        return (view ? "SELECT COUNT(1) FROM all_views " + CatalogClauses(object, "view_name", "owner", object.schema, false)
-                     : "SELECT COUNT(1) FROM all_tables " +
-                           CatalogClauses(object, "table_name", "owner", object.schema, false));
+        return view ? "SELECT COUNT(1) FROM all_views " +
+                          CatalogClauses(object, "view_name", "owner", object.schema, false)
+                    : "SELECT COUNT(1) FROM all_tables " +
+                          CatalogClauses(object, "table_name", "owner", object.schema, false);
     case DbNetezza:
-        return (view ? "SELECT COUNT(1) FROM _v_view " + CatalogClauses(object, "viewname", "schema", object.schema, true)
-                     : "SELECT COUNT(1) FROM _v_table " +
-                           CatalogClauses(object, "tablename", "schema", object.schema, true));
+        return view ? "SELECT COUNT(1) FROM _v_view " +
+                          CatalogClauses(object, "viewname", "schema", object.schema, true)
+                    : "SELECT COUNT(1) FROM _v_table " +
+                          CatalogClauses(object, "tablename", "schema", object.schema, true);
     case DbGreenplum:
     case DbParAccel:
         return (view ? CString("SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS ")

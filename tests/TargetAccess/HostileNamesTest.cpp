@@ -536,7 +536,8 @@ TEST_P(CatalogNamesOnPostgreSqlTest, TablesAreFoundCountedRecreatedAndDroppedByT
         db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
         db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
                     "lc_nulls_flag) VALUES (@11, @11, 1, 'a', 'integer', 'Y')");
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, "CREATE TABLE $OBJECT$ (a integer)"));
+        ASSERT_TRUE(
+            linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, "CREATE TABLE $OBJECT$ (a integer)"));
         const auto table = [&n] {
             structVxlObject object = Table(DbGreenplum, n.name, n.schema);
             object.loaded = true;
