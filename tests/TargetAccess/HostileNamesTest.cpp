@@ -399,77 +399,87 @@ struct ColumnCase {
     int dbType;
     // The forms only PostgreSQL runs: Greenplum's catalogs and statements.
     bool postgreSqlOnly;
-    // The hostile column: in the repository, and in vxl_n90 as well when the table has it.
+    // The hostile name: a repository column, or else the index's column.
     const char* column;
+    bool inIndex;
+    // vxl_n90 has the hostile column too, beside a, and the copy is made by a stored
+    // statement: the copy statement alone then carries the name.
     bool tableHasIt;
     std::function<bool(TargetOperations& operations, structVxlObject& table)> run;
 };
 
-// A column name is put into the statements of creation, re-creation (its copy)
-// and index creation as it stands: each would drop the victim. Every one
-// is refused before a statement is built, naming the object and the column.
+// A column name is put into the statements of creation, re-creation (its copy) and
+// index creation as it stands: each of these would drop the victim, the copy after
+// taking one row of the three. Every one is refused before a statement is built,
+// naming the object and the column.
 TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
     const char* const created = "a integer); DROP TABLE vxl_v90; CREATE TABLE vxl_x90 (b";
     const char* const copied = "a) SELECT 1; DROP TABLE vxl_v90; --";
+    const char* const indexed = "a); DROP TABLE vxl_v90; --";
+    const auto create = [](TargetOperations& o, structVxlObject& t) {
+        t.name = t.qualifiedName = t.sqlName = t.schemaQualifiedName = "vxl_c90";
+        return o.CreateTable(t, true, false, false, false, 1, false);
+    };
+    const auto recreate = [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); };
+    const auto index = [](TargetOperations& o, structVxlObject& t) { return o.CreateIndex(t, kKeys.Key(14), true); };
     const std::vector<ColumnCase> cases = {
-        {"creation", DbOther, false, created, false,
-         [](TargetOperations& o, structVxlObject& t) {
-             t.name = t.qualifiedName = t.sqlName = t.schemaQualifiedName = "vxl_c90";
-             return o.CreateTable(t, true, false, false, false, 1, false);
-         }},
-        {"creation on Greenplum", DbGreenplum, true, created, false,
-         [](TargetOperations& o, structVxlObject& t) {
-             t.name = t.qualifiedName = t.sqlName = t.schemaQualifiedName = "vxl_c90";
-             return o.CreateTable(t, true, false, false, false, 1, false);
-         }},
-        {"re-creation's copy", DbOther, false, copied, true,
-         [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); }},
-        {"re-creation's copy on Greenplum", DbGreenplum, true, copied, true,
-         [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); }},
-        {"index on Greenplum", DbGreenplum, true, copied, false,
-         [](TargetOperations& o, structVxlObject& t) { return o.CreateIndex(t, kKeys.Key(14), true); }},
+        {"creation", DbOther, false, created, false, false, create},
+        {"creation on Greenplum", DbGreenplum, true, created, false, false, create},
+        {"re-creation's copy", DbOther, false, copied, false, true, recreate},
+        {"re-creation's copy on Greenplum", DbGreenplum, true, copied, false, true, recreate},
+        {"index", DbOther, false, indexed, true, false, index},
+        {"index on Greenplum", DbGreenplum, true, indexed, true, false, index},
     };
     for (const ColumnCase& c : cases) {
         if (c.postgreSqlOnly && !IsPostgreSql()) {
             continue;
         }
         SCOPED_TRACE(c.what);
-        PlantTables();
-        view.calls.clear();
-        operations->statementLog.Empty();
-        const std::string quoted = "\"" + std::string(c.column) + "\"";
-        if (c.tableHasIt) {
-            db->Execute("CREATE TABLE vxl_h90 (" + quoted + " integer)");
-            db->Execute("INSERT INTO vxl_h90 SELECT a FROM vxl_n90");
-            db->Execute("DROP TABLE vxl_n90");
-            db->Execute("ALTER TABLE vxl_h90 RENAME TO vxl_n90");
-        }
-        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_n90', 8)");
-        db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
-        db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
-                    "lc_nulls_flag) VALUES (@11, @11, 1, " + SqlTextLiteral(c.column).str() + ", 'integer', 'Y')");
-        VxlTest::IndexRow index;
-        index.key = kKeys.Key(14);
-        index.ownerKey = kObjectKey;
-        index.name = "vxl_i90";
-        index.columns = {c.column};
-        VxlTest::InsertIndexRow(*db, index);
-        structVxlObject table = Table(c.dbType, "vxl_n90", IsPostgreSql() ? "public" : "");
-        table.loaded = true;
-        table.terminator = ";";
+        // A failed assertion ends its own case only.
+        [&] {
+            PlantTables();
+            view.calls.clear();
+            operations->statementLog.Empty();
+            const std::string quoted = "\"" + std::string(c.column) + "\"";
+            std::string columns = "a";
+            if (c.tableHasIt) {
+                db->Execute("CREATE TABLE vxl_h90 (" + quoted + " integer, a integer)");
+                db->Execute("INSERT INTO vxl_h90 SELECT a, a FROM vxl_n90");
+                db->Execute("DROP TABLE vxl_n90");
+                db->Execute("ALTER TABLE vxl_h90 RENAME TO vxl_n90");
+                ASSERT_TRUE(linked->meta->SetTableAttribute(
+                    kObjectKey, RequestTargetText, ("CREATE TABLE $OBJECT$ (" + quoted + " integer, a integer)").c_str()));
+            }
+            db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_n90', 8)");
+            db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
+            db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
+                        "lc_nulls_flag) VALUES (@11, @11, 1, " +
+                        SqlTextLiteral(c.inIndex ? "a" : c.column).str() + ", 'integer', 'Y'), (@12, @11, 2, 'a', "
+                        "'integer', 'Y')");
+            VxlTest::IndexRow indexRow;
+            indexRow.key = kKeys.Key(14);
+            indexRow.ownerKey = kObjectKey;
+            indexRow.name = "vxl_i90";
+            indexRow.columns = {c.inIndex ? c.column : "a"};
+            VxlTest::InsertIndexRow(*db, indexRow);
+            structVxlObject table = Table(c.dbType, "vxl_n90", IsPostgreSql() ? "public" : "");
+            table.loaded = true;
+            table.terminator = ";";
 
-        EXPECT_FALSE(c.run(*operations, table));
-        const CString expected = "Load Table " + table.name + " has a column whose name is not an identifier of " +
-                                 DatabaseTypeName(c.dbType) + ": " + c.column;
-        EXPECT_EQ(operations->lastError, expected);
-        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{expected.str()});
-        EXPECT_TRUE(Exists(kVictim));
-        EXPECT_EQ(RowsIn(kVictim), "2");
-        EXPECT_EQ(RowsIn("vxl_n90"), "3");
-        for (const char* made : {"vxl_c90", "vxl_x90", "wc_copy_1"}) {
-            EXPECT_FALSE(Exists(made)) << made;
-        }
-        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+            EXPECT_FALSE(c.run(*operations, table));
+            const CString expected = "Load Table " + table.name + " has a column whose name is not an identifier of " +
+                                     DatabaseTypeName(c.dbType) + ": " + c.column;
+            EXPECT_EQ(operations->lastError, expected);
+            EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{expected.str()});
+            ASSERT_TRUE(Exists(kVictim));
+            ASSERT_TRUE(Exists("vxl_n90"));
+            EXPECT_EQ(RowsIn(kVictim), "2");
+            EXPECT_EQ(RowsIn("vxl_n90"), "3");
+            for (const char* made : {"vxl_c90", "vxl_x90", "wc_copy_1"}) {
+                EXPECT_FALSE(Exists(made)) << made;
+            }
+            EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        }();
     }
 }
 
