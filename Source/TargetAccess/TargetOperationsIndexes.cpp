@@ -159,6 +159,12 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             !ColumnListFitsStatements(object, index.includeColumns)) {
             return false;
         }
+        // Oracle's partition names come from its catalog as they were made.
+        for (const CString& partition : index.partitionNames) {
+            if (!NamesFitStatements(object, {partition})) {
+                return false;
+            }
+        }
         if (!BuildCreateIndexText(object, index, statement)) {
             return false;
         }
