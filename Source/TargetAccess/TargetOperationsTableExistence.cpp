@@ -35,8 +35,9 @@ CString ExistenceStatement(const structVxlObject& object) {
     const bool view = object.isView;
     switch (object.effectiveDbType) {
     case DbSqlServer:
-        return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + Quoted(object.schema) + "." +
-               Quoted(object.name) + "') ";
+        // object_id() reads the name as SQL does, brackets included, but not blanks before the point.
+        return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + Quoted(CString(object.schema).TrimRight()) +
+               "." + Quoted(object.name) + "') ";
     case DbDb2:
         return "SELECT COUNT(1) FROM syscat.tables " +
                CatalogClauses(object, "tabname", "TabSchema", object.schema, false);

@@ -231,6 +231,8 @@ const CatalogCase kCatalogCases[] = {
      "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'Mixed Case' AND   table_schema = 'public' ;"},
     {"ParAccel plain, folded", DbParAccel, "Sales", "DW", "", false,
      "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'sales' AND   table_schema = 'dw' ;"},
+    {"SQL Server bracketed, schema with trailing blanks", DbSqlServer, "[Sales Q]", "dbo   ", "", false,
+     "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.[Sales Q]') ;"},
     {"Greenplum plain beyond ASCII", DbGreenplum, "T\xC3\x8BST", "public   ", "", true,
      "SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = 't\xC3\x8Bst' AND   table_schema = 'public' ;"},
 };
