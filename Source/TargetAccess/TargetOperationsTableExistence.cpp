@@ -8,6 +8,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
@@ -124,8 +125,9 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
         return false;
     }
     CString sql;
+    // The pattern matches names as the metastore keeps them: without back quotes.
     sql.Format("SHOW TABLES IN %s '%s'", repositoryAccess->GetObjectSchema(object).GetString(),
-               Quoted(object.name).GetString());
+               Quoted(IdentifierText(object.name, DbHive)).GetString());
     const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
     if (fetched == SQL_ERROR) {
         return false;
