@@ -394,11 +394,14 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
     }
 }
 
+// The test databases a case runs on: Greenplum's and ParAccel's catalogs and
+// statements are PostgreSQL's, and the Other type validates on SQLite.
+enum class RunsOn { Both, PostgreSql, Sqlite };
+
 struct ColumnCase {
     const char* what;
     int dbType;
-    // The forms only PostgreSQL runs: Greenplum's catalogs and statements.
-    bool postgreSqlOnly;
+    RunsOn runsOn;
     // The hostile name: a repository column, or else the index's column.
     const char* column;
     bool inIndex;
@@ -408,9 +411,9 @@ struct ColumnCase {
     std::function<bool(TargetOperations& operations, structVxlObject& table)> run;
 };
 
-// A column name is put into the statements of creation, re-creation (its copy) and
-// index creation as it stands: each of these would drop the victim, the copy after
-// taking one row of the three. Every one is refused before a statement is built,
+// A column name is put into the statements of creation, re-creation (its copy),
+// alteration and index creation as it stands: each of these would drop the victim
+// (the copy after taking one row of the three) or, for an alteration, be offered. Every one is refused before a statement is built,
 // naming the object and the column.
 TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
     const char* const created = "a integer); DROP TABLE vxl_v90; CREATE TABLE vxl_x90 (b";
@@ -422,16 +425,22 @@ TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
     };
     const auto recreate = [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); };
     const auto index = [](TargetOperations& o, structVxlObject& t) { return o.CreateIndex(t, kKeys.Key(14), true); };
+    const auto validate = [](TargetOperations& o, structVxlObject& t) {
+        structVxlTableChangeList changes;
+        return o.ValidateTargetTable(t, changes, 0);
+    };
     const std::vector<ColumnCase> cases = {
-        {"creation", DbOther, false, created, false, false, create},
-        {"creation on Greenplum", DbGreenplum, true, created, false, false, create},
-        {"re-creation's copy", DbOther, false, copied, false, true, recreate},
-        {"re-creation's copy on Greenplum", DbGreenplum, true, copied, false, true, recreate},
-        {"index", DbOther, false, indexed, true, false, index},
-        {"index on Greenplum", DbGreenplum, true, indexed, true, false, index},
+        {"creation", DbOther, RunsOn::Both, created, false, false, create},
+        {"creation on Greenplum", DbGreenplum, RunsOn::PostgreSql, created, false, false, create},
+        {"re-creation's copy", DbOther, RunsOn::Both, copied, false, true, recreate},
+        {"re-creation's copy on Greenplum", DbGreenplum, RunsOn::PostgreSql, copied, false, true, recreate},
+        {"alteration", DbOther, RunsOn::Sqlite, copied, false, false, validate},
+        {"alteration on ParAccel", DbParAccel, RunsOn::PostgreSql, copied, false, false, validate},
+        {"index", DbOther, RunsOn::Both, indexed, true, false, index},
+        {"index on Greenplum", DbGreenplum, RunsOn::PostgreSql, indexed, true, false, index},
     };
     for (const ColumnCase& c : cases) {
-        if (c.postgreSqlOnly && !IsPostgreSql()) {
+        if ((c.runsOn == RunsOn::PostgreSql && !IsPostgreSql()) || (c.runsOn == RunsOn::Sqlite && IsPostgreSql())) {
             continue;
         }
         SCOPED_TRACE(c.what);
