@@ -5,6 +5,7 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
@@ -78,8 +79,10 @@ CString TeradataAdd(const CString& table, const CString& name, const structVxlCo
 void SqlServerStatements(const CString& table, const structVxlColumn& repository, const structVxlColumn& target,
                          const ColumnChange& change, ColumnStatements& out) {
     if (change.name) {
+        // The new name is taken as it stands: the name itself, not its quoted form.
         Add(out, Statement("EXEC sp_rename '%s.%s','%s', 'COLUMN'", SqlQuotesDoubled(table),
-                           SqlQuotesDoubled(target.colName), SqlQuotesDoubled(repository.colName)));
+                           SqlQuotesDoubled(target.colName),
+                           SqlQuotesDoubled(IdentifierText(repository.colName, DbSqlServer))));
     }
     if (change.defaultValue && !DefaultConstraintOf(target).IsEmpty()) {
         Add(out, Statement("ALTER TABLE %s DROP CONSTRAINT %s", table, DefaultConstraintOf(target)));

@@ -1,7 +1,9 @@
 // The catalog queries that read a target table's columns, per database type.
 #include "TargetColumnQueries.h"
 
+#include "CatalogNameCondition.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
@@ -14,9 +16,14 @@ CString LiteralClause(const char* format, const CString& name) {
     return clause;
 }
 
+// "<keyword> <condition> " finding the identifier as the type's catalog stores it.
+CString NameClause(const char* keyword, const char* column, const CString& identifier, int dbType) {
+    return CString(keyword) + " " + CatalogNameCondition(column, identifier, dbType) + " ";
+}
+
 // The clause, or nothing for an empty name.
-CString OptionalClause(const char* format, const CString& name) {
-    return name.IsEmpty() ? CString() : LiteralClause(format, name);
+CString OptionalNameClause(const char* keyword, const char* column, const CString& identifier, int dbType) {
+    return identifier.IsEmpty() ? CString() : NameClause(keyword, column, identifier, dbType);
 }
 
 CString SqlServerQuery(const structVxlObject& object) {
@@ -29,38 +36,41 @@ CString SqlServerQuery(const structVxlObject& object) {
 
 CString Db2Query(const structVxlObject& object) {
     return CString("SELECT colname, typename, length, length, ") + "scale,nulls,default, ''  " + "FROM " +
-           "syscat.columns " + LiteralClause("WHERE UPPER(tabname) = UPPER('%s') ", object.name) +
-           LiteralClause("AND UPPER(tabschema) = UPPER('%s') ", object.schema) + "ORDER BY colno ";
+           "syscat.columns " + NameClause("WHERE", "tabname", object.name, DbDb2) +
+           NameClause("AND", "tabschema", object.schema, DbDb2) + "ORDER BY colno ";
 }
 
 CString TeradataQuery(const structVxlObject& object) {
     return CString("SELECT ColumnName, ") + "ColumnType," +
            "CASE WHEN CharType = 2 THEN COALESCE(ColumnLength,0) /2 ELSE COALESCE(ColumnLength,0) END," +
            "COALESCE(DecimalTotalDigits,0)," + "COALESCE(DecimalFractionalDigits,0),COALESCE(Nullable,'N')," +
-           "DefaultValue, '' " + "FROM DBC.ColumnsV " + LiteralClause("WHERE TableName = '%s' ", object.name) +
-           LiteralClause("AND DatabaseName = '%s' ", object.database) + "ORDER BY ColumnId ";
+           "DefaultValue, '' " + "FROM DBC.ColumnsV " +
+           LiteralClause("WHERE TableName = '%s' ", IdentifierText(object.name, DbTeradata)) +
+           LiteralClause("AND DatabaseName = '%s' ", IdentifierText(object.database, DbTeradata)) +
+           "ORDER BY ColumnId ";
 }
 
 CString OracleQuery(const structVxlObject& object) {
     return CString("SELECT column_name, data_type, data_length, NVL(data_precision, -1), ") +
            "NVL(data_scale, -1), nullable, data_default, '' " + "FROM " + "all_tab_columns " +
-           LiteralClause("WHERE UPPER(table_name) = UPPER('%s') ", object.name) +
-           LiteralClause("AND UPPER(owner) = UPPER('%s') ", object.schema) + "ORDER BY column_id ";
+           NameClause("WHERE", "table_name", object.name, DbOracle) +
+           NameClause("AND", "owner", object.schema, DbOracle) + "ORDER BY column_id ";
 }
 
 CString NetezzaQuery(const structVxlObject& object) {
     return CString("SELECT attname, format_type, 0, 0, ") + "0, attnotnull, coldefault, '' " + "FROM " +
-           "_v_relation_column " + LiteralClause("WHERE UPPER(name) = UPPER('%s') ", object.name) +
-           OptionalClause("AND UPPER(schema) = UPPER('%s') ", object.schema) + "ORDER BY attnum ";
+           "_v_relation_column " + NameClause("WHERE", "name", object.name, DbNetezza) +
+           OptionalNameClause("AND", "schema", object.schema, DbNetezza) + "ORDER BY attnum ";
 }
 
 CString PostgresQuery(const structVxlObject& object) {
+    const int dbType = object.effectiveDbType;
     return CString("SELECT column_name, data_type, character_maximum_length, "
                    "COALESCE(numeric_precision,datetime_precision), ") +
            "numeric_scale, is_nullable, column_default, '' " + "FROM " + "information_schema.columns " +
-           LiteralClause("WHERE UPPER(table_name) = UPPER('%s') ", object.name) +
-           OptionalClause("AND UPPER(table_schema) = UPPER('%s') ", object.schema) +
-           OptionalClause("AND UPPER(table_catalog) = UPPER('%s') ", object.database) + "ORDER BY ordinal_position ";
+           NameClause("WHERE", "table_name", object.name, dbType) +
+           OptionalNameClause("AND", "table_schema", object.schema, dbType) +
+           OptionalNameClause("AND", "table_catalog", object.database, dbType) + "ORDER BY ordinal_position ";
 }
 
 CString PdwQuery(const structVxlObject& object) {

@@ -1,10 +1,12 @@
 // Teradata: dropping every statistics definition that includes one column of a table.
 #include <sqlext.h>
 
+#include "CatalogNameCondition.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -71,6 +73,12 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         view->ShowErrorMessage(lastError);
         return false;
     }
+    // The lists come from the catalog as the names were made: each goes into a statement.
+    for (const CString& columns : collected) {
+        if (!ColumnListFitsStatements(object, columns)) {
+            return false;
+        }
+    }
     for (const CString& columns : collected) {
         const CString sql = "DROP STATS COLUMN(" + columns + ") ON " + object.database + "." + object.name +
                             MetaTerminator;
@@ -117,10 +125,10 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     SQLFreeStmt(target.Handle(), SQL_UNBIND);
     SQLFreeStmt(target.Handle(), SQL_CLOSE);
 
-    // The names sit inside literals with their quotes doubled.
-    const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('" +
-                        SqlQuotesDoubled(object.database) + "') AND UPPER(TableName) = UPPER('" +
-                        SqlQuotesDoubled(object.name) + "')" + MetaTerminator;
+    // The names sit inside literals with their quotes doubled, as the catalog keeps them.
+    const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE " +
+                        CatalogNameCondition("DatabaseName", object.database, DbTeradata) + " AND " +
+                        CatalogNameCondition("TableName", object.name, DbTeradata) + MetaTerminator;
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, "Attempt to read Stats Columns has failed!\n")) {
         return false;

@@ -11,6 +11,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -27,14 +28,16 @@ bool TakesCommentOnView(const structVxlObject& object) {
            (dbType == DbTeradata || dbType == DbNetezza || dbType == DbGreenplum || dbType == DbParAccel);
 }
 
-// Every name sits inside a literal of the procedure call, so each has its quotes doubled.
+// Every level name is a name the procedure takes as it stands, not SQL: each is the
+// name itself (brackets or quotes removed) inside a literal with its quotes doubled.
 CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& comment) {
+    const auto level = [](const CString& name) { return SqlQuotesDoubled(IdentifierText(name, DbSqlServer)); };
     const CString schema = object.schema.IsEmpty() ? CString("dbo") : object.schema;
-    CString sql = "EXECUTE sp_addextendedproperty N'Comment', N'" + comment + "' , N'schema' , N'" +
-                  SqlQuotesDoubled(schema) + "'" + (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") +
-                  ",'" + SqlQuotesDoubled(object.name) + "'";
+    CString sql = "EXECUTE sp_addextendedproperty N'Comment', N'" + comment + "' , N'schema' , N'" + level(schema) +
+                  "'" + (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") + ",'" +
+                  level(object.name) + "'";
     if (!columnName.IsEmpty()) {
-        sql += ", N'column', N'" + SqlQuotesDoubled(columnName) + "'";
+        sql += ", N'column', N'" + level(columnName) + "'";
     }
     return sql;
 }

@@ -116,7 +116,8 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
         return true;
     }
     auto columns = MakeColumnList();
-    if (!ReadRepositoryColumns(object, *columns)) {
+    if (!ReadRepositoryColumns(object, *columns) ||
+        (!columnsOnly && !StorageNamesFitStatements(object, storage))) {
         return false;
     }
     CreateTableShape shape;
@@ -128,6 +129,12 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     shape.blockSeparator = repositoryAccess->GetStatementSeparator();
     text = CreateTableText(object, storage, *columns, shape);
     return true;
+}
+
+bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
+    return NamesFitStatements(object, {storage.indexName}) && ColumnListFitsStatements(object, storage.indexColumns) &&
+           ColumnListFitsStatements(object, storage.distributionColumns) &&
+           ColumnListFitsStatements(object, storage.organizeColumns);
 }
 
 // The object's stored DDL text (trimmed), or empty when none is stored; false
@@ -156,11 +163,10 @@ bool TargetOperations::GenerateCreateTable(const structVxlObject& object, struct
         lastError = repositoryAccess->lastError;
         return false;
     }
-    if (object.effectiveDbType == DbSqlServer && !storage.partFunction.IsEmpty() && !storage.partScheme.IsEmpty() &&
-        !CreateSqlServerPartitions(object, storage, execute)) {
-        return false;
-    }
-    return BuildCreateTableText(object, storage, statement, tokens, false, columnComments);
+    // The text first: names it refuses must stop the creation before the partitions are made.
+    return BuildCreateTableText(object, storage, statement, tokens, false, columnComments) &&
+           (object.effectiveDbType != DbSqlServer || storage.partFunction.IsEmpty() || storage.partScheme.IsEmpty() ||
+            CreateSqlServerPartitions(object, storage, execute));
 }
 
 bool TargetOperations::RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,

@@ -8,6 +8,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlIndexList.h"
@@ -20,9 +21,10 @@ namespace {
 CString RenameIndexText(const structVxlObject& table, const CString& oldName, const CString& newName) {
     switch (table.effectiveDbType) {
     case DbSqlServer:
-        // The names travel inside literals of the procedure call.
+        // The names travel inside literals of the procedure call; the new one is taken
+        // as it stands, so it is the name itself.
         return "sp_rename @objname = " + SqlTextLiteral(table.sqlName + "." + oldName) +
-               " ,@newname = " + SqlTextLiteral(newName) + " ,@objtype = 'INDEX'";
+               " ,@newname = " + SqlTextLiteral(IdentifierText(newName, DbSqlServer)) + " ,@objtype = 'INDEX'";
     case DbDb2: return "RENAME index " + table.schema + "." + oldName + " TO " + newName;
     case DbOracle:
     case DbGreenplum: return "ALTER INDEX " + QualifiedIndexName(table, oldName) + " RENAME TO " + newName;

@@ -155,6 +155,16 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             CopyRepositoryDiagnostics();
             return false;
         }
+        if (!ColumnListFitsStatements(object, index.columns) ||
+            !ColumnListFitsStatements(object, index.includeColumns)) {
+            return false;
+        }
+        // Oracle's partition names come from its catalog as they were made.
+        for (const CString& partition : index.partitionNames) {
+            if (!NamesFitStatements(object, {partition})) {
+                return false;
+            }
+        }
         if (!BuildCreateIndexText(object, index, statement)) {
             return false;
         }

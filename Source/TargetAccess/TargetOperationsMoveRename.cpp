@@ -4,6 +4,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -24,8 +25,10 @@ CString RenameStatement(const structVxlObject& oldObject, const structVxlObject&
     const CString& to = newObject.sqlName;
     switch (oldObject.effectiveDbType) {
     case DbSqlServer:
-        // Both names are literals of the procedure call.
-        return "execute sp_rename N'" + SqlQuotesDoubled(from) + "', N'" + SqlQuotesDoubled(newObject.name) + "'";
+        // Both names are literals of the procedure call. The old one is read as SQL
+        // reads a name; the new one is taken as it stands, so it is the name itself.
+        return "execute sp_rename N'" + SqlQuotesDoubled(from) + "', N'" +
+               SqlQuotesDoubled(IdentifierText(newObject.name, DbSqlServer)) + "'";
     case DbDb2: return "RENAME TABLE " + from + " TO " + newObject.name;
     case DbTeradata: return (oldIsView ? "RENAME VIEW " : "RENAME TABLE ") + from + " TO " + to;
     case DbOracle:

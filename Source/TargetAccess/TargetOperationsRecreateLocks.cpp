@@ -39,17 +39,32 @@ CString CascadeDependentsQuery(const structVxlObject& object) {
     return sql;
 }
 
+// The statement that keeps other sessions from writing to the table until the
+// transaction ends while they may still read it, as each type documents it; empty
+// for a type without one. SQL Server takes its table lock with the count that reads
+// the table, held to the transaction's end; ParAccel's LOCK takes the one lock it has.
+CString WritersLockStatement(const structVxlObject& object) {
+    const CString& table = object.sqlName;
+    switch (object.effectiveDbType) {
+    case DbGreenplum:
+    case DbDb2:
+    case DbNetezza: return "LOCK TABLE " + table + " IN EXCLUSIVE MODE";
+    case DbParAccel: return "LOCK " + table;
+    case DbSqlServer: return "SELECT COUNT(1) FROM " + table + " WITH (TABLOCKX, HOLDLOCK)";
+    default: return CString();
+    }
+}
+
 }  // namespace
 
 bool TargetOperations::LockTableAgainstWriters(const structVxlObject& object, bool& locked) {
     locked = false;
-    // EXCLUSIVE lets other sessions read the table but not write to it until the
-    // transaction ends; writers that waited then find the new table under the name.
-    if (object.effectiveDbType != DbGreenplum) {
+    const CString sql = WritersLockStatement(object);
+    if (sql.IsEmpty()) {
         return true;
     }
-    const CString sql = "LOCK TABLE " + object.sqlName + " IN EXCLUSIVE MODE" + object.terminator;
-    locked = RunLoggedStatements(object, {sql}, "Attempt to lock the table against writers has failed!\n");
+    locked = RunLoggedStatements(object, {sql + object.terminator},
+                                 "Attempt to lock the table against writers has failed!\n");
     return locked;
 }
 

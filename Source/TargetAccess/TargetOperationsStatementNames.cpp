@@ -4,9 +4,20 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
+namespace {
+
+// Blanks after a name only part it from the next word of the statement; the
+// qualified forms are made without them.
+bool FitsStatements(const CString& name, int dbType) {
+    CString text = name;
+    return IsIdentifierPath(text.TrimRight(), dbType);
+}
+
+}  // namespace
 
 std::optional<CString> TargetOperations::FirstUnfitName(const structVxlObject& object,
                                                          std::initializer_list<CString> more) {
@@ -16,16 +27,56 @@ std::optional<CString> TargetOperations::FirstUnfitName(const structVxlObject& o
     }
     for (const CString* name : {&object.name, &object.parentName, &object.database, &object.schema,
                                 &object.qualifiedName, &object.sqlName, &object.schemaQualifiedName}) {
-        if (!name->IsEmpty() && !IsIdentifierPath(*name, object.effectiveDbType)) {
+        if (!name->IsEmpty() && !FitsStatements(*name, object.effectiveDbType)) {
             return *name;
         }
     }
     for (const CString& name : more) {
-        if (!name.IsEmpty() && !IsIdentifierPath(name, object.effectiveDbType)) {
+        if (!name.IsEmpty() && !FitsStatements(name, object.effectiveDbType)) {
             return name;
         }
     }
     return std::nullopt;
+}
+
+bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
+    if (object.effectiveDbType == DbTabular) {
+        return true;
+    }
+    for (const CString& name : names) {
+        if (!FitsStatements(name, object.effectiveDbType)) {
+            lastError.Format("%s %s has a column whose name is not an identifier of %s: %s",
+                             object.typeName.GetString(), object.name.GetString(),
+                             DatabaseTypeName(object.effectiveDbType).GetString(), name.GetString());
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::ColumnListFitsStatements(const structVxlObject& object, const CString& list) {
+    std::vector<CString> names;
+    if (CString(list).Trim().IsEmpty()) {
+        return true;
+    }
+    for (int start = 0;;) {
+        const int comma = list.Find(',', start);
+        CString name = comma < 0 ? list.Mid(start) : list.Mid(start, comma - start);
+        names.push_back(name.TrimLeft());
+        if (comma < 0) {
+            return ColumnNamesFitStatements(object, names);
+        }
+        start = comma + 1;
+    }
+}
+
+bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns) {
+    std::vector<CString> names;
+    for (int i = 1; i <= columns.count; ++i) {
+        names.push_back(columns.columns[i].colName);
+    }
+    return ColumnNamesFitStatements(object, names);
 }
 
 CString TargetOperations::UnfitNameText(const structVxlObject& object, const CString& name) {

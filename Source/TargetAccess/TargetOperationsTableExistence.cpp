@@ -4,9 +4,11 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "CatalogNameCondition.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
@@ -17,64 +19,51 @@ const char kExistsFailed[] = "Attempt to test if table exists has failed!\n";
 
 CString Quoted(const CString& text) { return SqlQuotesDoubled(text); }
 
-// "AND   UPPER(column) = UPPER('<schema>') ", or nothing for an empty schema.
-CString OptionalSchemaClause(const char* column, const CString& schema) {
-    CString clause;
-    if (!schema.IsEmpty()) {
-        clause.Format("AND   UPPER(%s) = UPPER('%s') ", column, Quoted(schema).GetString());
+// "WHERE <name condition> " and, for a schema or database the test names, "AND   <its condition> ".
+CString CatalogClauses(const structVxlObject& object, const char* nameColumn, const char* ownerColumn,
+                       const CString& owner, bool ownerOptional) {
+    const int dbType = object.effectiveDbType;
+    CString clauses = "WHERE " + CatalogNameCondition(nameColumn, object.name, dbType) + " ";
+    if (!ownerOptional || !owner.IsEmpty()) {
+        clauses += "AND   " + CatalogNameCondition(ownerColumn, owner, dbType) + " ";
     }
-    return clause;
+    return clauses;
 }
 
-// The catalog count for the relational types; empty for a type without one. Names
-// sit inside literals with their quotes doubled.
+// The catalog count for the relational types; empty for a type without one. Each
+// name is compared as the catalog stores it, inside a literal with its quotes doubled.
 CString ExistenceStatement(const structVxlObject& object) {
-    const CString name = Quoted(object.name);
-    const CString schema = Quoted(object.schema);
-    CString sql;
+    const bool view = object.isView;
     switch (object.effectiveDbType) {
     case DbSqlServer:
-        sql.Format("SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'%s.%s') ", schema.GetString(),
-                   name.GetString());
-        break;
+        // object_id() reads the name as SQL does, brackets included, but not blanks before the point.
+        return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + Quoted(CString(object.schema).TrimRight()) +
+               "." + Quoted(object.name) + "') ";
     case DbDb2:
-        sql.Format("SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('%s') "
-                   "AND   UPPER(TabSchema) = UPPER('%s') ",
-                   name.GetString(), schema.GetString());
-        break;
+        return "SELECT COUNT(1) FROM syscat.tables " +
+               CatalogClauses(object, "tabname", "TabSchema", object.schema, false);
     case DbTeradata:
-        sql.Format("SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('%s') "
-                   "AND   UPPER(DatabaseName) = UPPER('%s') ",
-                   name.GetString(), Quoted(object.database).GetString());
-        break;
+        return "SELECT COUNT(1) FROM DBC.TablesV " +
+               CatalogClauses(object, "TableName", "DatabaseName", object.database, false);
     case DbOracle:
-        sql.Format(object.isView ? "SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('%s') "
-                                   "AND   UPPER(owner) = UPPER('%s') "
-                                 : "SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('%s') "
-                                   "AND   UPPER(owner) = UPPER('%s') ",
-                   name.GetString(), schema.GetString());
-        break;
+        return view ? "SELECT COUNT(1) FROM all_views " +
+                          CatalogClauses(object, "view_name", "owner", object.schema, false)
+                    : "SELECT COUNT(1) FROM all_tables " +
+                          CatalogClauses(object, "table_name", "owner", object.schema, false);
     case DbNetezza:
-        sql.Format(object.isView ? "SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('%s') "
-                                 : "SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('%s') ",
-                   name.GetString());
-        sql += OptionalSchemaClause("schema", object.schema);
-        break;
+        return view ? "SELECT COUNT(1) FROM _v_view " +
+                          CatalogClauses(object, "viewname", "schema", object.schema, true)
+                    : "SELECT COUNT(1) FROM _v_table " +
+                          CatalogClauses(object, "tablename", "schema", object.schema, true);
     case DbGreenplum:
     case DbParAccel:
-        sql.Format(object.isView ? "SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE UPPER(table_name) = UPPER('%s') "
-                                 : "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = UPPER('%s') ",
-                   name.GetString());
-        sql += OptionalSchemaClause("table_schema", object.schema);
-        break;
+        return (view ? CString("SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS ")
+                     : CString("SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES ")) +
+               CatalogClauses(object, "table_name", "table_schema", object.schema, true);
     case DbPdw:
-        sql.Format("SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'%s') ",
-                   Quoted(object.qualifiedName).GetString());
-        break;
-    default:
-        break;
+        return "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" + Quoted(object.qualifiedName) + "') ";
+    default: return CString();
     }
-    return sql;
 }
 
 }  // namespace
@@ -136,8 +125,9 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
         return false;
     }
     CString sql;
+    // The pattern matches names as the metastore keeps them: without back quotes.
     sql.Format("SHOW TABLES IN %s '%s'", repositoryAccess->GetObjectSchema(object).GetString(),
-               Quoted(object.name).GetString());
+               Quoted(IdentifierText(object.name, DbHive)).GetString());
     const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
     if (fetched == SQL_ERROR) {
         return false;

@@ -66,7 +66,9 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
 
 bool TargetOperations::ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
                                            structVxlColumnList& repositoryColumns) {
-    return GetDatabaseColumns(object, databaseColumns) && ReadRepositoryColumns(object, repositoryColumns);
+    // The table's own column names go into the copy and alteration statements as they are read.
+    return GetDatabaseColumns(object, databaseColumns) && ColumnNamesFitStatements(object, databaseColumns) &&
+           ReadRepositoryColumns(object, repositoryColumns);
 }
 
 bool TargetOperations::ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns) {
@@ -78,7 +80,7 @@ bool TargetOperations::ReadRepositoryColumns(const structVxlObject& object, stru
         lastError = repositoryAccess->lastError;
         return false;
     }
-    return true;
+    return ColumnNamesFitStatements(object, columns);
 }
 
 bool TargetOperations::DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force) {

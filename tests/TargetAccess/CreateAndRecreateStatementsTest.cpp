@@ -165,36 +165,96 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
 
     for (const RecreateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        UseTarget(c.dbType);
-        db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = @11");
-        structVxlObject table = Table(c.dbType, kFactKey, ObjectType::FactTable, "sales_87");
-        table.artificialKeyColumn = c.artificialKey;
-        const std::vector<Sent> earlier = SentChanges();
-        ASSERT_TRUE(operations->RecreateTableWithData(table, c.execute, false)) << operations->lastError.str();
-        std::vector<Sent> changes = SentChanges();
-        changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(earlier.size()));
-        if (!c.execute) {
-            EXPECT_EQ(Texts(changes), std::vector<std::string>{});
-            continue;
-        }
-        // From the CREATE of the copy to the DROP of the table.
-        ASSERT_FALSE(changes.empty());
-        EXPECT_EQ(changes.front().sql.rfind("CREATE TABLE dw.wc_copy_1 ", 0), 0u) << changes.front().sql;
-        const auto drop = std::find_if(changes.begin(), changes.end(),
-                                       [](const Sent& sent) { return sent.sql == "DROP TABLE dw.sales_87;"; });
-        ASSERT_NE(drop, changes.end());
-        const std::vector<Sent> copy(changes.begin() + 1, drop);
-        for (const Sent& sent : copy) {
-            EXPECT_EQ(sent.connection, copy.front().connection)
-                << sent.sql << " ran on another connection than " << copy.front().sql;
-        }
-        std::vector<std::string> expected = c.before;
-        expected.push_back(insert);
-        expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(Texts(copy), expected);
-        const CString& log = operations->statementLog;
-        EXPECT_EQ(log.Find("IDENTITY_INSERT"), -1) << log.str();
-        EXPECT_EQ(log.Find("SET PRIVILEGES"), -1) << log.str();
+        // A failed assertion ends its own case only: each case is judged on its own.
+        [&] {
+            UseTarget(c.dbType);
+            db->Execute(std::string("UPDATE vx_fact_col SET fc_data_type = '") + c.keyType + "' WHERE fc_col_key = @11");
+            structVxlObject table = Table(c.dbType, kFactKey, ObjectType::FactTable, "sales_87");
+            table.artificialKeyColumn = c.artificialKey;
+            const std::vector<Sent> earlier = SentChanges();
+            ASSERT_TRUE(operations->RecreateTableWithData(table, c.execute, false)) << operations->lastError.str();
+            std::vector<Sent> changes = SentChanges();
+            changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(earlier.size()));
+            if (!c.execute) {
+                EXPECT_EQ(Texts(changes), std::vector<std::string>{});
+                return;
+            }
+            // From the CREATE of the copy to the DROP of the table.
+            ASSERT_FALSE(changes.empty());
+            EXPECT_EQ(changes.front().sql.rfind("CREATE TABLE dw.wc_copy_1 ", 0), 0u) << changes.front().sql;
+            const auto drop = std::find_if(changes.begin(), changes.end(),
+                                           [](const Sent& sent) { return sent.sql == "DROP TABLE dw.sales_87;"; });
+            ASSERT_NE(drop, changes.end());
+            const std::vector<Sent> copy(changes.begin() + 1, drop);
+            for (const Sent& sent : copy) {
+                EXPECT_EQ(sent.connection, copy.front().connection)
+                    << sent.sql << " ran on another connection than " << copy.front().sql;
+            }
+            std::vector<std::string> expected = c.before;
+            expected.push_back(insert);
+            expected.insert(expected.end(), c.after.begin(), c.after.end());
+            EXPECT_EQ(Texts(copy), expected);
+            const CString& log = operations->statementLog;
+            EXPECT_EQ(log.Find("IDENTITY_INSERT"), -1) << log.str();
+            EXPECT_EQ(log.Find("SET PRIVILEGES"), -1) << log.str();
+        }();
+    }
+}
+
+struct LockCase {
+    const char* name;
+    int dbType;
+    // The statement that keeps writers out, as the type documents it, terminator included.
+    const char* lock;
+};
+
+// Where the driver takes the whole re-creation in one transaction, other sessions are
+// kept from writing to the table before anything of it is read: a row committed between
+// the copy and the drop would go with the table. SQL Server takes its table lock with
+// a count, held to the transaction's end.
+TEST_F(CreateAndRecreateStatementsTest, InATransactionWritersAreLockedOutBeforeTheCopy) {
+    const std::vector<LockCase> cases = {
+        {"SQL Server", DbSqlServer, "SELECT COUNT(1) FROM dw.sales_87 WITH (TABLOCKX, HOLDLOCK);"},
+        {"DB2", DbDb2, "LOCK TABLE dw.sales_87 IN EXCLUSIVE MODE;"},
+        {"Netezza", DbNetezza, "LOCK TABLE dw.sales_87 IN EXCLUSIVE MODE;"},
+        {"ParAccel", DbParAccel, "LOCK dw.sales_87;"},
+        {"Greenplum", DbGreenplum, "LOCK TABLE dw.sales_87 IN EXCLUSIVE MODE;"},
+    };
+    scripted->SetInfoSmallInt(SQL_TXN_CAPABLE, SQL_TC_ALL);
+    AnswerSqlServerColumns();
+    const std::vector<std::optional<std::string>> key = {"sale_key", "INTEGER", "0", "0", "0", "N", std::nullopt, ""};
+    const std::vector<std::optional<std::string>> amount = {"amount", "DECIMAL", "10", "10", "2", "Y", std::nullopt, ""};
+    for (const char* catalog : {"FROM _v_relation_column", "FROM syscat.columns", "FROM information_schema.columns"}) {
+        scripted->AnswerSqlContaining(catalog, RowsAnswer({"name", "type", "length", "precision", "scale", "nulls",
+                                                           "default", "constraint"},
+                                                          {key, amount}));
+    }
+    // Greenplum's question of what the drop's CASCADE removes names the table in a literal too.
+    scripted->AnswerSqlContaining("SELECT kind, name FROM", RowsAnswer({"kind", "name"}, {}));
+    scripted->AnswerSqlContaining("wc_copy_1'", Count("0"));
+    scripted->AnswerSqlContaining("sales_87'", Count("1"));
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            UseTarget(c.dbType);
+            const std::size_t earlier = scripted->RecordedSql().size();
+            EXPECT_TRUE(operations->RecreateTableWithData(Table(c.dbType, kFactKey, ObjectType::FactTable, "sales_87"),
+                                                          true, false))
+                << operations->lastError.str();
+            std::vector<std::string> sent = scripted->RecordedSql();
+            sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(earlier));
+            const auto lock = std::find(sent.begin(), sent.end(), c.lock);
+            const auto create = std::find_if(sent.begin(), sent.end(), [](const std::string& sql) {
+                return sql.rfind("CREATE TABLE dw.wc_copy_1 ", 0) == 0;
+            });
+            ASSERT_NE(lock, sent.end());
+            EXPECT_LT(lock, create);
+            // Once writers are out, the rows are not counted again before the drop.
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                    [](const std::string& sql) { return sql.rfind("SELECT COUNT(1) FROM dw.", 0) == 0; }),
+                      c.dbType == DbSqlServer ? 1 : 0);
+            EXPECT_EQ(scripted->RecordedClosesAndTransactionEnds().back(), "commit");
+        }();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "QraRepositoryRows.h"
@@ -93,6 +94,58 @@ TEST_P(CreateTableTest, WithoutExecuteOnlyTheStatementIsLogged) {
     structVxlObject probe = Table(DbOther);
     ASSERT_TRUE(operations->CheckTableExists(probe));
     EXPECT_EQ(probe.existsInTarget, 0);  // the target was not touched
+}
+
+struct StorageNamesCase {
+    const char* what;
+    int dbType;
+    // Sets one name or list of the storage record to the hostile text.
+    void (*plant)(structVxlStorage& storage, const char* text);
+    // The refusal after "Fact Table vxl_t75 has ": the primary index is named as the
+    // table's own name is, the lists name columns.
+    const char* refusal;
+};
+
+// The closing clauses name the primary index and the index, distribution and
+// organize columns of the storage record as they stand: a text that is more than a
+// name there refuses the statement before it is made.
+TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
+    const char* const hostile = "store_key) ; DROP TABLE victim --";
+    const StorageNamesCase cases[] = {
+        {"Teradata primary index name", DbTeradata,
+         [](structVxlStorage& s, const char* text) { s.indexName = text; }, "a name that is not an identifier of "},
+        {"Teradata primary index columns", DbTeradata,
+         [](structVxlStorage& s, const char* text) { s.indexColumns = CString("sale_key, ") + text; },
+         "a column whose name is not an identifier of "},
+        {"Greenplum distribution columns", DbGreenplum,
+         [](structVxlStorage& s, const char* text) { s.distributionColumns = text; },
+         "a column whose name is not an identifier of "},
+        {"Netezza organize columns", DbNetezza,
+         [](structVxlStorage& s, const char* text) { s.organizeColumns = text; },
+         "a column whose name is not an identifier of "},
+    };
+    for (const StorageNamesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        structVxlStorage storage;
+        storage.indexPresent = 1;
+        storage.indexName = "pi_t75";
+        storage.indexColumns = "id";
+        storage.distributionKind = "Hash";
+        storage.distributionColumns = "id";
+        storage.organizeColumns = "id, label";
+        CString text;
+        ASSERT_TRUE(operations->BuildCreateTableText(Table(c.dbType), storage, text, false, false, false))
+            << operations->lastError.str();
+        c.plant(storage, hostile);
+        view.calls.clear();
+        text = "stale";
+        EXPECT_FALSE(operations->BuildCreateTableText(Table(c.dbType), storage, text, false, false, false));
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        const CString refusal = "Fact Table vxl_t75 has " + CString(c.refusal) + DatabaseTypeName(c.dbType) + ": " +
+                                hostile;
+        EXPECT_EQ(operations->lastError, refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal.str()});
+    }
 }
 
 TEST_P(CreateTableTest, GeneratedTablesAreCreatedOnceOnOtherAndCustomTypes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "IndexRepositoryRows.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "RepositoryAccess/VxlViewInfo.h"
@@ -18,6 +19,8 @@
 #include "_COMMON/VxlObject.h"
 
 namespace {
+
+using Orlevant::TargetAccess::TargetOperations;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileNamesTest");
 
@@ -36,14 +39,22 @@ protected:
     void Arrange() override { PlantTables(); }
 
     void Cleanup() override {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @11");
+        db->Execute("DELETE FROM vx_load_col WHERE lc_obj_key = @11");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = @11");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @11");
+        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key = @14");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key = @14");
         db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = " + std::to_string(kReferenced));
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = " + std::to_string(kReferenced));
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = " + std::to_string(kReferencedTarget));
-        for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl \"\"q\"\" 90\"", "vxl_n$90"}) {
+        for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl \"\"q\"\" 90\"", "vxl_n$90",
+                                  "vxl_c90", "vxl_x90", "vxl_h90", "wc_copy_1"}) {
             db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
         }
         if (IsPostgreSql()) {
             db->Execute("DROP SCHEMA IF EXISTS vxl_n90 CASCADE");
+            db->Execute("DROP SCHEMA IF EXISTS \"Odd Schema\" CASCADE");
         }
     }
 
@@ -383,7 +394,198 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
     }
 }
 
+// The test databases a case runs on: Greenplum's and ParAccel's catalogs and
+// statements are PostgreSQL's, and the Other type validates on SQLite.
+enum class RunsOn { Both, PostgreSql, Sqlite };
+
+struct ColumnCase {
+    const char* what;
+    int dbType;
+    RunsOn runsOn;
+    // The hostile name: a repository column, or else the index's column.
+    const char* column;
+    bool inIndex;
+    // vxl_n90 has the hostile column too, beside a, and the copy is made by a stored
+    // statement: the copy statement alone then carries the name.
+    bool tableHasIt;
+    std::function<bool(TargetOperations& operations, structVxlObject& table)> run;
+};
+
+// A column name is put into the statements of creation, re-creation (its copy),
+// alteration and index creation as it stands: each of these would drop the victim
+// (the copy after taking one row of the three) or, for an alteration, be offered. Every one is refused before a statement is built,
+// naming the object and the column.
+TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
+    const char* const created = "a integer); DROP TABLE vxl_v90; CREATE TABLE vxl_x90 (b";
+    const char* const copied = "a) SELECT 1; DROP TABLE vxl_v90; --";
+    const char* const indexed = "a); DROP TABLE vxl_v90; --";
+    const auto create = [](TargetOperations& o, structVxlObject& t) {
+        t.name = t.qualifiedName = t.sqlName = t.schemaQualifiedName = "vxl_c90";
+        return o.CreateTable(t, true, false, false, false, 1, false);
+    };
+    const auto recreate = [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); };
+    const auto index = [](TargetOperations& o, structVxlObject& t) { return o.CreateIndex(t, kKeys.Key(14), true); };
+    const auto validate = [](TargetOperations& o, structVxlObject& t) {
+        structVxlTableChangeList changes;
+        return o.ValidateTargetTable(t, changes, 0);
+    };
+    const std::vector<ColumnCase> cases = {
+        {"creation", DbOther, RunsOn::Both, created, false, false, create},
+        {"creation on Greenplum", DbGreenplum, RunsOn::PostgreSql, created, false, false, create},
+        {"re-creation's copy", DbOther, RunsOn::Both, copied, false, true, recreate},
+        {"re-creation's copy on Greenplum", DbGreenplum, RunsOn::PostgreSql, copied, false, true, recreate},
+        {"alteration", DbOther, RunsOn::Sqlite, copied, false, false, validate},
+        {"alteration on ParAccel", DbParAccel, RunsOn::PostgreSql, copied, false, false, validate},
+        {"index", DbOther, RunsOn::Both, indexed, true, false, index},
+        {"index on Greenplum", DbGreenplum, RunsOn::PostgreSql, indexed, true, false, index},
+    };
+    for (const ColumnCase& c : cases) {
+        if ((c.runsOn == RunsOn::PostgreSql && !IsPostgreSql()) || (c.runsOn == RunsOn::Sqlite && IsPostgreSql())) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        // A failed assertion ends its own case only.
+        [&] {
+            PlantTables();
+            view.calls.clear();
+            operations->statementLog.Empty();
+            const std::string quoted = "\"" + std::string(c.column) + "\"";
+            std::string columns = "a";
+            if (c.tableHasIt) {
+                db->Execute("CREATE TABLE vxl_h90 (" + quoted + " integer, a integer)");
+                db->Execute("INSERT INTO vxl_h90 SELECT a, a FROM vxl_n90");
+                db->Execute("DROP TABLE vxl_n90");
+                db->Execute("ALTER TABLE vxl_h90 RENAME TO vxl_n90");
+                ASSERT_TRUE(linked->meta->SetTableAttribute(
+                    kObjectKey, RequestTargetText, ("CREATE TABLE $OBJECT$ (" + quoted + " integer, a integer)").c_str()));
+            }
+            db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_n90', 8)");
+            db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
+            db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
+                        "lc_nulls_flag) VALUES (@11, @11, 1, " +
+                        SqlTextLiteral(c.inIndex ? "a" : c.column).str() + ", 'integer', 'Y'), (@12, @11, 2, 'a', "
+                        "'integer', 'Y')");
+            VxlTest::IndexRow indexRow;
+            indexRow.key = kKeys.Key(14);
+            indexRow.ownerKey = kObjectKey;
+            indexRow.name = "vxl_i90";
+            indexRow.columns = {c.inIndex ? c.column : "a"};
+            VxlTest::InsertIndexRow(*db, indexRow);
+            structVxlObject table = Table(c.dbType, "vxl_n90", IsPostgreSql() ? "public" : "");
+            table.loaded = true;
+            table.terminator = ";";
+
+            EXPECT_FALSE(c.run(*operations, table));
+            const CString expected = "Load Table " + table.name + " has a column whose name is not an identifier of " +
+                                     DatabaseTypeName(c.dbType) + ": " + c.column;
+            EXPECT_EQ(operations->lastError, expected);
+            EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{expected.str()});
+            ASSERT_TRUE(Exists(kVictim));
+            ASSERT_TRUE(Exists("vxl_n90"));
+            EXPECT_EQ(RowsIn(kVictim), "2");
+            EXPECT_EQ(RowsIn("vxl_n90"), "3");
+            for (const char* made : {"vxl_c90", "vxl_x90", "wc_copy_1"}) {
+                EXPECT_FALSE(Exists(made)) << made;
+            }
+            EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        }();
+    }
+}
+
+// Blanks after a stored schema are not part of the name: the statements use it
+// without them, and so does the test of the name.
+TEST_P(HostileNamesTest, TrailingBlanksOfASchemaAreNotPartOfTheName) {
+    const CString schema = IsPostgreSql() ? "public" : "main";
+    const auto padded = [&](int dbType) {
+        structVxlObject table = Table(dbType, "vxl_n90", schema);
+        table.schema = schema + "   ";
+        return table;
+    };
+    PlantTables();
+    structVxlObject other = padded(DbOther);
+    EXPECT_EQ(operations->GetRowCount(other), 3) << operations->lastError.str();
+    ASSERT_TRUE(operations->CheckTableExists(other)) << operations->lastError.str();
+    EXPECT_EQ(other.existsInTarget, 1);
+    if (IsPostgreSql()) {
+        structVxlObject greenplum = padded(DbGreenplum);
+        ASSERT_TRUE(operations->CheckTableExists(greenplum)) << operations->lastError.str();
+        EXPECT_EQ(greenplum.existsInTarget, 1);
+        EXPECT_EQ(operations->GetRowCount(greenplum), 3) << operations->lastError.str();
+        ASSERT_TRUE(operations->TruncateTable(greenplum, "", true)) << operations->lastError.str();
+        EXPECT_EQ(RowsIn("vxl_n90"), "0");
+    }
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
+// Names the catalogs of the PostgreSQL family keep in another form than they are
+// written: quoted ones without their quotes and with their letters as written, a
+// plain one with letters beyond ASCII, which PostgreSQL does not fold.
+using CatalogNamesOnPostgreSqlTest = HostileNamesTest;
+
+struct CatalogName {
+    const char* what;
+    // As a statement writes it, and as pg_class keeps it.
+    const char* name;
+    const char* stored;
+    const char* schema;
+};
+
+TEST_P(CatalogNamesOnPostgreSqlTest, TablesAreFoundCountedRecreatedAndDroppedByTheirWrittenNames) {
+    const CatalogName names[] = {
+        {"mixed case", "\"Mixed Case\"", "Mixed Case", "public"},
+        {"a doubled quote", "\"odd\"\"quote\"", "odd\"quote", "public"},
+        {"a digit first", "\"1st_table\"", "1st_table", "public"},
+        {"a single quote", "\"it's\"", "it's", "public"},
+        {"plain with letters beyond ASCII", "t\xC3\xABst_\xC3\xBC", "t\xC3\xABst_\xC3\xBC", "public"},
+        {"plain with capitals", "Vxl_Caps90", "vxl_caps90", "public"},
+        {"in a quoted schema", "\"Mixed Case\"", "Mixed Case", "\"Odd Schema\""},
+    };
+    const auto stored = [this](const char* table) {
+        return db->Scalar("SELECT COUNT(*) FROM pg_class WHERE relname = " + SqlTextLiteral(table).str()).value_or("");
+    };
+    for (const CatalogName& n : names) {
+        SCOPED_TRACE(n.what);
+        PlantTables();
+        view.calls.clear();
+        db->Execute("CREATE SCHEMA \"Odd Schema\"");
+        const std::string written = std::string(n.schema) + "." + n.name;
+        db->Execute("CREATE TABLE " + written + " (a integer)");
+        db->Execute("INSERT INTO " + written + " SELECT a FROM vxl_n90");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_n90', 8)");
+        db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
+        db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
+                    "lc_nulls_flag) VALUES (@11, @11, 1, 'a', 'integer', 'Y')");
+        ASSERT_TRUE(
+            linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, "CREATE TABLE $OBJECT$ (a integer)"));
+        const auto table = [&n] {
+            structVxlObject object = Table(DbGreenplum, n.name, n.schema);
+            object.loaded = true;
+            object.terminator = ";";
+            return object;
+        };
+
+        structVxlObject found = table();
+        ASSERT_TRUE(operations->CheckTableExists(found)) << operations->lastError.str();
+        EXPECT_EQ(found.existsInTarget, 1);
+        EXPECT_EQ(operations->GetRowCount(table()), 3) << operations->lastError.str();
+        EXPECT_TRUE(operations->RecreateTableWithData(table(), true, false)) << operations->lastError.str();
+        EXPECT_EQ(RowsIn(written), "3");
+        EXPECT_EQ(stored("wc_copy_1"), "0");
+        structVxlObject dropped = table();
+        ASSERT_TRUE(operations->DropTable(dropped, true)) << operations->lastError.str();
+        EXPECT_EQ(operations->lastError, "");
+        EXPECT_EQ(stored(n.stored), "0");
+        structVxlObject gone = table();
+        ASSERT_TRUE(operations->CheckTableExists(gone)) << operations->lastError.str();
+        EXPECT_EQ(gone.existsInTarget, 0);
+        EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+        db->Execute("DROP TABLE IF EXISTS " + written);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, HostileNamesTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, CatalogNamesOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace

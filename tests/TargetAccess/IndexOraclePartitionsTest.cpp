@@ -80,6 +80,18 @@ TEST_F(IndexOraclePartitionsTest, OnAPartitionedTableItIsALocalIndex) {
               "DROP INDEX dw.pk_sales ;{VX_EOS}\n");
 }
 
+// A partition name the catalog gives that is not one identifier is not put into the
+// LOCAL clause: the index is refused before its statement, naming the table and the name.
+TEST_F(IndexOraclePartitionsTest, APartitionNameThatIsMoreThanANameIsRefused) {
+    AnswerPartitions({{"P1"}, {"P2 ) ; DROP TABLE dw.victim --"}});
+    scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader("L"), 24));
+    EXPECT_FALSE(operations->CreateIndex(table, kIndex, true));
+    EXPECT_EQ(operations->lastError,
+              "Fact Table sales has a name that is not an identifier of Oracle: P2 ) ; DROP TABLE dw.victim --");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_TRUE(SqlWith("victim").empty());
+}
+
 TEST_F(IndexOraclePartitionsTest, ATableWithoutPartitionsKeepsTheConstraint) {
     AnswerPartitions({});
     CreateAndDrop("L");

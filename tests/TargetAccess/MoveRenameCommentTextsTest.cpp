@@ -190,9 +190,9 @@ TEST_F(MoveRenameCommentTextsTest, SqlServerCommentThatExistsIsUpdated) {
     const structVxlObject table = InQuotedSchema(DbSqlServer, "sales");
     ASSERT_TRUE(operations->ApplyComment(table, "amount", "new", true)) << operations->lastError.str();
     EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
-              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N'\"s''1\"', N'table' ,'sales', "
+              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
               "N'column', N'amount';{VX_EOS}\n"
-              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N'\"s''1\"', N'table' ,'sales', "
+              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
               "N'column', N'amount';{VX_EOS}\n");
     EXPECT_EQ(SqlWith("sp_updateextendedproperty").size(), 1U);
 

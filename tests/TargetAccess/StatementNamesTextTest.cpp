@@ -9,8 +9,10 @@
 #include "GoldenTexts.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlViewInfo.h"
+#include "TargetAccess/ColumnChangeStatements.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlStorage.h"
@@ -186,6 +188,146 @@ TEST_F(StatementNamesTextTest, StatementsCarryTheNamesAsWritten) {
               "DROP TABLE [d w].[sa]]les];{VX_EOS}\n"
               "DROP TABLE dw.Sales CASCADE;{VX_EOS}\n"
               "ALTER TABLE `db`.`sales` RENAME TO `d``2`.`sales`;{VX_EOS}\n");
+}
+
+struct CatalogCase {
+    const char* what;
+    int dbType;
+    const char* name;
+    const char* schema;
+    const char* database;
+    bool view;
+    // The catalog count the target is sent, terminator included.
+    const char* sent;
+};
+
+// The catalogs keep a quoted name without its quotes and with its doubled quotes
+// undone, letters as written; the PostgreSQL family keeps a plain name folded to lower
+// case (ASCII letters only). Each test compares that form; Teradata, whose names never
+// differ by case, and the types that fold plain names to upper case compare without
+// regard to case as before. Trailing blanks of a schema or database are no part of it.
+const CatalogCase kCatalogCases[] = {
+    {"DB2 quoted", DbDb2, "\"Sales Q\"", "DW", "", false,
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = 'Sales Q' AND   UPPER(TabSchema) = UPPER('DW') ;"},
+    {"DB2 quoted with both quotes inside", DbDb2, "\"it's \"\"Q\"\"\"", "\"Dw\"", "", false,
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = 'it''s \"Q\"' AND   TabSchema = 'Dw' ;"},
+    {"DB2 plain", DbDb2, "sales", "dw", "", false,
+     "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('sales') AND   UPPER(TabSchema) = UPPER('dw') ;"},
+    {"Teradata quoted", DbTeradata, "\"Sales Q\"", "", "\"db 1\"", false,
+     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('Sales Q') "
+     "AND   UPPER(DatabaseName) = UPPER('db 1') ;"},
+    {"Teradata database with trailing blanks", DbTeradata, "sales", "", "db1   ", false,
+     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('sales') "
+     "AND   UPPER(DatabaseName) = UPPER('db1') ;"},
+    {"Oracle quoted table", DbOracle, "\"Sales\"", "DW", "", false,
+     "SELECT COUNT(1) FROM all_tables WHERE table_name = 'Sales' AND   UPPER(owner) = UPPER('DW') ;"},
+    {"Oracle quoted view", DbOracle, "\"Sales V\"", "\"Dw\"", "", true,
+     "SELECT COUNT(1) FROM all_views WHERE view_name = 'Sales V' AND   owner = 'Dw' ;"},
+    {"Netezza quoted, no schema", DbNetezza, "\"Sales\"", "", "", false,
+     "SELECT COUNT(1) FROM _v_table WHERE tablename = 'Sales' ;"},
+    {"Netezza quoted view", DbNetezza, "\"Sales\"", "ADMIN", "", true,
+     "SELECT COUNT(1) FROM _v_view WHERE viewname = 'Sales' AND   UPPER(schema) = UPPER('ADMIN') ;"},
+    {"ParAccel quoted", DbParAccel, "\"Mixed Case\"", "public", "", false,
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'Mixed Case' AND   table_schema = 'public' ;"},
+    {"ParAccel plain, folded", DbParAccel, "Sales", "DW", "", false,
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'sales' AND   table_schema = 'dw' ;"},
+    {"SQL Server bracketed, schema with trailing blanks", DbSqlServer, "[Sales Q]", "dbo   ", "", false,
+     "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.[Sales Q]') ;"},
+    {"Greenplum plain beyond ASCII", DbGreenplum, "T\xC3\x8BST", "public   ", "", true,
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = 't\xC3\x8Bst' AND   table_schema = 'public' ;"},
+};
+
+TEST_F(StatementNamesTextTest, CatalogTestsCompareTheNameAsTheCatalogKeepsIt) {
+    scripted->AnswerSqlContaining("SELECT COUNT(1)", VxlTest::RowsAnswer({"n"}, {{"1"}}));
+    for (const CatalogCase& c : kCatalogCases) {
+        SCOPED_TRACE(c.what);
+        structVxlObject table = Table(c.dbType, c.name);
+        table.schema = c.schema;
+        table.database = c.database;
+        table.isView = c.view;
+        table.existsInTarget = -1;
+        const std::size_t before = scripted->RecordedSql().size();
+        ASSERT_TRUE(operations->CheckTableExists(table)) << operations->lastError.str();
+        EXPECT_EQ(table.existsInTarget, 1);
+        const std::vector<std::string> sent = scripted->RecordedSql();
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back(), c.sent);
+    }
+}
+
+// A Teradata database or a schema stored with trailing blanks names the object the
+// statements reach without them; it is not refused.
+TEST_F(StatementNamesTextTest, TrailingBlanksOfADatabaseAreNoPartOfTheName) {
+    structVxlObject teradata = Table(DbTeradata, "db1.sales");
+    teradata.database = "db1   ";
+    teradata.name = "sales";
+    EXPECT_TRUE(operations->TruncateTable(teradata, "", false)) << operations->lastError.str();
+    EXPECT_TRUE(operations->DropTable(teradata, false)) << operations->lastError.str();
+    structVxlObject greenplum = Table(DbGreenplum, "public.sales");
+    greenplum.schema = "public   ";
+    greenplum.name = "sales";
+    EXPECT_TRUE(operations->TruncateTable(greenplum, "", false)) << operations->lastError.str();
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "DELETE FROM db1.sales ALL;{VX_EOS}\n"
+              "DROP TABLE db1.sales;{VX_EOS}\n"
+              "TRUNCATE TABLE public.sales ;{VX_EOS}\n");
+}
+
+struct ProcedureNameCase {
+    const char* what;
+    // The name as SQL writes it, and the name itself.
+    const char* written;
+    const char* itself;
+};
+
+const ProcedureNameCase kProcedureNames[] = {
+    {"brackets", "[my table]", "my table"},
+    {"a doubled closing bracket and a single quote", "[it's]]x]", "it''s]x"},
+    {"double quotes with a doubled quote", "\"a\"\"b\"", "a\"b"},
+    {"plain", "sales", "sales"},
+};
+
+// SQL Server's procedures read an object's current name as SQL reads a name, but take
+// a new name and the levels of an extended property as they stand: those get the
+// name itself inside the literal, so the table is not named with its brackets.
+TEST_F(StatementNamesTextTest, SqlServerProceduresGetTheNameItselfWhereTheyTakeAName) {
+    for (const ProcedureNameCase& c : kProcedureNames) {
+        SCOPED_TRACE(c.what);
+        operations->statementLog.Empty();
+        const std::string written = c.written;
+        structVxlObject table = Table(DbSqlServer, ("dbo." + written).c_str());
+        table.schema = "dbo";
+        table.name = c.written;
+        ASSERT_TRUE(operations->RenameTable(Table(DbSqlServer, "dbo.wc_copy_1"), table, false))
+            << operations->lastError.str();
+        structVxlObject inSchema = table;
+        inSchema.schema = c.written;
+        ASSERT_TRUE(operations->ApplyComment(inSchema, c.written, "x", false)) << operations->lastError.str();
+        ASSERT_TRUE(operations->RenameIndex(Table(DbSqlServer, "dbo.sales"), "ix_1", c.written, false))
+            << operations->lastError.str();
+        const std::string itself = c.itself;
+        EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+                  "execute sp_rename N'dbo.wc_copy_1', N'" + itself + "';{VX_EOS}\n"
+                  "EXECUTE sp_addextendedproperty N'Comment', N'x' , N'schema' , N'" + itself + "', N'table' ,'" +
+                      itself + "', N'column', N'" + itself + "';{VX_EOS}\n"
+                  "sp_rename @objname = 'dbo.sales.ix_1' ,@newname = '" + itself + "' ,@objtype = 'INDEX';{VX_EOS}\n");
+
+        Orlevant::TargetAccess::ColumnComparisonTable alteredTable;
+        alteredTable.dbType = DbSqlServer;
+        alteredTable.sqlName = "dbo.sales";
+        alteredTable.objectName = "sales";
+        structVxlColumn repository;
+        repository.colName = c.written;
+        repository.dataType = "integer";
+        structVxlColumn target = repository;
+        target.colName = "old_col";
+        Orlevant::TargetAccess::ColumnChange change;
+        change.name = true;
+        Orlevant::TargetAccess::ColumnStatements out;
+        Orlevant::TargetAccess::ChangedColumnStatements(alteredTable, repository, target, change, out);
+        EXPECT_EQ(out.text.Find(("EXEC sp_rename 'dbo.sales.old_col','" + itself + "', 'COLUMN'").c_str()), 0)
+            << out.text.str();
+    }
 }
 
 }  // namespace

@@ -327,11 +327,25 @@ TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     EXPECT_TRUE(operations->DropColumnStatistics(table, "  amount  INTEGER c2  ", true)) << operations->lastError.str();
     EXPECT_TRUE(VxlTest::MatchesGolden(DbTeradata, "Statistics-dropped-columns.sql", LogAsLines(operations->statementLog)));
     EXPECT_EQ(SqlWith("DROP STATS").size(), 3U);
-    // The table's names stay inside the literals of the statistics query.
+    // The table's names stay inside the literals of the statistics query, as the catalog keeps them.
     EXPECT_EQ(SqlWith("dbc.StatsV"),
               std::vector<std::string>{"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('dwdb') "
-                                       "AND UPPER(TableName) = UPPER('\"o''sales\"');"});
+                                       "AND UPPER(TableName) = UPPER('o''sales');"});
     EXPECT_TRUE(Shown().empty());
+}
+
+// The lists come from the catalog: one whose names are not identifiers stops every
+// drop, the good ones too, before any runs.
+TEST_F(ColumnStatisticsTest, AListWithANameThatIsMoreThanANameDropsNothing) {
+    StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}});
+    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
+    const std::string refusal = "Fact Table \"o'sales\" has a column whose name is not an identifier of Teradata: "
+                                "x) ON dwdb.victim; DELETE FROM dwdb.victim --";
+    EXPECT_EQ(operations->lastError.str(), refusal);
+    EXPECT_EQ(Shown(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_TRUE(SqlWith("DROP STATS").empty());
+    EXPECT_TRUE(SqlWith("victim").empty());
 }
 
 TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {

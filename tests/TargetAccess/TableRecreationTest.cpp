@@ -117,7 +117,6 @@ struct RefusedCase {
 // is neither SQLite's nor PostgreSQL's. Every statement of the re-creation runs in one
 // transaction on both, so the failed rename undoes the drop.
 TEST_P(TableRecreationTest, ACopyThatCannotTakeTheNameLeavesTheTableAsItWas) {
-    StoreCreateStatement();
     const std::vector<RefusedCase> cases = {
         {"custom type: refused before anything runs", DbCustom,
          "vxl_t89 cannot be re-created with its rows: Cannot rename vxl_t89; recreate required."},
@@ -125,14 +124,20 @@ TEST_P(TableRecreationTest, ACopyThatCannotTakeTheNameLeavesTheTableAsItWas) {
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        view.calls.clear();
-        EXPECT_FALSE(operations->RecreateTableWithData(Table(c.dbType), true, false));
-        EXPECT_EQ(operations->lastError.Find(c.errorStart), 0) << operations->lastError.str();
-        EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
-        EXPECT_FALSE(Exists("wc_copy_1"));
-        ASSERT_TRUE(Exists("vxl_t89"));
-        EXPECT_EQ(Contents("vxl_t89"), kContents);
-        EXPECT_EQ(Stamped(), "0");  // a creation that was undone made nothing
+        // Each case from the table as it is made: what one case leaves must not decide the next.
+        [&] {
+            Cleanup();
+            Arrange();
+            StoreCreateStatement();
+            view.calls.clear();
+            EXPECT_FALSE(operations->RecreateTableWithData(Table(c.dbType), true, false));
+            EXPECT_EQ(operations->lastError.Find(c.errorStart), 0) << operations->lastError.str();
+            EXPECT_FALSE(view.CallsOf("ShowErrorMessage").empty());
+            EXPECT_FALSE(Exists("wc_copy_1"));
+            ASSERT_TRUE(Exists("vxl_t89"));
+            EXPECT_EQ(Contents("vxl_t89"), kContents);
+            EXPECT_EQ(Stamped(), "0");  // a creation that was undone made nothing
+        }();
     }
 }
 

@@ -93,10 +93,19 @@ TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
     ASSERT_TRUE(operations->CheckTableExists(object)) << operations->lastError.str();
     EXPECT_EQ(object.existsInTarget, 1);
     EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 't_x'");
+    // A name in back quotes is listed by the name itself, as the metastore keeps it.
+    structVxlObject backQuoted = object;
+    backQuoted.existsInTarget = -1;
+    backQuoted.name = "`t_x`";
+    backQuoted.qualifiedName = "db.s.`t_x`";
+    backQuoted.sqlName = "s.`t_x`";
+    ASSERT_TRUE(operations->CheckTableExists(backQuoted)) << operations->lastError.str();
+    EXPECT_EQ(backQuoted.existsInTarget, 1);
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 't_x'");
     // A Hive table's name can hold no quote: the test is refused, not sent.
     structVxlObject quoted = Table(DbHive);
     EXPECT_FALSE(operations->CheckTableExists(quoted));
-    EXPECT_EQ(Sent().size(), 1U);
+    EXPECT_EQ(Sent().size(), 2U);
 }
 
 TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {

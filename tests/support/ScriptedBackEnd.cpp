@@ -35,6 +35,11 @@ void ScriptedBackEnd::SetInfoText(SQLUSMALLINT infoType, std::string text) {
     infoTexts_[infoType] = std::move(text);
 }
 
+void ScriptedBackEnd::SetInfoSmallInt(SQLUSMALLINT infoType, SQLUSMALLINT value) {
+    std::lock_guard lock(mutex_);
+    infoSmallInts_[infoType] = value;
+}
+
 void ScriptedBackEnd::FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times,
                                   int successesFirst) {
     std::lock_guard lock(mutex_);
@@ -201,6 +206,15 @@ SQLRETURN ScriptedBackEnd::SQLEndTran(SQLSMALLINT, VxOdbcHandle handle, SQLSMALL
 SQLRETURN ScriptedBackEnd::GetInfo(VxOdbcHandle connection, SQLUSMALLINT infoType, SQLPOINTER value,
                                    SQLSMALLINT bufferLength, SQLSMALLINT* length, bool wide) {
     return WithHandle(connection, Kind::Connection, [&](HandleState& state) -> SQLRETURN {
+        if (const auto number = infoSmallInts_.find(infoType); number != infoSmallInts_.end()) {
+            if (value != nullptr) {
+                *static_cast<SQLUSMALLINT*>(value) = number->second;
+            }
+            if (length != nullptr) {
+                *length = sizeof(SQLUSMALLINT);
+            }
+            return SQL_SUCCESS;
+        }
         const auto found = infoTexts_.find(infoType);
         if (found == infoTexts_.end()) {
             return Fail(state, "HY096", "Information type out of range");

@@ -74,6 +74,8 @@ public:
     // Texts for SQLGetInfo (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_DATABASE_NAME, ...); an
     // information type without text answers SQL_ERROR with "HY096".
     void SetInfoText(SQLUSMALLINT infoType, std::string text);
+    // A 16-bit answer for SQLGetInfo (SQL_TXN_CAPABLE, ...), given before any text of the type.
+    void SetInfoSmallInt(SQLUSMALLINT infoType, SQLUSMALLINT value);
     // The next connects (all of them, or only the next `times`) fail with this
     // diagnostic, once `successesFirst` connects have succeeded.
     void FailConnect(std::string sqlState, SQLINTEGER nativeError, std::string message, int times = -1,
@@ -248,6 +250,7 @@ private:
     std::unordered_map<Orlevant::VxOdbcHandle, HandleState> handles_;
     std::vector<std::pair<std::string, ScriptedAnswer>> rules_;
     std::map<SQLUSMALLINT, std::string> infoTexts_;
+    std::map<SQLUSMALLINT, SQLUSMALLINT> infoSmallInts_;
     std::optional<Diagnostic> connectFailure_;
     int connectFailuresLeft_ = -1;
     int connectSuccessesBeforeFailure_ = 0;

@@ -605,6 +605,15 @@ private:
     // False, with that text in lastError and shown to the view, when FirstUnfitName
     // finds a name; the caller then runs nothing.
     bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {});
+    // False, with "<type> <name> has a column whose name is not an identifier of
+    // <database type>: <column>" in lastError and shown to the view, when one of the
+    // column names (an empty one included) is not one identifier of the object's type;
+    // the caller then builds and runs nothing.
+    bool ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names);
+    bool ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns);
+    // The same for the names of a list joined by "," (blanks around each allowed); an
+    // empty list holds no name.
+    bool ColumnListFitsStatements(const structVxlObject& object, const CString& list);
     // The object's metadata tokens substituted in the text; false, with the repository's
     // refusal in lastError and shown to the view, when it refuses them: the text then
     // keeps its tokens as written and the caller runs nothing.
@@ -736,6 +745,8 @@ private:
     bool RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage, bool execute,
                                  bool tokens);
     bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
+    // The primary index's name and the index, distribution and organize column lists the closing clauses name.
+    bool StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage);
     /// @}
 
     /// @name Table alteration steps (TargetOperationsValidateTable.cpp)
