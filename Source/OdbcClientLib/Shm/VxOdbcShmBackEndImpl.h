@@ -5,6 +5,7 @@
 
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/ShmServerConnection.h"
 #include "ShmStatementState.h"
 
@@ -19,6 +20,9 @@ namespace Orlevant {
 
 // ODBC 2.x's general error, as the driver manager gives it to the program.
 inline constexpr const char* GeneralErrorState = "S1000";
+// A NULL for a column or output parameter bound without length/indicator variable.
+inline constexpr const char* IndicatorRequiredState = "22002";
+inline constexpr const char* IndicatorRequiredMessage = "Indicator variable required but not supplied";
 
 // The server's handles travel as i32; handles come back sign-extended.
 inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
@@ -182,21 +186,29 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         state->BeginResult();
         CollectInputParameterValues(request, *state);
     };
+    bool nullsTold = true;
     auto reader = [&](BufferView& reply) {
         const auto result = reply.Read<std::int16_t>();
         try {
-            CopyOutputParameterValues(reply, *LockedState(*this, statement));
+            nullsTold = CopyOutputParameterValues(reply, *LockedState(*this, statement));
         } catch (const StatementWithoutStateException&) {
             // Freed meanwhile: no buffers are left to take the output values.
         }
         return static_cast<SQLRETURN>(result);
     };
+    SQLRETURN result = SQL_SUCCESS;
     try {
-        return server.Call(ToWire(code), writer, reader);
+        result = server.Call(ToWire(code), writer, reader);
     } catch (const StatementWithoutStateException&) {
         // Found without state before the request was sent: nothing went.
         return SQL_INVALID_HANDLE;
     }
+    // The server's parameter has an indicator of its own, so the driver never
+    // saw that the caller's has none.
+    if (!nullsTold && SQL_SUCCEEDED(result)) {
+        throw RefusedCallException(IndicatorRequiredState, IndicatorRequiredMessage);
+    }
+    return result;
 }
 
 }  // namespace Orlevant

@@ -170,6 +170,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         }
         std::optional<SQLRETURN> row;
         bool offered = false;
+        bool nullsTold = true;
         try {
             row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
                 offered = true;
@@ -177,7 +178,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state);
+                return TakeFetchedRow(rows, state, nullsTold);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
@@ -201,6 +202,12 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         if (!row) {
             state.batch.reset();
             continue;
+        }
+        // The server binds the column with an indicator of its own, so the driver
+        // never saw that the caller's is missing; the row fails as ODBC says. The
+        // rest of the batch stays for the next fetch.
+        if (!nullsTold && SQL_SUCCEEDED(*row)) {
+            throw RefusedCallException(IndicatorRequiredState, IndicatorRequiredMessage);
         }
         return *row;
     }
