@@ -94,6 +94,34 @@ void VxOdbcShmBackEnd::Impl::BeginResult(std::int32_t statement) {
     }
 }
 
+VxOdbcShmBackEnd::Impl::Interruption::Interruption(Impl& impl, std::int32_t statement)
+    : impl_(impl), statement_(statement) {
+    std::lock_guard lock(impl_.statementMutex);
+    ticket_ = ++impl_.lastInterruption;
+    impl_.interruptions[statement_].insert(ticket_);
+}
+
+VxOdbcShmBackEnd::Impl::Interruption::~Interruption() {
+    {
+        std::lock_guard lock(impl_.statementMutex);
+        const auto found = impl_.interruptions.find(statement_);
+        found->second.erase(ticket_);
+        if (found->second.empty()) {
+            impl_.interruptions.erase(found);
+        }
+    }
+    impl_.interruptionEnded.notify_all();
+}
+
+void VxOdbcShmBackEnd::Impl::AwaitEarlierInterruptions(std::int32_t statement) {
+    std::unique_lock lock(statementMutex);
+    const std::uint64_t askedAt = lastInterruption;
+    interruptionEnded.wait(lock, [&] {
+        const auto found = interruptions.find(statement);
+        return found == interruptions.end() || *found->second.begin() > askedAt;
+    });
+}
+
 std::optional<std::uint64_t> VxOdbcShmBackEnd::Impl::CurrentResult(std::int32_t statement) {
     // Under the map's lock only: the state stays while it is held, and a fetch
     // that waits for its rows holds the state's own.
