@@ -184,7 +184,8 @@ void WriteBoundValues(BufferView& view, std::span<const BoundValue> values) {
     }
 }
 
-void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets) {
+bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets) {
+    bool nullsTold = true;
     const std::uint32_t count = view.Read<std::uint32_t>();
     for (std::uint32_t item = 0; item < count; ++item) {
         const auto index = view.Read<std::uint16_t>();
@@ -200,6 +201,8 @@ void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
         const ShmColumnBinding& target = targets[index];
         if (target.lengthIndicator != nullptr) {
             *target.lengthIndicator = lengthIndicator;
+        } else if (lengthIndicator == SQL_NULL_DATA) {
+            nullsTold = false;
         }
         if (bytes > 0) {
             // The peer is trusted with nothing: a value must fit its target's buffer.
@@ -207,6 +210,7 @@ void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
             view.ReadBytes(target.buffer, bytes);
         }
     }
+    return nullsTold;
 }
 
 }  // namespace Orlevant

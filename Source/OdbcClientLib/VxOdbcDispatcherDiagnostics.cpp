@@ -2,7 +2,9 @@
 // data-source lists.
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 
@@ -114,10 +116,14 @@ bool VxOdbcDispatcher::ReadsOwnRecord(std::int16_t handleType, std::uint64_t id,
     return true;
 }
 
-SQLINTEGER VxOdbcDispatcher::OwnRecordCount(std::int16_t handleType, std::uint64_t id) {
+std::optional<VxOdbcDispatcher::OwnRecord> VxOdbcDispatcher::HeldOwnRecord(std::int16_t handleType,
+                                                                           std::uint64_t id) {
     std::lock_guard lock(mutex_);
     const OwnRecord* const own = FindOwnRecordLocked(handleType, id);
-    return own != nullptr && own->phase != OwnRecord::Phase::None ? 1 : 0;
+    if (own == nullptr || own->phase == OwnRecord::Phase::None) {
+        return std::nullopt;
+    }
+    return *own;
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagRecordA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
@@ -154,27 +160,127 @@ SQLRETURN VxOdbcDispatcher::GetErrorW(std::int16_t handleType, std::uint64_t id,
 
 namespace {
 
-SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value, SQLINTEGER ownRecords) {
+SQLRETURN DiagFieldWithoutBackEnd(std::int16_t diagnosticId, SQLPOINTER value) {
     if (diagnosticId != SQL_DIAG_NUMBER) {
         return SQL_ERROR;
     }
     if (value != nullptr) {
-        *static_cast<SQLINTEGER*>(value) = ownRecords;
+        *static_cast<SQLINTEGER*>(value) = 0;
     }
     return SQL_SUCCESS;
+}
+
+template <class Number>
+SQLRETURN WriteNumberField(Number number, SQLPOINTER value) {
+    if (value != nullptr) {
+        *static_cast<Number*>(value) = number;
+    }
+    return SQL_SUCCESS;
+}
+
+// A text field as the driver manager gives it: lengths in bytes, the NUL
+// included in the buffer, SQL_SUCCESS_WITH_INFO for a text cut to fit.
+SQLRETURN WriteTextField(std::string_view text, bool wide, SQLPOINTER value, std::int16_t bufferLength,
+                         SQLSMALLINT* length) {
+    const std::size_t unit = wide ? sizeof(SQLWCHAR) : sizeof(SQLCHAR);
+    if (bufferLength < 0 && value != nullptr) {
+        return SQL_ERROR;
+    }
+    if (length != nullptr) {
+        *length = static_cast<SQLSMALLINT>(text.size() * unit);
+    }
+    const std::int64_t characters = bufferLength / static_cast<std::int64_t>(unit);
+    const bool cut = value != nullptr && (wide ? WriteAsciiText(text, static_cast<SQLWCHAR*>(value), characters)
+                                               : WriteAsciiText(text, static_cast<SQLCHAR*>(value), characters));
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+// Whether ODBC, rather than ISO 9075, defines the class (first two characters)
+// or the subclass of the SQLSTATE.
+bool OdbcDefinesClass(std::string_view state) {
+    return state.starts_with("HY") || state.starts_with("IM") || state.starts_with("S1");
+}
+
+bool OdbcDefinesSubclass(std::string_view state) {
+    static constexpr std::string_view OdbcSubclasses[] = {
+        "01S00", "01S01", "01S02", "01S06", "01S07", "07S01", "08S01", "21S01", "21S02",
+        "25S01", "25S02", "25S03", "42S01", "42S02", "42S11", "42S12", "42S21", "42S22"};
+    return OdbcDefinesClass(state) ||
+           std::find(std::begin(OdbcSubclasses), std::end(OdbcSubclasses), state) != std::end(OdbcSubclasses);
+}
+
+std::string_view Origin(bool odbc) { return odbc ? "ODBC 3.0" : "ISO 9075"; }
+
+// A field of the diagnostics area that holds only the dispatcher's own record,
+// whose call answered SQL_ERROR: as a driver's record of that state reads.
+SQLRETURN OwnRecordField(const VxOdbcDispatcher::OwnRecord& own, bool wide, std::int16_t handleType,
+                         std::int16_t record, std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
+                         SQLSMALLINT* length) {
+    switch (diagnosticId) {
+    case SQL_DIAG_NUMBER:
+        return WriteNumberField(SQLINTEGER{1}, value);
+    case SQL_DIAG_RETURNCODE:
+        return WriteNumberField(SQLRETURN{SQL_ERROR}, value);
+    default:
+        break;
+    }
+    const bool statement = handleType == SQL_HANDLE_STMT;
+    switch (diagnosticId) {
+    case SQL_DIAG_ROW_COUNT:
+    case SQL_DIAG_CURSOR_ROW_COUNT:
+        return statement ? WriteNumberField(SQLLEN{0}, value) : SQL_ERROR;
+    case SQL_DIAG_DYNAMIC_FUNCTION:
+        return statement ? WriteTextField("", wide, value, bufferLength, length) : SQL_ERROR;
+    case SQL_DIAG_DYNAMIC_FUNCTION_CODE:
+        return statement ? WriteNumberField(SQLINTEGER{SQL_DIAG_UNKNOWN_STATEMENT}, value) : SQL_ERROR;
+    default:
+        break;
+    }
+    // The rest are fields of the record itself.
+    if (record < 1) {
+        return SQL_ERROR;
+    }
+    if (record > 1) {
+        return SQL_NO_DATA;
+    }
+    switch (diagnosticId) {
+    case SQL_DIAG_SQLSTATE:
+        return WriteTextField(own.state, wide, value, bufferLength, length);
+    case SQL_DIAG_NATIVE:
+        return WriteNumberField(SQLINTEGER{0}, value);
+    case SQL_DIAG_MESSAGE_TEXT:
+        return WriteTextField(own.message, wide, value, bufferLength, length);
+    case SQL_DIAG_CLASS_ORIGIN:
+        return WriteTextField(Origin(OdbcDefinesClass(own.state)), wide, value, bufferLength, length);
+    case SQL_DIAG_SUBCLASS_ORIGIN:
+        return WriteTextField(Origin(OdbcDefinesSubclass(own.state)), wide, value, bufferLength, length);
+    case SQL_DIAG_CONNECTION_NAME:
+    case SQL_DIAG_SERVER_NAME:
+        return WriteTextField("", wide, value, bufferLength, length);
+    case SQL_DIAG_ROW_NUMBER:
+        return statement ? WriteNumberField(SQLLEN{SQL_ROW_NUMBER_UNKNOWN}, value) : SQL_ERROR;
+    case SQL_DIAG_COLUMN_NUMBER:
+        return statement ? WriteNumberField(SQLINTEGER{SQL_COLUMN_NUMBER_UNKNOWN}, value) : SQL_ERROR;
+    default:
+        return SQL_ERROR;
+    }
 }
 
 using DiagnosticFieldCall = SQLRETURN (IVxOdbcBackEnd::*)(SQLSMALLINT, VxOdbcHandle, SQLSMALLINT, SQLSMALLINT,
                                                            SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
 
-// Either form of a diagnostic field of the handle's back end; while the handle
-// holds the dispatcher's own record, or without back end, only the count of the
-// dispatcher's own records is known.
-SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, DiagnosticFieldCall call,
+// Either form of a diagnostic field: of the dispatcher's own record while the
+// handle holds one, else of the handle's back end; without back end only the
+// count of records, none, is known.
+SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, DiagnosticFieldCall call, bool wide,
                           std::int16_t handleType, std::int16_t record, std::int16_t diagnosticId, SQLPOINTER value,
-                          std::int16_t bufferLength, SQLSMALLINT* length, SQLINTEGER ownRecords) {
-    if (target.backEnd == nullptr || ownRecords > 0) {
-        return DiagFieldWithoutBackEnd(diagnosticId, value, ownRecords);
+                          std::int16_t bufferLength, SQLSMALLINT* length,
+                          const std::optional<VxOdbcDispatcher::OwnRecord>& own) {
+    if (own) {
+        return OwnRecordField(*own, wide, handleType, record, diagnosticId, value, bufferLength, length);
+    }
+    if (target.backEnd == nullptr) {
+        return DiagFieldWithoutBackEnd(diagnosticId, value);
     }
     return (target.backEnd->*call)(handleType, target.handle, record, diagnosticId, value, bufferLength, length);
 }
@@ -184,15 +290,15 @@ SQLRETURN DiagnosticField(const VxOdbcDispatcher::BackEndHandle& target, Diagnos
 SQLRETURN VxOdbcDispatcher::GetDiagFieldA(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
-    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldA, handleType, record,
-                           diagnosticId, value, bufferLength, length, OwnRecordCount(handleType, id));
+    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldA, false, handleType,
+                           record, diagnosticId, value, bufferLength, length, HeldOwnRecord(handleType, id));
 }
 
 SQLRETURN VxOdbcDispatcher::GetDiagFieldW(std::int16_t handleType, std::uint64_t id, std::int16_t record,
                                           std::int16_t diagnosticId, SQLPOINTER value, std::int16_t bufferLength,
                                           SQLSMALLINT* length) {
-    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldW, handleType, record,
-                           diagnosticId, value, bufferLength, length, OwnRecordCount(handleType, id));
+    return DiagnosticField(LookupHandle(handleType, id), &IVxOdbcBackEnd::SQLGetDiagFieldW, true, handleType,
+                           record, diagnosticId, value, bufferLength, length, HeldOwnRecord(handleType, id));
 }
 
 BOOL VxOdbcDispatcher::ConfigDataSourceW(HWND parent, WORD request, LPCWSTR driver, LPCWSTR attributes) {

@@ -3,6 +3,9 @@
 
 #include "ServerCallArguments.h"
 
+#include <array>
+#include <string>
+
 namespace Orlevant {
 namespace {
 
@@ -24,6 +27,16 @@ bool IsIntegerConnectOption(std::uint16_t option) {
 }
 
 }  // namespace
+
+std::string ServerCalls::DriverName(VxOdbcHandle connection) {
+    std::array<SQLCHAR, 256> name{};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(BackEnd().SQLGetInfoA(connection, SQL_DRIVER_NAME, name.data(),
+                                             static_cast<SQLSMALLINT>(name.size() - 1), &length))) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(name.data());
+}
 
 ReplyWriter ServerCalls::AnswerAllocEnv(BufferView& arguments) {
     ExpectRequestEnd(arguments);
@@ -93,9 +106,16 @@ ReplyWriter ServerCalls::AnswerAllocate(BufferView& arguments, ServerHandleKind 
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::int32_t{0});
     }
+    // Asked first: the allocation's own diagnostics stay the connection's.
+    const RowsetLayouts layouts =
+        kind == ServerHandleKind::Statement ? RowsetLayouts::OfDriver(DriverName(found->handle)) : RowsetLayouts();
     VxOdbcHandle allocated = 0;
     const SQLRETURN result = (BackEnd().*allocate)(found->handle, &allocated);
     const std::int32_t newId = SQL_SUCCEEDED(result) ? handles_.Add(kind, allocated, id) : 0;
+    if (newId != 0 && kind == ServerHandleKind::Statement) {
+        // Nobody else knows the new id yet.
+        handles_.Find(kind, newId)->statement->rowArray.UseLayouts(layouts);
+    }
     return Reply(result, newId);
 }
 

@@ -82,12 +82,14 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
 bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns,
                                  std::size_t rowsThatFit) {
     if (!resultChecked_) {
-        // Not every driver flags a cut value's row in a rowset, and a driver's row count
-        // may tell how the rows were fetched: such results come one row at a time.
+        // Not every driver lays out every C type in a rowset as ODBC says, not every
+        // driver flags a cut value's row in one, and a driver's row count may tell how
+        // the rows were fetched: such results come one row at a time.
         resultChecked_ = true;
         oneRowResult_ = oneRowResult_ || !CountsBeforeFetching(backEnd, statement) ||
                         std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
-                            return MayCut(backEnd, statement, column.first, *column.second);
+                            return !layouts_.LaysOut(column.second->cType) ||
+                                   MayCut(backEnd, statement, column.first, *column.second);
                         });
     }
     if (refused_ || oneRowResult_ || rowsThatFit == 0) {
@@ -112,7 +114,7 @@ bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement
     fetched_ = std::numeric_limits<SQLULEN>::max();
     std::fill(statuses_.begin(), statuses_.end(), SQLUSMALLINT{SQL_ROW_NOROW});
     const SQLRETURN result = backEnd.SQLFetch(statement);
-    if (fetched_ == std::numeric_limits<SQLULEN>::max()) {
+    if (SQL_SUCCEEDED(result) && fetched_ == std::numeric_limits<SQLULEN>::max()) {
         fetched_ = 1;
         statuses_[0] = result == SQL_SUCCESS_WITH_INFO ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS;
         refused_ = true;
@@ -135,8 +137,15 @@ void ServerRowArray::TakeRowset(SQLRETURN result) {
         results_.push_back(RowReturnCode(statuses_[row]));
         reported = reported || results_.back() != SQL_SUCCESS;
     }
-    if (!SQL_SUCCEEDED(result)) {
-        // The end of the result or a failed fetch: the row that returns it.
+    if (result == SQL_ERROR && (statuses_[0] == SQL_ROW_SUCCESS || statuses_[0] == SQL_ROW_SUCCESS_WITH_INFO)) {
+        // A rowset that failed past its first row: the driver stands on that row
+        // (psqlODBC 13 fills the rows before the failed one and answers 0 rows
+        // fetched), which goes out as fetched; the next one-row fetch brings the
+        // second, and each later row meets its own outcome and diagnostics.
+        results_.push_back(RowReturnCode(statuses_[0]));
+    } else if (!SQL_SUCCEEDED(result)) {
+        // The end of the result, or a failed fetch that did not reach the first
+        // row: the row that returns it, the driver's diagnostics its own.
         results_.push_back(result);
     } else if (result == SQL_SUCCESS_WITH_INFO && !reported) {
         // A warning of the whole rowset goes with its last row.

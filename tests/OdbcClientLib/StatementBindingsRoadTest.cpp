@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -647,80 +649,131 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 }
 
 // Another thread's cancels and closes, at random moments, against executions of a
-// result one after the other: each ends the result it was aimed at, or leaves it
-// whole, never a result executed after it. Every result ends with its last row or
-// with an error, or, when a cancel came after its execution was asked for, with
-// SQL_NO_DATA: SQLite's driver closes its cursor at a cancel while the driver
+// result, or of two results where the database runs two statements in one
+// execution, one after the other: each ends the result it was aimed at, or leaves
+// it whole, never a result executed after it. Every result ends with its last row
+// or with an error, or, when a cancel came after its execution was asked for,
+// with SQL_NO_DATA: SQLite's driver closes its cursor at a cancel while the driver
 // manager goes on fetching from it, in process too. A result that ends early with
-// no cancel or close begun since its execution was asked for has lost rows.
+// no cancel or close begun since its execution was asked for has lost rows. Some
+// rounds begin only once every cancel and close has returned, and none begins
+// during them: such a round ends with its last row, whatever came before.
+// Seeded by VXL_TEST_SEED when it is set; the seed is printed.
 TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultEarly) {
     constexpr int Rows = 300;
     ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
     ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER)"));
     ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                          std::to_string(Rows) + ") INSERT INTO vxl_odbc_test SELECT i FROM n"));
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const char* seedText = std::getenv("VXL_TEST_SEED");
+    const unsigned seed =
+        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
+    std::cout << "VXL_TEST_SEED=" << seed << std::endl;
     std::mt19937 executing(seed);
     std::mt19937 interrupting(seed + 1);
     const auto pause = [](std::mt19937& random, int most) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, most)(random)));
     };
+    // SQLite's driver runs one statement an execution.
+    const bool twoResults = IsPostgreSql();
+    const std::string single = "SELECT id FROM vxl_odbc_test ORDER BY id";
     constexpr auto RunTime = std::chrono::seconds(4);
     constexpr int LeastRounds = 200;
     SQLINTEGER id = 0;
     ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
     std::atomic<bool> done{false};
+    std::atomic<bool> quiet{false};     // no cancel or close may begin
+    std::atomic<int> underWay{0};       // cancels and closes begun and not yet returned
     std::atomic<int> interruptions{0};  // begun
     std::thread interrupter([&] {
         while (!done.load()) {
-            pause(interrupting, 2000);
+            pause(interrupting, 3000);
+            underWay.fetch_add(1);
+            if (quiet.load()) {
+                underWay.fetch_sub(1);
+                continue;
+            }
             interruptions.fetch_add(1);
             if (std::bernoulli_distribution(0.5)(interrupting)) {
                 SQLCancel(statement_);
             } else {
                 SQLFreeStmt(statement_, SQL_CLOSE);
             }
+            underWay.fetch_sub(1);
         }
     });
     int rounds = 0;
-    int interrupted = 0;  // results that an interruption met
+    int interrupted = 0;  // rounds that an interruption met
+    int quietRounds = 0;
     std::string failure;
     for (const auto started = std::chrono::steady_clock::now();
          failure.empty() && (std::chrono::steady_clock::now() - started < RunTime || rounds < LeastRounds);
          ++rounds) {
+        const bool calm = std::bernoulli_distribution(0.25)(executing);
+        const bool both = twoResults && std::bernoulli_distribution(0.5)(executing);
+        if (calm) {
+            quiet = true;
+            while (underWay.load() != 0) {
+                std::this_thread::yield();
+            }
+            ++quietRounds;
+        }
         const int interruptionsBefore = interruptions.load();
+        const auto interruptedSince = [&] { return interruptions.load() != interruptionsBefore; };
+        const std::string round = std::string(calm ? "quiet " : "") + (both ? "two-result " : "") + "round " +
+                                  std::to_string(rounds);
         SQLFreeStmt(statement_, SQL_CLOSE);
-        const std::string sql = "SELECT id FROM vxl_odbc_test ORDER BY id";
+        const std::string sql = both ? single + "; " + single : single;
         if (!SQL_SUCCEEDED(SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                          SQL_NTS))) {
+            if (!interruptedSince()) {
+                failure = round + ": the execution failed";
+            }
+            quiet = false;
             ++interrupted;
             continue;
         }
-        for (int row = 1;; ++row) {
-            if (row % 50 == 0) {
-                pause(executing, 200);
+        for (int result = 1; failure.empty() && result <= (both ? 2 : 1); ++result) {
+            if (result == 2) {
+                const SQLRETURN more = SQLMoreResults(statement_);
+                if (more == SQL_ERROR || (more == SQL_NO_DATA && interruptedSince())) {
+                    break;
+                }
+                if (more != SQL_SUCCESS) {
+                    failure = round + ": the second result answered " + std::to_string(more);
+                    break;
+                }
             }
-            const SQLRETURN fetched = SQLFetch(statement_);
-            if (fetched == SQL_ERROR) {
-                break;
-            }
-            if (fetched == SQL_NO_DATA && (row == Rows + 1 || interruptions.load() != interruptionsBefore)) {
-                break;
-            }
-            if (fetched != SQL_SUCCESS || id != row) {
-                failure = "round " + std::to_string(rounds) + ", row " + std::to_string(row) + ": fetch answered " +
-                          std::to_string(fetched) + " with id " + std::to_string(id);
-                break;
+            bool ended = false;
+            for (int row = 1; !ended; ++row) {
+                if (row % 50 == 0) {
+                    pause(executing, 200);
+                }
+                const SQLRETURN fetched = SQLFetch(statement_);
+                if ((fetched == SQL_ERROR || fetched == SQL_NO_DATA) && interruptedSince()) {
+                    ended = true;
+                    result = 2;
+                } else if (fetched == SQL_NO_DATA && row == Rows + 1) {
+                    ended = true;
+                } else if (fetched != SQL_SUCCESS || id != row) {
+                    const OdbcDiagnostic diagnostic = ReadError(environment_, connection_, statement_);
+                    failure = round + ", result " + std::to_string(result) + ", row " + std::to_string(row) +
+                              ": fetch answered " + std::to_string(fetched) + " with id " + std::to_string(id) +
+                              " " + diagnostic.state + " " + diagnostic.message;
+                    ended = true;
+                }
             }
         }
-        interrupted += interruptions.load() != interruptionsBefore ? 1 : 0;
+        interrupted += interruptedSince() ? 1 : 0;
+        quiet = false;
     }
     done = true;
     interrupter.join();
     ASSERT_EQ(failure, "");
-    // The race took place: interruptions met results under way.
+    // The race took place: interruptions met results under way, and rounds began after them.
     EXPECT_GT(interrupted, LeastRounds / 4) << rounds << " rounds";
+    EXPECT_GT(quietRounds, LeastRounds / 10) << rounds << " rounds";
     RecordProperty("Rounds", rounds);
     RecordProperty("Interrupted", interrupted);
     SQLFreeStmt(statement_, SQL_CLOSE);

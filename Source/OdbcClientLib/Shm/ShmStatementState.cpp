@@ -116,16 +116,16 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
     WriteBoundValues(request, values);
 }
 
-void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state) {
+bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state) {
     std::vector<ShmColumnBinding> targets;
     targets.reserve(state.parameters.size());
     for (const ShmParameterBinding& parameter : state.parameters) {
         targets.push_back(parameter.value);
     }
-    ReadBoundValues(reply, targets);
+    return ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state) {
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold) {
     const auto result = rows.Read<std::int16_t>();
     bool boundAsForTheBatch = true;
     for (std::size_t column = 0; column < state.columns.size() && boundAsForTheBatch; ++column) {
@@ -134,7 +134,7 @@ SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state) {
     // Bound as when the batch was asked for, as nearly always: every row's values
     // go where they are bound, without a copy of the bindings per row.
     if (boundAsForTheBatch) {
-        ReadBoundValues(rows, state.columns);
+        nullsTold = ReadBoundValues(rows, state.columns);
         return result;
     }
     std::vector<ShmColumnBinding> targets(state.columns.size());
@@ -143,7 +143,7 @@ SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state) {
             targets[column] = state.columns[column];
         }
     }
-    ReadBoundValues(rows, targets);
+    nullsTold = ReadBoundValues(rows, targets);
     return result;
 }
 

@@ -77,13 +77,15 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 // SQL_DATA_AT_EXEC and other negative lengths; nothing is then sent. A value
 // bound without buffer travels with its length as it is and no bytes.
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
-// Reads a reply's values block into the parameters' buffers; fails as ReadBoundValues.
-void CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
+// Reads a reply's values block into the parameters' buffers; fails as
+// ReadBoundValues, and returns false as it does for a NULL without indicator.
+bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
 // Hands out the next row of a fetch batch into the bound columns and returns
 // its return code. A column that the batch does not carry for its binding (only
 // one bound once no rows are left ahead, see HoldsRowsAhead) keeps its buffer as
 // it is for the batch's rows. A row that breaks the batch's rules fails a
-// precondition (std::logic_error) or ReadBoundValues' checks.
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state);
+// precondition (std::logic_error) or ReadBoundValues' checks. nullsTold turns
+// false when a NULL of the row found its column bound without indicator.
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold);
 
 }  // namespace Orlevant

@@ -5,12 +5,16 @@
 
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/ShmServerConnection.h"
 #include "ShmStatementState.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +23,9 @@ namespace Orlevant {
 
 // ODBC 2.x's general error, as the driver manager gives it to the program.
 inline constexpr const char* GeneralErrorState = "S1000";
+// A NULL for a column or output parameter bound without length/indicator variable.
+inline constexpr const char* IndicatorRequiredState = "22002";
+inline constexpr const char* IndicatorRequiredMessage = "Indicator variable required but not supplied";
 
 // The server's handles travel as i32; handles come back sign-extended.
 inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
@@ -104,6 +111,25 @@ struct VxOdbcShmBackEnd::Impl {
     // The calls below leave a statement without state alone.
     // A new result begins: the rows fetched ahead of the old one are dropped.
     void BeginResult(std::int32_t statement);
+    // A cancel or close of the statement is under way from its start to its
+    // return. A call that begins a new result waits first for those that began
+    // before it was asked for, so that each acts only on what was the statement's
+    // when it was called, never on a later execution; one that begins meanwhile
+    // may meet the new result, as it is aimed at it.
+    class Interruption {
+    public:
+        Interruption(Impl& impl, std::int32_t statement);
+        ~Interruption();
+        Interruption(const Interruption&) = delete;
+        Interruption& operator=(const Interruption&) = delete;
+
+    private:
+        Impl& impl_;
+        std::int32_t statement_;
+        std::uint64_t ticket_;
+    };
+    // Never throws but for the mutex's errors.
+    void AwaitEarlierInterruptions(std::int32_t statement);
     // The result a call that ends it is aimed at, taken before its request goes;
     // none for a statement without state.
     std::optional<std::uint64_t> CurrentResult(std::int32_t statement);
@@ -138,6 +164,11 @@ struct VxOdbcShmBackEnd::Impl {
     // Guards the map itself; each state has its own lock (LockedState).
     std::mutex statementMutex;
     std::unordered_map<std::int32_t, std::unique_ptr<ShmStatementState>> statements;
+    // Under statementMutex: the tickets of the cancels and closes under way, by
+    // statement, and the last ticket handed out.
+    std::map<std::int32_t, std::set<std::uint64_t>> interruptions;
+    std::uint64_t lastInterruption = 0;
+    std::condition_variable interruptionEnded;
 };
 
 template <class Change>
@@ -173,6 +204,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std:
 
 template <class Text>
 SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text) {
+    AwaitEarlierInterruptions(statement);
     if (const SQLRETURN sent = SendLongTextAhead(statement, text); sent != SQL_SUCCESS) {
         return sent;
     }
@@ -182,21 +214,29 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         state->BeginResult();
         CollectInputParameterValues(request, *state);
     };
+    bool nullsTold = true;
     auto reader = [&](BufferView& reply) {
         const auto result = reply.Read<std::int16_t>();
         try {
-            CopyOutputParameterValues(reply, *LockedState(*this, statement));
+            nullsTold = CopyOutputParameterValues(reply, *LockedState(*this, statement));
         } catch (const StatementWithoutStateException&) {
             // Freed meanwhile: no buffers are left to take the output values.
         }
         return static_cast<SQLRETURN>(result);
     };
+    SQLRETURN result = SQL_SUCCESS;
     try {
-        return server.Call(ToWire(code), writer, reader);
+        result = server.Call(ToWire(code), writer, reader);
     } catch (const StatementWithoutStateException&) {
         // Found without state before the request was sent: nothing went.
         return SQL_INVALID_HANDLE;
     }
+    // The server's parameter has an indicator of its own, so the driver never
+    // saw that the caller's has none.
+    if (!nullsTold && SQL_SUCCEEDED(result)) {
+        throw RefusedCallException(IndicatorRequiredState, IndicatorRequiredMessage);
+    }
+    return result;
 }
 
 }  // namespace Orlevant

@@ -94,6 +94,34 @@ void VxOdbcShmBackEnd::Impl::BeginResult(std::int32_t statement) {
     }
 }
 
+VxOdbcShmBackEnd::Impl::Interruption::Interruption(Impl& impl, std::int32_t statement)
+    : impl_(impl), statement_(statement) {
+    std::lock_guard lock(impl_.statementMutex);
+    ticket_ = ++impl_.lastInterruption;
+    impl_.interruptions[statement_].insert(ticket_);
+}
+
+VxOdbcShmBackEnd::Impl::Interruption::~Interruption() {
+    {
+        std::lock_guard lock(impl_.statementMutex);
+        const auto found = impl_.interruptions.find(statement_);
+        found->second.erase(ticket_);
+        if (found->second.empty()) {
+            impl_.interruptions.erase(found);
+        }
+    }
+    impl_.interruptionEnded.notify_all();
+}
+
+void VxOdbcShmBackEnd::Impl::AwaitEarlierInterruptions(std::int32_t statement) {
+    std::unique_lock lock(statementMutex);
+    const std::uint64_t askedAt = lastInterruption;
+    interruptionEnded.wait(lock, [&] {
+        const auto found = interruptions.find(statement);
+        return found == interruptions.end() || *found->second.begin() > askedAt;
+    });
+}
+
 std::optional<std::uint64_t> VxOdbcShmBackEnd::Impl::CurrentResult(std::int32_t statement) {
     // Under the map's lock only: the state stays while it is held, and a fetch
     // that waits for its rows holds the state's own.
@@ -170,6 +198,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         }
         std::optional<SQLRETURN> row;
         bool offered = false;
+        bool nullsTold = true;
         try {
             row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
                 offered = true;
@@ -177,7 +206,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state);
+                return TakeFetchedRow(rows, state, nullsTold);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
@@ -201,6 +230,12 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         if (!row) {
             state.batch.reset();
             continue;
+        }
+        // The server binds the column with an indicator of its own, so the driver
+        // never saw that the caller's is missing; the row fails as ODBC says. The
+        // rest of the batch stays for the next fetch.
+        if (!nullsTold && SQL_SUCCEEDED(*row)) {
+            throw RefusedCallException(IndicatorRequiredState, IndicatorRequiredMessage);
         }
         return *row;
     }

@@ -42,12 +42,16 @@ SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opt
             }
             return freed;
         });
-    } else {
+    } else if (option == SQL_CLOSE) {
+        const Impl::Interruption underWay(*impl_, server);
         const std::optional<std::uint64_t> aimedAt = impl_->CurrentResult(server);
         result = free();
-        if (SQL_SUCCEEDED(result) && option == SQL_CLOSE) {
+        if (SQL_SUCCEEDED(result)) {
             impl_->DiscardRowsOf(server, aimedAt);
-        } else if (SQL_SUCCEEDED(result) && option == SQL_DROP) {
+        }
+    } else {
+        result = free();
+        if (SQL_SUCCEEDED(result) && option == SQL_DROP) {
             impl_->RemoveStatement(server);
         }
     }
@@ -122,6 +126,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* tex
 SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
     const std::int32_t server = ToServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
+    impl_->AwaitEarlierInterruptions(server);
     impl_->BeginResult(server);
     if (const SQLRETURN sent = impl_->SendLongTextAhead(server, argument); sent != SQL_SUCCESS) {
         return sent;
@@ -149,6 +154,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
 
 SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
+    const Impl::Interruption underWay(*impl_, server);
     const std::optional<std::uint64_t> aimedAt = impl_->CurrentResult(server);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
     const auto result = reply.Read<std::int16_t>();
@@ -224,6 +230,7 @@ SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdb
                         SQLSMALLINT catalogLength, Unit* schema, SQLSMALLINT schemaLength, Unit* table,
                         SQLSMALLINT tableLength, Unit* last, SQLSMALLINT lastLength) {
     const std::int32_t server = ToServerHandle(statement);
+    impl.AwaitEarlierInterruptions(server);
     impl.BeginResult(server);
     return impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
                                   ToArgument(table, tableLength), ToArgument(last, lastLength));

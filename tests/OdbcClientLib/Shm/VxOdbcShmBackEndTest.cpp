@@ -1,6 +1,7 @@
 // The shared-memory back end against a scripted server: request bytes, copy-out, statement state.
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
+#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
 #include "ShmTestServers.h"
@@ -260,6 +261,62 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     calls.Answer(Concat({Wire(std::int16_t{-1}), NoItems, Wire(std::int16_t{0}), NoItems}));
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);
+}
+
+// A NULL for a column or output parameter bound without length/indicator
+// variable: the call fails with 22002 and leaves that buffer as it was; a row's
+// other values arrive, and the rows after it stay for the next fetch.
+TEST_F(VxOdbcShmBackEndTest, ANullForABufferWithoutIndicatorFailsItsCallWith22002) {
+    const VxOdbcHandle statement = Statement();
+    SQLINTEGER value = 7;
+    SQLINTEGER other = 0;
+    SQLLEN otherIndicator = 0;
+    calls.Answer(Succeeded);
+    ASSERT_EQ(backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 0, nullptr), SQL_SUCCESS);
+    calls.Answer(Succeeded);
+    ASSERT_EQ(backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &other, 0, &otherIndicator), SQL_SUCCESS);
+    const auto row = [](std::int32_t first, std::int32_t second) {
+        const Bytes firstItem = first < 0 ? Wire(std::uint16_t{1}, std::int32_t{SQL_NULL_DATA}, std::uint32_t{0})
+                                          : Concat({Wire(std::uint16_t{1}, std::int32_t{4}, std::uint32_t{4}),
+                                                    Wire(first)});
+        return Concat({Wire(std::int16_t{0}, std::uint32_t{2}), firstItem,
+                       Wire(std::uint16_t{2}, std::int32_t{4}, std::uint32_t{4}), Wire(second)});
+    };
+    calls.Answer(Concat({row(10, 11), row(-1, 21), row(30, 31), Wire(std::int16_t{100}), NoItems}));
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(value, 10);
+    try {
+        backEnd->SQLFetch(statement);
+        ADD_FAILURE() << "the NULL row was fetched";
+    } catch (const RefusedCallException& refused) {
+        EXPECT_EQ(refused.SqlState(), "22002");
+    }
+    EXPECT_EQ(value, 10);
+    EXPECT_EQ(other, 21);
+    const std::size_t before = calls.Requests().size();
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(value, 30);
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(calls.Requests().size(), before);
+
+    SQLINTEGER returned = 5;
+    calls.Answer(Succeeded);
+    ASSERT_EQ(backEnd->SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &returned, 4,
+                                        nullptr),
+              SQL_SUCCESS);
+    calls.Answer(Concat({Succeeded, Wire(std::uint32_t{1}, std::uint16_t{1}, std::int32_t{SQL_NULL_DATA},
+                                         std::uint32_t{0})}));
+    SQLCHAR sql[] = "x";
+    try {
+        backEnd->SQLExecDirectA(statement, sql, SQL_NTS);
+        ADD_FAILURE() << "the NULL output value was taken";
+    } catch (const RefusedCallException& refused) {
+        EXPECT_EQ(refused.SqlState(), "22002");
+    }
+    EXPECT_EQ(returned, 5);
+    // A failed execution carries no values to judge.
+    calls.Answer(Concat({Wire(std::int16_t{SQL_ERROR}), NoItems}));
+    EXPECT_EQ(backEnd->SQLExecDirectA(statement, sql, SQL_NTS), SQL_ERROR);
 }
 
 TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {

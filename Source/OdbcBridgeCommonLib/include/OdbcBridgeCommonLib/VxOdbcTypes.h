@@ -131,7 +131,9 @@ void WriteBoundValues(BufferView& view, std::span<const BoundValue> values);
 // Reads a values block into the targets by index. An item for an index past the
 // targets or for a target without buffer (nothing bound there) is passed over; a
 // value longer than its target's buffer and short data fail a precondition.
-// Items before a failing one stay stored.
-void ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets);
+// Items before a failing one stay stored. Returns false when a NULL found its
+// target without a length/indicator variable to tell it (the buffer is left as
+// it was, the other items are stored): the ODBC call fails with 22002.
+bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets);
 
 }  // namespace Orlevant

@@ -226,8 +226,8 @@ private:
     // number reads of it: the record, or nothing (SQL_NO_DATA). Record -1, the
     // SQLError form, hands it out.
     bool ReadsOwnRecord(std::int16_t handleType, std::uint64_t id, std::int16_t record, std::optional<OwnRecord>& read);
-    // The dispatcher's own records of a handle: 0 or 1.
-    SQLINTEGER OwnRecordCount(std::int16_t handleType, std::uint64_t id);
+    // The dispatcher's own record that the handle holds, if any.
+    std::optional<OwnRecord> HeldOwnRecord(std::int16_t handleType, std::uint64_t id);
     template <typename Fetch>
     TextPairs ListPairs(OdbcArchitecture architecture, Fetch fetch);
 

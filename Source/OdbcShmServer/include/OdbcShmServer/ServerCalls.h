@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Orlevant {
 
@@ -92,6 +93,8 @@ private:
     ReplyWriter AnswerRelease(BufferView& arguments, ServerHandleKind kind, HandleCall release, bool freesHandle);
     ReplyWriter AnswerAllocate(BufferView& arguments, ServerHandleKind parentKind, ServerHandleKind kind,
                                AllocateCall allocate);
+    // The connection's driver as SQL_DRIVER_NAME names it; empty when the driver does not answer.
+    std::string DriverName(VxOdbcHandle connection);
     template <class Unit>
     ReplyWriter AnswerError(BufferView& arguments);
     template <class Unit>

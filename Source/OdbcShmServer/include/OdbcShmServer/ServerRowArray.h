@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
+#include "OdbcShmServer/RowsetLayouts.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
@@ -44,6 +45,10 @@ public:
     ServerRowArray() = default;
     ServerRowArray(const ServerRowArray&) = delete;
     ServerRowArray& operator=(const ServerRowArray&) = delete;
+
+    // The C types that the statement's driver lays out in rowsets; a result with a
+    // column of another type comes one row at a time. None until given.
+    void UseLayouts(RowsetLayouts layouts) { layouts_ = layouts; }
 
     // True while rows fetched from the driver wait to be handed out.
     bool HasRow() const { return next_ < rowCount_; }
@@ -89,6 +94,7 @@ private:
     bool SetArrayAttributes(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLULEN rows);
     void TakeRowset(SQLRETURN result);
 
+    RowsetLayouts layouts_;
     std::vector<ColumnArray> arrays_;
     std::vector<SQLUSMALLINT> statuses_;
     SQLULEN fetched_ = 0;

@@ -1,0 +1,30 @@
+// RowsetLayouts: the C types whose column-wise rowsets each known driver lays out as ODBC says.
+#pragma once
+
+#include <sql.h>
+
+#include <string_view>
+
+namespace Orlevant {
+
+// The C types that a driver puts into a column-wise rowset as ODBC says: the
+// values of a fixed-length type its size apart, the others the bound buffer
+// length apart. A driver that places them otherwise writes values where other
+// rows expect theirs, or past the end of the array; so a type goes into rowsets
+// only where a test has shown its layout right for that driver (named as its
+// SQL_DRIVER_NAME answers), and an unknown driver gets none. Never fails.
+class RowsetLayouts {
+public:
+    RowsetLayouts() = default;
+    static RowsetLayouts OfDriver(std::string_view driverName);
+
+    bool LaysOut(SQLSMALLINT cType) const;
+
+private:
+    enum class Driver { Unknown, Sqlite, PostgreSql };
+    explicit RowsetLayouts(Driver driver) : driver_(driver) {}
+
+    Driver driver_ = Driver::Unknown;
+};
+
+}  // namespace Orlevant
