@@ -1,0 +1,30 @@
+// The service calls that read a reply, each driven to its answer against a loopback peer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Orlevant::Testing {
+
+// One call of the clients: the body a service gives it, and what the call makes of it.
+struct ServiceCall {
+    const char* name;
+    std::string operation;
+    std::string replyBody;  // what the service answers on success
+    std::string readAs;     // the answer of the call when it reads that body
+    // Calls the service at port of 127.0.0.1 with the time-out; the answer is what the
+    // call read, "<operation>: <failure>" for a LocalException, "remote <what()>" for a
+    // RemoteException, "not ours: <what()>" for any other exception.
+    std::function<std::string(std::int32_t port, std::chrono::milliseconds timeout)> call;
+};
+
+// QRA get version, get drop DDL and halt job, and a bearer-token POST as the template engine's.
+const std::vector<ServiceCall>& ServiceCalls();
+
+// A call that yields the reply's body as the template engine's evaluation reads it.
+std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout);
+
+}  // namespace Orlevant::Testing
