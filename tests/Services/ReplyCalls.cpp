@@ -43,10 +43,10 @@ std::string AnswerOf(Read read) {
 
 }  // namespace
 
-std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout) {
+std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host) {
     return AnswerOf([&] {
         return HttpClient::InvokeRequest<std::string>(
-                   web::uri("http://127.0.0.1:" + std::to_string(port)), HttpClient::BearerTokenAuthMechanism("the-token"),
+                   web::uri("http://" + host + ":" + std::to_string(port)), HttpClient::BearerTokenAuthMechanism("the-token"),
                    WithTimeout(timeout), web::http::methods::POST, web::uri("evaluate"), web::json::value::object(),
                    "evaluate", [](const std::string&, const HttpClient::ResponseData& response) { return response.body; })
             .get();
@@ -79,7 +79,8 @@ const std::vector<ServiceCall>& ServiceCalls() {
                  return std::string("halted");
              });
          }},
-        {"evaluate", "evaluate", "SELECT 1 FROM the_template", "SELECT 1 FROM the_template", EvaluatedText},
+        {"evaluate", "evaluate", "SELECT 1 FROM the_template", "SELECT 1 FROM the_template",
+         [](std::int32_t port, std::chrono::milliseconds timeout) { return EvaluatedText(port, timeout); }},
     };
     return calls;
 }

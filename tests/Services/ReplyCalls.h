@@ -24,7 +24,8 @@ struct ServiceCall {
 // QRA get version, get drop DDL and halt job, and a bearer-token POST as the template engine's.
 const std::vector<ServiceCall>& ServiceCalls();
 
-// A call that yields the reply's body as the template engine's evaluation reads it.
-std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout);
+// A call to host and port that yields the reply's body as the template engine's
+// evaluation reads it; its answer as the calls' above.
+std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host = "127.0.0.1");
 
 }  // namespace Orlevant::Testing
