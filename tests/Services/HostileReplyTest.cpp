@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -125,18 +124,6 @@ TEST_P(HostileReply, EveryCallReadsItOrFailsWithWhatWasWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HostileReply, ::testing::ValuesIn(Shapes),
                          [](const auto& row) { return std::string(row.param.name); });
-
-// The peak of the process's resident memory so far.
-std::size_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoull(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
 
 // Writes piece again and again, up to 400 MB, while the client reads.
 void Flood(RawHttpConnection& connection, const std::string& head, const std::string& piece) {

@@ -7,6 +7,7 @@
 #include "Services/QraClient.h"
 
 #include <exception>
+#include <fstream>
 #include <new>
 
 namespace Orlevant::Testing {
@@ -83,6 +84,17 @@ const std::vector<ServiceCall>& ServiceCalls() {
          [](std::int32_t port, std::chrono::milliseconds timeout) { return EvaluatedText(port, timeout); }},
     };
     return calls;
+}
+
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
 }
 
 }  // namespace Orlevant::Testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,5 +28,8 @@ const std::vector<ServiceCall>& ServiceCalls();
 // A call to host and port that yields the reply's body as the template engine's
 // evaluation reads it; its answer as the calls' above.
 std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host = "127.0.0.1");
+
+// The peak of the process's resident memory so far, in bytes.
+std::size_t PeakResidentBytes();
 
 }  // namespace Orlevant::Testing
