@@ -1,8 +1,8 @@
 // One HTTP exchange over Asio: the whole request under one deadline, the reply read within fixed bounds.
 #include "BoundedExchange.h"
 
-#include "ReplyReader.h"
-#include "Services/HttpTransport.h"
+#include <cpprest/uri_builder.h>
+#include <pplx/threadpool.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,9 +11,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http.hpp>
-#include <cpprest/uri_builder.h>
-#include <pplx/threadpool.h>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,6 +20,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "ReplyReader.h"
+#include "Services/HttpTransport.h"
 
 namespace Orlevant::HttpClient {
 
@@ -76,6 +76,8 @@ web::http::http_response LibraryResponse(Reply&& reply) {
 // What one read of the connection asks for at most.
 constexpr std::size_t ReadBytes = 64 * 1024;
 
+const char* const OutOfMemoryText = "Failed to read the reply: not enough memory to hold it";
+
 // Every handler of an exchange runs on a pool thread of the task library, where an
 // exception would end the process: each one fails the call instead.
 class Exchange : public std::enable_shared_from_this<Exchange> {
@@ -91,24 +93,27 @@ public:
           deadline(std::chrono::steady_clock::now() + requestTimeout),
           outOfMemory(std::make_exception_ptr(web::http::http_exception(OutOfMemoryText))) {}
 
+private:
     // handler with every exception it raises turned into the failure of the call.
     template <typename... Arguments, typename Handler>
     auto Guarded(const char* stage, Handler handler) {
-        return [self = shared_from_this(), stage, handler = std::move(handler)](Arguments... arguments) mutable noexcept {
-            try {
-                handler(arguments...);
-            } catch (const ReplyError& error) {
-                self->Fail(error.what(), {});
-            } catch (const std::bad_alloc&) {
-                self->Fail(OutOfMemoryText, {});
-            } catch (const std::exception& error) {
-                self->Fail(stage, error.what());
-            } catch (...) {
-                self->Fail(stage, "an unknown failure");
-            }
-        };
+        return
+            [self = shared_from_this(), stage, handler = std::move(handler)](Arguments... arguments) mutable noexcept {
+                try {
+                    handler(arguments...);
+                } catch (const ReplyError& error) {
+                    self->Fail(error.what(), {});
+                } catch (const std::bad_alloc&) {
+                    self->Fail(OutOfMemoryText, {});
+                } catch (const std::exception& error) {
+                    self->Fail(stage, error.what());
+                } catch (...) {
+                    self->Fail(stage, "an unknown failure");
+                }
+            };
     }
 
+public:
     pplx::task<web::http::http_response> Start(const std::string& host, const std::string& port,
                                                const pplx::cancellation_token& token) {
         auto self = shared_from_this();
@@ -125,20 +130,19 @@ public:
             });
         }
         boost::asio::post(strand, Guarded("Failed to resolve the host", [self, host, port] {
-            self->deadlineTimer.expires_at(self->deadline);
-            self->deadlineTimer.async_wait(self->Guarded<const boost::system::error_code&>("Request timed out", [self](const boost::system::error_code& error) {
-                if (!error) {
-                    self->Fail(self->TimeoutText(), {});
-                }
-            }));
-            self->Resolve(host, port);
-        }));
+                              self->deadlineTimer.expires_at(self->deadline);
+                              self->deadlineTimer.async_wait(self->Guarded<const boost::system::error_code&>(
+                                  "Request timed out", [self](const boost::system::error_code& error) {
+                                      if (!error) {
+                                          self->Fail(self->TimeoutText(), {});
+                                      }
+                                  }));
+                              self->Resolve(host, port);
+                          }));
         return pplx::create_task(done);
     }
 
 private:
-    static constexpr const char* OutOfMemoryText = "Failed to read the reply: not enough memory to hold it";
-
     // A numeric host needs no resolver. A name is resolved on a thread of its own,
     // which the deadline does not wait for: a resolver cannot be stopped, and the
     // resolver of the pool would hold every other call up behind this one.
@@ -164,12 +168,13 @@ private:
             }
             try {
                 if (const auto self = waiting.lock()) {
-                    boost::asio::post(self->strand, self->Guarded("Failed to resolve the host", [self, error, endpoints] {
-                        if (error) {
-                            return self->Fail("Failed to resolve the host", error.message());
-                        }
-                        self->Connect(endpoints);
-                    }));
+                    boost::asio::post(self->strand,
+                                      self->Guarded("Failed to resolve the host", [self, error, endpoints] {
+                                          if (error) {
+                                              return self->Fail("Failed to resolve the host", error.message());
+                                          }
+                                          self->Connect(endpoints);
+                                      }));
                 }
             } catch (...) {
                 // Nothing could be queued: the deadline ends the exchange.
@@ -182,24 +187,28 @@ private:
             return;
         }
         auto self = shared_from_this();
-        boost::asio::async_connect(socket, endpoints,
-                                   Guarded<const boost::system::error_code&, const tcp::endpoint&>("Failed to connect", [self](const boost::system::error_code& error, const tcp::endpoint&) {
-                                       if (error) {
-                                           return self->Fail("Failed to connect", error.message());
-                                       }
-                                       self->Send();
-                                   }));
+        boost::asio::async_connect(
+            socket, endpoints,
+            Guarded<const boost::system::error_code&, const tcp::endpoint&>(
+                "Failed to connect", [self](const boost::system::error_code& error, const tcp::endpoint&) {
+                    if (error) {
+                        return self->Fail("Failed to connect", error.message());
+                    }
+                    self->Send();
+                }));
     }
 
     void Send() {
         auto self = shared_from_this();
-        boost::asio::async_write(socket, boost::asio::buffer(request),
-                                 Guarded<const boost::system::error_code&, std::size_t>("Failed to send the request", [self](const boost::system::error_code& error, std::size_t) {
-                                     if (error) {
-                                         return self->Fail("Failed to send the request", error.message());
-                                     }
-                                     self->ReadMore();
-                                 }));
+        boost::asio::async_write(
+            socket, boost::asio::buffer(request),
+            Guarded<const boost::system::error_code&, std::size_t>(
+                "Failed to send the request", [self](const boost::system::error_code& error, std::size_t) {
+                    if (error) {
+                        return self->Fail("Failed to send the request", error.message());
+                    }
+                    self->ReadMore();
+                }));
     }
 
     void ReadMore() {
@@ -207,10 +216,11 @@ private:
             return;
         }
         auto self = shared_from_this();
-        socket.async_read_some(boost::asio::buffer(incoming),
-                               Guarded<const boost::system::error_code&, std::size_t>("Failed to read the reply", [self](const boost::system::error_code& error, std::size_t count) {
-                                   self->OnReceived(error, count);
-                               }));
+        socket.async_read_some(
+            boost::asio::buffer(incoming),
+            Guarded<const boost::system::error_code&, std::size_t>(
+                "Failed to read the reply",
+                [self](const boost::system::error_code& error, std::size_t count) { self->OnReceived(error, count); }));
     }
 
     void OnReceived(const boost::system::error_code& error, std::size_t count) {
@@ -227,9 +237,9 @@ private:
         if (!whole) {
             return ReadMore();
         }
-        web::http::http_response response = LibraryResponse(reader->Take());
+        // Finished only once the reply is handed on: a failure to hand it on fails the call.
+        done.set(LibraryResponse(reader->Take()));
         Finish();
-        done.set(response);
     }
 
     // The failure of the call: stage alone, or stage, ": " and what. Never throws.
@@ -251,15 +261,15 @@ private:
             try {
                 done.set_exception(outOfMemory);
             } catch (...) {
-                // Not even that: the caller's wait would end only with the process.
+                // Without memory for even that, nothing more can be told.
             }
         }
     }
 
     std::string TimeoutText() const {
-        return "Request timed out: no complete reply within " +
-               (timeout.count() % 1000 == 0 ? std::to_string(timeout.count() / 1000) + " s"
-                                            : std::to_string(timeout.count()) + " ms");
+        return "Request timed out: no complete reply within " + (timeout.count() % 1000 == 0
+                                                                     ? std::to_string(timeout.count() / 1000) + " s"
+                                                                     : std::to_string(timeout.count()) + " ms");
     }
 
     // Ends the exchange and gives back what the reply held. Never throws.

@@ -30,14 +30,14 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool IsTokenChar(unsigned char c) {
-    return std::isalnum(c) != 0 || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    return std::isalnum(c) != 0 ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool SameName(std::string_view name, std::string_view wanted) {
     return name.size() == wanted.size() &&
-           std::equal(name.begin(), name.end(), wanted.begin(), [](unsigned char a, unsigned char b) {
-               return std::tolower(a) == std::tolower(b);
-           });
+           std::equal(name.begin(), name.end(), wanted.begin(),
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 std::string Lowered(std::string_view text) {
@@ -294,13 +294,15 @@ void ReplyReader::EndOfHead() {
 void ReplyReader::ReadChunkSize(std::string_view line) {
     const std::size_t digits = std::min(line.size(), line.find_first_not_of("0123456789abcdefABCDEF"));
     const std::string_view extension = line.substr(digits);
-    if (digits == 0 || digits > MaxChunkSizeDigits || (!extension.empty() && extension.front() != ';' && !IsSpace(extension.front()))) {
+    if (digits == 0 || digits > MaxChunkSizeDigits ||
+        (!extension.empty() && extension.front() != ';' && !IsSpace(extension.front()))) {
         Refuse("bad chunk size");
     }
     CountFraming(extension.size(), ChunkOverrun);
     std::uint64_t size = 0;
     for (const char digit : line.substr(0, digits)) {
-        const int value = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+        const int value =
+            std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
         if (size > bodyLimit) {
             break;
         }

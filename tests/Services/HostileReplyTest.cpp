@@ -1,13 +1,13 @@
 // Replies that real servers, proxies and hostile peers send, through every call that reads one.
-#include "RawHttpPeer.h"
-#include "ReplyCalls.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
+
+#include "RawHttpPeer.h"
+#include "ReplyCalls.h"
 
 namespace Orlevant::Testing {
 namespace {
@@ -59,14 +59,17 @@ std::string FailsRemotely(const ServiceCall& call) {
 
 const ReplyShape Shapes[] = {
     // Fields longer than one entry of Beast's field table holds.
-    {"FieldOf65600Bytes", [](const std::string& b) { return Ok("X-Padding: " + std::string(65'600, 'p') + "\r\n", b); }, Reads},
+    {"FieldOf65600Bytes", [](const std::string& b) { return Ok("X-Padding: " + std::string(65'600, 'p') + "\r\n", b); },
+     Reads},
     {"FieldsOf900000Bytes",
      [](const std::string& b) {
          return Ok("X-One: " + std::string(300'000, 'p') + "\r\nX-Two: " + std::string(600'000, 'q') + "\r\n", b);
      },
      Reads},
     {"RedirectWithALocationOf70000Bytes",
-     [](const std::string&) { return "HTTP/1.1 302 Found\r\nLocation: " + LongLocation + "\r\nContent-Length: 0\r\n\r\n"; },
+     [](const std::string&) {
+         return "HTTP/1.1 302 Found\r\nLocation: " + LongLocation + "\r\nContent-Length: 0\r\n\r\n";
+     },
      Fails("The service answered 302 Found pointing to '" + LongLocation + "'; a redirect is not followed")},
     // Chunked framing wins over a length, in either order and whatever the length says.
     {"ContentLengthBeforeChunked",
@@ -77,17 +80,20 @@ const ReplyShape Shapes[] = {
      Reads},
     {"ChunkedBeforeContentLength",
      [](const std::string& b) {
-         return "HTTP/1.1 200 OK\r\n" + JsonType + "Transfer-Encoding: chunked\r\nContent-Length: " +
-                std::to_string(b.size()) + "\r\n\r\n" + Chunks(b);
+         return "HTTP/1.1 200 OK\r\n" + JsonType +
+                "Transfer-Encoding: chunked\r\nContent-Length: " + std::to_string(b.size()) + "\r\n\r\n" + Chunks(b);
      },
      Reads},
     {"ChunkedUnderAWrongContentLength",
      [](const std::string& b) {
-         return "HTTP/1.1 200 OK\r\n" + JsonType + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunks(b);
+         return "HTTP/1.1 200 OK\r\n" + JsonType + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                Chunks(b);
      },
      Reads},
-    {"StatusLineWithoutReason", [](const std::string& b) { return "HTTP/1.1 200\r\n" + JsonType + WithLength(b); }, Reads},
-    {"StatusLineWithAnEmptyReason", [](const std::string& b) { return "HTTP/1.1 200 \r\n" + JsonType + WithLength(b); }, Reads},
+    {"StatusLineWithoutReason", [](const std::string& b) { return "HTTP/1.1 200\r\n" + JsonType + WithLength(b); },
+     Reads},
+    {"StatusLineWithAnEmptyReason", [](const std::string& b) { return "HTTP/1.1 200 \r\n" + JsonType + WithLength(b); },
+     Reads},
     {"Http10ReadToTheClose", [](const std::string& b) { return "HTTP/1.0 200 OK\r\n" + JsonType + "\r\n" + b; }, Reads},
     // Interim replies come before the final one; a client takes them unasked.
     {"ContinueBeforeTheReply", [](const std::string& b) { return "HTTP/1.1 100 Continue\r\n\r\n" + Ok("", b); }, Reads},
@@ -99,7 +105,8 @@ const ReplyShape Shapes[] = {
     {"ContinueAndProcessingBeforeTheReply",
      [](const std::string& b) { return "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n" + Ok("", b); },
      Reads},
-    {"ContinueBeforeAnError", [](const std::string&) { return "HTTP/1.1 100 Continue\r\n\r\n" + FailedReply; }, FailsRemotely},
+    {"ContinueBeforeAnError", [](const std::string&) { return "HTTP/1.1 100 Continue\r\n\r\n" + FailedReply; },
+     FailsRemotely},
     {"EarlyHintsBeforeAnError",
      [](const std::string&) { return "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + FailedReply; }, FailsRemotely},
     {"UnaskedSwitchingProtocols",
@@ -139,7 +146,8 @@ TEST(HostileReplyFraming, EndlessExtensionsAndTrailersFailAtTheBoundOfTheHeaders
     const std::pair<const char*, RawHttpPeer::Script> floods[] = {
         {"extension of a chunk-size line",
          [&](RawHttpConnection& c) { Flood(c, head + "10;ext=", std::string(64 * 1024, 'e')); }},
-        {"extension of the last chunk", [&](RawHttpConnection& c) { Flood(c, head + "0;ext=", std::string(64 * 1024, 'e')); }},
+        {"extension of the last chunk",
+         [&](RawHttpConnection& c) { Flood(c, head + "0;ext=", std::string(64 * 1024, 'e')); }},
         {"trailers without their blank line",
          [&](RawHttpConnection& c) { Flood(c, head + "0\r\n", "X-Trailer: " + std::string(64 * 1024, 't') + "\r\n"); }},
     };

@@ -1,7 +1,4 @@
 // Valid replies built at random, some of them mutated, sent in random pieces: each call reads or fails, in time.
-#include "RawHttpPeer.h"
-#include "ReplyCalls.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +8,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "RawHttpPeer.h"
+#include "ReplyCalls.h"
 
 namespace Orlevant::Testing {
 namespace {
@@ -48,7 +48,8 @@ public:
             fields += Line("Content-Length: " + std::to_string(framingKind == 0 ? body.size() : Below(100'000)));
         }
         if (framingKind >= 1 && framingKind <= 3) {
-            fields += Line(OneOf({"Transfer-Encoding: chunked", "transfer-encoding: Chunked", "Transfer-Encoding:  chunked "}));
+            fields += Line(
+                OneOf({"Transfer-Encoding: chunked", "transfer-encoding: Chunked", "Transfer-Encoding:  chunked "}));
         }
         if (framingKind == 3) {
             fields += Line("Content-Length: " + std::to_string(Below(100'000)));
@@ -57,8 +58,8 @@ public:
         std::size_t chunkFraming = 0;
         const std::string framed = chunked ? Chunks(body, chunkFraming) : body;
         // Now and then a field that brings the heads to the bound, a little under or over it.
-        const std::string statusLine =
-            OneOf({"HTTP/1.1 200 OK", "HTTP/1.1 200", "HTTP/1.1 200 ", "HTTP/1.0 200 OK", "HTTP/1.1 203 Borrowed", "HTTP/1.1 299 Odd but fine"});
+        const std::string statusLine = OneOf({"HTTP/1.1 200 OK", "HTTP/1.1 200", "HTTP/1.1 200 ", "HTTP/1.0 200 OK",
+                                              "HTTP/1.1 203 Borrowed", "HTTP/1.1 299 Odd but fine"});
         std::string head = Line(statusLine) + fields;
         const std::string end = Eol();
         if (Below(8) == 0) {
@@ -87,13 +88,15 @@ public:
         reply.mutated = true;
         std::string& bytes = reply.bytes;
         for (int count = 1 + Below(3); count > 0 && !bytes.empty(); --count) {
-            const std::size_t at = static_cast<std::size_t>(Below(static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30))));
+            const std::size_t at =
+                static_cast<std::size_t>(Below(static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30))));
             switch (Below(5)) {
             case 0:
                 bytes[at] = static_cast<char>(Below(256));
                 break;
             case 1:
-                bytes.insert(at, OneOf({"\r\n", "\n", ":", " ", "0", ";", "ffffffff", "HTTP/1.1 100 Continue\r\n\r\n", "\r\n\r\n"}));
+                bytes.insert(at, OneOf({"\r\n", "\n", ":", " ", "0", ";", "ffffffff", "HTTP/1.1 100 Continue\r\n\r\n",
+                                        "\r\n\r\n"}));
                 break;
             case 2:
                 bytes.erase(at, 1 + Below(20));
@@ -110,7 +113,9 @@ public:
     int Below(int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random); }
 
 private:
-    const char* OneOf(std::initializer_list<const char*> choices) { return choices.begin()[Below(static_cast<int>(choices.size()))]; }
+    const char* OneOf(std::initializer_list<const char*> choices) {
+        return choices.begin()[Below(static_cast<int>(choices.size()))];
+    }
 
     std::string Eol() { return Below(6) == 0 ? "\n" : "\r\n"; }
     std::string Line(const std::string& text) { return text + Eol(); }
@@ -183,7 +188,8 @@ private:
 // Seeded by VXL_TEST_SEED when it is set; the seed is printed with every failure.
 TEST(RandomReply, EachCallReadsTheBodySentOrFailsWithAMessageInTime) {
     const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed =
+        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     ReplyMaker maker(random);
@@ -215,8 +221,8 @@ TEST(RandomReply, EachCallReadsTheBodySentOrFailsWithAMessageInTime) {
         const auto started = std::chrono::steady_clock::now();
         const std::string answer = EvaluatedText(peer.Port(), Timeout);
         const auto took = std::chrono::steady_clock::now() - started;
-        SCOPED_TRACE("round " + std::to_string(round) + (reply.mutated ? ", mutated" : "") + ", reply begins: " +
-                     reply.bytes.substr(0, 300));
+        SCOPED_TRACE("round " + std::to_string(round) + (reply.mutated ? ", mutated" : "") +
+                     ", reply begins: " + reply.bytes.substr(0, 300));
         if (!reply.mutated) {
             EXPECT_EQ(answer.size(), reply.answer.size());
             EXPECT_TRUE(answer == reply.answer) << answer.substr(0, 300);

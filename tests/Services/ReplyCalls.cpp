@@ -1,14 +1,14 @@
 // The service calls that read a reply, each driven to its answer against a loopback peer.
 #include "ReplyCalls.h"
 
+#include <exception>
+#include <fstream>
+#include <new>
+
 #include "Services/BearerTokenAuthMechanism.h"
 #include "Services/HttpExceptions.h"
 #include "Services/InvokeRequest.h"
 #include "Services/QraClient.h"
-
-#include <exception>
-#include <fstream>
-#include <new>
 
 namespace Orlevant::Testing {
 
@@ -47,9 +47,10 @@ std::string AnswerOf(Read read) {
 std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host) {
     return AnswerOf([&] {
         return HttpClient::InvokeRequest<std::string>(
-                   web::uri("http://" + host + ":" + std::to_string(port)), HttpClient::BearerTokenAuthMechanism("the-token"),
-                   WithTimeout(timeout), web::http::methods::POST, web::uri("evaluate"), web::json::value::object(),
-                   "evaluate", [](const std::string&, const HttpClient::ResponseData& response) { return response.body; })
+                   web::uri("http://" + host + ":" + std::to_string(port)),
+                   HttpClient::BearerTokenAuthMechanism("the-token"), WithTimeout(timeout), web::http::methods::POST,
+                   web::uri("evaluate"), web::json::value::object(), "evaluate",
+                   [](const std::string&, const HttpClient::ResponseData& response) { return response.body; })
             .get();
     });
 }

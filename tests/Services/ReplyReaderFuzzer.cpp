@@ -1,13 +1,12 @@
 // Fuzz target: any bytes as the reply of a service, read whole and in pieces, under small and real bounds.
-#include "ReplyReader.h"
-
-#include "Services/HttpTransport.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ReplyReader.h"
+#include "Services/HttpTransport.h"
 
 using namespace Orlevant::HttpClient;
 

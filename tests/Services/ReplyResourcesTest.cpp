@@ -1,12 +1,6 @@
 // A call under pressure from outside the reply: too little memory for it, a name the resolver never answers.
-#include "ProcessRunner.h"
-#include "RawHttpPeer.h"
-#include "ReplyCalls.h"
-#include "TempDir.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "ProcessRunner.h"
+#include "RawHttpPeer.h"
+#include "ReplyCalls.h"
+#include "TempDir.h"
+
 namespace Orlevant::Testing {
 namespace {
 
@@ -32,7 +31,8 @@ std::string SelfPath() {
 }
 
 // Runs one disabled test of this binary in a child, with environment on top of ours.
-VxlTest::ProcessResult RunVictim(const std::string& test, std::map<std::string, std::optional<std::string>> environment) {
+VxlTest::ProcessResult RunVictim(const std::string& test,
+                                 std::map<std::string, std::optional<std::string>> environment) {
     VxlTest::ProcessOptions options;
     options.environment = std::move(environment);
     options.deadline = 90s;
@@ -120,19 +120,21 @@ TEST(ReplyMemory, RunningOutWhileAReplyIsReadFailsTheCallAndNotTheProcess) {
     GTEST_SKIP() << "the sanitizers reserve address space of their own and stop the process on an allocation that "
                     "fails; the plain build is where an address-space limit shows the program's own handling";
 #endif
-    const VxlTest::ProcessResult victim = RunVictim("ReplyMemoryVictim.DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare",
-                                                    // One arena: no thread of the pool reserves one of its own.
-                                                    {{"VXL_REPLY_VICTIM_HEADROOM_MIB", "200"}, {"MALLOC_ARENA_MAX", "1"}});
+    const VxlTest::ProcessResult victim =
+        RunVictim("ReplyMemoryVictim.DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare",
+                  // One arena: no thread of the pool reserves one of its own.
+                  {{"VXL_REPLY_VICTIM_HEADROOM_MIB", "200"}, {"MALLOC_ARENA_MAX", "1"}});
     EXPECT_EQ(victim.termSignal, 0) << victim.standardError;
     EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput << victim.standardError;
     for (const auto& [name, script] : LargeReplies) {
         const std::string prefix = std::string("reply ") + name + ": ";
         const std::size_t line = victim.standardOutput.find(prefix);
         ASSERT_NE(line, std::string::npos) << prefix << "\n" << victim.standardOutput;
-        const std::string answer = victim.standardOutput.substr(line + prefix.size(),
-                                                                victim.standardOutput.find('\n', line) - line - prefix.size());
+        const std::string answer = victim.standardOutput.substr(
+            line + prefix.size(), victim.standardOutput.find('\n', line) - line - prefix.size());
         // Read whole, or failed on our side with the reason.
-        EXPECT_TRUE(answer == "read whole" || answer == "evaluate: Failed to read the reply: not enough memory to hold it" ||
+        EXPECT_TRUE(answer == "read whole" ||
+                    answer == "evaluate: Failed to read the reply: not enough memory to hold it" ||
                     answer == "evaluate: Not enough memory to take the reply")
             << prefix << answer;
     }
