@@ -103,10 +103,15 @@ void ReplyReader::Refuse(const std::string& what) const {
 ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_view& line) {
     const std::string_view rest = std::string_view(pending).substr(position);
     // The line's end may lie one byte past the allowance, where its LF follows a CR.
-    const std::size_t end = rest.substr(0, allowance + 2).find('\n');
+    // What earlier reads brought of the line has been searched already: a line that
+    // comes a byte at a time costs no more than one that comes whole.
+    const std::string_view window = rest.substr(0, allowance + 2);
+    const std::size_t end = window.find('\n', std::min(searched, window.size()));
     if (end == std::string_view::npos) {
+        searched = window.size();
         return rest.size() > allowance + 1 ? LineFound::TooLong : LineFound::NotYet;
     }
+    searched = 0;
     line = rest.substr(0, end);
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);

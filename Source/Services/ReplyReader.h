@@ -67,6 +67,7 @@ private:
     Stage stage = Stage::StatusLine;
     std::string pending;           // bytes taken and not yet read
     std::size_t position = 0;      // where reading goes on in pending
+    std::size_t searched = 0;      // bytes of the line at position searched for its end
     std::size_t framingBytes = 0;  // status lines, fields, chunk extensions and trailers so far
     std::uint64_t remaining = 0;   // bytes left of the current chunk or of the Content-Length
     Reply reply;

@@ -161,7 +161,7 @@ TEST(HostileReplyFraming, EndlessExtensionsAndTrailersFailAtTheBoundOfTheHeaders
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     }
     // The bound holds the memory too: the floods together grow the process by little.
-    EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{256} << 20);
+    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound);
 }
 
 }  // namespace

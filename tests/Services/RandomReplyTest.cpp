@@ -233,7 +233,7 @@ TEST(RandomReply, EachCallReadsTheBodySentOrFailsWithAMessageInTime) {
         // The deadline, and a margin for a loaded machine.
         EXPECT_LT(took, Timeout + 5s);
     }
-    EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{256} << 20);
+    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound);
 }
 
 }  // namespace

@@ -32,4 +32,12 @@ std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, 
 // The peak of the process's resident memory so far, in bytes.
 std::size_t PeakResidentBytes();
 
+// How far bounded replies may raise that peak: far below what an unbounded one takes.
+// AddressSanitizer holds freed memory back in its quarantine, 256 MiB by default.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t PeakGrowthBound = std::size_t{512} << 20;
+#else
+inline constexpr std::size_t PeakGrowthBound = std::size_t{256} << 20;
+#endif
+
 }  // namespace Orlevant::Testing
