@@ -155,23 +155,25 @@ private:
         }
         std::weak_ptr<Exchange> waiting = shared_from_this();
         std::thread([waiting, host, port] {
-            boost::system::error_code error;
+            std::string failure;
             std::vector<tcp::endpoint> endpoints;
             try {
                 boost::asio::io_context own;
                 tcp::resolver resolver(own);
+                boost::system::error_code error;
                 for (const auto& found : resolver.resolve(host, port, error)) {
                     endpoints.push_back(found.endpoint());
                 }
-            } catch (const std::bad_alloc&) {
-                error = boost::asio::error::no_memory;
+                failure = error ? error.message() : std::string();
+            } catch (const std::exception& error) {
+                failure = error.what();
             }
             try {
                 if (const auto self = waiting.lock()) {
                     boost::asio::post(self->strand,
-                                      self->Guarded("Failed to resolve the host", [self, error, endpoints] {
-                                          if (error) {
-                                              return self->Fail("Failed to resolve the host", error.message());
+                                      self->Guarded("Failed to resolve the host", [self, failure, endpoints] {
+                                          if (!failure.empty()) {
+                                              return self->Fail("Failed to resolve the host", failure);
                                           }
                                           self->Connect(endpoints);
                                       }));
