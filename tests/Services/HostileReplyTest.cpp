@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "RawHttpPeer.h"
@@ -15,12 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string JsonType = "Content-Type: application/json\r\n";
-
-std::string Hex(std::size_t value) {
-    std::ostringstream text;
-    text << std::hex << value;
-    return text.str();
-}
 
 std::string WithLength(const std::string& body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;

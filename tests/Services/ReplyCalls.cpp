@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <new>
+#include <sstream>
 
 #include "Services/BearerTokenAuthMechanism.h"
 #include "Services/HttpExceptions.h"
@@ -85,6 +86,12 @@ const std::vector<ServiceCall>& ServiceCalls() {
          [](std::int32_t port, std::chrono::milliseconds timeout) { return EvaluatedText(port, timeout); }},
     };
     return calls;
+}
+
+std::string Hex(std::size_t value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
 }
 
 std::size_t PeakResidentBytes() {

@@ -29,6 +29,9 @@ const std::vector<ServiceCall>& ServiceCalls();
 // evaluation reads it; its answer as the calls' above.
 std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host = "127.0.0.1");
 
+// value in hexadecimal digits, as a chunk's size is written.
+std::string Hex(std::size_t value);
+
 // The peak of the process's resident memory so far, in bytes.
 std::size_t PeakResidentBytes();
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -50,12 +49,6 @@ rlim_t MappedBytes() {
 constexpr std::size_t Block = 64 * 1024;
 // Just within the bound of a body.
 constexpr std::size_t LargeBody = 1023 * Block;
-
-std::string Hex(std::size_t value) {
-    std::ostringstream text;
-    text << std::hex << value;
-    return text.str();
-}
 
 // The large body after head in chunks of chunkSize (0: unframed), written 64 KiB at a
 // time: the peer, in the same process, never holds it whole.
