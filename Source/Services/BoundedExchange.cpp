@@ -1,28 +1,33 @@
-// One HTTP exchange over Boost.Beast: the whole request under one deadline, the reply under fixed bounds.
+// One HTTP exchange over Asio: the whole request under one deadline, the reply read within fixed bounds.
 #include "BoundedExchange.h"
 
-#include "Services/HttpTransport.h"
+#include <cpprest/uri_builder.h>
+#include <pplx/threadpool.h>
 
+#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http.hpp>
-#include <cpprest/uri_builder.h>
-#include <pplx/threadpool.h>
-
-#include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "ReplyReader.h"
+#include "Services/HttpTransport.h"
 
 namespace Orlevant::HttpClient {
 
 namespace {
 
-namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
@@ -56,150 +61,245 @@ http::request<http::string_body> WireRequest(const web::uri& baseUri, web::http:
 }
 
 // The reply with the headers exactly as they came: no Content-Type is added where it had none.
-web::http::http_response LibraryResponse(http::response<http::string_body>&& reply) {
-    web::http::http_response response(static_cast<web::http::status_code>(reply.result_int()));
-    response.set_reason_phrase(std::string(reply.reason()));
-    const auto size = static_cast<utility::size64_t>(reply.body().size());
-    response.set_body(concurrency::streams::bytestream::open_istream(std::move(reply.body())), size);
+web::http::http_response LibraryResponse(Reply&& reply) {
+    web::http::http_response response(static_cast<web::http::status_code>(reply.status));
+    response.set_reason_phrase(reply.reason);
+    const auto size = static_cast<utility::size64_t>(reply.body.size());
+    response.set_body(concurrency::streams::bytestream::open_istream(std::move(reply.body)), size);
     response.headers().clear();
-    for (const auto& field : reply) {
-        response.headers().add(std::string(field.name_string()), std::string(field.value()));
+    for (const auto& [name, value] : reply.fields) {
+        response.headers().add(name, value);
     }
     return response;
 }
 
+// What one read of the connection asks for at most.
+constexpr std::size_t ReadBytes = 64 * 1024;
+
+const char* const OutOfMemoryText = "Failed to read the reply: not enough memory to hold it";
+
+// Every handler of an exchange runs on a pool thread of the task library, where an
+// exception would end the process: each one fails the call instead.
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
-    Exchange(boost::asio::io_context& context, std::chrono::milliseconds requestTimeout,
-             http::request<http::string_body> message)
+    Exchange(boost::asio::io_context& context, std::chrono::milliseconds requestTimeout, std::string wireRequest)
         : strand(boost::asio::make_strand(context)),
-          resolver(strand),
-          resolveTimer(strand),
-          stream(strand),
-          request(std::move(message)),
+          deadlineTimer(strand),
+          socket(strand),
+          request(std::move(wireRequest)),
+          incoming(ReadBytes),
+          reader(std::in_place, MaxReplyHeaderBytes, MaxReplyBodyBytes),
           timeout(requestTimeout),
-          deadline(std::chrono::steady_clock::now() + requestTimeout) {
-        parser.header_limit(static_cast<std::uint32_t>(MaxReplyHeaderBytes));
-        parser.body_limit(MaxReplyBodyBytes);
+          deadline(std::chrono::steady_clock::now() + requestTimeout),
+          outOfMemory(std::make_exception_ptr(web::http::http_exception(OutOfMemoryText))) {}
+
+private:
+    // handler with every exception it raises turned into the failure of the call.
+    template <typename... Arguments, typename Handler>
+    auto Guarded(const char* stage, Handler handler) {
+        return
+            [self = shared_from_this(), stage, handler = std::move(handler)](Arguments... arguments) mutable noexcept {
+                try {
+                    handler(arguments...);
+                } catch (const ReplyError& error) {
+                    self->Fail(error.what(), {});
+                } catch (const std::bad_alloc&) {
+                    self->Fail(OutOfMemoryText, {});
+                } catch (const std::exception& error) {
+                    self->Fail(stage, error.what());
+                } catch (...) {
+                    self->Fail(stage, "an unknown failure");
+                }
+            };
     }
 
+public:
     pplx::task<web::http::http_response> Start(const std::string& host, const std::string& port,
                                                const pplx::cancellation_token& token) {
         auto self = shared_from_this();
         if (token.is_cancelable()) {
             cancellation = token;
             registration = token.register_callback([self] {
-                boost::asio::post(self->strand, [self] { self->Fail("Request canceled by the caller", {}); });
-            });
-        }
-        boost::asio::post(strand, [self, host, port] {
-            self->resolveTimer.expires_at(self->deadline);
-            self->resolveTimer.async_wait([self](const beast::error_code& error) {
-                if (!error) {
-                    self->resolver.cancel();
+                try {
+                    boost::asio::post(self->strand, self->Guarded("Request canceled", [self] {
+                        self->Fail("Request canceled by the caller", {});
+                    }));
+                } catch (...) {
+                    // Nothing could be queued: the deadline still ends the exchange.
                 }
             });
-            self->resolver.async_resolve(host, port,
-                                         [self](const beast::error_code& error, const tcp::resolver::results_type& found) {
-                                             self->OnResolved(error, found);
-                                         });
-        });
+        }
+        boost::asio::post(strand, Guarded("Failed to resolve the host", [self, host, port] {
+                              self->deadlineTimer.expires_at(self->deadline);
+                              self->deadlineTimer.async_wait(self->Guarded<const boost::system::error_code&>(
+                                  "Request timed out", [self](const boost::system::error_code& error) {
+                                      if (!error) {
+                                          self->Fail(self->TimeoutText(), {});
+                                      }
+                                  }));
+                              self->Resolve(host, port);
+                          }));
         return pplx::create_task(done);
     }
 
 private:
-    void OnResolved(const beast::error_code& error, const tcp::resolver::results_type& found) {
-        if (finished) {
+    // A numeric host needs no resolver. A name is resolved on a thread of its own,
+    // which the deadline does not wait for: a resolver cannot be stopped, and the
+    // resolver of the pool would hold every other call up behind this one.
+    void Resolve(const std::string& host, const std::string& port) {
+        boost::system::error_code notNumeric;
+        const boost::asio::ip::address address = boost::asio::ip::make_address(host, notNumeric);
+        if (!notNumeric) {
+            Connect({tcp::endpoint(address, static_cast<unsigned short>(std::stoul(port)))});
             return;
         }
-        resolveTimer.cancel();
-        if (error) {
-            return Fail("Failed to resolve the host", error);
-        }
-        stream.expires_at(deadline);
-        auto self = shared_from_this();
-        stream.async_connect(found, [self](const beast::error_code& connectError, const tcp::endpoint&) {
-            if (connectError) {
-                return self->Fail("Failed to connect", connectError);
-            }
-            http::async_write(self->stream, self->request, [self](const beast::error_code& writeError, std::size_t) {
-                if (writeError) {
-                    return self->Fail("Failed to send the request", writeError);
+        std::weak_ptr<Exchange> waiting = shared_from_this();
+        std::thread([waiting, host, port] {
+            std::string failure;
+            std::vector<tcp::endpoint> endpoints;
+            try {
+                boost::asio::io_context own;
+                tcp::resolver resolver(own);
+                boost::system::error_code error;
+                for (const auto& found : resolver.resolve(host, port, error)) {
+                    endpoints.push_back(found.endpoint());
                 }
-                // The header alone first: read eagerly with the body, a Content-Length
-                // past the bound would pass its check and be reserved whole.
-                http::async_read_header(self->stream, self->buffer, self->parser,
-                                        [self](const beast::error_code& headerError, std::size_t) {
-                                            if (headerError) {
-                                                return self->Fail("Failed to read the reply", headerError);
-                                            }
-                                            http::async_read(self->stream, self->buffer, self->parser,
-                                                             [self](const beast::error_code& readError, std::size_t) {
-                                                                 self->OnRead(readError);
-                                                             });
-                                        });
-            });
-        });
+                failure = error ? error.message() : std::string();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            try {
+                if (const auto self = waiting.lock()) {
+                    boost::asio::post(self->strand,
+                                      self->Guarded("Failed to resolve the host", [self, failure, endpoints] {
+                                          if (!failure.empty()) {
+                                              return self->Fail("Failed to resolve the host", failure);
+                                          }
+                                          self->Connect(endpoints);
+                                      }));
+                }
+            } catch (...) {
+                // Nothing could be queued: the deadline ends the exchange.
+            }
+        }).detach();
     }
 
-    void OnRead(const beast::error_code& error) {
+    void Connect(const std::vector<tcp::endpoint>& endpoints) {
         if (finished) {
             return;
         }
-        if (error) {
-            return Fail("Failed to read the reply", error);
-        }
-        Finish();
-        done.set(LibraryResponse(parser.release()));
+        auto self = shared_from_this();
+        boost::asio::async_connect(
+            socket, endpoints,
+            Guarded<const boost::system::error_code&, const tcp::endpoint&>(
+                "Failed to connect", [self](const boost::system::error_code& error, const tcp::endpoint&) {
+                    if (error) {
+                        return self->Fail("Failed to connect", error.message());
+                    }
+                    self->Send();
+                }));
     }
 
-    void Fail(const std::string& stage, const beast::error_code& error) {
+    void Send() {
+        auto self = shared_from_this();
+        boost::asio::async_write(
+            socket, boost::asio::buffer(request),
+            Guarded<const boost::system::error_code&, std::size_t>(
+                "Failed to send the request", [self](const boost::system::error_code& error, std::size_t) {
+                    if (error) {
+                        return self->Fail("Failed to send the request", error.message());
+                    }
+                    self->ReadMore();
+                }));
+    }
+
+    void ReadMore() {
+        if (finished) {
+            return;
+        }
+        auto self = shared_from_this();
+        socket.async_read_some(
+            boost::asio::buffer(incoming),
+            Guarded<const boost::system::error_code&, std::size_t>(
+                "Failed to read the reply",
+                [self](const boost::system::error_code& error, std::size_t count) { self->OnReceived(error, count); }));
+    }
+
+    void OnReceived(const boost::system::error_code& error, std::size_t count) {
+        if (finished) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Fail(TimeoutText(), {});
+        }
+        if (error && error != boost::asio::error::eof) {
+            return Fail("Failed to read the reply", error.message());
+        }
+        const bool whole = error ? reader->FeedEnd() : reader->Feed(std::string_view(incoming.data(), count));
+        if (!whole) {
+            return ReadMore();
+        }
+        // Finished only once the reply is handed on: a failure to hand it on fails the call.
+        done.set(LibraryResponse(reader->Take()));
+        Finish();
+    }
+
+    // The failure of the call: stage alone, or stage, ": " and what. Never throws.
+    void Fail(std::string_view stage, std::string_view what) noexcept {
         if (finished) {
             return;
         }
         Finish();
-        done.set_exception(web::http::http_exception(FailureText(stage, error)));
-    }
-
-    std::string FailureText(const std::string& stage, const beast::error_code& error) const {
-        if (error == beast::error::timeout || std::chrono::steady_clock::now() >= deadline) {
-            return "Request timed out: no complete reply within " + TimeoutText();
+        try {
+            std::string text(stage);
+            if (std::chrono::steady_clock::now() >= deadline) {
+                text = TimeoutText();
+            }
+            if (!what.empty() && text == stage) {
+                text.append(": ").append(what);
+            }
+            done.set_exception(web::http::http_exception(text));
+        } catch (...) {
+            try {
+                done.set_exception(outOfMemory);
+            } catch (...) {
+                // Without memory for even that, nothing more can be told.
+            }
         }
-        if (error == http::error::header_limit || error == http::error::buffer_overflow) {
-            return "The reply's headers exceed " + std::to_string(MaxReplyHeaderBytes) + " bytes";
-        }
-        if (error == http::error::body_limit) {
-            return "The reply's body exceeds " + std::to_string(MaxReplyBodyBytes) + " bytes";
-        }
-        return error ? stage + ": " + error.message() : stage;
     }
 
     std::string TimeoutText() const {
-        return timeout.count() % 1000 == 0 ? std::to_string(timeout.count() / 1000) + " s"
-                                           : std::to_string(timeout.count()) + " ms";
+        return "Request timed out: no complete reply within " + (timeout.count() % 1000 == 0
+                                                                     ? std::to_string(timeout.count() / 1000) + " s"
+                                                                     : std::to_string(timeout.count()) + " ms");
     }
 
-    void Finish() {
+    // Ends the exchange and gives back what the reply held. Never throws.
+    void Finish() noexcept {
         finished = true;
-        resolveTimer.cancel();
-        resolver.cancel();
-        beast::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        stream.close();
+        reader.reset();
+        boost::system::error_code ignored;
+        deadlineTimer.cancel(ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
         if (cancellation.is_cancelable()) {
-            cancellation.deregister_callback(registration);
+            try {
+                cancellation.deregister_callback(registration);
+            } catch (...) {
+                // The callback finds the exchange finished.
+            }
         }
     }
 
     boost::asio::strand<boost::asio::io_context::executor_type> strand;
-    tcp::resolver resolver;
-    boost::asio::steady_timer resolveTimer;
-    beast::tcp_stream stream;
-    beast::flat_buffer buffer;
-    http::request<http::string_body> request;
-    http::response_parser<http::string_body> parser;
+    boost::asio::steady_timer deadlineTimer;
+    tcp::socket socket;
+    std::string request;
+    std::vector<char> incoming;
+    std::optional<ReplyReader> reader;
     std::chrono::milliseconds timeout;
     std::chrono::steady_clock::time_point deadline;
+    std::exception_ptr outOfMemory;
     pplx::task_completion_event<web::http::http_response> done;
     pplx::cancellation_token cancellation = pplx::cancellation_token::none();
     pplx::cancellation_token_registration registration;
@@ -212,8 +312,9 @@ pplx::task<web::http::http_response> SendBoundedExchange(const web::uri& baseUri
                                                          web::http::http_request request,
                                                          const pplx::cancellation_token& token) {
     const std::string port = std::to_string(baseUri.port() > 0 ? baseUri.port() : 80);
-    auto exchange = std::make_shared<Exchange>(crossplat::threadpool::shared_instance().service(), timeout,
-                                               WireRequest(baseUri, request));
+    std::ostringstream wire;
+    wire << WireRequest(baseUri, request);
+    auto exchange = std::make_shared<Exchange>(crossplat::threadpool::shared_instance().service(), timeout, wire.str());
     return exchange->Start(ResolvableHost(baseUri.host()), port, token);
 }
 

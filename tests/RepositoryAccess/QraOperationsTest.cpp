@@ -1,6 +1,8 @@
 // The repository core's QRA operations against the stand-in service, with settings and secret from a real repository.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +310,50 @@ TEST_P(QraOperationsTest, AReplyWithoutEndFailsTheCall) {
         CString version, build, error;
         EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
         EXPECT_EQ(error, "get version: The reply's body exceeds 67108864 bytes");
+    }
+}
+
+// Replies that servers and proxies send on the way: a long field, an interim reply
+// first, chunked framing beside a length, a status line without its reason. The
+// repository core reads each; none ends the program past its own catch.
+TEST_P(QraOperationsTest, RepliesOfServersAndProxiesOnTheWayAreRead) {
+    const std::pair<const char*, std::function<std::string(const std::string& body)>> shapes[] = {
+        {"a field of 65,600 bytes",
+         [](const std::string& body) {
+             return Orlevant::Testing::HeadOfJsonReply("X-Padding: " + std::string(65'600, 'p') + "\r\nContent-Length: " +
+                                                       std::to_string(body.size()) + "\r\n") + body;
+         }},
+        {"100 Continue first",
+         [](const std::string& body) {
+             return "HTTP/1.1 100 Continue\r\n\r\n" +
+                    Orlevant::Testing::HeadOfJsonReply("Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
+         }},
+        {"chunked beside a length",
+         [](const std::string& body) {
+             char size[16];
+             std::snprintf(size, sizeof(size), "%zx", body.size());
+             return Orlevant::Testing::HeadOfJsonReply("Content-Length: 1\r\nTransfer-Encoding: chunked\r\n") + size +
+                    "\r\n" + body + "\r\n0\r\n\r\n";
+         }},
+        {"a status line without its reason",
+         [](const std::string& body) {
+             return "HTTP/1.1 200\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body;
+         }},
+    };
+    for (const auto& [name, shape] : shapes) {
+        SCOPED_TRACE(name);
+        Orlevant::Testing::RawHttpPeer peer([&shape = shape](Orlevant::Testing::RawHttpConnection& connection) {
+            const bool ddl = connection.Request().find("/ddl/") != std::string::npos;
+            connection.Write(shape(ddl ? R"(["DROP TABLE hdb.t"])" : R"({"version":"9","build":"1"})"));
+        });
+        StoreSettings({"127.0.0.1", std::to_string(peer.Port()).c_str(), "qra", ""});
+        CString version, build, error;
+        EXPECT_TRUE(meta.GetQraVersion(kConnection, version, build, error)) << error.str();
+        EXPECT_EQ(version, "9");
+        std::vector<CString> ddl;
+        EXPECT_TRUE(meta.GetQraDropDdl(kConnection, kObject, error, ddl)) << error.str();
+        EXPECT_EQ(ddl, Texts({"DROP TABLE hdb.t"}));
     }
 }
 

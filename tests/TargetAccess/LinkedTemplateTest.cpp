@@ -6,9 +6,11 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "OdbcClientLib/ScopeExit.h"
+#include "RawHttpPeer.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
+#include "ScopedVariable.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/VxlObject.h"
@@ -123,6 +125,49 @@ TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
     EXPECT_EQ(statement, "");
     // The engine's log lines are in the statement log, each with the separator.
     EXPECT_NE(Operations().statementLog.Find("ready{VX_EOS}"), -1) << Operations().statementLog.str();
+}
+
+// A proxy on the way may send interim replies before the engine's own: the final
+// reply decides, the template's text or the engine's failure, never an empty success.
+TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
+    LinkTemplate("T8391");
+    const std::string text = "CREATE TABLE templated (a int)";
+    const std::string error = R"({"message":"the engine failed","developerMessage":"d","status":500})";
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool generated;
+    };
+    const Case cases[] = {
+        {"100 Continue before the text",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+             std::to_string(text.size()) + "\r\n\r\n" + text,
+         true},
+        {"103 Early Hints before a failure",
+         "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 500 Internal Server Error\r\n"
+         "Content-Type: application/json\r\nContent-Length: " +
+             std::to_string(error.size()) + "\r\n\r\n" + error,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Orlevant::Testing::RawHttpPeer engine(
+            [&c](Orlevant::Testing::RawHttpConnection& connection) { connection.Write(c.reply); });
+        const VxlTest::ScopedVariable at("VXL_STANDIN_OPERATOR_MODE", "at:" + engine.Url());
+        // Operations of their own start an engine of their own, which points at this peer.
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        CString statement;
+        OperationType language('0');
+        EXPECT_EQ(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language), c.generated)
+            << Operations().lastError.str();
+        if (c.generated) {
+            EXPECT_EQ(statement, text.c_str());
+        } else {
+            EXPECT_NE(Operations().lastError.Find("the engine failed"), -1) << Operations().lastError.str();
+            EXPECT_EQ(statement, "");
+        }
+        linked.reset();
+    }
 }
 
 // A UTF-8 repository cannot store the name, so this runs on SQLite alone.

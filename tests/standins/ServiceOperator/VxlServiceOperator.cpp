@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
         WaitForEndOfInput();
         return 0;
     }
+    // "at:<URL>": the service said to be at URL, where a test's own peer answers.
+    if (mode.rfind("at:", 0) == 0) {
+        StartupLine(true, mode.substr(3), RandomToken());
+        WaitForEndOfInput();
+        return 0;
+    }
     OperatorOptions options;
     if (const std::string fault = Orlevant::Testing::ParseOperatorOptions(argc, argv, options); !fault.empty()) {
         ErrorLine(fault);

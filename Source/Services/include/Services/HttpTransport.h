@@ -35,15 +35,19 @@ public:
 }  // namespace detail
 
 // Bounds on a service's reply, far above any real one (DDL, task states, template
-// texts): a reply that passes one fails instead of filling the memory.
+// texts): a reply that passes one fails instead of filling the memory. The header
+// bound takes the status lines and fields of the reply and of any interim replies
+// before it, and the chunk extensions and trailers of a chunked body.
 inline constexpr std::size_t MaxReplyHeaderBytes = std::size_t{1} << 20;
 inline constexpr std::size_t MaxReplyBodyBytes = std::size_t{64} << 20;
 
 // The transport to the host and port of one base URI. Of the configuration it takes
 // the time-out, which bounds the whole request: connecting, sending and the reply
 // read to its end. Only the configured host and port are ever asked: a redirect
-// comes back as the reply it is. A reply beyond the bounds above, or shorter than
-// its Content-Length, fails in the task as web::http::http_exception.
+// comes back as the reply it is. Interim (1xx) replies are skipped; a 101, never
+// asked for, fails. A reply beyond the bounds above, shorter than its framing says,
+// or one the memory cannot hold, fails in the task as web::http::http_exception with
+// what was wrong with it.
 class RealHttpClient : public detail::HttpClient {
 public:
     // Throws std::invalid_argument for a base URI other than http with a host.

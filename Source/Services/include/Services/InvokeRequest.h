@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -42,7 +43,8 @@ namespace detail {
 
 // The future is fed by the task's last continuation, which takes every outcome: a
 // future dropped unasked never leaves a failed task unobserved (pplx would end the
-// process). A transport failure becomes LocalException (operation, its text).
+// process). A transport failure becomes LocalException (operation, its text), and so
+// does memory that runs out while the reply is taken.
 template <typename T>
 std::future<T> FutureOfTask(pplx::task<T> task, const std::string& operation) {
     auto promise = std::make_shared<std::promise<T>>();
@@ -57,6 +59,13 @@ std::future<T> FutureOfTask(pplx::task<T> task, const std::string& operation) {
             }
         } catch (const web::http::http_exception& error) {
             promise->set_exception(std::make_exception_ptr(LocalException(operation, error.what(), {})));
+        } catch (const std::bad_alloc&) {
+            try {
+                promise->set_exception(std::make_exception_ptr(
+                    LocalException(operation, "Not enough memory to take the reply", {})));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
         } catch (...) {
             promise->set_exception(std::current_exception());
         }

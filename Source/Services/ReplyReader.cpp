@@ -1,0 +1,332 @@
+// The reply's syntax as servers and proxies write it, read within bounds that no reply can pass.
+#include "ReplyReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace Orlevant::HttpClient {
+
+namespace {
+
+// More hex digits than any chunk within the bounds needs, leading zeros and all.
+constexpr std::size_t MaxChunkSizeDigits = 64;
+
+const char* const HeadOverrun = "The reply's headers exceed ";
+const char* const ChunkOverrun = "The reply's headers, chunk extensions and trailers exceed ";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsTokenChar(unsigned char c) {
+    return std::isalnum(c) != 0 ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool SameName(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() &&
+           std::equal(name.begin(), name.end(), wanted.begin(),
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+// The last coding of all Transfer-Encoding fields together, its parameters left off.
+std::string LastCoding(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string last;
+    for (const auto& [name, value] : fields) {
+        if (!SameName(name, "Transfer-Encoding")) {
+            continue;
+        }
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::string_view coding = Trimmed(rest.substr(0, std::min(comma, rest.find(';'))));
+            if (!coding.empty()) {
+                last = Lowered(coding);
+            }
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+ReplyReader::ReplyReader(std::size_t headerBound, std::size_t bodyBound)
+    : headerLimit(headerBound), bodyLimit(bodyBound) {}
+
+bool ReplyReader::Feed(std::string_view bytes) {
+    if (stage == Stage::Done) {
+        return true;
+    }
+    pending.append(bytes);
+    const bool whole = Parse();
+    pending.erase(0, position);
+    position = 0;
+    return whole;
+}
+
+bool ReplyReader::FeedEnd() {
+    if (stage == Stage::BodyToClose) {
+        stage = Stage::Done;
+    }
+    if (stage == Stage::Done) {
+        return true;
+    }
+    if (stage == Stage::StatusLine && framingBytes == 0 && pending.empty()) {
+        Refuse("the service closed the connection without a reply");
+    }
+    Refuse("partial message");
+}
+
+void ReplyReader::Refuse(const std::string& what) const {
+    throw ReplyError("Failed to read the reply: " + what);
+}
+
+// Finds the next line in pending within allowance bytes, its CR LF or LF not counted.
+ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_view& line) {
+    const std::string_view rest = std::string_view(pending).substr(position);
+    // The line's end may lie one byte past the allowance, where its LF follows a CR.
+    // What earlier reads brought of the line has been searched already: a line that
+    // comes a byte at a time costs no more than one that comes whole.
+    const std::string_view window = rest.substr(0, allowance + 2);
+    const std::size_t end = window.find('\n', std::min(searched, window.size()));
+    if (end == std::string_view::npos) {
+        searched = window.size();
+        return rest.size() > allowance + 1 ? LineFound::TooLong : LineFound::NotYet;
+    }
+    searched = 0;
+    line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (line.size() > allowance) {
+        return LineFound::TooLong;
+    }
+    position += end + 1;
+    return LineFound::Line;
+}
+
+// A line of the head, a chunk's size or a trailer within what is left of the bound.
+bool ReplyReader::NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line) {
+    const LineFound found = NextLine(allowance, line);
+    if (found == LineFound::TooLong) {
+        throw ReplyError(std::string(overrun) + std::to_string(headerLimit) + " bytes");
+    }
+    return found == LineFound::Line;
+}
+
+void ReplyReader::CountFraming(std::size_t count, const char* overrun) {
+    if (count > FramingLeft()) {
+        throw ReplyError(std::string(overrun) + std::to_string(headerLimit) + " bytes");
+    }
+    framingBytes += count;
+}
+
+bool ReplyReader::Parse() {
+    std::string_view line;
+    for (;;) {
+        const std::size_t lineStart = position;
+        switch (stage) {
+        case Stage::StatusLine:
+        case Stage::Fields:
+            if (!NextFramingLine(FramingLeft(), HeadOverrun, line)) {
+                return false;
+            }
+            CountFraming(position - lineStart, HeadOverrun);
+            if (stage == Stage::StatusLine) {
+                ReadStatusLine(line);
+            } else if (line.empty()) {
+                EndOfHead();
+            } else {
+                ReadField(line);
+            }
+            break;
+        case Stage::ChunkSize:
+            if (!NextFramingLine(MaxChunkSizeDigits + FramingLeft(), ChunkOverrun, line)) {
+                return false;
+            }
+            ReadChunkSize(line);
+            break;
+        case Stage::ChunkData:
+        case Stage::LengthBody:
+            TakeBody(static_cast<std::size_t>(std::min<std::uint64_t>(remaining, pending.size() - position)));
+            if (remaining > 0) {
+                return false;
+            }
+            stage = stage == Stage::ChunkData ? Stage::ChunkEnd : Stage::Done;
+            break;
+        case Stage::ChunkEnd:
+            switch (NextLine(0, line)) {
+            case LineFound::NotYet:
+                return false;
+            case LineFound::TooLong:
+                Refuse("bad chunk: its data runs past its size");
+            case LineFound::Line:
+                stage = Stage::ChunkSize;
+            }
+            break;
+        case Stage::Trailers:
+            if (!NextFramingLine(FramingLeft(), ChunkOverrun, line)) {
+                return false;
+            }
+            CountFraming(position - lineStart, ChunkOverrun);
+            if (line.empty()) {
+                stage = Stage::Done;
+            }
+            break;
+        case Stage::BodyToClose:
+            TakeBody(pending.size() - position);
+            return false;
+        case Stage::Done:
+            return true;
+        }
+    }
+}
+
+void ReplyReader::ReadStatusLine(std::string_view line) {
+    // A client ignores empty lines before the status line.
+    if (line.empty()) {
+        return;
+    }
+    // "HTTP/" digit "." digit SP three digits, then SP and the reason, which may be absent.
+    const bool wellFormed = line.size() >= 12 && line.substr(0, 5) == "HTTP/" && std::isdigit(line[5]) &&
+                            line[6] == '.' && std::isdigit(line[7]) && line[8] == ' ' &&
+                            std::all_of(line.begin() + 9, line.begin() + 12, [](char c) { return std::isdigit(c); }) &&
+                            (line.size() == 12 || line[12] == ' ');
+    if (!wellFormed || line[9] == '0') {
+        Refuse("bad status line");
+    }
+    reply.status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+    reply.reason = line.size() > 13 ? std::string(line.substr(13)) : std::string();
+    stage = Stage::Fields;
+}
+
+void ReplyReader::ReadField(std::string_view line) {
+    // A line that begins with white space goes on with the field before it.
+    if (IsSpace(line.front())) {
+        if (reply.fields.empty()) {
+            Refuse("bad field");
+        }
+        std::string& value = reply.fields.back().second;
+        const std::string_view more = Trimmed(line);
+        value.append(value.empty() || more.empty() ? "" : " ").append(more);
+        return;
+    }
+    const std::size_t colon = line.find(':');
+    const std::string_view name = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return IsTokenChar(c); })) {
+        Refuse("bad field");
+    }
+    reply.fields.emplace_back(std::string(name), std::string(Trimmed(line.substr(colon + 1))));
+}
+
+void ReplyReader::EndOfHead() {
+    if (reply.status == 101) {
+        throw ReplyError("The service answered 101 " + reply.reason + " to a request that asked for no upgrade");
+    }
+    if (reply.status < 200) {
+        // An interim reply: the final one follows on the same connection.
+        reply = Reply();
+        stage = Stage::StatusLine;
+        return;
+    }
+    if (reply.status == 204 || reply.status == 304) {
+        stage = Stage::Done;
+        return;
+    }
+    const std::string coding = LastCoding(reply.fields);
+    if (coding == "chunked") {
+        stage = Stage::ChunkSize;
+        return;
+    }
+    if (!coding.empty()) {
+        stage = Stage::BodyToClose;
+        return;
+    }
+    bool hasLength = false;
+    for (const auto& [name, value] : reply.fields) {
+        if (!SameName(name, "Content-Length")) {
+            continue;
+        }
+        // A list or a repetition holds the same length each time.
+        std::string_view rest = value;
+        do {
+            const std::size_t comma = rest.find(',');
+            const std::string_view digits = Trimmed(rest.substr(0, comma));
+            std::uint64_t length = 0;
+            for (const char digit : digits) {
+                if (!std::isdigit(static_cast<unsigned char>(digit)) ||
+                    length > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
+                    Refuse("bad Content-Length");
+                }
+                length = length * 10 + static_cast<std::uint64_t>(digit - '0');
+            }
+            if (digits.empty() || (hasLength && length != remaining)) {
+                Refuse("bad Content-Length");
+            }
+            hasLength = true;
+            remaining = length;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        } while (!rest.empty());
+    }
+    if (!hasLength) {
+        stage = Stage::BodyToClose;
+        return;
+    }
+    if (remaining > bodyLimit) {
+        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+    }
+    stage = remaining == 0 ? Stage::Done : Stage::LengthBody;
+}
+
+void ReplyReader::ReadChunkSize(std::string_view line) {
+    const std::size_t digits = std::min(line.size(), line.find_first_not_of("0123456789abcdefABCDEF"));
+    const std::string_view extension = line.substr(digits);
+    if (digits == 0 || digits > MaxChunkSizeDigits ||
+        (!extension.empty() && extension.front() != ';' && !IsSpace(extension.front()))) {
+        Refuse("bad chunk size");
+    }
+    CountFraming(extension.size(), ChunkOverrun);
+    std::uint64_t size = 0;
+    for (const char digit : line.substr(0, digits)) {
+        const int value =
+            std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::tolower(digit) - 'a' + 10;
+        if (size > bodyLimit) {
+            break;
+        }
+        size = size * 16 + static_cast<std::uint64_t>(value);
+    }
+    if (size > bodyLimit - reply.body.size()) {
+        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+    }
+    remaining = size;
+    stage = size == 0 ? Stage::Trailers : Stage::ChunkData;
+}
+
+void ReplyReader::TakeBody(std::size_t count) {
+    if (count > bodyLimit - reply.body.size()) {
+        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+    }
+    reply.body.append(pending, position, count);
+    position += count;
+    remaining -= std::min<std::uint64_t>(remaining, count);
+}
+
+}  // namespace Orlevant::HttpClient

@@ -1,0 +1,178 @@
+// A call under pressure from outside the reply: too little memory for it, a name the resolver never answers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "ProcessRunner.h"
+#include "RawHttpPeer.h"
+#include "ReplyCalls.h"
+#include "TempDir.h"
+
+namespace Orlevant::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string SelfPath() {
+    char self[4096] = {};
+    return ::readlink("/proc/self/exe", self, sizeof(self) - 1) > 0 ? self : "";
+}
+
+// Runs one disabled test of this binary in a child, with environment on top of ours.
+VxlTest::ProcessResult RunVictim(const std::string& test,
+                                 std::map<std::string, std::optional<std::string>> environment) {
+    VxlTest::ProcessOptions options;
+    options.environment = std::move(environment);
+    options.deadline = 90s;
+    return VxlTest::RunProcess(SelfPath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + test}, options);
+}
+
+// What the process has mapped, in bytes.
+rlim_t MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+constexpr std::size_t Block = 64 * 1024;
+// Just within the bound of a body.
+constexpr std::size_t LargeBody = 1023 * Block;
+
+// The large body after head in chunks of chunkSize (0: unframed), written 64 KiB at a
+// time: the peer, in the same process, never holds it whole.
+RawHttpPeer::Script LargeReply(const std::string& head, std::size_t chunkSize) {
+    return [=](RawHttpConnection& c) {
+        const std::string block(Block, 'b');
+        c.Write(head);
+        for (std::size_t written = 0; written < LargeBody;) {
+            const std::size_t framed = chunkSize == 0 ? LargeBody : std::min(chunkSize, LargeBody - written);
+            written += framed;
+            if (chunkSize != 0 && !c.Write(Hex(framed) + "\r\n")) {
+                return;
+            }
+            for (std::size_t inChunk = 0; inChunk < framed; inChunk += Block) {
+                if (!c.Write(block)) {
+                    return;
+                }
+            }
+            if (chunkSize != 0 && !c.Write("\r\n")) {
+                return;
+            }
+        }
+        if (chunkSize != 0) {
+            c.Write("0\r\n\r\n");
+        }
+    };
+}
+
+const std::string Head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+const std::string Chunked = "Transfer-Encoding: chunked\r\n";
+
+const std::pair<const char*, RawHttpPeer::Script> LargeReplies[] = {
+    {"under its length", LargeReply(Head + "Content-Length: " + std::to_string(LargeBody) + "\r\n\r\n", 0)},
+    {"in chunks of 64 KiB", LargeReply(Head + Chunked + "\r\n", Block)},
+    {"in one chunk", LargeReply(Head + Chunked + "\r\n", LargeBody)},
+    {"in chunks of 1 MiB under a length", LargeReply(Head + "Content-Length: 5\r\n" + Chunked + "\r\n", 16 * Block)},
+    {"read to the close", LargeReply(Head + "\r\n", 0)},
+    {"read to the close, HTTP/1.0", LargeReply("HTTP/1.0 200 OK\r\n\r\n", 0)},
+    {"read to the close after an interim reply", LargeReply("HTTP/1.1 100 Continue\r\n\r\n" + Head + "\r\n", 0)},
+};
+
+// Run in a child copy of this test binary by the next test: large replies read
+// with little memory to spare, each read whole or failed, one line per reply.
+TEST(ReplyMemoryVictim, DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare) {
+    RawHttpPeer warmUp([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    ASSERT_EQ(EvaluatedText(warmUp.Port(), 30s), "ok");
+    const rlim_t headroom = std::strtoull(std::getenv("VXL_REPLY_VICTIM_HEADROOM_MIB"), nullptr, 10) << 20;
+    const rlimit limit{MappedBytes() + headroom, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    for (const auto& [name, script] : LargeReplies) {
+        RawHttpPeer peer(script);
+        const std::string answer = EvaluatedText(peer.Port(), 60s);
+        const bool whole = answer.size() == LargeBody && answer.find_first_not_of('b') == std::string::npos;
+        std::cout << "reply " << name << ": " << (whole ? "read whole" : answer.substr(0, 200)) << std::endl;
+    }
+}
+
+// Memory that runs out while a reply is read fails that call with what happened;
+// the process goes on to the next.
+TEST(ReplyMemory, RunningOutWhileAReplyIsReadFailsTheCallAndNotTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own and stop the process on an allocation that "
+                    "fails; the plain build is where an address-space limit shows the program's own handling";
+#endif
+    const VxlTest::ProcessResult victim =
+        RunVictim("ReplyMemoryVictim.DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare",
+                  // One arena: no thread of the pool reserves one of its own.
+                  {{"VXL_REPLY_VICTIM_HEADROOM_MIB", "200"}, {"MALLOC_ARENA_MAX", "1"}});
+    EXPECT_EQ(victim.termSignal, 0) << victim.standardError;
+    EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput << victim.standardError;
+    for (const auto& [name, script] : LargeReplies) {
+        const std::string prefix = std::string("reply ") + name + ": ";
+        const std::size_t line = victim.standardOutput.find(prefix);
+        ASSERT_NE(line, std::string::npos) << prefix << "\n" << victim.standardOutput;
+        const std::string answer = victim.standardOutput.substr(
+            line + prefix.size(), victim.standardOutput.find('\n', line) - line - prefix.size());
+        // Read whole, or failed on our side with the reason.
+        EXPECT_TRUE(answer == "read whole" ||
+                    answer == "evaluate: Failed to read the reply: not enough memory to hold it" ||
+                    answer == "evaluate: Not enough memory to take the reply")
+            << prefix << answer;
+    }
+}
+
+// Run in a child copy of this test binary by the next test, HOSTALIASES naming a
+// pipe: the resolver's look-up of a name without dots waits on it until it has a writer.
+TEST(SlowResolverVictim, DISABLED_CallsGoOnWhileANameHangsInTheResolver) {
+    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    auto hanging = std::async(std::launch::async, [&] {
+        const auto started = std::chrono::steady_clock::now();
+        std::string answer = EvaluatedText(peer.Port(), 1s, "vxlslowname");
+        return std::make_pair(answer, std::chrono::steady_clock::now() - started);
+    });
+    // The resolver has opened the pipe once a writer can: holding the write end
+    // keeps its read waiting.
+    const char* const pipe = std::getenv("HOSTALIASES");
+    int writer = -1;
+    for (int attempt = 0; attempt < 2000 && writer < 0; ++attempt) {
+        writer = ::open(pipe, O_WRONLY | O_NONBLOCK);
+        if (writer < 0) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    ASSERT_GE(writer, 0) << "the resolver never asked for the name";
+    ASSERT_EQ(hanging.wait_for(30s), std::future_status::ready) << "the deadline waited for the resolver";
+    const auto [answer, took] = hanging.get();
+    EXPECT_EQ(answer, "evaluate: Request timed out: no complete reply within 1 s");
+    EXPECT_LT(took, 10s);
+    // The resolver still waits: a numeric host needs none, and another name does not wait behind this one.
+    EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
+    EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "localhost"), "ok");
+    ::close(writer);
+}
+
+// The deadline of a call holds whatever the resolver does.
+TEST(SlowResolver, ACallEndsAtItsDeadlineAndOthersGoOnWhileTheResolverHangs) {
+    VxlTest::TempDir folder;
+    const std::string pipe = (folder / "aliases").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const VxlTest::ProcessResult victim =
+        RunVictim("SlowResolverVictim.DISABLED_CallsGoOnWhileANameHangsInTheResolver", {{"HOSTALIASES", pipe}});
+    EXPECT_FALSE(victim.timedOut);
+    EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput << victim.standardError;
+}
+
+}  // namespace
+}  // namespace Orlevant::Testing
