@@ -86,7 +86,7 @@ TEST_P(WideRepositoryKeysTest, KeyBeyond32BitsIsRefused) {
          "UPDATE vx_stage_tab SET st_build_key = " + kBeyond32Bits + " WHERE st_obj_key = " +
              std::to_string(kStageTable),
          "Unable to locate the object with a key of " + std::to_string(kStageTable) +
-             " and a type of 7. Attempt to read object additional info has failed!\n The value " + kBeyond32Bits +
+             " and a type of 7. Attempt to read object additional info has failed!  The value " + kBeyond32Bits +
              " of column 7 (st_build_key)" + kRangeRefusal},
     };
     for (const Case& c : cases) {
