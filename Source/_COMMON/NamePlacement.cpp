@@ -1,6 +1,7 @@
 // Names against the quotes and comments of the statement text they are put into.
 #include "_COMMON/NamePlacement.h"
 
+#include <optional>
 #include <string_view>
 
 #include "IdentifierQuotes.h"
@@ -10,13 +11,6 @@
 namespace {
 
 using Kind = SqlTextPlace::Kind;
-
-// What a quote opens in the type's statements, with the quote that ends it.
-struct Opening {
-    char open;
-    Kind kind;
-    char close;
-};
 
 // The types whose quoting we know; a text for any other may be read by a driver
 // that also takes brackets and back quotes for name quotes (SQLite, Access, MySQL).
@@ -35,25 +29,21 @@ bool KnowsItsNameQuotes(int dbType) {
     }
 }
 
-bool OpeningAt(char c, int dbType, Opening& opening) {
+// The place a quote opens in the type's statements; none when c opens nothing.
+std::optional<SqlTextPlace> OpenedBy(char c, int dbType) {
     if (c == '\'' || (c == '"' && dbType == DbHive)) {
-        opening = {c, Kind::Literal, c};
-        return true;
+        return SqlTextPlace{Kind::Literal, c};
     }
     const std::string_view pairs = NameQuotePairsOf(dbType);
     for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
         if (pairs[p] == c) {
-            opening = {c, Kind::QuotedName, pairs[p + 1]};
-            return true;
+            return SqlTextPlace{Kind::QuotedName, pairs[p + 1]};
         }
     }
-    if (!KnowsItsNameQuotes(dbType)) {
-        if (c == '[' || c == '`') {
-            opening = {c, Kind::QuotedName, c == '[' ? ']' : '`'};
-            return true;
-        }
+    if (!KnowsItsNameQuotes(dbType) && (c == '[' || c == '`')) {
+        return SqlTextPlace{Kind::QuotedName, c == '[' ? ']' : '`'};
     }
-    return false;
+    return std::nullopt;
 }
 
 // What in value ends a statement or line or opens a comment, in the order the
@@ -94,19 +84,17 @@ SqlTextPlace PlaceAfter(const CString& text, int begin, int end, int dbType, Sql
         const char c = text.GetAt(i);
         const char next = i + 1 < end ? text.GetAt(i + 1) : '\0';
         switch (place.kind) {
-        case Kind::Outside: {
-            Opening opening{};
+        case Kind::Outside:
             if (c == '-' && next == '-') {
                 place = {Kind::LineComment, '\0'};
                 ++i;
             } else if (c == '/' && next == '*') {
                 place = {Kind::BlockComment, '\0'};
                 ++i;
-            } else if (OpeningAt(c, dbType, opening)) {
-                place = {opening.kind, opening.close};
+            } else if (const std::optional<SqlTextPlace> opened = OpenedBy(c, dbType)) {
+                place = *opened;
             }
             break;
-        }
         case Kind::Literal:
         case Kind::QuotedName:
             if (c == place.close) {
