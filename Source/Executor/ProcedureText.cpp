@@ -9,6 +9,7 @@
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "_COMMON/NamePlacement.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool LogUnreadObject(int key, int type) {
 
 }  // namespace
 
-bool LoadProcedureLines() {
+bool LoadProcedureLines(const CString& separator) {
     structVxlObject object;
     object.objKey = RunState.objectKey;
     object.objType = RunState.objectType;
@@ -76,11 +77,20 @@ bool LoadProcedureLines() {
     // The run's own token is replaced in the same pass: a name holding "$JOB_SEQ$"
     // stays that name.
     const Orlevant::MetadataReferenceTokenReplacer::CallerTokens runTokens = {{"$JOB_SEQ$", RunState.sequenceText}};
+    // The split loop cuts at the separator and at "--" whatever the quotes: a name
+    // holding either would cut its own statement. A literal or quoted name may go on
+    // over several lines; a line the cleaning drops is no part of any statement.
+    StatementReading reading{{{separator, "a statement separator (" + separator + ")"}, {"--", "a comment opener (--)"}},
+                             {}};
     for (CString& line : RunState.procedureLines) {
-        if (!RunState.meta->StringSubstitutions(object, line, false, runTokens)) {
+        const SqlTextPlace lineStart = reading.place;
+        if (!RunState.meta->StringSubstitutions(object, line, false, runTokens, &reading)) {
             LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
                       RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
             return false;
+        }
+        if (!IsStatementLine(line)) {
+            reading.place = lineStart;
         }
     }
     return true;

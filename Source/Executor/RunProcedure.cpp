@@ -65,11 +65,12 @@ int RunProcedure() {
             return Stop();
         }
     }
-    if (!ReadSourceConnection() || !ConnectODBCSource() || !LoadProcedureLines() || !CreateOutputFile()) {
+    // The separator is known before the lines are substituted: no name may hold it.
+    const CString separator = RunState.meta->GetStatementSeparator();
+    if (!ReadSourceConnection() || !ConnectODBCSource() || !LoadProcedureLines(separator) || !CreateOutputFile()) {
         return Stop();
     }
 
-    const CString separator = RunState.meta->GetStatementSeparator();
     CleanProcedureLines(RunState.procedureLines);
     const StatementSink sink{[](const CString& line) { return WriteOutput(line); }, ExecuteCollectedStatement};
     // Ends before the connections are closed: from then on nothing runs that a stop

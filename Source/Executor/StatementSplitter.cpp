@@ -4,11 +4,17 @@
 #include "Executor/ExecutorRunState.h"
 #include "Executor/ProcedureText.h"
 
+bool IsStatementLine(const CString& line) {
+    CString trimmed = line;
+    trimmed.TrimLeft();
+    return !trimmed.IsEmpty() && trimmed.Left(2) != "--";
+}
+
 void CleanProcedureLines(std::vector<CString>& lines) {
     std::vector<CString> kept;
     for (CString line : lines) {
-        line.TrimLeft();
-        if (!line.IsEmpty() && line.Left(2) != "--") {
+        if (IsStatementLine(line)) {
+            line.TrimLeft();
             kept.push_back(line);
         }
     }

@@ -67,7 +67,8 @@ CString WithoutBlockComments(CString text) {
 }  // namespace
 
 bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
-                                      const std::vector<std::pair<CString, CString>>& callerTokens) {
+                                      const std::vector<std::pair<CString, CString>>& callerTokens,
+                                      StatementReading* reading) {
     bool refused = false;
     text = ExpandVxlExpTokens(text, object.name, &refused);
     if (!refused) {
@@ -79,7 +80,7 @@ bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& te
     }
     CVxlMetaComMetadataAccess access(this);
     Orlevant::MetadataReferenceTokenReplacer replacer(access);
-    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens)) {
+    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens, reading)) {
         return true;
     }
     lastError = replacer.Refusal();

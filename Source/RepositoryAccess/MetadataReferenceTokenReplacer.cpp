@@ -24,24 +24,6 @@ std::optional<CString> NotEmpty(const CString& text) {
     return text.IsEmpty() ? std::nullopt : std::optional<CString>(text);
 }
 
-// What in value would end the statement it goes into or begin another or a comment;
-// null when nothing does.
-const char* StatementBreak(const CString& value) {
-    if (value.Find(';') >= 0) {
-        return "a statement separator (;)";
-    }
-    if (value.FindOneOf("\r\n") >= 0) {
-        return "a line break";
-    }
-    if (value.Find("--") >= 0) {
-        return "a comment opener (--)";
-    }
-    if (value.Find("/*") >= 0) {
-        return "a comment opener (/*)";
-    }
-    return nullptr;
-}
-
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -52,8 +34,11 @@ CString OfObject(const char* what, int key) {
 }  // namespace
 
 bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object, CString& text,
-                                                   bool skipDatabaseTokens, const CallerTokens& callerTokens) {
+                                                   bool skipDatabaseTokens, const CallerTokens& callerTokens,
+                                                   StatementReading* reading) {
     refusal_.Empty();
+    dbType_ = object.effectiveDbType;
+    reading_ = reading;
     TokenClaims claims(text);
     const bool mapped = !object.parentName.IsEmpty();
     const CString& table = mapped ? object.parentName : object.name;
@@ -88,17 +73,37 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
     for (const auto& [token, value] : callerTokens) {
         claims.ClaimAll(token, value);
     }
+    if (reading != nullptr) {
+        reading->place = PlaceAfter(text, 0, text.GetLength(), dbType_, reading->place);
+    }
     text = claims.Result();
     return true;
 }
 
 bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token, const CString& value,
                                          const CString& what) {
-    if (claims.ClaimAll(token, value) == 0) {
+    const std::vector<int> starts = claims.ClaimAll(token, value);
+    if (starts.empty()) {
         return true;
     }
-    if (const char* statementBreak = StatementBreak(value)) {
-        refusal_.Format("%s holds %s; it is never put into a statement.", what.GetString(), statementBreak);
+    CString why;
+    if (reading_ != nullptr) {
+        for (const auto& [cut, cutWhat] : reading_->cuts) {
+            if (!cut.IsEmpty() && value.Find(cut) >= 0) {
+                why = cutWhat;
+                break;
+            }
+        }
+    }
+    const SqlTextPlace entry = reading_ != nullptr ? reading_->place : SqlTextPlace{};
+    for (std::size_t at = 0; why.IsEmpty() && at < starts.size(); ++at) {
+        // Each place is read from the start: a token may stand in quotes in one place
+        // of the text and outside them in another.
+        const SqlTextPlace place = PlaceAfter(claims.Text(), 0, starts[at], dbType_, entry);
+        why = WhyUnfitAt(value, place, dbType_, token);
+    }
+    if (!why.IsEmpty()) {
+        refusal_.Format("%s holds %s; it is never put into a statement.", what.GetString(), why.GetString());
         return false;
     }
     return true;

@@ -19,11 +19,11 @@ int TokenClaims::FindUnclaimed(const char* part, int from) const {
     return -1;
 }
 
-int TokenClaims::ClaimAll(const CString& token, const CString& value) {
-    int claimed = 0;
+std::vector<int> TokenClaims::ClaimAll(const CString& token, const CString& value) {
+    std::vector<int> claimed;
     for (int found = FindUnclaimed(token, 0); found >= 0; found = FindUnclaimed(token, found + token.GetLength())) {
         claims_.push_back({found, found + token.GetLength(), value});
-        ++claimed;
+        claimed.push_back(found);
     }
     return claimed;
 }

@@ -19,8 +19,8 @@ public:
     // Whether no claim covers any of the characters from start up to end.
     bool Unclaimed(int start, int end) const;
     // Claims every occurrence of token that no claim covers, from left to right, for
-    // value; the number of occurrences claimed.
-    int ClaimAll(const CString& token, const CString& value);
+    // value; where each occurrence claimed starts.
+    std::vector<int> ClaimAll(const CString& token, const CString& value);
     // The text with every claimed token replaced by its value.
     CString Result() const;
 

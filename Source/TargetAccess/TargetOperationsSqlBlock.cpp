@@ -12,6 +12,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
+#include "_COMMON/NamePlacement.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -39,11 +40,14 @@ std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVx
                                                                   bool fullSubstitution) {
     text = repositoryAccess->ExpandVxlExpTokens(text, object.name);
     text = repositoryAccess->SubstituteParameters(text);
-    if (fullSubstitution && !TokensSubstituted(object, text)) {
+    const CString separator = repositoryAccess->GetStatementSeparator();
+    // The block is cut at the separator whatever the quotes: a name holding it would
+    // cut its own statement in two.
+    StatementReading reading{{{separator, "a statement separator (" + separator + ")"}}, {}};
+    if (fullSubstitution && !TokensSubstituted(object, text, &reading)) {
         return std::nullopt;
     }
     text += "\n";
-    const CString separator = repositoryAccess->GetStatementSeparator();
     const int separatorLength = separator.GetLength();
     std::vector<CString> pieces;
     bool inQuote = false;

@@ -96,8 +96,8 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
     return false;
 }
 
-bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text) {
-    if (repositoryAccess->StringSubstitutions(object, text, false)) {
+bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading) {
+    if (repositoryAccess->StringSubstitutions(object, text, false, {}, reading)) {
         return true;
     }
     lastError = repositoryAccess->lastError;

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "IdentifierQuotes.h"
 #include "_COMMON/DatabaseTypes.h"
 
-namespace {
-
-// Each type's own delimited identifiers, as pairs of opening and closing quote. Hive reads a double-quoted text as a string
-// with backslash escapes, so only its back quotes delimit a name; a type we do not
-// know gets the standard's double quotes only.
-std::string_view QuotePairsOf(int dbType) {
+// Hive reads a double-quoted text as a string with backslash escapes, so only its
+// back quotes delimit a name; a type we do not know gets the standard's double quotes only.
+std::string_view NameQuotePairsOf(int dbType) {
     switch (dbType) {
     case DbSqlServer:
     case DbPdw: return "\"\"[]";
@@ -19,6 +17,8 @@ std::string_view QuotePairsOf(int dbType) {
     default: return "\"\"";
     }
 }
+
+namespace {
 
 // Characters besides letters, digits, "_" and "$" that the type takes in a plain name
 // (temporary tables and names of the older catalogs); none where they could begin a
@@ -45,7 +45,7 @@ bool IsPlainCharacter(unsigned char c, int dbType) {
 // Length of the part that starts at begin, up to (not including) the point after it;
 // 0 when no part of the type's syntax starts there.
 std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
-    const std::string_view pairs = QuotePairsOf(dbType);
+    const std::string_view pairs = NameQuotePairsOf(dbType);
     for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
         if (text[begin] != pairs[p]) {
             continue;

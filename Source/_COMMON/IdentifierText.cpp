@@ -6,17 +6,19 @@
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
+#include "IdentifierQuotes.h"
 
 namespace {
 
-// The closing quote of an opening one; '\0' for a character that opens no quote.
-char CloserOf(char opener) {
-    switch (opener) {
-    case '"': return '"';
-    case '[': return ']';
-    case '`': return '`';
-    default: return '\0';
+// The closing quote the type pairs with an opening one; '\0' for a character that opens no name.
+char CloserOf(char opener, int dbType) {
+    const std::string_view pairs = NameQuotePairsOf(dbType);
+    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
+        if (pairs[p] == opener) {
+            return pairs[p + 1];
+        }
     }
+    return '\0';
 }
 
 CString WithoutTrailingBlanks(CString text) {
@@ -32,7 +34,7 @@ bool EnclosedName(const CString& text, int dbType, CString& name) {
     if (view.size() < 3 || !IsIdentifierPath(text, dbType)) {
         return false;
     }
-    const char closer = CloserOf(view.front());
+    const char closer = CloserOf(view.front(), dbType);
     if (closer == '\0' || view.back() != closer) {
         return false;
     }

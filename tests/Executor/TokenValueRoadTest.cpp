@@ -3,62 +3,20 @@
 // refused, and so is an object that a line refers to but whose texts cannot be used.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "RoadFixture.h"
+#include "TokenValueRoadFixture.h"
 
 namespace {
 
 using VxlTest::ProcessResult;
-
-const std::string kStage = std::to_string(VxlTest::kStageTable);
-const std::string kStageRow = " WHERE oo_obj_key = " + kStage;
-const std::string kTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
-// An object the lines refer to by name, on a target of its own.
-constexpr int kReferencedObject = VxlTest::kRoadKeys.Key(30);
-constexpr int kReferencedTarget = VxlTest::kRoadKeys.Key(4);
-const std::string kReferenced = std::to_string(kReferencedObject);
-
-class TokenValueRoadTest : public VxlTest::RoadFixture {
-protected:
-    // A table of rows values, dropped first.
-    void CreateTable(const std::string& table, int rows) {
-        db->Execute("DROP TABLE IF EXISTS \"" + table + "\"");
-        db->Execute("CREATE TABLE \"" + table + "\" (a INTEGER)");
-        for (int row = 1; row <= rows; ++row) {
-            db->Execute("INSERT INTO \"" + table + "\" VALUES (" + std::to_string(row) + ")");
-        }
-    }
-
-    std::string Rows(const std::string& table) {
-        return db->Scalar("SELECT count(*) FROM \"" + table + "\"").value_or("no table");
-    }
-
-    // Stores the changes and the update procedure's lines and runs the stage table's update.
-    ProcessResult Run(const std::vector<std::string>& changes, const std::vector<std::string>& lines) {
-        TearDown();
-        SetUp();
-        std::filesystem::remove(OutputPath());
-        AddProcedure(VxlTest::kUpdateProcedure, "road_update", lines);
-        for (const std::string& change : changes) {
-            db->Execute(change);
-        }
-        return RunVxlSql("Update", VxlTest::kStageTable, ObjectType::StageTable, OutputPath());
-    }
-
-    // The run fails with "Unable to substitute ..." and reason, before it runs or
-    // writes anything; victim keeps its three rows.
-    void ExpectRefused(const ProcessResult& result, const std::string& reason, const std::string& victim) {
-        const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. " + reason;
-        EXPECT_EQ(result.standardOutput.rfind(report + "\r\n", 0), 0u) << result.standardOutput;
-        EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
-        EXPECT_EQ(Rows(victim), "3") << "the victim keeps its rows";
-        db->Execute("DROP TABLE IF EXISTS \"" + victim + "\"");
-    }
-};
+using VxlTest::TokenValueRoadTest;
+using VxlTest::kReferenced;
+using VxlTest::kReferencedTarget;
+using VxlTest::kStage;
+using VxlTest::kStageRow;
+using VxlTest::kTargetRow;
 
 // The SQLite roads, where a stored text may be longer than the run reads it or no
 // UTF-8; PostgreSQL refuses either when it is written.

@@ -216,9 +216,9 @@ TEST_F(MetadataTokenReplacerTest, ValuesPutInAreNotSearchedForTokens) {
         {"vict$DATABASE$", "dw", "sales_db", "DELETE FROM $TABLE$", "DELETE FROM vict$DATABASE$"},
         {"ab$SCHEMA$cd", "dw", "sales_db", "SELECT '$TABLE$' AS t, '$SCHEMA$'", "SELECT 'ab$SCHEMA$cd' AS t, 'dw'"},
         {"t$MAXDISPLAYDATA$", "dw", "sales_db", "$TABLE$", "t$MAXDISPLAYDATA$"},
-        {"[TABLEOWNER].[dim_customer]", "dw", "sales_db", "$TABLE$", "[TABLEOWNER].[dim_customer]"},
-        {"fact", "[METABASE]", "$OWNER$", "$SCHEMA$.$DATABASE$ $INDEX$", "[METABASE].$OWNER$ fact"},
-        {"x[SCHEMA.", "dw", "sales_db", "$TABLE$dim_customer]", "x[SCHEMA.dim_customer]"},
+        {"[TABLEOWNER].[dim_customer]", "dw", "sales_db", "'$TABLE$'", "'[TABLEOWNER].[dim_customer]'"},
+        {"fact", "[METABASE]", "$OWNER$", "\"$SCHEMA$\".\"$DATABASE$\" $INDEX$", "\"[METABASE]\".\"$OWNER$\" fact"},
+        {"x[SCHEMA.", "dw", "sales_db", "'$TABLE$dim_customer]'", "'x[SCHEMA.dim_customer]'"},
         // the tokens of the text as it came in are all replaced, side by side too
         {"fact", "dw", "sales_db", "$TABLE$$SCHEMA$$DATABASE$", "factdwsales_db"},
     };
@@ -240,7 +240,7 @@ TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
     };
     const Case cases[] = {
         {"[TABLEOWNER].[tricky] $SCHEMA$", "wh.dbo.t$TABLE$ dw"},
-        {"[DATABASE.tricky].[SCHEMA.tricky]", "db$SCHEMA$.s[SCHEMA.dim_customer]"},
+        {"\"[DATABASE.tricky]\".\"[SCHEMA.tricky]\"", "\"db$SCHEMA$\".\"s[SCHEMA.dim_customer]\""},
         // a reference completed by a value put in is none
         {"[TABLEOWNER].[$TABLE$]", "[TABLEOWNER].[fact]"},
     };
@@ -250,14 +250,17 @@ TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
 }
 
 // A name that would end its statement or start another or a comment is refused
-// where the text asks for it, and the text is left as it came in.
+// where the text asks for it, and the text is left as it came in. Where it stands is
+// read from the text as it came in, by the object's database type: a name that stays
+// one name or text there is put in, whatever it holds besides.
 TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
     access.objects["semicolon"] = Found("wh.s.x; DROP TABLE v", "x", "wh", "s");
+    access.objects["quoted"] = Found("\"wh\".\"a;b\"", "a;b", "wh", "s");
     struct Case {
         CString structVxlObject::*field;
         const char* value;
         const char* text;
-        const char* refusal;
+        const char* refusal;  // empty when the value is put in
     };
     const Case cases[] = {
         {&structVxlObject::name, "t; DROP TABLE v", "DELETE FROM $TABLE$",
@@ -273,19 +276,62 @@ TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
          "Tablespace of object 5 holds a statement separator (;); it is never put into a statement."},
         {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[semicolon]",
          "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
+        // properly quoted names are names, whatever they hold
+        {&structVxlObject::qualifiedName, "\"wh\".\"a;b--c\"", "CREATE TABLE $OBJECT$ (a int)", ""},
+        {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[quoted]", ""},
+        {&structVxlObject::name, "Sales Fact", "DELETE FROM \"$TABLE$\"", ""},
+        {&structVxlObject::name, "Sales Fact", "DELETE FROM $TABLE$",
+         "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put into a statement."},
+        {&structVxlObject::name, "x' OR 'a'='a", "DELETE FROM t WHERE n = '$TABLE$'",
+         "Name of object 5 holds a quote (') that would end the literal around $TABLE$; it is never put into a statement."},
+        {&structVxlObject::schema, "x\\", "DELETE FROM t WHERE n = '$SCHEMA$'",
+         "Schema of object 5 holds a backslash that could end the literal around $SCHEMA$; it is never put into a statement."},
+        {&structVxlObject::name, "own\", \"victim", "DROP TABLE IF EXISTS \"$TABLE$\"",
+         "Name of object 5 holds a quote (\") that would end the quoted name around $TABLE$; it is never put into a statement."},
+        // the same name fits in one place of the text and not in another
+        {&structVxlObject::name, "Sales Fact", "DELETE FROM \"$TABLE$\" WHERE n = $TABLE$",
+         "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put into a statement."},
+        // a token inside a comment stays there
+        {&structVxlObject::name, "*/ DELETE FROM v /", "SELECT 1 /* $INDEX$ */",
+         "Name of object 5 holds a comment end (*/) that would end the comment around $INDEX$; it is never put into a statement."},
     };
     for (const auto& c : cases) {
         structVxlObject object = Object("fact", FactTable, DbGreenplum);
         object.*c.field = c.value;
         CString text = c.text;
         Orlevant::MetadataReferenceTokenReplacer replacer(access);
-        EXPECT_FALSE(replacer.ReplaceTokens(object, text, false)) << c.text;
-        EXPECT_EQ(text.str(), c.text);
-        EXPECT_EQ(replacer.Refusal().str(), c.refusal);
+        const bool put = replacer.ReplaceTokens(object, text, false);
+        EXPECT_EQ(put, *c.refusal == '\0') << c.text << " with " << c.value << ": " << replacer.Refusal().str();
+        if (!put) {
+            EXPECT_EQ(text.str(), c.text);
+            EXPECT_EQ(replacer.Refusal().str(), c.refusal);
+        }
     }
     // a name is refused only where the text puts it in
     structVxlObject object = Object("t; DROP TABLE v", FactTable, DbGreenplum);
     EXPECT_EQ(Replace(access, object, "SELECT $SCHEMA$"), "SELECT dw");
+}
+
+// The caller's cuts are refused inside quotes too, and a literal one line opens goes
+// on into the next.
+TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
+    StatementReading reading{{{"<EOS>", "a statement separator (<EOS>)"}}, {}};
+    const auto replace = [&](const char* name, const char* line) {
+        CString text = line;
+        Orlevant::MetadataReferenceTokenReplacer replacer(access);
+        return replacer.ReplaceTokens(Object(name, FactTable, DbGreenplum), text, false, {}, &reading)
+                   ? std::string("put: ") + text.str()
+                   : replacer.Refusal().str();
+    };
+    EXPECT_EQ(replace("a<EOS>b", "DELETE FROM \"$TABLE$\""),
+              "Name of object 5 holds a statement separator (<EOS>); it is never put into a statement.");
+    reading.place = {};
+    EXPECT_EQ(replace("\"x' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"), "put: DELETE FROM t WHERE n = \"x' OR 1=1\"\r\n");
+    EXPECT_EQ(replace("fact", "SELECT 'first\r\n"), "put: SELECT 'first\r\n");
+    EXPECT_EQ(reading.place, (SqlTextPlace{SqlTextPlace::Kind::Literal, '\''}));
+    EXPECT_EQ(replace("\"x' OR 1=1\"", "$TABLE$'\r\n"),
+              "Name of object 5 holds a quote (') that would end the literal around $TABLE$; it is never put into a "
+              "statement.");
 }
 
 // A referenced object that is there but cannot be used fails the replacement with

@@ -106,6 +106,30 @@ TEST_P(SqlBlockTest, SeparatorInsideQuotesIsText) {
     EXPECT_EQ(RowsOfTable(), "1=a" + separator + "b;2=it's" + separator + ";");
 }
 
+// A name holding the separator would cut its statement in two, wherever the name
+// stands: the old block ran the second part as a statement.
+TEST_P(SqlBlockTest, NameHoldingTheSeparatorRunsNothing) {
+    struct Case {
+        const char* line;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"DELETE FROM $TABLE$", "vxl_block_74 WHERE a = 99" + separator + "DELETE FROM vxl_block_74"},
+        {"SELECT '$TABLE$'", "x'" + separator + "DELETE FROM vxl_block_74 WHERE 'a' = 'a"},
+        // in a comment the name could stand, but the block is cut after it
+        {"SELECT 1 -- $TABLE$", "x" + separator + "DELETE FROM vxl_block_74"},
+    };
+    db->Execute("INSERT INTO vxl_block_74 VALUES (1, 'kept')");
+    for (const Case& c : cases) {
+        object.name = c.name.c_str();
+        EXPECT_FALSE(Run(c.line)) << c.line;
+        EXPECT_EQ(RowsOfTable(), "1=kept;");
+        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
+                                                   " holds a statement separator (" + separator +
+                                                   "); it is never put into a statement.");
+    }
+}
+
 // A quote left open ends with its line, so the separator on the next line splits.
 TEST_P(SqlBlockTest, OpenQuoteEndsAtTheLineEnd) {
     const auto pieces = operations->SplitSqlBlock(object, ("-- don't\nSELECT 1" + separator + "SELECT 2\n\n").c_str(),

@@ -7,9 +7,14 @@
 #include "Platform/Mfc/CString.h"
 
 // Reads the run's object and the procedure's lines and substitutes the object's
-// variables into them; false when a repository read failed.
-bool LoadProcedureLines();
-// Strips leading white space and drops empty and "--" comment lines.
+// variables into them; false, with the reason logged, when a repository read failed
+// or a name would change the statement it is put into, read as the split loop reads
+// it at separator.
+bool LoadProcedureLines(const CString& separator);
+// Whether the cleaning keeps line: not empty and no "--" comment line once its
+// leading white space is stripped.
+bool IsStatementLine(const CString& line);
+// Strips leading white space and drops the lines IsStatementLine does not keep.
 void CleanProcedureLines(std::vector<CString>& lines);
 
 // What the split loop does with the block: each line is written as it comes, each

@@ -33,6 +33,7 @@ struct OdbcSlotView;
 
 class MetaStatement;
 class ScriptType;
+struct StatementReading;
 enum class ProcedureType : int;
 struct ObjectLookupResult;
 struct structVxlColumnRename;
@@ -220,9 +221,10 @@ public:
     // text asks for would break its statement or an object it refers to is there
     // but cannot be used (MetadataReferenceTokenReplacer.h).
     // The caller's own tokens go with the metadata tokens, so that neither is looked
-    // for in the other's values.
+    // for in the other's values; reading, when given, is how the caller reads the text.
     bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
-                             const std::vector<std::pair<CString, CString>>& callerTokens = {});
+                             const std::vector<std::pair<CString, CString>>& callerTokens = {},
+                             StatementReading* reading = nullptr);
     // Without line and block comments (quotes are not considered), trimmed.
     CString StripSqlComments(const CString& text);
     CString StripBlockComments(const CString& text);

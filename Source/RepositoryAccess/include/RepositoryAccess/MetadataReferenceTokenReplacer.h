@@ -6,6 +6,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "_COMMON/NamePlacement.h"
 #include "_COMMON/VxlObject.h"
 
 struct structVxlStorage;
@@ -16,9 +17,11 @@ namespace Orlevant {
 // Replaces the metadata reference tokens of a text; everything it must look up it
 // asks of its MetadataAccess. A token whose lookup finds nothing stays as written.
 // Each token is replaced once, as the text came in: a value put in is never searched
-// for tokens. A name is put in only when it holds no statement separator, line
-// break or comment opener: the text's author quotes the names, but such a name
-// would turn one statement into two.
+// for tokens. A name is put in only where it stays what it stands for: it must not
+// end the literal, quoted name or comment that the token stands in (read from the
+// text as it came in, by the object's database type), outside quotes it must be one
+// name or dotted path of that type, and it holds no line break, nor a statement
+// separator or comment opener outside a quoted name (NamePlacement.h).
 class MetadataReferenceTokenReplacer {
 public:
     class MetadataAccess {
@@ -43,10 +46,11 @@ public:
 
     // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced; the caller's
     // tokens follow the others in the same pass. False, with text as it came in and
-    // Refusal() saying why, when a name the text asks for cannot be put in or a
-    // referenced object is there but cannot be used.
+    // Refusal() saying why, when a name the text asks for cannot be put in (also when
+    // it holds one of reading's cuts) or a referenced object is there but cannot be used.
+    // reading, when given, says where the text begins and is left where it ends.
     bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
-                       const CallerTokens& callerTokens = {});
+                       const CallerTokens& callerTokens = {}, StatementReading* reading = nullptr);
     const CString& Refusal() const { return refusal_; }
 
 private:
@@ -58,6 +62,9 @@ private:
 
     MetadataAccess& access_;
     CString refusal_;
+    // Of the call under way: the object's database type and how the caller reads the text.
+    int dbType_ = 0;
+    const StatementReading* reading_ = nullptr;
 };
 
 }  // namespace Orlevant

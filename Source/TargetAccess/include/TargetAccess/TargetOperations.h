@@ -27,6 +27,7 @@ struct structVxlTarget;
 struct structVxlTaskContext;
 struct structVxlViewInfo;
 struct structVxlViewReplication;
+struct StatementReading;
 
 namespace Orlevant {
 struct OdbcSlotView;
@@ -616,8 +617,9 @@ private:
     bool ColumnListFitsStatements(const structVxlObject& object, const CString& list);
     // The object's metadata tokens substituted in the text; false, with the repository's
     // refusal in lastError and shown to the view, when it refuses them: the text then
-    // keeps its tokens as written and the caller runs nothing.
-    bool TokensSubstituted(const structVxlObject& object, CString& text);
+    // keeps its tokens as written and the caller runs nothing. reading, when given, is
+    // how the caller goes on to read the text (NamePlacement.h).
+    bool TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading = nullptr);
     /// @}
 
     /// @name Existence tests (TargetOperationsTableExistence.cpp)

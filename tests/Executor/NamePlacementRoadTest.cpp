@@ -1,0 +1,322 @@
+// A name put into a procedure's line stays the one name or text it stands for: it
+// may not hold the run's separator, end the quotes or comment around its token, or
+// be more than a name where its token stands outside quotes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TokenValueRoadFixture.h"
+
+namespace {
+
+using VxlTest::Enclosed;
+using VxlTest::kReferenced;
+using VxlTest::kReferencedTarget;
+using VxlTest::kStage;
+using VxlTest::kStageRow;
+using VxlTest::kTargetRow;
+using VxlTest::ProcessResult;
+
+const std::string kRefused = " holds ";
+const std::string kNeverPut = "; it is never put into a statement.";
+
+class NamePlacementRoadTest : public VxlTest::TokenValueRoadTest {
+protected:
+    // The repository changes that give the stage table's name, its target's schema or
+    // the referenced object's schema the value.
+    std::string NameChange(const std::string& value) const {
+        return "UPDATE vx_obj_object SET oo_name = " + Enclosed(value, '\'') + kStageRow;
+    }
+    std::string SchemaChange(const std::string& value) const {
+        return "UPDATE vx_dbc_target SET dt_schema = " + Enclosed(value, '\'') + kTargetRow;
+    }
+    // An object of a target of its own, named "road_ref", whose schema is value.
+    std::vector<std::string> ReferencedSchema(const std::string& value) const {
+        return {"INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES (" +
+                    std::to_string(kReferencedTarget) + ", " + std::to_string(VxlTest::kConnection) +
+                    ", 'referenced', 'refdb', " + Enclosed(value, '\'') + ")",
+                "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" + kReferenced +
+                    ", 'road_ref', " + std::to_string(static_cast<int>(ObjectType::LoadTable)) + ", " +
+                    std::to_string(kReferencedTarget) + ")",
+                "INSERT INTO vx_load_tab (lt_obj_key) VALUES (" + kReferenced + ")"};
+    }
+
+    bool TableExists(const std::string& table) {
+        const std::string literal = Enclosed(table, '\'');
+        return db->Scalar(Postgres() ? "SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = " +
+                                           literal
+                                     : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = " +
+                                           literal) != "0";
+    }
+
+    // The run succeeded, or was refused before it ran anything with a reason that
+    // starts "<what> holds "; explains a failure.
+    ::testing::AssertionResult Succeeded(const ProcessResult& result) {
+        if (result.standardOutput == Success("road_update") && result.exitStatus == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "not a success: exit " << result.exitStatus << ", report "
+                                             << result.standardOutput << result.standardError;
+    }
+    ::testing::AssertionResult Refused(const ProcessResult& result) {
+        const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. ";
+        const std::string& out = result.standardOutput;
+        if (out.rfind(report, 0) == 0 && out.find(kRefused) != std::string::npos &&
+            out.find(kNeverPut + "\r\n") != std::string::npos && result.exitStatus == 1 &&
+            !std::filesystem::exists(OutputPath())) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "not refused: exit " << result.exitStatus << ", report " << out
+                                             << result.standardError;
+    }
+};
+
+// The SQLite roads: SQLite reads brackets and back quotes as name quotes.
+class BracketNameRoadTest : public NamePlacementRoadTest {};
+
+std::string Holds(const std::string& what, const std::string& fault) { return what + kRefused + fault + kNeverPut; }
+
+}  // namespace
+
+// The old run put each value in as it stood: the victim lost its rows (or its table)
+// and the run reported success.
+TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> changes;
+        std::vector<std::string> lines;
+        std::string reason;
+        bool postgresOnly = false;  // SQLite's DROP and TRUNCATE name one table
+    };
+    const std::string name = "Name of object " + kStage;
+    const std::string schema = "Schema of object " + kStage;
+    const std::string referenced = "Schema of object " + kReferenced;
+    const std::string orTrue = "x' OR 'a'='a";
+    const std::string literal = "a quote (') that would end the literal around ";
+    const std::string quotedName = "a quote (\") that would end the quoted name around ";
+    std::vector<std::string> withReferenced = ReferencedSchema(orTrue);
+    const Case cases[] = {
+        // the run's own separator, which the split loop cuts at
+        {"separator in the name", {NameChange("road_own<EOS>DELETE FROM victim")}, {"DELETE FROM $TABLE$"},
+         Holds(name, "a statement separator (<EOS>)")},
+        {"separator in the schema", {SchemaChange("road_own<EOS>DELETE FROM victim")}, {"DELETE FROM $SCHEMA$"},
+         Holds(schema, "a statement separator (<EOS>)")},
+        {"separator in a referenced schema", ReferencedSchema("road_own<EOS>DELETE FROM victim"),
+         {"DELETE FROM [SCHEMA.road_ref]"}, Holds(referenced, "a statement separator (<EOS>)")},
+        {"separator inside quotes", {NameChange("road_own<EOS>DELETE FROM victim")}, {"DELETE FROM \"$TABLE$\""},
+         Holds(name, "a statement separator (<EOS>)")},
+        // a quote that ends the literal the token stands in
+        {"quote in the name", {NameChange(orTrue)}, {"DELETE FROM victim WHERE 'road_own' = '$TABLE$'"},
+         Holds(name, literal + "$TABLE$")},
+        {"quote in the schema", {SchemaChange(orTrue)}, {"DELETE FROM victim WHERE 'road_own' = '$SCHEMA$'"},
+         Holds(schema, literal + "$SCHEMA$")},
+        {"quote in a referenced schema", withReferenced,
+         {"DELETE FROM victim WHERE 'road_own' = '[SCHEMA.road_ref]'"}, Holds(referenced, literal + "[SCHEMA.road_ref]")},
+        // a literal an earlier line opened: as a quoted name it would be a name
+        {"quote in a literal of two lines", {NameChange("\"x' OR 'a'<>'\"")},
+         {"DELETE FROM victim WHERE 'road_own' = 'first", "$TABLE$'"}, Holds(name, literal + "$TABLE$")},
+        // a backslash ends a literal where the database reads it as an escape
+        {"backslash in the name", {NameChange("road_own\\")}, {"DELETE FROM victim WHERE 'road_own' = '$TABLE$'"},
+         Holds(name, "a backslash that could end the literal around $TABLE$")},
+        // more than a name where the token stands outside quotes
+        {"condition in the name", {NameChange("a <> 99 OR a")}, {"DELETE FROM victim WHERE $TABLE$ = 99"},
+         Holds(name, std::string("more than a name of ") + (Postgres() ? "Greenplum" : "Other") +
+                         " where $TABLE$ stands outside quotes")},
+        // a comment's end
+        {"comment end in the name", {NameChange("*/ a > 0 OR /")}, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
+         Holds(name, "a comment end (*/) that would end the comment around $TABLE$")},
+        // "--" cuts the line for the split loop, inside quotes too
+        {"comment opener inside quotes", {NameChange("road_own--")}, {"DELETE FROM \"$TABLE$\""},
+         Holds(name, "a comment opener (--)")},
+        // a double quote that ends the quoted name: both tables go
+        {"drop of two tables", {NameChange("road_own\", \"victim")}, {"DROP TABLE IF EXISTS \"$TABLE$\""},
+         Holds(name, quotedName + "$TABLE$"), true},
+        {"truncate of two tables", {NameChange("road_own\", \"victim")}, {"TRUNCATE \"$TABLE$\""},
+         Holds(name, quotedName + "$TABLE$"), true},
+        {"drop through the schema", {SchemaChange("public\".\"victim\", \"public")},
+         {"DROP TABLE IF EXISTS \"$SCHEMA$\".road_own"}, Holds(schema, quotedName + "$SCHEMA$"), true},
+    };
+    for (const Case& c : cases) {
+        if (c.postgresOnly && !Postgres()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        CreateTable("road_own", 1);
+        CreateTable("victim", 3);
+        ExpectRefused(Run(c.changes, c.lines), c.reason, "victim");
+        EXPECT_EQ(Rows("road_own"), "1");
+        DropTable("road_own");
+    }
+}
+
+// Names that are names where their tokens stand do their work, whatever they hold
+// besides: the text's author quoted them, or they came quoted.
+TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
+    struct Case {
+        const char* name;
+        std::string stored;  // the object's name as the repository holds it
+        std::string table;   // the table it names
+        std::string line;
+    };
+    const Case cases[] = {
+        {"quoted as stored", "\"My Table\"", "My Table", "DELETE FROM $TABLE$"},
+        {"blank inside quotes", "Sales Fact", "Sales Fact", "DELETE FROM \"$TABLE$\""},
+        {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$"},
+        {"comment opener quoted as stored", "\"a/*b\"", "a/*b", "DELETE FROM $TABLE$"},
+        {"quote of a literal inside a quoted name", "it's", "it's", "DELETE FROM \"$TABLE$\""},
+        {"doubled quote as stored", "\"say \"\"hi\"\"\"", "say \"hi\"", "DROP TABLE $TABLE$"},
+        {"in a literal", "Sales Fact", "", "DELETE FROM victim WHERE '$TABLE$' <> 'Sales Fact'"},
+        {"in a comment", "it's", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        if (!c.table.empty()) {
+            CreateTable(c.table, 1);
+        }
+        EXPECT_TRUE(Succeeded(Run({NameChange(c.stored)}, {c.line})));
+        if (!c.table.empty()) {
+            const bool dropped = c.line.rfind("DROP", 0) == 0;
+            EXPECT_TRUE(dropped ? !TableExists(c.table) : Rows(c.table) == "0") << "the name's own table";
+            DropTable(c.table);
+        }
+        EXPECT_EQ(Rows("victim"), "3");
+        DropTable("victim");
+    }
+}
+
+// Brackets and back quotes on SQLite: the old run emptied the victim through each.
+TEST_P(BracketNameRoadTest, NameThatWouldLeaveItsBracketsFailsTheRun) {
+    const std::string name = "Name of object " + kStage;
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bracket", "a] <> 99 OR [a", "DELETE FROM victim WHERE [$TABLE$] = 99",
+         Holds(name, "a bracket (]) that would end the quoted name around $TABLE$")},
+        {"back quote", "a` <> 99 OR `a", "DELETE FROM victim WHERE `$TABLE$` = 99",
+         Holds(name, "a back quote (`) that would end the quoted name around $TABLE$")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        ExpectRefused(Run({NameChange(c.stored)}, {c.line}), c.reason, "victim");
+    }
+    for (const std::string line : {"DELETE FROM [$TABLE$]", "DELETE FROM `$TABLE$`"}) {
+        SCOPED_TRACE(line);
+        CreateTable("Sales Fact", 1);
+        EXPECT_TRUE(Succeeded(Run({NameChange("Sales Fact")}, {line})));
+        EXPECT_EQ(Rows("Sales Fact"), "0");
+        DropTable("Sales Fact");
+    }
+}
+
+// Random names put through tokens in every place of DELETE and DROP statements
+// beside a victim: the victim is never touched, and a name that is a name where
+// its token stands does its work. Seeded by VXL_TEST_SEED when it is set.
+TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
+    const char* seedText = std::getenv("VXL_TEST_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : std::random_device{}();
+    std::cout << "VXL_TEST_SEED=" << seed << std::endl;
+    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto below = [&](std::size_t limit) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
+    };
+    // How each place reads the name, and what the statement does with it.
+    enum class Place { Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment };
+    struct Statement {
+        Place place;
+        std::vector<std::string> lines;
+        bool drops = false;  // the name's table goes, not only its rows
+    };
+    std::vector<Statement> statements = {
+        {Place::Outside, {"DELETE FROM $TABLE$"}},
+        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
+        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
+        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
+        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
+        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
+        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
+    };
+    if (!Postgres()) {
+        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
+        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
+    }
+    const std::vector<std::string> alphabet = {"a",    "b",  "victim", " ",  "'",  "\"", "[",  "]",    "`",
+                                               "<EOS>", ";", "--",     "/*", "*/", "\\", ", ", " OR ", "="};
+    const auto holds = [](const std::string& name, const char* part) { return name.find(part) != std::string::npos; };
+    // A name as the place reads it, from what each place is (the test's own rules, not the program's).
+    const std::regex identifier("[a-z_][a-z0-9_$]*|\"([^\"]|\"\")+\"");
+    constexpr int kRuns = 10;  // on each road
+    for (int run = 0; run < kRuns; ++run) {
+        // Plain names, names in double quotes and names of any parts, in turn.
+        std::string name;
+        const std::size_t form = below(3);
+        do {
+            std::string inner;
+            for (std::size_t part = 0, parts = 1 + below(4); part < parts; ++part) {
+                inner += form == 0 ? alphabet[below(2)] : alphabet[below(alphabet.size())];
+            }
+            name = form == 0 ? "road_" + inner : form == 1 ? Enclosed(inner, '"') : inner;
+        } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"");
+        const Statement& statement = statements[below(statements.size())];
+        const bool cut = holds(name, "<EOS>") || holds(name, "--");
+        bool fits = false;
+        std::string table;  // the table the name names where it does its work
+        switch (statement.place) {
+        case Place::Outside:
+            fits = std::regex_match(name, identifier);
+            table = name.front() == '"' ? name.substr(1, name.size() - 2) : name;
+            for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
+                table.erase(at, 1);
+            }
+            break;
+        case Place::QuotedName: fits = !holds(name, "\""); table = name; break;
+        // SQLite's driver cuts at ";" inside brackets and back quotes
+        case Place::Bracketed: fits = !holds(name, "]") && !holds(name, ";"); table = name; break;
+        case Place::BackQuoted: fits = !holds(name, "`") && !holds(name, ";"); table = name; break;
+        case Place::Literal:
+        case Place::LiteralOfTwoLines:
+            fits = !holds(name, "'") && !holds(name, "\\") && !holds(name, ";") && !holds(name, "/*");
+            break;
+        case Place::BlockComment: fits = !holds(name, "*/") && !holds(name, "/*") && !holds(name, ";"); break;
+        }
+        fits = fits && !cut;
+        SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
+                     (fits ? "fits" : "refused"));
+        CreateTable("victim", 3);
+        if (!table.empty()) {
+            CreateTable(table, 1);
+        }
+        const ProcessResult result = Run({NameChange(name)}, statement.lines);
+        EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
+        EXPECT_TRUE(TableExists("victim"));
+        EXPECT_EQ(Rows("victim"), "3") << "the victim keeps its rows";
+        if (!table.empty()) {
+            if (!fits) {
+                EXPECT_EQ(Rows(table), "1") << "a refused name's table";
+            } else if (statement.drops) {
+                EXPECT_FALSE(TableExists(table)) << "the name's table is dropped";
+            } else {
+                EXPECT_EQ(Rows(table), "0") << "the name's table is emptied";
+            }
+            DropTable(table);
+        }
+        DropTable("victim");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, NamePlacementRoadTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, BracketNameRoadTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
+                         VxlTest::RoadParameterName);
