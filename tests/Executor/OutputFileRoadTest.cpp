@@ -264,7 +264,22 @@ TEST_P(OutputLossRoadTest, OutputLostWhileRowsAreWrittenFailsTheRun) {
 // fails with what happened, and nothing after the statement runs.
 TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
     const auto output = work / "out.dat";
+    // A file system that keeps its times by the kernel's clock tick (before Linux 6.13)
+    // gives a write in the tick of the run's own last close the same times: another
+    // program's write comes once the clock has moved past that close.
+    const auto afterTheRunsLastChange = [&] {
+        const auto probe = work / "clock.probe";
+        for (int tries = 0; tries < 1000; ++tries) {
+            std::filesystem::remove(probe);
+            ::close(::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+            if (std::filesystem::last_write_time(probe) > std::filesystem::last_write_time(output)) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
     const auto overwrite = [&](bool truncating, bool wholeFile) {
+        afterTheRunsLastChange();
         const std::uintmax_t length = std::filesystem::file_size(output);
         const std::string foreign(wholeFile ? length : 4, 'F');
         const int file = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | (truncating ? O_TRUNC : 0));
