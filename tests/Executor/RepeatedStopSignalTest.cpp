@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -168,6 +169,20 @@ TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
     EXPECT_GT(runsMet, 0);
 }
 
+// True once the process holds the stop signals (its blocked set names SIGTERM), as the
+// program does from its first instruction; false when it has not yet, or has ended.
+bool HoldsStopSignals(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("SigBlk:")) {
+            const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+            return (blocked >> (SIGTERM - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 // A stop signal in the first milliseconds of a run of one short statement, before
 // or just after the program has taken the signals over, and at times while its
 // watching thread is not yet running (held back, as a busy machine schedules it
@@ -188,10 +203,14 @@ TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
     int runsMet = 0;
     for (int run = 0; run < kRuns; ++run) {
         const int signalNumber = kStopSignals[below(3)];
-        const auto after = std::chrono::microseconds(below(40000));
+        // From the program's start, or from the moment it holds the stop signals: a
+        // sanitized program takes longer than the whole range to get there.
+        const bool fromTheHold = below(2) == 0;
+        const auto after = std::chrono::microseconds(below(fromTheHold ? 3000 : 40000));
         const bool lateWatch = below(2) == 0;
         SCOPED_TRACE("run " + std::to_string(run) + ": " + ::sigabbrev_np(signalNumber) + " " +
-                     std::to_string(after.count()) + " us after the start" + (lateWatch ? ", watch late" : ""));
+                     std::to_string(after.count()) + " us after " + (fromTheHold ? "the hold" : "the start") +
+                     (lateWatch ? ", watch late" : ""));
         db->Execute("DROP TABLE IF EXISTS road_stage");
         db->Execute("CREATE TABLE road_stage (g integer)");
         std::filesystem::remove(OutputPath());
@@ -222,6 +241,9 @@ TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
             }
             if (executor == 0) {
                 return;
+            }
+            while (fromTheHold && !finished && !HoldsStopSignals(executor)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
             std::this_thread::sleep_for(after);
             sent = ::kill(executor, signalNumber) == 0;
