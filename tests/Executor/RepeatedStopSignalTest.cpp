@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -242,18 +243,29 @@ TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
             if (executor == 0) {
                 return;
             }
+            // Signalled through a pidfd: a fast run may have ended and been reaped
+            // before the draw's moment, and its number may already name another process.
+            const int executorHandle = ::pidfd_open(executor, 0);
+            if (executorHandle < 0) {
+                return;
+            }
             while (fromTheHold && !finished && !HoldsStopSignals(executor)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
             std::this_thread::sleep_for(after);
-            sent = ::kill(executor, signalNumber) == 0;
+            sent = ::pidfd_send_signal(executorHandle, signalNumber, nullptr, 0) == 0;
             beforeTheStatement = !std::filesystem::exists(OutputPath());
+            ::close(executorHandle);
         });
         const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
         finished = true;
         signaller.join();
-        ASSERT_TRUE(sent) << result.standardOutput;
         ASSERT_FALSE(result.timedOut);
+        if (!sent) {
+            // The run was over before the signal's moment.
+            EXPECT_TRUE(result.standardOutput.starts_with(Success("road_update"))) << result.standardOutput;
+            continue;
+        }
         const std::string table = db->Scalar("SELECT count(*) FROM road_stage").value_or("none");
         const bool counted = Output().find("1 rows inserted.") != std::string::npos;
         // The statement's work is in the table exactly when the output reports it done.
