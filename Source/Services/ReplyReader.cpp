@@ -99,6 +99,14 @@ void ReplyReader::Refuse(const std::string& what) const {
     throw ReplyError("Failed to read the reply: " + what);
 }
 
+void ReplyReader::RefuseFraming(const char* overrun) const {
+    throw ReplyError(std::string(overrun) + std::to_string(headerLimit) + " bytes");
+}
+
+void ReplyReader::RefuseBody() const {
+    throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+}
+
 // Finds the next line in pending within allowance bytes, its CR LF or LF not counted.
 ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_view& line) {
     const std::string_view rest = std::string_view(pending).substr(position);
@@ -127,14 +135,14 @@ ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_
 bool ReplyReader::NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line) {
     const LineFound found = NextLine(allowance, line);
     if (found == LineFound::TooLong) {
-        throw ReplyError(std::string(overrun) + std::to_string(headerLimit) + " bytes");
+        RefuseFraming(overrun);
     }
     return found == LineFound::Line;
 }
 
 void ReplyReader::CountFraming(std::size_t count, const char* overrun) {
     if (count > FramingLeft()) {
-        throw ReplyError(std::string(overrun) + std::to_string(headerLimit) + " bytes");
+        RefuseFraming(overrun);
     }
     framingBytes += count;
 }
@@ -291,7 +299,7 @@ void ReplyReader::EndOfHead() {
         return;
     }
     if (remaining > bodyLimit) {
-        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+        RefuseBody();
     }
     stage = remaining == 0 ? Stage::Done : Stage::LengthBody;
 }
@@ -314,7 +322,7 @@ void ReplyReader::ReadChunkSize(std::string_view line) {
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
     if (size > bodyLimit - reply.body.size()) {
-        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+        RefuseBody();
     }
     remaining = size;
     stage = size == 0 ? Stage::Trailers : Stage::ChunkData;
@@ -322,7 +330,7 @@ void ReplyReader::ReadChunkSize(std::string_view line) {
 
 void ReplyReader::TakeBody(std::size_t count) {
     if (count > bodyLimit - reply.body.size()) {
-        throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
+        RefuseBody();
     }
     reply.body.append(pending, position, count);
     position += count;

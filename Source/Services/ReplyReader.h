@@ -61,6 +61,9 @@ private:
     void CountFraming(std::size_t count, const char* overrun);
     std::size_t FramingLeft() const { return headerLimit - framingBytes; }
     [[noreturn]] void Refuse(const std::string& what) const;
+    // The bound that a head, chunk extension or trailer (overrun names which) or the body passes.
+    [[noreturn]] void RefuseFraming(const char* overrun) const;
+    [[noreturn]] void RefuseBody() const;
 
     const std::size_t headerLimit;
     const std::size_t bodyLimit;

@@ -7,8 +7,11 @@
 #include "IdentifierQuotes.h"
 #include "_COMMON/DatabaseTypes.h"
 
-// Hive reads a double-quoted text as a string with backslash escapes, so only its
-// back quotes delimit a name; a type we do not know gets the standard's double quotes only.
+namespace {
+
+// Pairs of opening and closing quote, one after the other. Hive reads a double-quoted
+// text as a string with backslash escapes, so only its back quotes delimit a name; a
+// type we do not know gets the standard's double quotes only.
 std::string_view NameQuotePairsOf(int dbType) {
     switch (dbType) {
     case DbSqlServer:
@@ -16,6 +19,18 @@ std::string_view NameQuotePairsOf(int dbType) {
     case DbHive: return "``";
     default: return "\"\"";
     }
+}
+
+}  // namespace
+
+char NameCloserOf(char opener, int dbType) {
+    const std::string_view pairs = NameQuotePairsOf(dbType);
+    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
+        if (pairs[p] == opener) {
+            return pairs[p + 1];
+        }
+    }
+    return '\0';
 }
 
 namespace {
@@ -45,12 +60,7 @@ bool IsPlainCharacter(unsigned char c, int dbType) {
 // Length of the part that starts at begin, up to (not including) the point after it;
 // 0 when no part of the type's syntax starts there.
 std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
-    const std::string_view pairs = NameQuotePairsOf(dbType);
-    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
-        if (text[begin] != pairs[p]) {
-            continue;
-        }
-        const char close = pairs[p + 1];
+    if (const char close = NameCloserOf(text[begin], dbType)) {
         for (std::size_t i = begin + 1; i < text.size(); ++i) {
             if (text[i] != close) {
                 continue;

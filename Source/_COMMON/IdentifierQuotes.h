@@ -1,8 +1,7 @@
 // IdentifierQuotes: the quote pairs that delimit a name in each database type's statements.
 #pragma once
 
-#include <string_view>
-
-// Pairs of opening and closing quote, one after the other ("\"\"[]" for SQL Server).
-// Never fails: a type we do not know gets the standard's double quotes.
-std::string_view NameQuotePairsOf(int dbType);
+// The quote that closes a name that opener opens in the type's statements ("]" for
+// "[" on SQL Server); '\0' when opener opens no name there. Never fails: a type we
+// do not know gets the standard's double quotes.
+char NameCloserOf(char opener, int dbType);

@@ -10,17 +10,6 @@
 
 namespace {
 
-// The closing quote the type pairs with an opening one; '\0' for a character that opens no name.
-char CloserOf(char opener, int dbType) {
-    const std::string_view pairs = NameQuotePairsOf(dbType);
-    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
-        if (pairs[p] == opener) {
-            return pairs[p + 1];
-        }
-    }
-    return '\0';
-}
-
 CString WithoutTrailingBlanks(CString text) {
     text.TrimRight();
     return text;
@@ -34,7 +23,7 @@ bool EnclosedName(const CString& text, int dbType, CString& name) {
     if (view.size() < 3 || !IsIdentifierPath(text, dbType)) {
         return false;
     }
-    const char closer = CloserOf(view.front(), dbType);
+    const char closer = NameCloserOf(view.front(), dbType);
     if (closer == '\0' || view.back() != closer) {
         return false;
     }

@@ -2,7 +2,6 @@
 #include "_COMMON/NamePlacement.h"
 
 #include <optional>
-#include <string_view>
 
 #include "IdentifierQuotes.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -34,11 +33,8 @@ std::optional<SqlTextPlace> OpenedBy(char c, int dbType) {
     if (c == '\'' || (c == '"' && dbType == DbHive)) {
         return SqlTextPlace{Kind::Literal, c};
     }
-    const std::string_view pairs = NameQuotePairsOf(dbType);
-    for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
-        if (pairs[p] == c) {
-            return SqlTextPlace{Kind::QuotedName, pairs[p + 1]};
-        }
+    if (const char close = NameCloserOf(c, dbType)) {
+        return SqlTextPlace{Kind::QuotedName, close};
     }
     if (!KnowsItsNameQuotes(dbType) && (c == '[' || c == '`')) {
         return SqlTextPlace{Kind::QuotedName, c == '[' ? ']' : '`'};
