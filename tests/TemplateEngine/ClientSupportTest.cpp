@@ -3,6 +3,8 @@
 
 #include "../../Source/TemplateEngine/ClientSupportImpl.h"
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "RawHttpPeer.h"
+#include "ScopedVariable.h"
 #include "TemplateEngine/TemplateRequest.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -133,6 +135,37 @@ TEST_F(TemplateFacade, ReferencedVariablesKeepTheFirstSpelling) {
         facade.GetReferencedVariablesSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, names, error, lines));
     EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"env", "options", "settings", "TABLE"}));
     EXPECT_EQ(names.find("table")->str(), "TABLE");
+}
+
+// A successful reply with nothing in it is no template text and no variable list:
+// each call fails naming what the service answered, and leaves its result alone.
+TEST_F(TemplateFacade, AReplyWithoutItsBodyFailsEveryCallNamingTheStatus) {
+    const std::pair<const char*, const char*> replies[] = {
+        {"HTTP/1.1 204 No Content\r\n\r\n", "204 No Content"},
+        {"HTTP/1.1 205 Reset Content\r\nContent-Length: 0\r\n\r\n", "205 Reset Content"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n", "200 OK"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "200 OK"},
+    };
+    for (const auto& [reply, status] : replies) {
+        SCOPED_TRACE(status);
+        Testing::RawHttpPeer engine([reply = reply](Testing::RawHttpConnection& connection) { connection.Write(reply); });
+        const VxlTest::ScopedVariable at("VXL_STANDIN_OPERATOR_MODE", "at:" + engine.Url());
+        ClientSupport facade(0, "Ann");
+        const std::string missing = std::string(" The service answered ") + status + " without the body that the call needs";
+        CString result = "unchanged";
+        CString error;
+        std::vector<CString> lines;
+        EXPECT_FALSE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+        EXPECT_EQ(error.str(), "evaluate:" + missing);
+        EXPECT_FALSE(facade.EvaluateAlterDDLSynchronous("T", 7, ObjectType::FactTable, {}, result, error, lines));
+        EXPECT_EQ(error.str(), "evaluate:" + missing);
+        EXPECT_EQ(result, "unchanged");
+        std::set<CString, CaseInsensitiveCStringComparator> names{"kept"};
+        EXPECT_FALSE(
+            facade.GetReferencedVariablesSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, names, error, lines));
+        EXPECT_EQ(error.str(), "referencedVariables:" + missing);
+        EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"kept"}));
+    }
 }
 
 }  // namespace
