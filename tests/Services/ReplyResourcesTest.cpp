@@ -16,30 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "ProcessRunner.h"
 #include "RawHttpPeer.h"
 #include "ReplyCalls.h"
 #include "Services/HttpTransport.h"
 #include "TempDir.h"
+#include "VictimRun.h"
 
 namespace Orlevant::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string SelfPath() {
-    char self[4096] = {};
-    return ::readlink("/proc/self/exe", self, sizeof(self) - 1) > 0 ? self : "";
-}
-
-// Runs one disabled test of this binary in a child, with environment on top of ours.
-VxlTest::ProcessResult RunVictim(const std::string& test,
-                                 std::map<std::string, std::optional<std::string>> environment) {
-    VxlTest::ProcessOptions options;
-    options.environment = std::move(environment);
-    options.deadline = 90s;
-    return VxlTest::RunProcess(SelfPath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + test}, options);
-}
 
 // What the process has mapped, in bytes.
 rlim_t MappedBytes() {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace Orlevant::TemplateEngine {
 namespace {
@@ -81,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Logs, LogSplitting,
                                            LogCase{"final_feed", "a\n", {"a"}},
                                            LogCase{"no_feed", "x\r", {"x\r"}},
                                            LogCase{"empty", "", {}},
-                                           LogCase{"zero_byte", std::string("a\nb\0c\n", 6), {"a", "b"}}),
+                                           // A zero byte ends neither its line nor the log.
+                                           LogCase{"zero_byte", std::string("a\nb\0c\nd", 7), {"a", "b\xEF\xBF\xBD" "c", "d"}},
+                                           LogCase{"zero_byte_first", std::string("\0\nx", 3), {"\xEF\xBF\xBD", "x"}}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(TemplateFacade, EvaluatesThroughTheServiceAndTakesItsLogPerCall) {
@@ -166,6 +170,37 @@ TEST_F(TemplateFacade, AReplyWithoutItsBodyFailsEveryCallNamingTheStatus) {
         EXPECT_EQ(error.str(), "referencedVariables:" + missing);
         EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"kept"}));
     }
+}
+
+// A zero byte in the service's error output ends neither its line nor what the
+// service logs after it.
+TEST_F(TemplateFacade, AZeroByteInTheServiceLogKeepsItsLineAndTheLinesAfterIt) {
+    ClientSupport facade(0, "Ann");
+    CString result;
+    CString error;
+    std::vector<CString> lines;
+    ASSERT_TRUE(
+        facade.EvaluateSynchronous("zero-in-log", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+    // The service's error output is read on a thread of its own: a line may come
+    // only with a later call.
+    const CString logged = "VxlServiceOperator: before\xEF\xBF\xBD" "after";
+    const auto found = [&] { return std::find(lines.begin(), lines.end(), logged) != lines.end(); };
+    for (int call = 0; call < 50 && !found(); ++call) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+    }
+    ASSERT_TRUE(found()) << lines.size() << " lines";
+    // The next request's line, logged after it, arrives after it.
+    const auto position = std::find(lines.begin(), lines.end(), logged) - lines.begin();
+    const auto requestAfter = [&] {
+        return std::find(lines.begin() + position, lines.end(), CString("VxlServiceOperator: request /evaluate")) !=
+               lines.end();
+    };
+    for (int call = 0; call < 50 && !requestAfter(); ++call) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+    }
+    EXPECT_TRUE(requestAfter());
 }
 
 }  // namespace
