@@ -129,7 +129,11 @@ private:
     std::shared_ptr<PendingLookup> Next() {
         std::unique_lock lock(mutex);
         ++idle;
-        wake.wait(lock, [this] { return !queued.empty(); });
+        // A lookup whose calls have all ended is not begun.
+        wake.wait(lock, [this] {
+            ForgetGoneWaiters();
+            return !queued.empty();
+        });
         --idle;
         std::shared_ptr<PendingLookup> lookup = queued.front();
         running.push_back(lookup);

@@ -79,14 +79,9 @@ public:
     }
     // The token at the front, empty when there is none.
     std::string_view Token() {
-        const std::size_t length =
-            std::min(rest.size(), static_cast<std::size_t>(std::find_if_not(rest.begin(), rest.end(),
-                                                                            [](unsigned char c) {
-                                                                                return IsTokenChar(c);
-                                                                            }) -
-                                                           rest.begin()));
-        const std::string_view token = rest.substr(0, length);
-        rest.remove_prefix(length);
+        const auto end = std::find_if_not(rest.begin(), rest.end(), [](unsigned char c) { return IsTokenChar(c); });
+        const std::string_view token = rest.substr(0, static_cast<std::size_t>(end - rest.begin()));
+        rest.remove_prefix(token.size());
         return token;
     }
     // A token or a quoted string, whose backslash takes the byte after it as it is.

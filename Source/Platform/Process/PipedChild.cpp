@@ -194,22 +194,6 @@ PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std
     }
 }
 
-bool WriteAll(int descriptor, const char* data, std::size_t count, int& error) {
-    while (count > 0) {
-        const ssize_t written = ::write(descriptor, data, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            return false;
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool WriteAllUnlessStopped(int descriptor, Ipc::WaitHandle stop, const char* data, std::size_t count, int& error,
                            bool& stopped) {
     stopped = false;
@@ -244,6 +228,11 @@ bool WriteAllUnlessStopped(int descriptor, Ipc::WaitHandle stop, const char* dat
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t count, int& error) {
+    bool stopped = false;
+    return WriteAllUnlessStopped(descriptor, -1, data, count, error, stopped);
 }
 
 bool IsOpenDescriptor(int descriptor) {
