@@ -229,8 +229,8 @@ TEST_P(CreateTableTest, AnEngineReplyWithoutATextStopsCreation) {
     EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
     EXPECT_EQ(operations->lastError, "evaluate: The service answered 204 No Content without the body that the call needs");
     EXPECT_EQ(table.existsInTarget, 0);
-    EXPECT_TRUE(view.CallsOf("SetCaption").empty() ||
-                view.CallsOf("SetCaption").back().find("CREATE TABLE") == std::string::npos);
+    // Nothing was run.
+    EXPECT_TRUE(view.CallsOf("SetCaption").empty());
 }
 
 // SQLite has no tablespaces, so these run on PostgreSQL alone.
