@@ -17,10 +17,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "HostLookup.h"
 #include "ReplyReader.h"
 #include "Services/HttpTransport.h"
 
@@ -80,7 +80,7 @@ const char* const OutOfMemoryText = "Failed to read the reply: not enough memory
 
 // Every handler of an exchange runs on a pool thread of the task library, where an
 // exception would end the process: each one fails the call instead.
-class Exchange : public std::enable_shared_from_this<Exchange> {
+class Exchange final : public std::enable_shared_from_this<Exchange>, public HostLookupWaiter {
 public:
     Exchange(boost::asio::io_context& context, std::chrono::milliseconds requestTimeout, std::string wireRequest)
         : strand(boost::asio::make_strand(context)),
@@ -143,46 +143,39 @@ public:
     }
 
 private:
-    // A numeric host needs no resolver. A name is resolved on a thread of its own,
-    // which the deadline does not wait for: a resolver cannot be stopped, and the
-    // resolver of the pool would hold every other call up behind this one.
-    void Resolve(const std::string& host, const std::string& port) {
-        boost::system::error_code notNumeric;
-        const boost::asio::ip::address address = boost::asio::ip::make_address(host, notNumeric);
-        if (!notNumeric) {
-            Connect({tcp::endpoint(address, static_cast<unsigned short>(std::stoul(port)))});
+    // A numeric host or localhost needs no resolver. A name is looked up on the
+    // process's few resolver threads, which the deadline does not wait for: a
+    // resolver cannot be stopped.
+    void Resolve(const std::string& name, const std::string& port) {
+        hostName = name;
+        if (auto endpoints = EndpointsWithoutLookup(name, static_cast<unsigned short>(std::stoul(port)))) {
+            Connect(*endpoints);
             return;
         }
-        std::weak_ptr<Exchange> waiting = shared_from_this();
-        std::thread([waiting, host, port] {
-            std::string failure;
-            std::vector<tcp::endpoint> endpoints;
-            try {
-                boost::asio::io_context own;
-                tcp::resolver resolver(own);
-                boost::system::error_code error;
-                for (const auto& found : resolver.resolve(host, port, error)) {
-                    endpoints.push_back(found.endpoint());
-                }
-                failure = error ? error.message() : std::string();
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
-            try {
-                if (const auto self = waiting.lock()) {
-                    boost::asio::post(self->strand,
-                                      self->Guarded("Failed to resolve the host", [self, failure, endpoints] {
-                                          if (!failure.empty()) {
-                                              return self->Fail("Failed to resolve the host", failure);
-                                          }
-                                          self->Connect(endpoints);
-                                      }));
-                }
-            } catch (...) {
-                // Nothing could be queued: the deadline ends the exchange.
-            }
-        }).detach();
+        resolving = true;
+        try {
+            LookUpHost(name, port, std::weak_ptr<HostLookupWaiter>(shared_from_this()));
+        } catch (const std::system_error& error) {
+            Fail(ResolveFailureText(), error.what());
+        }
     }
+
+    void OnHostLookedUp(const HostLookupResult& result) noexcept override {
+        try {
+            auto self = shared_from_this();
+            boost::asio::post(strand, Guarded("Failed to resolve the host", [self, result] {
+                                  self->resolving = false;
+                                  if (!result.failure.empty()) {
+                                      return self->Fail(self->ResolveFailureText(), result.failure);
+                                  }
+                                  self->Connect(result.endpoints);
+                              }));
+        } catch (...) {
+            // Nothing could be queued: the deadline ends the exchange.
+        }
+    }
+
+    std::string ResolveFailureText() const { return "Failed to resolve the host '" + hostName + "'"; }
 
     void Connect(const std::vector<tcp::endpoint>& endpoints) {
         if (finished) {
@@ -269,9 +262,12 @@ private:
     }
 
     std::string TimeoutText() const {
-        return "Request timed out: no complete reply within " + (timeout.count() % 1000 == 0
-                                                                     ? std::to_string(timeout.count() / 1000) + " s"
-                                                                     : std::to_string(timeout.count()) + " ms");
+        const std::string within = timeout.count() % 1000 == 0 ? std::to_string(timeout.count() / 1000) + " s"
+                                                                : std::to_string(timeout.count()) + " ms";
+        if (resolving) {
+            return "Request timed out: the host '" + hostName + "' was not resolved within " + within;
+        }
+        return "Request timed out: no complete reply within " + within;
     }
 
     // Ends the exchange and gives back what the reply held. Never throws.
@@ -304,6 +300,8 @@ private:
     pplx::cancellation_token cancellation = pplx::cancellation_token::none();
     pplx::cancellation_token_registration registration;
     bool finished = false;
+    std::string hostName;
+    bool resolving = false;  // its lookup has been asked for and has not answered
 };
 
 }  // namespace

@@ -69,4 +69,15 @@ void ThrowForErrorStatus(const std::string& operation, const ResponseData& respo
     }
 }
 
+void ThrowForMissingBody(const std::string& operation, const ResponseData& response) {
+    if (!response.body.empty()) {
+        return;
+    }
+    std::string status = std::to_string(response.status);
+    if (!response.reason.empty()) {
+        status += " " + response.reason;
+    }
+    throw LocalException(operation, "The service answered " + status + " without the body that the call needs", {});
+}
+
 }  // namespace Orlevant::HttpClient

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 
 namespace Orlevant::HttpClient {
 
@@ -34,6 +35,17 @@ bool IsTokenChar(unsigned char c) {
            std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+bool IsToken(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return IsTokenChar(c); });
+}
+
+// What a field value or a reason phrase may hold: visible characters, blanks and
+// bytes from 0x80 on. NUL and the other control characters are refused, as a
+// recipient that does not replace them must.
+bool IsValueText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7F); });
+}
+
 bool SameName(std::string_view name, std::string_view wanted) {
     return name.size() == wanted.size() &&
            std::equal(name.begin(), name.end(), wanted.begin(),
@@ -46,21 +58,102 @@ std::string Lowered(std::string_view text) {
     return lower;
 }
 
-// The last coding of all Transfer-Encoding fields together, its parameters left off.
-std::string LastCoding(const std::vector<std::pair<std::string, std::string>>& fields) {
+// Reads the parts of a list of codings or of a chunk's extensions, where a comma
+// or a semicolon inside a quoted string is part of the string.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : rest(text) {}
+
+    bool AtEnd() const { return rest.empty(); }
+    void SkipBlanks() {
+        while (!rest.empty() && IsSpace(rest.front())) {
+            rest.remove_prefix(1);
+        }
+    }
+    bool Take(char wanted) {
+        if (rest.empty() || rest.front() != wanted) {
+            return false;
+        }
+        rest.remove_prefix(1);
+        return true;
+    }
+    // The token at the front, empty when there is none.
+    std::string_view Token() {
+        const auto end = std::find_if_not(rest.begin(), rest.end(), [](unsigned char c) { return IsTokenChar(c); });
+        const std::string_view token = rest.substr(0, static_cast<std::size_t>(end - rest.begin()));
+        rest.remove_prefix(token.size());
+        return token;
+    }
+    // A token or a quoted string, whose backslash takes the byte after it as it is.
+    bool Value() {
+        if (!Take('"')) {
+            return !Token().empty();
+        }
+        while (!rest.empty()) {
+            const char c = rest.front();
+            rest.remove_prefix(1);
+            if (c == '"') {
+                return true;
+            }
+            if (c == '\\') {
+                if (rest.empty()) {
+                    return false;
+                }
+                rest.remove_prefix(1);
+            }
+        }
+        return false;
+    }
+    // Parameters after a coding or a chunk's size: ";" name, then "=" and a value,
+    // which only a coding's parameter must have; blanks may stand around each sign.
+    bool Parameters(bool valueRequired) {
+        SkipBlanks();
+        while (Take(';')) {
+            SkipBlanks();
+            if (Token().empty()) {
+                return false;
+            }
+            SkipBlanks();
+            if (Take('=')) {
+                SkipBlanks();
+                if (!Value()) {
+                    return false;
+                }
+                SkipBlanks();
+            } else if (valueRequired) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string_view rest;
+};
+
+// The last coding of all Transfer-Encoding fields together, its parameters left
+// off; no value for a list that is not one of codings.
+std::optional<std::string> LastCoding(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string last;
     for (const auto& [name, value] : fields) {
         if (!SameName(name, "Transfer-Encoding")) {
             continue;
         }
-        std::string_view rest = value;
-        while (!rest.empty()) {
-            const std::size_t comma = rest.find(',');
-            const std::string_view coding = Trimmed(rest.substr(0, std::min(comma, rest.find(';'))));
-            if (!coding.empty()) {
-                last = Lowered(coding);
+        Scanner list(value);
+        for (;;) {
+            list.SkipBlanks();
+            if (list.AtEnd()) {
+                break;
             }
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            // A list may hold empty elements.
+            if (list.Take(',')) {
+                continue;
+            }
+            const std::string_view coding = list.Token();
+            if (coding.empty() || !list.Parameters(true) || (!list.AtEnd() && !list.Take(','))) {
+                return std::nullopt;
+            }
+            last = Lowered(coding);
         }
     }
     return last;
@@ -107,8 +200,10 @@ void ReplyReader::RefuseBody() const {
     throw ReplyError("The reply's body exceeds " + std::to_string(bodyLimit) + " bytes");
 }
 
-// Finds the next line in pending within allowance bytes, its CR LF or LF not counted.
-ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_view& line) {
+// Finds the next line in pending within allowance bytes, its CR LF or LF not
+// counted. A line of the head or a trailer may end in a lone LF; a chunk's lines
+// end in CR LF (ending names them). A CR anywhere else in a line is refused.
+ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_view& line, LineEnd ending) {
     const std::string_view rest = std::string_view(pending).substr(position);
     // The line's end may lie one byte past the allowance, where its LF follows a CR.
     // What earlier reads brought of the line has been searched already: a line that
@@ -121,19 +216,27 @@ ReplyReader::LineFound ReplyReader::NextLine(std::size_t allowance, std::string_
     }
     searched = 0;
     line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
+    const bool carriageReturn = !line.empty() && line.back() == '\r';
+    if (carriageReturn) {
         line.remove_suffix(1);
     }
     if (line.size() > allowance) {
         return LineFound::TooLong;
+    }
+    if (line.find('\r') != std::string_view::npos) {
+        Refuse("a CR without its LF in a line");
+    }
+    if (ending == LineEnd::CrLf && !carriageReturn) {
+        Refuse("bad chunk: a line of its framing ends without its CR");
     }
     position += end + 1;
     return LineFound::Line;
 }
 
 // A line of the head, a chunk's size or a trailer within what is left of the bound.
-bool ReplyReader::NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line) {
-    const LineFound found = NextLine(allowance, line);
+bool ReplyReader::NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line,
+                                  LineEnd ending) {
+    const LineFound found = NextLine(allowance, line, ending);
     if (found == LineFound::TooLong) {
         RefuseFraming(overrun);
     }
@@ -154,7 +257,7 @@ bool ReplyReader::Parse() {
         switch (stage) {
         case Stage::StatusLine:
         case Stage::Fields:
-            if (!NextFramingLine(FramingLeft(), HeadOverrun, line)) {
+            if (!NextFramingLine(FramingLeft(), HeadOverrun, line, LineEnd::CrLfOrLf)) {
                 return false;
             }
             CountFraming(position - lineStart, HeadOverrun);
@@ -167,9 +270,10 @@ bool ReplyReader::Parse() {
             }
             break;
         case Stage::ChunkSize:
-            if (!NextFramingLine(MaxChunkSizeDigits + FramingLeft(), ChunkOverrun, line)) {
+            if (!NextFramingLine(FramingLeft(), ChunkOverrun, line, LineEnd::CrLf)) {
                 return false;
             }
+            CountFraming(position - lineStart, ChunkOverrun);
             ReadChunkSize(line);
             break;
         case Stage::ChunkData:
@@ -181,22 +285,27 @@ bool ReplyReader::Parse() {
             stage = stage == Stage::ChunkData ? Stage::ChunkEnd : Stage::Done;
             break;
         case Stage::ChunkEnd:
-            switch (NextLine(0, line)) {
+            switch (NextLine(0, line, LineEnd::CrLf)) {
             case LineFound::NotYet:
                 return false;
             case LineFound::TooLong:
                 Refuse("bad chunk: its data runs past its size");
             case LineFound::Line:
+                CountFraming(position - lineStart, ChunkOverrun);
                 stage = Stage::ChunkSize;
             }
             break;
         case Stage::Trailers:
-            if (!NextFramingLine(FramingLeft(), ChunkOverrun, line)) {
+            if (!NextFramingLine(FramingLeft(), ChunkOverrun, line, LineEnd::CrLfOrLf)) {
                 return false;
             }
             CountFraming(position - lineStart, ChunkOverrun);
             if (line.empty()) {
                 stage = Stage::Done;
+            } else {
+                // Trailers are fields, and are read as such; nothing of them is kept.
+                ReadFieldLine(line, !trailerSeen);
+                trailerSeen = true;
             }
             break;
         case Stage::BodyToClose:
@@ -218,7 +327,7 @@ void ReplyReader::ReadStatusLine(std::string_view line) {
                             line[6] == '.' && std::isdigit(line[7]) && line[8] == ' ' &&
                             std::all_of(line.begin() + 9, line.begin() + 12, [](char c) { return std::isdigit(c); }) &&
                             (line.size() == 12 || line[12] == ' ');
-    if (!wellFormed || line[9] == '0') {
+    if (!wellFormed || line[9] == '0' || !IsValueText(line.substr(12))) {
         Refuse("bad status line");
     }
     reply.status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
@@ -227,22 +336,31 @@ void ReplyReader::ReadStatusLine(std::string_view line) {
 }
 
 void ReplyReader::ReadField(std::string_view line) {
-    // A line that begins with white space goes on with the field before it.
+    const auto [name, value] = ReadFieldLine(line, reply.fields.empty());
+    if (name.empty()) {
+        std::string& last = reply.fields.back().second;
+        last.append(last.empty() || value.empty() ? "" : " ").append(value);
+        return;
+    }
+    reply.fields.emplace_back(std::string(name), std::string(value));
+}
+
+// A line that begins with white space goes on with the field before it: its name
+// comes back empty. first tells that there is no field before it.
+std::pair<std::string_view, std::string_view> ReplyReader::ReadFieldLine(std::string_view line, bool first) const {
     if (IsSpace(line.front())) {
-        if (reply.fields.empty()) {
+        if (first || !IsValueText(line)) {
             Refuse("bad field");
         }
-        std::string& value = reply.fields.back().second;
-        const std::string_view more = Trimmed(line);
-        value.append(value.empty() || more.empty() ? "" : " ").append(more);
-        return;
+        return {std::string_view(), Trimmed(line)};
     }
     const std::size_t colon = line.find(':');
     const std::string_view name = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
-    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return IsTokenChar(c); })) {
+    const std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+    if (!IsToken(name) || !IsValueText(value)) {
         Refuse("bad field");
     }
-    reply.fields.emplace_back(std::string(name), std::string(Trimmed(line.substr(colon + 1))));
+    return {name, Trimmed(value)};
 }
 
 void ReplyReader::EndOfHead() {
@@ -259,7 +377,11 @@ void ReplyReader::EndOfHead() {
         stage = Stage::Done;
         return;
     }
-    const std::string coding = LastCoding(reply.fields);
+    const std::optional<std::string> codings = LastCoding(reply.fields);
+    if (!codings) {
+        Refuse("bad Transfer-Encoding");
+    }
+    const std::string& coding = *codings;
     if (coding == "chunked") {
         stage = Stage::ChunkSize;
         return;
@@ -273,9 +395,9 @@ void ReplyReader::EndOfHead() {
         if (!SameName(name, "Content-Length")) {
             continue;
         }
-        // A list or a repetition holds the same length each time.
+        // A list or a repetition holds the same length each time, and no empty element.
         std::string_view rest = value;
-        do {
+        for (;;) {
             const std::size_t comma = rest.find(',');
             const std::string_view digits = Trimmed(rest.substr(0, comma));
             std::uint64_t length = 0;
@@ -291,8 +413,11 @@ void ReplyReader::EndOfHead() {
             }
             hasLength = true;
             remaining = length;
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        } while (!rest.empty());
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            rest = rest.substr(comma + 1);
+        }
     }
     if (!hasLength) {
         stage = Stage::BodyToClose;
@@ -307,11 +432,11 @@ void ReplyReader::EndOfHead() {
 void ReplyReader::ReadChunkSize(std::string_view line) {
     const std::size_t digits = std::min(line.size(), line.find_first_not_of("0123456789abcdefABCDEF"));
     const std::string_view extension = line.substr(digits);
-    if (digits == 0 || digits > MaxChunkSizeDigits ||
-        (!extension.empty() && extension.front() != ';' && !IsSpace(extension.front()))) {
+    // Blanks may follow the size; anything else is an extension of its own syntax.
+    Scanner extensions(extension);
+    if (digits == 0 || digits > MaxChunkSizeDigits || !extensions.Parameters(false) || !extensions.AtEnd()) {
         Refuse("bad chunk size");
     }
-    CountFraming(extension.size(), ChunkOverrun);
     std::uint64_t size = 0;
     for (const char digit : line.substr(0, digits)) {
         const int value =

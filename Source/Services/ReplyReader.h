@@ -28,9 +28,12 @@ struct Reply {
 // Takes the bytes of one connection as they arrive and builds the final reply.
 // Interim replies (100, 102, 103 and the rest of 1xx) are read and skipped; a 101
 // fails, the request having asked for no upgrade. A chunked Transfer-Encoding wins
-// over a Content-Length; without either the body runs to the close. The status
-// lines, fields, chunk extensions and trailers together may take headerLimit bytes,
-// the body bodyLimit bytes: the reader never holds more than these and one read.
+// over a Content-Length; without either the body runs to the close. What RFC 9112
+// refuses is refused: a CR without its LF, control characters in a field value, a
+// chunk's line that ends in a lone LF, a malformed coding list or chunk extension.
+// Everything but the body (status lines, fields, a chunk's size, extensions and
+// line ends, trailers) together may take headerLimit bytes, the body bodyLimit
+// bytes: the reader never holds more than these and one read.
 class ReplyReader {
 public:
     ReplyReader(std::size_t headerLimit, std::size_t bodyLimit);
@@ -49,12 +52,14 @@ private:
     enum class Stage { StatusLine, Fields, ChunkSize, ChunkData, ChunkEnd, Trailers, LengthBody, BodyToClose, Done };
 
     enum class LineFound { Line, NotYet, TooLong };
+    enum class LineEnd { CrLfOrLf, CrLf };
 
     bool Parse();
-    LineFound NextLine(std::size_t allowance, std::string_view& line);
-    bool NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line);
+    LineFound NextLine(std::size_t allowance, std::string_view& line, LineEnd ending);
+    bool NextFramingLine(std::size_t allowance, const char* overrun, std::string_view& line, LineEnd ending);
     void ReadStatusLine(std::string_view line);
     void ReadField(std::string_view line);
+    std::pair<std::string_view, std::string_view> ReadFieldLine(std::string_view line, bool first) const;
     void EndOfHead();
     void ReadChunkSize(std::string_view line);
     void TakeBody(std::size_t count);
@@ -71,8 +76,9 @@ private:
     std::string pending;           // bytes taken and not yet read
     std::size_t position = 0;      // where reading goes on in pending
     std::size_t searched = 0;      // bytes of the line at position searched for its end
-    std::size_t framingBytes = 0;  // status lines, fields, chunk extensions and trailers so far
+    std::size_t framingBytes = 0;  // bytes of the reply so far that are not its body
     std::uint64_t remaining = 0;   // bytes left of the current chunk or of the Content-Length
+    bool trailerSeen = false;      // a trailer line has come, which a folded line may go on with
     Reply reply;
 };
 

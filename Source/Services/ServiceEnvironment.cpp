@@ -4,6 +4,7 @@
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Platform/Process/ChildProcess.h"
 #include "Platform/Process/PipedChild.h"
+#include "ReaderStop.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -30,7 +31,12 @@ void WriteToStandardError(const char* data, std::size_t count) {
         return;
     }
     int error = 0;
-    if (!Platform::Process::WriteAll(standardError, data, count, error)) {
+    bool stopped = false;
+    // A standard error that nobody empties holds the child's reader here; once the
+    // child is being stopped, what it cannot take is dropped.
+    if (!Platform::Process::WriteAllUnlessStopped(standardError, detail::ReaderStopOfThisThread(), data, count, error,
+                                                  stopped) &&
+        !stopped) {
         throw std::runtime_error(FormatSystemError("WriteFile", error));
     }
 }

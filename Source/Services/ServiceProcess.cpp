@@ -3,6 +3,7 @@
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Platform/Process/PipedChild.h"
+#include "ReaderStop.h"
 
 #include <boost/log/trivial.hpp>
 
@@ -34,7 +35,25 @@ OutputSink OneCallAtATime(OutputSink sink) {
     };
 }
 
+thread_local Platform::Ipc::WaitHandle readerStopOfThisThread = -1;
+
 }  // namespace
+
+namespace detail {
+
+Platform::Ipc::WaitHandle ReaderStopOfThisThread() noexcept {
+    return readerStopOfThisThread;
+}
+
+ReaderStopScope::ReaderStopScope(Platform::Ipc::WaitHandle stop) noexcept {
+    readerStopOfThisThread = stop;
+}
+
+ReaderStopScope::~ReaderStopScope() {
+    readerStopOfThisThread = -1;
+}
+
+}  // namespace detail
 
 struct ServiceProcessHandle::Impl {
     Platform::Process::PipedChild child;
@@ -53,18 +72,21 @@ struct ServiceProcessHandle::Impl {
           exitWait(exitWaitMs),
           output(OneCallAtATime(std::move(sink))),
           stopReading(std::move(stop)) {
-        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), stopReading.Handle(), output);
+        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), stopReading.Handle(), output,
+                             std::string());
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     // Keeps draining the child's output once its start-up line has been read, into
     // the same sink as its error output: a child that logs there must neither die
-    // of a closed pipe nor block on a full one. Throws std::system_error when the
-    // thread cannot be started.
-    void DrainLaterOutput(Platform::Ipc::Descriptor pipe) {
+    // of a closed pipe nor block on a full one. What the read of the line brought
+    // after it (read first) goes to the sink first. Throws std::system_error when
+    // the thread cannot be started.
+    void DrainLaterOutput(Platform::Ipc::Descriptor pipe, std::string readFirst) {
         laterOutput = std::move(pipe);
-        outputReader = std::thread(ReadChildStandardError, laterOutput.Get(), stopReading.Handle(), output);
+        outputReader = std::thread(ReadChildStandardError, laterOutput.Get(), stopReading.Handle(), output,
+                                   std::move(readFirst));
     }
 
     // Closing the input asks the child to end; one that does not is killed. The
@@ -106,12 +128,28 @@ struct ServiceProcessHandle::Impl {
         }
     }
 
-    // Drains a pipe of the child to its end, or after the stop to what it holds. A
-    // sink that throws must not end the program: its first failure is logged and
-    // the draining goes on.
-    static void ReadChildStandardError(int pipe, Platform::Ipc::WaitHandle stop, OutputSink output) {
-        char buffer[1024];
+    // Drains a pipe of the child to its end, or after the stop to what it holds,
+    // after giving the sink readFirst. A sink that throws must not end the program:
+    // its first failure is logged and the draining goes on.
+    static void ReadChildStandardError(int pipe, Platform::Ipc::WaitHandle stop, OutputSink output,
+                                       std::string readFirst) {
+        const detail::ReaderStopScope sinkStop(stop);
         bool failureLogged = false;
+        const auto deliver = [&output, &failureLogged](const char* data, std::size_t count) {
+            if (!output || count == 0) {
+                return;
+            }
+            try {
+                output(data, count);
+            } catch (const std::exception& failure) {
+                if (!failureLogged) {
+                    BOOST_LOG_TRIVIAL(error) << "Service child output sink failed: " << failure.what();
+                    failureLogged = true;
+                }
+            }
+        };
+        deliver(readFirst.data(), readFirst.size());
+        char buffer[1024];
         std::size_t readAfterStop = 0;
         for (;;) {
             const auto read = Platform::Process::ReadPipeUnlessStopped(pipe, stop, buffer, sizeof buffer,
@@ -122,17 +160,7 @@ struct ServiceProcessHandle::Impl {
             if (read.stopped && (readAfterStop += read.count) > MaxBytesReadAfterStop) {
                 return;
             }
-            if (!output) {
-                continue;
-            }
-            try {
-                output(buffer, read.count);
-            } catch (const std::exception& failure) {
-                if (!failureLogged) {
-                    BOOST_LOG_TRIVIAL(error) << "Service child output sink failed: " << failure.what();
-                    failureLogged = true;
-                }
-            }
+            deliver(buffer, read.count);
         }
     }
 };
@@ -195,14 +223,15 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
 // make us hold whatever it writes.
 constexpr std::size_t MaxStartupLineBytes = 64 * 1024;
 
-// The bytes before the first CR LF of the child's output. Stops at the end of data
+// The bytes before the first CR LF of the child's output, and in after what the
+// same read brought after it (the child's first log lines). Stops at the end of data
 // or once the child has ended and the pipe holds nothing more (whoever else keeps
 // it open), a failed read, the deadline or a line past MaxStartupLineBytes;
 // outcome tells which.
 enum class LineOutcome { Complete, Ended, TimedOut, TooLong };
 
 LineOutcome ReadStartupLine(int output, Platform::Ipc::WaitHandle process, std::chrono::milliseconds deadline,
-                            std::string& line) {
+                            std::string& line, std::string& after) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     char buffer[1024];
     for (;;) {
@@ -224,6 +253,7 @@ LineOutcome ReadStartupLine(int output, Platform::Ipc::WaitHandle process, std::
         const std::size_t searchFrom = line.empty() ? 0 : line.size() - 1;
         line.append(buffer, read.count);
         if (const auto end = line.find("\r\n", searchFrom); end != std::string::npos) {
+            after = line.substr(end + 2);
             line.resize(end);
             return end > MaxStartupLineBytes ? LineOutcome::TooLong : LineOutcome::Complete;
         }
@@ -267,11 +297,12 @@ ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& comman
     auto state = std::make_unique<ServiceProcessHandle::Impl>(
         std::move(child), static_cast<std::uint32_t>(exitWait.count()), std::move(output), std::move(stopReading));
     std::string line;
-    const LineOutcome outcome = ReadStartupLine(childOutput.Get(), process, startupDeadline, line);
+    std::string afterLine;
+    const LineOutcome outcome = ReadStartupLine(childOutput.Get(), process, startupDeadline, line, afterLine);
     BOOST_LOG_TRIVIAL(debug) << "StartServiceProcess: [" << processId << "] child output: '"
                              << RedactStartupLine(line) << "'";
     if (outcome == LineOutcome::Complete) {
-        state->DrainLaterOutput(std::move(childOutput));
+        state->DrainLaterOutput(std::move(childOutput), std::move(afterLine));
     }
     childOutput.Close();
     if (outcome == LineOutcome::TimedOut) {

@@ -5,6 +5,7 @@
 #include "_COMMON/MetaGlobals.h"
 
 #include <exception>
+#include <string_view>
 
 namespace Orlevant::TemplateEngine {
 
@@ -22,6 +23,9 @@ private:
     Client& client;
     std::vector<CString>& logLines;
 };
+
+// U+FFFD in UTF-8, as the service's log is written.
+constexpr const char* ZeroByteReplacement = "\xEF\xBF\xBD";
 
 std::wstring Widened(const CString& text) {
     return Utf8ToUtf16(text.str());
@@ -43,8 +47,13 @@ MetadataParameters ParametersFromRepositorySettings(const CString& repositoryUse
 }
 
 void AppendLogLines(const std::string& bytes, std::vector<CString>& logLines) {
-    // Like every text that comes back into a CString, the log ends at a zero byte.
-    const std::string log(bytes.c_str());
+    // A zero byte would end its line as a CString reads it, and with the line the
+    // rest of the log: it stands there as the replacement character instead.
+    std::string log;
+    log.reserve(bytes.size());
+    for (const char byte : bytes) {
+        log += byte == '\0' ? std::string_view(ZeroByteReplacement) : std::string_view(&byte, 1);
+    }
     std::string::size_type position = 0;
     for (auto feed = log.find('\n'); feed != std::string::npos; feed = log.find('\n', position)) {
         std::string line = log.substr(position, feed - position);

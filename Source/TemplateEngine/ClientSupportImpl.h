@@ -30,7 +30,8 @@ private:
 MetadataParameters ParametersFromRepositorySettings(const CString& repositoryUserName);
 
 // Appends the lines of log: carriage returns before each line feed are removed, a
-// rest after the last line feed is kept as it is. Never fails.
+// rest after the last line feed is kept as it is, and a zero byte becomes U+FFFD
+// (UTF-8), so that it ends neither its line nor the log. Throws std::bad_alloc.
 void AppendLogLines(const std::string& log, std::vector<CString>& logLines);
 
 }  // namespace Orlevant::TemplateEngine

@@ -38,7 +38,8 @@ public:
             heads += Head(OneOf({"HTTP/1.1 100 Continue", "HTTP/1.1 102 Processing", "HTTP/1.1 103 Early Hints"}),
                           Below(2) == 0 ? "Link: </a.css>; rel=preload" : "");
         }
-        const std::string body = Text(Below(10) == 0 ? 70'000 + Below(100'000) : Below(3'000));
+        // Never empty: a success without a body fails the call.
+        const std::string body = Text(Below(10) == 0 ? 70'000 + Below(100'000) : 1 + Below(3'000));
         const int framingKind = Below(5);  // length, chunked, length then chunked, chunked then length, to the close
         std::string fields = Line("Content-Type: text/plain");
         for (int count = Below(5); count > 0; --count) {
@@ -154,24 +155,28 @@ private:
         return digits;
     }
 
-    // An extension of the chunk-size line; its bytes count against the bound.
-    std::string Extension(std::size_t& counted) {
+    // An extension of the chunk-size line, now and then a long one.
+    std::string Extension() {
         if (Below(3) != 0) {
             return "";
         }
-        const std::string extension = Below(6) == 0 ? ";x=" + std::string(1000 + Below(5000), 'e') : ";name=value";
-        counted += extension.size();
-        return extension;
+        return Below(6) == 0 ? ";x=" + std::string(1000 + Below(5000), 'e') : ";name=value";
     }
 
+    // A chunk's own lines end in CR LF; the trailers, being fields, may end in a lone
+    // LF. All but the body counts against the bound.
     std::string Chunks(const std::string& body, std::size_t& counted) {
         std::string framed;
         for (std::size_t at = 0; at < body.size();) {
             const std::size_t size = std::min<std::size_t>(body.size() - at, 1 + Below(Below(2) == 0 ? 16 : 40'000));
-            framed += Hex(size) + Extension(counted) + Eol() + body.substr(at, size) + Eol();
+            const std::string sizeLine = Hex(size) + Extension() + "\r\n";
+            counted += sizeLine.size() + 2;
+            framed += sizeLine + body.substr(at, size) + "\r\n";
             at += size;
         }
-        framed += Hex(0) + Extension(counted) + Eol();
+        const std::string lastChunk = Hex(0) + Extension() + "\r\n";
+        counted += lastChunk.size();
+        framed += lastChunk;
         for (int trailers = Below(3); trailers > 0; --trailers) {
             const std::string trailer = Line("X-Checksum: " + Text(static_cast<std::size_t>(Below(100))));
             counted += trailer.size();

@@ -2,7 +2,9 @@
 #include "ReplyCalls.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -45,15 +47,24 @@ std::string AnswerOf(Read read) {
 
 }  // namespace
 
+std::future<std::string> EvaluationOf(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host) {
+    return HttpClient::InvokeRequest<std::string>(
+        web::uri("http://" + host + ":" + std::to_string(port)), HttpClient::BearerTokenAuthMechanism("the-token"),
+        WithTimeout(timeout), web::http::methods::POST, web::uri("evaluate"), web::json::value::object(), "evaluate",
+        [](const std::string&, const HttpClient::ResponseData& response) { return response.body; });
+}
+
+std::string AnswerOfEvaluation(std::future<std::string>& evaluation) {
+    return AnswerOf([&] { return evaluation.get(); });
+}
+
 std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host) {
-    return AnswerOf([&] {
-        return HttpClient::InvokeRequest<std::string>(
-                   web::uri("http://" + host + ":" + std::to_string(port)),
-                   HttpClient::BearerTokenAuthMechanism("the-token"), WithTimeout(timeout), web::http::methods::POST,
-                   web::uri("evaluate"), web::json::value::object(), "evaluate",
-                   [](const std::string&, const HttpClient::ResponseData& response) { return response.body; })
-            .get();
-    });
+    return AnswerOf([&] { return EvaluationOf(port, timeout, host).get(); });
+}
+
+std::size_t ThreadCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                  std::filesystem::directory_iterator()));
 }
 
 const std::vector<ServiceCall>& ServiceCalls() {

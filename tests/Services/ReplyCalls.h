@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ const std::vector<ServiceCall>& ServiceCalls();
 // A call to host and port that yields the reply's body as the template engine's
 // evaluation reads it; its answer as the calls' above.
 std::string EvaluatedText(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host = "127.0.0.1");
+
+// The same call started, its answer not yet asked for: AnswerOfEvaluation waits for it.
+std::future<std::string> EvaluationOf(std::int32_t port, std::chrono::milliseconds timeout, const std::string& host);
+std::string AnswerOfEvaluation(std::future<std::string>& evaluation);
+
+// The number of threads of this process.
+std::size_t ThreadCount();
 
 // value in hexadecimal digits, as a chunk's size is written.
 std::string Hex(std::size_t value);

@@ -17,6 +17,7 @@ struct Outcome {
     bool read = false;
     std::string failure;
     Reply reply;
+    std::size_t taken = 0;  // the bytes fed up to the one that made the reply whole
 };
 
 Outcome ReadAll(std::size_t headerLimit, std::size_t bodyLimit, const std::vector<std::string_view>& pieces) {
@@ -25,6 +26,7 @@ Outcome ReadAll(std::size_t headerLimit, std::size_t bodyLimit, const std::vecto
     try {
         bool whole = false;
         for (const std::string_view piece : pieces) {
+            outcome.taken += piece.size();
             if ((whole = reader.Feed(piece))) {
                 break;
             }
@@ -66,6 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome whole = ReadAll(headerLimit, bodyLimit, {bytes});
     const Outcome cut = ReadAll(headerLimit, bodyLimit, pieces);
     if (!Same(whole, cut)) {
+        std::abort();
+    }
+    // A byte at a time tells exactly where the reply ended: all it took besides the
+    // body is framing, which keeps within the header bound.
+    std::vector<std::string_view> single;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        single.push_back(bytes.substr(at, 1));
+    }
+    const Outcome byBytes = ReadAll(headerLimit, bodyLimit, single);
+    if (!Same(whole, byBytes) || (byBytes.read && byBytes.taken - byBytes.reply.body.size() > headerLimit)) {
         std::abort();
     }
     if (whole.read && (whole.reply.body.size() > bodyLimit || whole.reply.status < 200 || whole.reply.status > 999)) {

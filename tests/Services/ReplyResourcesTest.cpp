@@ -13,30 +13,19 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "ProcessRunner.h"
 #include "RawHttpPeer.h"
 #include "ReplyCalls.h"
+#include "Services/HttpTransport.h"
 #include "TempDir.h"
+#include "VictimRun.h"
 
 namespace Orlevant::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string SelfPath() {
-    char self[4096] = {};
-    return ::readlink("/proc/self/exe", self, sizeof(self) - 1) > 0 ? self : "";
-}
-
-// Runs one disabled test of this binary in a child, with environment on top of ours.
-VxlTest::ProcessResult RunVictim(const std::string& test,
-                                 std::map<std::string, std::optional<std::string>> environment) {
-    VxlTest::ProcessOptions options;
-    options.environment = std::move(environment);
-    options.deadline = 90s;
-    return VxlTest::RunProcess(SelfPath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + test}, options);
-}
 
 // What the process has mapped, in bytes.
 rlim_t MappedBytes() {
@@ -133,6 +122,21 @@ TEST(ReplyMemory, RunningOutWhileAReplyIsReadFailsTheCallAndNotTheProcess) {
     }
 }
 
+// Opens the pipe that HOSTALIASES names for writing once a lookup has opened it for
+// reading: holding the write end keeps every later lookup of a name without dots
+// waiting on it. -1 when no lookup came.
+int HoldTheResolverPipe() {
+    const char* const pipe = std::getenv("HOSTALIASES");
+    int writer = -1;
+    for (int attempt = 0; attempt < 2000 && writer < 0; ++attempt) {
+        writer = ::open(pipe, O_WRONLY | O_NONBLOCK);
+        if (writer < 0) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    return writer;
+}
+
 // Run in a child copy of this test binary by the next test, HOSTALIASES naming a
 // pipe: the resolver's look-up of a name without dots waits on it until it has a writer.
 TEST(SlowResolverVictim, DISABLED_CallsGoOnWhileANameHangsInTheResolver) {
@@ -142,20 +146,11 @@ TEST(SlowResolverVictim, DISABLED_CallsGoOnWhileANameHangsInTheResolver) {
         std::string answer = EvaluatedText(peer.Port(), 1s, "vxlslowname");
         return std::make_pair(answer, std::chrono::steady_clock::now() - started);
     });
-    // The resolver has opened the pipe once a writer can: holding the write end
-    // keeps its read waiting.
-    const char* const pipe = std::getenv("HOSTALIASES");
-    int writer = -1;
-    for (int attempt = 0; attempt < 2000 && writer < 0; ++attempt) {
-        writer = ::open(pipe, O_WRONLY | O_NONBLOCK);
-        if (writer < 0) {
-            std::this_thread::sleep_for(5ms);
-        }
-    }
+    const int writer = HoldTheResolverPipe();
     ASSERT_GE(writer, 0) << "the resolver never asked for the name";
     ASSERT_EQ(hanging.wait_for(30s), std::future_status::ready) << "the deadline waited for the resolver";
     const auto [answer, took] = hanging.get();
-    EXPECT_EQ(answer, "evaluate: Request timed out: no complete reply within 1 s");
+    EXPECT_EQ(answer, "evaluate: Request timed out: the host 'vxlslowname' was not resolved within 1 s");
     EXPECT_LT(took, 10s);
     // The resolver still waits: a numeric host needs none, and another name does not wait behind this one.
     EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
@@ -171,6 +166,56 @@ TEST(SlowResolver, ACallEndsAtItsDeadlineAndOthersGoOnWhileTheResolverHangs) {
     const VxlTest::ProcessResult victim =
         RunVictim("SlowResolverVictim.DISABLED_CallsGoOnWhileANameHangsInTheResolver", {{"HOSTALIASES", pipe}});
     EXPECT_FALSE(victim.timedOut);
+    EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput << victim.standardError;
+}
+
+// Run in a child copy of this test binary by the next test, HOSTALIASES naming a
+// pipe: 200 calls at once to names whose lookups all hang. It ends with the lookups
+// still hanging.
+TEST(SlowResolverVictim, DISABLED_HangingLookupsHoldAFewThreadsAndEachCallEndsInTime) {
+    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    ASSERT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
+    const std::size_t threadsBefore = ThreadCount();
+    auto first = EvaluationOf(peer.Port(), 300ms, "vxlhang0");
+    ASSERT_GE(HoldTheResolverPipe(), 0) << "the resolver never asked for the name";
+    EXPECT_EQ(AnswerOfEvaluation(first), "evaluate: Request timed out: the host 'vxlhang0' was not resolved within 300 ms");
+    // Distinct names, and some that repeat, which share a lookup.
+    std::vector<std::pair<std::string, std::future<std::string>>> calls;
+    const auto started = std::chrono::steady_clock::now();
+    for (int call = 0; call < 200; ++call) {
+        const std::string host = "vxlhang" + std::to_string(call % 150);
+        calls.emplace_back(host, EvaluationOf(peer.Port(), 300ms, host));
+    }
+    std::size_t peakThreads = ThreadCount();
+    for (auto& [host, evaluation] : calls) {
+        peakThreads = std::max(peakThreads, ThreadCount());
+        EXPECT_EQ(AnswerOfEvaluation(evaluation),
+                  "evaluate: Request timed out: the host '" + host + "' was not resolved within 300 ms");
+    }
+    // All ran at once: together they end at about one deadline.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    // The resolver's threads and a few of the task pool's, which grows on demand.
+    EXPECT_LE(peakThreads, threadsBefore + HttpClient::MaxConcurrentLookups + 4) << "from " << threadsBefore;
+    EXPECT_LE(ThreadCount(), threadsBefore + HttpClient::MaxConcurrentLookups + 4) << "from " << threadsBefore;
+    // Every resolver thread hangs: another name waits for one until its deadline.
+    EXPECT_EQ(EvaluatedText(peer.Port(), 300ms, "vxlother"),
+              "evaluate: Request timed out: the host 'vxlother' was not resolved within 300 ms");
+    // A numeric host and localhost need no lookup.
+    EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
+    EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "localhost"), "ok");
+    EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "LOCALHOST."), "ok");
+}
+
+// Lookups that hang take no more than the resolver's few threads, whatever the
+// number of calls, and every call ends at its deadline naming its host.
+TEST(SlowResolver, HangingLookupsHoldAFewThreadsAndEachCallEndsNamingItsHost) {
+    VxlTest::TempDir folder;
+    const std::string pipe = (folder / "aliases").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const VxlTest::ProcessResult victim = RunVictim(
+        "SlowResolverVictim.DISABLED_HangingLookupsHoldAFewThreadsAndEachCallEndsInTime", {{"HOSTALIASES", pipe}});
+    EXPECT_FALSE(victim.timedOut);
+    EXPECT_EQ(victim.termSignal, 0) << victim.standardError;
     EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput << victim.standardError;
 }
 

@@ -75,7 +75,7 @@ TEST(InvokeRequestTask, SendsTheBodyAsCompactJson) {
     web::json::value body = web::json::value::object();
     body["b"] = web::json::value::number(2);
     body["a"] = web::json::value::string("x");
-    Invoke(call.FactoryFor(Reply(200, "OK", "text/plain", "")), body).get();
+    Invoke(call.FactoryFor(Reply(200, "OK", "text/plain", "done")), body).get();
     web::http::http_request sent = call.seen->value();
     EXPECT_EQ(sent.headers()[web::http::header_names::content_type], "application/json");
     EXPECT_EQ(sent.extract_utf8string(true).get(), R"({"a":"x","b":2})");
@@ -154,7 +154,13 @@ TEST(InvokeRequest, ErrorStatusesRaiseTheServiceError) {
 TEST(InvokeRequest, ABodyWithoutContentTypeIsReadAsText) {
     Call call;
     EXPECT_EQ(Invoke(call.FactoryFor(Reply(200, "OK", "", "CREATE TABLE t (x int)"))).get(), "CREATE TABLE t (x int)");
-    EXPECT_EQ(Invoke(call.FactoryFor(Reply(200, "OK", "", ""))).get(), "");
+    // Nothing at all is no text: the call fails naming the status.
+    try {
+        Invoke(call.FactoryFor(Reply(200, "OK", "", ""))).get();
+        ADD_FAILURE() << "an empty body was read";
+    } catch (const LocalException& error) {
+        EXPECT_STREQ(error.what(), "do thing: The service answered 200 OK without the body that the call needs");
+    }
 }
 
 // A reply of the redirection class is never the service's answer, whether it names a

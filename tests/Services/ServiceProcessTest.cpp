@@ -7,6 +7,7 @@
 #include "Platform/Env/Environment.h"
 #include "ScopedVariable.h"
 #include "SessionHelpers.h"
+#include "VictimRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -119,13 +121,20 @@ TEST(StartServiceProcess, MissingProgramFailsToStart) {
     }
 }
 
-TEST(StartServiceProcess, ReadsOnlyTheTextBeforeTheFirstLineEnd) {
-    const ServiceProcessHandle handle = StartChild({L"reply-and-more"});
-    const ServiceStartResult result = handle.GetStartResult();
-    EXPECT_TRUE(result.success);
-    EXPECT_EQ(result.message, L"http://127.0.0.1:1");
-    EXPECT_EQ(result.token, L"secret");
-    EXPECT_TRUE(handle.IsRunning());
+// What the child writes after its start-up line in the same write is its first
+// log output: it reaches the sink, not the reply.
+TEST(StartServiceProcess, ReadsOnlyTheTextBeforeTheFirstLineEndAndGivesTheRestToTheSink) {
+    CollectingSink collected;
+    {
+        const ServiceProcessHandle handle = StartChild({L"reply-and-more"}, collected.Sink());
+        const ServiceStartResult result = handle.GetStartResult();
+        EXPECT_TRUE(result.success);
+        EXPECT_EQ(result.message, L"http://127.0.0.1:1");
+        EXPECT_EQ(result.token, L"secret");
+        EXPECT_TRUE(handle.IsRunning());
+    }
+    // The stop joins the readers, so every byte has arrived by now.
+    EXPECT_EQ(collected.Text(), "further bytes");
 }
 
 TEST(StartServiceProcess, ALineOfExactlyTheLimitIsTaken) {
@@ -283,6 +292,38 @@ TEST(ServiceProcessHandle, NoticesAChildKilledFromOutside) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_FALSE(handle.IsRunning());
+}
+
+// Run in a child copy of this test binary by the next test: this process's
+// standard error is a pipe that nobody empties, full while the child's reader
+// copies the child's error output to it.
+TEST(BlockedStandardErrorVictim, DISABLED_TheStopReturnsWhileTheSinkCannotWrite) {
+    // The library's own log would go to the full pipe too.
+    boost::log::core::get()->set_logging_enabled(false);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::dup2(ends[1], 2), 2);
+    ServiceProcessHandle handle = StartChild({L"error-ticks"}, WriteToStandardError);
+    // Filled without blocking, then back to the blocking writes the sink makes.
+    ASSERT_EQ(::fcntl(2, F_SETFL, O_NONBLOCK), 0);
+    const std::string block(4096, 'f');
+    while (::write(2, block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(2, F_SETFL, 0), 0);
+    // The child's next lines hold the reader in the sink.
+    std::this_thread::sleep_for(300ms);
+    const auto began = std::chrono::steady_clock::now();
+    handle = ServiceProcessHandle();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    std::cout << "stopped" << std::endl;
+}
+
+TEST(ServiceProcessHandle, AStopReturnsWhileTheStandardErrorSinkCannotWrite) {
+    const VxlTest::ProcessResult victim =
+        Testing::RunVictim("BlockedStandardErrorVictim.DISABLED_TheStopReturnsWhileTheSinkCannotWrite", {}, 60s);
+    EXPECT_FALSE(victim.timedOut);
+    EXPECT_EQ(victim.exitStatus, 0) << victim.standardOutput;
+    EXPECT_NE(victim.standardOutput.find("stopped"), std::string::npos) << victim.standardOutput;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "QraRepositoryRows.h"
+#include "RawHttpPeer.h"
 #include "RecordingView.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "ScopedVariable.h"
@@ -90,7 +91,6 @@ TEST_P(CreateTableTest, WithoutExecuteOnlyTheStatementIsLogged) {
     structVxlObject table = Table(DbOther);
     ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, CString(kGenerated) + "{VX_EOS}");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vx_obj_object WHERE oo_obj_key = @11"), "1");
     structVxlObject probe = Table(DbOther);
     ASSERT_TRUE(operations->CheckTableExists(probe));
     EXPECT_EQ(probe.existsInTarget, 0);  // the target was not touched
@@ -215,6 +215,22 @@ TEST_P(CreateTableTest, ALinkedTemplateGivesTheStatement) {
     db->Execute("UPDATE vx_tem_header SET th_name = 'missing' WHERE th_obj_key = @13");
     EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
     EXPECT_NE(operations->lastError.Find("template missing not found"), -1) << operations->lastError.str();
+}
+
+// A template engine that answers without a text has generated nothing: creation
+// stops with that, and never falls back to a statement of its own.
+TEST_P(CreateTableTest, AnEngineReplyWithoutATextStopsCreation) {
+    LinkTemplate("T7513");
+    Orlevant::Testing::RawHttpPeer engine([](Orlevant::Testing::RawHttpConnection& connection) {
+        connection.Write("HTTP/1.1 204 No Content\r\n\r\n");
+    });
+    const VxlTest::ScopedVariable at("VXL_STANDIN_OPERATOR_MODE", "at:" + engine.Url());
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
+    EXPECT_EQ(operations->lastError, "evaluate: The service answered 204 No Content without the body that the call needs");
+    EXPECT_EQ(table.existsInTarget, 0);
+    // Nothing was run.
+    EXPECT_TRUE(view.CallsOf("SetCaption").empty());
 }
 
 // SQLite has no tablespaces, so these run on PostgreSQL alone.

@@ -137,6 +137,7 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
         const char* name;
         std::string reply;
         bool generated;
+        std::string failure = "the engine failed";
     };
     const Case cases[] = {
         {"100 Continue before the text",
@@ -148,6 +149,9 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
          "Content-Type: application/json\r\nContent-Length: " +
              std::to_string(error.size()) + "\r\n\r\n" + error,
          false},
+        // No text at all is no empty template: the caller must not build a statement of its own.
+        {"204 No Content", "HTTP/1.1 204 No Content\r\n\r\n", false,
+         "evaluate: The service answered 204 No Content without the body that the call needs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +167,7 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
         if (c.generated) {
             EXPECT_EQ(statement, text.c_str());
         } else {
-            EXPECT_NE(Operations().lastError.Find("the engine failed"), -1) << Operations().lastError.str();
+            EXPECT_NE(Operations().lastError.Find(c.failure.c_str()), -1) << Operations().lastError.str();
             EXPECT_EQ(statement, "");
         }
         linked.reset();

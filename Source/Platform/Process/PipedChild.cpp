@@ -4,11 +4,13 @@
 #include "SpawnSetup.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -192,11 +194,31 @@ PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std
     }
 }
 
-bool WriteAll(int descriptor, const char* data, std::size_t count, int& error) {
+bool WriteAllUnlessStopped(int descriptor, Ipc::WaitHandle stop, const char* data, std::size_t count, int& error,
+                           bool& stopped) {
+    stopped = false;
+    pollfd entries[2] = {{descriptor, POLLOUT, 0}, {stop, POLLIN, 0}};
     while (count > 0) {
-        const ssize_t written = ::write(descriptor, data, count);
-        if (written < 0) {
+        const int ready = ::poll(entries, stop >= 0 ? 2 : 1, -1);
+        if (ready < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (((entries[0].revents | entries[1].revents) & POLLNVAL) != 0) {
+            error = EBADF;
+            return false;
+        }
+        if (entries[0].revents == 0) {
+            stopped = true;
+            return false;
+        }
+        // A pipe that polls writable takes PIPE_BUF bytes without blocking.
+        const ssize_t written = ::write(descriptor, data, std::min<std::size_t>(count, PIPE_BUF));
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
                 continue;
             }
             error = errno;
@@ -206,6 +228,11 @@ bool WriteAll(int descriptor, const char* data, std::size_t count, int& error) {
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t count, int& error) {
+    bool stopped = false;
+    return WriteAllUnlessStopped(descriptor, -1, data, count, error, stopped);
 }
 
 bool IsOpenDescriptor(int descriptor) {

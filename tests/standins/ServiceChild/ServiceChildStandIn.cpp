@@ -2,6 +2,7 @@
 #include "SessionHelper.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,6 +137,17 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         Write(2, "still alive\n");
+    } else if (mode == "error-ticks") {
+        // A line on the error output every 20 ms until the owner closes the input.
+        Write(1, GoodReply + "\r\n");
+        for (;;) {
+            pollfd input{0, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&input, 1, 20) > 0 && ::read(0, &byte, 1) <= 0) {
+                return 0;
+            }
+            Write(2, "tick\n");
+        }
     } else if (mode == "two-tokens") {
         // A reply with a second and a nested member that carry secrets.
         Write(1, "{\"success\":true,\"message\":\"http://127.0.0.1:1\",\"token\":\"secret\","

@@ -28,7 +28,7 @@ using web::json::value;
 const char* const ModeVariable = "VXL_STANDIN_OPERATOR_MODE";
 
 // The template "elsewhere:<URL>" answers a redirect to <URL>; "oversized" a text one
-// byte past the 64 MiB a client takes.
+// byte past the 64 MiB a client takes; "zero-in-log" logs a line with a zero byte.
 const std::string ElsewherePrefix = "elsewhere:";
 constexpr std::size_t OversizedTextBytes = (std::size_t{64} << 20) + 1;
 
@@ -114,6 +114,9 @@ void Handle(http_request request, const Orlevant::HttpClient::BearerTokenAuthMec
             request.reply(redirect).wait();
         } else if (path == "/evaluate" && name == "oversized") {
             request.reply(status_codes::OK, std::string(OversizedTextBytes, 'x'), "text/plain").wait();
+        } else if (path == "/evaluate" && name == "zero-in-log") {
+            ErrorLine(std::string("before") + '\0' + "after");
+            request.reply(status_codes::OK, Evaluate(body, options), "text/plain").wait();
         } else if (path == "/evaluate" && name == "missing") {
             request.reply(status_codes::NotFound, ErrorBody(404, "template missing not found")).wait();
         } else if (path == "/evaluate") {

@@ -41,6 +41,13 @@ public:
 inline constexpr std::size_t MaxReplyHeaderBytes = std::size_t{1} << 20;
 inline constexpr std::size_t MaxReplyBodyBytes = std::size_t{64} << 20;
 
+// At most this many host-name lookups run at once in the process. A lookup that
+// hangs holds one of them for as long as the system's resolver takes; calls to the
+// same name share it, calls to other names go on through the rest, and once every
+// one hangs, a name waits for a free one until its call's deadline, which then
+// fails naming the host. Numeric hosts and localhost need no lookup.
+inline constexpr std::size_t MaxConcurrentLookups = 4;
+
 // The transport to the host and port of one base URI. Of the configuration it takes
 // the time-out, which bounds the whole request: connecting, sending and the reply
 // read to its end. Only the configured host and port are ever asked: a redirect

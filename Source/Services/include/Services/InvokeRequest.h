@@ -39,6 +39,11 @@ using ResponseReader = std::function<T(const std::string& operation, const Respo
 // Throws RemoteException with the service's error body for a status of 400 or above.
 void ThrowForErrorStatus(const std::string& operation, const ResponseData& response);
 
+// Throws LocalException (operation, the status and its reason) for a successful reply
+// without a body (a 204, a 205, or any other with nothing after its head): a call
+// that reads a text or a document must not take nothing for an empty one.
+void ThrowForMissingBody(const std::string& operation, const ResponseData& response);
+
 namespace detail {
 
 // The future is fed by the task's last continuation, which takes every outcome: a
@@ -77,8 +82,9 @@ std::future<T> FutureOfTask(pplx::task<T> task, const std::string& operation) {
 
 // The typed call. Throws LocalException at once when the request cannot be sent;
 // everything else arrives through the future: RemoteException for status 400 and
-// above, LocalException for transport failures, the reader's own exceptions. For T
-// void no reader runs and none is needed.
+// above, LocalException for transport failures and for a reply without the body
+// that the reader needs, the reader's own exceptions. For T void no reader runs and
+// none is needed, and a reply without a body is what the call expects.
 template <typename T>
 std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& auth, const ClientFactory& clientFactory,
                              const web::http::method& method, const web::uri& relativeUri,
@@ -88,6 +94,7 @@ std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& auth,
     return detail::FutureOfTask(sent.then([operation, read = std::move(read)](const ResponseData& response) {
         ThrowForErrorStatus(operation, response);
         if constexpr (!std::is_void_v<T>) {
+            ThrowForMissingBody(operation, response);
             return read(operation, response);
         }
     }),

@@ -79,6 +79,11 @@ PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std
                                std::uint32_t timeoutMs);
 // Writes all bytes, resuming after partial writes. False and error set on failure.
 bool WriteAll(int descriptor, const char* data, std::size_t count, int& error);
+// WriteAll that gives up, with stopped set, once stop is readable while the
+// descriptor takes nothing more (a pipe that nobody empties): what it takes is still
+// written first. A negative stop is none. False and error set on failure.
+bool WriteAllUnlessStopped(int descriptor, Ipc::WaitHandle stop, const char* data, std::size_t count, int& error,
+                           bool& stopped);
 // True when the descriptor is open in this process.
 bool IsOpenDescriptor(int descriptor);
 
