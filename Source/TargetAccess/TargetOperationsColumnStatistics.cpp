@@ -125,10 +125,12 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     SQLFreeStmt(target.Handle(), SQL_UNBIND);
     SQLFreeStmt(target.Handle(), SQL_CLOSE);
 
-    // The names sit inside literals with their quotes doubled, as the catalog keeps them.
-    const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE " +
-                        CatalogNameCondition("DatabaseName", object.database, DbTeradata) + " AND " +
-                        CatalogNameCondition("TableName", object.name, DbTeradata) + MetaTerminator;
+    // The names are the query's parameters, as the catalog keeps them.
+    const CatalogQuery query = "SELECT ColumnName FROM dbc.StatsV WHERE " +
+                               CatalogNameCondition("DatabaseName", object.database, DbTeradata) + " AND " +
+                               CatalogNameCondition("TableName", object.name, DbTeradata) + MetaTerminator;
+    const CString& sql = query.text;
+    BindCatalogValues(target, query, DbTeradata);
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, "Attempt to read Stats Columns has failed!\n")) {
         return false;
@@ -154,6 +156,8 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     }
     SQLFreeStmt(target.Handle(), SQL_UNBIND);
     SQLFreeStmt(target.Handle(), SQL_CLOSE);
+    // The drops that follow on this statement take no parameters.
+    BindCatalogValues(target, {}, DbTeradata);
     return true;
 }
 

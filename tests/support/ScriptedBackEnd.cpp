@@ -58,6 +58,26 @@ std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
     return recordedSql_;
 }
 
+std::vector<std::vector<std::string>> ScriptedBackEnd::RecordedParameters() const {
+    std::lock_guard lock(mutex_);
+    return recordedParameters_;
+}
+
+std::vector<std::string> ScriptedBackEnd::RecordedSqlWithParameters() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> texts = recordedSql_;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (recordedParameters_[i].empty()) {
+            continue;
+        }
+        texts[i] += " -- parameters:";
+        for (const std::string& value : recordedParameters_[i]) {
+            texts[i] += " [" + value + "]";
+        }
+    }
+    return texts;
+}
+
 std::vector<VxOdbcHandle> ScriptedBackEnd::RecordedSqlConnections() const {
     std::lock_guard lock(mutex_);
     return recordedSqlConnections_;

@@ -86,6 +86,14 @@ public:
     void LimitConnectionHandles(std::size_t limit);
 
     std::vector<std::string> RecordedSql() const;
+    // The input parameters bound as text (SQL_C_CHAR) for each text of RecordedSql,
+    // in the same order, by number; NULL as "NULL". A text without parameters has
+    // an empty list.
+    std::vector<std::vector<std::string>> RecordedParameters() const;
+    // Each text of RecordedSql followed, when parameters were bound for it, by
+    // " -- parameters: [first] [second] ...": what the golden files of catalog
+    // queries hold.
+    std::vector<std::string> RecordedSqlWithParameters() const;
     // The connection each text of RecordedSql was sent on, in the same order: session
     // settings (SQL Server's SET options) hold only on the connection that made them.
     std::vector<Orlevant::VxOdbcHandle> RecordedSqlConnections() const;
@@ -208,6 +216,7 @@ private:
         std::size_t nextRow = 0;
         std::string preparedSql;
         std::map<SQLUSMALLINT, Binding> bindings;
+        std::map<SQLUSMALLINT, Binding> parameters;
     };
 
     static constexpr std::optional<Kind> AnyKind{};
@@ -257,6 +266,7 @@ private:
     std::optional<std::size_t> connectionHandleLimit_;
     std::vector<std::string> recordedSql_;
     std::vector<Orlevant::VxOdbcHandle> recordedSqlConnections_;
+    std::vector<std::vector<std::string>> recordedParameters_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;
     std::vector<std::string> recordedClosesAndEnds_;
