@@ -63,17 +63,21 @@ std::vector<std::vector<std::string>> ScriptedBackEnd::RecordedParameters() cons
     return recordedParameters_;
 }
 
+std::string WithParameters(std::string sql, const std::vector<std::string>& parameters) {
+    if (!parameters.empty()) {
+        sql += " -- parameters:";
+        for (const std::string& value : parameters) {
+            sql += " [" + value + "]";
+        }
+    }
+    return sql;
+}
+
 std::vector<std::string> ScriptedBackEnd::RecordedSqlWithParameters() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> texts = recordedSql_;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (recordedParameters_[i].empty()) {
-            continue;
-        }
-        texts[i] += " -- parameters:";
-        for (const std::string& value : recordedParameters_[i]) {
-            texts[i] += " [" + value + "]";
-        }
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < recordedSql_.size(); ++i) {
+        texts.push_back(WithParameters(recordedSql_[i], recordedParameters_[i]));
     }
     return texts;
 }

@@ -77,8 +77,10 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
                                      : length == SQL_NTS     ? std::string(text)
                                                              : std::string(text, static_cast<std::size_t>(length));
         }
-        const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
-            return candidate.second.times != 0 && sql.find(candidate.first) != std::string::npos;
+        // A rule may name the values a query is sent as well as its text.
+        const std::string sent = WithParameters(sql, parameters);
+        const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sent](const auto& candidate) {
+            return candidate.second.times != 0 && sent.find(candidate.first) != std::string::npos;
         });
         state.answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
         if (rule != rules_.end() && rule->second.times > 0) {
