@@ -7,6 +7,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -44,6 +45,21 @@ bool ListsColumn(const CString& names, const CString& column) {
     return false;
 }
 
+// The catalog's comma-separated names, each as the identifier that reaches it.
+CString ListOfIdentifiers(const CString& names) {
+    CString list;
+    for (int start = 0; start <= names.GetLength();) {
+        int end = names.Find(',', start);
+        if (end < 0) {
+            end = names.GetLength();
+        }
+        CString name = names.Mid(start, end - start);
+        list += (start == 0 ? "" : ",") + CatalogNameAsIdentifier(name.Trim(), DbTeradata);
+        start = end + 1;
+    }
+    return list;
+}
+
 }  // namespace
 
 bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString columnText, bool execute) {
@@ -73,15 +89,9 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         view->ShowErrorMessage(lastError);
         return false;
     }
-    // The lists come from the catalog as the names were made: each goes into a statement.
     for (const CString& columns : collected) {
-        if (!ColumnListFitsStatements(object, columns)) {
-            return false;
-        }
-    }
-    for (const CString& columns : collected) {
-        const CString sql = "DROP STATS COLUMN(" + columns + ") ON " + object.database + "." + object.name +
-                            MetaTerminator;
+        const CString sql = "DROP STATS COLUMN(" + ListOfIdentifiers(columns) + ") ON " + object.database + "." +
+                            object.name + MetaTerminator;
         statementLog += sql + statementSeparator;
         if (execute) {
             lastRetCode = ExecuteSql(target.Handle(), sql);

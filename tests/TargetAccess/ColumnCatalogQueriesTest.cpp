@@ -160,25 +160,26 @@ TEST_F(ColumnCatalogQueriesTest, CatalogNamesComeBackAsTheIdentifiersThatReachTh
     const struct {
         const char* what;
         int dbType;
+        const char* catalog;
         const char* name;
         const char* constraint;
         const char* identifier;
         const char* constraintIdentifier;
     } cases[] = {
-        {"sql server blank", DbSqlServer, "Order Date", "DF x; DROP TABLE victim", "[Order Date]",
+        {"sql server blank", DbSqlServer, "FROM syscolumns", "Order Date", "DF x; DROP TABLE victim", "[Order Date]",
          "[DF x; DROP TABLE victim]"},
-        {"sql server closing bracket", DbSqlServer, "odd]name", "DF_plain", "[odd]]name]", "DF_plain"},
-        {"pdw digit first", DbPdw, "1st", "", "[1st]", ""},
-        {"oracle small letters", DbOracle, "Order_Id", "", "\"Order_Id\"", ""},
-        {"oracle plain", DbOracle, "ORDER_ID", "", "ORDER_ID", ""},
-        {"db2 quote inside", DbDb2, "A\"B", "", "\"A\"\"B\"", ""},
-        {"teradata any case is plain", DbTeradata, "Order_Id", "", "Order_Id", ""},
-        {"netezza comment start", DbNetezza, "a--b", "", "\"a--b\"", ""},
+        {"sql server closing bracket", DbSqlServer, "FROM syscolumns", "odd]name", "DF_plain", "[odd]]name]", "DF_plain"},
+        {"pdw digit first", DbPdw, "FROM sys.columns", "1st", "", "[1st]", ""},
+        {"oracle small letters", DbOracle, "all_tab_columns", "Order_Id", "", "\"Order_Id\"", ""},
+        {"oracle plain", DbOracle, "all_tab_columns", "ORDER_ID", "", "ORDER_ID", ""},
+        {"db2 quote inside", DbDb2, "syscat.columns", "A\"B", "", "\"A\"\"B\"", ""},
+        {"teradata any case is plain", DbTeradata, "DBC.ColumnsV", "Order_Id", "", "Order_Id", ""},
+        {"netezza comment start", DbNetezza, "_v_relation_column", "a--b", "", "\"a--b\"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         object.effectiveDbType = c.dbType;
-        AnswerRows(Golden(c.dbType, "target-columns-query.sql"), kCatalogColumns,
+        AnswerRows(c.catalog, kCatalogColumns,
                    {{c.name, "int", "10", "10", "0", "1", std::nullopt, c.constraint}}, std::nullopt, 1);
         ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
         ASSERT_EQ(columns->count, 1);
@@ -191,7 +192,7 @@ TEST_F(ColumnCatalogQueriesTest, CatalogNamesComeBackAsTheIdentifiersThatReachTh
 // for a changed default and for a dropped column, each reaches its constraint only.
 TEST_F(ColumnCatalogQueriesTest, SqlServerDefaultConstraintsAreDroppedByTheirQuotedNames) {
     object.effectiveDbType = DbSqlServer;
-    AnswerRows(Golden(DbSqlServer, "target-columns-query.sql"), kCatalogColumns,
+    AnswerRows("FROM syscolumns", kCatalogColumns,
                {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
                 {"Order Date", "int", "10", "10", "0", "1", "((0))", "DF x; DROP TABLE victim"},
                 {"Old Col", "int", "10", "10", "0", "1", "((0))", "DF y]; DROP TABLE victim; --"}});

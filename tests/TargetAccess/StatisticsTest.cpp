@@ -334,18 +334,17 @@ TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     EXPECT_TRUE(Shown().empty());
 }
 
-// The lists come from the catalog: one whose names are not identifiers stops every
-// drop, the good ones too, before any runs.
-TEST_F(ColumnStatisticsTest, AListWithANameThatIsMoreThanANameDropsNothing) {
-    StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}});
-    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
-    const std::string refusal = "Fact Table \"o'sales\" has a column whose name is not an identifier of Teradata: "
-                                "x) ON dwdb.victim; DELETE FROM dwdb.victim --";
-    EXPECT_EQ(operations->lastError.str(), refusal);
-    EXPECT_EQ(Shown(), std::vector<std::string>{refusal});
-    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
-    EXPECT_TRUE(SqlWith("DROP STATS").empty());
-    EXPECT_TRUE(SqlWith("victim").empty());
+// The lists come from the catalog: a name in one that is no plain identifier is
+// dropped by its quoted form, neither refused nor put in bare.
+TEST_F(ColumnStatisticsTest, ANameOfAListThatIsNoPlainIdentifierIsDroppedQuoted) {
+    StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}, {"Order Date, c2"}});
+    EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", true)) << operations->lastError.str();
+    EXPECT_EQ(SqlWith("DROP STATS"),
+              (std::vector<std::string>{
+                  "DROP STATS COLUMN(c2) ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(c2,\"x) ON dwdb.victim; DELETE FROM dwdb.victim --\") ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(\"Order Date\",c2) ON dwdb.\"o'sales\";"}));
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {
