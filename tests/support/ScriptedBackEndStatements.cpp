@@ -73,9 +73,11 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
             parameters.resize(number);
             const SQLLEN length = parameter.indicator != nullptr ? *parameter.indicator : SQL_NTS;
             const char* text = static_cast<const char*>(parameter.buffer);
-            parameters[number - 1] = length == SQL_NULL_DATA ? "NULL"
-                                     : length == SQL_NTS     ? std::string(text)
-                                                             : std::string(text, static_cast<std::size_t>(length));
+            // A value without a buffer, or one sent in pieces at execution, has no text here.
+            parameters[number - 1] = text == nullptr || length == SQL_NULL_DATA ? "NULL"
+                                     : length == SQL_NTS                          ? std::string(text)
+                                     : length >= 0 ? std::string(text, static_cast<std::size_t>(length))
+                                                   : std::string();
         }
         // A rule may name the values a query is sent as well as its text.
         const std::string sent = WithParameters(sql, parameters);
