@@ -112,6 +112,15 @@ TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
     structVxlObject quoted = Table(DbHive);
     EXPECT_FALSE(operations->CheckTableExists(quoted));
     EXPECT_EQ(Sent().size(), 2U);
+    // Within back quotes it can; Hive reads backslash escapes in every literal, so the
+    // pattern escapes its quote and backslash with one.
+    structVxlObject escaped = backQuoted;
+    escaped.existsInTarget = -1;
+    escaped.name = "`it's\\`";
+    escaped.qualifiedName = "db.s.`it's\\`";
+    escaped.sqlName = "s.`it's\\`";
+    ASSERT_TRUE(operations->CheckTableExists(escaped)) << operations->lastError.str();
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 'it\\'s\\\\'");
 }
 
 TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {
