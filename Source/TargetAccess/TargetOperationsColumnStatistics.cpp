@@ -9,7 +9,6 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {

@@ -4,14 +4,12 @@
 #include <span>
 
 #include "CatalogNameCondition.h"
-
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/PartitionTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 

@@ -8,7 +8,6 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 

@@ -5,7 +5,6 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
