@@ -100,19 +100,14 @@ void MetaStatement::ForgetIntColumn(int column) {
 }
 
 void MetaStatement::BindText(int parameter, const CString& text) {
-    BoundText& bound = boundTexts_.emplace_back(BoundText{text.str(), 0});
-    bound.length = static_cast<SQLLEN>(bound.value.size());
-    // A zero column size is refused by some drivers: an empty text is declared as one character.
-    const SQLULEN columnSize = std::max<SQLULEN>(bound.value.size(), 1);
-    SQLBindParameter(statement_, static_cast<SQLUSMALLINT>(parameter), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                     columnSize, 0, bound.value.data(), bound.length, &bound.length);
+    boundTexts_.Bind(statement_, parameter, text, SQL_VARCHAR);
 }
 
 void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_CLOSE);
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
-    boundTexts_.clear();
+    boundTexts_.Clear();
     textColumns_.Clear();
     intColumns_.clear();
 }

@@ -1,6 +1,8 @@
 // The access pattern of every target statement, on either side of the target connection services.
 #include "RepositoryAccess/TargetStatement.h"
 
+#include <sqlext.h>
+
 #include <utility>
 
 #include "RepositoryAccess/TargetConnectionServices.h"
@@ -19,7 +21,8 @@ TargetStatement::TargetStatement(TargetStatement&& other) noexcept
       slot_(other.slot_),
       environment_(other.environment_),
       connection_(other.connection_),
-      statement_(other.statement_) {}
+      statement_(other.statement_),
+      parameters_(std::move(other.parameters_)) {}
 
 TargetStatement& TargetStatement::operator=(TargetStatement&& other) noexcept {
     if (this != &other) {
@@ -30,6 +33,7 @@ TargetStatement& TargetStatement::operator=(TargetStatement&& other) noexcept {
         environment_ = other.environment_;
         connection_ = other.connection_;
         statement_ = other.statement_;
+        parameters_ = std::move(other.parameters_);
     }
     return *this;
 }
@@ -40,6 +44,15 @@ void TargetStatement::Release() {
         services_->FreeTargetStatement(slot_);
     }
     acquired_ = false;
+}
+
+void TargetStatement::BindParameters(const std::vector<CString>& values, SQLSMALLINT sqlType) {
+    SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+    parameters_.Clear();
+    int number = 0;
+    for (const CString& value : values) {
+        parameters_.Bind(statement_, ++number, value, sqlType);
+    }
 }
 
 bool TargetStatement::Failed(SQLRETURN rc, const CString& caption, const CString& text, const TargetCheck& check) {

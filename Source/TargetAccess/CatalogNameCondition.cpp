@@ -1,26 +1,50 @@
 // Catalog conditions that find a table, schema or database by the name a statement gives it.
 #include "CatalogNameCondition.h"
 
+#include <sqlext.h>
+
+#include "RepositoryAccess/TargetStatement.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
 
-CString CatalogNameCondition(const char* column, const CString& identifier, int dbType) {
-    const bool postgresFamily = dbType == DbGreenplum || dbType == DbParAccel;
-    CString condition;
+CatalogQuery& CatalogQuery::operator+=(const CatalogQuery& more) {
+    text += more.text;
+    values.insert(values.end(), more.values.begin(), more.values.end());
+    return *this;
+}
+
+CatalogQuery& CatalogQuery::operator+=(const CString& more) {
+    text += more;
+    return *this;
+}
+
+CatalogQuery operator+(CatalogQuery left, const CatalogQuery& right) { return left += right; }
+
+CatalogQuery operator+(CatalogQuery left, const CString& right) { return left += right; }
+
+CatalogQuery operator+(const CString& left, const CatalogQuery& right) { return CatalogQuery(left) += right; }
+
+CatalogQuery CatalogValue(const CString& value, int dbType) {
+    return {dbType == DbDb2 ? "CAST(? AS VARCHAR(128))" : "?", {value}};
+}
+
+CatalogQuery CatalogNameCondition(const char* column, const CString& identifier, int dbType) {
+    const CString name = column;
     if (IsDelimitedIdentifier(identifier, dbType) && dbType != DbTeradata) {
-        condition.Format("%s = '%s'", column, SqlQuotesDoubled(IdentifierText(identifier, dbType)).GetString());
-    } else if (postgresFamily) {
-        // Not UPPER() on both sides: PostgreSQL's upper() of a catalog name folds only
-        // ASCII letters while that of a literal folds every letter.
-        condition.Format("%s = '%s'", column, SqlQuotesDoubled(FoldedAsUnquoted(identifier, dbType)).GetString());
-    } else {
-        condition.Format("UPPER(%s) = UPPER('%s')", column,
-                         SqlQuotesDoubled(IdentifierText(identifier, dbType)).GetString());
+        return name + " = " + CatalogValue(IdentifierText(identifier, dbType), dbType);
     }
-    return condition;
+    if (dbType == DbGreenplum || dbType == DbParAccel) {
+        // Not UPPER() on both sides: PostgreSQL's upper() of a catalog name folds only
+        // ASCII letters while that of a text folds every letter.
+        return name + " = " + CatalogValue(FoldedAsUnquoted(identifier, dbType), dbType);
+    }
+    return "UPPER(" + name + ") = UPPER(" + CatalogValue(IdentifierText(identifier, dbType), dbType) + ")";
+}
+
+void BindCatalogValues(TargetStatement& target, const CatalogQuery& query, int dbType) {
+    target.BindParameters(query.values, dbType == DbSqlServer || dbType == DbPdw ? SQL_WVARCHAR : SQL_VARCHAR);
 }
 
 }  // namespace Orlevant::TargetAccess

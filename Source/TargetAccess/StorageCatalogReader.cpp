@@ -16,10 +16,11 @@ bool StorageCatalogReader::Connect() {
     return target_->Acquired();
 }
 
-bool StorageCatalogReader::Execute(const CString& sql, const char* messageFormat) {
-    sql_ = sql;
+bool StorageCatalogReader::Execute(const CatalogQuery& query, const char* messageFormat) {
+    sql_ = query.text;
     CloseCursorAndUnbind(target_->Handle());
-    operations_.lastRetCode = ExecuteSql(target_->Handle(), sql);
+    BindCatalogValues(*target_, query, object_.effectiveDbType);
+    operations_.lastRetCode = ExecuteSql(target_->Handle(), query.text);
     return !Reported(operations_.lastRetCode, messageFormat, true);
 }
 
@@ -34,9 +35,9 @@ FetchResult StorageCatalogReader::Fetch(const char* messageFormat) {
     return Reported(operations_.lastRetCode, messageFormat, false) ? FetchResult::Failed : FetchResult::Row;
 }
 
-FetchResult StorageCatalogReader::ReadFirstText(const CString& sql, const char* executeMessage, int bufferSize,
-                                                CString& text) {
-    if (!Execute(sql, executeMessage)) {
+FetchResult StorageCatalogReader::ReadFirstText(const CatalogQuery& query, const char* executeMessage,
+                                                int bufferSize, CString& text) {
+    if (!Execute(query, executeMessage)) {
         return FetchResult::Failed;
     }
     TextColumn first(bufferSize);

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "CatalogNameCondition.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
@@ -23,9 +24,9 @@ public:
     bool Connect();
     bool IsConnected() const { return target_ && target_->Acquired(); }
     int Slot() const { return target_->Slot(); }
-    // Closes the previous cursor and runs sql; false once a failure (a native code
-    // of 100 aside) has been reported with the message.
-    bool Execute(const CString& sql, const char* messageFormat);
+    // Closes the previous cursor and runs the query with its values as parameters;
+    // false once a failure (a native code of 100 aside) has been reported with the message.
+    bool Execute(const CatalogQuery& query, const char* messageFormat);
     void Bind(int column, TextColumn& text) { target_->Bind(column, text); }
     void Bind(int column, IntColumn& number) { target_->Bind(column, number); }
     // The next row. A failed fetch is reported with the message; without a message
@@ -34,7 +35,7 @@ public:
     // Runs sql and fetches the first column of its first row as text (at most
     // bufferSize - 1 characters) without judging the fetch: Row with the text, End
     // when there is none, Failed once the execution's failure is reported.
-    FetchResult ReadFirstText(const CString& sql, const char* executeMessage, int bufferSize, CString& text);
+    FetchResult ReadFirstText(const CatalogQuery& query, const char* executeMessage, int bufferSize, CString& text);
     // The one row a query must give: no row is reported as a failure with the message.
     FetchResult FetchRequired(const char* messageFormat);
 

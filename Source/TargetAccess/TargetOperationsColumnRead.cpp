@@ -14,6 +14,7 @@
 #include "TargetColumnQueries.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 
@@ -106,6 +107,16 @@ void StoreCatalogRow(int dbType, const CatalogColumnRow& row, structVxlColumn& c
     TypeClassOf(column) = ClassifyDataType(typeText);
 }
 
+// The names go into the alteration, copy and view statements as they are read: each
+// one the catalog gives becomes the identifier that reaches it.
+void WriteCatalogNamesAsIdentifiers(int dbType, structVxlColumnList& columns) {
+    for (int i = 1; i <= columns.count; ++i) {
+        structVxlColumn& column = columns.columns[i];
+        column.colName = CatalogNameAsIdentifier(column.colName, dbType);
+        DefaultConstraintOf(column) = CatalogNameAsIdentifier(DefaultConstraintOf(column), dbType);
+    }
+}
+
 }  // namespace
 
 bool TargetOperations::GetDatabaseColumns(structVxlObject& object, structVxlColumnList& columns) {
@@ -131,6 +142,7 @@ bool TargetOperations::GetDatabaseColumns(structVxlObject& object, structVxlColu
         columns.count = 0;
         return false;
     }
+    WriteCatalogNamesAsIdentifiers(object.effectiveDbType, columns);
     columns.loaded = true;
     columns.dbType = object.effectiveDbType;
     return true;
@@ -144,7 +156,9 @@ bool TargetOperations::ReadCatalogColumns(const structVxlObject& object, structV
     if (object.effectiveDbType == DbPdw) {
         UseDatabase(target.Slot(), object.database);
     }
-    const CString sql = DatabaseColumnsQuery(object);
+    const CatalogQuery query = DatabaseColumnsQuery(object);
+    const CString& sql = query.text;
+    BindCatalogValues(target, query, object.effectiveDbType);
     CString message;
     message.Format("Attempt to get DB column info for %s %s has failed.\n", object.typeName.GetString(),
                    object.qualifiedName.GetString());

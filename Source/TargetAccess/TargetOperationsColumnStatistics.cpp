@@ -7,8 +7,8 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
@@ -44,6 +44,21 @@ bool ListsColumn(const CString& names, const CString& column) {
     return false;
 }
 
+// The catalog's comma-separated names, each as the identifier that reaches it.
+CString ListOfIdentifiers(const CString& names) {
+    CString list;
+    for (int start = 0; start <= names.GetLength();) {
+        int end = names.Find(',', start);
+        if (end < 0) {
+            end = names.GetLength();
+        }
+        CString name = names.Mid(start, end - start);
+        list += (start == 0 ? "" : ",") + CatalogNameAsIdentifier(name.Trim(), DbTeradata);
+        start = end + 1;
+    }
+    return list;
+}
+
 }  // namespace
 
 bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString columnText, bool execute) {
@@ -73,15 +88,9 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         view->ShowErrorMessage(lastError);
         return false;
     }
-    // The lists come from the catalog as the names were made: each goes into a statement.
     for (const CString& columns : collected) {
-        if (!ColumnListFitsStatements(object, columns)) {
-            return false;
-        }
-    }
-    for (const CString& columns : collected) {
-        const CString sql = "DROP STATS COLUMN(" + columns + ") ON " + object.database + "." + object.name +
-                            MetaTerminator;
+        const CString sql = "DROP STATS COLUMN(" + ListOfIdentifiers(columns) + ") ON " + object.database + "." +
+                            object.name + MetaTerminator;
         statementLog += sql + statementSeparator;
         if (execute) {
             lastRetCode = ExecuteSql(target.Handle(), sql);
@@ -125,10 +134,12 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     SQLFreeStmt(target.Handle(), SQL_UNBIND);
     SQLFreeStmt(target.Handle(), SQL_CLOSE);
 
-    // The names sit inside literals with their quotes doubled, as the catalog keeps them.
-    const CString sql = "SELECT ColumnName FROM dbc.StatsV WHERE " +
-                        CatalogNameCondition("DatabaseName", object.database, DbTeradata) + " AND " +
-                        CatalogNameCondition("TableName", object.name, DbTeradata) + MetaTerminator;
+    // The names are the query's parameters, as the catalog keeps them.
+    const CatalogQuery query = "SELECT ColumnName FROM dbc.StatsV WHERE " +
+                               CatalogNameCondition("DatabaseName", object.database, DbTeradata) + " AND " +
+                               CatalogNameCondition("TableName", object.name, DbTeradata) + MetaTerminator;
+    const CString& sql = query.text;
+    BindCatalogValues(target, query, DbTeradata);
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, "Attempt to read Stats Columns has failed!\n")) {
         return false;
@@ -154,6 +165,8 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     }
     SQLFreeStmt(target.Handle(), SQL_UNBIND);
     SQLFreeStmt(target.Handle(), SQL_CLOSE);
+    // The drops that follow on this statement take no parameters.
+    BindCatalogValues(target, {}, DbTeradata);
     return true;
 }
 

@@ -30,7 +30,8 @@ bool TakesCommentOnView(const structVxlObject& object) {
 
 // Every level name is a name the procedure takes as it stands, not SQL: each is the
 // name itself (brackets or quotes removed) inside a literal with its quotes doubled.
-CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& comment) {
+CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& text) {
+    const CString comment = SqlQuotesDoubled(text);
     const auto level = [](const CString& name) { return SqlQuotesDoubled(IdentifierText(name, DbSqlServer)); };
     const CString schema = object.schema.IsEmpty() ? CString("dbo") : object.schema;
     CString sql = "EXECUTE sp_addextendedproperty N'Comment', N'" + comment + "' , N'schema' , N'" + level(schema) +
@@ -43,13 +44,14 @@ CString SqlServerComment(const structVxlObject& object, const CString& columnNam
 }
 
 CString CommentOn(const structVxlObject& object, const CString& columnName, const CString& comment) {
+    // The text is no parameter here: the statement is also written to the log.
     CString sql;
     if (!columnName.IsEmpty()) {
         sql = "COMMENT ON COLUMN " + object.sqlName + "." + columnName;
     } else {
         sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + object.sqlName;
     }
-    return sql + " IS '" + comment + "' ";
+    return sql + " IS " + SqlTextLiteralOf(comment, object.effectiveDbType) + " ";
 }
 
 }  // namespace
@@ -126,7 +128,6 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
     if (!NamesFitStatements(object, {columnName})) {
         return false;
     }
-    comment = SqlQuotesDoubled(comment);
     CString sql = dbType == DbSqlServer ? SqlServerComment(object, columnName, comment)
                                         : CommentOn(object, columnName, comment);
     sql += object.terminator;

@@ -1,10 +1,12 @@
 // Table maintenance commands of the databases that need them: Netezza GROOM, VACUUM, DB2 REORG.
 #include <sqlext.h>
 
+#include "CatalogNameCondition.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
@@ -65,15 +67,20 @@ bool TargetOperations::IsReorgPending(structVxlObject object) {
     if (object.effectiveDbType != DbDb2) {
         return false;
     }
-    CString sql;
-    sql.Format("SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('%s','%s'))",
-               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
-    sql.MakeUpper();
-    sql += object.terminator;
+    // The function takes the names as the catalog keeps them.
+    const auto stored = [](const CString& name) {
+        CString text = IdentifierText(name, DbDb2);
+        return IsDelimitedIdentifier(name, DbDb2) ? text : text.MakeUpper();
+    };
+    const CatalogQuery query = "SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO(" +
+                               CatalogValue(stored(object.schema), DbDb2) + "," + CatalogValue(stored(object.name), DbDb2) +
+                               "))" + object.terminator;
+    const CString& sql = query.text;
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return false;
     }
+    BindCatalogValues(target, query, DbDb2);
     char pending[kReorgPendingWidth] = {};
     SQLLEN indicator = 0;
     SQLBindCol(target.Handle(), 1, SQL_C_CHAR, pending, sizeof pending, &indicator);

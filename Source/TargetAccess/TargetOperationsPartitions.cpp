@@ -3,13 +3,13 @@
 
 #include <span>
 
+#include "CatalogNameCondition.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/PartitionTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
@@ -34,12 +34,14 @@ struct NameColumn {
 // Runs the query on a pooled connection for the key and adds each row's names to
 // their columns' arrays. False when no connection can be had (the view was told);
 // a failed query reads no rows.
-bool ReadDistinctNames(TargetOperations& operations, int connectKey, const CString& sql,
+bool ReadDistinctNames(TargetOperations& operations, const structVxlObject& object, const CatalogQuery& query,
                        std::span<NameColumn> columns) {
-    TargetStatement target(operations, connectKey);
+    TargetStatement target(operations, object.connectKey);
     if (!target.Acquired()) {
         return false;
     }
+    const CString sql = query.text + object.terminator;
+    BindCatalogValues(target, query, object.effectiveDbType);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         target.Bind(static_cast<int>(i + 1), columns[i].text);
     }
@@ -92,49 +94,43 @@ SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& ta
 
 bool TargetOperations::GetOraclePartitionNames(structVxlObject object, int& count, CStringArray& names) {
     count = 0;
-    CString sql;
-    sql.Format("SELECT partition_name "
-               "FROM   all_tab_partitions "
-               "WHERE  UPPER(table_owner) =  UPPER('%s') "
-               "AND    UPPER(table_name) =  UPPER('%s') "
-               "ORDER BY partition_position ",
-               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
+    const CatalogQuery query = "SELECT partition_name FROM   all_tab_partitions WHERE  " +
+                               CatalogNameCondition("table_owner", object.schema, DbOracle) + " AND    " +
+                               CatalogNameCondition("table_name", object.name, DbOracle) +
+                               " ORDER BY partition_position ";
     NameColumn columns[] = {NameColumn(names)};
-    ReadDistinctNames(*this, object.connectKey, sql + object.terminator, columns);
+    ReadDistinctNames(*this, object, query, columns);
     count = columns[0].count;
     return count > 0;
 }
 
 bool TargetOperations::GetSqlServerPartitionSchemes(structVxlObject object, CStringArray& functionNames,
                                                     CStringArray& schemeNames) {
-    CString sql;
-    sql.Format("SELECT DISTINCT pf.name, ps.name "
-               "FROM   sys.tables AS t "
-               "INNER JOIN sys.indexes AS i "
-               "ON    (t.object_id = i.object_id) "
-               "INNER JOIN sys.partition_schemes AS ps "
-               "ON    (ps.data_space_id= i.data_space_id ) "
-               "INNER JOIN sys.partition_functions AS pf "
-               "ON    (pf.function_id = ps.function_id) "
-               "WHERE  t.object_id = object_id(N'%s')",
-               SqlQuotesDoubled(object.sqlName).GetString());
+    const CatalogQuery query = "SELECT DISTINCT pf.name, ps.name "
+                 "FROM   sys.tables AS t "
+                 "INNER JOIN sys.indexes AS i "
+                 "ON    (t.object_id = i.object_id) "
+                 "INNER JOIN sys.partition_schemes AS ps "
+                 "ON    (ps.data_space_id= i.data_space_id ) "
+                 "INNER JOIN sys.partition_functions AS pf "
+                 "ON    (pf.function_id = ps.function_id) "
+                 "WHERE  t.object_id = object_id(" +
+                 CatalogValue(object.sqlName, DbSqlServer) + ")";
     NameColumn columns[] = {NameColumn(functionNames), NameColumn(schemeNames)};
-    ReadDistinctNames(*this, object.connectKey, sql + object.terminator, columns);
+    ReadDistinctNames(*this, object, query, columns);
     return columns[0].count > 0 || columns[1].count > 0;
 }
 
 bool TargetOperations::GetTeradataPartitionExpression(structVxlObject object, CString& expression) {
     expression.Empty();
-    CString sql;
-    sql.Format("SELECT ConstraintText "
-               "FROM dbc.IndexConstraints "
-               "WHERE UPPER(DatabaseName) = UPPER('%s') "
-               "AND UPPER(TableName) = UPPER('%s')  "
-               "AND ConstraintType = 'Q' ",
-               SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
-    sql += object.terminator;
+    const CatalogQuery query = "SELECT ConstraintText FROM dbc.IndexConstraints WHERE " +
+                               CatalogNameCondition("DatabaseName", object.schema, DbTeradata) + " AND " +
+                               CatalogNameCondition("TableName", object.name, DbTeradata) +
+                               "  AND ConstraintType = 'Q' " + object.terminator;
+    const CString& sql = query.text;
     TargetStatement target(*this, object.connectKey);
     if (target.Acquired()) {
+        BindCatalogValues(target, query, DbTeradata);
         // As large as the catalog's constraint column.
         TextColumn constraint(kConstraintTextBufferSize);
         target.Bind(1, constraint);

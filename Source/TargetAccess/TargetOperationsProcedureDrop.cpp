@@ -1,6 +1,8 @@
 // Dropping stored procedures, functions and macros on targets.
 #include <sqlext.h>
 
+#include "CatalogNameCondition.h"
+
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
@@ -93,14 +95,20 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
 // The catalog's argument list of the procedure; exists false (and true returned)
 // when the catalog does not know it.
 bool TargetOperations::ReadNetezzaProcedureArguments(structVxlProcedureInfo& procedure, bool& exists) {
-    CString sql;
-    sql.Format("SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('%s')",
-               SqlQuotesDoubled(procedure.procName).GetString());
-    sql += procedure.terminator;
+    // The catalog keeps a quoted name as written and a plain one in its own letter case;
+    // the same name may be had by another schema's procedure.
+    CatalogQuery query = "SELECT arguments FROM _v_procedure WHERE " +
+                         CatalogNameCondition("procedure", procedure.procName, DbNetezza);
+    if (!procedure.procSchema.IsEmpty()) {
+        query += " AND " + CatalogNameCondition("schema", procedure.procSchema, DbNetezza);
+    }
+    query += procedure.terminator;
+    const CString& sql = query.text;
     TargetStatement target(*this, procedure.procConnectKey);
     if (!target.Acquired()) {
         return false;
     }
+    BindCatalogValues(target, query, DbNetezza);
     char arguments[kArgumentsBufferSize] = {};
     SQLLEN indicator = 0;
     SQLBindCol(target.Handle(), 1, SQL_C_CHAR, arguments, sizeof arguments, &indicator);

@@ -1,13 +1,13 @@
 // What a table re-created with its rows holds off while it runs and what its drop takes with it.
 #include <sqlext.h>
 
+#include "CatalogNameCondition.h"
 #include "CatalogRows.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
@@ -20,23 +20,22 @@ const char kDependentsFailed[] = "Attempt to read what the drop of the table rem
 // The objects of the PostgreSQL family that "DROP TABLE ... CASCADE" removes besides
 // the table's own columns and constraints: views over it, other tables' foreign keys
 // to it, and its indexes that no constraint of the table's definition makes (those
-// the new table's CREATE makes again). The table is named inside a literal.
-CString CascadeDependentsQuery(const structVxlObject& object) {
-    const CString table = "'" + SqlQuotesDoubled(object.qualifiedName) + "'::regclass";
-    CString sql;
-    sql.Format("SELECT kind, name FROM ("
-               "SELECT DISTINCT 'view' AS kind, v.oid::regclass::text AS name "
-               "FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
-               "WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = %s AND v.oid <> %s "
-               "UNION ALL "
-               "SELECT 'foreign key', c.conname || ' of ' || c.conrelid::regclass::text FROM pg_constraint c "
-               "WHERE c.contype = 'f' AND c.confrelid = %s AND c.conrelid <> c.confrelid "
-               "UNION ALL "
-               "SELECT 'index', i.indexrelid::regclass::text FROM pg_index i WHERE i.indrelid = %s "
-               "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)"
-               ") AS removed ORDER BY 1, 2",
-               table.GetString(), table.GetString(), table.GetString(), table.GetString());
-    return sql;
+// the new table's CREATE makes again). The table's name is a parameter at each place.
+CatalogQuery CascadeDependentsQuery(const structVxlObject& object) {
+    const CatalogQuery table = "CAST(CAST(" + CatalogValue(object.qualifiedName, object.effectiveDbType) +
+                               " AS text) AS regclass)";
+    return "SELECT kind, name FROM ("
+           "SELECT DISTINCT 'view' AS kind, v.oid::regclass::text AS name "
+           "FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
+           "WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = " +
+           table + " AND v.oid <> " + table +
+           " UNION ALL "
+           "SELECT 'foreign key', c.conname || ' of ' || c.conrelid::regclass::text FROM pg_constraint c "
+           "WHERE c.contype = 'f' AND c.confrelid = " +
+           table + " AND c.conrelid <> c.confrelid UNION ALL "
+                   "SELECT 'index', i.indexrelid::regclass::text FROM pg_index i WHERE i.indrelid = " +
+           table + " AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)"
+                   ") AS removed ORDER BY 1, 2";
 }
 
 // The statement that keeps other sessions from writing to the table until the
@@ -77,7 +76,9 @@ bool TargetOperations::ReportCascadeDependents(const structVxlObject& object) {
     TextColumn name(kDependentNameWidth);
     target.Bind(1, kind);
     target.Bind(2, name);
-    const CString sql = CascadeDependentsQuery(object);
+    const CatalogQuery query = CascadeDependentsQuery(object);
+    const CString& sql = query.text;
+    BindCatalogValues(target, query, object.effectiveDbType);
     caption = sql;
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, kDependentsFailed)) {

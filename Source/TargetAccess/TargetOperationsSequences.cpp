@@ -1,13 +1,13 @@
 // The sequence behind an object's artificial key: created, dropped and, on Oracle, looked for.
 #include <sqlext.h>
 
+#include "CatalogNameCondition.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
@@ -79,15 +79,16 @@ int TargetOperations::SequenceExists(structVxlObject object) {
     if (object.effectiveDbType != DbOracle) {
         return -1;
     }
-    CString sql;
-    sql.Format("SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('%s') "
-               "AND   UPPER(sequence_owner) = UPPER('%s') ",
-               SqlQuotesDoubled(object.sequenceName).GetString(), SqlQuotesDoubled(object.schema).GetString());
-    sql += object.terminator;
+    const CatalogQuery query = "SELECT COUNT(1) FROM all_sequences WHERE " +
+                               CatalogNameCondition("sequence_name", object.sequenceName, DbOracle) + " AND   " +
+                               CatalogNameCondition("sequence_owner", object.schema, DbOracle) + " " +
+                               object.terminator;
+    const CString& sql = query.text;
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return -2;
     }
+    BindCatalogValues(target, query, DbOracle);
     SQLINTEGER count = 0;
     SQLLEN indicator = SQL_NULL_DATA;
     SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, sizeof count, &indicator);

@@ -5,7 +5,6 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
@@ -36,16 +35,15 @@ bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& objec
     if (IsPartitionedOnSqlServer(operations, object)) {
         return true;
     }
-    CString sql;
-    sql.Format("SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END "
-               "FROM dbo.sysfilegroups s, dbo.sysindexes i "
-               "WHERE i.groupid = s.groupid "
-               "AND i.id = object_id(N'%s') "
-               "AND i.indid in (0, 1, 255)",
-               SqlQuotesDoubled(object.qualifiedName).GetString());
+    const CatalogQuery query = "SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END "
+                               "FROM dbo.sysfilegroups s, dbo.sysindexes i "
+                               "WHERE i.groupid = s.groupid "
+                               "AND i.id = object_id(" +
+                               CatalogValue(object.qualifiedName, DbSqlServer) + ") AND i.indid in (0, 1, 255)" +
+                               object.terminator;
     StorageCatalogReader reader(operations, object);
     if (!reader.Connect() ||
-        !reader.Execute(sql + object.terminator, "Attempt to Get DB Storage Info has failed for %s %s has failed.\n")) {
+        !reader.Execute(query, "Attempt to Get DB Storage Info has failed for %s %s has failed.\n")) {
         return false;
     }
     TextColumn filegroup(kTablespaceBufferSize);
@@ -57,18 +55,16 @@ bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& objec
     return true;
 }
 
-CString Db2OrOracleStorageQuery(const structVxlObject& object) {
-    const char* columns = object.effectiveDbType == DbDb2
-                              ? "SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, "
-                                "logindexbuild FROM syscat.tables WHERE tabschema = UPPER('%s') "
-                                "AND   tabname = UPPER('%s') "
-                              : "SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), "
-                                "NVL(min_extents,0), NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),"
-                                "'','','',''FROM all_tables WHERE owner = UPPER('%s') "
-                                "AND   table_name = UPPER('%s') ";
-    CString sql;
-    sql.Format(columns, SqlQuotesDoubled(object.schema).GetString(), SqlQuotesDoubled(object.name).GetString());
-    return sql + object.terminator;
+CatalogQuery Db2OrOracleStorageQuery(const structVxlObject& object) {
+    const int dbType = object.effectiveDbType;
+    const bool db2 = dbType == DbDb2;
+    const CString columns = db2 ? "SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, "
+                                  "logindexbuild FROM syscat.tables WHERE "
+                                : "SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), "
+                                  "NVL(min_extents,0), NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),"
+                                  "'','','',''FROM all_tables WHERE ";
+    return columns + CatalogNameCondition(db2 ? "tabschema" : "owner", object.schema, dbType) + " AND   " +
+           CatalogNameCondition(db2 ? "tabname" : "table_name", object.name, dbType) + " " + object.terminator;
 }
 
 bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {

@@ -5,7 +5,7 @@
 #include "StorageReadBack.h"
 #include "TargetAccess/StorageTexts.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
@@ -17,16 +17,17 @@ constexpr int kPdwDistributionBufferSize = 60;
 constexpr int kColumnNameBufferSize = 200;
 constexpr int kPostgresTablespaceBufferSize = 64;
 
-void AppendName(CString& names, const CString& name) {
+// The catalog's name is added as the identifier that reaches it.
+void AppendName(CString& names, const CString& name, int dbType) {
     if (!names.IsEmpty()) {
         names += ",";
     }
-    names += name;
+    names += CatalogNameAsIdentifier(name, dbType);
 }
 
 // The object identifier the query's one row gives; false once reported.
-bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, std::uint32_t& objectId) {
-    if (!reader.Execute(sql, "Attempt to Get Object ID has failed for %s %s has failed.\n")) {
+bool ReadObjectId(StorageCatalogReader& reader, const CatalogQuery& query, std::uint32_t& objectId) {
+    if (!reader.Execute(query, "Attempt to Get Object ID has failed for %s %s has failed.\n")) {
         return false;
     }
     IntColumn id;
@@ -39,7 +40,7 @@ bool ReadObjectId(StorageCatalogReader& reader, const CString& sql, std::uint32_
 }
 
 // Every non-NULL name of the query's rows, in order, joined by ","; false once reported.
-bool ReadNameList(StorageCatalogReader& reader, const CString& sql, const char* executeMessage,
+bool ReadNameList(StorageCatalogReader& reader, int dbType, const CString& sql, const char* executeMessage,
                   const char* fetchMessage, CString& names) {
     if (!reader.Execute(sql, executeMessage)) {
         return false;
@@ -49,7 +50,7 @@ bool ReadNameList(StorageCatalogReader& reader, const CString& sql, const char* 
     FetchResult fetched;
     while ((fetched = reader.Fetch(fetchMessage)) == FetchResult::Row) {
         if (!name.IsNull()) {
-            AppendName(names, name.Value());
+            AppendName(names, name.Value(), dbType);
         }
     }
     return fetched == FetchResult::End;
@@ -87,7 +88,7 @@ bool ReadGreenplumDistribution(TargetOperations& operations, const structVxlObje
             return false;
         }
         if (named == FetchResult::Row) {
-            AppendName(storage.distributionColumns, name);
+            AppendName(storage.distributionColumns, name, object.effectiveDbType);
         }
     }
     if (fetched == FetchResult::Failed) {
@@ -106,12 +107,10 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
         return false;
     }
     operations.UseDatabase(reader.Slot(), object.database);
-    const CString objectId = SqlQuotesDoubled(object.qualifiedName);
-    CString sql;
-    sql.Format("SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d "
-               "WHERE d.object_id = object_id(N'%s') ",
-               objectId.GetString());
-    if (reader.ReadFirstText(sql + object.terminator,
+    CatalogQuery query = "SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d "
+                         "WHERE d.object_id = object_id(" +
+                         CatalogValue(object.qualifiedName, DbPdw) + ") " + object.terminator;
+    if (reader.ReadFirstText(query,
                              "Attempt to Get Distribution Type has failed for %s %s has failed.\n",
                              kPdwDistributionBufferSize, storage.distributionKind) == FetchResult::Failed) {
         return false;
@@ -119,35 +118,39 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
     if (storage.distributionKind.CompareNoCase("Hash") != 0) {
         return true;
     }
-    sql.Format("SELECT c.name FROM sys.pdw_column_distribution_properties d LEFT JOIN sys.columns c "
-               "ON c.object_id = d.object_id AND c.column_id = d.column_id "
-               "WHERE d.object_id = object_id(N'%s') "
-               "AND distribution_ordinal > 0 ORDER BY distribution_ordinal",
-               objectId.GetString());
-    return reader.ReadFirstText(sql + object.terminator,
-                                "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
-                                kColumnNameBufferSize, storage.distributionColumns) != FetchResult::Failed;
+    query = "SELECT c.name FROM sys.pdw_column_distribution_properties d LEFT JOIN sys.columns c "
+            "ON c.object_id = d.object_id AND c.column_id = d.column_id "
+            "WHERE d.object_id = object_id(" +
+            CatalogValue(object.qualifiedName, DbPdw) +
+            ") AND distribution_ordinal > 0 ORDER BY distribution_ordinal" + object.terminator;
+    CString column;
+    if (reader.ReadFirstText(query, "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
+                             kColumnNameBufferSize, column) == FetchResult::Failed) {
+        return false;
+    }
+    AppendName(storage.distributionColumns, column, DbPdw);
+    return true;
 }
 
 bool ReadPostgresFamilyStorage(TargetOperations& operations, structVxlObject& object, structVxlStorage& storage) {
     storage.distributionKind.Empty();
     storage.distributionColumns.Empty();
     storage.organizeColumns.Empty();
-    CString sql;
-    sql.Format("SELECT pg_class.oid FROM pg_catalog.pg_class "
-               "JOIN pg_catalog.pg_namespace ON pg_namespace.oid = pg_class.relnamespace "
-               "WHERE UPPER(pg_class.relname) = UPPER('%s') ",
-               SqlQuotesDoubled(object.name).GetString());
+    const int dbType = object.effectiveDbType;
+    CatalogQuery query = "SELECT pg_class.oid FROM pg_catalog.pg_class "
+                         "JOIN pg_catalog.pg_namespace ON pg_namespace.oid = pg_class.relnamespace WHERE " +
+                         CatalogNameCondition("pg_class.relname", object.name, dbType) + " ";
     if (object.schema.IsEmpty()) {
-        sql += "AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ";
+        query += "AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ";
     } else {
-        sql += "AND   UPPER(pg_namespace.nspname) = UPPER(" + SqlTextLiteral(object.schema) + ") ";
+        query += "AND   " + CatalogNameCondition("pg_namespace.nspname", object.schema, dbType) + " ";
     }
     StorageCatalogReader reader(operations, object);
     std::uint32_t objectId = 0;
-    if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
+    if (!reader.Connect() || !ReadObjectId(reader, query, objectId)) {
         return false;
     }
+    CString sql;
     sql.Format("SELECT spcname FROM pg_catalog.pg_class "
                "LEFT OUTER JOIN pg_catalog.pg_tablespace ON pg_tablespace.oid = pg_class.reltablespace "
                "WHERE pg_class.oid = %u ",
@@ -176,20 +179,19 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
     storage.distributionKind.Empty();
     storage.distributionColumns.Empty();
     storage.organizeColumns.Empty();
-    CString sql;
-    sql.Format("SELECT objid FROM _v_table WHERE TABLENAME = UPPER('%s') ",
-               SqlQuotesDoubled(object.name).GetString());
+    CatalogQuery query = "SELECT objid FROM _v_table WHERE " + CatalogNameCondition("TABLENAME", object.name, DbNetezza) + " ";
     if (!object.schema.IsEmpty()) {
-        sql += "AND   SCHEMA = UPPER(" + SqlTextLiteral(object.schema) + ") ";
+        query += "AND   " + CatalogNameCondition("SCHEMA", object.schema, DbNetezza) + " ";
     }
     StorageCatalogReader reader(operations, object);
     std::uint32_t objectId = 0;
-    if (!reader.Connect() || !ReadObjectId(reader, sql, objectId)) {
+    if (!reader.Connect() || !ReadObjectId(reader, query, objectId)) {
         return false;
     }
+    CString sql;
     sql.Format("SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = %u ORDER BY DISTSEQNO",
                objectId);
-    if (!ReadNameList(reader, sql + object.terminator,
+    if (!ReadNameList(reader, object.effectiveDbType, sql + object.terminator,
                       "Attempt to Get Distribution Info has failed for %s %s has failed.\n",
                       "Attempt to fetch Distribution Info has failed for %s %s.\n", storage.distributionColumns)) {
         return false;
@@ -197,7 +199,7 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
     storage.distributionKind = DistributionKindOf(storage.distributionColumns);
     sql.Format("SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = %u ORDER BY ORGSEQNO",
                objectId);
-    return ReadNameList(reader, sql + object.terminator,
+    return ReadNameList(reader, object.effectiveDbType, sql + object.terminator,
                         "Attempt to Get Organize Info has failed for %s %s has failed.\n",
                         "Attempt to fetch Organize Info has failed for %s %s.\n", storage.organizeColumns);
 }

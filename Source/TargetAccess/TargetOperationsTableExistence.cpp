@@ -17,13 +17,11 @@ namespace {
 
 const char kExistsFailed[] = "Attempt to test if table exists has failed!\n";
 
-CString Quoted(const CString& text) { return SqlQuotesDoubled(text); }
-
 // "WHERE <name condition> " and, for a schema or database the test names, "AND   <its condition> ".
-CString CatalogClauses(const structVxlObject& object, const char* nameColumn, const char* ownerColumn,
-                       const CString& owner, bool ownerOptional) {
+CatalogQuery CatalogClauses(const structVxlObject& object, const char* nameColumn, const char* ownerColumn,
+                            const CString& owner, bool ownerOptional) {
     const int dbType = object.effectiveDbType;
-    CString clauses = "WHERE " + CatalogNameCondition(nameColumn, object.name, dbType) + " ";
+    CatalogQuery clauses = "WHERE " + CatalogNameCondition(nameColumn, object.name, dbType) + " ";
     if (!ownerOptional || !owner.IsEmpty()) {
         clauses += "AND   " + CatalogNameCondition(ownerColumn, owner, dbType) + " ";
     }
@@ -31,14 +29,15 @@ CString CatalogClauses(const structVxlObject& object, const char* nameColumn, co
 }
 
 // The catalog count for the relational types; empty for a type without one. Each
-// name is compared as the catalog stores it, inside a literal with its quotes doubled.
-CString ExistenceStatement(const structVxlObject& object) {
+// name is compared as the catalog stores it, as a parameter of the query.
+CatalogQuery ExistenceQuery(const structVxlObject& object) {
     const bool view = object.isView;
-    switch (object.effectiveDbType) {
+    const int dbType = object.effectiveDbType;
+    switch (dbType) {
     case DbSqlServer:
         // object_id() reads the name as SQL does, brackets included, but not blanks before the point.
-        return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + Quoted(CString(object.schema).TrimRight()) +
-               "." + Quoted(object.name) + "') ";
+        return "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(" +
+               CatalogValue(CString(object.schema).TrimRight() + "." + object.name, dbType) + ") ";
     case DbDb2:
         return "SELECT COUNT(1) FROM syscat.tables " +
                CatalogClauses(object, "tabname", "TabSchema", object.schema, false);
@@ -61,8 +60,9 @@ CString ExistenceStatement(const structVxlObject& object) {
                      : CString("SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES ")) +
                CatalogClauses(object, "table_name", "table_schema", object.schema, true);
     case DbPdw:
-        return "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" + Quoted(object.qualifiedName) + "') ";
-    default: return CString();
+        return "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(" +
+               CatalogValue(object.qualifiedName, dbType) + ") ";
+    default: return {};
     }
 }
 
@@ -89,7 +89,7 @@ bool TargetOperations::CheckTableExists(structVxlObject& object) {
     case DbCustom: return NamesFitStatements(object) && CheckTableAnswersSelect(object);
     default: break;
     }
-    if (ExistenceStatement(object).IsEmpty()) {
+    if (ExistenceQuery(object).IsEmpty()) {
         lastError = "Unsupported DBType for testing of table exist";
         return false;
     }
@@ -97,7 +97,8 @@ bool TargetOperations::CheckTableExists(structVxlObject& object) {
 }
 
 bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {
-    const CString sql = ExistenceStatement(object) + object.terminator;
+    const CatalogQuery query = ExistenceQuery(object);
+    const CString sql = query.text + object.terminator;
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return false;
@@ -105,6 +106,7 @@ bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {
     if (object.effectiveDbType == DbPdw) {
         UseDatabase(target.Slot(), object.database);
     }
+    BindCatalogValues(target, query, object.effectiveDbType);
     SQLINTEGER count = 0;
     SQLLEN indicator = 0;
     SQLBindCol(target.Handle(), 1, SQL_C_SLONG, &count, sizeof count, &indicator);
@@ -126,8 +128,8 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
     }
     CString sql;
     // The pattern matches names as the metastore keeps them: without back quotes.
-    sql.Format("SHOW TABLES IN %s '%s'", repositoryAccess->GetObjectSchema(object).GetString(),
-               Quoted(IdentifierText(object.name, DbHive)).GetString());
+    sql.Format("SHOW TABLES IN %s %s", repositoryAccess->GetObjectSchema(object).GetString(),
+               SqlTextLiteralOf(IdentifierText(object.name, DbHive), DbHive).GetString());
     const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
     if (fetched == SQL_ERROR) {
         return false;

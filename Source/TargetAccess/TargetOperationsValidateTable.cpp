@@ -66,9 +66,8 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
 
 bool TargetOperations::ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
                                            structVxlColumnList& repositoryColumns) {
-    // The table's own column names go into the copy and alteration statements as they are read.
-    return GetDatabaseColumns(object, databaseColumns) && ColumnNamesFitStatements(object, databaseColumns) &&
-           ReadRepositoryColumns(object, repositoryColumns);
+    // The table's own column names come back as the identifiers that reach them.
+    return GetDatabaseColumns(object, databaseColumns) && ReadRepositoryColumns(object, repositoryColumns);
 }
 
 bool TargetOperations::ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns) {

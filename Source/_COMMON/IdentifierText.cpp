@@ -1,6 +1,7 @@
 // The name an identifier stands for: quotes removed, doubled closers undone, plain names folded as the type folds them.
 #include "_COMMON/IdentifierText.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -67,4 +68,51 @@ CString FoldedAsUnquoted(const CString& identifier, int dbType) {
         }
     }
     return CString(std::string_view(folded));
+}
+
+namespace {
+
+// The quote that opens a name the statements of the type read as written.
+char NameOpenerOf(int dbType) {
+    switch (dbType) {
+    case DbSqlServer:
+    case DbPdw: return '[';
+    case DbHive: return '`';
+    default: return '"';
+    }
+}
+
+bool ReadsBackAsItself(const CString& name, int dbType) {
+    const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    if (text.empty() || (text.front() >= '0' && text.front() <= '9') || NameCloserOf(text.front(), dbType) != '\0' ||
+        text.find('.') != std::string_view::npos || !IsIdentifierPath(name, dbType)) {
+        return false;
+    }
+    // A plain name stands for its letters folded as the parser folds them.
+    switch (dbType) {
+    case DbGreenplum:
+    case DbParAccel: return FoldedAsUnquoted(name, dbType) == name;
+    case DbOracle:
+    case DbDb2: return std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    default: return true;
+    }
+}
+
+}  // namespace
+
+CString CatalogNameAsIdentifier(const CString& name, int dbType) {
+    if (name.IsEmpty() || ReadsBackAsItself(name, dbType)) {
+        return name;
+    }
+    const char opener = NameOpenerOf(dbType);
+    const char closer = NameCloserOf(opener, dbType);
+    std::string quoted(1, opener);
+    for (const char c : std::string_view(name.GetString(), static_cast<std::size_t>(name.GetLength()))) {
+        quoted += c;
+        if (c == closer) {
+            quoted += closer;
+        }
+    }
+    quoted += closer;
+    return CString(std::string_view(quoted));
 }

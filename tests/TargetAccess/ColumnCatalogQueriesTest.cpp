@@ -11,6 +11,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
+#include "TargetAccess/TableColumnComparison.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -69,6 +70,8 @@ struct VendorCase {
     int dbType = 0;
     std::vector<Row> rows;
     std::vector<ExpectedColumn> columns;
+    // The names the query is sent, as its parameters.
+    std::vector<std::string> parameters;
 };
 
 class ColumnCatalogQueriesTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
@@ -103,33 +106,41 @@ TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
         {DbSqlServer,
          {{"id ", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "-1", "-1", "-1", "1", " ('x') ", "DF_note"}},
-         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", -1, -1, -1, "Y", "('x')", "DF_note"}}},
+         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", -1, -1, -1, "Y", "('x')", "DF_note"}},
+         {"dw'o.o'sales"}},
         {DbDb2,
          {{"ID", "INTEGER", "4", "4", "0", "N", std::nullopt, ""}, {"AMOUNT", "DECIMAL", "9", "9", "2", "Y", "0", ""}},
-         {{"ID", "INTEGER", 4, 4, 0, "N"}, {"AMOUNT", "DECIMAL", 9, 9, 2, "Y", "0"}}},
+         {{"ID", "INTEGER", 4, 4, 0, "N"}, {"AMOUNT", "DECIMAL", 9, 9, 2, "Y", "0"}},
+         {"o'sales", "dw'o"}},
         {DbTeradata,
          {{"id", "I ", "4", "0", "0", "N", std::nullopt, ""}, {"name", "CV", "20", "0", "0", "Y", "'x'", ""},
           {"odd", "QQ", "1", "0", "0", "Y", std::nullopt, ""}},
-         {{"id", "INTEGER", 4, 0, 0, "N"}, {"name", "VARCHAR", 20, 0, 0, "Y", "'x'"}, {"odd", "Unknown", 1, 0, 0, "Y"}}},
+         {{"id", "INTEGER", 4, 0, 0, "N"}, {"name", "VARCHAR", 20, 0, 0, "Y", "'x'"}, {"odd", "Unknown", 1, 0, 0, "Y"}},
+         {"o'sales", "db'x"}},
         {DbOracle,
          {{"ID", "NUMBER", "22", "10", "0", "N", std::nullopt, ""},
           {"NAME", "VARCHAR2", "30", "-1", "-1", "Y", "'x'  ", ""}},
-         {{"ID", "NUMBER", 22, 10, 0, "N"}, {"NAME", "VARCHAR2", 30, -1, -1, "Y", "'x'"}}},
+         {{"ID", "NUMBER", 22, 10, 0, "N"}, {"NAME", "VARCHAR2", 30, -1, -1, "Y", "'x'"}},
+         {"o'sales", "dw'o"}},
         {DbNetezza,
          {{"amount", "NUMERIC(12, 3)", "0", "0", "0", "f", std::nullopt, ""},
           {"name", "CHARACTER VARYING(20)", "0", "0", "0", "T", std::nullopt, ""},
           {"born", "DATE", "0", "0", "0", "t", std::nullopt, ""}},
-         {{"amount", "NUMERIC", 0, 12, 3, "Y"}, {"name", "CHARACTER VARYING", 0, 20, 0, "N"}, {"born", "DATE", 0, 0, 0, "N"}}},
+         {{"amount", "NUMERIC", 0, 12, 3, "Y"}, {"name", "CHARACTER VARYING", 0, 20, 0, "N"}, {"born", "DATE", 0, 0, 0, "N"}},
+         {"o'sales", "dw'o"}},
         {DbPdw,
          {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "40", "40", "0", "1", "('x')", "DF_note"}},
-         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", 40, 40, 0, "Y", "('x')", "DF_note"}}},
+         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", 40, 40, 0, "Y", "('x')", "DF_note"}},
+         {"dw'o.o'sales"}},
     };
     for (const VendorCase& c : cases) {
         SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType));
         object.effectiveDbType = c.dbType;
         AnswerRows(Golden(c.dbType, "target-columns-query.sql"), kCatalogColumns, c.rows);
         ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+        // The names are values of the query, never part of its text.
+        EXPECT_EQ(scripted->RecordedParameters().back(), c.parameters);
         EXPECT_TRUE(columns->loaded);
         EXPECT_EQ(columns->dbType, c.dbType);
         EXPECT_EQ(columns->objKey, 7701);
@@ -140,6 +151,77 @@ TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
     }
     // Catalog reads are not statements of the log.
     EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+// A name the catalog gives goes into the statements as the identifier that reaches
+// it: plain ones as they are, the rest quoted for their type with the closing quote
+// doubled, never refused and never bare.
+TEST_F(ColumnCatalogQueriesTest, CatalogNamesComeBackAsTheIdentifiersThatReachThem) {
+    const struct {
+        const char* what;
+        int dbType;
+        const char* catalog;
+        const char* name;
+        const char* constraint;
+        const char* identifier;
+        const char* constraintIdentifier;
+    } cases[] = {
+        {"sql server blank", DbSqlServer, "FROM syscolumns", "Order Date", "DF x; DROP TABLE victim", "[Order Date]",
+         "[DF x; DROP TABLE victim]"},
+        {"sql server closing bracket", DbSqlServer, "FROM syscolumns", "odd]name", "DF_plain", "[odd]]name]", "DF_plain"},
+        {"pdw digit first", DbPdw, "FROM sys.columns", "1st", "", "[1st]", ""},
+        {"oracle small letters", DbOracle, "all_tab_columns", "Order_Id", "", "\"Order_Id\"", ""},
+        {"oracle plain", DbOracle, "all_tab_columns", "ORDER_ID", "", "ORDER_ID", ""},
+        {"db2 quote inside", DbDb2, "syscat.columns", "A\"B", "", "\"A\"\"B\"", ""},
+        {"teradata any case is plain", DbTeradata, "DBC.ColumnsV", "Order_Id", "", "Order_Id", ""},
+        {"netezza comment start", DbNetezza, "_v_relation_column", "a--b", "", "\"a--b\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        object.effectiveDbType = c.dbType;
+        AnswerRows(c.catalog, kCatalogColumns,
+                   {{c.name, "int", "10", "10", "0", "1", std::nullopt, c.constraint}}, std::nullopt, 1);
+        ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+        ASSERT_EQ(columns->count, 1);
+        EXPECT_EQ(columns->columns[1].colName, c.identifier);
+        EXPECT_EQ(DefaultConstraintOf(columns->columns[1]), c.constraintIdentifier);
+    }
+}
+
+// SQL Server's default constraints are dropped by the names object_name() gives:
+// for a changed default and for a dropped column, each reaches its constraint only.
+TEST_F(ColumnCatalogQueriesTest, SqlServerDefaultConstraintsAreDroppedByTheirQuotedNames) {
+    object.effectiveDbType = DbSqlServer;
+    AnswerRows("FROM syscolumns", kCatalogColumns,
+               {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
+                {"Order Date", "int", "10", "10", "0", "1", "((0))", "DF x; DROP TABLE victim"},
+                {"Old Col", "int", "10", "10", "0", "1", "((0))", "DF y]; DROP TABLE victim; --"}});
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    auto repository = MakeColumnList();
+    repository->loaded = true;
+    repository->dbType = DbSqlServer;
+    const char* names[] = {"id", "[Order Date]"};
+    for (const char* name : names) {
+        structVxlColumn& column = repository->columns[++repository->count];
+        column.colKey = 100 + repository->count;
+        column.colName = name;
+        column.dataType = "int";
+        column.nullsFlag = repository->count == 1 ? "N" : "Y";
+    }
+    repository->columns[2].defaultValue = "1";
+    Orlevant::TargetAccess::ColumnComparisonTable table;
+    table.dbType = DbSqlServer;
+    table.sqlName = "dw.sales";
+    table.objectName = "sales";
+    structVxlTableChangeList list;
+    Orlevant::TargetAccess::CompareTableColumns(table, *columns, *repository, list);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.statements[0],
+              "ALTER TABLE dw.sales DROP CONSTRAINT [DF x; DROP TABLE victim]{VX_EOS}"
+              "ALTER TABLE dw.sales ADD DEFAULT 1 FOR [Order Date]{VX_EOS}");
+    EXPECT_EQ(list.statements[1],
+              "ALTER TABLE dw.sales DROP CONSTRAINT [DF y]]; DROP TABLE victim; --]{VX_EOS}"
+              "ALTER TABLE dw.sales DROP COLUMN [Old Col]{VX_EOS}");
 }
 
 TEST_F(ColumnCatalogQueriesTest, OnlyTheFirst2048CatalogRowsAreKept) {

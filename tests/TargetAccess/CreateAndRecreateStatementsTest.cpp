@@ -150,8 +150,9 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
                                         "coldefault", "constraint"},
                                        {{"sale_key", "INTEGER", "0", "0", "0", "t", std::nullopt, ""},
                                         {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
-    scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
-    scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    // The existence tests are sent the names as their values.
+    scripted->AnswerSqlContaining("wc_copy_1]", Count("0"));
+    scripted->AnswerSqlContaining("sales_87]", Count("1"));
     // Outside a transaction the rows are counted in the copy and in the table before the drop.
     scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.", Count("2"));
     // sp_rename warns of the scripts a new name can break: SQL Server's message 15477.
@@ -229,10 +230,10 @@ TEST_F(CreateAndRecreateStatementsTest, InATransactionWritersAreLockedOutBeforeT
                                                            "default", "constraint"},
                                                           {key, amount}));
     }
-    // Greenplum's question of what the drop's CASCADE removes names the table in a literal too.
+    // Greenplum's question of what the drop's CASCADE removes is sent the table's name as a value too.
     scripted->AnswerSqlContaining("SELECT kind, name FROM", RowsAnswer({"kind", "name"}, {}));
-    scripted->AnswerSqlContaining("wc_copy_1'", Count("0"));
-    scripted->AnswerSqlContaining("sales_87'", Count("1"));
+    scripted->AnswerSqlContaining("wc_copy_1]", Count("0"));
+    scripted->AnswerSqlContaining("sales_87]", Count("1"));
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.name);
         [&] {
@@ -279,8 +280,9 @@ TEST_F(CreateAndRecreateStatementsTest, WithoutATransactionRowsAreCountedAndALef
          "\ndw.sales_87 was dropped: its rows are in dw.wc_copy_1."},
     };
     AnswerSqlServerColumns();
-    scripted->AnswerSqlContaining("wc_copy_1')", Count("0"));
-    scripted->AnswerSqlContaining("sales_87')", Count("1"));
+    // The existence tests are sent the names as their values.
+    scripted->AnswerSqlContaining("wc_copy_1]", Count("0"));
+    scripted->AnswerSqlContaining("sales_87]", Count("1"));
     scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.wc_copy_1 ", Count("2"));
     // SQL Server's answer to a rename of an object it cannot find: message 15248.
     ScriptedAnswer refused;

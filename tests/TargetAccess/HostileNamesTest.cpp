@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "IndexRepositoryRows.h"
 #include "RecordingView.h"
@@ -16,7 +17,9 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 
@@ -583,9 +586,87 @@ TEST_P(CatalogNamesOnPostgreSqlTest, TablesAreFoundCountedRecreatedAndDroppedByT
     }
 }
 
+// The catalog queries on a server that reads backslash escapes in its literals
+// (standard_conforming_strings off, as older servers of the PostgreSQL family have
+// it), reached as a role of its own that has the setting: a backslash or a quote in
+// a name stays a character of the name.
+class CatalogValuesOnPostgreSqlTest : public HostileNamesTest {
+protected:
+    // One role per architecture: the two run at the same time.
+    std::string Role() const {
+        return std::get<1>(GetParam()) == Orlevant::OdbcArchitecture::Bits64 ? "vxl_nsc90_64" : "vxl_nsc90_32";
+    }
+    std::string Password() const { return Role() + "_pw"; }
+
+    void Arrange() override {
+        HostileNamesTest::Arrange();
+        const std::string owner = Orlevant::Utf16ToUtf8(std::get<0>(GetParam()).user);
+        db->Execute("CREATE ROLE " + Role() + " LOGIN PASSWORD '" + Password() + "' IN ROLE " + owner);
+        db->Execute("ALTER ROLE " + Role() + " SET standard_conforming_strings = off");
+        db->Execute("UPDATE vx_dbc_connect SET dc_extract_userid = '" + Role() + "', dc_extract_pwd = '" + Password() +
+                    "' WHERE dc_obj_key = @10");
+        db->Execute("CREATE TABLE public.\"vxl_b90\\s\" (a integer, \"Order Date\" date)");
+    }
+
+    void Cleanup() override {
+        HostileNamesTest::Cleanup();
+        db->Execute("DROP TABLE IF EXISTS public.\"vxl_b90\\s\"");
+        db->Execute("DROP ROLE IF EXISTS " + Role());
+    }
+
+    static std::vector<std::string> Names(const structVxlColumnList& columns) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= columns.count; ++i) {
+            names.push_back(columns.columns[i].colName.str());
+        }
+        return names;
+    }
+};
+
+TEST_P(CatalogValuesOnPostgreSqlTest, NamesStayNamesWhereTheServerReadsBackslashEscapes) {
+    VxlTest::TestDataSource asRole = std::get<0>(GetParam());
+    asRole.user = Orlevant::Utf8ToUtf16(Role());
+    asRole.password = Orlevant::Utf8ToUtf16(Password());
+    ASSERT_EQ(VxlTest::DirectConnection(asRole).Scalar("SHOW standard_conforming_strings"), "off");
+    const struct {
+        const char* what;
+        const char* name;
+        int exists;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"a quote after a backslash ends no value", "\"vxl_x90\\'; DROP TABLE public.vxl_v90; --\"", 0, {}},
+        {"nor adds a condition", "\"vxl_none90\\' OR 1=1 --\"", 0, {}},
+        {"a backslash is a character of the name", "\"vxl_b90\\s\"", 1, {"a", "\"Order Date\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto table = [&c](int dbType) {
+            structVxlObject object = Table(dbType, c.name, "public");
+            object.loaded = true;
+            object.terminator = ";";
+            return object;
+        };
+        structVxlObject tested = table(DbGreenplum);
+        ASSERT_TRUE(operations->CheckTableExists(tested)) << operations->lastError.str();
+        EXPECT_EQ(tested.existsInTarget, c.exists);
+        auto columns = MakeColumnList();
+        structVxlObject read = table(DbParAccel);
+        ASSERT_TRUE(operations->GetDatabaseColumns(read, *columns)) << operations->lastError.str();
+        EXPECT_EQ(Names(*columns), c.columns);
+        structVxlStorage storage;
+        structVxlObject stored = table(DbParAccel);
+        EXPECT_EQ(operations->GetTargetTableStorage(stored, storage), c.exists == 1) << operations->lastError.str();
+        ASSERT_TRUE(Exists(kVictim));
+        EXPECT_EQ(RowsIn(kVictim), "2");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, HostileNamesTest, VxlTest::EverySourceAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 INSTANTIATE_TEST_SUITE_P(PostgreSql, CatalogNamesOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, CatalogValuesOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
 
 }  // namespace
+

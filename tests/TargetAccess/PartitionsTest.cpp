@@ -82,10 +82,10 @@ TEST_F(PartitionsTest, OraclePartitionNamesOnceEachInCatalogOrder) {
     EXPECT_EQ(count, 3);
     // Names that differ in letter case are both kept; entries past those written stand.
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"P1", "P2", "p1", "old", "old"}));
-    // The owner and the table name stay inside their literals.
+    // The owner and the table name are the query's values.
     EXPECT_EQ(SqlWith("all_tab_partitions").back(),
-              "SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) =  UPPER('dw''o') "
-              "AND    UPPER(table_name) =  UPPER('o''sales') ORDER BY partition_position ");
+              "SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) = UPPER(?) "
+              "AND    UPPER(table_name) = UPPER(?) ORDER BY partition_position  -- parameters: [dw'o] [o'sales]");
 }
 
 TEST_F(PartitionsTest, TableWithoutPartitionsReadsNothing) {
@@ -116,7 +116,7 @@ TEST_F(PartitionsTest, SqlServerIndexesSharingASchemeGiveOneOfEach) {
               "SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i "
               "ON    (t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps "
               "ON    (ps.data_space_id= i.data_space_id ) INNER JOIN sys.partition_functions AS pf "
-              "ON    (pf.function_id = ps.function_id) WHERE  t.object_id = object_id(N'dbo.o''sales');");
+              "ON    (pf.function_id = ps.function_id) WHERE  t.object_id = object_id(?); -- parameters: [dbo.o'sales]");
 }
 
 TEST_F(PartitionsTest, TeradataExpressionComesFromTheConstraint) {
@@ -125,8 +125,8 @@ TEST_F(PartitionsTest, TeradataExpressionComesFromTheConstraint) {
     EXPECT_TRUE(operations->GetTeradataPartitionExpression(object, expression));
     EXPECT_EQ(std::string(expression), "");
     EXPECT_EQ(SqlWith("dbc.IndexConstraints").back(),
-              "SELECT ConstraintText FROM dbc.IndexConstraints WHERE UPPER(DatabaseName) = UPPER('dw''o') "
-              "AND UPPER(TableName) = UPPER('o''sales')  AND ConstraintType = 'Q' ;");
+              "SELECT ConstraintText FROM dbc.IndexConstraints WHERE UPPER(DatabaseName) = UPPER(?) "
+              "AND UPPER(TableName) = UPPER(?)  AND ConstraintType = 'Q' ; -- parameters: [dw'o] [o'sales]");
 
     scripted->AnswerSqlContaining(
         "dbc.IndexConstraints",

@@ -211,21 +211,34 @@ TEST_F(ProcedureCallTest, DropTextsPerDatabaseType) {
     EXPECT_EQ(LastSqlWith("DROP"), operations->statementLog.Left(operations->statementLog.GetLength() - 8).str());
 }
 
+// The catalog keeps a quoted name as written and is searched in the procedure's
+// schema; the names are the query's values.
 TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
-    scripted->AnswerSqlContaining("UPPER('\"o''p\"')", {SQL_SUCCESS, {{{"arguments"}, {}}}});
-    scripted->AnswerSqlContaining("UPPER('known')", {SQL_SUCCESS, {{{"arguments"}, {{"(INTEGER)"}}}}});
+    scripted->AnswerSqlContaining("-- parameters: [o'p] [s]", {SQL_SUCCESS, {{{"arguments"}, {{"(VARCHAR(10))"}}}}});
+    scripted->AnswerSqlContaining("-- parameters: [known] [s]", {SQL_SUCCESS, {{{"arguments"}, {{"(INTEGER)"}}}}});
+    scripted->AnswerSqlContaining("_v_procedure", {SQL_SUCCESS, {{{"arguments"}, {}}}});
     structVxlProcedureInfo procedure = Procedure(DbNetezza, "P");
     procedure.procName = "\"o'p\"";
     procedure.callName = "\"o'p\"";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
     EXPECT_EQ(LastSqlWith("_v_procedure"),
-              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('\"o''p\"');");
+              "SELECT arguments FROM _v_procedure WHERE procedure = ? AND UPPER(schema) = UPPER(?); "
+              "-- parameters: [o'p] [s]");
+    EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE \"o'p\"(VARCHAR(10));");
+
+    procedure.procName = "gone";
+    procedure.callName = "gone";
+    operations->statementLog.Empty();
+    EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
     EXPECT_TRUE(operations->statementLog.IsEmpty());
-    EXPECT_EQ(LastSqlWith("DROP"), "");
+    EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE \"o'p\"(VARCHAR(10));");
 
     procedure.procName = "known";
     procedure.callName = "known";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
+    EXPECT_EQ(LastSqlWith("_v_procedure"),
+              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER(?) AND UPPER(schema) = UPPER(?); "
+              "-- parameters: [known] [s]");
     EXPECT_EQ(procedure.argumentList, "(INTEGER)");
     EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE known(INTEGER);");
 

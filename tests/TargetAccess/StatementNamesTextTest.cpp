@@ -197,7 +197,7 @@ struct CatalogCase {
     const char* schema;
     const char* database;
     bool view;
-    // The catalog count the target is sent, terminator included.
+    // The catalog count the target is sent, terminator included, and the values it is sent.
     const char* sent;
 };
 
@@ -208,33 +208,46 @@ struct CatalogCase {
 // regard to case as before. Trailing blanks of a schema or database are no part of it.
 const CatalogCase kCatalogCases[] = {
     {"DB2 quoted", DbDb2, "\"Sales Q\"", "DW", "", false,
-     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = 'Sales Q' AND   UPPER(TabSchema) = UPPER('DW') ;"},
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   UPPER(TabSchema) = "
+     "UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [Sales Q] [DW]"},
     {"DB2 quoted with both quotes inside", DbDb2, "\"it's \"\"Q\"\"\"", "\"Dw\"", "", false,
-     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = 'it''s \"Q\"' AND   TabSchema = 'Dw' ;"},
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   TabSchema = "
+     "CAST(? AS VARCHAR(128)) ; -- parameters: [it's \"Q\"] [Dw]"},
     {"DB2 plain", DbDb2, "sales", "dw", "", false,
-     "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('sales') AND   UPPER(TabSchema) = UPPER('dw') ;"},
+     "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) AND   "
+     "UPPER(TabSchema) = UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [sales] [dw]"},
     {"Teradata quoted", DbTeradata, "\"Sales Q\"", "", "\"db 1\"", false,
-     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('Sales Q') "
-     "AND   UPPER(DatabaseName) = UPPER('db 1') ;"},
+     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) "
+     "AND   UPPER(DatabaseName) = UPPER(?) ; -- parameters: [Sales Q] [db 1]"},
     {"Teradata database with trailing blanks", DbTeradata, "sales", "", "db1   ", false,
-     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('sales') "
-     "AND   UPPER(DatabaseName) = UPPER('db1') ;"},
+     "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) "
+     "AND   UPPER(DatabaseName) = UPPER(?) ; -- parameters: [sales] [db1]"},
     {"Oracle quoted table", DbOracle, "\"Sales\"", "DW", "", false,
-     "SELECT COUNT(1) FROM all_tables WHERE table_name = 'Sales' AND   UPPER(owner) = UPPER('DW') ;"},
+     "SELECT COUNT(1) FROM all_tables WHERE table_name = ? AND   UPPER(owner) = UPPER(?) ; "
+     "-- parameters: [Sales] [DW]"},
     {"Oracle quoted view", DbOracle, "\"Sales V\"", "\"Dw\"", "", true,
-     "SELECT COUNT(1) FROM all_views WHERE view_name = 'Sales V' AND   owner = 'Dw' ;"},
+     "SELECT COUNT(1) FROM all_views WHERE view_name = ? AND   owner = ? ; -- parameters: [Sales V] [Dw]"},
     {"Netezza quoted, no schema", DbNetezza, "\"Sales\"", "", "", false,
-     "SELECT COUNT(1) FROM _v_table WHERE tablename = 'Sales' ;"},
+     "SELECT COUNT(1) FROM _v_table WHERE tablename = ? ; -- parameters: [Sales]"},
     {"Netezza quoted view", DbNetezza, "\"Sales\"", "ADMIN", "", true,
-     "SELECT COUNT(1) FROM _v_view WHERE viewname = 'Sales' AND   UPPER(schema) = UPPER('ADMIN') ;"},
+     "SELECT COUNT(1) FROM _v_view WHERE viewname = ? AND   UPPER(schema) = UPPER(?) ; "
+     "-- parameters: [Sales] [ADMIN]"},
     {"ParAccel quoted", DbParAccel, "\"Mixed Case\"", "public", "", false,
-     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'Mixed Case' AND   table_schema = 'public' ;"},
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = ? AND   table_schema = ? ; "
+     "-- parameters: [Mixed Case] [public]"},
     {"ParAccel plain, folded", DbParAccel, "Sales", "DW", "", false,
-     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'sales' AND   table_schema = 'dw' ;"},
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = ? AND   table_schema = ? ; "
+     "-- parameters: [sales] [dw]"},
     {"SQL Server bracketed, schema with trailing blanks", DbSqlServer, "[Sales Q]", "dbo   ", "", false,
-     "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.[Sales Q]') ;"},
+     "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(?) ; -- parameters: [dbo.[Sales Q]]"},
     {"Greenplum plain beyond ASCII", DbGreenplum, "T\xC3\x8BST", "public   ", "", true,
-     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = 't\xC3\x8Bst' AND   table_schema = 'public' ;"},
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = ? AND   table_schema = ? ; "
+     "-- parameters: [t\xC3\x8Bst] [public]"},
+    // A backslash is a character of the name, whatever a server makes of one in a literal.
+    {"Greenplum quoted with a backslash before a quote", DbGreenplum, "\"lc_x\\'; DROP TABLE v; --\"", "public", "",
+     false,
+     "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = ? AND   table_schema = ? ; "
+     "-- parameters: [lc_x\\'; DROP TABLE v; --] [public]"},
 };
 
 TEST_F(StatementNamesTextTest, CatalogTestsCompareTheNameAsTheCatalogKeepsIt) {
@@ -249,7 +262,7 @@ TEST_F(StatementNamesTextTest, CatalogTestsCompareTheNameAsTheCatalogKeepsIt) {
         const std::size_t before = scripted->RecordedSql().size();
         ASSERT_TRUE(operations->CheckTableExists(table)) << operations->lastError.str();
         EXPECT_EQ(table.existsInTarget, 1);
-        const std::vector<std::string> sent = scripted->RecordedSql();
+        const std::vector<std::string> sent = scripted->RecordedSqlWithParameters();
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back(), c.sent);
     }

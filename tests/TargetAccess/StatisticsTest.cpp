@@ -261,10 +261,10 @@ TEST_P(ReorgPendingTest, OnlyAValueBeginningWithYIsPending) {
     table.schema = "Dw'x";
     table.name = "Sales";
     EXPECT_EQ(operations->IsReorgPending(table), GetParam().pending);
-    // Upper-cased as a whole, the names inside their literals.
+    // The names are the function's values, as the catalog keeps plain ones: in capitals.
     EXPECT_EQ(SqlWith("REORG_PENDING"),
-              std::vector<std::string>{
-                  "SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('DW''X','SALES'));"});
+              std::vector<std::string>{"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO(CAST(? AS "
+                                       "VARCHAR(128)),CAST(? AS VARCHAR(128)))); -- parameters: [DW'X] [SALES]"});
     EXPECT_TRUE(operations->statementLog.IsEmpty());
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
@@ -327,25 +327,24 @@ TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     EXPECT_TRUE(operations->DropColumnStatistics(table, "  amount  INTEGER c2  ", true)) << operations->lastError.str();
     EXPECT_TRUE(VxlTest::MatchesGolden(DbTeradata, "Statistics-dropped-columns.sql", LogAsLines(operations->statementLog)));
     EXPECT_EQ(SqlWith("DROP STATS").size(), 3U);
-    // The table's names stay inside the literals of the statistics query, as the catalog keeps them.
+    // The table's names are values of the statistics query, as the catalog keeps them.
     EXPECT_EQ(SqlWith("dbc.StatsV"),
-              std::vector<std::string>{"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('dwdb') "
-                                       "AND UPPER(TableName) = UPPER('o''sales');"});
+              std::vector<std::string>{"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER(?) "
+                                       "AND UPPER(TableName) = UPPER(?); -- parameters: [dwdb] [o'sales]"});
     EXPECT_TRUE(Shown().empty());
 }
 
-// The lists come from the catalog: one whose names are not identifiers stops every
-// drop, the good ones too, before any runs.
-TEST_F(ColumnStatisticsTest, AListWithANameThatIsMoreThanANameDropsNothing) {
-    StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}});
-    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
-    const std::string refusal = "Fact Table \"o'sales\" has a column whose name is not an identifier of Teradata: "
-                                "x) ON dwdb.victim; DELETE FROM dwdb.victim --";
-    EXPECT_EQ(operations->lastError.str(), refusal);
-    EXPECT_EQ(Shown(), std::vector<std::string>{refusal});
-    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
-    EXPECT_TRUE(SqlWith("DROP STATS").empty());
-    EXPECT_TRUE(SqlWith("victim").empty());
+// The lists come from the catalog: a name in one that is no plain identifier is
+// dropped by its quoted form, neither refused nor put in bare.
+TEST_F(ColumnStatisticsTest, ANameOfAListThatIsNoPlainIdentifierIsDroppedQuoted) {
+    StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}, {"Order Date, c2"}});
+    EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", true)) << operations->lastError.str();
+    EXPECT_EQ(SqlWith("DROP STATS"),
+              (std::vector<std::string>{
+                  "DROP STATS COLUMN(c2) ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(c2,\"x) ON dwdb.victim; DELETE FROM dwdb.victim --\") ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(\"Order Date\",c2) ON dwdb.\"o'sales\";"}));
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {

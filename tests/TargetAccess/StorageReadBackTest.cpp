@@ -38,10 +38,10 @@ protected:
         }
     }
 
-    // Every text sent to the target but the pool's own.
+    // Every text sent to the target but the pool's own, with the values it was sent.
     std::vector<std::string> Queries() const {
         std::vector<std::string> queries;
-        for (const std::string& sql : scripted->RecordedSql()) {
+        for (const std::string& sql : scripted->RecordedSqlWithParameters()) {
             if (sql.rfind("SELECT 1", 0) != 0) {
                 queries.push_back(sql);
             }

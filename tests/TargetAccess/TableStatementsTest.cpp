@@ -37,7 +37,7 @@ protected:
         return object;
     }
 
-    std::vector<std::string> Sent() const { return scripted->RecordedSql(); }
+    std::vector<std::string> Sent() const { return scripted->RecordedSqlWithParameters(); }
 };
 
 VxlTest::ScriptedAnswer CountRow(const char* count) {
@@ -53,20 +53,26 @@ TEST_F(TableStatementsTest, ExistenceStatementsPerTypeQuoteTheNames) {
         bool isView;
         const char* sql;
     };
+    // The names are the query's parameters, shown after it as the back end received them.
     const std::vector<Case> cases = {
-        {"SQL Server", DbSqlServer, false, "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N's.t''x') ;"},
+        {"SQL Server", DbSqlServer, false,
+         "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(?) ; -- parameters: [s.t'x]"},
         {"DB2", DbDb2, false,
-         "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('t''x') AND   UPPER(TabSchema) = UPPER('s') ;"},
+         "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) AND   "
+         "UPPER(TabSchema) = UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [t'x] [s]"},
         {"Teradata", DbTeradata, false,
-         "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('t''x') AND   UPPER(DatabaseName) = "
-         "UPPER('db') ;"},
+         "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) AND   UPPER(DatabaseName) = "
+         "UPPER(?) ; -- parameters: [t'x] [db]"},
         {"Oracle view", DbOracle, true,
-         "SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('t''x') AND   UPPER(owner) = UPPER('s') ;"},
+         "SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER(?) AND   UPPER(owner) = UPPER(?) ; "
+         "-- parameters: [t'x] [s]"},
         {"Oracle table", DbOracle, false,
-         "SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('t''x') AND   UPPER(owner) = UPPER('s') ;"},
+         "SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER(?) AND   UPPER(owner) = UPPER(?) ; "
+         "-- parameters: [t'x] [s]"},
         {"Netezza table", DbNetezza, false,
-         "SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('t''x') AND   UPPER(schema) = UPPER('s') ;"},
-        {"PDW", DbPdw, false, "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'db.s.t''x') ;"},
+         "SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER(?) AND   UPPER(schema) = UPPER(?) ; "
+         "-- parameters: [t'x] [s]"},
+        {"PDW", DbPdw, false, "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(?) ; -- parameters: [db.s.t'x]"},
     };
     scripted->AnswerSqlContaining("SELECT COUNT(1)", CountRow("1"));
     for (const Case& c : cases) {
@@ -106,6 +112,15 @@ TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
     structVxlObject quoted = Table(DbHive);
     EXPECT_FALSE(operations->CheckTableExists(quoted));
     EXPECT_EQ(Sent().size(), 2U);
+    // Within back quotes it can; Hive reads backslash escapes in every literal, so the
+    // pattern escapes its quote and backslash with one.
+    structVxlObject escaped = backQuoted;
+    escaped.existsInTarget = -1;
+    escaped.name = "`it's\\`";
+    escaped.qualifiedName = "db.s.`it's\\`";
+    escaped.sqlName = "s.`it's\\`";
+    ASSERT_TRUE(operations->CheckTableExists(escaped)) << operations->lastError.str();
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 'it\\'s\\\\'");
 }
 
 TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {

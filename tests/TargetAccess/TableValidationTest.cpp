@@ -103,6 +103,20 @@ TEST_P(TableValidationTest, AMatchingTableValidatesOk) {
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 
+// A real column name that is no plain identifier ("Order Date") comes back from the
+// catalog as the quoted identifier that reaches it: the table validates against a
+// repository that writes it so, instead of being refused.
+TEST_P(TableValidationTest, AColumnNamedWithABlankValidatesByItsQuotedName) {
+    db->Execute("UPDATE vx_fact_col SET fc_col_name = '\"Order Date\"', fc_default_value = NULL "
+                "WHERE fc_col_key = @12");
+    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, \"Order Date\" varchar(20), amount decimal(10,2), "
+                "note varchar(200))");
+    structVxlTableChangeList changes;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(TypeOfDatabase()), changes, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
+}
+
 // The catalog queries of the PostgreSQL family need PostgreSQL, so these run on it alone.
 using TableValidationOnPostgreSqlTest = TableValidationTest;
 
@@ -191,6 +205,36 @@ TEST_P(TableValidationOnPostgreSqlTest, ATableIsRecreatedWithItsRowsUnderTheFirs
     EXPECT_NE(log.Find("DROP TABLE vxl_t83 CASCADE{VX_EOS}ALTER TABLE wc_copy_2 RENAME TO vxl_t83{VX_EOS}"), -1)
         << log.str();
     EXPECT_EQ(log.Find("INSERT INTO"), -1) << log.str();
+}
+
+// A column whose name has a blank is renamed, and its rows copied, by its quoted name.
+TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopiedByTheirQuotedNames) {
+    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, \"Old \"\"Label\"\"\" varchar(20) DEFAULT 'none', "
+                "amount decimal(10,2), note varchar(200))");
+    structVxlTableChangeList changes;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(changes),
+              std::vector<std::string>{kKeys.Fill("16|@12|vxl_t83 - label|Alter name from \"Old \"\"Label\"\"\".|"
+                                                  "ALTER TABLE vxl_t83 RENAME COLUMN \"Old \"\"Label\"\"\" TO label{VX_EOS}")});
+    CString statements = changes.statements[0];
+    statements.Replace("{VX_EOS}", "");
+    db->Execute(statements.str());
+    structVxlTableChangeList again;
+    ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), again, 0)) << operations->lastError.str();
+    EXPECT_EQ(Entries(again), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+
+    db->Execute("DROP TABLE vxl_t83");
+    db->Execute("UPDATE vx_fact_col SET fc_col_name = '\"Order Date\"' WHERE fc_col_key = @12");
+    db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, \"Order Date\" varchar(20), amount integer, note varchar(200))");
+    db->Execute("INSERT INTO vxl_t83 VALUES (1, 'one', 10, NULL), (2, 'two', 20, 'x')");
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
+                                                "CREATE TABLE $OBJECT$ (id integer NOT NULL, \"Order Date\" "
+                                                "varchar(20) DEFAULT 'none', amount decimal(10,2), note varchar(200))"));
+    ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
+    EXPECT_EQ(Scalar("SELECT string_agg(id || ':' || \"Order Date\" || ':' || amount || ':' || COALESCE(note, '-'), "
+                     "',' ORDER BY id) FROM vxl_t83"),
+              "1:one:10.00:-,2:two:20.00:x");
+    EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
 TEST_P(TableValidationOnPostgreSqlTest, NoCopyIsMadeWhenTheExistenceTestFails) {

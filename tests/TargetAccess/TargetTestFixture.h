@@ -170,10 +170,11 @@ struct ScriptedWarehouse {
     ScriptedWarehouse(const ScriptedWarehouse&) = delete;
     ScriptedWarehouse& operator=(const ScriptedWarehouse&) = delete;
 
-    // The texts sent to the target that hold the marker, in order.
+    // The texts sent to the target that hold the marker, in order, each with the
+    // values bound for it (ScriptedBackEnd::RecordedSqlWithParameters).
     std::vector<std::string> SqlWith(const std::string& marker) const {
         std::vector<std::string> found;
-        for (const std::string& sql : scripted->RecordedSql()) {
+        for (const std::string& sql : scripted->RecordedSqlWithParameters()) {
             if (sql.find(marker) != std::string::npos) {
                 found.push_back(sql);
             }

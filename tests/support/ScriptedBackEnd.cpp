@@ -58,6 +58,30 @@ std::vector<std::string> ScriptedBackEnd::RecordedSql() const {
     return recordedSql_;
 }
 
+std::vector<std::vector<std::string>> ScriptedBackEnd::RecordedParameters() const {
+    std::lock_guard lock(mutex_);
+    return recordedParameters_;
+}
+
+std::string WithParameters(std::string sql, const std::vector<std::string>& parameters) {
+    if (!parameters.empty()) {
+        sql += " -- parameters:";
+        for (const std::string& value : parameters) {
+            sql += " [" + value + "]";
+        }
+    }
+    return sql;
+}
+
+std::vector<std::string> ScriptedBackEnd::RecordedSqlWithParameters() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < recordedSql_.size(); ++i) {
+        texts.push_back(WithParameters(recordedSql_[i], recordedParameters_[i]));
+    }
+    return texts;
+}
+
 std::vector<VxOdbcHandle> ScriptedBackEnd::RecordedSqlConnections() const {
     std::lock_guard lock(mutex_);
     return recordedSqlConnections_;

@@ -55,11 +55,16 @@ inline ScriptedAnswer RowsAnswer(std::vector<std::string> columns,
     return {SQL_SUCCESS, {ScriptedResultSet{std::move(columns), std::move(rows)}}};
 }
 
+// The text followed, when values were bound for it, by " -- parameters: [first]
+// [second] ...": how the back end records a query with its values.
+std::string WithParameters(std::string sql, const std::vector<std::string>& parameters);
+
 // Stands for a database we cannot run: every SQL text it is given is recorded (wide
 // texts as UTF-8; catalog calls as "SQLColumns(catalog,schema,table,column)" and
 // "SQLTables(catalog,schema,table,type)"), and the first rule whose text occurs in
-// it answers; SQL no rule matches succeeds without a result set. As the driver
-// managers do, SQLError hands out each diagnostic record of the last call once, and
+// it, or in it followed by its parameters as WithParameters writes them, answers;
+// SQL no rule matches succeeds without a result set. As the driver managers do,
+// SQLError hands out each diagnostic record of the last call once, and
 // SQLGetDiagRec still reads every one of them afterwards. A catalog call on
 // a statement whose result is still open fails with "24000". Row arrays are
 // refused (SQL_ATTR_ROW_ARRAY_SIZE above 1 fails with "HYC00"). Fetch fills columns
@@ -86,6 +91,13 @@ public:
     void LimitConnectionHandles(std::size_t limit);
 
     std::vector<std::string> RecordedSql() const;
+    // The input parameters bound as text (SQL_C_CHAR) for each text of RecordedSql,
+    // in the same order, by number; NULL as "NULL". A text without parameters has
+    // an empty list.
+    std::vector<std::vector<std::string>> RecordedParameters() const;
+    // Each text of RecordedSql as WithParameters writes it: what the golden files of
+    // catalog queries hold.
+    std::vector<std::string> RecordedSqlWithParameters() const;
     // The connection each text of RecordedSql was sent on, in the same order: session
     // settings (SQL Server's SET options) hold only on the connection that made them.
     std::vector<Orlevant::VxOdbcHandle> RecordedSqlConnections() const;
@@ -208,6 +220,7 @@ private:
         std::size_t nextRow = 0;
         std::string preparedSql;
         std::map<SQLUSMALLINT, Binding> bindings;
+        std::map<SQLUSMALLINT, Binding> parameters;
     };
 
     static constexpr std::optional<Kind> AnyKind{};
@@ -257,6 +270,7 @@ private:
     std::optional<std::size_t> connectionHandleLimit_;
     std::vector<std::string> recordedSql_;
     std::vector<Orlevant::VxOdbcHandle> recordedSqlConnections_;
+    std::vector<std::vector<std::string>> recordedParameters_;
     std::vector<std::vector<std::string>> recordedConnects_;
     std::vector<std::pair<SQLUSMALLINT, SQLULEN>> recordedOptions_;
     std::vector<std::string> recordedClosesAndEnds_;

@@ -68,8 +68,21 @@ SQLRETURN ScriptedBackEnd::Execute(VxOdbcHandle statement, std::string sql) {
     return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
         recordedSql_.push_back(sql);
         recordedSqlConnections_.push_back(state.owner);
-        const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sql](const auto& candidate) {
-            return candidate.second.times != 0 && sql.find(candidate.first) != std::string::npos;
+        std::vector<std::string>& parameters = recordedParameters_.emplace_back();
+        for (const auto& [number, parameter] : state.parameters) {
+            parameters.resize(number);
+            const SQLLEN length = parameter.indicator != nullptr ? *parameter.indicator : SQL_NTS;
+            const char* text = static_cast<const char*>(parameter.buffer);
+            // A value without a buffer, or one sent in pieces at execution, has no text here.
+            parameters[number - 1] = text == nullptr || length == SQL_NULL_DATA ? "NULL"
+                                     : length == SQL_NTS                          ? std::string(text)
+                                     : length >= 0 ? std::string(text, static_cast<std::size_t>(length))
+                                                   : std::string();
+        }
+        // A rule may name the values a query is sent as well as its text.
+        const std::string sent = WithParameters(sql, parameters);
+        const auto rule = std::find_if(rules_.begin(), rules_.end(), [&sent](const auto& candidate) {
+            return candidate.second.times != 0 && sent.find(candidate.first) != std::string::npos;
         });
         state.answer = rule != rules_.end() ? rule->second : ScriptedAnswer{};
         if (rule != rules_.end() && rule->second.times > 0) {
@@ -145,6 +158,9 @@ SQLRETURN ScriptedBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opti
             case SQL_UNBIND:
                 state.bindings.clear();
                 break;
+            case SQL_RESET_PARAMS:
+                state.parameters.clear();
+                break;
             default:
                 break;
         }
@@ -165,9 +181,19 @@ SQLRETURN ScriptedBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT colum
     });
 }
 
-SQLRETURN ScriptedBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
-                                            SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
-    return WithHandle(statement, Kind::Statement, [](HandleState&) -> SQLRETURN { return SQL_SUCCESS; });
+SQLRETURN ScriptedBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT inputOutputType,
+                                            SQLSMALLINT cType, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER value,
+                                            SQLLEN bufferLength, SQLLEN* indicator) {
+    return WithHandle(statement, Kind::Statement, [&](HandleState& state) -> SQLRETURN {
+        // Only text sent in is recorded; output parameters are the procedure tests' own.
+        if (number == 0) {
+            return Fail(state, "07009", "Invalid descriptor index");
+        }
+        if (inputOutputType == SQL_PARAM_INPUT && cType == SQL_C_CHAR) {
+            state.parameters[number] = Binding{cType, value, bufferLength, indicator};
+        }
+        return SQL_SUCCESS;
+    });
 }
 
 SQLRETURN ScriptedBackEnd::WriteRow(HandleState& state, const std::vector<std::optional<std::string>>& row) {

@@ -3,11 +3,11 @@
 
 #include <sql.h>
 
-#include <list>
 #include <string>
 #include <vector>
 
 #include "OdbcSlotPool/ResultColumns.h"
+#include "OdbcSlotPool/TextParameters.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -94,9 +94,5 @@ private:
     // The integer columns bound since the last Reset, whose every row is checked.
     std::vector<const IntColumn*> intColumns_;
     // Parameter values stay where the driver was told they are until Reset.
-    struct BoundText {
-        std::string value;
-        SQLLEN length;
-    };
-    std::list<BoundText> boundTexts_;
+    Orlevant::TextParameters boundTexts_;
 };

@@ -3,7 +3,10 @@
 
 #include <sql.h>
 
+#include <vector>
+
 #include "OdbcSlotPool/ResultColumns.h"
+#include "OdbcSlotPool/TextParameters.h"
 #include "Platform/Mfc/CString.h"
 
 namespace Orlevant::TargetAccess {
@@ -49,6 +52,10 @@ public:
     bool Failed(SQLRETURN rc, const CString& caption, const CString& text, const TargetCheck& check = {});
     void Bind(int column, TextColumn& target) { target.BindTo(statement_, column); }
     void Bind(int column, IntColumn& target) { target.BindTo(statement_, column); }
+    // Makes values the input parameters 1, 2, ... of the executions that follow, in
+    // place of any bound before (none for an empty list), each declared as sqlType.
+    // They go to the driver as data, never as statement text.
+    void BindParameters(const std::vector<CString>& values, SQLSMALLINT sqlType);
     // Gives the slot back now, before the holder's scope ends; a second call does nothing.
     void Release();
 
@@ -62,6 +69,7 @@ private:
     SQLHENV environment_ = nullptr;
     SQLHDBC connection_ = nullptr;
     SQLHSTMT statement_ = nullptr;
+    TextParameters parameters_;
 };
 
 }  // namespace Orlevant::TargetAccess

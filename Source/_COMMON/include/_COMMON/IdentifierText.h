@@ -20,3 +20,15 @@ bool IsDelimitedIdentifier(const CString& identifier, int dbType);
 // their catalog tests compare without regard to case. Trailing blanks are dropped.
 // Never fails.
 CString FoldedAsUnquoted(const CString& identifier, int dbType);
+
+// The identifier that names, in a statement of the database type, what a catalog
+// lists under name (a column, a constraint, any object): the name itself where a
+// statement reads it back as that name (one plain part that does not begin with a
+// digit and has none of the letters the type's parser folds: capitals on the
+// PostgreSQL family, small letters on Oracle and DB2), else the name enclosed in the
+// type's quotes with its closing quote doubled: brackets on SQL Server and PDW, back
+// quotes on Hive, double quotes elsewhere.
+// Every name read from a catalog goes through here on its way into a statement, so
+// a real name such as "Order Date" is never refused and never put in bare. An empty
+// name stays empty. Never fails.
+CString CatalogNameAsIdentifier(const CString& name, int dbType);

@@ -1,1 +1,1 @@
-SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM dbo.sysfilegroups s, dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = object_id(N'dw''o.o''sales') AND i.indid in (0, 1, 255);
+SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM dbo.sysfilegroups s, dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = object_id(?) AND i.indid in (0, 1, 255); -- parameters: [dw'o.o'sales]
