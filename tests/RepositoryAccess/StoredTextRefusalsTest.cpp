@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
@@ -31,6 +32,7 @@ constexpr int kTarget = kKeys.Key(10);
 constexpr int kRowlessTemplate = kKeys.Key(20);
 // A stored template whose code rows a trigger keeps.
 constexpr int kStoredTemplate = kKeys.Key(30);
+constexpr int kTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
 
 // A text that holds a NUL, as a caller who fills a CString through its buffer makes it.
 CString WithNul(std::string_view bytes) {
@@ -76,6 +78,7 @@ protected:
         db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5 OR dt_target_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_refusal'");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
     }
 
     // Makes the database refuse to delete the stored template's code rows.
@@ -148,7 +151,8 @@ protected:
               "SELECT 'script line', sl_obj_key, sl_line_no FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99",
               "SELECT 'target', dt_target_key, dt_name || dt_database || dt_schema FROM vx_dbc_target "
               "WHERE dt_connect_key = @5",
-              "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type = 'vx_refusal'"}) {
+              "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type = 'vx_refusal'",
+              "SELECT 'hierarchy', hh_obj_key, hh_name FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99"}) {
             for (Row& row : db->Query(sql)) {
                 rows.push_back(std::move(row));
             }
@@ -213,6 +217,23 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
          "UI config name holds a NUL character; nothing was written."},
         {"ui config document", [&] { return meta.InsertUiConfig("n", "vx_refusal", "d", WithNul("{}\0{"s)); },
          "UI config text holds a NUL character; nothing was written."},
+        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, nul, "d", {}); },
+         "Hierarchy name holds a NUL character; nothing was written."},
+        {"generation spec", [&] { return meta.UpdateGenerationSpec(kTableType, kTable, nul, false); },
+         "The generation spec holds a NUL character; nothing was written."},
+        {"custom where clause", [&] { return meta.UpdateWhereClause(kTableType, kTable, nul, true); },
+         "The where clause holds a NUL character; nothing was written."},
+        // Cut at the NUL, the list would name column "a" alone.
+        {"business key", [&] { return meta.SetBusinessKey(kTableType, kTable, WithNul("a\0,b"s)); },
+         "The business key column list holds a NUL character; nothing was written."},
+        {"history columns", [&] { return meta.SetHistoryColumns(kTableType, kTable, false, WithNul("a\0b"s), "", ""); },
+         "The current-row column list holds a NUL character; nothing was written."},
+        {"load action program", [&] { return meta.UpdateLoadActionProgram(kTable, {"first", nul}); },
+         "Load action program 2 holds a NUL character; nothing was written."},
+        {"script assignment", [&] { return meta.SetObjectScriptAttribute(kTable, 7, nul, false); },
+         "The script assignment text holds a NUL character; nothing was written."},
+        {"connector attribute", [&] { return meta.SetOracleLogPath(kConnection, nul); },
+         "The Hadoop connection attribute CP_ORA_LogPath holds a NUL character; nothing was written."},
     };
     const std::vector<Row> before = Written();
     for (const RefusedWrite& c : cases) {
@@ -259,6 +280,8 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
         {"ui config name",
          [&] { return meta.InsertUiConfig(Repeated("u", 200), "vx_refusal", "d", "{}"); },
          "UI config name is longer than 199 characters; nothing was written."},
+        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, Repeated("h", 65), "d", {}); },
+         "Hierarchy name is longer than 64 characters; nothing was written."},
     };
     const std::vector<Row> before = Written();
     for (const RefusedWrite& c : cases) {
