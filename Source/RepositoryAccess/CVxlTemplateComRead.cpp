@@ -47,11 +47,12 @@ struct TemplateRowColumns {
         statement.Bind(12, languageName);
     }
     // Why the row cannot be used as read: a text longer than its buffer, which the
-    // next save would write back cut; empty when it can.
+    // next save would write back cut; empty when it can. Bytes that are no UTF-8
+    // are the template engine's to refuse, as it converts them.
     CString Refusal(int key) const {
         CString owner;
         owner.Format("template %d", key);
-        return UnusableTextRefusal({{name, "Name"},
+        return CutTextRefusal({{name, "Name"},
                                     {author, "Author"},
                                     {purpose, "Purpose"},
                                     {created, "Creation time"},
@@ -197,7 +198,7 @@ bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
                       if (refusal.IsEmpty()) {
                           CString what;
                           what.Format("Line %d of the code of template %d", lineNumber, key);
-                          refusal = UnusableTextRefusal(line, what);
+                          refusal = CutTextRefusal(line, what);
                       }
                       CString text = line.Value();
                       read += text.TrimRight() + "\n";

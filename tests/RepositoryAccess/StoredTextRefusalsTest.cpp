@@ -55,6 +55,12 @@ std::string Message(const char* format, int key) {
     return text.str();
 }
 
+struct RefusedWrite {
+    const char* name;
+    std::function<bool()> write;
+    std::string lastError;
+};
+
 class StoredTextRefusalsTest : public VxlTest::RepositorySuite {
 protected:
     StoredTextRefusalsTest() : RepositorySuite(kKeys) {}
@@ -160,13 +166,19 @@ protected:
         return rows;
     }
 
-    CVxlMetaCom meta;
-};
+    // Each write fails with its text and leaves every row as it was.
+    template <size_t N>
+    void ExpectEachRefused(const RefusedWrite (&cases)[N]) {
+        const std::vector<Row> before = Written();
+        for (const RefusedWrite& c : cases) {
+            meta.lastError = "";
+            EXPECT_FALSE(c.write()) << c.name;
+            EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+            EXPECT_EQ(Written(), before) << c.name;
+        }
+    }
 
-struct RefusedWrite {
-    const char* name;
-    std::function<bool()> write;
-    std::string lastError;
+    CVxlMetaCom meta;
 };
 
 TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
@@ -235,13 +247,7 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
         {"connector attribute", [&] { return meta.SetOracleLogPath(kConnection, nul); },
          "The Hadoop connection attribute CP_ORA_LogPath holds a NUL character; nothing was written."},
     };
-    const std::vector<Row> before = Written();
-    for (const RefusedWrite& c : cases) {
-        meta.lastError = "";
-        EXPECT_FALSE(c.write()) << c.name;
-        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
-        EXPECT_EQ(Written(), before) << c.name;
-    }
+    ExpectEachRefused(cases);
 }
 
 TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWithNothingWritten) {
@@ -283,13 +289,7 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
         {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, Repeated("h", 65), "d", {}); },
          "Hierarchy name is longer than 64 characters; nothing was written."},
     };
-    const std::vector<Row> before = Written();
-    for (const RefusedWrite& c : cases) {
-        meta.lastError = "";
-        EXPECT_FALSE(c.write()) << c.name;
-        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
-        EXPECT_EQ(Written(), before) << c.name;
-    }
+    ExpectEachRefused(cases);
     // Widths count characters, as PostgreSQL does: 64 two-byte letters are a full name, stored and read whole.
     const CString fullName = Repeated("\xC3\xA9", 64);
     ASSERT_TRUE(SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetName(fullName); })) << meta.lastError.str();
@@ -338,6 +338,12 @@ TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNo
     EXPECT_FALSE(meta.SelectTarget(kTarget, target));
     EXPECT_EQ(meta.lastError.str(),
               Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+    std::vector<structVxlTarget> targets;
+    std::vector<int> useCounts;
+    EXPECT_FALSE(meta.GetConnectionTargets(kConnection, targets, useCounts));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+    EXPECT_TRUE(targets.empty());
 
     EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(40)), "");
     EXPECT_EQ(meta.lastError.str(), "A UI config name is too long; maximum allowed length is 199.");
@@ -364,21 +370,14 @@ TEST_P(StoredTextRefusalsTest, AFailedDeleteLeavesTheTemplateWhole) {
 TEST_P(StoredTextRefusalsTest, ATemplateNoReaderCouldReachIsNotSaved) {
     const std::string heldBefore =
         db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key IN (0, -1)").value_or("");
-    const struct {
-        int key;
-        std::string lastError;
-    } cases[] = {
-        {0, "A template cannot be saved under key 0; nothing was written."},
-        {-1, "A template cannot be saved under key -1; nothing was written."},
-        {kRowlessTemplate, Message("Template %d has no object row; nothing was written.", kRowlessTemplate)},
+    const auto save = [this](int key) { return [this, key] { return SaveTemplate(key, [](CVxlTemplateCom&) {}); }; };
+    const RefusedWrite cases[] = {
+        {"key 0", save(0), "A template cannot be saved under key 0; nothing was written."},
+        {"key -1", save(-1), "A template cannot be saved under key -1; nothing was written."},
+        {"no object row", save(kRowlessTemplate),
+         Message("Template %d has no object row; nothing was written.", kRowlessTemplate)},
     };
-    const std::vector<Row> before = Written();
-    for (const auto& c : cases) {
-        meta.lastError = "";
-        EXPECT_FALSE(SaveTemplate(c.key, [](CVxlTemplateCom&) {})) << c.key;
-        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.key;
-        EXPECT_EQ(Written(), before) << c.key;
-    }
+    ExpectEachRefused(cases);
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key IN (0, -1)"), heldBefore);
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_line WHERE tl_obj_key IN (0, -1)"), "0");
     // With its object row the same template is stored.
