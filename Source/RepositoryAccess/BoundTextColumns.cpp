@@ -35,24 +35,43 @@ CString NulRefusal(const CString& column, long row) {
     return refusal;
 }
 
-CString UnusableTextRefusal(const TextColumn& text, const CString& what) {
+CString CutTextRefusal(const TextColumn& text, const CString& what) {
     CString refusal;
     if (text.TooLong()) {
         refusal.Format("%s is too long; maximum allowed length is %d.", what.GetString(), text.Capacity());
-    } else if (!Orlevant::TryUtf8ToUtf16(text.Value().str())) {
+    }
+    return refusal;
+}
+
+CString UnusableTextRefusal(const TextColumn& text, const CString& what) {
+    CString refusal = CutTextRefusal(text, what);
+    if (refusal.IsEmpty() && !Orlevant::TryUtf8ToUtf16(text.Value().str())) {
         refusal.Format("%s is not valid UTF-8 text.", what.GetString());
     }
     return refusal;
 }
 
-CString UnusableTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner) {
+namespace {
+
+CString FirstRefusal(std::initializer_list<DescribedText> texts, const CString& owner,
+                     CString (*refusalOf)(const TextColumn&, const CString&)) {
     for (const DescribedText& described : texts) {
-        const CString refusal = UnusableTextRefusal(described.text, described.description + CString(" of ") + owner);
+        const CString refusal = refusalOf(described.text, described.description + CString(" of ") + owner);
         if (!refusal.IsEmpty()) {
             return refusal;
         }
     }
     return CString();
+}
+
+}  // namespace
+
+CString UnusableTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner) {
+    return FirstRefusal(texts, owner, UnusableTextRefusal);
+}
+
+CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner) {
+    return FirstRefusal(texts, owner, CutTextRefusal);
 }
 
 void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {

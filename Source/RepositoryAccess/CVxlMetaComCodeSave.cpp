@@ -8,6 +8,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -99,6 +101,13 @@ bool CVxlMetaCom::IsFastProcedureSaveAvailable() {
 bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
     const std::optional<CodeLineTable> table = CodeLineTableOf(kind);
     if (!table) {
+        return false;
+    }
+    // Checked before either path: a NUL would end the text there for both, and a
+    // line longer than its column would be read back cut, or not run at all.
+    CString owner;
+    owner.Format("%s %d", table->name.GetString(), objectKey);
+    if (ReportRefusal(*this, UnwritableCodeRefusal(code, owner, ColumnWidth::LongText))) {
         return false;
     }
     CString upper = code;

@@ -121,6 +121,11 @@ bool CVxlMetaCom::GetConnectionTargets(int connectKey, std::vector<structVxlTarg
         if (fetched == FetchResult::Failed) {
             return false;
         }
+        if (ReportRefusal(*this, row.Refusal(targetKey.Value()))) {
+            targets.clear();
+            useCounts.clear();
+            return false;
+        }
         structVxlTarget& target = targets.emplace_back();
         target.targetKey = targetKey.Value();
         row.CopyInto(target);

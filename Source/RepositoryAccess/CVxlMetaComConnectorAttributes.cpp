@@ -2,6 +2,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ConnectorAttributes.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
+#include "WrittenTexts.h"
 
 namespace {
 
@@ -89,6 +90,13 @@ bool CVxlMetaCom::ReadHadoopAttributes(int connectKey, HadoopAttributeMap& attri
 bool CVxlMetaCom::WriteHadoopAttributes(int connectKey, const HadoopAttributeMap& attributes) {
     if (RefuseMarkedText(attributes)) {
         return false;
+    }
+    for (const auto& [name, value] : attributes) {
+        const CString field = CString("The Hadoop connection attribute ") + name.GetString();
+        if (ReportRefusal(*this, UnwritableTextRefusal({{name, field}, {value, field}}))) {
+            hadoopAttributeError = lastError;
+            return false;
+        }
     }
     CString text;
     for (const auto& [name, value] : attributes) {

@@ -3,6 +3,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
@@ -162,6 +163,9 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
     if (!custom && !HasTypeColumn(objectType, which, true)) {
         meta.lastError.Format("Objects of type %d have no %s of their own; nothing was written.", objectType,
                          kind.description);
+        return false;
+    }
+    if (ReportRefusal(meta, UnwritableTextRefusal({{text, "The " + CString(kind.description)}}))) {
         return false;
     }
     // The columns hold characters, not bytes: a text is measured and cut in

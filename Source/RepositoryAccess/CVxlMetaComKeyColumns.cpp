@@ -5,6 +5,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -114,6 +115,10 @@ bool CVxlMetaCom::SetBusinessKey(int objectType, int objectKey, CString names) {
     if (!HasKeyRoles(objectType)) {
         return true;
     }
+    // Cut at a NUL, the list would name other columns than the caller's.
+    if (ReportRefusal(*this, UnwritableTextRefusal({{names, "The business key column list"}}))) {
+        return false;
+    }
     std::vector<CString> columns;
     if (!SplitColumnNames(names, columns, lastError)) {
         return false;
@@ -191,6 +196,11 @@ bool CVxlMetaCom::SetHistoryColumns(int objectType, int objectKey, bool ranges, 
                                     CString rangeStart, CString rangeEnd) {
     if (IsObjectType(objectType, ObjectType::LoadTable)) {
         return true;
+    }
+    if (ReportRefusal(*this, UnwritableTextRefusal({{current, "The current-row column list"},
+                                                    {rangeStart, "The range start column"},
+                                                    {rangeEnd, "The range end column"}}))) {
+        return false;
     }
     // Each write names the key type it gives and the columns it goes to.
     struct Write {

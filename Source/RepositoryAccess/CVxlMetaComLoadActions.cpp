@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
 
@@ -87,6 +88,13 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
 }
 
 bool CVxlMetaCom::UpdateLoadActionProgram(int objectKey, const std::vector<CString>& programs) {
+    for (size_t i = 0; i < programs.size(); ++i) {
+        CString field;
+        field.Format("Load action program %d", static_cast<int>(i) + 1);
+        if (ReportRefusal(*this, UnwritableTextRefusal({{programs[i], field}}))) {
+            return false;
+        }
+    }
     std::vector<CString> stored;
     if (!GetLoadActionPrograms(objectKey, stored)) {
         return false;

@@ -6,6 +6,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -142,8 +143,14 @@ bool RefuseAttributeRequest(CString& lastError, int request) {
 }
 
 // The columns of a request hold 4000 characters each; a longer text would lose its
-// end, so it is refused instead.
-bool IsOverlongAttribute(CString& lastError, const CString& text, int request, size_t columns) {
+// end, and one holding a NUL all after the NUL, so either is refused instead.
+bool IsUnstorableAttribute(CString& lastError, const CString& text, int request, size_t columns) {
+    CString field;
+    field.Format("The text of Attribute request Type(%d)", request);
+    lastError = UnwritableTextRefusal({{text, field}});
+    if (!lastError.IsEmpty()) {
+        return true;
+    }
     const size_t capacity = columns * kPieceLength;
     const size_t characters = Orlevant::Utf8CharacterCount(text.str());
     if (characters <= capacity) {
@@ -162,7 +169,7 @@ const AttributeRequest* WritableTextRequest(CString& lastError, int request, con
         RefuseAttributeRequest(lastError, request);
         return nullptr;
     }
-    return IsOverlongAttribute(lastError, text, request, entry->columns.size()) ? nullptr : entry;
+    return IsUnstorableAttribute(lastError, text, request, entry->columns.size()) ? nullptr : entry;
 }
 
 const AttributeRequest* WritableMappingRequest(CString& lastError, int request, const CString& text) {
@@ -171,7 +178,7 @@ const AttributeRequest* WritableMappingRequest(CString& lastError, int request, 
         RefuseAttributeRequest(lastError, request);
         return nullptr;
     }
-    return IsOverlongAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
+    return IsUnstorableAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
 }
 
 bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, CString& text,

@@ -1,6 +1,7 @@
 // Targets created with the key the database gave them, and deleted with their objects detached.
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
+#include "TargetRowColumns.h"
 #include "TransactionalWrite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -8,6 +9,9 @@
 #include "_COMMON/VxlConnection.h"
 
 bool CVxlMetaCom::CreateTarget(const structVxlTarget& target, int& targetKey) {
+    if (ReportRefusal(*this, UnwritableTargetRefusal(target))) {
+        return false;
+    }
     const char* const insertMessage = "Unable to insert a new target";
     int newKey = 0;
     const bool created = RunInTransaction(*this, insertMessage, [&](MetaStatement& statement) {

@@ -27,11 +27,16 @@ bool ReadTargetRow(CVxlMetaCom& meta, structVxlTarget& target) {
     TargetRowColumns row;
     row.BindTo(statement);
     int rows = 0;
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
                   "Attempt to read target info has failed!\n", [&] {
                       ++rows;
+                      refusal = row.Refusal(target.targetKey);
                       row.CopyInto(target);
                   })) {
+        return false;
+    }
+    if (ReportRefusal(meta, refusal)) {
         return false;
     }
     if (rows == 0) {
@@ -98,6 +103,9 @@ bool CVxlMetaCom::SelectTarget(int targetKey, structVxlTarget& target) {
                          FullMetaCheck)) {
         return false;
     }
+    if (ReportRefusal(*this, row.Refusal(targetKey))) {
+        return false;
+    }
     target = structVxlTarget();
     target.targetKey = targetKey;
     row.CopyInto(target);
@@ -116,6 +124,9 @@ bool CVxlMetaCom::UpdateTarget(const structVxlTarget& target) {
         if (RefuseAttributeValue(*this, *value)) {
             return false;
         }
+    }
+    if (ReportRefusal(*this, UnwritableTargetRefusal(written))) {
+        return false;
     }
     CString sql;
     sql.Format("UPDATE %svx_dbc_target SET dt_name = ?, dt_connect_key = %d, dt_database = ?, dt_schema = ?, "

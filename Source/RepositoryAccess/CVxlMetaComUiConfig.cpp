@@ -10,6 +10,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
@@ -226,6 +227,9 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
 }
 
 bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update) {
+    if (ReportRefusal(*this, UnwritableTextRefusal({{text, "The script assignment text"}}))) {
+        return false;
+    }
     // The reader takes 128 characters: a longer text would come back cut.
     if (Orlevant::Utf8CharacterCount(text.str()) >= kScriptTextBuffer) {
         lastError.Format("The script assignment text is longer than the %d characters that can be read back.",

@@ -2,13 +2,17 @@
 #include <sqlext.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "RepositoryAccess/DoubledQuotes.h"
 #include "MetaChecks.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlUiConfig.h"
+#include "WrittenTexts.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -34,6 +38,13 @@ bool QuotesDoubled(CVxlMetaCom& meta, std::initializer_list<const CString*> text
     }
     return true;
 }
+
+// The reader's buffer of a configuration document on this repository.
+int ConfigBufferSize() { return MetaDatabaseType == DbOracle ? kOracleConfigBuffer : kConfigBuffer; }
+
+// Why a configuration name read from the repository cannot be handed on: cut, it
+// would name another configuration.
+CString NameRefusal(const TextColumn& name) { return UnusableTextRefusal(name, "A UI config name"); }
 
 enum class LookupResult { Found, Missing, Failed };
 
@@ -114,16 +125,25 @@ bool CVxlMetaCom::GetConnectionUiConfigNames(int connectKey, std::vector<CString
     TextColumn name(kNameBuffer);
     statement.Bind(1, name);
     int rows = 0;
+    CString refusal;
+    std::vector<CString> found;
     const bool read = ReadRows(
         statement, sql, kFindMessage, kReadNamesMessage,
         [&] {
             ++rows;
+            if (refusal.IsEmpty()) {
+                refusal = NameRefusal(name);
+            }
             if (!name.IsNull()) {
-                names.push_back(name.Value());
+                found.push_back(name.Value());
             }
         },
         FullMetaCheck);
-    return read && rows > 0;
+    if (!read || ReportRefusal(*this, refusal)) {
+        return false;
+    }
+    names.insert(names.end(), found.begin(), found.end());
+    return rows > 0;
 }
 
 int CVxlMetaCom::GetUiConfigKey(CString name) {
@@ -146,7 +166,8 @@ CString CVxlMetaCom::GetUiConfigName(int key) {
                MetaTerminator.GetString());
     TextColumn name(kNameBuffer);
     statement.Bind(1, name);
-    if (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck) != FetchResult::Row) {
+    if (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck) != FetchResult::Row ||
+        ReportRefusal(*this, NameRefusal(name))) {
         return CString();
     }
     return name.Value();
@@ -167,7 +188,7 @@ bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn text(MetaDatabaseType == DbOracle ? kOracleConfigBuffer : kConfigBuffer);
+    TextColumn text(ConfigBufferSize());
     statement.Bind(1, text);
     switch (ReadFirstRow(statement, sql, "Attempt to find Procedure info has failed!\n",
                          "Attempt to read Script info has failed!\n")) {
@@ -207,6 +228,13 @@ bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
 }
 
 bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
+    // What is stored must come back whole through the readers of names and documents.
+    if (ReportRefusal(*this, UnwritableTextRefusal({{name, "UI config name", kNameBuffer - 1},
+                                                    {type, "UI config type"},
+                                                    {description, "UI config description", ColumnWidth::Description},
+                                                    {configText, "UI config text", ConfigBufferSize() - 1}}))) {
+        return false;
+    }
     if (!QuotesDoubled(*this, {&name, &type, &description, &configText})) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TemplateEngine/TemplateKinds.h"
+#include "RowLock.h"
 #include "TransactionalWrite.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
@@ -129,6 +130,148 @@ bool HoldsOnlyMappingUsages(const TemplateObjectLinks& links) {
     return true;
 }
 
+constexpr const char* kLinkWriteMessage = "Attempt to insert template attributes record has failed!\n";
+constexpr const char* kLockMessage = "Attempt to lock the rows of a template link has failed!\n";
+
+// The statement that reads an object's stored links as code and key pairs.
+CString LinkReadStatement(int objectKey, int objectType) {
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    if (objectType == kSourceMappingType) {
+        // The source mapping's row read as if it were an 'L' row of its two usages.
+        sql.Format("SELECT '1', '2', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                   "CASE WHEN sma_update_template_key = 0 THEN NULL ELSE sma_update_template_key END, "
+                   "CASE WHEN sma_custom_template_key = 0 THEN NULL ELSE sma_custom_template_key END, "
+                   "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM %svx_source_mapping_att "
+                   "WHERE sma_source_mapping_key = %d%s",
+                   schema, objectKey, MetaTerminator.GetString());
+    } else {
+        sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = %d%s",
+                   PairColumnList().Mid(2).GetString(), schema, objectKey, MetaTerminator.GetString());
+    }
+    return sql;
+}
+
+// Adds the object's stored links to links, read on statement (inside the caller's
+// transaction, when it has one). An object of a kind without links has none.
+bool ReadLinksOn(MetaStatement& statement, int objectKey, int objectType, TemplateObjectLinks& links) {
+    const int kind = GetTemplateUsageKind(objectType);
+    if (kind == TemplateUsage::KindNone) {
+        return true;
+    }
+    LinkPairColumns pairs;
+    pairs.BindTo(statement, 1);
+    if (!ReadRows(statement, LinkReadStatement(objectKey, objectType),
+                  "Attempt to find template link record has failed!\n",
+                  "Attempt to read template link record has failed!\n", [&] {
+                      pairs.ForEachPair(kind, [&](TemplateUsage usage, int key) { links.emplace(usage, key); });
+                  })) {
+        return false;
+    }
+    statement.Reset();
+    return true;
+}
+
+// Adds to links the objects whose stored links hold template key, read on statement.
+bool ReadTemplateUsers(MetaStatement& statement, int key, TemplateLinkSet& links) {
+    const char* schema = MetaSchema.GetString();
+    CString sql;
+    sql.Format("SELECT ta_obj_key, oo_type_key%s FROM %svx_table_attributes JOIN %svx_obj_object "
+               "ON ta_obj_key = oo_obj_key WHERE ta_type = 'L' AND (",
+               PairColumnList().GetString(), schema, schema);
+    for (int i = 1; i < kLinkPairs; ++i) {
+        sql.AppendFormat("ta_val_%d = %d OR ", i, key);
+    }
+    sql.AppendFormat("ta_val_%d = %d) UNION ALL SELECT sma_source_mapping_key, %d, '1', '2'", kLinkPairs, key,
+                     kSourceMappingType);
+    for (int i = 2; i < kLinkPairs; ++i) {
+        sql += ", CAST(NULL AS CHAR(1))";
+    }
+    sql += ", sma_update_template_key, sma_custom_template_key";
+    for (int i = 2; i < kLinkPairs; ++i) {
+        sql += ", NULL";
+    }
+    sql.AppendFormat(" FROM %svx_source_mapping_att WHERE sma_update_template_key = %d OR "
+                     "sma_custom_template_key = %d%s",
+                     schema, key, key, MetaTerminator.GetString());
+    IntColumn objectKey;
+    IntColumn objectType;
+    statement.Bind(1, objectKey);
+    statement.Bind(2, objectType);
+    LinkPairColumns pairs;
+    pairs.BindTo(statement, 3);
+    if (!ReadRows(statement, sql, "Attempt to find template link record has failed!\n",
+                  "Attempt to read template link record has failed!\n", [&] {
+                      if (objectKey.IsNull() || objectKey.Value() <= 0) {
+                          return;
+                      }
+                      const int type = objectType.Value();
+                      pairs.ForEachPair(GetTemplateUsageKind(type), [&](TemplateUsage usage, int linkedKey) {
+                          if (linkedKey == key) {
+                              links.insert({usage, type, objectKey.Value()});
+                          }
+                      });
+                  })) {
+        return false;
+    }
+    statement.Reset();
+    return true;
+}
+
+bool WriteLinksOn(MetaStatement& statement, int objectKey, int objectType, const TemplateObjectLinks& links) {
+    if (objectType == kSourceMappingType) {
+        return WriteMappingLinks(statement, objectKey, links);
+    }
+    return WriteAttributeLinks(statement, objectKey, links);
+}
+
+// Locks the row of the object whose links are written: a second writer of them
+// waits here and then reads what the first one stored. With mustExist, links of an
+// object that is not in the repository are refused: no list of a template's users
+// could ever see them.
+bool LockLinkedObject(MetaStatement& statement, int objectKey, int objectType, bool mustExist) {
+    const bool mapping = objectType == kSourceMappingType;
+    bool found = false;
+    if (!LockRow(statement, mapping ? "vx_source_mapping_tab" : "vx_obj_object",
+                 mapping ? "smt_source_mapping_key" : "oo_obj_key", objectKey, found, kLockMessage)) {
+        return false;
+    }
+    if (!found && mustExist) {
+        CVxlMetaCom& meta = statement.Meta();
+        meta.lastError.Format("Object %d is not in the repository; its template links were not written.", objectKey);
+        meta.TraceMessage(meta.lastError);
+        return false;
+    }
+    return true;
+}
+
+// Locks the header row of a template being linked, as a delete of the template
+// does: the delete then waits for the link and finds the template in use, or the
+// link waits for the delete and finds no template.
+bool LockLinkedTemplate(MetaStatement& statement, int templateKey) {
+    bool found = false;
+    if (!LockRow(statement, "vx_tem_header", "th_obj_key", templateKey, found, kLockMessage)) {
+        return false;
+    }
+    if (!found) {
+        CVxlMetaCom& meta = statement.Meta();
+        meta.lastError.Format("Template %d does not exist; it was not linked.", templateKey);
+        meta.TraceMessage(meta.lastError);
+    }
+    return found;
+}
+
+// Replaces the object's stored links by links in one transaction that holds the
+// object's row and, when one is given, the header of the template being linked.
+bool StoreLinks(CVxlMetaCom& meta, int objectKey, int objectType, const TemplateObjectLinks& links,
+                int linkedTemplate) {
+    return RunInTransaction(meta, kLinkWriteMessage, [&](MetaStatement& statement) {
+        return LockLinkedObject(statement, objectKey, objectType, true) &&
+               (linkedTemplate <= 0 || LockLinkedTemplate(statement, linkedTemplate)) &&
+               WriteLinksOn(statement, objectKey, objectType, links);
+    });
+}
+
 }  // namespace
 
 TemplatePointer CVxlTemplateCom::FindLinkedTemplate(CVxlMetaCom* meta, int objectKey, int objectType,
@@ -152,116 +295,49 @@ bool CVxlTemplateCom::ReadTemplateLinks(CVxlMetaCom* meta, int objectKey, int ob
     if (objectKey < 1) {
         return false;
     }
-    const int kind = GetTemplateUsageKind(objectType);
-    if (kind == TemplateUsage::KindNone) {
+    if (GetTemplateUsageKind(objectType) == TemplateUsage::KindNone) {
         return true;
     }
-    const char* schema = MetaSchema.GetString();
-    CString sql;
-    if (objectType == kSourceMappingType) {
-        // The source mapping's row read as if it were an 'L' row of its two usages.
-        sql.Format("SELECT '1', '2', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                   "CASE WHEN sma_update_template_key = 0 THEN NULL ELSE sma_update_template_key END, "
-                   "CASE WHEN sma_custom_template_key = 0 THEN NULL ELSE sma_custom_template_key END, "
-                   "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM %svx_source_mapping_att "
-                   "WHERE sma_source_mapping_key = %d%s",
-                   schema, objectKey, MetaTerminator.GetString());
-    } else {
-        sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = %d%s",
-                   PairColumnList().Mid(2).GetString(), schema, objectKey, MetaTerminator.GetString());
-    }
     MetaStatement statement(*meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    LinkPairColumns pairs;
-    pairs.BindTo(statement, 1);
-    return ReadRows(statement, sql, "Attempt to find template link record has failed!\n",
-                    "Attempt to read template link record has failed!\n", [&] {
-                        pairs.ForEachPair(kind, [&](TemplateUsage usage, int key) { links.emplace(usage, key); });
-                    });
+    return statement.Acquired() && ReadLinksOn(statement, objectKey, objectType, links);
 }
 
 bool CVxlTemplateCom::WriteTemplateLinks(CVxlMetaCom* meta, int objectKey, int objectType,
                                          const TemplateObjectLinks& links) {
-    if (objectKey <= 0) {
+    if (objectKey <= 0 || (objectType == kSourceMappingType && !HoldsOnlyMappingUsages(links))) {
         return false;
     }
-    if (objectType == kSourceMappingType) {
-        if (!HoldsOnlyMappingUsages(links)) {
-            return false;
-        }
-        MetaStatement statement(*meta);
-        return statement.Acquired() && WriteMappingLinks(statement, objectKey, links);
-    }
-    // The old row goes only together with the new one being stored.
-    return RunInTransaction(*meta, "Attempt to insert template attributes record has failed!\n",
-                            [&](MetaStatement& statement) { return WriteAttributeLinks(statement, objectKey, links); });
+    return StoreLinks(*meta, objectKey, objectType, links, 0);
 }
 
 bool CVxlTemplateCom::GetTemplateLinks(TemplateLinkSet& links) const {
     if (!links.empty()) {
         return false;
     }
-    const char* schema = MetaSchema.GetString();
-    const int key = record_.key;
-    CString sql;
-    sql.Format("SELECT ta_obj_key, oo_type_key%s FROM %svx_table_attributes JOIN %svx_obj_object "
-               "ON ta_obj_key = oo_obj_key WHERE ta_type = 'L' AND (",
-               PairColumnList().GetString(), schema, schema);
-    for (int i = 1; i < kLinkPairs; ++i) {
-        sql.AppendFormat("ta_val_%d = %d OR ", i, key);
-    }
-    sql.AppendFormat("ta_val_%d = %d) UNION ALL SELECT sma_source_mapping_key, %d, '1', '2'", kLinkPairs, key,
-                     kSourceMappingType);
-    for (int i = 2; i < kLinkPairs; ++i) {
-        sql += ", CAST(NULL AS CHAR(1))";
-    }
-    sql += ", sma_update_template_key, sma_custom_template_key";
-    for (int i = 2; i < kLinkPairs; ++i) {
-        sql += ", NULL";
-    }
-    sql.AppendFormat(" FROM %svx_source_mapping_att WHERE sma_update_template_key = %d OR "
-                     "sma_custom_template_key = %d%s",
-                     schema, key, key, MetaTerminator.GetString());
     MetaStatement statement(*meta_);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    IntColumn objectKey;
-    IntColumn objectType;
-    statement.Bind(1, objectKey);
-    statement.Bind(2, objectType);
-    LinkPairColumns pairs;
-    pairs.BindTo(statement, 3);
-    return ReadRows(statement, sql, "Attempt to find template link record has failed!\n",
-                    "Attempt to read template link record has failed!\n", [&] {
-                        if (objectKey.IsNull() || objectKey.Value() <= 0) {
-                            return;
-                        }
-                        const int type = objectType.Value();
-                        pairs.ForEachPair(GetTemplateUsageKind(type), [&](TemplateUsage usage, int linkedKey) {
-                            if (linkedKey == key) {
-                                links.insert({usage, type, objectKey.Value()});
-                            }
-                        });
-                    });
+    return statement.Acquired() && ReadUsers(statement, links);
 }
 
-bool CVxlTemplateCom::UnlinkEverywhere(const TemplateLinkSet& links) {
+bool CVxlTemplateCom::ReadUsers(MetaStatement& statement, TemplateLinkSet& links) const {
+    return ReadTemplateUsers(statement, record_.key, links);
+}
+
+bool CVxlTemplateCom::UnlinkEverywhere(MetaStatement& statement, const TemplateLinkSet& links) {
     std::set<std::pair<int, int>> objects;
     for (const TemplateLinkEntry& entry : links) {
         objects.emplace(entry.objectKey, entry.objectType);
     }
     for (const auto& [objectKey, objectType] : objects) {
         TemplateObjectLinks held;
-        if (!ReadTemplateLinks(meta_, objectKey, objectType, held)) {
+        if (!LockLinkedObject(statement, objectKey, objectType, false) ||
+            !ReadLinksOn(statement, objectKey, objectType, held)) {
             return false;
         }
         std::erase_if(held, [this](const auto& entry) { return entry.second == record_.key; });
-        if (!WriteTemplateLinks(meta_, objectKey, objectType, held)) {
+        if (!WriteLinksOn(statement, objectKey, objectType, held)) {
             return false;
         }
+        statement.Reset();
     }
     return true;
 }
@@ -277,7 +353,10 @@ bool CVxlTemplateCom::LinkToObject(TemplateObjectLinks& links, int objectKey, in
         }
         entry->second = record_.key;
     }
-    return WriteTemplateLinks(meta_, objectKey, objectType, links);
+    if (objectType == kSourceMappingType && !HoldsOnlyMappingUsages(links)) {
+        return false;
+    }
+    return StoreLinks(*meta_, objectKey, objectType, links, record_.key);
 }
 
 bool CVxlTemplateCom::RemoveTemplateLink(CVxlMetaCom* meta, TemplateObjectLinks& links, int objectKey,
@@ -301,41 +380,48 @@ bool CVxlTemplateCom::SetTemplateLink(CVxlMetaCom* meta, int objectKey, int obje
     if (objectKey <= 0 || IsNoUsage(usage) || templateKey < 0) {
         return false;
     }
-    TemplateObjectLinks links;
-    if (!ReadTemplateLinks(meta, objectKey, objectType, links)) {
-        return false;
-    }
-    const auto found = links.find(usage);
-    const int current = found == links.end() ? 0 : found->second;
-    if (templateKey == current) {
-        return true;
-    }
-    if (templateKey == 0) {
+    // The links are read, changed and written back in one transaction that holds the
+    // object's row, so that a second writer of them builds on what this one stored;
+    // the template being linked is held too, so that it cannot go away meanwhile.
+    bool unchanged = false;
+    structVxlTemplate record;
+    const bool written = RunInTransaction(*meta, kLinkWriteMessage, [&](MetaStatement& statement) {
+        TemplateObjectLinks links;
+        if (!LockLinkedObject(statement, objectKey, objectType, true) ||
+            !ReadLinksOn(statement, objectKey, objectType, links)) {
+            return false;
+        }
+        const auto found = links.find(usage);
+        const int current = found == links.end() ? 0 : found->second;
+        if (templateKey == current) {
+            unchanged = true;
+            return true;
+        }
         if (current < 0) {
             return false;
         }
-        links.erase(found);
-        if (linked != nullptr) {
-            linked->reset();
+        if (templateKey == 0) {
+            links.erase(found);
+        } else {
+            // A template that cannot be read is not linked; it is read on a statement
+            // of its own, the header row being held here.
+            if (!LockLinkedTemplate(statement, templateKey) || !ReadRecord(meta, templateKey, record)) {
+                return false;
+            }
+            links[usage] = templateKey;
+            if (objectType == kSourceMappingType && !HoldsOnlyMappingUsages(links)) {
+                return false;
+            }
         }
-        return WriteTemplateLinks(meta, objectKey, objectType, links);
+        return WriteLinksOn(statement, objectKey, objectType, links);
+    });
+    if (!written || unchanged || linked == nullptr) {
+        return written;
     }
-    if (current < 0) {
-        return false;
-    }
-    // The new template must exist before the old link goes; the replacement is then
-    // one write, so a failure leaves the old link in place.
-    TemplatePointer target = CreateFromKey(meta, templateKey);
-    if (!target) {
-        return false;
-    }
-    auto& linkedTemplate = static_cast<CVxlTemplateCom&>(*target);
-    links.erase(usage);
-    if (!linkedTemplate.LinkToObject(links, objectKey, objectType, usage)) {
-        return false;
-    }
-    if (linked != nullptr) {
-        *linked = std::make_unique<structVxlTemplate>(linkedTemplate.GetRecord());
+    if (templateKey == 0) {
+        linked->reset();
+    } else {
+        *linked = std::make_unique<structVxlTemplate>(record);
     }
     return true;
 }

@@ -2,11 +2,13 @@
 #include <optional>
 
 #include "MetaDiagnostics.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TemplateEngine/TemplateKinds.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
@@ -43,6 +45,21 @@ struct TemplateRowColumns {
         statement.Bind(10, access);
         statement.Bind(11, databaseType);
         statement.Bind(12, languageName);
+    }
+    // Why the row cannot be used as read: a text longer than its buffer, which the
+    // next save would write back cut; empty when it can. Bytes that are no UTF-8
+    // are the template engine's to refuse, as it converts them.
+    CString Refusal(int key) const {
+        CString owner;
+        owner.Format("template %d", key);
+        return CutTextRefusal({{name, "Name"},
+                                    {author, "Author"},
+                                    {purpose, "Purpose"},
+                                    {created, "Creation time"},
+                                    {updated, "Update time"},
+                                    {status, "Status"},
+                                    {languageName, "Script language name"}},
+                                   owner);
     }
 };
 
@@ -145,11 +162,17 @@ bool CVxlTemplateCom::ReadRecord(CVxlMetaCom* meta, int key, structVxlTemplate& 
     TemplateRowColumns row;
     row.BindTo(statement);
     bool found = false;
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find the template has failed!\n",
-                  "Attempt to read template info has failed!\n", [&] { found = true; })) {
+                  "Attempt to read template info has failed!\n", [&] {
+                      found = true;
+                      if (refusal.IsEmpty()) {
+                          refusal = row.Refusal(key);
+                      }
+                  })) {
         return false;
     }
-    return found && FillRecord(row, key, record);
+    return found && !ReportRefusal(*meta, refusal) && FillRecord(row, key, record);
 }
 
 bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
@@ -167,11 +190,22 @@ bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
     statement.Bind(1, line);
     // Lines read before a failed fetch are not the template's code: they never reach it.
     CString read;
+    CString refusal;
+    int lineNumber = 0;
     if (!ReadRows(statement, sql, "Attempt to find the template code has failed!\n",
                   "Attempt to read template code has failed!\n", [&] {
+                      ++lineNumber;
+                      if (refusal.IsEmpty()) {
+                          CString what;
+                          what.Format("Line %d of the code of template %d", lineNumber, key);
+                          refusal = CutTextRefusal(line, what);
+                      }
                       CString text = line.Value();
                       read += text.TrimRight() + "\n";
                   })) {
+        return false;
+    }
+    if (ReportRefusal(*meta, refusal)) {
         return false;
     }
     code = read;

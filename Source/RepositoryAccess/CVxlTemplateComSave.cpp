@@ -1,9 +1,14 @@
 // CVxlTemplateCom: storing a template's changes and deleting a template with its rows.
+#include <sqlext.h>
+
 #include "CodeSaveStatements.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RowLock.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 #include "_COMMON/SqlLiterals.h"
@@ -12,10 +17,13 @@ namespace Orlevant {
 
 namespace {
 
+// The outcomes of Delete.
+constexpr int kTemplateDeleted = 0;
+constexpr int kTemplateInUse = 1;
+constexpr int kTemplateDeleteFailed = 2;
+
 // Deletes that find no row are no failure.
 constexpr MetaCheck kDeleteCheck{.ignoreNative100 = true};
-// The row deletes after the object row: each runs even when one before it failed.
-constexpr MetaCheck kRowDeleteCheck{.releaseOnError = false, .ignoreNative100 = true};
 
 // Runs sql on statement and closes its cursor for the next one.
 bool Run(MetaStatement& statement, const CString& sql, const CString& failure, const MetaCheck& check = {}) {
@@ -36,6 +44,16 @@ bool CVxlTemplateCom::Save() {
         record_.name.IsEmpty()) {
         return false;
     }
+    // No reader takes a key below 1: rows stored under one could never be read,
+    // listed or deleted.
+    if (record_.key < 1) {
+        CString refusal;
+        refusal.Format("A template cannot be saved under key %d; nothing was written.", record_.key);
+        return !ReportRefusal(*meta_, refusal);
+    }
+    if (ReportRefusal(*meta_, UnwritableRefusal())) {
+        return false;
+    }
     // Header, attribute row and lines are stored together or not at all: a failure
     // leaves the old rows in place and a new template unwritten, so a retry starts
     // from a clean repository.
@@ -49,6 +67,19 @@ bool CVxlTemplateCom::Save() {
     return true;
 }
 
+CString CVxlTemplateCom::UnwritableRefusal() const {
+    CString owner;
+    owner.Format("template %d", record_.key);
+    CString refusal = UnwritableTextRefusal({{record_.name, "Name of " + owner, ColumnWidth::Name},
+                                             {record_.purpose, "Purpose of " + owner, ColumnWidth::LongText},
+                                             {record_.author, "Author of " + owner, ColumnWidth::LongText},
+                                             {record_.status, "Status of " + owner, ColumnWidth::Name}});
+    if (refusal.IsEmpty() && codeChanged_) {
+        refusal = UnwritableCodeRefusal(code_, owner, ColumnWidth::LongText);
+    }
+    return refusal;
+}
+
 bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
     const char* schema = MetaSchema.GetString();
     const char* terminator = MetaTerminator.GetString();
@@ -56,8 +87,20 @@ bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
     if (isNew_ || changed_) {
         sql.Format("UPDATE %svx_obj_object SET oo_name = %s WHERE oo_obj_key = %d%s", schema,
                    SqlTextLiteral(record_.name).GetString(), record_.key, terminator);
-        if (!Run(statement, sql, "Attempt to update template main record has failed!\n")) {
+        if (!statement.Execute(sql, "Attempt to update template main record has failed!\n")) {
             return false;
+        }
+        // A new template is the object row's: without one it could never be listed.
+        SQLLEN rows = 0;
+        if (statement.Failed(SQLRowCount(statement.Handle(), &rows),
+                             "Attempt to update template main record has failed!\n")) {
+            return false;
+        }
+        statement.Reset();
+        if (isNew_ && rows == 0) {
+            CString refusal;
+            refusal.Format("Template %d has no object row; nothing was written.", record_.key);
+            return !ReportRefusal(*meta_, refusal);
         }
     }
     if (isNew_) {
@@ -148,57 +191,65 @@ bool CVxlTemplateCom::UpdateHeader(MetaStatement& statement) {
 }
 
 int CVxlTemplateCom::Delete(bool force) {
-    constexpr int kDeleted = 0;
-    constexpr int kInUse = 1;
-    constexpr int kFailed = 2;
     if (record_.readOnly) {
-        return kFailed;
+        return kTemplateDeleteFailed;
     }
     if (isNew_) {
         changed_ = false;
         codeChanged_ = false;
-        return kDeleted;
+        return kTemplateDeleted;
+    }
+    // The check for users, the unlinking and the deletes are one transaction: a
+    // failure leaves the template whole, and a link written meanwhile is either
+    // seen here or waits and then finds no template.
+    int outcome = kTemplateDeleteFailed;
+    if (!RunInTransaction(*meta_, "Attempt to delete the template has failed!\n",
+                          [&](MetaStatement& statement) { return DeleteRows(statement, force, outcome); })) {
+        return outcome;
+    }
+    changed_ = false;
+    codeChanged_ = false;
+    return kTemplateDeleted;
+}
+
+bool CVxlTemplateCom::DeleteRows(MetaStatement& statement, bool force, int& outcome) {
+    bool found = false;
+    if (!LockRow(statement, "vx_tem_header", "th_obj_key", record_.key, found,
+                 "Attempt to lock the template header record has failed!\n")) {
+        return false;
     }
     TemplateLinkSet links;
-    if (!GetTemplateLinks(links)) {
-        return kFailed;
+    if (!ReadUsers(statement, links)) {
+        return false;
     }
-    if (!links.empty() && (!force || !UnlinkEverywhere(links))) {
-        return force ? kFailed : kInUse;
+    if (!links.empty() && !force) {
+        outcome = kTemplateInUse;
+        return false;
     }
-    MetaStatement statement(*meta_);
-    if (!statement.Acquired()) {
-        return kFailed;
-    }
-    const char* schema = MetaSchema.GetString();
-    const char* terminator = MetaTerminator.GetString();
-    CString sql;
-    sql.Format("DELETE FROM %svx_obj_object WHERE oo_obj_key = %d%s", schema, record_.key, terminator);
-    if (!Run(statement, sql, "Attempt to delete template main record has failed!\n", kDeleteCheck)) {
-        return kFailed;
+    if (!links.empty() && !UnlinkEverywhere(statement, links)) {
+        return false;
     }
     struct RowDelete {
         const char* fragment;
         const char* failure;
     };
     const RowDelete deletes[] = {
+        {"vx_obj_object WHERE oo_obj_key = ", "Attempt to delete template main record has failed!\n"},
         {"vx_tem_header WHERE th_obj_key = ", "Attempt to delete template header record has failed!\n"},
         {"vx_table_attributes WHERE ta_obj_key = ", "Attempt to delete template attributes record has failed!\n"},
         {"vx_tem_line WHERE tl_obj_key = ", "Attempt to delete template line records has failed!\n"},
         {"vx_dbc_default_template WHERE ddt_template_key = ",
          "Attempt to delete template connection default records has failed!\n"},
     };
-    bool allDeleted = true;
     for (const RowDelete& rowDelete : deletes) {
-        sql.Format("DELETE FROM %s%s%d%s", schema, rowDelete.fragment, record_.key, terminator);
-        if (!statement.Execute(sql, rowDelete.failure, kRowDeleteCheck)) {
-            allDeleted = false;
+        CString sql;
+        sql.Format("DELETE FROM %s%s%d%s", MetaSchema.GetString(), rowDelete.fragment, record_.key,
+                   MetaTerminator.GetString());
+        if (!Run(statement, sql, rowDelete.failure, kDeleteCheck)) {
+            return false;
         }
-        statement.Reset();
     }
-    changed_ = false;
-    codeChanged_ = false;
-    return allDeleted ? kDeleted : kFailed;
+    return true;
 }
 
 }  // namespace Orlevant

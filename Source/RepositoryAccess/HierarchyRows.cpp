@@ -3,10 +3,17 @@
 
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
+#include "WrittenTexts.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
 bool InsertHierarchyRows(MetaStatement& statement, int objectKey, const CString& name, const CString& description,
                          const std::vector<std::pair<int, int>>& links) {
+    if (ReportRefusal(statement.Meta(), UnwritableTextRefusal({{name, "Hierarchy name", ColumnWidth::Name},
+                                                               {description, "Hierarchy description",
+                                                                ColumnWidth::Description}}))) {
+        return false;
+    }
     const GeneratedKeySource key{"hh_hie_key", "vx_hierarchy_seq"};
     CString columns, values;
     AppendGeneratedKeyColumn(key, columns, values);

@@ -1,7 +1,9 @@
 // TargetRowColumns: the bound columns of one vx_dbc_target row.
 #pragma once
 
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/VxlConnection.h"
 
@@ -26,6 +28,19 @@ struct TargetRowColumns {
         statement.Bind(6, workDir);
         statement.Bind(7, attributes);
     }
+    // Why the row cannot be used as read (a value longer than its column, whose cut
+    // form would name another database or folder); empty when it can.
+    CString Refusal(int targetKey) const {
+        CString owner;
+        owner.Format("target %d", targetKey);
+        return UnusableTextRefusal({{name, "Name"},
+                                    {database, "Database"},
+                                    {schema, "Schema"},
+                                    {workUrl, "Work URL"},
+                                    {workDir, "Work directory"},
+                                    {attributes, "Attributes"}},
+                                   owner);
+    }
     void CopyInto(structVxlTarget& target) const {
         target.name = name.Value();
         target.connection.connectKey = connectKey.Value();
@@ -36,3 +51,13 @@ struct TargetRowColumns {
         target.attributes.text = attributes.Value();
     }
 };
+
+// Why the texts of target cannot be stored as they stand; empty when they can.
+inline CString UnwritableTargetRefusal(const structVxlTarget& target) {
+    return UnwritableTextRefusal({{target.name, "Target name", ColumnWidth::Name},
+                                  {target.database, "Target database", ColumnWidth::DatabaseName},
+                                  {target.schema, "Target schema", ColumnWidth::DatabaseName},
+                                  {target.workUrl, "Target work URL", ColumnWidth::TargetLocation},
+                                  {target.workDir, "Target work directory", ColumnWidth::TargetLocation},
+                                  {target.attributes.text, "Target attributes", ColumnWidth::LongText}});
+}

@@ -103,6 +103,9 @@ TEST_F(CodeSaveStatementsTest, ATeradataRepositoryReadsAndDeletesTemplateCodeInT
     UseRepositoryType(DbTeradata);
     scripted->SetInfoText(SQL_DBMS_NAME, "Teradata");
     scripted->AnswerSqlContaining("SELECT tl_line", VxlTest::RowsAnswer({"tl_line"}, {}));
+    // The delete holds the template's header row, as Teradata locks one row.
+    scripted->AnswerSqlContaining("LOCKING ROW FOR WRITE SELECT th_obj_key FROM dbo.vx_tem_header",
+                                  VxlTest::RowsAnswer({"th_obj_key"}, {{"43"}}));
     // No object links the template.
     scripted->AnswerSqlContaining("SELECT ta_obj_key, oo_type_key",
                                   VxlTest::RowsAnswer({"ta_obj_key", "oo_type_key"}, {}));

@@ -311,18 +311,8 @@ TEST_P(SilentSaveProcedureTest, NoResultIsNoSaveAndTheLinesAreWrittenRowByRow) {
               (std::vector<Row>{{"1", "SELECT 1\n"}, {"2", "FROM t"}}));
 }
 
-std::vector<VxlTest::TestDataSource> PostgreSqlSources() {
-    std::vector<VxlTest::TestDataSource> sources;
-    for (const VxlTest::TestDataSource& source : VxlTest::TestDataSources()) {
-        if (source.database == VxlTest::TestDatabase::PostgreSql) {
-            sources.push_back(source);
-        }
-    }
-    return sources;
-}
-
 // Only PostgreSQL of the test databases has repository procedures.
-INSTANTIATE_TEST_SUITE_P(ProcedureDatabases, SilentSaveProcedureTest, ::testing::ValuesIn(PostgreSqlSources()),
+INSTANTIATE_TEST_SUITE_P(ProcedureDatabases, SilentSaveProcedureTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);
                          });

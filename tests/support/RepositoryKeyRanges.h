@@ -78,6 +78,8 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"TargetRepositoryTest", 9500, 9999},
     // A wide table's 2049 columns.
     {"ColumnInfoTest", 10000, 12199},
+    {"StoredTextRefusalsTest", 12200, 12299},
+    {"TemplateLinkWritersTest", 12300, 12399},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

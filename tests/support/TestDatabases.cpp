@@ -20,6 +20,16 @@ const std::vector<TestDataSource>& TestDataSources() {
     return sources;
 }
 
+std::vector<TestDataSource> PostgreSqlSources() {
+    std::vector<TestDataSource> sources;
+    for (const TestDataSource& source : TestDataSources()) {
+        if (source.database == TestDatabase::PostgreSql) {
+            sources.push_back(source);
+        }
+    }
+    return sources;
+}
+
 namespace {
 
 // Where tools/testenv/testenv.sh keeps the PostgreSQL cluster: in the test folder, or,

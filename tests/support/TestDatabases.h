@@ -23,6 +23,9 @@ struct TestDataSource {
 
 // Both test data sources, SQLite first.
 const std::vector<TestDataSource>& TestDataSources();
+// The PostgreSQL source alone, for suites over what only it has (repository
+// procedures, row locks); such a suite says why where it is instantiated.
+std::vector<TestDataSource> PostgreSqlSources();
 
 // Points unixODBC at the test odbc.ini and odbcinst.ini through ODBCINI and
 // ODBCSYSINI. Throws std::runtime_error naming the script to run when the test

@@ -23,6 +23,11 @@ CString NulRefusal(const CString& column, long row);
 // the value is whole and UTF-8.
 CString UnusableTextRefusal(const Orlevant::TextColumn& text, const CString& what);
 
+// The first part of UnusableTextRefusal alone: "<what> is too long; maximum
+// allowed length is <n>." when the value read into text holds more characters than
+// it takes, else empty. For values whose bytes their users convert themselves.
+CString CutTextRefusal(const Orlevant::TextColumn& text, const CString& what);
+
 // One text of a row with what it is ("Name").
 struct DescribedText {
     const Orlevant::TextColumn& text;
@@ -31,6 +36,8 @@ struct DescribedText {
 // The refusal of the first of texts that cannot be used, each named "<description>
 // of <owner>" ("Name of object 7"); empty when all can.
 CString UnusableTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner);
+// The same with CutTextRefusal.
+CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner);
 
 // A value holding a NUL would reach its users cut at the NUL (a CString cannot
 // carry it): a line without its WHERE clause, another folder, another password.

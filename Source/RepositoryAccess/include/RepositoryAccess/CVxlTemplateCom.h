@@ -59,9 +59,12 @@ class IVxlTemplateCom {
 public:
     virtual ~IVxlTemplateCom() = default;
     // Writes what changed; false (lastError of the repository object set, nothing
-    // stored) when the template is read-only, invalid or a statement fails.
+    // stored) when the template is read-only, invalid, has a key below 1, holds a
+    // text its column cannot keep as it stands, is new without an object row, or a
+    // statement fails.
     virtual bool Save() = 0;
-    // 0 deleted, 1 in use (nothing deleted), 2 failed (lastError set).
+    // 0 deleted, 1 in use (nothing deleted), 2 failed (lastError set, nothing deleted:
+    // the rows go together or not at all).
     virtual int Delete(bool force) = 0;
     virtual int GetKey() const = 0;
     virtual bool SetScriptLanguage(OperationType language) = 0;
@@ -211,8 +214,16 @@ private:
     bool WriteChanges(MetaStatement& statement);
     bool InsertHeader(MetaStatement& statement);
     bool UpdateHeader(MetaStatement& statement);
-    // Removes this template from the links of every object that uses it.
-    bool UnlinkEverywhere(const TemplateLinkSet& links);
+    // Why the record and code cannot be stored as they stand; empty when they can.
+    CString UnwritableRefusal() const;
+    // Adds the objects that use this template, read on statement.
+    bool ReadUsers(MetaStatement& statement, TemplateLinkSet& links) const;
+    // The statements of Delete, run inside its transaction; outcome tells a
+    // template in use from a failure when they return false.
+    bool DeleteRows(MetaStatement& statement, bool force, int& outcome);
+    // Removes this template from the links of every object that uses it, on the
+    // statement of the delete's transaction.
+    bool UnlinkEverywhere(MetaStatement& statement, const TemplateLinkSet& links);
 };
 
 }  // namespace Orlevant

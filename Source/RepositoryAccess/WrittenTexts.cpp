@@ -1,0 +1,74 @@
+// The checks every repository writer runs over its caller's texts before writing.
+#include "WrittenTexts.h"
+
+#include <string_view>
+
+#include "CommonNonMfcLib/Utf8Text.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+
+namespace {
+
+// A CString filled through its buffer can carry a NUL that its C text hides.
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+CString NulWriteRefusal(const CString& field) {
+    return field + " holds a NUL character; nothing was written.";
+}
+
+CString WidthWriteRefusal(const CString& field, int width) {
+    CString refusal;
+    refusal.Format("%s is longer than %d characters; nothing was written.", field.GetString(), width);
+    return refusal;
+}
+
+bool WiderThan(std::string_view text, int width) {
+    return width > 0 && Orlevant::Utf8CharacterCount(text) > static_cast<size_t>(width);
+}
+
+}  // namespace
+
+CString UnwritableTextRefusal(std::initializer_list<WrittenText> texts) {
+    for (const WrittenText& written : texts) {
+        if (HoldsNul(written.text.str())) {
+            return NulWriteRefusal(written.field);
+        }
+        if (WiderThan(written.text.str(), written.width)) {
+            return WidthWriteRefusal(written.field, written.width);
+        }
+    }
+    return CString();
+}
+
+CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lineWidth) {
+    const std::string_view text = code.str();
+    if (HoldsNul(text)) {
+        return NulWriteRefusal("The code of " + owner);
+    }
+    int lineNumber = 0;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        ++lineNumber;
+        if (WiderThan(text.substr(start, end + 1 - start), lineWidth)) {
+            CString line;
+            line.Format("Line %d of the code of %s", lineNumber, owner.GetString());
+            return WidthWriteRefusal(line, lineWidth);
+        }
+        start = end + 1;
+    }
+    CString rest(text.substr(start));
+    if (WiderThan(rest.Trim().str(), lineWidth)) {
+        CString line;
+        line.Format("Line %d of the code of %s", lineNumber + 1, owner.GetString());
+        return WidthWriteRefusal(line, lineWidth);
+    }
+    return CString();
+}
+
+bool ReportRefusal(CVxlMetaCom& meta, const CString& refusal) {
+    if (refusal.IsEmpty()) {
+        return false;
+    }
+    meta.lastError = refusal;
+    meta.TraceMessage(refusal);
+    return true;
+}

@@ -1,0 +1,35 @@
+// WrittenTexts: a caller's texts refused before a repository writer stores any of them.
+#pragma once
+
+#include <initializer_list>
+
+#include "Platform/Mfc/CString.h"
+
+class CVxlMetaCom;
+
+// One text a writer stores, what it is ("Name of template 7") and the width of its
+// column in characters as PostgreSQL counts them (UTF-8 code points); 0 when the
+// writer knows no width.
+struct WrittenText {
+    const CString& text;
+    CString field;
+    int width = 0;
+};
+
+// Why the first of texts cannot be stored as it stands, empty when all can:
+// "<field> holds a NUL character; nothing was written." (drivers and statements
+// end the value there, so the rest would be lost without a word) or "<field> is
+// longer than <width> characters; nothing was written." (SQLite keeps it whole and
+// its reader could only give it back cut).
+CString UnwritableTextRefusal(std::initializer_list<WrittenText> texts);
+
+// The code of owner ("procedure 7") stored as numbered lines, each up to and
+// including its LF and the rest without its outer blanks: the refusal of a NUL
+// anywhere ("The code of <owner> holds a NUL character; ...") or of a line longer
+// than lineWidth ("Line <n> of the code of <owner> is longer than ..."); empty
+// when every line fits.
+CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lineWidth);
+
+// True, with lastError set to refusal and traced, when refusal is not empty: the
+// one way writers and readers report a text they refuse.
+bool ReportRefusal(CVxlMetaCom& meta, const CString& refusal);

@@ -1,0 +1,390 @@
+// What a repository writer stores is what its reader gives back, or the write fails with nothing written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommonNonMfcLib/DatabaseType.h"
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositorySuite.h"
+#include "_COMMON/VxlConnection.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Orlevant::CVxlTemplateCom;
+using Orlevant::TemplatePointer;
+using VxlTest::Row;
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextRefusalsTest");
+
+constexpr int kTemplate = kKeys.Key(1);
+constexpr int kTable = kKeys.Key(2);
+constexpr int kProcedure = kKeys.Key(3);
+constexpr int kConnection = kKeys.Key(5);
+constexpr int kTarget = kKeys.Key(10);
+// A template whose object row is missing.
+constexpr int kRowlessTemplate = kKeys.Key(20);
+// A stored template whose code rows a trigger keeps.
+constexpr int kStoredTemplate = kKeys.Key(30);
+constexpr int kTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
+
+// A text that holds a NUL, as a caller who fills a CString through its buffer makes it.
+CString WithNul(std::string_view bytes) {
+    CString text;
+    std::memcpy(text.GetBufferSetLength(static_cast<int>(bytes.size())), bytes.data(), bytes.size());
+    return text;
+}
+
+CString Repeated(const char* unit, int count) {
+    CString text;
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+std::string Message(const char* format, int key) {
+    CString text;
+    text.Format(format, key);
+    return text.str();
+}
+
+struct RefusedWrite {
+    const char* name;
+    std::function<bool()> write;
+    std::string lastError;
+};
+
+class StoredTextRefusalsTest : public VxlTest::RepositorySuite {
+protected:
+    StoredTextRefusalsTest() : RepositorySuite(kKeys) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'placeholder', 4), "
+                    "(@2, 'TABLE_T', 5), (@3, 'PROC_P', 2), (@30, 'STORED', 4)");
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
+                    "VALUES (@10, @5, 'kept', 'db', 'sch')");
+    }
+    void TearDown() override {
+        DropCodeRowGuard();
+        RepositorySuite::TearDown();
+    }
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5 OR dt_target_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_refusal'");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
+    }
+
+    // Makes the database refuse to delete the stored template's code rows.
+    void GuardCodeRows() {
+        if (IsPostgreSql()) {
+            db->Execute("CREATE FUNCTION vx_test_keep_line() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "RAISE EXCEPTION 'code row kept'; END $$");
+            db->Execute("CREATE TRIGGER vx_test_keep_line BEFORE DELETE ON vx_tem_line FOR EACH ROW "
+                        "WHEN (OLD.tl_obj_key = @30) EXECUTE FUNCTION vx_test_keep_line()");
+        } else {
+            db->Execute("CREATE TRIGGER vx_test_keep_line BEFORE DELETE ON vx_tem_line WHEN OLD.tl_obj_key = @30 "
+                        "BEGIN SELECT RAISE(ABORT, 'code row kept'); END");
+        }
+    }
+    void DropCodeRowGuard() {
+        if (IsPostgreSql()) {
+            db->Execute("DROP TRIGGER IF EXISTS vx_test_keep_line ON vx_tem_line");
+            db->Execute("DROP FUNCTION IF EXISTS vx_test_keep_line()");
+        } else {
+            db->Execute("DROP TRIGGER IF EXISTS vx_test_keep_line");
+        }
+    }
+
+    // Makes a new template valid for Save. A refused template is refused once more,
+    // with the same text, by the save its destructor makes.
+    static void MakeValid(CVxlTemplateCom& item) {
+        ASSERT_TRUE(item.SetName("refusal"));
+        ASSERT_TRUE(item.SetScriptLanguage(OperationType::DDL()));
+        ASSERT_TRUE(item.SetCodeLines("CREATE TABLE x\n"));
+    }
+    // Saves a new template of key with the change applied; its result.
+    bool SaveTemplate(int key, const std::function<void(CVxlTemplateCom&)>& change) {
+        CVxlTemplateCom item(&meta, key, "author");
+        MakeValid(item);
+        change(item);
+        return item.Save();
+    }
+    structVxlTarget NewTarget() {
+        structVxlTarget target;
+        target.name = "t";
+        target.connection.connectKey = kConnection;
+        target.database = "db";
+        target.schema = "sch";
+        target.workDir = "/w";
+        return target;
+    }
+    bool CreateTarget(const std::function<void(structVxlTarget&)>& change) {
+        structVxlTarget target = NewTarget();
+        change(target);
+        int key = 0;
+        return meta.CreateTarget(target, key);
+    }
+    bool UpdateTarget(const std::function<void(structVxlTarget&)>& change) {
+        structVxlTarget target = NewTarget();
+        target.targetKey = kTarget;
+        change(target);
+        return meta.UpdateTarget(target);
+    }
+
+    // Every row a writer of these tests can store, as text.
+    std::vector<Row> Written() {
+        std::vector<Row> rows;
+        for (const char* sql :
+             {"SELECT 'object', oo_obj_key, oo_name FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99 "
+              "ORDER BY oo_obj_key",
+              "SELECT 'header', th_obj_key, th_name FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99",
+              "SELECT 'attribute', ta_obj_key, ta_type FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99",
+              "SELECT 'template line', tl_obj_key, tl_line_no FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99",
+              "SELECT 'procedure line', pl_obj_key, pl_line_no FROM vx_pro_line WHERE pl_obj_key BETWEEN @0 AND @99",
+              "SELECT 'script line', sl_obj_key, sl_line_no FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99",
+              "SELECT 'target', dt_target_key, dt_name || dt_database || dt_schema FROM vx_dbc_target "
+              "WHERE dt_connect_key = @5",
+              "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type = 'vx_refusal'",
+              "SELECT 'hierarchy', hh_obj_key, hh_name FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99"}) {
+            for (Row& row : db->Query(sql)) {
+                rows.push_back(std::move(row));
+            }
+        }
+        return rows;
+    }
+
+    // Each write fails with its text and leaves every row as it was.
+    template <size_t N>
+    void ExpectEachRefused(const RefusedWrite (&cases)[N]) {
+        const std::vector<Row> before = Written();
+        for (const RefusedWrite& c : cases) {
+            meta.lastError = "";
+            EXPECT_FALSE(c.write()) << c.name;
+            EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+            EXPECT_EQ(Written(), before) << c.name;
+        }
+    }
+
+    CVxlMetaCom meta;
+};
+
+TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
+    const CString nul = WithNul("ab\0cd"s);
+    const RefusedWrite cases[] = {
+        {"template name", [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetName(nul); }); },
+         Message("Name of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"template purpose",
+         [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetPurpose(nul); }); },
+         Message("Purpose of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"template author",
+         [&] {
+             CVxlTemplateCom item(&meta, kTemplate, nul);
+             MakeValid(item);
+             return item.Save();
+         },
+         Message("Author of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"template status",
+         [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetStatus(nul); }); },
+         Message("Status of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"template code",
+         [&] {
+             return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetCodeLines(WithNul("before\0after"s)); });
+         },
+         Message("The code of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"target name", [&] { return CreateTarget([&](structVxlTarget& x) { x.name = nul; }); },
+         "Target name holds a NUL character; nothing was written."},
+        {"target database", [&] { return CreateTarget([&](structVxlTarget& x) { x.database = nul; }); },
+         "Target database holds a NUL character; nothing was written."},
+        {"target schema", [&] { return CreateTarget([&](structVxlTarget& x) { x.schema = nul; }); },
+         "Target schema holds a NUL character; nothing was written."},
+        {"target work folder", [&] { return CreateTarget([&](structVxlTarget& x) { x.workDir = nul; }); },
+         "Target work directory holds a NUL character; nothing was written."},
+        {"target rewritten", [&] { return UpdateTarget([&](structVxlTarget& x) { x.schema = nul; }); },
+         "Target schema holds a NUL character; nothing was written."},
+        {"table attribute 4", [&] { return meta.SetTableAttribute(kTable, 4, nul); },
+         "The text of Attribute request Type(4) holds a NUL character; nothing was written."},
+        {"table attribute 11", [&] { return meta.SetTableAttribute(kTable, 11, nul); },
+         "The text of Attribute request Type(11) holds a NUL character; nothing was written."},
+        {"procedure code",
+         [&] { return meta.SaveProcedureCode(kProcedure, WithNul("DELETE FROM t\0 WHERE a = 1"s)); },
+         Message("The code of procedure %d holds a NUL character; nothing was written.", kProcedure)},
+        {"script code", [&] { return meta.SaveScriptCode(kProcedure, nul); },
+         Message("The code of script %d holds a NUL character; nothing was written.", kProcedure)},
+        {"template code saved alone", [&] { return meta.SaveTemplateCode(kTemplate, nul); },
+         Message("The code of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"ui config name", [&] { return meta.InsertUiConfig(nul, "vx_refusal", "d", "{}"); },
+         "UI config name holds a NUL character; nothing was written."},
+        {"ui config document", [&] { return meta.InsertUiConfig("n", "vx_refusal", "d", WithNul("{}\0{"s)); },
+         "UI config text holds a NUL character; nothing was written."},
+        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, nul, "d", {}); },
+         "Hierarchy name holds a NUL character; nothing was written."},
+        {"generation spec", [&] { return meta.UpdateGenerationSpec(kTableType, kTable, nul, false); },
+         "The generation spec holds a NUL character; nothing was written."},
+        {"custom where clause", [&] { return meta.UpdateWhereClause(kTableType, kTable, nul, true); },
+         "The where clause holds a NUL character; nothing was written."},
+        // Cut at the NUL, the list would name column "a" alone.
+        {"business key", [&] { return meta.SetBusinessKey(kTableType, kTable, WithNul("a\0,b"s)); },
+         "The business key column list holds a NUL character; nothing was written."},
+        {"history columns", [&] { return meta.SetHistoryColumns(kTableType, kTable, false, WithNul("a\0b"s), "", ""); },
+         "The current-row column list holds a NUL character; nothing was written."},
+        {"load action program", [&] { return meta.UpdateLoadActionProgram(kTable, {"first", nul}); },
+         "Load action program 2 holds a NUL character; nothing was written."},
+        {"script assignment", [&] { return meta.SetObjectScriptAttribute(kTable, 7, nul, false); },
+         "The script assignment text holds a NUL character; nothing was written."},
+        {"connector attribute", [&] { return meta.SetOracleLogPath(kConnection, nul); },
+         "The Hadoop connection attribute CP_ORA_LogPath holds a NUL character; nothing was written."},
+    };
+    ExpectEachRefused(cases);
+}
+
+TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWithNothingWritten) {
+    const RefusedWrite cases[] = {
+        {"template name",
+         [&] { return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetName(Repeated("n", 65)); }); },
+         Message("Name of template %d is longer than 64 characters; nothing was written.", kTemplate)},
+        {"template status",
+         [&] { return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetStatus(Repeated("s", 65)); }); },
+         Message("Status of template %d is longer than 64 characters; nothing was written.", kTemplate)},
+        {"template purpose",
+         [&] {
+             return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetPurpose(Repeated("p", 4001)); });
+         },
+         Message("Purpose of template %d is longer than 4000 characters; nothing was written.", kTemplate)},
+        // A line's row holds its LF: 4000 characters and the LF are one too many.
+        {"template code line",
+         [&] {
+             return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) {
+                 i.SetCodeLines("short\n" + Repeated("c", 4000) + "\nend\n");
+             });
+         },
+         Message("Line 2 of the code of template %d is longer than 4000 characters; nothing was written.",
+                 kTemplate)},
+        {"procedure line", [&] { return meta.SaveProcedureCode(kProcedure, Repeated("x", 10000)); },
+         Message("Line 1 of the code of procedure %d is longer than 4000 characters; nothing was written.",
+                 kProcedure)},
+        {"target name", [&] { return CreateTarget([](structVxlTarget& x) { x.name = Repeated("n", 65); }); },
+         "Target name is longer than 64 characters; nothing was written."},
+        {"target database",
+         [&] { return CreateTarget([](structVxlTarget& x) { x.database = Repeated("d", 1025); }); },
+         "Target database is longer than 1024 characters; nothing was written."},
+        {"target rewritten",
+         [&] { return UpdateTarget([](structVxlTarget& x) { x.workDir = Repeated("w", 1025); }); },
+         "Target work directory is longer than 1024 characters; nothing was written."},
+        {"ui config name",
+         [&] { return meta.InsertUiConfig(Repeated("u", 200), "vx_refusal", "d", "{}"); },
+         "UI config name is longer than 199 characters; nothing was written."},
+        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, Repeated("h", 65), "d", {}); },
+         "Hierarchy name is longer than 64 characters; nothing was written."},
+    };
+    ExpectEachRefused(cases);
+    // Widths count characters, as PostgreSQL does: 64 two-byte letters are a full name, stored and read whole.
+    const CString fullName = Repeated("\xC3\xA9", 64);
+    ASSERT_TRUE(SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetName(fullName); })) << meta.lastError.str();
+    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    ASSERT_TRUE(read) << meta.lastError.str();
+    EXPECT_EQ(read->GetName(), fullName);
+}
+
+// SQLite keeps what is longer than its column; PostgreSQL refuses to store it at all.
+TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNotCut) {
+    const std::string longName(65, 'n');
+    const std::string longLine(10000, 'l');
+    const std::string longDatabase(1025, 'd');
+    const std::string longConfigName(200, 'u');
+    const std::vector<std::string> arrange = {
+        "INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@1, '" + longName + "', '6')",
+        "INSERT INTO vx_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (@30, 1, '" + longLine + "')",
+        "UPDATE vx_dbc_target SET dt_database = '" + longDatabase + "' WHERE dt_target_key = @10",
+        "INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@40, '" + longConfigName + "', 'vx_refusal')",
+    };
+    if (IsPostgreSql()) {
+        for (const std::string& sql : arrange) {
+            EXPECT_THROW(db->Execute(sql), std::runtime_error) << sql;
+        }
+        return;
+    }
+    for (const std::string& sql : arrange) {
+        db->Execute(sql);
+    }
+    EXPECT_FALSE(CVxlTemplateCom::CreateFromKey(&meta, kTemplate));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Name of template %d is too long; maximum allowed length is 64.", kTemplate));
+
+    CString code = "untouched";
+    EXPECT_FALSE(CVxlTemplateCom::LoadCode(&meta, kStoredTemplate, code));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Line 1 of the code of template %d is too long; maximum allowed length is 4000.",
+                      kStoredTemplate));
+    EXPECT_EQ(code, "untouched");
+
+    structVxlTarget target;
+    target.targetKey = kTarget;
+    EXPECT_FALSE(meta.GetTarget(target));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+    EXPECT_FALSE(meta.SelectTarget(kTarget, target));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+    std::vector<structVxlTarget> targets;
+    std::vector<int> useCounts;
+    EXPECT_FALSE(meta.GetConnectionTargets(kConnection, targets, useCounts));
+    EXPECT_EQ(meta.lastError.str(),
+              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+    EXPECT_TRUE(targets.empty());
+
+    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(40)), "");
+    EXPECT_EQ(meta.lastError.str(), "A UI config name is too long; maximum allowed length is 199.");
+}
+
+TEST_P(StoredTextRefusalsTest, AFailedDeleteLeavesTheTemplateWhole) {
+    db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@30, 'STORED', '6')");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (@30, 'F', 'W', -1)");
+    db->Execute("INSERT INTO vx_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (@30, 1, 'CREATE TABLE x')");
+    GuardCodeRows();
+    const std::vector<Row> before = Written();
+    TemplatePointer stored = CVxlTemplateCom::CreateFromKey(&meta, kStoredTemplate);
+    ASSERT_TRUE(stored) << meta.lastError.str();
+    EXPECT_EQ(stored->Delete(false), 2);
+    EXPECT_EQ(meta.lastError.Left(51), "Attempt to delete template line records has failed!") << meta.lastError.str();
+    EXPECT_EQ(Written(), before);
+    EXPECT_TRUE(CVxlTemplateCom::CreateFromKey(&meta, kStoredTemplate)) << meta.lastError.str();
+
+    DropCodeRowGuard();
+    EXPECT_EQ(stored->Delete(false), 0) << meta.lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_line WHERE tl_obj_key = @30"), "0");
+}
+
+TEST_P(StoredTextRefusalsTest, ATemplateNoReaderCouldReachIsNotSaved) {
+    const std::string heldBefore =
+        db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key IN (0, -1)").value_or("");
+    const auto save = [this](int key) { return [this, key] { return SaveTemplate(key, [](CVxlTemplateCom&) {}); }; };
+    const RefusedWrite cases[] = {
+        {"key 0", save(0), "A template cannot be saved under key 0; nothing was written."},
+        {"key -1", save(-1), "A template cannot be saved under key -1; nothing was written."},
+        {"no object row", save(kRowlessTemplate),
+         Message("Template %d has no object row; nothing was written.", kRowlessTemplate)},
+    };
+    ExpectEachRefused(cases);
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key IN (0, -1)"), heldBefore);
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_line WHERE tl_obj_key IN (0, -1)"), "0");
+    // With its object row the same template is stored.
+    EXPECT_TRUE(SaveTemplate(kTemplate, [](CVxlTemplateCom&) {})) << meta.lastError.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredTextRefusalsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+
+}  // namespace

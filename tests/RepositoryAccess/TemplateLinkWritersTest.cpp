@@ -1,0 +1,166 @@
+// Template links under two writers at once: one wins whole, the other builds on it or fails.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "Eventually.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositorySuite.h"
+
+namespace {
+
+using Orlevant::CVxlTemplateCom;
+using Orlevant::MakeTemplateUsage;
+using Orlevant::TemplateObjectLinks;
+using Orlevant::TemplatePointer;
+using Orlevant::TemplateUsage;
+using VxlTest::Row;
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateLinkWritersTest");
+
+constexpr int kTable = kKeys.Key(1);
+constexpr int kTemplate = kKeys.Key(11);
+constexpr int kOtherTemplate = kKeys.Key(12);
+constexpr int kTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
+
+TemplateUsage Usage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
+
+// Each writer is a repository user of its own, with its own connections.
+bool LinkAsAnotherUser(TemplateUsage usage, int templateKey) {
+    CVxlMetaCom meta;
+    return CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, usage, templateKey);
+}
+
+int DeleteAsAnotherUser(int templateKey) {
+    CVxlMetaCom meta;
+    TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, templateKey);
+    return item ? item->Delete(false) : -1;
+}
+
+class TemplateLinkWritersTest : public VxlTest::RepositorySuite {
+protected:
+    TemplateLinkWritersTest() : RepositorySuite(kKeys) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'SHARED_TABLE', 5), "
+                    "(@11, 'T1', 4), (@12, 'T2', 4)");
+        db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@11, 'T1', '6'), "
+                    "(@12, 'T2', '6')");
+        // The table already uses the other template, so a third session can hold its link row.
+        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                    "VALUES (@1, 'L', '9', @12)");
+    }
+    void TearDown() override {
+        if (holder) {
+            holder->Execute("ROLLBACK");
+            holder.reset();
+        }
+        RepositorySuite::TearDown();
+    }
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+    }
+
+    // A third session locks the table's link row, so that writers which start now
+    // stop at it, and overlap, until Release.
+    void HoldTheLinkRow() {
+        holder = std::make_unique<VxlTest::DirectConnection>(GetParam(), kKeys);
+        holder->Execute("BEGIN");
+        holder->Query("SELECT ta_obj_key FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1 FOR UPDATE");
+    }
+    void Release() {
+        holder->Execute("COMMIT");
+        holder.reset();
+    }
+    // True once count sessions wait for a lock. Suites over one database take
+    // turns, so the waiting sessions are the writers of this test.
+    bool Waiting(int count) {
+        return VxlTest::Eventually([&] {
+            return db->Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                              "AND datname = current_database() AND pid <> pg_backend_pid()") ==
+                   std::to_string(count);
+        });
+    }
+    std::string LinkRows() {
+        return db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1")
+            .value_or("");
+    }
+    TemplateObjectLinks Links() {
+        CVxlMetaCom meta;
+        TemplateObjectLinks links;
+        EXPECT_TRUE(CVxlTemplateCom::ReadTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+        return links;
+    }
+
+    std::unique_ptr<VxlTest::DirectConnection> holder;
+};
+
+TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBoth) {
+    struct Case {
+        const char* name;
+        TemplateUsage firstUsage;
+        int firstTemplate;
+        TemplateUsage secondUsage;
+        int secondTemplate;
+    };
+    const Case cases[] = {
+        {"two usages", Usage(L'1'), kTemplate, Usage(L'2'), kTemplate},
+        {"one usage, two templates", Usage(L'3'), kTemplate, Usage(L'3'), kOtherTemplate},
+    };
+    for (const Case& c : cases) {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1");
+        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                    "VALUES (@1, 'L', '9', @12)");
+        HoldTheLinkRow();
+        auto first = std::async(std::launch::async, LinkAsAnotherUser, c.firstUsage, c.firstTemplate);
+        auto second = std::async(std::launch::async, LinkAsAnotherUser, c.secondUsage, c.secondTemplate);
+        EXPECT_TRUE(Waiting(2)) << c.name << ": the writers did not overlap";
+        Release();
+        const bool firstLinked = first.get();
+        const bool secondLinked = second.get();
+        // Both wait their turn: the second reads what the first stored and adds to it.
+        EXPECT_TRUE(firstLinked && secondLinked) << c.name;
+        EXPECT_EQ(LinkRows(), "1") << c.name;
+        const TemplateObjectLinks links = Links();
+        EXPECT_EQ(links.at(Usage(L'9')), kOtherTemplate) << c.name;
+        EXPECT_EQ(links.contains(c.firstUsage), true) << c.name;
+        EXPECT_EQ(links.contains(c.secondUsage), true) << c.name;
+        if (c.firstUsage == c.secondUsage) {
+            EXPECT_TRUE(links.at(c.firstUsage) == c.firstTemplate || links.at(c.firstUsage) == c.secondTemplate)
+                << c.name;
+        }
+    }
+}
+
+TEST_P(TemplateLinkWritersTest, ATemplateDeletedWhileItIsLinkedIsEitherInUseOrNotLinked) {
+    HoldTheLinkRow();
+    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'3'), kTemplate);
+    // No ASSERT before Release: the writers would wait for the holder for ever.
+    EXPECT_TRUE(Waiting(1)) << "the link did not start";
+    auto remove = std::async(std::launch::async, DeleteAsAnotherUser, kTemplate);
+    // The delete waits for the link's hold on the template; before the mend it did not.
+    Waiting(2);
+    Release();
+    const bool linked = link.get();
+    const int deleted = remove.get();
+    const bool templateKept = db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @11") == "1";
+    const bool linkKept = Links().contains(Usage(L'3'));
+    // Whichever came first: never a link to a template that no longer exists.
+    EXPECT_EQ(linkKept, templateKept) << "linked " << linked << ", delete " << deleted;
+    EXPECT_TRUE(linked) << "the link held the template first";
+    EXPECT_EQ(deleted, 1) << "the delete found the template in use";
+}
+
+// Only PostgreSQL of the test databases locks single rows and shows who waits for them.
+INSTANTIATE_TEST_SUITE_P(RowLockingDatabases, TemplateLinkWritersTest,
+                         ::testing::ValuesIn(VxlTest::PostgreSqlSources()), VxlTest::DatabaseName);
+
+}  // namespace
