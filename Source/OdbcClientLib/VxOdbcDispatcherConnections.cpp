@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/ScopeExit.h"
 
 namespace Orlevant {
@@ -224,7 +225,7 @@ SQLRETURN VxOdbcDispatcher::SetConnectOption(std::uint64_t connectionId, std::ui
 
 SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                                             SQLINTEGER bufferLength, SQLINTEGER* length) {
-    const BackEndHandle connection = LookupConnection(connectionId);
+    const BackEndHandle connection = LookupConnectionForCall(connectionId);
     if (connection.backEnd == nullptr) {
         // A driver manager refuses to read an attribute of a connection that is not
         // open (08003); asking whether a connect that failed left a dead link is no
@@ -232,7 +233,12 @@ SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEG
         PostOwnRecord(SQL_HANDLE_DBC, connectionId, std::string(NotOpenState), std::string(NotOpenMessage));
         return SQL_ERROR;
     }
-    return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);
+    try {
+        return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);
+    } catch (const RefusedCallException& refused) {
+        PostOwnRecord(SQL_HANDLE_DBC, connectionId, refused.SqlState(), refused.what());
+        return SQL_ERROR;
+    }
 }
 
 SQLRETURN VxOdbcDispatcher::SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,

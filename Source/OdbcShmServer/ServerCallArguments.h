@@ -87,14 +87,26 @@ using NarrowArgument = TextArgument<SQLCHAR>;
 inline constexpr std::int64_t TextOutMostUnits = 65536;
 
 // An output buffer for a text of at most capacity units (the caller's buffer
-// length, never more than TextOutMostUnits), terminator included.
+// length, never more than TextOutMostUnits), terminator included. What a driver
+// writes beyond the length it is given stays in the server, which copies back
+// only what fits the caller's length: its terminator past a length too short
+// for it, the driver manager's wide texts of as many characters as the length
+// counts bytes (unixODBC's SQLGetDiagFieldW to an ANSI driver), and the hundreds
+// of bytes around the buffer that unixODBC's SQLGetDiagField of a SQLite record
+// writes for a length of 0. So the buffer has room for twice the capacity, and
+// more on either side.
 template <class Unit>
 class TextOut {
 public:
     explicit TextOut(std::int64_t capacity)
         : capacity_(static_cast<std::size_t>(std::clamp<std::int64_t>(capacity, 0, TextOutMostUnits))),
-          units_(capacity_ + 1, 0) {}
-    Unit* Data() { return units_.data(); }
+          room_(2 * std::max<std::size_t>(capacity_, 1) + 1 + 2 * OverrunUnits, 0) {}
+    Unit* Data() { return room_.data() + OverrunUnits; }
+    // The length the driver is given for a caller's length: never negative.
+    template <class Length>
+    static Length DriverLength(Length callerLength) {
+        return std::max(callerLength, Length{0});
+    }
     // What the caller's buffer receives: the driver's text up to its NUL, cut to
     // leave room for the NUL, and the NUL. Nothing for a buffer without room.
     std::vector<Unit> Terminated() const {
@@ -110,15 +122,18 @@ public:
 
 private:
     std::vector<Unit> Bare(std::size_t most) const {
+        const auto first = room_.begin() + OverrunUnits;
         std::size_t count = 0;
-        while (count < most && units_[count] != 0) {
+        while (count < most && first[static_cast<std::ptrdiff_t>(count)] != 0) {
             ++count;
         }
-        return std::vector<Unit>(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count));
+        return std::vector<Unit>(first, first + static_cast<std::ptrdiff_t>(count));
     }
 
+    // Wider than any terminator, in units of the text.
+    static constexpr std::size_t OverrunUnits = 1024 / sizeof(Unit);
     std::size_t capacity_;
-    std::vector<Unit> units_;
+    std::vector<Unit> room_;
 };
 
 // A reply of the return code and the given fields, each in its wire form.
@@ -158,17 +173,21 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
     return value.integer;
 }
 
-// Bound buffers are allocated from client lengths: never more than a channel
-// could ever carry.
-inline std::size_t CappedBufferSize(std::int16_t cType, std::int64_t bufferLength) {
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
-    if (fixedSize != 0) {
+// The buffer length a driver is given for a bound buffer: a fixed-size type's
+// size, else the client's, never more than a channel could ever carry (a longer
+// value is cut as by a shorter buffer), of whole characters for wide text (the
+// i386 SQLite driver fails on a wide buffer of 1 byte; a driver fills no part
+// of a character anyway). ServerBuffer::Allocate makes room for whatever the
+// driver may write beyond it.
+inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
+    if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
-    if (bufferLength < 0 || bufferLength > std::int64_t{ThreadChannelSize}) {
+    if (bufferLength < 0) {
         throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
     }
-    return static_cast<std::size_t>(bufferLength);
+    const std::int64_t length = std::min<std::int64_t>(bufferLength, ThreadChannelSize);
+    return static_cast<SQLLEN>(cType == SQL_C_WCHAR ? length / 2 * 2 : length);
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of

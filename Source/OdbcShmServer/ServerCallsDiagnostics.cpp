@@ -24,7 +24,8 @@ ReplyWriter DiagnosticReply(std::int16_t capacity, Call&& call) {
     SQLINTEGER nativeError = 0;
     SQLSMALLINT length = 0;
     const SQLRETURN result =
-        call(state.data(), &nativeError, message.Data(), std::max<SQLSMALLINT>(capacity, 0), &length);
+        call(state.data(), &nativeError, message.Data(), TextOut<Unit>::DriverLength(capacity),
+             &length);
     state[SqlStateUnits - 1] = 0;
     return Reply(result, state, std::int32_t{nativeError}, message.Terminated(), std::int16_t{length});
 }
@@ -131,8 +132,9 @@ ReplyWriter ServerCalls::AnswerDataSourcesW(BufferView& arguments) {
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     const SQLRETURN result =
-        BackEnd().SQLDataSourcesW(found->handle, direction, name.Data(), std::max<SQLSMALLINT>(nameCapacity, 0),
-                                  &nameLength, description.Data(), std::max<SQLSMALLINT>(descriptionCapacity, 0),
+        BackEnd().SQLDataSourcesW(found->handle, direction, name.Data(),
+                                  TextOut<SQLWCHAR>::DriverLength(nameCapacity), &nameLength,
+                                  description.Data(), TextOut<SQLWCHAR>::DriverLength(descriptionCapacity),
                                   &descriptionLength);
     return Reply(result, name.Terminated(), std::int16_t{nameLength}, description.Terminated(),
                  std::int16_t{descriptionLength});

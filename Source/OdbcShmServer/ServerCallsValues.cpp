@@ -51,10 +51,10 @@ bool IsShortInformation(SQLUSMALLINT type) {
 enum class ValueShape { Text, Short, Integer, Unsigned, Length };
 
 ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
-    switch (field) {
-    case SQL_DIAG_SQLSTATE: case SQL_DIAG_MESSAGE_TEXT: case SQL_DIAG_CLASS_ORIGIN: case SQL_DIAG_SUBCLASS_ORIGIN:
-    case SQL_DIAG_CONNECTION_NAME: case SQL_DIAG_SERVER_NAME: case SQL_DIAG_DYNAMIC_FUNCTION:
+    if (IsTextDiagnosticField(field)) {
         return ValueShape::Text;
+    }
+    switch (field) {
     case SQL_DIAG_RETURNCODE:
         return ValueShape::Short;
     case SQL_DIAG_CURSOR_ROW_COUNT: case SQL_DIAG_ROW_COUNT: case SQL_DIAG_ROW_NUMBER:
@@ -123,16 +123,19 @@ ValueShape ShapeOfInformation(SQLUSMALLINT type) {
 
 // The reply of the information and diagnostic-field calls: the value that the
 // driver's call writes, in its shape, and the length it reported. A text is
-// asked for in a buffer of at most bufferLength bytes; a number in 8 bytes.
+// asked for in a buffer of at most bufferLength bytes, of lengthForNone for a
+// buffer length of 0 or less; a number in 8 bytes.
 template <class Unit, class Call>
-ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call) {
+ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call,
+                            std::int16_t lengthForNone = 0) {
     std::array<std::uint8_t, 8> number{};
     const bool text = shape == ValueShape::Text;
     const std::int16_t capacityBytes = std::max<std::int16_t>(bufferLength, 0);
     TextOut<Unit> out(text ? capacityBytes / static_cast<std::int16_t>(sizeof(Unit)) : 0);
     void* target = text ? static_cast<void*>(out.Data()) : number.data();
     SQLSMALLINT length = 0;
-    const SQLRETURN result = call(target, text ? capacityBytes : SQLSMALLINT{0}, &length);
+    const SQLRETURN result =
+        call(target, text ? (capacityBytes == 0 ? lengthForNone : capacityBytes) : SQLSMALLINT{0}, &length);
     return Reply(result, ToOdbcValue(shape, out, number), std::int16_t{length});
 }
 
@@ -176,13 +179,22 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    return TypedValueReply<Unit>(ShapeOfDiagnosticField(field), bufferLength, [&](auto... outputs) {
-        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-            return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
-        } else {
-            return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
-        }
-    });
+    // unixODBC's SQLGetDiagField of a SQLite record's texts writes far around a
+    // buffer of length 0 (the i386 one into unmapped memory), the narrow form for
+    // the SQLSTATE, the wide one for every text: the driver manager is given one
+    // character for none, of which the caller receives nothing.
+    const std::int16_t lengthForNone =
+        sizeof(Unit) == sizeof(SQLWCHAR) || field == SQL_DIAG_SQLSTATE ? std::int16_t{sizeof(Unit)} : std::int16_t{0};
+    return TypedValueReply<Unit>(
+        ShapeOfDiagnosticField(field), bufferLength,
+        [&](auto... outputs) {
+            if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+                return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
+            } else {
+                return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
+            }
+        },
+        lengthForNone);
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }
@@ -207,7 +219,9 @@ ReplyWriter ServerCalls::AnswerGetConnectAttrW(BufferView& arguments) {
     const SQLRETURN result =
         shape == ValueShape::Text
             ? BackEnd().SQLGetConnectAttrW(found->handle, attribute, text.Data(),
-                                           std::clamp<SQLINTEGER>(bufferLength, 0, TextOutMostBytes), &length)
+                                           TextOut<SQLWCHAR>::DriverLength(
+                                               std::min<SQLINTEGER>(bufferLength, TextOutMostBytes)),
+                                           &length)
             : BackEnd().SQLGetConnectAttrW(found->handle, attribute, number.data(), 0, &length);
     return Reply(result, ToOdbcValue(shape, text, number), std::int32_t{length});
 }

@@ -12,9 +12,7 @@
 namespace Orlevant {
 
 std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength) {
-    CheckedCastToUInt32(bufferLength);
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
-    return buffer != nullptr && fixedSize != 0 ? fixedSize : bufferLength;
+    return buffer != nullptr ? DriverBufferLength(cType, bufferLength) : bufferLength;
 }
 
 namespace {

@@ -165,7 +165,8 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
         throw RefusedCallException(GeneralErrorState, ColumnRebindRefusal(column));
     }
     StoreBinding(state.columns, column, binding, replaced);
-    return MakeBindingRecord(column, cType, length);
+    // The driver is given the caller's length: SQL_C_DEFAULT may stand for text.
+    return MakeBindingRecord(column, cType, bufferLength);
 }
 
 BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(ShmStatementState& state, std::uint16_t number,
