@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -361,6 +362,115 @@ TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessA
             }
         }
         ADD_FAILURE() << name << rows.str();
+    }
+}
+
+// The SQL type, size and digits of a column of the table, and the first row's
+// value in a C type (exact buffer length); no value when that row's fetch fails.
+struct ParameterSource {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    std::vector<std::uint8_t> value;
+};
+
+std::optional<ParameterSource> FirstValue(RoadSession& session, const Column& column, const CType& type) {
+    if (!session.Runs(std::string("SELECT ") + column.name + " FROM vxl_length_test ORDER BY id")) {
+        return std::nullopt;
+    }
+    ParameterSource source;
+    SQLSMALLINT nullable = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(session.Statement(), 1, nullptr, 0, nullptr, &source.sqlType, &source.size,
+                                      &source.digits, &nullable))) {
+        return std::nullopt;
+    }
+    const SQLLEN length = BufferLengths(type).back();
+    source.value.assign(ApplicationBufferSize(type, length), 0);
+    SQLLEN indicator = 0;
+    if (SQLBindCol(session.Statement(), 1, type.cType, source.value.data(), length, &indicator) != SQL_SUCCESS ||
+        SQLFetch(session.Statement()) != SQL_SUCCESS || indicator == SQL_NULL_DATA) {
+        return std::nullopt;
+    }
+    if (type.size == 0 && type.cType != SQL_C_DEFAULT) {
+        source.value.resize(static_cast<std::size_t>(indicator));
+    }
+    return source;
+}
+
+// Executes a statement that reads the parameter back as text, the parameter
+// bound with the C type and buffer length and the value in a guarded buffer.
+CallOutcome ReadParameterBack(RoadSession& session, const CType& type, const ParameterSource& source, SQLLEN length) {
+    CallOutcome outcome;
+    SQLFreeStmt(session.Statement(), SQL_CLOSE);
+    SQLFreeStmt(session.Statement(), SQL_UNBIND);
+    SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+    GuardedBuffer value(source.value.size());
+    value.Refill();
+    std::memcpy(value.Data(), source.value.data(), source.value.size());
+    // ODBC reads a fixed-size value whole whatever the length says.
+    SQLLEN indicator = type.size != 0 ? 0 : static_cast<SQLLEN>(source.value.size());
+    const SQLRETURN bound = SQLBindParameter(session.Statement(), 1, SQL_PARAM_INPUT, type.cType, source.sqlType,
+                                             source.size, source.digits, value.Data(), length, &indicator);
+    outcome.result = bound;
+    if (SQL_SUCCEEDED(bound)) {
+        SQLCHAR sql[] = "SELECT CAST(? AS VARCHAR(80))";
+        outcome.result = SQLExecDirect(session.Statement(), sql, SQL_NTS);
+    }
+    if (SQL_SUCCEEDED(outcome.result)) {
+        std::array<SQLCHAR, 128> text{};
+        SQLLEN textLength = 0;
+        SQLBindCol(session.Statement(), 1, SQL_C_CHAR, text.data(), text.size(), &textLength);
+        outcome.result = SQLFetch(session.Statement());
+        outcome.length = textLength;
+        outcome.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::strlen(
+                                                              reinterpret_cast<const char*>(text.data()))));
+    }
+    if (!SQL_SUCCEEDED(outcome.result)) {
+        outcome.state = session.Error().state;
+    }
+    outcome.guardsKept = value.GuardsKept();
+    SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+    return outcome;
+}
+
+// An input parameter of every C type, fixed-size ones with buffer lengths that
+// ODBC ignores (0 among them), SQL_C_DEFAULT with the parameter's SQL type:
+// the statement reads through the bridge the value it reads in process.
+TEST_P(BufferLengthsRoadTest, ParametersOfEveryCTypeWithEveryBufferLengthArriveAsInProcess) {
+    struct Case {
+        const Column* column;
+        const CType* type;
+        ParameterSource source;
+        SQLLEN length;
+    };
+    std::vector<Case> cases;
+    std::vector<CallOutcome> inProcess;
+    {
+        const auto session = InProcess();
+        for (const Column* column : TableColumns()) {
+            for (const CType& type : CTypes) {
+                const std::optional<ParameterSource> source = FirstValue(*session, *column, type);
+                if (!source) {
+                    continue;
+                }
+                const std::vector<SQLLEN> lengths = BufferLengths(type);
+                for (const SQLLEN length : {lengths.front(), lengths[1], lengths.back()}) {
+                    cases.push_back({column, &type, *source, length});
+                    inProcess.push_back(ReadParameterBack(*session, type, *source, length));
+                }
+            }
+        }
+    }
+    const auto session = ThroughTheBridge();
+    int wrong = 0;
+    for (std::size_t index = 0; index < cases.size() && wrong < 20; ++index) {
+        const Case& c = cases[index];
+        const CallOutcome bridged = ReadParameterBack(*session, *c.type, c.source, c.length);
+        if (!(bridged == inProcess[index])) {
+            ++wrong;
+            ADD_FAILURE() << c.column->name << " as " << c.type->name << " with length " << c.length
+                          << " through the bridge: " << bridged << "\nin process: " << inProcess[index];
+        }
     }
 }
 
