@@ -130,11 +130,34 @@ private:
         return std::vector<Unit>(first, first + static_cast<std::ptrdiff_t>(count));
     }
 
-    // Wider than any terminator, in units of the text.
     static constexpr std::size_t OverrunUnits = 1024 / sizeof(Unit);
     std::size_t capacity_;
     std::vector<Unit> room_;
 };
+
+// The diagnostics calls' texts are asked for whole, in a buffer of at least
+// this many units, and cut for the caller's buffer by the server: drivers and
+// driver managers mishandle short buffers there (psqlODBC's i386 wide SQLSTATE
+// overruns its own heap for one of 1 or 2 bytes, unixODBC's wide fields
+// deliver nothing and a wrong length), and no diagnostic record tells of the cut.
+inline constexpr std::int64_t DiagnosticTextUnits = 1024;
+
+// A text for a caller's buffer of units units by ODBC's rules: what fits with
+// its terminator (without it), and whether the text was cut to fit.
+template <class Unit>
+std::pair<std::vector<Unit>, bool> CutForCaller(std::vector<Unit> whole, std::int64_t units) {
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(units - 1, 0));
+    const bool cut = whole.size() > room;
+    if (whole.size() > room) {
+        whole.resize(room);
+    }
+    return {std::move(whole), cut};
+}
+
+// SQL_SUCCESS becomes SQL_SUCCESS_WITH_INFO for a text cut to fit.
+inline SQLRETURN WithCut(SQLRETURN result, bool cut) {
+    return result == SQL_SUCCESS && cut ? SQLRETURN{SQL_SUCCESS_WITH_INFO} : result;
+}
 
 // A reply of the return code and the given fields, each in its wire form.
 template <class... Fields>

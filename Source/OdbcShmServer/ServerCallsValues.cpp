@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace Orlevant {
 namespace {
@@ -123,20 +124,31 @@ ValueShape ShapeOfInformation(SQLUSMALLINT type) {
 
 // The reply of the information and diagnostic-field calls: the value that the
 // driver's call writes, in its shape, and the length it reported. A text is
-// asked for in a buffer of at most bufferLength bytes, of lengthForNone for a
-// buffer length of 0 or less; a number in 8 bytes.
+// asked for in a buffer of at most bufferLength bytes, or whole (cutWhole:
+// the diagnostics' texts) and cut for the caller's buffer; a number in 8 bytes.
 template <class Unit, class Call>
-ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call,
-                            std::int16_t lengthForNone = 0) {
+ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call, bool cutWhole = false) {
     std::array<std::uint8_t, 8> number{};
     const bool text = shape == ValueShape::Text;
     const std::int16_t capacityBytes = std::max<std::int16_t>(bufferLength, 0);
-    TextOut<Unit> out(text ? capacityBytes / static_cast<std::int16_t>(sizeof(Unit)) : 0);
+    constexpr auto unit = static_cast<std::int16_t>(sizeof(Unit));
+    const auto askedBytes = static_cast<std::int16_t>(
+        cutWhole ? std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit) : capacityBytes);
+    TextOut<Unit> out(text ? askedBytes / unit : 0);
     void* target = text ? static_cast<void*>(out.Data()) : number.data();
     SQLSMALLINT length = 0;
-    const SQLRETURN result =
-        call(target, text ? (capacityBytes == 0 ? lengthForNone : capacityBytes) : SQLSMALLINT{0}, &length);
-    return Reply(result, ToOdbcValue(shape, out, number), std::int16_t{length});
+    SQLRETURN result = call(target, text ? askedBytes : SQLSMALLINT{0}, &length);
+    OdbcValue value = ToOdbcValue(shape, out, number);
+    if (text && cutWhole) {
+        bool cut = false;
+        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+            std::tie(value.wideText, cut) = CutForCaller(std::move(value.wideText), capacityBytes / unit);
+        } else {
+            std::tie(value.narrowText, cut) = CutForCaller(std::move(value.narrowText), capacityBytes);
+        }
+        result = WithCut(result, cut);
+    }
+    return Reply(result, value, std::int16_t{length});
 }
 
 }  // namespace
@@ -179,12 +191,6 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    // unixODBC's SQLGetDiagField of a SQLite record's texts writes far around a
-    // buffer of length 0 (the i386 one into unmapped memory), the narrow form for
-    // the SQLSTATE, the wide one for every text: the driver manager is given one
-    // character for none, of which the caller receives nothing.
-    const std::int16_t lengthForNone =
-        sizeof(Unit) == sizeof(SQLWCHAR) || field == SQL_DIAG_SQLSTATE ? std::int16_t{sizeof(Unit)} : std::int16_t{0};
     return TypedValueReply<Unit>(
         ShapeOfDiagnosticField(field), bufferLength,
         [&](auto... outputs) {
@@ -194,7 +200,7 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
                 return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
             }
         },
-        lengthForNone);
+        true);
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }

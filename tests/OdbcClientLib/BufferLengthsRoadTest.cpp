@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -274,6 +275,13 @@ BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CTy
 class BufferLengthsRoadTest : public DriverAndRoadTest {
 protected:
     void SetUp() override {
+        // The i386 server, started by this process's first "32" call, checks its
+        // heap as glibc can (MALLOC_CHECK_ takes the debugging malloc since 2.34);
+        // under qemu's user mode the preload is the emulated program's alone.
+        if (std::get<1>(GetParam()) == Road::I386Server) {
+            ::setenv("MALLOC_CHECK_", "3", 1);
+            ::setenv("QEMU_SET_ENV", "LD_PRELOAD=/usr/lib/i386-linux-gnu/libc_malloc_debug.so.0", 1);
+        }
         RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
         ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_length_test"));
         std::string create = "CREATE TABLE vxl_length_test (id INTEGER";
@@ -475,18 +483,21 @@ TEST_P(BufferLengthsRoadTest, ParametersOfEveryCTypeWithEveryBufferLengthArriveA
 }
 
 // The same text call's outcome, but for a buffer that unixODBC's
-// SQLGetDiagFieldW leaves as it was in process with a successful answer (the
-// text of psqlODBC's message never arrives there), which the bridge ends at
-// once: an empty text.
+// SQLGetDiagFieldW leaves as it was in process with a successful answer and a
+// length that is not the text's (psqlODBC's message never arrives there): the
+// bridge, which asks the driver manager for the whole text, succeeds too, with
+// the text that arrives (none, so an empty one) or nothing in a buffer too
+// short for its terminator.
 bool SameText(const CallOutcome& bridged, const CallOutcome& inProcess) {
     if (bridged == inProcess) {
         return true;
     }
-    const bool untouched = std::all_of(inProcess.bytes.begin(), inProcess.bytes.end(), [](auto b) { return b == Fill; });
+    const auto untouched = [](auto first, auto last) { return std::all_of(first, last, [](auto b) { return b == Fill; }); };
     const auto text = std::find_if(bridged.bytes.begin(), bridged.bytes.end(), [](auto b) { return b != 0; });
-    const bool empty = text - bridged.bytes.begin() >= 1 && std::all_of(text, bridged.bytes.end(), [](auto b) { return b == Fill; });
-    return untouched && empty && SQL_SUCCEEDED(inProcess.result) && bridged.result == inProcess.result &&
-           bridged.length == inProcess.length && bridged.guardsKept;
+    const bool empty = text - bridged.bytes.begin() >= 2 && untouched(text, bridged.bytes.end());
+    return untouched(inProcess.bytes.begin(), inProcess.bytes.end()) && SQL_SUCCEEDED(inProcess.result) &&
+           SQL_SUCCEEDED(bridged.result) && bridged.guardsKept &&
+           (empty || untouched(bridged.bytes.begin(), bridged.bytes.end()));
 }
 
 // The texts of a driver's diagnostic record, in buffers of every kind of length:
