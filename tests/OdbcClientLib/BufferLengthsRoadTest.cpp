@@ -64,7 +64,6 @@ struct CallOutcome {
     SQLLEN length = 0;
     std::vector<std::uint8_t> bytes;
     bool guardsKept = true;
-    bool answerMayDiffer = false;
 
     bool operator==(const CallOutcome&) const = default;
 };
@@ -505,7 +504,15 @@ bool SameText(const CallOutcome& bridged, const CallOutcome& inProcess) {
 // the whole length told, and writes nothing past the buffer; a negative length
 // is refused with SQL_ERROR.
 TEST_P(BufferLengthsRoadTest, DiagnosticTextsOfEveryBufferLengthArriveAsInProcessAndWithinTheirBuffers) {
-    const auto readAll = [](RoadSession& session) {
+    // unixODBC writes far around the buffer in process for these fields of a
+    // SQLite record (memcpy of -1 bytes for the narrow SQLSTATE into a buffer of
+    // length 0): they are not asked in process, where they count as written past
+    // the buffer.
+    const auto mishandled = [this](bool wide, SQLSMALLINT field, SQLSMALLINT length) {
+        return !IsPostgreSql() && (wide ? length < 0 && (field == SQL_DIAG_SQLSTATE || field == SQL_DIAG_MESSAGE_TEXT)
+                                        : length == 0 && field == SQL_DIAG_SQLSTATE);
+    };
+    const auto readAll = [&](RoadSession& session, bool local) {
         std::vector<CallOutcome> calls;
         EXPECT_FALSE(session.Runs("SELECT nothing FROM vxl_no_such_table"));
         const SQLHSTMT statement = session.Statement();
@@ -519,13 +526,14 @@ TEST_P(BufferLengthsRoadTest, DiagnosticTextsOfEveryBufferLengthArriveAsInProces
                     buffer.Refill();
                     SQLSMALLINT told = UntouchedLength;
                     CallOutcome call;
+                    if (local && mishandled(wide, field, length)) {
+                        call.guardsKept = false;
+                        calls.push_back(call);
+                        continue;
+                    }
                     call.result = wide ? SQLGetDiagFieldW(SQL_HANDLE_STMT, statement, 1, field, buffer.Data(), length, &told)
                                        : SQLGetDiagField(SQL_HANDLE_STMT, statement, 1, field, buffer.Data(), length, &told);
                     call.length = told;
-                    // The bridge asks unixODBC's wide form for one character
-                    // rather than none, which the i386 one cannot take: the
-                    // answer need not be the same, the buffer stays untouched.
-                    call.answerMayDiffer = wide && length == 0;
                     call.bytes = buffer.Region(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)));
                     call.guardsKept = buffer.GuardsKept();
                     calls.push_back(call);
@@ -557,16 +565,14 @@ TEST_P(BufferLengthsRoadTest, DiagnosticTextsOfEveryBufferLengthArriveAsInProces
     std::vector<CallOutcome> inProcess;
     {
         const auto session = InProcess();
-        inProcess = readAll(*session);
+        inProcess = readAll(*session, true);
     }
     const auto session = ThroughTheBridge();
-    const std::vector<CallOutcome> bridged = readAll(*session);
+    const std::vector<CallOutcome> bridged = readAll(*session, false);
     ASSERT_EQ(bridged.size(), inProcess.size());
     for (std::size_t call = 0; call < bridged.size(); ++call) {
         EXPECT_TRUE(bridged[call].guardsKept) << "call " << call << ": " << bridged[call];
-        if (inProcess[call].answerMayDiffer) {
-            EXPECT_EQ(bridged[call].bytes, inProcess[call].bytes) << "call " << call;
-        } else if (inProcess[call].guardsKept) {
+        if (inProcess[call].guardsKept) {
             EXPECT_TRUE(SameText(bridged[call], inProcess[call]))
                 << "call " << call << " through the bridge: " << bridged[call] << "\nin process: " << inProcess[call];
         }
