@@ -505,11 +505,10 @@ bool SameText(const CallOutcome& bridged, const CallOutcome& inProcess) {
 // is refused with SQL_ERROR.
 TEST_P(BufferLengthsRoadTest, DiagnosticTextsOfEveryBufferLengthArriveAsInProcessAndWithinTheirBuffers) {
     // unixODBC writes far around the buffer in process for these fields of a
-    // SQLite record (memcpy of -1 bytes for the narrow SQLSTATE into a buffer of
-    // length 0): they are not asked in process, where they count as written past
-    // the buffer.
+    // SQLite record (memcpy of -1 or -2 bytes into a buffer of length 0): they
+    // are not asked in process, where they count as written past the buffer.
     const auto mishandled = [this](bool wide, SQLSMALLINT field, SQLSMALLINT length) {
-        return !IsPostgreSql() && (wide ? length < 0 && (field == SQL_DIAG_SQLSTATE || field == SQL_DIAG_MESSAGE_TEXT)
+        return !IsPostgreSql() && (wide ? length <= 0 && (field == SQL_DIAG_SQLSTATE || field == SQL_DIAG_MESSAGE_TEXT)
                                         : length == 0 && field == SQL_DIAG_SQLSTATE);
     };
     const auto readAll = [&](RoadSession& session, bool local) {
