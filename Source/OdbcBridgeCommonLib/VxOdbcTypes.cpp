@@ -225,21 +225,6 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
     return cType == SQL_C_DEFAULT ? std::max<std::int64_t>(bufferLength, MostFixedCTypeSize) : bufferLength;
 }
 
-bool IsTextDiagnosticField(std::int16_t field) {
-    switch (field) {
-    case SQL_DIAG_SQLSTATE:
-    case SQL_DIAG_MESSAGE_TEXT:
-    case SQL_DIAG_CLASS_ORIGIN:
-    case SQL_DIAG_SUBCLASS_ORIGIN:
-    case SQL_DIAG_CONNECTION_NAME:
-    case SQL_DIAG_SERVER_NAME:
-    case SQL_DIAG_DYNAMIC_FUNCTION:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::uint64_t BoundValueByteCount(const BoundValue& value) {
     if (value.buffer == nullptr || value.lengthIndicator == SQL_NULL_DATA ||
         value.lengthIndicator == SQL_DEFAULT_PARAM) {

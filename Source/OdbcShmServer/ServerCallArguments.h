@@ -7,6 +7,7 @@
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,7 +82,6 @@ std::vector<Unit> TakeStatementText(ServerStatement& statement, std::vector<Unit
 }
 
 using WideArgument = TextArgument<SQLWCHAR>;
-using NarrowArgument = TextArgument<SQLCHAR>;
 
 // The most units an output text is given room for: more than any of the wire's
 // i16 buffer lengths asks for.
@@ -142,16 +143,22 @@ private:
 // deliver nothing and a wrong length), and no diagnostic record tells of the cut.
 inline constexpr std::int64_t DiagnosticTextUnits = 1024;
 
-// A text for a caller's buffer of units units by ODBC's rules: what fits with
-// its terminator (without it), and whether the text was cut to fit.
-template <class Unit>
-std::pair<std::vector<Unit>, bool> CutForCaller(std::vector<Unit> whole, std::int64_t units) {
-    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(units - 1, 0));
-    const bool cut = whole.size() > room;
-    if (whole.size() > room) {
-        whole.resize(room);
-    }
-    return {std::move(whole), cut};
+// A text for a caller's buffer of units units by ODBC's rules, as the driver
+// manager's own texts are cut: what fits with its terminator (without it), never
+// part of a character, and whether the text was cut to fit.
+inline std::pair<std::vector<SQLCHAR>, bool> CutForCaller(const std::vector<SQLCHAR>& whole, std::int64_t units) {
+    std::vector<SQLCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf8Text(std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()),
+                                         buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
+}
+
+inline std::pair<std::vector<SQLWCHAR>, bool> CutForCaller(const std::vector<SQLWCHAR>& whole, std::int64_t units) {
+    std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf16Text(SqlWString(whole.begin(), whole.end()), buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
 }
 
 // SQL_SUCCESS becomes SQL_SUCCESS_WITH_INFO for a text cut to fit.

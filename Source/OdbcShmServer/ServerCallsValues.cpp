@@ -3,6 +3,8 @@
 
 #include "ServerCallArguments.h"
 
+#include "OdbcDriverManager/DiagnosticFields.h"
+
 #include <array>
 #include <cstring>
 #include <limits>

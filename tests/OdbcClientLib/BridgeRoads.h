@@ -3,16 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "NativeServerRoad.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "TestDatabases.h"
 
 namespace VxlTest {
+
+// Bytes as hexadecimal digits, for failure messages.
+inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : bytes) {
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 15];
+    }
+    return hex;
+}
 
 enum class Road { I386Server, NativeServer };
 
@@ -98,6 +112,15 @@ protected:
     }
     // Back to in process for what follows the bridge's part.
     void LeaveTheBridge() { road_.reset(); }
+    // The i386 server, started by this process's first "32" call, checks its
+    // heap as glibc can (MALLOC_CHECK_ takes the debugging malloc since 2.34);
+    // under qemu's user mode the preload is the emulated program's alone.
+    void CheckTheI386ServersHeap() {
+        if (std::get<1>(GetParam()) == Road::I386Server) {
+            ::setenv("MALLOC_CHECK_", "3", 1);
+            ::setenv("QEMU_SET_ENV", "LD_PRELOAD=/usr/lib/i386-linux-gnu/libc_malloc_debug.so.0", 1);
+        }
+    }
 
 private:
     std::optional<NativeServerRoad> road_;

@@ -36,16 +36,6 @@ struct RowOutcome {
     bool operator==(const RowOutcome&) const = default;
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : bytes) {
-        hex += Digits[byte >> 4];
-        hex += Digits[byte & 15];
-    }
-    return hex;
-}
-
 std::ostream& operator<<(std::ostream& out, const RowOutcome& row) {
     return out << "result " << row.result << " " << row.state << " bytes " << Hex(row.bytes) << " indicator "
                << row.indicator << " text '" << row.text << "'";

@@ -3,6 +3,7 @@
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
+#include "OdbcDriverManager/DiagnosticFields.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>

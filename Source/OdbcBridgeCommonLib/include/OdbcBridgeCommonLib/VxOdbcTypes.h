@@ -127,8 +127,6 @@ std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned);
 // length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
 // least the largest fixed size, else the length.
 std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
-// Whether the diagnostic field is a text, whose buffer length counts.
-bool IsTextDiagnosticField(std::int16_t field);
 
 // The bytes a values block carries for one value: none for a value without
 // buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, a
