@@ -169,6 +169,8 @@ TEST_P(DiagnosticLengthsRoadTest, BadLengthsAndPointersAreRefusedAsInProcess) {
          SQL_HANDLE_STMT},
         {"SQLExecDirect without text", [&](RoadSession& s) { return SQLExecDirect(s.Statement(), nullptr, SQL_NTS); }, SQL_HANDLE_STMT},
         {"SQLExecDirect with length -5", [&](RoadSession& s) { return SQLExecDirect(s.Statement(), query, -5); }, SQL_HANDLE_STMT},
+        {"SQLExecDirect with length 0", [&](RoadSession& s) { return SQLExecDirect(s.Statement(), query, 0); },
+         SQL_HANDLE_STMT},
         {"SQLExecDirectW with length -5",
          [&](RoadSession& s) { return SQLExecDirectW(s.Statement(), const_cast<SQLWCHAR*>(wideQuery), -5); }, SQL_HANDLE_STMT},
         {"SQLPrepareW without text", [&](RoadSession& s) { return SQLPrepareW(s.Statement(), nullptr, SQL_NTS); }, SQL_HANDLE_STMT},
