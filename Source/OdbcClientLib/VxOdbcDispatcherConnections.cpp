@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/ScopeExit.h"
 
 namespace Orlevant {
@@ -233,12 +232,7 @@ SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEG
         PostOwnRecord(SQL_HANDLE_DBC, connectionId, std::string(NotOpenState), std::string(NotOpenMessage));
         return SQL_ERROR;
     }
-    try {
-        return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);
-    } catch (const RefusedCallException& refused) {
-        PostOwnRecord(SQL_HANDLE_DBC, connectionId, refused.SqlState(), refused.what());
-        return SQL_ERROR;
-    }
+    return connection.backEnd->SQLGetConnectAttrW(connection.handle, attribute, value, bufferLength, length);
 }
 
 SQLRETURN VxOdbcDispatcher::SetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
