@@ -38,14 +38,15 @@ void StoreText(void* destination, std::int64_t bufferLength, const std::vector<U
     if (bytes > 0) {
         std::memcpy(destination, text.data(), static_cast<std::size_t>(bytes));
     }
-    if (bytes + sizeof(Unit) <= static_cast<std::uint64_t>(bufferLength)) {
+    if (bufferLength >= 0 && bytes + sizeof(Unit) <= static_cast<std::uint64_t>(bufferLength)) {
         const Unit terminator = 0;
         std::memcpy(static_cast<std::uint8_t*>(destination) + bytes, &terminator, sizeof(Unit));
     }
 }
 
+// No bytes fit any buffer, also one of a negative length, which receives nothing.
 bool FitsBuffer(std::uint64_t bytes, std::int64_t bufferLength) {
-    return bufferLength >= 0 && bytes <= static_cast<std::uint64_t>(bufferLength);
+    return bytes == 0 || (bufferLength >= 0 && bytes <= static_cast<std::uint64_t>(bufferLength));
 }
 
 }  // namespace
@@ -152,9 +153,76 @@ std::uint32_t FixedCTypeSize(std::int16_t cType) {
         return 16;
     case SQL_C_NUMERIC:
         return sizeof(SQL_NUMERIC_STRUCT);
+    case SQL_C_INTERVAL_YEAR:
+    case SQL_C_INTERVAL_MONTH:
+    case SQL_C_INTERVAL_DAY:
+    case SQL_C_INTERVAL_HOUR:
+    case SQL_C_INTERVAL_MINUTE:
+    case SQL_C_INTERVAL_SECOND:
+    case SQL_C_INTERVAL_YEAR_TO_MONTH:
+    case SQL_C_INTERVAL_DAY_TO_HOUR:
+    case SQL_C_INTERVAL_DAY_TO_MINUTE:
+    case SQL_C_INTERVAL_DAY_TO_SECOND:
+    case SQL_C_INTERVAL_HOUR_TO_MINUTE:
+    case SQL_C_INTERVAL_HOUR_TO_SECOND:
+    case SQL_C_INTERVAL_MINUTE_TO_SECOND:
+        return sizeof(SQL_INTERVAL_STRUCT);
     default:
         return 0;
     }
+}
+
+static_assert(MostFixedCTypeSize == sizeof(SQL_INTERVAL_STRUCT) && sizeof(SQL_INTERVAL_STRUCT) >= sizeof(SQLGUID) &&
+                  sizeof(SQL_INTERVAL_STRUCT) >= sizeof(SQL_NUMERIC_STRUCT) &&
+                  sizeof(SQL_INTERVAL_STRUCT) >= sizeof(TIMESTAMP_STRUCT),
+              "the interval structure is the largest value of fixed size");
+
+std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned) {
+    switch (sqlType) {
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return SQL_C_WCHAR;
+    case SQL_BIT:
+        return SQL_C_BIT;
+    case SQL_TINYINT:
+        return isUnsigned ? SQL_C_UTINYINT : SQL_C_STINYINT;
+    case SQL_SMALLINT:
+        return isUnsigned ? SQL_C_USHORT : SQL_C_SSHORT;
+    case SQL_INTEGER:
+        return isUnsigned ? SQL_C_ULONG : SQL_C_SLONG;
+    case SQL_BIGINT:
+        return isUnsigned ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+    case SQL_REAL:
+        return SQL_C_FLOAT;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return SQL_C_DOUBLE;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return SQL_C_BINARY;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_GUID:
+        // Each of these SQL types has the C type of its own number.
+        return sqlType;
+    default:
+        // The interval types likewise; every other type reads as text.
+        return sqlType >= SQL_INTERVAL_YEAR && sqlType <= SQL_INTERVAL_MINUTE_TO_SECOND ? sqlType : SQL_C_CHAR;
+    }
+}
+
+std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    if (fixedSize != 0) {
+        return fixedSize;
+    }
+    return cType == SQL_C_DEFAULT ? std::max<std::int64_t>(bufferLength, MostFixedCTypeSize) : bufferLength;
 }
 
 std::uint64_t BoundValueByteCount(const BoundValue& value) {
@@ -167,6 +235,11 @@ std::uint64_t BoundValueByteCount(const BoundValue& value) {
     }
     if (value.lengthIndicator < 0) {
         throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
+    }
+    // A fixed-size value is its whole structure, whatever the indicator says
+    // (psqlODBC sets it to 0 for an interval).
+    if (const std::uint32_t fixedSize = FixedCTypeSize(value.cType); fixedSize != 0) {
+        return std::min<std::uint64_t>(value.bufferLength, fixedSize);
     }
     const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
     const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : (value.cType == SQL_C_CHAR ? 1 : 0);

@@ -44,7 +44,7 @@ VxOdbcDispatcher::BackEndHandle Statement(VxOdbcDispatcher& dispatcher, SQLHSTMT
 }
 
 VxOdbcDispatcher::BackEndHandle ConnectedForInfo(VxOdbcDispatcher& dispatcher, SQLHDBC connection) {
-    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupConnection(Id(connection));
+    const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupConnectionForCall(Id(connection));
     if (found.backEnd == nullptr) {
         throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
     }
@@ -77,9 +77,14 @@ SQLRETURN ForwardToStatement(SQLHSTMT statement, Args... arguments) {
 template <auto Operation>
 SQLRETURN ForwardGetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
                          SQLSMALLINT* length) {
-    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) -> SQLRETURN {
         const auto target = ConnectedForInfo(dispatcher, connection);
-        return (target.backEnd->*Operation)(target.handle, infoType, value, bufferLength, length);
+        try {
+            return (target.backEnd->*Operation)(target.handle, infoType, value, bufferLength, length);
+        } catch (const Orlevant::RefusedCallException& refused) {
+            dispatcher.PostOwnRecord(SQL_HANDLE_DBC, Id(connection), refused.SqlState(), refused.what());
+            return SQL_ERROR;
+        }
     });
 }
 
@@ -115,6 +120,9 @@ SQLRETURN ForwardError(SQLHENV environment, SQLHDBC connection, SQLHSTMT stateme
                        SQLINTEGER* nativeError, Character* message, SQLSMALLINT bufferLength,
                        SQLSMALLINT* textLength) {
     ClearErrorOutputs(state, message, bufferLength);
+    if (bufferLength < 0) {
+        return SQL_ERROR;
+    }
     const ErrorTarget target = ChooseErrorTarget(environment, connection, statement);
     if (target.id == 0) {
         return SQL_INVALID_HANDLE;
@@ -210,6 +218,9 @@ SQLRETURN SQL_API SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT st
 SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
                                 SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
                                 SQLSMALLINT* textLength) {
+    if (bufferLength < 0) {
+        return SQL_ERROR;
+    }
     return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagRecordA>(std::int16_t{handleType}, Id(handle),
                                                                   std::int16_t{record}, state, nativeError, message,
                                                                   bufferLength, textLength);
@@ -224,6 +235,9 @@ SQLRETURN SQL_API SQLGetDiagRecA(SQLSMALLINT handleType, SQLHANDLE handle, SQLSM
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
                                  SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
                                  SQLSMALLINT* textLength) {
+    if (bufferLength < 0) {
+        return SQL_ERROR;
+    }
     return ForwardToDispatcher<&VxOdbcDispatcher::GetDiagRecordW>(std::int16_t{handleType}, Id(handle),
                                                                   std::int16_t{record}, state, nativeError, message,
                                                                   bufferLength, textLength);

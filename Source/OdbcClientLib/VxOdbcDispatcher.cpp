@@ -155,6 +155,11 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementForCall(std::ui
     return {found.backEnd, found.backEndStatement};
 }
 
+VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnectionForCall(std::uint64_t id) {
+    ForgetOwnRecord(SQL_HANDLE_DBC, id);
+    return LookupConnection(id);
+}
+
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupHandle(std::int16_t handleType, std::uint64_t id) {
     std::lock_guard lock(mutex_);
     switch (handleType) {

@@ -224,7 +224,7 @@ SQLRETURN VxOdbcDispatcher::SetConnectOption(std::uint64_t connectionId, std::ui
 
 SQLRETURN VxOdbcDispatcher::GetConnectAttrW(std::uint64_t connectionId, SQLINTEGER attribute, SQLPOINTER value,
                                             SQLINTEGER bufferLength, SQLINTEGER* length) {
-    const BackEndHandle connection = LookupConnection(connectionId);
+    const BackEndHandle connection = LookupConnectionForCall(connectionId);
     if (connection.backEnd == nullptr) {
         // A driver manager refuses to read an attribute of a connection that is not
         // open (08003); asking whether a connect that failed left a dead link is no

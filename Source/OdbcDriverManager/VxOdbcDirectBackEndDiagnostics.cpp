@@ -3,6 +3,8 @@
 // no text crosses the driver manager wide).
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
+#include "OdbcDriverManager/DiagnosticFields.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -72,19 +74,10 @@ std::string TakenRecordText(const OdbcDriverManagerApi& api, const DiagnosticSou
     return sameCode.value_or(takenText);
 }
 
-// SQL_DIAG_SQLSTATE is left out: five letters and digits, the same in either width.
-bool IsTextDiagnosticField(SQLSMALLINT diagnosticId) {
-    switch (diagnosticId) {
-        case SQL_DIAG_MESSAGE_TEXT:
-        case SQL_DIAG_CLASS_ORIGIN:
-        case SQL_DIAG_SUBCLASS_ORIGIN:
-        case SQL_DIAG_CONNECTION_NAME:
-        case SQL_DIAG_SERVER_NAME:
-        case SQL_DIAG_DYNAMIC_FUNCTION:
-            return true;
-        default:
-            return false;
-    }
+// The texts read whole; SQL_DIAG_SQLSTATE is left out: five letters and digits,
+// the same in either width.
+bool IsWholeTextDiagnosticField(SQLSMALLINT diagnosticId) {
+    return IsTextDiagnosticField(diagnosticId) && diagnosticId != SQL_DIAG_SQLSTATE;
 }
 
 // A record's answer with its SQLSTATE, which is stored only when the call succeeded.
@@ -156,7 +149,7 @@ SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHand
 SQLRETURN VxOdbcDirectBackEnd::SQLGetDiagFieldA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                                 SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                                 SQLSMALLINT* length) {
-    if (!IsTextDiagnosticField(diagnosticId)) {
+    if (!IsWholeTextDiagnosticField(diagnosticId)) {
         return VX_ODBC_CALL(SQLGetDiagFieldA, handleType, AnyHandle(handle), record, diagnosticId, value,
                             bufferLength, length);
     }

@@ -7,6 +7,7 @@
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,21 +82,32 @@ std::vector<Unit> TakeStatementText(ServerStatement& statement, std::vector<Unit
 }
 
 using WideArgument = TextArgument<SQLWCHAR>;
-using NarrowArgument = TextArgument<SQLCHAR>;
 
 // The most units an output text is given room for: more than any of the wire's
 // i16 buffer lengths asks for.
 inline constexpr std::int64_t TextOutMostUnits = 65536;
 
 // An output buffer for a text of at most capacity units (the caller's buffer
-// length, never more than TextOutMostUnits), terminator included.
+// length, never more than TextOutMostUnits), terminator included. What a driver
+// writes beyond the length it is given stays in the server, which copies back
+// only what fits the caller's length: its terminator past a length too short
+// for it, the driver manager's wide texts of as many characters as the length
+// counts bytes (unixODBC's SQLGetDiagFieldW to an ANSI driver), and the hundreds
+// of bytes around the buffer that unixODBC's SQLGetDiagField of a SQLite record
+// writes for a length of 0. So the buffer has room for twice the capacity, and
+// more on either side.
 template <class Unit>
 class TextOut {
 public:
     explicit TextOut(std::int64_t capacity)
         : capacity_(static_cast<std::size_t>(std::clamp<std::int64_t>(capacity, 0, TextOutMostUnits))),
-          units_(capacity_ + 1, 0) {}
-    Unit* Data() { return units_.data(); }
+          room_(2 * std::max<std::size_t>(capacity_, 1) + 1 + 2 * OverrunUnits, 0) {}
+    Unit* Data() { return room_.data() + OverrunUnits; }
+    // The length the driver is given for a caller's length: never negative.
+    template <class Length>
+    static Length DriverLength(Length callerLength) {
+        return std::max(callerLength, Length{0});
+    }
     // What the caller's buffer receives: the driver's text up to its NUL, cut to
     // leave room for the NUL, and the NUL. Nothing for a buffer without room.
     std::vector<Unit> Terminated() const {
@@ -110,16 +123,48 @@ public:
 
 private:
     std::vector<Unit> Bare(std::size_t most) const {
+        const auto first = room_.begin() + OverrunUnits;
         std::size_t count = 0;
-        while (count < most && units_[count] != 0) {
+        while (count < most && first[static_cast<std::ptrdiff_t>(count)] != 0) {
             ++count;
         }
-        return std::vector<Unit>(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(count));
+        return std::vector<Unit>(first, first + static_cast<std::ptrdiff_t>(count));
     }
 
+    static constexpr std::size_t OverrunUnits = 1024 / sizeof(Unit);
     std::size_t capacity_;
-    std::vector<Unit> units_;
+    std::vector<Unit> room_;
 };
+
+// The diagnostics calls' texts are asked for whole, in a buffer of at least
+// this many units, and cut for the caller's buffer by the server: drivers and
+// driver managers mishandle short buffers there (psqlODBC's i386 wide SQLSTATE
+// overruns its own heap for one of 1 or 2 bytes, unixODBC's wide fields
+// deliver nothing and a wrong length), and no diagnostic record tells of the cut.
+inline constexpr std::int64_t DiagnosticTextUnits = 1024;
+
+// A text for a caller's buffer of units units by ODBC's rules, as the driver
+// manager's own texts are cut: what fits with its terminator (without it), never
+// part of a character, and whether the text was cut to fit.
+inline std::pair<std::vector<SQLCHAR>, bool> CutForCaller(const std::vector<SQLCHAR>& whole, std::int64_t units) {
+    std::vector<SQLCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf8Text(std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()),
+                                         buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
+}
+
+inline std::pair<std::vector<SQLWCHAR>, bool> CutForCaller(const std::vector<SQLWCHAR>& whole, std::int64_t units) {
+    std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf16Text(SqlWString(whole.begin(), whole.end()), buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
+}
+
+// SQL_SUCCESS becomes SQL_SUCCESS_WITH_INFO for a text cut to fit.
+inline SQLRETURN WithCut(SQLRETURN result, bool cut) {
+    return result == SQL_SUCCESS && cut ? SQLRETURN{SQL_SUCCESS_WITH_INFO} : result;
+}
 
 // A reply of the return code and the given fields, each in its wire form.
 template <class... Fields>
@@ -158,17 +203,21 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
     return value.integer;
 }
 
-// Bound buffers are allocated from client lengths: never more than a channel
-// could ever carry.
-inline std::size_t CappedBufferSize(std::int16_t cType, std::int64_t bufferLength) {
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
-    if (fixedSize != 0) {
+// The buffer length a driver is given for a bound buffer: a fixed-size type's
+// size, else the client's, never more than a channel could ever carry (a longer
+// value is cut as by a shorter buffer), of whole characters for wide text (the
+// i386 SQLite driver fails on a wide buffer of 1 byte; a driver fills no part
+// of a character anyway). ServerBuffer::Allocate makes room for whatever the
+// driver may write beyond it.
+inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
+    if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
-    if (bufferLength < 0 || bufferLength > std::int64_t{ThreadChannelSize}) {
+    if (bufferLength < 0) {
         throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
     }
-    return static_cast<std::size_t>(bufferLength);
+    const std::int64_t length = std::min<std::int64_t>(bufferLength, ThreadChannelSize);
+    return static_cast<SQLLEN>(cType == SQL_C_WCHAR ? length / 2 * 2 : length);
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of

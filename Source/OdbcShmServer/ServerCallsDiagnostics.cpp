@@ -16,17 +16,21 @@ ReplyWriter InvalidDiagnosticReply() {
 
 // The reply of the diagnostic-record calls: SQLSTATE (with its NUL), native
 // error, message and the length the driver reported, as the driver's call
-// fills them into buffers for a message of capacity units.
+// fills them in, the message cut for a buffer of capacity units.
 template <class Unit, class Call>
 ReplyWriter DiagnosticReply(std::int16_t capacity, Call&& call) {
     std::array<Unit, SqlStateUnits> state{};
-    TextOut<Unit> message(capacity);
+    const auto asked = static_cast<SQLSMALLINT>(std::max<std::int64_t>(capacity, DiagnosticTextUnits));
+    TextOut<Unit> message(asked);
     SQLINTEGER nativeError = 0;
     SQLSMALLINT length = 0;
-    const SQLRETURN result =
-        call(state.data(), &nativeError, message.Data(), std::max<SQLSMALLINT>(capacity, 0), &length);
+    const SQLRETURN result = call(state.data(), &nativeError, message.Data(), asked, &length);
     state[SqlStateUnits - 1] = 0;
-    return Reply(result, state, std::int32_t{nativeError}, message.Terminated(), std::int16_t{length});
+    auto [text, cut] = CutForCaller(message.Bare(), capacity);
+    if (capacity > 0) {
+        text.push_back(0);
+    }
+    return Reply(WithCut(result, cut), state, std::int32_t{nativeError}, text, std::int16_t{length});
 }
 
 // SQLError names up to three handles, environment, connection and statement,
@@ -131,8 +135,9 @@ ReplyWriter ServerCalls::AnswerDataSourcesW(BufferView& arguments) {
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     const SQLRETURN result =
-        BackEnd().SQLDataSourcesW(found->handle, direction, name.Data(), std::max<SQLSMALLINT>(nameCapacity, 0),
-                                  &nameLength, description.Data(), std::max<SQLSMALLINT>(descriptionCapacity, 0),
+        BackEnd().SQLDataSourcesW(found->handle, direction, name.Data(),
+                                  TextOut<SQLWCHAR>::DriverLength(nameCapacity), &nameLength,
+                                  description.Data(), TextOut<SQLWCHAR>::DriverLength(descriptionCapacity),
                                   &descriptionLength);
     return Reply(result, name.Terminated(), std::int16_t{nameLength}, description.Terminated(),
                  std::int16_t{descriptionLength});

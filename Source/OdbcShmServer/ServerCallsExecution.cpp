@@ -232,12 +232,51 @@ private:
     ServerStatement& statement_;
 };
 
+// Binds the columns bound as SQL_C_DEFAULT with the default C types of the
+// result's columns, as the driver manager resolves them, before the result's
+// first row: the server's buffer is then as large as the value the driver
+// writes, and as many bytes travel. A column whose type the driver does not
+// tell, or a C type it refuses, keeps its binding.
+void ResolveDefaultCTypes(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement) {
+    if (statement.defaultsResolved) {
+        return;
+    }
+    statement.defaultsResolved = true;
+    for (auto& [column, buffer] : statement.columns) {
+        if (!buffer->defaultCType) {
+            continue;
+        }
+        const SQLLEN sqlType = ColumnNumericAttribute(backEnd, handle, column, SQL_DESC_CONCISE_TYPE);
+        if (sqlType == 0) {
+            continue;
+        }
+        const bool isUnsigned = ColumnNumericAttribute(backEnd, handle, column, SQL_DESC_UNSIGNED) == SQL_TRUE;
+        const std::int16_t cType = DefaultCType(static_cast<std::int16_t>(sqlType), isUnsigned);
+        if (cType == buffer->cType) {
+            continue;
+        }
+        statement.rowArray.Release(backEnd, handle, statement.columns);
+        statement.rowArray.ForgetColumn(column);
+        // The old buffer stays the driver's until it takes the new one.
+        auto resolved = std::make_unique<ServerBuffer>();
+        resolved->defaultCType = true;
+        resolved->cType = cType;
+        resolved->boundLength = buffer->boundLength;
+        resolved->Allocate(static_cast<std::size_t>(DriverLengthOf(cType, buffer->boundLength)));
+        if (SQL_SUCCEEDED(backEnd.SQLBindCol(handle, column, cType, resolved->bytes.data(), resolved->length,
+                                             &resolved->indicator))) {
+            buffer = std::move(resolved);
+        }
+    }
+}
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
 // driver fetches the next; what goes into the batch does not depend on it.
 void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
                      BufferView& payload, ReplyProgress& progress) {
+    ResolveDefaultCTypes(backEnd, handle, statement);
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());

@@ -54,15 +54,15 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     }
     auto& columns = found->statement->columns;
     const bool unbinds = record.bufferLength == NullBufferLength;
-    const std::size_t size = unbinds ? 0 : CappedBufferSize(cType, record.bufferLength);
+    const SQLLEN length = unbinds ? 0 : DriverLengthOf(cType, record.bufferLength);
     // A row fetched alone that did not fit into the last batch waits in the
     // one-row buffers, converted for their bindings: it keeps its value for a
     // binding of the same C type and length, and cannot take one for another.
     const ServerBuffer* waiting = nullptr;
     if (const auto& pending = found->statement->pendingRow; pending && SQL_SUCCEEDED(*pending) && !unbinds) {
         const auto old = columns.find(column);
-        if (old == columns.end() || old->second->cType != cType ||
-            old->second->length != static_cast<SQLLEN>(size)) {
+        if (old == columns.end() || (old->second->defaultCType ? SQL_C_DEFAULT : old->second->cType) != cType ||
+            old->second->boundLength != length) {
             throw std::runtime_error(ColumnRebindRefusal(column));
         }
         waiting = old->second.get();
@@ -79,15 +79,21 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
         return Reply(result);
     }
     auto bound = std::make_unique<ServerBuffer>();
-    bound->cType = cType;
-    bound->Allocate(size);
-    const SQLRETURN result =
-        BackEnd().SQLBindCol(found->handle, column, cType, bound->bytes.data(), bound->length, &bound->indicator);
+    bound->defaultCType = cType == SQL_C_DEFAULT;
+    // The waiting row's value is of the C type that its SQL_C_DEFAULT stood for.
+    bound->cType = waiting != nullptr ? waiting->cType : cType;
+    bound->boundLength = length;
+    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length)));
+    const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, bound->cType, bound->bytes.data(),
+                                                  bound->length, &bound->indicator);
     if (SQL_SUCCEEDED(result)) {
         if (waiting != nullptr) {
             // Into the buffer the driver was just given, which is as long.
             std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
             bound->indicator = waiting->indicator;
+        }
+        if (bound->defaultCType && waiting == nullptr) {
+            found->statement->defaultsResolved = false;
         }
         columns[column] = std::move(bound);
     }
@@ -112,9 +118,14 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
+    // SQL_C_DEFAULT stands for the default C type of the parameter's SQL type.
+    if (parameter->value.cType == SQL_C_DEFAULT) {
+        parameter->value.cType = DefaultCType(parameter->sqlType, false);
+    }
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
-    parameter->value.Allocate(parameter->withoutBuffer ? 0
-                                                       : CappedBufferSize(parameter->value.cType, record.bufferLength));
+    parameter->value.Allocate(parameter->withoutBuffer
+                                  ? 0
+                                  : static_cast<std::size_t>(DriverLengthOf(parameter->value.cType, record.bufferLength)));
     const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
     if (SQL_SUCCEEDED(result)) {
         found->statement->parameters[number] = std::move(parameter);
@@ -181,8 +192,8 @@ ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
     SQLLEN numeric = 0;
     const SQLRETURN result =
         found ? BackEnd().SQLColAttributesW(found->handle, column, field, text.Data(),
-                                            static_cast<SQLSMALLINT>(std::max<std::int16_t>(bufferLength, 0) /
-                                                                     unitBytes * unitBytes),
+                                            TextOut<SQLWCHAR>::DriverLength(
+                                                static_cast<SQLSMALLINT>(bufferLength / unitBytes * unitBytes)),
                                             &length, &numeric)
               : SQLRETURN{SQL_INVALID_HANDLE};
     return Reply(result, text.Terminated(), std::int16_t{length}, std::int64_t{numeric});
@@ -208,7 +219,7 @@ ReplyWriter ServerCalls::AnswerDescribeCol(BufferView& arguments) {
             return backEnd.SQLDescribeColA(found->handle, column, outputs...);
         }
     };
-    const SQLRETURN result = found ? describe(BackEnd(), name.Data(), std::max<SQLSMALLINT>(capacity, 0),
+    const SQLRETURN result = found ? describe(BackEnd(), name.Data(), TextOut<Unit>::DriverLength(capacity),
                                               &nameLength, &sqlType, &size, &digits, &nullable)
                                    : SQLRETURN{SQL_INVALID_HANDLE};
     return Reply(result, name.Terminated(), std::int16_t{nameLength}, std::int16_t{sqlType}, std::uint64_t{size},

@@ -3,9 +3,12 @@
 
 #include "ServerCallArguments.h"
 
+#include "OdbcDriverManager/DiagnosticFields.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace Orlevant {
 namespace {
@@ -51,10 +54,10 @@ bool IsShortInformation(SQLUSMALLINT type) {
 enum class ValueShape { Text, Short, Integer, Unsigned, Length };
 
 ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
-    switch (field) {
-    case SQL_DIAG_SQLSTATE: case SQL_DIAG_MESSAGE_TEXT: case SQL_DIAG_CLASS_ORIGIN: case SQL_DIAG_SUBCLASS_ORIGIN:
-    case SQL_DIAG_CONNECTION_NAME: case SQL_DIAG_SERVER_NAME: case SQL_DIAG_DYNAMIC_FUNCTION:
+    if (IsTextDiagnosticField(field)) {
         return ValueShape::Text;
+    }
+    switch (field) {
     case SQL_DIAG_RETURNCODE:
         return ValueShape::Short;
     case SQL_DIAG_CURSOR_ROW_COUNT: case SQL_DIAG_ROW_COUNT: case SQL_DIAG_ROW_NUMBER:
@@ -123,17 +126,31 @@ ValueShape ShapeOfInformation(SQLUSMALLINT type) {
 
 // The reply of the information and diagnostic-field calls: the value that the
 // driver's call writes, in its shape, and the length it reported. A text is
-// asked for in a buffer of at most bufferLength bytes; a number in 8 bytes.
+// asked for in a buffer of at most bufferLength bytes, or whole (cutWhole:
+// the diagnostics' texts) and cut for the caller's buffer; a number in 8 bytes.
 template <class Unit, class Call>
-ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call) {
+ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call, bool cutWhole = false) {
     std::array<std::uint8_t, 8> number{};
     const bool text = shape == ValueShape::Text;
     const std::int16_t capacityBytes = std::max<std::int16_t>(bufferLength, 0);
-    TextOut<Unit> out(text ? capacityBytes / static_cast<std::int16_t>(sizeof(Unit)) : 0);
+    constexpr auto unit = static_cast<std::int16_t>(sizeof(Unit));
+    const auto askedBytes = static_cast<std::int16_t>(
+        cutWhole ? std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit) : capacityBytes);
+    TextOut<Unit> out(text ? askedBytes / unit : 0);
     void* target = text ? static_cast<void*>(out.Data()) : number.data();
     SQLSMALLINT length = 0;
-    const SQLRETURN result = call(target, text ? capacityBytes : SQLSMALLINT{0}, &length);
-    return Reply(result, ToOdbcValue(shape, out, number), std::int16_t{length});
+    SQLRETURN result = call(target, text ? askedBytes : SQLSMALLINT{0}, &length);
+    OdbcValue value = ToOdbcValue(shape, out, number);
+    if (text && cutWhole) {
+        bool cut = false;
+        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+            std::tie(value.wideText, cut) = CutForCaller(std::move(value.wideText), capacityBytes / unit);
+        } else {
+            std::tie(value.narrowText, cut) = CutForCaller(std::move(value.narrowText), capacityBytes);
+        }
+        result = WithCut(result, cut);
+    }
+    return Reply(result, value, std::int16_t{length});
 }
 
 }  // namespace
@@ -176,13 +193,16 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    return TypedValueReply<Unit>(ShapeOfDiagnosticField(field), bufferLength, [&](auto... outputs) {
-        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-            return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
-        } else {
-            return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
-        }
-    });
+    return TypedValueReply<Unit>(
+        ShapeOfDiagnosticField(field), bufferLength,
+        [&](auto... outputs) {
+            if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+                return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
+            } else {
+                return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
+            }
+        },
+        true);
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }
@@ -207,7 +227,9 @@ ReplyWriter ServerCalls::AnswerGetConnectAttrW(BufferView& arguments) {
     const SQLRETURN result =
         shape == ValueShape::Text
             ? BackEnd().SQLGetConnectAttrW(found->handle, attribute, text.Data(),
-                                           std::clamp<SQLINTEGER>(bufferLength, 0, TextOutMostBytes), &length)
+                                           TextOut<SQLWCHAR>::DriverLength(
+                                               std::min<SQLINTEGER>(bufferLength, TextOutMostBytes)),
+                                           &length)
             : BackEnd().SQLGetConnectAttrW(found->handle, attribute, number.data(), 0, &length);
     return Reply(result, ToOdbcValue(shape, text, number), std::int32_t{length});
 }

@@ -24,12 +24,6 @@ SQLRETURN RowReturnCode(SQLUSMALLINT status) {
 
 SQLPOINTER IntegerAttribute(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(value)); }
 
-SQLLEN NumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field) {
-    SQLLEN value = 0;
-    SQLSMALLINT length = 0;
-    return SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value)) ? value : 0;
-}
-
 // Whether the driver counts the result's rows before they are fetched. One that
 // does not yet may count them by how they were fetched: psqlODBC with
 // UseDeclareFetch closes its cursor, and then answers SQLRowCount with the rows
@@ -42,6 +36,13 @@ bool CountsBeforeFetching(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
 
 }  // namespace
 
+SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
+                              SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value)) ? value : 0;
+}
+
 // Whether a value of the column may not fit into the buffer: its longest text
 // (UTF-8 takes up to 4 bytes a character, UTF-16 2 or 4) with the terminator, or
 // its bytes, may be longer; an unknown length may be too.
@@ -50,8 +51,8 @@ bool ServerRowArray::MayCut(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std
     if (FixedCTypeSize(buffer.cType) != 0) {
         return false;
     }
-    const SQLLEN octets = NumericAttribute(backEnd, statement, column, SQL_DESC_OCTET_LENGTH);
-    const SQLLEN characters = NumericAttribute(backEnd, statement, column, SQL_DESC_DISPLAY_SIZE);
+    const SQLLEN octets = ColumnNumericAttribute(backEnd, statement, column, SQL_DESC_OCTET_LENGTH);
+    const SQLLEN characters = ColumnNumericAttribute(backEnd, statement, column, SQL_DESC_DISPLAY_SIZE);
     if (octets <= 0 && characters <= 0) {
         return true;
     }

@@ -11,9 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "NativeServerRoad.h"
-#include "OdbcClientLib/OdbcClient.h"
-#include "TestDatabases.h"
+#include "BridgeRoads.h"
 
 namespace VxlTest {
 namespace {
@@ -24,63 +22,7 @@ using Orlevant::OdbcArchitecture;
 constexpr int ResultRows = 300;
 constexpr std::uint8_t Filler = 0xA5;
 
-enum class Road { I386Server, NativeServer };
-
-using DriverAndRoad = std::tuple<TestDataSource, Road>;
-
-std::string DriverAndRoadName(const ::testing::TestParamInfo<DriverAndRoad>& parameter) {
-    return DataSourceName(std::get<0>(parameter.param)) +
-           (std::get<1>(parameter.param) == Road::I386Server ? "_i386Server" : "_NativeServer");
-}
-
-// One connection with one statement, freed in reverse order.
-class Session {
-public:
-    Session(const TestDataSource& source, OdbcArchitecture architecture) {
-        EXPECT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
-        EXPECT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
-        connected_ = Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                   source.password.c_str(), architecture) == SQL_SUCCESS;
-        EXPECT_TRUE(connected_) << ReadError(environment_, connection_, SQL_NULL_HSTMT).message;
-        if (connected_) {
-            EXPECT_EQ(SQLAllocStmt(connection_, &statement_), SQL_SUCCESS);
-        }
-    }
-    ~Session() {
-        if (statement_ != SQL_NULL_HSTMT) {
-            SQLFreeStmt(statement_, SQL_DROP);
-        }
-        if (connected_) {
-            EXPECT_EQ(SQLDisconnect(connection_), SQL_SUCCESS);
-        }
-        SQLFreeConnect(connection_);
-        SQLFreeEnv(environment_);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    SQLHSTMT Statement() const { return statement_; }
-    OdbcDiagnostic Error() const { return ReadError(environment_, connection_, statement_); }
-
-    ::testing::AssertionResult Runs(const std::string& sql) {
-        SQLFreeStmt(statement_, SQL_CLOSE);
-        SQLFreeStmt(statement_, SQL_UNBIND);
-        const SQLRETURN result =
-            SQLExecDirect(statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-        if (SQL_SUCCEEDED(result)) {
-            return ::testing::AssertionSuccess();
-        }
-        const OdbcDiagnostic diagnostic = Error();
-        return ::testing::AssertionFailure() << sql << " gave " << result << ": " << diagnostic.state << " "
-                                             << diagnostic.message;
-    }
-
-private:
-    SQLHENV environment_ = SQL_NULL_HENV;
-    SQLHDBC connection_ = SQL_NULL_HDBC;
-    SQLHSTMT statement_ = SQL_NULL_HSTMT;
-    bool connected_ = false;
-};
+using Session = RoadSession;
 
 // What one fetch left: its return code, the state of a failed row, the first
 // column's buffer and indicator, and the text column's value.
@@ -93,16 +35,6 @@ struct RowOutcome {
 
     bool operator==(const RowOutcome&) const = default;
 };
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : bytes) {
-        hex += Digits[byte >> 4];
-        hex += Digits[byte & 15];
-    }
-    return hex;
-}
 
 std::ostream& operator<<(std::ostream& out, const RowOutcome& row) {
     return out << "result " << row.result << " " << row.state << " bytes " << Hex(row.bytes) << " indicator "
@@ -180,24 +112,8 @@ std::vector<RowOutcome> FetchAll(Session& session, const ColumnCase& column) {
     return rows;
 }
 
-class RowOutcomesRoadTest : public ::testing::TestWithParam<DriverAndRoad> {
+class RowOutcomesRoadTest : public DriverAndRoadTest {
 protected:
-    static void SetUpTestSuite() { UseTestDataSources(); }
-
-    const TestDataSource& Source() const { return std::get<0>(GetParam()); }
-    bool IsPostgreSql() const { return Source().database == TestDatabase::PostgreSql; }
-
-    // The same session in process first, then through the road's server; the
-    // native server takes the place of the in-process back end only now.
-    std::unique_ptr<Session> InProcess() { return std::make_unique<Session>(Source(), OdbcArchitecture::Bits64); }
-    std::unique_ptr<Session> ThroughTheBridge() {
-        if (std::get<1>(GetParam()) == Road::I386Server) {
-            return std::make_unique<Session>(Source(), OdbcArchitecture::Bits32);
-        }
-        road_.emplace(OdbcArchitecture::Bits64);
-        return std::make_unique<Session>(Source(), OdbcArchitecture::Bits64);
-    }
-
     void SetUp() override {
         Session session(Source(), OdbcArchitecture::Bits64);
         ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_odbc_test"));
@@ -216,12 +132,10 @@ protected:
     }
 
     void TearDown() override {
-        road_.reset();
+        LeaveTheBridge();
         Session session(Source(), OdbcArchitecture::Bits64);
         EXPECT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_odbc_test"));
     }
-
-    std::optional<NativeServerRoad> road_;
 };
 
 // Every C type the bridge may fetch in rowsets, from a column the driver

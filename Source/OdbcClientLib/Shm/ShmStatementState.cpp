@@ -12,9 +12,7 @@
 namespace Orlevant {
 
 std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength) {
-    CheckedCastToUInt32(bufferLength);
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
-    return buffer != nullptr && fixedSize != 0 ? fixedSize : bufferLength;
+    return buffer != nullptr ? DriverBufferLength(cType, bufferLength) : bufferLength;
 }
 
 namespace {
@@ -100,14 +98,13 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
         } else if (length < 0 && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
             throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
         }
-        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
-        if (length >= 0 && fixedSize != 0) {
-            // ODBC ignores the indicator's length for fixed-length types.
-            length = fixedSize;
-        }
         // An input value is as long as its length says, whatever buffer length
-        // was bound (often 0 for input); only a counted-out text has its NUL.
-        std::uint64_t extent = length >= 0 ? static_cast<std::uint64_t>(length) : 0;
+        // was bound (often 0 for input); only a counted-out text has its NUL. A
+        // fixed-length value is read whole whatever the length says, which
+        // travels as the caller set it: psqlODBC reads it for SQL_C_DATE, and
+        // fails on one it does not get in process.
+        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
+        std::uint64_t extent = length < 0 ? 0 : (fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(length));
         if (terminated) {
             extent += value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
         }

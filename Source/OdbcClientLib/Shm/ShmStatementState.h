@@ -65,9 +65,10 @@ struct ShmStatementState {
     bool BatchCarries(std::size_t column, const ShmColumnBinding& binding) const noexcept;
 };
 
-// The binding's buffer length as it travels: a fixed-length C type's own size,
-// which ODBC uses whatever length the caller gives, else the caller's length.
-// A length outside 0..4294967295 throws the out-of-range std::runtime_error.
+// The bytes a bound buffer receives at most: a fixed-length C type's own size,
+// which ODBC uses whatever length the caller gives, for SQL_C_DEFAULT at least
+// the largest of them (the column's default C type may be any), else the
+// caller's length (at least 0).
 std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength);
 
 // Writes the values block of the bound input parameters, in ascending number,

@@ -22,12 +22,13 @@ void StoreIfWanted(T* destination, V value) {
 // Copies exactly the units received, without adding a terminator (the server
 // sends it inside the text). With a buffer, the buffer length in units must hold
 // them all, else the precondition fails and nothing is copied; a null buffer
-// receives nothing and is not checked.
+// receives nothing and is not checked, nor does any buffer receive no text (the
+// driver's answer to a negative length, which the server gives it as 0).
 template <class Unit, class Received>
 void CopyText(Unit* buffer, std::int64_t bufferUnits, const std::vector<Received>& text,
               const std::source_location& where = std::source_location::current()) {
     static_assert(sizeof(Unit) == sizeof(Received));
-    if (buffer == nullptr) {
+    if (buffer == nullptr || text.empty()) {
         return;
     }
     ExpectPrecondition(bufferUnits >= 0 && static_cast<std::uint64_t>(bufferUnits) >= text.size(), where);

@@ -3,6 +3,7 @@
 
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
+#include "OdbcDriverManager/DiagnosticFields.h"
 #include "ShmTextCopy.h"
 
 #include <stdexcept>
@@ -77,35 +78,37 @@ SQLRETURN VxOdbcShmBackEnd::SQLDisconnect(VxOdbcHandle connection) {
 namespace {
 
 // The information, attribute and field values: copied into the caller's buffer
-// as the server typed them.
+// as the server typed them, only when the call succeeded (a driver writes none
+// otherwise, and the server's answer to a handle it does not know holds none).
+// The server gives the driver no room for a text of a negative buffer length.
 template <class WireLength, class Length>
-SQLRETURN CopyValueReply(ReplyPayload& reply, bool onSuccessOnly, SQLPOINTER value, std::int64_t bufferLength,
-                         Length* length) {
+SQLRETURN CopyValueReply(ReplyPayload& reply, SQLPOINTER value, std::int64_t bufferLength, Length* length) {
     const auto result = reply.Read<std::int16_t>();
     const auto received = reply.Read<OdbcValue>();
     const auto receivedLength = reply.Read<WireLength>();
-    if (!onSuccessOnly || SQL_SUCCEEDED(result)) {
-        SetVariantOutParam(value, bufferLength, received);
-        StoreIfWanted(length, receivedLength);
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
     }
+    SetVariantOutParam(value, bufferLength, received);
+    StoreIfWanted(length, receivedLength);
     return result;
 }
 
 // Information values are copied out only when the call succeeded.
 SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle connection,
                            SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    ExpectBufferLength(bufferLength);
     ReplyPayload reply(
         impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType}, std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, true, value, bufferLength, length);
+    return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 
-// Diagnostic fields are copied out whatever the return code.
 SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
                                VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
                                SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
                                  std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
-    return CopyValueReply<std::int16_t>(reply, false, value, bufferLength, length);
+    return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 
 }  // namespace
@@ -124,12 +127,17 @@ SQLRETURN VxOdbcShmBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEG
                                                SQLINTEGER bufferLength, SQLINTEGER* length) {
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetConnectAttrW, ToServerHandle(connection),
                                    std::int32_t{attribute}, std::int32_t{bufferLength}));
-    return CopyValueReply<std::int32_t>(reply, true, value, bufferLength, length);
+    return CopyValueReply<std::int32_t>(reply, value, bufferLength, length);
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                              SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* length) {
+    // The driver manager refuses a wide text field a negative buffer length
+    // without a record, as the diagnostics calls post none.
+    if (bufferLength < 0 && IsTextDiagnosticField(diagnosticId)) {
+        return SQL_ERROR;
+    }
     return DiagnosticFieldValue(*impl_, VxOdbcCallCode::GetDiagFieldW, handleType, handle, record, diagnosticId, value,
                                 bufferLength, length);
 }
@@ -137,6 +145,11 @@ SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandl
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagFieldA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                              SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT bufferLength,
                                              SQLSMALLINT* length) {
+    // The narrow form leaves a negative length to the driver, except for the
+    // SQLSTATE, which the driver manager answers itself.
+    if (bufferLength < 0 && diagnosticId == SQL_DIAG_SQLSTATE) {
+        return SQL_ERROR;
+    }
     return DiagnosticFieldValue(*impl_, VxOdbcCallCode::GetDiagFieldA, handleType, handle, record, diagnosticId, value,
                                 bufferLength, length);
 }

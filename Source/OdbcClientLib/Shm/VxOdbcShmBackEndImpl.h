@@ -27,6 +27,39 @@ inline constexpr const char* GeneralErrorState = "S1000";
 inline constexpr const char* IndicatorRequiredState = "22002";
 inline constexpr const char* IndicatorRequiredMessage = "Indicator variable required but not supplied";
 
+// An application's argument that the driver manager refuses before the driver
+// sees it; so does the bridge, before anything travels. The SQLSTATEs are ODBC
+// 2.x's, as the driver manager gives them to the program.
+inline constexpr const char* InvalidLengthState = "S1090";
+inline constexpr const char* InvalidLengthMessage = "Invalid string or buffer length";
+inline constexpr const char* NullPointerState = "S1009";
+inline constexpr const char* NullPointerMessage = "Invalid use of null pointer";
+
+// A buffer length below 0 is refused with HY090.
+inline void ExpectBufferLength(std::int64_t bufferLength) {
+    if (bufferLength < 0) {
+        throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+    }
+}
+
+// A text argument's length is SQL_NTS or a count of at least 0; HY090 otherwise.
+inline void ExpectTextLength(std::int64_t length) {
+    if (length < 0 && length != SQL_NTS) {
+        throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+    }
+}
+
+// The text of a statement is a count of at least 1 or SQL_NTS (HY090) in a
+// buffer (HY009).
+inline void ExpectStatementText(const void* text, std::int64_t length) {
+    if (text == nullptr) {
+        throw RefusedCallException(NullPointerState, NullPointerMessage);
+    }
+    if (length <= 0 && length != SQL_NTS) {
+        throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+    }
+}
+
 // The server's handles travel as i32; handles come back sign-extended.
 inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
     return CheckedCastToInt32(static_cast<std::int64_t>(handle));

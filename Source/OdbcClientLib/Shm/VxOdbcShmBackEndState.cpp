@@ -165,7 +165,8 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
         throw RefusedCallException(GeneralErrorState, ColumnRebindRefusal(column));
     }
     StoreBinding(state.columns, column, binding, replaced);
-    return MakeBindingRecord(column, cType, length);
+    // SQL_C_DEFAULT may stand for text: the driver is given the caller's length.
+    return MakeBindingRecord(column, cType, cType == SQL_C_DEFAULT ? bufferLength : length);
 }
 
 BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(ShmStatementState& state, std::uint16_t number,

@@ -5,11 +5,36 @@
 
 #include "OdbcClientLib/RefusedCallException.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Orlevant {
+namespace {
+
+// The column attributes that are texts, by their ODBC 2.x and 3.x numbers.
+bool IsTextColumnAttribute(SQLUSMALLINT field) {
+    switch (field) {
+    case SQL_COLUMN_NAME:
+    case SQL_COLUMN_TYPE_NAME:
+    case SQL_COLUMN_TABLE_NAME:
+    case SQL_COLUMN_OWNER_NAME:
+    case SQL_COLUMN_QUALIFIER_NAME:
+    case SQL_COLUMN_LABEL:
+    case SQL_DESC_BASE_COLUMN_NAME:
+    case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX:
+    case SQL_DESC_LOCAL_TYPE_NAME:
+    case SQL_DESC_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
     const std::int32_t server = ToServerHandle(connection);
@@ -66,6 +91,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opt
 // bind or unbind meanwhile.
 SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                        SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
+    ExpectBufferLength(bufferLength);
     const std::int32_t server = ToServerHandle(statement);
     return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
         ShmColumnBinding replaced;
@@ -98,6 +124,15 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
     if (inputOutputType != SQL_PARAM_INPUT && inputOutputType != SQL_PARAM_OUTPUT) {
         throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
     }
+    ExpectBufferLength(bufferLength);
+    if (value == nullptr && indicator == nullptr && inputOutputType != SQL_PARAM_OUTPUT) {
+        throw RefusedCallException(NullPointerState, NullPointerMessage);
+    }
+    // SQL_C_DEFAULT stands for the default C type of the parameter's SQL type,
+    // whose size the value then has.
+    if (cType == SQL_C_DEFAULT) {
+        cType = DefaultCType(sqlType, false);
+    }
     const std::int32_t server = ToServerHandle(statement);
     return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
         ShmParameterBinding replaced;
@@ -116,14 +151,17 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
+    ExpectStatementText(text, length);
     return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, ToServerHandle(statement), ToNarrowArgument(text, length));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    ExpectStatementText(text, length);
     return impl_->ExecDirect(VxOdbcCallCode::ExecDirectW, ToServerHandle(statement), ToWideArgument(text, length));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
+    ExpectStatementText(text, length);
     const std::int32_t server = ToServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->AwaitEarlierInterruptions(server);
@@ -187,6 +225,11 @@ SQLRETURN VxOdbcShmBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLIN
 SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLINT column, SQLUSMALLINT field,
                                               SQLPOINTER textAttribute, SQLSMALLINT bufferLength, SQLSMALLINT* length,
                                               SQLLEN* numericAttribute) {
+    // The buffer length counts only for a text attribute, which a negative one
+    // cannot receive.
+    if (textAttribute != nullptr && bufferLength < 0 && IsTextColumnAttribute(field)) {
+        throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+    }
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, ToServerHandle(statement), std::uint16_t{column},
                                    std::uint16_t{field}, std::int16_t{bufferLength}));
     const auto result = reply.Read<std::int16_t>();
@@ -194,8 +237,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
     const auto textLength = reply.Read<std::int16_t>();
     const auto numeric = reply.Read<std::int64_t>();
     // The buffer length counts bytes; the text is copied against its characters.
-    const std::int16_t characters =
-        CheckedCastToInt16(static_cast<std::uint64_t>(static_cast<std::int64_t>(bufferLength)) / 2);
+    const std::int16_t characters = static_cast<std::int16_t>(std::max<SQLSMALLINT>(bufferLength, 0) / 2);
     CopyWideText(static_cast<SQLWCHAR*>(textAttribute), characters, text);
     StoreIfWanted(length, textLength);
     StoreIfWanted(numericAttribute, numeric);
@@ -229,6 +271,9 @@ template <class Unit>
 SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement, Unit* catalog,
                         SQLSMALLINT catalogLength, Unit* schema, SQLSMALLINT schemaLength, Unit* table,
                         SQLSMALLINT tableLength, Unit* last, SQLSMALLINT lastLength) {
+    for (const SQLSMALLINT length : {catalogLength, schemaLength, tableLength, lastLength}) {
+        ExpectTextLength(length);
+    }
     const std::int32_t server = ToServerHandle(statement);
     impl.AwaitEarlierInterruptions(server);
     impl.BeginResult(server);

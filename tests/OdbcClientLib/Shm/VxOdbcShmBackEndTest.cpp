@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -232,6 +233,32 @@ TEST_F(VxOdbcShmBackEndTest, CopiesTextsAsReceivedAndRefusesOnesLongerThanTheBuf
               WireTest::ShortReadFailure());
 }
 
+// A value the server answers with a failure (SQL_INVALID_HANDLE for a handle
+// it does not know, SQL_ERROR, SQL_NO_DATA) holds nothing the driver wrote:
+// neither the value nor its length reaches the caller's buffers, whatever
+// their size.
+TEST_F(VxOdbcShmBackEndTest, AFailedValueCallWritesNothingIntoTheCallersBuffers) {
+    const OdbcValue shortValue{ToWire(OdbcValueKind::Int16), 7, {}, {}};
+    const OdbcValue text{ToWire(OdbcValueKind::NarrowText), 0, Bytes{'a', 'b'}, {}};
+    for (const SQLRETURN failure : {SQLRETURN{SQL_INVALID_HANDLE}, SQLRETURN{SQL_ERROR}, SQLRETURN{SQL_NO_DATA}}) {
+        SCOPED_TRACE(failure);
+        for (const OdbcValue& value : {OdbcValue{}, shortValue, text}) {
+            std::array<std::uint8_t, 4> buffer{0xA5, 0xA5, 0xA5, 0xA5};
+            SQLSMALLINT length = 77;
+            calls.Answer(Wire(std::int16_t{failure}, value, std::int16_t{2}));
+            EXPECT_EQ(backEnd->SQLGetDiagFieldA(SQL_HANDLE_STMT, 3, 1, SQL_DIAG_SQLSTATE, buffer.data(), 1, &length),
+                      failure);
+            calls.Answer(Wire(std::int16_t{failure}, value, std::int16_t{2}));
+            EXPECT_EQ(backEnd->SQLGetDiagFieldW(SQL_HANDLE_STMT, 3, 1, SQL_DIAG_NUMBER, buffer.data(), 1, &length),
+                      failure);
+            calls.Answer(Wire(std::int16_t{failure}, value, std::int16_t{2}));
+            EXPECT_EQ(backEnd->SQLGetInfoA(5, SQL_DBMS_NAME, buffer.data(), 1, &length), failure);
+            EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{0xA5, 0xA5, 0xA5, 0xA5}));
+            EXPECT_EQ(length, 77);
+        }
+    }
+}
+
 TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     const VxOdbcHandle statement = Statement();
     SQLINTEGER value = 0;
@@ -326,9 +353,11 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
     backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 4, nullptr);
     const auto batch = Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{0}),
                                Item(1, 4, Wire(std::int32_t{2}))});
+    SQLCHAR narrowText[] = "x";
+    SQLWCHAR wideText[] = {'x', 0};
     const std::function<void()> newResults[] = {
-        [&] { calls.Answer(Concat({Succeeded, NoItems})); backEnd->SQLExecDirectA(statement, nullptr, 0); },
-        [&] { calls.Answer(Succeeded); backEnd->SQLPrepareW(statement, nullptr, 0); },
+        [&] { calls.Answer(Concat({Succeeded, NoItems})); backEnd->SQLExecDirectA(statement, narrowText, SQL_NTS); },
+        [&] { calls.Answer(Succeeded); backEnd->SQLPrepareW(statement, wideText, SQL_NTS); },
         [&] { calls.Answer(Succeeded); backEnd->SQLMoreResults(statement); },
         [&] { calls.Answer(Succeeded); backEnd->SQLCancel(statement); },
         [&] { calls.Answer(Succeeded); backEnd->SQLFreeStmt(statement, SQL_CLOSE); },
@@ -410,8 +439,9 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
         // No indicator: a character type reads as SQL_NTS.
         {"text without indicator", SQL_PARAM_INPUT, SQL_C_CHAR, shortText, 3, nullptr,
          Concat({Wire(std::uint16_t{2}, std::int32_t{2}, std::uint32_t{3}), Bytes{'h', 'i', 0}})},
+        // A fixed-length value whole, with the length as the caller set it.
         {"integer", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &zero,
-         Concat({Wire(std::uint16_t{3}, std::int32_t{4}, std::uint32_t{4}), Wire(std::int32_t{42})})},
+         Concat({Wire(std::uint16_t{3}, std::int32_t{0}, std::uint32_t{4}), Wire(std::int32_t{42})})},
         {"null", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &null,
          Wire(std::uint16_t{4}, std::int32_t{-1}, std::uint32_t{0})},
         {"output", SQL_PARAM_OUTPUT, SQL_C_SLONG, &returned, 4, &returnedIndicator, {}},

@@ -117,10 +117,21 @@ struct ShmColumnBinding {
 // The size of a fixed-length C type's value (SQL_C_SLONG 4, SQL_C_TIMESTAMP 16,
 // ...), whose buffer length ODBC ignores; 0 for the types of variable length.
 std::uint32_t FixedCTypeSize(std::int16_t cType);
+// The largest of them, an interval's structure: what a driver may write for
+// SQL_C_DEFAULT into a buffer of a smaller length.
+inline constexpr std::uint32_t MostFixedCTypeSize = 28;
+// The C type that SQL_C_DEFAULT stands for with a column or parameter of that
+// SQL type, by ODBC's table of default C types.
+std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned);
+// The bytes a driver may write into a buffer bound with that C type and
+// length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
+// least the largest fixed size, else the length.
+std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
 
 // The bytes a values block carries for one value: none for a value without
-// buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL,
-// else the length and a character type's terminator, at most the buffer.
+// buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, a
+// fixed-size type's size, else the length and a character type's terminator,
+// at most the buffer.
 // Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);
 

@@ -192,6 +192,8 @@ public:
     // LookupStatement for a call on the statement other than a diagnostics call,
     // which drops the statement's own record.
     BackEndHandle LookupStatementForCall(std::uint64_t id);
+    // LookupConnection for such a call on the connection.
+    BackEndHandle LookupConnectionForCall(std::uint64_t id);
     BackEndHandle LookupHandle(std::int16_t handleType, std::uint64_t id);
     // Throws std::runtime_error "No such back end available with that architecture".
     IVxOdbcBackEnd& FindBackEnd(OdbcArchitecture architecture);

@@ -25,14 +25,22 @@ enum class ServerHandleKind { Environment, Connection, Statement };
 // A buffer the driver writes a column into, or reads a parameter from. Its
 // address stays put for as long as the driver holds it.
 struct ServerBuffer {
-    // Room for length bytes; never empty, so that a binding of length 0 (which
-    // still receives its indicator) has an address too.
+    // The driver is given length bytes of cType, and room for all that it may
+    // write: a fixed-size value whatever the length, for SQL_C_DEFAULT the
+    // largest of them, and a terminator past a length too short for it.
     void Allocate(std::size_t size) {
-        bytes.assign(std::max<std::size_t>(size, 1), 0);
-        length = static_cast<SQLLEN>(size);
+        const auto driverLength = static_cast<SQLLEN>(size);
+        bytes.assign(static_cast<std::size_t>(DriverBufferLength(cType, driverLength)) + OverrunBytes, 0);
+        length = driverLength;
     }
 
+    static constexpr std::size_t OverrunBytes = 8;
     std::int16_t cType = 0;
+    // The C type the client bound, when it is SQL_C_DEFAULT: that stands for the
+    // result column's default C type, which each result binds anew (cType).
+    bool defaultCType = false;
+    // The length the client bound, as the driver is given it for a type of no fixed size.
+    SQLLEN boundLength = 0;
     std::vector<std::uint8_t> bytes;
     SQLLEN length = 0;  // the buffer length the driver is given
     SQLLEN indicator = 0;
@@ -86,6 +94,9 @@ struct ServerStatement {
     bool cancelPending = false;
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
+    // The columns bound as SQL_C_DEFAULT are bound with the default C types of the
+    // result's columns, from its first fetch on.
+    bool defaultsResolved = false;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
     std::optional<SQLRETURN> pendingRow;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
@@ -101,6 +112,7 @@ struct ServerStatement {
     void ForgetResult() {
         pendingRow.reset();
         rowArray.ForgetResult();
+        defaultsResolved = false;
     }
 
     // Runs the driver call that may free the statement's driver handle, the

@@ -1,0 +1,432 @@
+// Every C type with every kind of buffer length, bound to columns and parameters, through both
+// servers as in process: whatever length an application gives, the bridge writes nothing past its
+// buffer and delivers what in process delivers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BridgeRoads.h"
+#include "GuardedBuffer.h"
+#include "TestSeed.h"
+
+namespace VxlTest {
+namespace {
+
+struct CType {
+    const char* name;
+    SQLSMALLINT cType;
+    std::size_t size;  // of a fixed-size type's value, else 0
+};
+
+const CType CTypes[] = {
+    {"char", SQL_C_CHAR, 0},
+    {"wchar", SQL_C_WCHAR, 0},
+    {"binary", SQL_C_BINARY, 0},
+    {"default", SQL_C_DEFAULT, 0},
+    {"bit", SQL_C_BIT, 1},
+    {"tinyint", SQL_C_TINYINT, 1},
+    {"stinyint", SQL_C_STINYINT, 1},
+    {"utinyint", SQL_C_UTINYINT, 1},
+    {"short", SQL_C_SHORT, 2},
+    {"sshort", SQL_C_SSHORT, 2},
+    {"ushort", SQL_C_USHORT, 2},
+    {"long", SQL_C_LONG, 4},
+    {"slong", SQL_C_SLONG, 4},
+    {"ulong", SQL_C_ULONG, 4},
+    {"float", SQL_C_FLOAT, 4},
+    {"double", SQL_C_DOUBLE, 8},
+    {"sbigint", SQL_C_SBIGINT, 8},
+    {"ubigint", SQL_C_UBIGINT, 8},
+    {"numeric", SQL_C_NUMERIC, sizeof(SQL_NUMERIC_STRUCT)},
+    {"date", SQL_C_DATE, sizeof(DATE_STRUCT)},
+    {"type date", SQL_C_TYPE_DATE, sizeof(DATE_STRUCT)},
+    {"time", SQL_C_TIME, sizeof(TIME_STRUCT)},
+    {"type time", SQL_C_TYPE_TIME, sizeof(TIME_STRUCT)},
+    {"timestamp", SQL_C_TIMESTAMP, sizeof(TIMESTAMP_STRUCT)},
+    {"type timestamp", SQL_C_TYPE_TIMESTAMP, sizeof(TIMESTAMP_STRUCT)},
+    {"guid", SQL_C_GUID, sizeof(SQLGUID)},
+    {"interval year", SQL_C_INTERVAL_YEAR, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval month", SQL_C_INTERVAL_MONTH, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval day", SQL_C_INTERVAL_DAY, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval hour", SQL_C_INTERVAL_HOUR, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval minute", SQL_C_INTERVAL_MINUTE, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval second", SQL_C_INTERVAL_SECOND, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval year to month", SQL_C_INTERVAL_YEAR_TO_MONTH, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval day to hour", SQL_C_INTERVAL_DAY_TO_HOUR, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval day to minute", SQL_C_INTERVAL_DAY_TO_MINUTE, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval day to second", SQL_C_INTERVAL_DAY_TO_SECOND, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval hour to minute", SQL_C_INTERVAL_HOUR_TO_MINUTE, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval hour to second", SQL_C_INTERVAL_HOUR_TO_SECOND, sizeof(SQL_INTERVAL_STRUCT)},
+    {"interval minute to second", SQL_C_INTERVAL_MINUTE_TO_SECOND, sizeof(SQL_INTERVAL_STRUCT)},
+};
+
+// The application's buffer for a binding: a fixed-size type's value whatever
+// the length (ODBC ignores it), for SQL_C_DEFAULT the largest of them, else the length.
+std::size_t ApplicationBufferSize(const CType& type, SQLLEN length) {
+    const auto asked = static_cast<std::size_t>(std::max<SQLLEN>(length, 0));
+    if (type.cType == SQL_C_DEFAULT) {
+        return std::max(asked, sizeof(SQL_INTERVAL_STRUCT));
+    }
+    return std::max(asked, type.size);
+}
+
+// Buffer lengths of every kind: none, one byte, odd, shorter than the value, exact.
+std::vector<SQLLEN> BufferLengths(const CType& type) {
+    if (type.size != 0) {
+        return {0, 1, 7, static_cast<SQLLEN>(type.size) - 1, static_cast<SQLLEN>(type.size)};
+    }
+    const SQLLEN whole = type.cType == SQL_C_WCHAR ? 2 * 48 : 48;
+    return {0, 1, 7, 4, whole};
+}
+
+struct Column {
+    const char* name;
+    const char* sqlite;
+    const char* postgreSql;  // nullptr: not on PostgreSQL
+    bool text;               // its default C type is SQL_C_CHAR
+};
+
+const Column Columns[] = {
+    {"i", "INTEGER", "INTEGER", false},
+    {"d", "DOUBLE PRECISION", "DOUBLE PRECISION", false},
+    {"n", "NUMERIC(12,3)", "NUMERIC(12,3)", true},
+    {"t", "VARCHAR(40)", "VARCHAR(40)", true},
+    {"dt", "DATE", "DATE", false},
+    {"ts", "TIMESTAMP", "TIMESTAMP", false},
+    {"iv", nullptr, "INTERVAL", false},
+};
+
+// The rows of the table, from the seed: numbers in and out of the small
+// integer types' ranges, texts of numbers, dates, GUIDs and words, and NULLs.
+std::vector<std::string> SeededRows(std::mt19937& random, bool postgreSql) {
+    const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 8; ++id) {
+        const int number = below(601) - 300;
+        const std::string date = "2020-0" + std::to_string(1 + below(9)) + "-1" + std::to_string(below(10));
+        const std::string time = std::to_string(10 + below(14)) + ":" + std::to_string(10 + below(50)) + ":3" +
+                                 std::to_string(below(10));
+        std::string text;
+        switch (below(4)) {
+        case 0:
+            text = std::to_string(number);
+            break;
+        case 1:
+            text = date;
+            break;
+        case 2:
+            text = "a0eebc99-9c0b-4ef8-bb6d-6bb9bd38" + std::to_string(1000 + below(9000));
+            break;
+        default:
+            text = std::string(static_cast<std::size_t>(below(31)), static_cast<char>('a' + below(26)));
+        }
+        std::ostringstream row;
+        row << id << ", " << number << ", " << number / 8.0 << ", " << number * 7 << "." << below(1000) << ", '" << text
+            << "', '" << date << "', '" << date << " " << time << "'";
+        if (postgreSql) {
+            row << ", '" << (below(2) == 0 ? std::to_string(below(30)) + " years " + std::to_string(below(12)) + " mons"
+                                           : std::to_string(below(40)) + " days " + time)
+                << "'";
+        }
+        rows.push_back(row.str());
+    }
+    rows.push_back(postgreSql ? "9, NULL, NULL, NULL, NULL, NULL, NULL, NULL" : "9, NULL, NULL, NULL, NULL, NULL, NULL");
+    return rows;
+}
+
+// One binding of one column: each row's outcome, and whether the driver wrote
+// past the application's buffer in any of them.
+struct BindingOutcome {
+    std::vector<CallOutcome> rows;
+    bool overran = false;
+};
+
+// The bytes of a fetched value that ODBC defines: a text's whole characters and
+// terminator (those that fit, when it is cut), binary bytes that were not cut
+// (psqlODBC writes none of a cut value), a fixed-size value's whole buffer.
+std::vector<std::uint8_t> DefinedBytes(const GuardedBuffer& buffer, std::size_t size, SQLSMALLINT valueType,
+                                       SQLLEN indicator) {
+    if (indicator == SQL_NULL_DATA) {
+        return {};
+    }
+    if (valueType != SQL_C_CHAR && valueType != SQL_C_WCHAR && valueType != SQL_C_BINARY) {
+        return buffer.Region(size);
+    }
+    const std::size_t terminator = valueType == SQL_C_CHAR ? 1 : (valueType == SQL_C_WCHAR ? 2 : 0);
+    const bool whole = indicator >= 0 && static_cast<std::size_t>(indicator) + terminator <= size;
+    if (whole) {
+        return buffer.Region(static_cast<std::size_t>(indicator) + terminator);
+    }
+    switch (valueType) {
+    case SQL_C_CHAR:
+        return buffer.Region(size);
+    case SQL_C_WCHAR:
+        return buffer.Region(size / 2 * 2);
+    default:
+        return {};
+    }
+}
+
+BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CType& type, SQLLEN length) {
+    BindingOutcome outcome;
+    if (!session.Runs(std::string("SELECT ") + column.name + " FROM vxl_length_test ORDER BY id")) {
+        ADD_FAILURE() << session.Error().message;
+        return outcome;
+    }
+    const std::size_t size = ApplicationBufferSize(type, length);
+    GuardedBuffer buffer(size);
+    buffer.Refill();
+    SQLLEN indicator = 0;
+    const SQLHSTMT statement = session.Statement();
+    const SQLRETURN bound = SQLBindCol(statement, 1, type.cType, buffer.Data(), length, &indicator);
+    if (!SQL_SUCCEEDED(bound)) {
+        outcome.rows.push_back(CallOutcome{bound, session.Error().state, 0, {}, buffer.GuardsKept()});
+        return outcome;
+    }
+    // SQL_C_DEFAULT stands for SQL_C_CHAR with a text column; a value of fixed size otherwise.
+    const SQLSMALLINT valueType = type.cType == SQL_C_DEFAULT && column.text ? SQL_C_CHAR : type.cType;
+    const bool fixedSize = valueType != SQL_C_CHAR && valueType != SQL_C_WCHAR && valueType != SQL_C_BINARY;
+    for (int row = 0; row < 12; ++row) {
+        buffer.Refill();
+        indicator = 0;
+        CallOutcome fetched;
+        fetched.result = SQLFetch(statement);
+        if (fetched.result == SQL_NO_DATA) {
+            break;
+        }
+        fetched.guardsKept = buffer.GuardsKept();
+        outcome.overran = outcome.overran || !fetched.guardsKept;
+        if (fetched.result != SQL_SUCCESS) {
+            fetched.state = session.Error().state;
+        }
+        if (SQL_SUCCEEDED(fetched.result)) {
+            fetched.bytes = DefinedBytes(buffer, size, valueType, indicator);
+            // A driver may leave a fixed-size value's indicator alone (psqlODBC
+            // in process); the bridge then tells the value's size.
+            fetched.length = fixedSize && indicator != SQL_NULL_DATA ? 0 : indicator;
+        }
+        outcome.rows.push_back(fetched);
+    }
+    return outcome;
+}
+
+class BufferLengthsRoadTest : public DriverAndRoadTest {
+protected:
+    void SetUp() override {
+        CheckTheI386ServersHeap();
+        RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
+        ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_length_test"));
+        std::string create = "CREATE TABLE vxl_length_test (id INTEGER";
+        for (const Column& column : Columns) {
+            const char* type = IsPostgreSql() ? column.postgreSql : column.sqlite;
+            if (type != nullptr) {
+                create += std::string(", ") + column.name + " " + type;
+            }
+        }
+        ASSERT_TRUE(session.Runs(create + ")"));
+        std::mt19937 random(TestSeed());
+        for (const std::string& row : SeededRows(random, IsPostgreSql())) {
+            ASSERT_TRUE(session.Runs("INSERT INTO vxl_length_test VALUES (" + row + ")"));
+        }
+    }
+
+    void TearDown() override {
+        LeaveTheBridge();
+        RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
+        EXPECT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_length_test"));
+    }
+
+    std::vector<const Column*> TableColumns() const {
+        std::vector<const Column*> columns;
+        for (const Column& column : Columns) {
+            if ((IsPostgreSql() ? column.postgreSql : column.sqlite) != nullptr) {
+                columns.push_back(&column);
+            }
+        }
+        return columns;
+    }
+};
+
+// Every C type, fixed-size ones with lengths that ODBC ignores (0 among them),
+// from every column type: each row through the bridge is what the same fetch
+// gives in process, or, where the driver writes past the application's buffer
+// in process, anything but a write past it.
+TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessAndWithinItsBuffer) {
+    struct Case {
+        const Column* column;
+        const CType* type;
+        SQLLEN length;
+    };
+    std::vector<Case> cases;
+    for (const Column* column : TableColumns()) {
+        for (const CType& type : CTypes) {
+            for (const SQLLEN length : BufferLengths(type)) {
+                cases.push_back({column, &type, length});
+            }
+        }
+    }
+    std::vector<BindingOutcome> inProcess;
+    {
+        const auto session = InProcess();
+        for (const Case& c : cases) {
+            inProcess.push_back(FetchColumn(*session, *c.column, *c.type, c.length));
+        }
+    }
+    const auto session = ThroughTheBridge();
+    int wrong = 0;
+    for (std::size_t index = 0; index < cases.size() && wrong < 20; ++index) {
+        const Case& c = cases[index];
+        const BindingOutcome bridged = FetchColumn(*session, *c.column, *c.type, c.length);
+        const std::string name = std::string(c.column->name) + " as " + c.type->name + " with length " +
+                                 std::to_string(c.length);
+        for (std::size_t row = 0; row < bridged.rows.size(); ++row) {
+            if (!bridged.rows[row].guardsKept) {
+                ++wrong;
+                ADD_FAILURE() << name << ", row " << row + 1 << ": the bridge wrote past the buffer: "
+                              << bridged.rows[row];
+            }
+        }
+        if (inProcess[index].overran || bridged.rows == inProcess[index].rows) {
+            continue;
+        }
+        ++wrong;
+        std::ostringstream rows;
+        for (std::size_t row = 0; row < std::max(bridged.rows.size(), inProcess[index].rows.size()); ++row) {
+            rows << "\nrow " << row + 1 << " through the bridge: ";
+            if (row < bridged.rows.size()) {
+                rows << bridged.rows[row];
+            }
+            rows << "\n      in process:          ";
+            if (row < inProcess[index].rows.size()) {
+                rows << inProcess[index].rows[row];
+            }
+        }
+        ADD_FAILURE() << name << rows.str();
+    }
+}
+
+// The SQL type, size and digits of a column of the table, and the first row's
+// value in a C type (exact buffer length); no value when that row's fetch fails.
+struct ParameterSource {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    std::vector<std::uint8_t> value;
+};
+
+std::optional<ParameterSource> FirstValue(RoadSession& session, const Column& column, const CType& type) {
+    if (!session.Runs(std::string("SELECT ") + column.name + " FROM vxl_length_test ORDER BY id")) {
+        return std::nullopt;
+    }
+    ParameterSource source;
+    SQLSMALLINT nullable = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(session.Statement(), 1, nullptr, 0, nullptr, &source.sqlType, &source.size,
+                                      &source.digits, &nullable))) {
+        return std::nullopt;
+    }
+    const SQLLEN length = BufferLengths(type).back();
+    source.value.assign(ApplicationBufferSize(type, length), 0);
+    SQLLEN indicator = 0;
+    if (SQLBindCol(session.Statement(), 1, type.cType, source.value.data(), length, &indicator) != SQL_SUCCESS ||
+        SQLFetch(session.Statement()) != SQL_SUCCESS || indicator == SQL_NULL_DATA) {
+        return std::nullopt;
+    }
+    if (type.size == 0 && type.cType != SQL_C_DEFAULT) {
+        source.value.resize(static_cast<std::size_t>(indicator));
+    }
+    return source;
+}
+
+// Executes a statement that reads the parameter back as text, the parameter
+// bound with the C type and buffer length and the value in a guarded buffer.
+CallOutcome ReadParameterBack(RoadSession& session, const CType& type, const ParameterSource& source, SQLLEN length) {
+    CallOutcome outcome;
+    SQLFreeStmt(session.Statement(), SQL_CLOSE);
+    SQLFreeStmt(session.Statement(), SQL_UNBIND);
+    SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+    GuardedBuffer value(source.value.size());
+    value.Refill();
+    std::memcpy(value.Data(), source.value.data(), source.value.size());
+    // ODBC reads a fixed-size value whole whatever the length says.
+    SQLLEN indicator = type.size != 0 ? 0 : static_cast<SQLLEN>(source.value.size());
+    const SQLRETURN bound = SQLBindParameter(session.Statement(), 1, SQL_PARAM_INPUT, type.cType, source.sqlType,
+                                             source.size, source.digits, value.Data(), length, &indicator);
+    outcome.result = bound;
+    if (SQL_SUCCEEDED(bound)) {
+        SQLCHAR sql[] = "SELECT CAST(? AS VARCHAR(80))";
+        outcome.result = SQLExecDirect(session.Statement(), sql, SQL_NTS);
+    }
+    if (SQL_SUCCEEDED(outcome.result)) {
+        std::array<SQLCHAR, 128> text{};
+        SQLLEN textLength = 0;
+        SQLBindCol(session.Statement(), 1, SQL_C_CHAR, text.data(), text.size(), &textLength);
+        outcome.result = SQLFetch(session.Statement());
+        outcome.length = textLength;
+        outcome.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::strlen(
+                                                              reinterpret_cast<const char*>(text.data()))));
+    }
+    if (!SQL_SUCCEEDED(outcome.result)) {
+        outcome.state = session.Error().state;
+    }
+    outcome.guardsKept = value.GuardsKept();
+    SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+    return outcome;
+}
+
+// An input parameter of every C type, fixed-size ones with buffer lengths that
+// ODBC ignores (0 among them), SQL_C_DEFAULT with the parameter's SQL type:
+// the statement reads through the bridge the value it reads in process.
+TEST_P(BufferLengthsRoadTest, ParametersOfEveryCTypeWithEveryBufferLengthArriveAsInProcess) {
+    struct Case {
+        const Column* column;
+        const CType* type;
+        ParameterSource source;
+        SQLLEN length;
+    };
+    std::vector<Case> cases;
+    std::vector<CallOutcome> inProcess;
+    {
+        const auto session = InProcess();
+        for (const Column* column : TableColumns()) {
+            for (const CType& type : CTypes) {
+                const std::optional<ParameterSource> source = FirstValue(*session, *column, type);
+                if (!source) {
+                    continue;
+                }
+                const std::vector<SQLLEN> lengths = BufferLengths(type);
+                for (const SQLLEN length : {lengths.front(), lengths[1], lengths.back()}) {
+                    cases.push_back({column, &type, *source, length});
+                    inProcess.push_back(ReadParameterBack(*session, type, *source, length));
+                }
+            }
+        }
+    }
+    const auto session = ThroughTheBridge();
+    int wrong = 0;
+    for (std::size_t index = 0; index < cases.size() && wrong < 20; ++index) {
+        const Case& c = cases[index];
+        const CallOutcome bridged = ReadParameterBack(*session, *c.type, c.source, c.length);
+        if (!(bridged == inProcess[index])) {
+            ++wrong;
+            ADD_FAILURE() << c.column->name << " as " << c.type->name << " with length " << c.length
+                          << " through the bridge: " << bridged << "\nin process: " << inProcess[index];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BufferLengthsRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+}  // namespace
+}  // namespace VxlTest
