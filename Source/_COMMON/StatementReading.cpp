@@ -119,15 +119,21 @@ TextReading ReadText(const CString& text, int dbType, const StatementReading& re
 CString MisreadIn(const TextReading& read, const SplitOutline& outline, const StatementReading& reading, int dbType) {
     const std::size_t separatorCuts = static_cast<std::size_t>(std::count_if(
         outline.cuts.begin(), outline.cuts.end(), [](const StatementCut& cut) { return cut.cut == StatementCut::kSeparator; }));
+    // A statement that one reading sees end inside quotes may be read by the others,
+    // and the values in it were held to all of them; one that none sees end outside
+    // has been misread.
+    const auto endsOutside = [](const SqlTextPlace& place) {
+        return place.kind == Kind::Outside || place.kind == Kind::LineComment;
+    };
     for (std::size_t end = 0; end < read.statementEnds.size(); ++end) {
-        for (const SqlTextPlace& place : read.statementEnds[end]) {
-            if (place.kind == Kind::Outside || place.kind == Kind::LineComment) {
-                continue;
-            }
-            const CString statement =
-                end < separatorCuts ? "a statement cut at " + reading.split.separator : CString("the last statement");
-            return statement + " ends inside " + PlaceName(place) + " as " + DatabaseTypeName(dbType) + " may read it";
+        const std::vector<SqlTextPlace>& places = read.statementEnds[end];
+        if (places.empty() || std::any_of(places.begin(), places.end(), endsOutside)) {
+            continue;
         }
+        const CString statement =
+            end < separatorCuts ? "a statement cut at " + reading.split.separator : CString("the last statement");
+        return statement + " ends inside " + PlaceName(places.front()) + " as " + DatabaseTypeName(dbType) +
+               " reads it";
     }
     return "";
 }

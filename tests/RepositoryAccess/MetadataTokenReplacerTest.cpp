@@ -375,7 +375,7 @@ TEST_F(MetadataTokenReplacerTest, ValuesKeepTheCutsOfTheirLine) {
          "into a statement."},
         {"own", "SELECT $$ <EOS> $$ || $TABLE$\r\n", DbGreenplum,
          "Name of object 5 is never put into a text in which a statement cut at <EOS> ends inside a dollar-quoted "
-         "string as Greenplum may read it."},
+         "string as Greenplum reads it."},
     };
     for (const Case& c : cases) {
         StatementReading reading;

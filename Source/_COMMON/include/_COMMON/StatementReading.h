@@ -77,6 +77,6 @@ struct TextReading {
 TextReading ReadText(const CString& text, int dbType, const StatementReading& reading, const SplitOutline& outline);
 
 // How a statement of read was misread ("a statement cut at <EOS> ends inside a
-// dollar-quoted string as Greenplum may read it"); empty when every statement ends
-// outside quotes and comments in every reading.
+// dollar-quoted string as Greenplum reads it"): no reading sees it end outside quotes
+// and comments; empty when none was. Never fails.
 CString MisreadIn(const TextReading& read, const SplitOutline& outline, const StatementReading& reading, int dbType);
