@@ -104,6 +104,7 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
         std::vector<std::string> lines;
         std::string reason;
         bool postgresOnly = false;  // SQLite's DROP and TRUNCATE name one table
+        bool sqliteOnly = false;    // SQLite takes a comment left open at the end as closed
     };
     const std::string name = "Name of object " + kStage;
     const std::string schema = "Schema of object " + kStage;
@@ -122,6 +123,9 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
          {"DELETE FROM [SCHEMA.road_ref]"}, Holds(referenced, "a statement separator (<EOS>)")},
         {"separator inside quotes", {NameChange("road_own<EOS>DELETE FROM victim")}, {"DELETE FROM \"$TABLE$\""},
          Holds(name, "a statement separator (<EOS>)")},
+        // a name that would fit its comment but for the separator: each piece runs on its own
+        {"separator in a comment", {NameChange("x<EOS>DELETE FROM victim WHERE a > 0 /")},
+         {"SELECT 1 AS one /* $TABLE$*/"}, Holds(name, "a statement separator (<EOS>)"), false, true},
         // a quote that ends the literal the token stands in
         {"quote in the name", {NameChange(orTrue)}, {"DELETE FROM victim WHERE 'road_own' = '$TABLE$'"},
          Holds(name, literal + "$TABLE$")},
@@ -166,7 +170,7 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
          {"DROP TABLE IF EXISTS \"$SCHEMA$\".road_own"}, Holds(schema, quotedName + "$SCHEMA$"), true},
     };
     for (const Case& c : cases) {
-        if (c.postgresOnly && !Postgres()) {
+        if ((c.postgresOnly && !Postgres()) || (c.sqliteOnly && Postgres())) {
             continue;
         }
         SCOPED_TRACE(c.name);
