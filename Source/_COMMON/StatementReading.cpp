@@ -2,7 +2,6 @@
 #include "_COMMON/StatementReading.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "_COMMON/DatabaseTypes.h"
 
@@ -10,25 +9,22 @@ namespace {
 
 using Kind = SqlTextPlace::Kind;
 
-const char* const kBlanks = " \t\n\r\f\v";
-
-// A line the executor's cleaning drops: blank, or a comment from its first character on.
-bool IsDroppedLine(const CString& text) {
-    const int first = static_cast<int>(std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()))
-                                           .find_first_not_of(kBlanks));
-    return first < 0 || text.Mid(first, 2) == "--";
-}
-
 std::vector<SqlTextPlace> EntryPlaces(const StatementReading& reading, std::size_t count) {
     return reading.places.size() == count ? reading.places : std::vector<SqlTextPlace>(count);
 }
 
 }  // namespace
 
+bool IsBlankOrCommentLine(const CString& line) {
+    CString trimmed = line;
+    trimmed.TrimLeft();
+    return trimmed.IsEmpty() || trimmed.Left(2) == "--";
+}
+
 SplitOutline OutlineSplit(const CString& text, const StatementSplit& split, bool quoteOpen) {
     SplitOutline outline;
     outline.quoteOpenAfter = quoteOpen;
-    if (split.scansUpToLineComment && IsDroppedLine(text)) {
+    if (split.scansUpToLineComment && IsBlankOrCommentLine(text)) {
         outline.dropped = true;
         return outline;
     }

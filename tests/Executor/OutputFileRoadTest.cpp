@@ -188,6 +188,15 @@ protected:
         return result;
     }
 
+    // No tables, procedure or output file of an earlier run.
+    void ClearRun(const std::filesystem::path& output) {
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("DROP TABLE IF EXISTS road_paused");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
+        std::filesystem::remove(output);
+    }
+
     std::string StageTableCount() const {
         return db->Scalar(Postgres() ? "SELECT count(*) FROM pg_class WHERE relname = 'road_stage'"
                                      : "SELECT count(*) FROM sqlite_master WHERE name = 'road_stage'")
@@ -332,11 +341,7 @@ TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
                 continue;
             }
             SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
-            db->Execute("DROP TABLE IF EXISTS road_stage");
-            db->Execute("DROP TABLE IF EXISTS road_paused");
-            db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
-            db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
-            std::filesystem::remove(output);
+            ClearRun(output);
             const PausingPipe pipe(work / "pause.pipe");
             const std::string pausing = PausingSelect(pipe.Path());
             std::vector<std::string> lines = moment.lines;
@@ -388,11 +393,7 @@ TEST_P(OutputLossRoadTest, StatusChangeOfTheOutputFileKeepsTheRun) {
     for (const auto& moment : moments) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
-            db->Execute("DROP TABLE IF EXISTS road_stage");
-            db->Execute("DROP TABLE IF EXISTS road_paused");
-            db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
-            db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
-            std::filesystem::remove(output);
+            ClearRun(output);
             std::filesystem::remove(backup);
             const PausingPipe pipe(work / "pause.pipe");
             std::vector<std::string> lines = moment.lines;

@@ -21,6 +21,10 @@ struct StatementSplit {
     bool quoteEndsWithLine = false;
 };
 
+// A line that the executor's cleaning drops: blank, or a comment from its first
+// character that is not white space on.
+bool IsBlankOrCommentLine(const CString& line);
+
 // One cut of a text: where it starts, its length and what it is: the separator, or
 // the cut of that index in StatementSplit::cuts.
 struct StatementCut {
