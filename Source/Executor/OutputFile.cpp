@@ -26,7 +26,8 @@ constexpr unsigned kReopen = CStdioFile::modeWrite | CStdioFile::modeNoFollow | 
 std::uint64_t closedLength = 0;
 // The file as the run's last close left it: a write by another program since,
 // even one that kept the length (a copy of the same length, an overwrite in
-// place), changes its times.
+// place), changes its modification time. A change of its status alone (chmod, a
+// hard link, an access) is no write and fails nothing.
 std::optional<CStdioFile::Stamp> closedStamp;
 
 bool LogFailure(const char* action, const CStdioFile& file) {

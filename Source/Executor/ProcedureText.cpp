@@ -9,7 +9,7 @@
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
-#include "_COMMON/NamePlacement.h"
+#include "_COMMON/StatementReading.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
@@ -77,20 +77,27 @@ bool LoadProcedureLines(const CString& separator) {
     // The run's own token is replaced in the same pass: a name holding "$JOB_SEQ$"
     // stays that name.
     const Orlevant::MetadataReferenceTokenReplacer::CallerTokens runTokens = {{"$JOB_SEQ$", RunState.sequenceText}};
-    // The split loop cuts at the separator and at "--" whatever the quotes: a name
-    // holding either would cut its own statement. A literal or quoted name may go on
-    // over several lines; a line the cleaning drops is no part of any statement.
-    StatementReading reading{{{separator, "a statement separator (" + separator + ")"}, {"--", "a comment opener (--)"}},
-                             {}};
-    for (CString& line : RunState.procedureLines) {
-        const SqlTextPlace lineStart = reading.place;
-        if (!RunState.meta->StringSubstitutions(object, line, false, runTokens, &reading)) {
+    // The split loop cuts at the separator outside its count of single quotes, and
+    // ends the scan of each line at its first "--" whatever the quotes: a name
+    // holding either, making either with the text beside it or changing the count
+    // would cut its own statement. A literal or quoted name may go on over several
+    // lines; a line the cleaning drops is no part of any statement.
+    StatementReading reading;
+    reading.split.separator = separator;
+    reading.split.cuts = {{"--", "a comment opener (--)"}};
+    reading.split.scansUpToLineComment = true;
+    std::size_t lastStatementLine = 0;
+    for (std::size_t index = 0; index < RunState.procedureLines.size(); ++index) {
+        if (IsStatementLine(RunState.procedureLines[index])) {
+            lastStatementLine = index;
+        }
+    }
+    for (std::size_t index = 0; index < RunState.procedureLines.size(); ++index) {
+        reading.lastText = index == lastStatementLine;
+        if (!RunState.meta->StringSubstitutions(object, RunState.procedureLines[index], false, runTokens, &reading)) {
             LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
                       RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
             return false;
-        }
-        if (!IsStatementLine(line)) {
-            reading.place = lineStart;
         }
     }
     return true;

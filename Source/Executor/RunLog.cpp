@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
@@ -12,6 +13,23 @@ namespace {
 
 // Past this many characters the detail log takes no further message.
 constexpr int kDetailLogFullAt = 60000;
+
+// The length of the line break that starts at at, 0 when none does: the breaks a
+// reader of the report may split lines at (CR, LF, VT, FF, and in UTF-8 NEL, the
+// line separator U+2028 and the paragraph separator U+2029).
+std::size_t LineBreakLengthAt(const std::string& text, std::size_t at) {
+    static constexpr std::string_view kWideBreaks[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    const char ch = text[at];
+    if (ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f') {
+        return 1;
+    }
+    for (const std::string_view wide : kWideBreaks) {
+        if (std::string_view(text).substr(at, wide.size()) == wide) {
+            return wide.size();
+        }
+    }
+    return 0;
+}
 
 bool EndsWithLineFeed(const CString& text) {
     return !text.IsEmpty() && text.GetAt(text.GetLength() - 1) == '\n';
@@ -59,11 +77,14 @@ void LogFormat(int level, const char* format, ...) {
 
 std::string OnOneLine(const std::string& text) {
     std::string line;
-    for (const char ch : text) {
-        const bool lineEnd = ch == '\r' || ch == '\n';
-        if (!lineEnd) {
-            line += ch;
-        } else if (!line.empty() && line.back() != ' ') {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t breakLength = LineBreakLengthAt(text, at);
+        if (breakLength == 0) {
+            line += text[at++];
+            continue;
+        }
+        at += breakLength;
+        if (!line.empty() && line.back() != ' ') {
             line += ' ';
         }
     }

@@ -3,12 +3,9 @@
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/ProcedureText.h"
+#include "_COMMON/StatementReading.h"
 
-bool IsStatementLine(const CString& line) {
-    CString trimmed = line;
-    trimmed.TrimLeft();
-    return !trimmed.IsEmpty() && trimmed.Left(2) != "--";
-}
+bool IsStatementLine(const CString& line) { return !IsBlankOrCommentLine(line); }
 
 void CleanProcedureLines(std::vector<CString>& lines) {
     std::vector<CString> kept;

@@ -1,6 +1,7 @@
 // Replacement of an object's metadata reference tokens.
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,44 @@ std::optional<CString> NotEmpty(const CString& text) {
     return text.IsEmpty() ? std::nullopt : std::optional<CString>(text);
 }
 
+// The tokens that a call claims whatever their values, in the order it claims them.
+std::vector<CString> TokensClaimed(const structVxlObject& object, bool skipDatabaseTokens,
+                                   const MetadataReferenceTokenReplacer::CallerTokens& callerTokens) {
+    std::vector<CString> tokens = {"$TABLE$", "$INDEX$"};
+    if (!skipDatabaseTokens) {
+        tokens.push_back("$DATABASE$");
+        switch (object.effectiveDbType) {
+            case DbSqlServer: tokens.push_back("$FILEGROUP$"); break;
+            case DbDb2: tokens.push_back("$TABLESPACE$"); tokens.push_back("$INDEXSPACE$"); break;
+            case DbTeradata: break;
+            default: tokens.push_back("$TABLESPACE$"); break;
+        }
+        for (const char* token : {"$SCHEMA$", "$OBJECT$", "$OWNER$", "[METABASE]", "$MAXDISPLAYDATA$"}) {
+            tokens.push_back(token);
+        }
+    }
+    for (const auto& callerToken : callerTokens) {
+        tokens.push_back(callerToken.first);
+    }
+    return tokens;
+}
+
+// text with the characters from start up to end made letters, which every reading
+// takes for part of a name.
+void MakePlain(CString& text, int start, int end) {
+    for (int at = start; at < end && at < text.GetLength(); ++at) {
+        text.SetAt(at, 'x');
+    }
+}
+
+int QuotesIn(const CString& text) {
+    int quotes = 0;
+    for (int at = text.Find('\''); at >= 0; at = text.Find('\'', at + 1)) {
+        ++quotes;
+    }
+    return quotes;
+}
+
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -38,7 +77,15 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
                                                    StatementReading* reading) {
     refusal_.Empty();
     dbType_ = object.effectiveDbType;
-    reading_ = reading;
+    ownStatement_ = {};
+    reading_ = reading != nullptr ? reading : &ownStatement_;
+    puts_.clear();
+    plainText_ = text;
+    for (const CString& token : TokensClaimed(object, skipDatabaseTokens, callerTokens)) {
+        for (int at = plainText_.Find(token); at >= 0; at = plainText_.Find(token, at + 1)) {
+            MakePlain(plainText_, at, at + token.GetLength());
+        }
+    }
     TokenClaims claims(text);
     const bool mapped = !object.parentName.IsEmpty();
     const CString& table = mapped ? object.parentName : object.name;
@@ -73,8 +120,8 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
     for (const auto& [token, value] : callerTokens) {
         claims.ClaimAll(token, value);
     }
-    if (reading != nullptr) {
-        reading->place = PlaceAfter(text, 0, text.GetLength(), dbType_, reading->place);
+    if (!KeepsItsStatements(claims)) {
+        return false;
     }
     text = claims.Result();
     return true;
@@ -86,24 +133,134 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
     if (starts.empty()) {
         return true;
     }
+    const CString tokenText(token);
+    for (const int start : starts) {
+        MakePlain(plainText_, start, start + tokenText.GetLength());
+        puts_.push_back({start, value, what, tokenText});
+    }
     CString why;
-    if (reading_ != nullptr) {
-        for (const auto& [cut, cutWhat] : reading_->cuts) {
-            if (!cut.IsEmpty() && value.Find(cut) >= 0) {
-                why = cutWhat;
-                break;
-            }
+    const StatementSplit& split = reading_->split;
+    if (!split.separator.IsEmpty() && value.Find(split.separator) >= 0) {
+        why = "a statement separator (" + split.separator + ")";
+    }
+    for (const auto& [cut, cutWhat] : split.cuts) {
+        if (why.IsEmpty() && !cut.IsEmpty() && value.Find(cut) >= 0) {
+            why = cutWhat;
         }
     }
-    const SqlTextPlace entry = reading_ != nullptr ? reading_->place : SqlTextPlace{};
     for (std::size_t at = 0; why.IsEmpty() && at < starts.size(); ++at) {
         // Each place is read from the start: a token may stand in quotes in one place
         // of the text and outside them in another.
-        const SqlTextPlace place = PlaceAfter(claims.Text(), 0, starts[at], dbType_, entry);
-        why = WhyUnfitAt(value, place, dbType_, token);
+        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token);
     }
-    if (!why.IsEmpty()) {
-        refusal_.Format("%s holds %s; it is never put into a statement.", what.GetString(), why.GetString());
+    return why.IsEmpty() || Refuse(puts_.back(), why);
+}
+
+bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& why) {
+    refusal_.Format("%s holds %s; it is never put into a statement.", put.what.GetString(), why.GetString());
+    return false;
+}
+
+bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claims) {
+    StatementReading& reading = *reading_;
+    const CString result = claims.Result();
+    const SplitOutline asCameIn = OutlineSplit(plainText_, reading.split, reading.textQuoteOpen);
+    const SplitOutline asPut = OutlineSplit(result, reading.split, reading.quoteOpen);
+    const std::vector<TokenClaims::Placement> placements = claims.Placements();
+    const auto putAt = [&](int start) -> const PutValue* {
+        for (const PutValue& put : puts_) {
+            if (put.start == start) {
+                return &put;
+            }
+        }
+        return nullptr;
+    };
+    // The last value put in before position of the text as it came in.
+    const auto lastPutBefore = [&](int position) -> const PutValue* {
+        const PutValue* last = nullptr;
+        for (const PutValue& put : puts_) {
+            if (put.start < position && (last == nullptr || put.start > last->start)) {
+                last = &put;
+            }
+        }
+        return last;
+    };
+    // The cuts of the text as the values leave it, where they stand in the text as it
+    // came in; a cut that a value makes, alone or with the text beside it, is new.
+    std::vector<StatementCut> moved;
+    for (StatementCut cut : asPut.cuts) {
+        int shift = 0;
+        for (const TokenClaims::Placement& placement : placements) {
+            if (placement.resultStart < cut.position + cut.length && cut.position < placement.resultEnd) {
+                if (const PutValue* put = putAt(placement.start)) {
+                    const CString what =
+                        cut.cut == StatementCut::kSeparator ? "a statement separator (" + reading.split.separator + ")"
+                                                            : reading.split.cuts[static_cast<std::size_t>(cut.cut)].second;
+                    return Refuse(*put, "text that makes " + what + " with the text beside " + put->token);
+                }
+            }
+            if (placement.resultEnd <= cut.position) {
+                shift = placement.resultEnd - placement.end;
+            }
+        }
+        cut.position -= shift;
+        moved.push_back(cut);
+    }
+    if (moved != asCameIn.cuts || asPut.dropped != asCameIn.dropped) {
+        std::size_t first = 0;
+        while (first < moved.size() && first < asCameIn.cuts.size() && moved[first] == asCameIn.cuts[first]) {
+            ++first;
+        }
+        const int position = first < moved.size() && first < asCameIn.cuts.size()
+                                 ? std::min(moved[first].position, asCameIn.cuts[first].position)
+                             : first < moved.size()         ? moved[first].position
+                             : first < asCameIn.cuts.size() ? asCameIn.cuts[first].position
+                                                            : plainText_.GetLength();
+        const PutValue* put = lastPutBefore(asPut.dropped != asCameIn.dropped ? 1 : position + 1);
+        const CString moves = "that would change where the text is cut into statements";
+        if (put == nullptr && !reading.quoteChangedBy.IsEmpty()) {
+            refusal_.Format("%s holds a quote (') %s; it is never put into a statement.",
+                            reading.quoteChangedBy.GetString(), moves.GetString());
+            return false;
+        }
+        if (put == nullptr && puts_.empty()) {
+            refusal_ = "The text as its tokens leave it is cut into statements where the text was not.";
+            return false;
+        }
+        put = put != nullptr ? put : &puts_.front();
+        return Refuse(*put, (QuotesIn(put->value) % 2 != 0 ? "a quote (') " : "text ") + moves);
+    }
+    // Every statement must be read as it was before the values were put in.
+    const TextReading readAsCameIn = ReadText(plainText_, dbType_, reading, asCameIn);
+    const TextReading readAsPut = ReadText(result, dbType_, reading, asPut);
+    if ((readAsPut.statementEnds != readAsCameIn.statementEnds || readAsPut.places != readAsCameIn.places) &&
+        !puts_.empty()) {
+        return Refuse(puts_.front(), "text that would change how " + DatabaseTypeName(dbType_) +
+                                         " reads the text beside " + puts_.front().token);
+    }
+    // A text of its own is read the same way for each token, but only a caller that
+    // cuts texts into statements sends one that ends inside quotes as it stands.
+    if (reading_ != &ownStatement_ && reading.misread.IsEmpty()) {
+        reading.misread = MisreadIn(readAsPut, asPut, reading, dbType_);
+    }
+    reading.places = readAsPut.places;
+    reading.textQuoteOpen = asCameIn.quoteOpenAfter;
+    reading.quoteOpen = asPut.quoteOpenAfter;
+    if (reading.textQuoteOpen == reading.quoteOpen) {
+        reading.quoteChangedBy.Empty();
+    } else if (reading.quoteChangedBy.IsEmpty()) {
+        for (const PutValue& put : puts_) {
+            if (QuotesIn(put.value) % 2 != 0) {
+                reading.quoteChangedBy = put.what;
+            }
+        }
+    }
+    if (reading.firstName.IsEmpty() && !puts_.empty()) {
+        reading.firstName = puts_.front().what;
+    }
+    if (!reading.misread.IsEmpty() && !reading.firstName.IsEmpty()) {
+        refusal_.Format("%s is never put into a text in which %s.", reading.firstName.GetString(),
+                        reading.misread.GetString());
         return false;
     }
     return true;

@@ -40,3 +40,16 @@ CString TokenClaims::Result() const {
     }
     return result + text_.Mid(copied);
 }
+
+std::vector<TokenClaims::Placement> TokenClaims::Placements() const {
+    std::vector<Claim> inOrder = claims_;
+    std::sort(inOrder.begin(), inOrder.end(), [](const Claim& a, const Claim& b) { return a.start < b.start; });
+    std::vector<Placement> placements;
+    int shift = 0;
+    for (const Claim& claim : inOrder) {
+        const int resultStart = claim.start + shift;
+        placements.push_back({claim.start, claim.end, resultStart, resultStart + claim.value.GetLength()});
+        shift += claim.value.GetLength() - (claim.end - claim.start);
+    }
+    return placements;
+}

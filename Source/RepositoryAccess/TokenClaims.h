@@ -23,6 +23,14 @@ public:
     std::vector<int> ClaimAll(const CString& token, const CString& value);
     // The text with every claimed token replaced by its value.
     CString Result() const;
+    // Where each claimed token stands in the text and its value in Result(), in text order.
+    struct Placement {
+        int start;
+        int end;
+        int resultStart;
+        int resultEnd;
+    };
+    std::vector<Placement> Placements() const;
 
 private:
     struct Claim {

@@ -12,7 +12,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
-#include "_COMMON/NamePlacement.h"
+#include "_COMMON/StatementReading.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -41,9 +41,14 @@ std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVx
     text = repositoryAccess->ExpandVxlExpTokens(text, object.name);
     text = repositoryAccess->SubstituteParameters(text);
     const CString separator = repositoryAccess->GetStatementSeparator();
-    // The block is cut at the separator whatever the quotes: a name holding it would
-    // cut its own statement in two.
-    StatementReading reading{{{separator, "a statement separator (" + separator + ")"}}, {}};
+    // The block is cut at the separator outside single quotes that end with their
+    // line, and its pieces again at the joining separator whatever the quotes: a name
+    // holding or making either, or changing the count of quotes, would cut its own
+    // statement in two.
+    StatementReading reading;
+    reading.split.separator = separator;
+    reading.split.cuts = {{statementSeparator, "a statement separator (" + statementSeparator + ")"}};
+    reading.split.quoteEndsWithLine = true;
     if (fullSubstitution && !TokensSubstituted(object, text, &reading)) {
         return std::nullopt;
     }

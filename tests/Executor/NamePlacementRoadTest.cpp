@@ -24,6 +24,8 @@ using VxlTest::ProcessResult;
 
 const std::string kRefused = " holds ";
 const std::string kNeverPut = "; it is never put into a statement.";
+// A text in which a statement ends inside quotes takes no name.
+const std::string kNoText = " is never put into a text in which ";
 
 class NamePlacementRoadTest : public VxlTest::TokenValueRoadTest {
 protected:
@@ -66,9 +68,9 @@ protected:
     ::testing::AssertionResult Refused(const ProcessResult& result) {
         const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. ";
         const std::string& out = result.standardOutput;
-        if (out.rfind(report, 0) == 0 && out.find(kRefused) != std::string::npos &&
-            out.find(kNeverPut + "\r\n") != std::string::npos && result.exitStatus == 1 &&
-            !std::filesystem::exists(OutputPath())) {
+        const bool reason = (out.find(kRefused) != std::string::npos && out.find(kNeverPut + "\r\n") != std::string::npos) ||
+                            out.find(kNoText) != std::string::npos;
+        if (out.rfind(report, 0) == 0 && reason && result.exitStatus == 1 && !std::filesystem::exists(OutputPath())) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "not refused: exit " << result.exitStatus << ", report " << out
@@ -78,6 +80,16 @@ protected:
 
 // The SQLite roads: SQLite reads brackets and back quotes as name quotes.
 class BracketNameRoadTest : public NamePlacementRoadTest {};
+
+// The PostgreSQL roads: the target's type is Greenplum's, read by PostgreSQL's own rules.
+class PostgresQuotingRoadTest : public NamePlacementRoadTest {
+protected:
+    // Run() sets the fixture up afresh, so the note table outlives it and the test drops it.
+    void CreateNote() {
+        DropTable("note");
+        db->Execute("CREATE TABLE note (t TEXT)");
+    }
+};
 
 std::string Holds(const std::string& what, const std::string& fault) { return what + kRefused + fault + kNeverPut; }
 
@@ -92,6 +104,7 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
         std::vector<std::string> lines;
         std::string reason;
         bool postgresOnly = false;  // SQLite's DROP and TRUNCATE name one table
+        bool sqliteOnly = false;    // SQLite takes a comment left open at the end as closed
     };
     const std::string name = "Name of object " + kStage;
     const std::string schema = "Schema of object " + kStage;
@@ -110,6 +123,9 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
          {"DELETE FROM [SCHEMA.road_ref]"}, Holds(referenced, "a statement separator (<EOS>)")},
         {"separator inside quotes", {NameChange("road_own<EOS>DELETE FROM victim")}, {"DELETE FROM \"$TABLE$\""},
          Holds(name, "a statement separator (<EOS>)")},
+        // a name that would fit its comment but for the separator: each piece runs on its own
+        {"separator in a comment", {NameChange("x<EOS>DELETE FROM victim WHERE a > 0 /")},
+         {"SELECT 1 AS one /* $TABLE$*/"}, Holds(name, "a statement separator (<EOS>)"), false, true},
         // a quote that ends the literal the token stands in
         {"quote in the name", {NameChange(orTrue)}, {"DELETE FROM victim WHERE 'road_own' = '$TABLE$'"},
          Holds(name, literal + "$TABLE$")},
@@ -133,6 +149,18 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
         // "--" cuts the line for the split loop, inside quotes too
         {"comment opener inside quotes", {NameChange("road_own--")}, {"DELETE FROM \"$TABLE$\""},
          Holds(name, "a comment opener (--)")},
+        // "--" that the name makes with the text beside it: SQLite took the cut-off
+        // comment as closed and emptied the victim
+        {"comment opener made beside the token", {NameChange("x-")},
+         {"DELETE FROM victim /* $TABLE$- */ WHERE a = 99"},
+         Holds(name, "text that makes a comment opener (--) with the text beside $TABLE$")},
+        // a quote inside a quoted name turns the split loop's count: the separator after it is not seen
+        {"quote that turns the split", {NameChange("o'brien")},
+         {"DELETE FROM \"$TABLE$\"", "<EOS>", "DELETE FROM victim WHERE a = 99"},
+         Holds(name, "a quote (') that would change where the text is cut into statements")},
+        {"quote of a quoted name that turns the split", {NameChange("\"o'brien\"")},
+         {"DELETE FROM $TABLE$ <EOS> DELETE FROM victim WHERE a = 99"},
+         Holds(name, "a quote (') that would change where the text is cut into statements")},
         // a double quote that ends the quoted name: both tables go
         {"drop of two tables", {NameChange("road_own\", \"victim")}, {"DROP TABLE IF EXISTS \"$TABLE$\""},
          Holds(name, quotedName + "$TABLE$"), true},
@@ -142,7 +170,7 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
          {"DROP TABLE IF EXISTS \"$SCHEMA$\".road_own"}, Holds(schema, quotedName + "$SCHEMA$"), true},
     };
     for (const Case& c : cases) {
-        if (c.postgresOnly && !Postgres()) {
+        if ((c.postgresOnly && !Postgres()) || (c.sqliteOnly && Postgres())) {
             continue;
         }
         SCOPED_TRACE(c.name);
@@ -219,6 +247,73 @@ TEST_P(BracketNameRoadTest, NameThatWouldLeaveItsBracketsFailsTheRun) {
     }
 }
 
+// Dollar quotes, escape strings, a literal read with standard_conforming_strings
+// off and comments inside comments: the old run read them as outside quotes, let a
+// quoted name through and the victim was dropped or emptied with "1" reported; a
+// place misread before a ";" was carried over it.
+TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
+    const std::string breakOut = "x'); DROP TABLE victim; SELECT ('y";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"dollar quote", "own.\"x$$); DROP TABLE victim; SELECT ($$y\"", {"INSERT INTO note (t) VALUES ($$loaded $TABLE$$$)"}},
+        {"tagged dollar quote", "own.\"x$q$); DROP TABLE victim; SELECT ($q$y\"",
+         {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}},
+        {"escape string", "own.\"" + breakOut + "\"", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}},
+        {"standard_conforming_strings off", "own.\"" + breakOut + "\"",
+         {"SET standard_conforming_strings = off", "<EOS>", "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}},
+        {"comment inside a comment", "own.\"x */ AS y; DROP TABLE victim; SELECT 1 /* \"",
+         {"SELECT 1 /* a /* b */ $TABLE$ */"}},
+        // a place misread before ";" or the end of a line is not carried on
+        {"after a dollar quote holding a quote", "own, victim", {"SELECT $$it's$$ AS note; TRUNCATE $TABLE$"}},
+        {"after a dollar quote holding a double quote", "road_own; DROP TABLE victim",
+         {"SELECT $$say \"hi$$ AS note;", "DELETE FROM $TABLE$"}},
+        // a statement cut inside a dollar quote takes no name
+        {"statement cut inside a dollar quote", "road_own", {"SELECT $$ a", "<EOS>", "$$ AS b; DELETE FROM $TABLE$"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("road_own", 1);
+        CreateTable("victim", 3);
+        CreateNote();
+        EXPECT_TRUE(Refused(Run({NameChange(c.stored)}, c.lines)));
+        EXPECT_TRUE(TableExists("victim"));
+        EXPECT_EQ(Rows("victim"), "3");
+        EXPECT_EQ(Rows("road_own"), "1");
+        EXPECT_EQ(Rows("note"), "0");
+    }
+    // Ordinary names inside them are put in and do their work.
+    const struct {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+        std::string note;
+    } fitting[] = {
+        {"blank in a dollar quote", "sales 2024", {"INSERT INTO note (t) VALUES ($$loaded $TABLE$$$)"},
+         "loaded sales 2024"},
+        {"quote in a dollar quote", "o'brien", {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}, "loaded o'brien"},
+        {"blank in an escape string", "sales 2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"},
+         "it's sales 2024"},
+        {"plain name where the setting decides", "sales_2024",
+         {"SET standard_conforming_strings = off", "<EOS>", "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"},
+         "it's sales_2024"},
+        {"quote in a comment inside a comment", "o'brien",
+         {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}, "kept"},
+    };
+    for (const auto& c : fitting) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        CreateNote();
+        EXPECT_TRUE(Succeeded(Run({NameChange(c.stored)}, c.lines)));
+        EXPECT_EQ(db->Scalar("SELECT t FROM note"), c.note);
+        EXPECT_EQ(Rows("victim"), "3");
+    }
+    DropTable("note");
+}
+
 // Random names put through tokens in every place of DELETE and DROP statements
 // beside a victim: the victim is never touched, and a name that is a name where
 // its token stands does its work. Seeded by VXL_TEST_SEED when it is set.
@@ -233,7 +328,10 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
     };
     // How each place reads the name, and what the statement does with it.
-    enum class Place { Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment };
+    enum class Place {
+        Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
+        DollarQuoted, EscapeString, CommentInAComment, SettingDecides
+    };
     struct Statement {
         Place place;
         std::vector<std::string> lines;
@@ -251,13 +349,20 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     if (!Postgres()) {
         statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
         statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
+    } else {
+        statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
+        statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+        statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
+        statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
+                                                      "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
     }
     const std::vector<std::string> alphabet = {"a",    "b",  "victim", " ",  "'",  "\"", "[",  "]",    "`",
                                                "<EOS>", ";", "--",     "/*", "*/", "\\", ", ", " OR ", "="};
     const auto holds = [](const std::string& name, const char* part) { return name.find(part) != std::string::npos; };
     // A name as the place reads it, from what each place is (the test's own rules, not the program's).
     const std::regex identifier("[a-z_][a-z0-9_$]*|\"([^\"]|\"\")+\"");
-    constexpr int kRuns = 10;  // on each road
+    const std::regex plainName("[a-z_][a-z0-9_]*");
+    constexpr int kRuns = 14;  // on each road
     for (int run = 0; run < kRuns; ++run) {
         // Plain names, names in double quotes and names of any parts, in turn.
         std::string name;
@@ -289,7 +394,14 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         case Place::LiteralOfTwoLines:
             fits = !holds(name, "'") && !holds(name, "\\") && !holds(name, ";") && !holds(name, "/*");
             break;
-        case Place::BlockComment: fits = !holds(name, "*/") && !holds(name, "/*") && !holds(name, ";"); break;
+        case Place::BlockComment:
+        case Place::CommentInAComment: fits = !holds(name, "*/") && !holds(name, "/*") && !holds(name, ";"); break;
+        case Place::DollarQuoted: fits = !holds(name, "$") && !holds(name, ";") && !holds(name, "/*"); break;
+        case Place::EscapeString:
+            fits = !holds(name, "'") && !holds(name, "\\") && !holds(name, ";") && !holds(name, "/*");
+            break;
+        // read as a literal or not by a setting the text changes: plain names only
+        case Place::SettingDecides: fits = std::regex_match(name, plainName); break;
         }
         fits = fits && !cut;
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
@@ -297,6 +409,10 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         CreateTable("victim", 3);
         if (!table.empty()) {
             CreateTable(table, 1);
+        }
+        if (Postgres()) {
+            DropTable("note");
+            db->Execute("CREATE TABLE note (t TEXT)");
         }
         const ProcessResult result = Run({NameChange(name)}, statement.lines);
         EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
@@ -314,9 +430,12 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         }
         DropTable("victim");
     }
+    DropTable("note");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, NamePlacementRoadTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, PostgresQuotingRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);
 INSTANTIATE_TEST_SUITE_P(Databases, BracketNameRoadTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
                          VxlTest::RoadParameterName);

@@ -188,6 +188,15 @@ protected:
         return result;
     }
 
+    // No tables, procedure or output file of an earlier run.
+    void ClearRun(const std::filesystem::path& output) {
+        db->Execute("DROP TABLE IF EXISTS road_stage");
+        db->Execute("DROP TABLE IF EXISTS road_paused");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
+        std::filesystem::remove(output);
+    }
+
     std::string StageTableCount() const {
         return db->Scalar(Postgres() ? "SELECT count(*) FROM pg_class WHERE relname = 'road_stage'"
                                      : "SELECT count(*) FROM sqlite_master WHERE name = 'road_stage'")
@@ -332,11 +341,7 @@ TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
                 continue;
             }
             SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
-            db->Execute("DROP TABLE IF EXISTS road_stage");
-            db->Execute("DROP TABLE IF EXISTS road_paused");
-            db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
-            db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
-            std::filesystem::remove(output);
+            ClearRun(output);
             const PausingPipe pipe(work / "pause.pipe");
             const std::string pausing = PausingSelect(pipe.Path());
             std::vector<std::string> lines = moment.lines;
@@ -357,6 +362,54 @@ TEST_P(OutputLossRoadTest, OutputCutShortOrWrittenToFailsTheRun) {
             EXPECT_EQ(StageTableCount(), "0");
         }
     }
+}
+
+// A change of the file's status alone is no write: its mode, a hard link made to it
+// (a backup by links) or its access time, while a statement executes and the file
+// is closed. The run goes on and reports success.
+TEST_P(OutputLossRoadTest, StatusChangeOfTheOutputFileKeepsTheRun) {
+    const auto output = work / "out.dat";
+    const auto backup = work / "backup.dat";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"mode", [&] { std::filesystem::permissions(output, std::filesystem::perms::group_read,
+                                                    std::filesystem::perm_options::add); }},
+        {"hard link", [&] { std::filesystem::create_hard_link(output, backup); }},
+        {"access time", [&] {
+             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+             EXPECT_EQ(::utimensat(AT_FDCWD, output.c_str(), times, 0), 0);
+         }},
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string stageTables;  // road_stage made after the pausing statement
+    } moments[] = {
+        {"between statements", {"SELECT 1 AS a", "<EOS>", "@", "<EOS>", "CREATE TABLE road_stage (a INT)"}, "1"},
+        {"during the last statement", {"SELECT 1 AS a", "<EOS>", "@"}, "0"},
+    };
+    for (const auto& moment : moments) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + moment.name);
+            ClearRun(output);
+            std::filesystem::remove(backup);
+            const PausingPipe pipe(work / "pause.pipe");
+            std::vector<std::string> lines = moment.lines;
+            for (std::string& line : lines) {
+                if (line == "@") {
+                    line = "CREATE TABLE road_paused AS " + PausingSelect(pipe.Path());
+                }
+            }
+            AddProcedure(kUpdateProcedure, "road_update", lines);
+            const ProcessResult result = RunPausedBy(pipe, c.change, output);
+            EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput;
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_EQ(StageTableCount(), moment.stageTables);
+        }
+    }
+    std::filesystem::remove(backup);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OutputLossRoadTest, ::testing::ValuesIn(VxlTest::RoadParameters()),

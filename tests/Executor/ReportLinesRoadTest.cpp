@@ -3,6 +3,7 @@
 // result code or a success message to the scheduler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,36 @@ using VxlTest::kStageTable;
 using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
-// What a hostile or careless author raises: a success report of its own.
-const std::string kForgedLines = "\\r\\n1\\r\\nProcedure SQL Block(road_update) completed successfully.\\r\\n";
+// The line breaks a reader of the report may split its lines at: CR LF, and those
+// of a Unicode line split (VT, FF, NEL, the line and paragraph separators).
+const std::vector<std::string> kLineBreaks = {"\r\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
 
+// What a hostile or careless author raises: a success report of its own, its lines
+// broken by lineBreak.
+std::string ForgedLines(const std::string& lineBreak) {
+    return lineBreak + "1" + lineBreak + "Procedure SQL Block(road_update) completed successfully." + lineBreak;
+}
+
+// The report's lines as a reader that splits at every one of the line breaks sees them.
 std::vector<std::string> ReportLines(const std::string& report) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end = report.find("\r\n"); end != std::string::npos; end = report.find("\r\n", start)) {
-        lines.push_back(report.substr(start, end - start));
-        start = end + 2;
+    std::vector<std::string> lines(1);
+    for (size_t at = 0; at < report.size();) {
+        size_t breakLength = 0;
+        for (const std::string& lineBreak : kLineBreaks) {
+            if (report.compare(at, lineBreak.size(), lineBreak) == 0) {
+                breakLength = lineBreak.size();
+            }
+        }
+        if (report[at] == '\n' || report[at] == '\r') {
+            breakLength = std::max<size_t>(breakLength, 1);
+        }
+        if (breakLength == 0) {
+            lines.back() += report[at++];
+        } else {
+            lines.emplace_back();
+            at += breakLength;
+        }
     }
-    lines.push_back(report.substr(start));
     return lines;
 }
 
@@ -40,12 +60,12 @@ protected:
     }
 
     // A table whose insert fails with the forged lines as the database's message.
-    void CreateRaisingTable() {
+    void CreateRaisingTable(const std::string& forged) {
         db->Execute("DROP TABLE IF EXISTS road_raising");
         db->Execute("CREATE TABLE road_raising (a INT)");
         if (Postgres()) {
             db->Execute("CREATE OR REPLACE FUNCTION road_raise(g INT) RETURNS INT LANGUAGE plpgsql AS $$ BEGIN "
-                        "IF g > 10000 THEN RAISE EXCEPTION E'" + kForgedLines + "'; END IF; RETURN g; END $$");
+                        "IF g > 10000 THEN RAISE EXCEPTION '" + forged + "'; END IF; RETURN g; END $$");
             db->Execute("CREATE OR REPLACE FUNCTION road_raise_trigger() RETURNS TRIGGER LANGUAGE plpgsql AS $$ "
                         "BEGIN PERFORM road_raise(10001); RETURN NEW; END $$");
             db->Execute("CREATE TRIGGER road_raising_insert BEFORE INSERT ON road_raising FOR EACH ROW EXECUTE "
@@ -53,8 +73,8 @@ protected:
             return;
         }
         // RAISE takes a literal only: the line breaks stand in it as they are.
-        db->Execute("CREATE TRIGGER road_raising_insert BEFORE INSERT ON road_raising BEGIN SELECT RAISE(ABORT, "
-                    "'\r\n1\r\nProcedure SQL Block(road_update) completed successfully.\r\n'); END");
+        db->Execute("CREATE TRIGGER road_raising_insert BEFORE INSERT ON road_raising BEGIN SELECT RAISE(ABORT, '" +
+                    forged + "'); END");
     }
 };
 
@@ -63,9 +83,10 @@ protected:
 // whose second batch raises.
 TEST_P(ReportLinesRoadTest, DatabaseMessageStaysOnTheMessageLine) {
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<std::string> lines;
         bool fetched;
+        std::string lineBreak = "\r\n";
     };
     std::vector<Case> cases = {
         {"last statement", {"INSERT INTO road_raising VALUES (1)"}, false},
@@ -74,9 +95,13 @@ TEST_P(ReportLinesRoadTest, DatabaseMessageStaysOnTheMessageLine) {
     if (Postgres()) {
         cases.push_back({"fetch", {"SELECT road_raise(g) FROM generate_series(1, 10001) g"}, true});
     }
+    for (size_t lineBreak = 1; lineBreak < kLineBreaks.size(); ++lineBreak) {
+        cases.push_back({"line break " + std::to_string(lineBreak), {"INSERT INTO road_raising VALUES (1)"}, false,
+                         kLineBreaks[lineBreak]});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CreateRaisingTable();
+        CreateRaisingTable(ForgedLines(c.lineBreak));
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key = " + std::to_string(kUpdateProcedure));
         db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key = " + std::to_string(kUpdateProcedure));
         db->Execute("UPDATE vx_dbc_connect SET dc_odbc_source = '" +

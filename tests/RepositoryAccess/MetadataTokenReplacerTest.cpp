@@ -315,7 +315,11 @@ TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
 // The caller's cuts are refused inside quotes too, and a literal one line opens goes
 // on into the next.
 TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
-    StatementReading reading{{{"<EOS>", "a statement separator (<EOS>)"}}, {}};
+    StatementReading reading;
+    reading.split.separator = "<EOS>";
+    reading.split.cuts = {{"--", "a comment opener (--)"}};
+    reading.split.scansUpToLineComment = true;
+    reading.lastText = false;
     const auto replace = [&](const char* name, const char* line) {
         CString text = line;
         Orlevant::MetadataReferenceTokenReplacer replacer(access);
@@ -325,13 +329,64 @@ TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
     };
     EXPECT_EQ(replace("a<EOS>b", "DELETE FROM \"$TABLE$\""),
               "Name of object 5 holds a statement separator (<EOS>); it is never put into a statement.");
-    reading.place = {};
-    EXPECT_EQ(replace("\"x' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"), "put: DELETE FROM t WHERE n = \"x' OR 1=1\"\r\n");
+    EXPECT_EQ(replace("\"x'' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
+              "put: DELETE FROM t WHERE n = \"x'' OR 1=1\"\r\n");
+    // A quote that leaves the split loop's count open is refused where a later line
+    // would be cut elsewhere.
+    EXPECT_EQ(replace("\"x' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
+              "put: DELETE FROM t WHERE n = \"x' OR 1=1\"\r\n");
+    EXPECT_EQ(replace("fact", "SELECT 1\r\n"), "put: SELECT 1\r\n");
+    EXPECT_EQ(replace("fact", "<EOS>\r\n"),
+              "Name of object 5 holds a quote (') that would change where the text is cut into statements; it is "
+              "never put into a statement.");
+    reading = {};
+    reading.split.separator = "<EOS>";
+    reading.lastText = false;
     EXPECT_EQ(replace("fact", "SELECT 'first\r\n"), "put: SELECT 'first\r\n");
-    EXPECT_EQ(reading.place, (SqlTextPlace{SqlTextPlace::Kind::Literal, '\''}));
+    EXPECT_EQ(reading.places.front().kind, SqlTextPlace::Kind::Literal);
     EXPECT_EQ(replace("\"x' OR 1=1\"", "$TABLE$'\r\n"),
               "Name of object 5 holds a quote (') that would end the literal around $TABLE$; it is never put into a "
               "statement.");
+}
+
+// The cuts of a line as the values leave it: a value that makes a cut with the text
+// beside it, or whose quote moves the split loop's cuts, is refused.
+TEST_F(MetadataTokenReplacerTest, ValuesKeepTheCutsOfTheirLine) {
+    struct Case {
+        const char* name;
+        const char* line;
+        int dbType;
+        const char* refusal;  // empty when put
+    };
+    const Case cases[] = {
+        {"x-", "DELETE FROM victim /* $TABLE$- */ WHERE a = 1\r\n", DbOther,
+         "Name of object 5 holds text that makes a comment opener (--) with the text beside $TABLE$; it is never put "
+         "into a statement."},
+        {"S>", "SELECT '<EO' || \"<EO$TABLE$\" <EOS> SELECT 1\r\n", DbGreenplum,
+         "Name of object 5 holds text that makes a statement separator (<EOS>) with the text beside $TABLE$; it is "
+         "never put into a statement."},
+        {"o'brien", "DELETE FROM \"$TABLE$\" <EOS> DELETE FROM victim\r\n", DbGreenplum,
+         "Name of object 5 holds a quote (') that would change where the text is cut into statements; it is never "
+         "put into a statement."},
+        {"o'brien", "SELECT 1 /* $TABLE$ */\r\n", DbGreenplum, ""},
+        {"sales 2024", "SELECT $$it's$$ AS n <EOS> INSERT INTO note VALUES ($q$ $TABLE$ $q$)\r\n", DbGreenplum, ""},
+        {"own, victim", "SELECT $$it's$$ AS n; TRUNCATE $TABLE$\r\n", DbGreenplum,
+         "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put "
+         "into a statement."},
+        {"own", "SELECT $$ <EOS> $$ || $TABLE$\r\n", DbGreenplum,
+         "Name of object 5 is never put into a text in which a statement cut at <EOS> ends inside a dollar-quoted "
+         "string as Greenplum reads it."},
+    };
+    for (const Case& c : cases) {
+        StatementReading reading;
+        reading.split.separator = "<EOS>";
+        reading.split.cuts = {{"--", "a comment opener (--)"}};
+        reading.split.scansUpToLineComment = true;
+        CString text = c.line;
+        Orlevant::MetadataReferenceTokenReplacer replacer(access);
+        const bool put = replacer.ReplaceTokens(Object(c.name, FactTable, c.dbType), text, false, {}, &reading);
+        EXPECT_EQ(put ? std::string() : replacer.Refusal().str(), c.refusal) << c.line << " with " << c.name;
+    }
 }
 
 // A referenced object that is there but cannot be used fails the replacement with

@@ -118,6 +118,8 @@ TEST_P(SqlBlockTest, NameHoldingTheSeparatorRunsNothing) {
         {"SELECT '$TABLE$'", "x'" + separator + "DELETE FROM vxl_block_74 WHERE 'a' = 'a"},
         // in a comment the name could stand, but the block is cut after it
         {"SELECT 1 -- $TABLE$", "x" + separator + "DELETE FROM vxl_block_74"},
+        // each piece valid on its own on SQLite, which takes a comment left open at the end as closed
+        {"SELECT 1 AS one /* $TABLE$*/", "x" + separator + "DELETE FROM vxl_block_74 WHERE a > 0 /"},
     };
     db->Execute("INSERT INTO vxl_block_74 VALUES (1, 'kept')");
     for (const Case& c : cases) {
@@ -128,6 +130,21 @@ TEST_P(SqlBlockTest, NameHoldingTheSeparatorRunsNothing) {
                                                    " holds a statement separator (" + separator +
                                                    "); it is never put into a statement.");
     }
+}
+
+// A name whose quote turns the block's count of quotes would hide the separator after
+// it on its line: the old block sent both statements as one.
+TEST_P(SqlBlockTest, NameTurningTheQuoteCountRunsNothing) {
+    object.name = "o'brien";
+    EXPECT_FALSE(Run("SELECT 1 AS \"$TABLE$\"" + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"));
+    EXPECT_EQ(RowsOfTable(), "");
+    EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
+                                               " holds a quote (') that would change where the text is cut into "
+                                               "statements; it is never put into a statement.");
+    // on a line of its own the count ends with the line
+    ASSERT_TRUE(Run("SELECT 1 AS \"$TABLE$\"\n" + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"))
+        << operations->lastError.str();
+    EXPECT_EQ(RowsOfTable(), "2=two;");
 }
 
 // A quote left open ends with its line, so the separator on the next line splits.

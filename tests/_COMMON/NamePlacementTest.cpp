@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
 
@@ -119,6 +120,92 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WhyUnfitAt(c.value, PlaceOf(c.before, c.dbType), c.dbType, "$TABLE$"), c.why)
+            << c.before << "$TABLE$ with " << c.value;
+    }
+}
+
+namespace {
+
+// The places that every reading of dbType gives after text.
+std::vector<SqlTextPlace> PlacesOf(const std::string& text, int dbType) {
+    std::vector<SqlTextPlace> places;
+    for (const SqlLexicon& lexicon : LexiconsOf(dbType)) {
+        places.push_back(PlaceAfter(CString(text.c_str()), 0, static_cast<int>(text.size()), lexicon, {}));
+    }
+    return places;
+}
+
+}  // namespace
+
+// The PostgreSQL family's own quoting: dollar quotes with their tags, E'...' strings,
+// comments inside comments, and a backslash that a plain literal takes as an escape
+// only while standard_conforming_strings is off (the second reading).
+TEST(NamePlacementTest, PostgresFamilyReadsItsOwnQuotes) {
+    struct Case {
+        const char* text;
+        int dbType;
+        Kind standard;   // the place in the first reading
+        Kind escaping;   // in the last reading
+    };
+    const Case cases[] = {
+        {"VALUES ($$loaded ", DbGreenplum, Kind::DollarQuoted, Kind::DollarQuoted},
+        {"VALUES ($q$a $$ b ", DbParAccel, Kind::DollarQuoted, Kind::DollarQuoted},
+        {"VALUES ($q$a $q$ || ", DbGreenplum, Kind::Outside, Kind::Outside},
+        {"SELECT $$it's$$ AS note; TRUNCATE ", DbGreenplum, Kind::Outside, Kind::Outside},
+        // a "$" inside a name and a parameter open nothing
+        {"SELECT a$$ + $1 + ", DbGreenplum, Kind::Outside, Kind::Outside},
+        {"VALUES (E'it\\'s ", DbGreenplum, Kind::Literal, Kind::Literal},
+        {"VALUES (e'a\\\\' || ", DbGreenplum, Kind::Outside, Kind::Outside},
+        // "E" ending a name is no escape string's prefix
+        {"SELECT namE'a\\' ", DbGreenplum, Kind::Outside, Kind::Literal},
+        {"VALUES ('it\\'s ", DbGreenplum, Kind::Outside, Kind::Literal},
+        {"SELECT /* a /* b */ ", DbGreenplum, Kind::BlockComment, Kind::BlockComment},
+        {"SELECT /* a /* b */ */ ", DbGreenplum, Kind::Outside, Kind::Outside},
+        // a type we do not know may be reached through a PostgreSQL driver
+        {"VALUES ($$loaded ", DbOther, Kind::Outside, Kind::DollarQuoted},
+        {"DELETE FROM [", DbOther, Kind::QuotedName, Kind::QuotedName},
+        // types whose rules are fixed read none of it
+        {"VALUES ($$loaded ", DbSqlServer, Kind::Outside, Kind::Outside},
+        {"SELECT /* a /* b */ ", DbOracle, Kind::Outside, Kind::Outside},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SqlTextPlace> places = PlacesOf(c.text, c.dbType);
+        EXPECT_TRUE(IsPlace(places.front(), c.standard, places.front().close)) << c.text << " on " << c.dbType;
+        EXPECT_TRUE(IsPlace(places.back(), c.escaping, places.back().close)) << c.text << " on " << c.dbType;
+    }
+}
+
+TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
+    struct Case {
+        const char* before;
+        int dbType;
+        const char* value;
+        const char* why;
+    };
+    const std::string unsure = "more than a plain name where $TABLE$ stands in text that Greenplum may read in more "
+                               "than one way";
+    const Case cases[] = {
+        {"VALUES ($$loaded ", DbGreenplum, "sales 2024", ""},
+        {"VALUES ($$loaded ", DbGreenplum, "own.\"x$$); DROP TABLE victim; SELECT ($$y\"", "a statement separator (;)"},
+        {"VALUES ($$loaded ", DbGreenplum, "x$$ || 1", "a dollar sign ($) that could end the dollar quote around $TABLE$"},
+        {"VALUES (E'it\\'s ", DbGreenplum, "sales 2024", ""},
+        {"VALUES (E'it\\'s ", DbGreenplum, "o'brien", "a quote (') that would end the literal around $TABLE$"},
+        {"SELECT /* a /* b */ ", DbGreenplum, "o'brien", ""},
+        {"SELECT /* a /* b */ ", DbGreenplum, "*/ DROP", "a comment end (*/) that would end the comment around $TABLE$"},
+        // where the readings part, only plain names
+        {"VALUES ('it\\'s ", DbGreenplum, "sales_2024", ""},
+        {"VALUES ('it\\'s ", DbGreenplum, "own.fact", ""},
+        {"VALUES ('it\\'s ", DbGreenplum, "sales 2024", unsure.c_str()},
+        {"VALUES ('it\\'s ", DbGreenplum, "\"own\"", unsure.c_str()},
+        {"VALUES ('it\\'s ", DbGreenplum, "a$b", unsure.c_str()},
+        {"VALUES ('it\\'s ", DbGreenplum, "x\\", unsure.c_str()},
+        {"VALUES ($$loaded ", DbOther, "own, victim",
+         "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
+        {"DELETE FROM [", DbOther, "Sales Fact", ""},
+        {"DELETE FROM ", DbOther, "\"My Table\"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, c.dbType), c.dbType, "$TABLE$"), c.why)
             << c.before << "$TABLE$ with " << c.value;
     }
 }

@@ -144,8 +144,7 @@ bool CStdioFile::GetStamp(Stamp& stamp) {
         SetSystemError(file_ ? errno : EBADF);
         return false;
     }
-    stamp = {static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
-             status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+    stamp = {static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
     return true;
 }
 

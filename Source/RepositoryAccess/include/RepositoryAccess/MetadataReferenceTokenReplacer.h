@@ -6,7 +6,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/ObjectLookup.h"
-#include "_COMMON/NamePlacement.h"
+#include "_COMMON/StatementReading.h"
 #include "_COMMON/VxlObject.h"
 
 struct structVxlStorage;
@@ -19,9 +19,12 @@ namespace Orlevant {
 // Each token is replaced once, as the text came in: a value put in is never searched
 // for tokens. A name is put in only where it stays what it stands for: it must not
 // end the literal, quoted name or comment that the token stands in (read from the
-// text as it came in, by the object's database type), outside quotes it must be one
-// name or dotted path of that type, and it holds no line break, nor a statement
-// separator or comment opener outside a quoted name (NamePlacement.h).
+// text as it came in, by every reading of the object's database type), outside quotes
+// it must be one name or dotted path of that type, and it holds no line break, nor a
+// statement separator or comment opener outside a quoted name (NamePlacement.h). The
+// text as the values leave it must be cut into statements where the text was, and
+// read as the text was; a text in which a statement ends inside quotes or a comment
+// takes no name at all.
 class MetadataReferenceTokenReplacer {
 public:
     class MetadataAccess {
@@ -47,24 +50,43 @@ public:
     // With skipDatabaseTokens only "$TABLE$" and "$INDEX$" are replaced; the caller's
     // tokens follow the others in the same pass. False, with text as it came in and
     // Refusal() saying why, when a name the text asks for cannot be put in (also when
-    // it holds one of reading's cuts) or a referenced object is there but cannot be used.
-    // reading, when given, says where the text begins and is left where it ends.
+    // it holds one of reading's cuts or would move them) or a referenced object is there
+    // but cannot be used. reading, when given, says how the caller cuts the text and
+    // where the text begins, and is left where it ends; without it the text is one
+    // statement of its own.
     bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
                        const CallerTokens& callerTokens = {}, StatementReading* reading = nullptr);
     const CString& Refusal() const { return refusal_; }
 
 private:
+    // A value put in for a token at start of the text, named what in a refusal.
+    struct PutValue {
+        int start;
+        CString value;
+        CString what;
+        CString token;
+    };
+
     // Claims token for value, named what in a refusal; false once a refusal is set.
     bool Put(TokenClaims& claims, const char* token, const CString& value, const CString& what);
+    // Whether the text as the values leave it is cut and read as it came in; leaves
+    // the caller's reading where the text ends. False once a refusal is set.
+    bool KeepsItsStatements(const TokenClaims& claims);
+    bool Refuse(const PutValue& put, const CString& why);
     bool ReplaceStorageTokens(const structVxlObject& object, TokenClaims& claims);
     CString MetabaseQualifier();
     bool ReplaceReferences(const structVxlObject& object, TokenClaims& claims);
 
     MetadataAccess& access_;
     CString refusal_;
-    // Of the call under way: the object's database type and how the caller reads the text.
+    // Of the call under way: the object's database type, how the caller reads the
+    // text, the text with every token claimed so far made plain letters (a token
+    // such as "$TABLE$" would read as a dollar quote) and the values put in.
     int dbType_ = 0;
-    const StatementReading* reading_ = nullptr;
+    StatementReading* reading_ = nullptr;
+    StatementReading ownStatement_;  // the reading of a caller that gives none
+    CString plainText_;
+    std::vector<PutValue> puts_;
 };
 
 }  // namespace Orlevant

@@ -618,7 +618,7 @@ private:
     // The object's metadata tokens substituted in the text; false, with the repository's
     // refusal in lastError and shown to the view, when it refuses them: the text then
     // keeps its tokens as written and the caller runs nothing. reading, when given, is
-    // how the caller goes on to read the text (NamePlacement.h).
+    // how the caller goes on to read the text (StatementReading.h).
     bool TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading = nullptr);
     /// @}
 

@@ -55,15 +55,17 @@ public:
     // written (CR LF in text mode), whether or not they have left the buffer yet;
     // 0 when the file is closed.
     std::uint64_t BytesWritten() const { return bytesWritten_; }
-    // What shows that a file has been written: its length and the times of its last
-    // modification and status change, to the nanosecond. Where the file system
-    // keeps fine-grained change times (Linux 6.13 on: ext4, XFS, Btrfs, tmpfs), a
-    // change that follows a look at the times gets a time of its own, so a write
-    // after GetStamp always gives another stamp, whatever its length.
+    // What a write changes in a file: its length and the time of its last
+    // modification, to the nanosecond. A change of the file's status alone (its
+    // mode, a hard link, its access time) leaves both. Where the file system keeps
+    // fine-grained times (Linux 6.13 on: ext4 with inodes of 256 bytes, XFS, Btrfs,
+    // tmpfs), a write that follows a look at the times gets a time of its own, so a
+    // write after GetStamp always gives another stamp, whatever its length; where it
+    // keeps whole seconds (ext4 with inodes of 128 bytes), only a write in a later
+    // second does.
     struct Stamp {
         std::uint64_t length = 0;
         std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
-        std::int64_t changedSeconds = 0, changedNanoseconds = 0;
         bool operator==(const Stamp&) const = default;
     };
     // The file's stamp now, whoever wrote it; false when it cannot be read (GetErrorText).
