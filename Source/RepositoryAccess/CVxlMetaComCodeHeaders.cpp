@@ -1,4 +1,5 @@
 // The header writers that go with saved code: procedure type, script connection and script type.
+#include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
@@ -37,6 +38,9 @@ bool CVxlMetaCom::UpdateScriptConnectionKey(int scriptKey, int connectKey) {
 
 bool CVxlMetaCom::UpdateScriptHeaderType(int scriptKey, const ScriptType& type) {
     if (scriptKey <= 0 || type.code.IsEmpty()) {
+        return false;
+    }
+    if (ReportRefusal(*this, UnwritableTextRefusal({{type.code, "The script type"}}))) {
         return false;
     }
     CString languageKey = "NULL";

@@ -1,6 +1,7 @@
 // Object type icons: the icon file names kept in the options of the object types.
 #include <sqlext.h>
 
+#include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -58,6 +59,15 @@ bool CVxlMetaCom::GetObjectTypeIcons(std::vector<structVxlObjectTypeIcon>& icons
 }
 
 bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon>& icons) {
+    // The types are written one by one: a name the driver would end at its NUL is
+    // refused before the first of them.
+    for (const structVxlObjectTypeIcon& icon : icons) {
+        CString field;
+        field.Format("The icon file name of object type %d", icon.typeKey);
+        if (ReportRefusal(*this, UnwritableTextRefusal({{icon.iconFileName, field}}))) {
+            return false;
+        }
+    }
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;

@@ -2,9 +2,11 @@
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -30,9 +32,31 @@ CString JoinMatch(int parentObject, int parentColumn, int childObject, int child
     return match;
 }
 
+// Why the names of relationship cannot be stored as they stand; empty when they can.
+CString UnwritableRelationshipRefusal(const structVxlRelationship& relationship) {
+    CString refusal = UnwritableTextRefusal({{relationship.parentTable, "Relationship parent table", ColumnWidth::Name},
+                                             {relationship.childTable, "Relationship child table", ColumnWidth::Name}});
+    int part = 0;
+    for (const structVxlRelationshipJoin& join : relationship.joins) {
+        if (!refusal.IsEmpty()) {
+            break;
+        }
+        ++part;
+        CString parentField, childField;
+        parentField.Format("Relationship parent column %d", part);
+        childField.Format("Relationship child column %d", part);
+        refusal = UnwritableTextRefusal(
+            {{join.parentColumn, parentField, ColumnWidth::Name}, {join.childColumn, childField, ColumnWidth::Name}});
+    }
+    return refusal;
+}
+
 }  // namespace
 
 bool CVxlMetaCom::CreateRelationship(const structVxlRelationship& relationship) {
+    if (ReportRefusal(*this, UnwritableRelationshipRefusal(relationship))) {
+        return false;
+    }
     // The joins are one relationship only together: a half-written one would be read as another.
     return RunInTransaction(*this, kCreateMessage, [&](MetaStatement& statement) {
         CString columns, values;

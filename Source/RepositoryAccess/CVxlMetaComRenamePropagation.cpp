@@ -1,10 +1,12 @@
 // Column-rename propagation: every repository reference to a renamed column follows the new name.
 #include <sqlext.h>
 
+#include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlColumnRename.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -38,6 +40,12 @@ std::vector<structVxlColumnRename> CVxlMetaCom::PropagateColumnRename(const CStr
     work.tableName = tableName;
     work.oldColumnName = oldColumnName;
     work.newColumnName = newColumnName;
+    // Every reference is rewritten to the new name: one cut by a NUL or by a column's
+    // width would leave each pointing at a column that does not exist.
+    if (ReportRefusal(*this, UnwritableTextRefusal({{newColumnName, "The new column name", ColumnWidth::Name}}))) {
+        AddFailure(work, "", "", lastError);
+        return work.failures;
+    }
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         // Nothing was renamed: an empty list would tell the caller that all went well.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
@@ -354,6 +355,15 @@ bool CVxlMetaCom::GetHiveColumnStorage(structVxlStorage& storage) {
 }
 
 bool CVxlMetaCom::UpdateHiveColumnAttributes(const structVxlStorage& storage, const structVxlColumnList& columns) {
+    // The columns are written one by one: a text the statement would end at its NUL
+    // is refused before the first of them.
+    for (int i = 1; i <= columns.count; ++i) {
+        CString field;
+        field.Format("The attribute text of column %s", columns.columns[i].colName.GetString());
+        if (ReportRefusal(*this, UnwritableTextRefusal({{columns.columns[i].attributes, field}}))) {
+            return false;
+        }
+    }
     const std::map<CString, int> partitions =
         storage.options.isPartitioned != 0 ? Positions(storage.hivePartitionColumns) : std::map<CString, int>();
     const std::map<CString, int> clustered = Positions(storage.hiveClusterColumns);

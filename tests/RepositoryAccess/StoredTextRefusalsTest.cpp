@@ -11,8 +11,14 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/VxlColumnRename.h"
+#include "RepositoryAccess/VxlObjectType.h"
 #include "RepositorySuite.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlRelationship.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 
@@ -28,6 +34,8 @@ constexpr int kTable = kKeys.Key(2);
 constexpr int kProcedure = kKeys.Key(3);
 constexpr int kConnection = kKeys.Key(5);
 constexpr int kTarget = kKeys.Key(10);
+constexpr int kObjectType = kKeys.Key(60);
+constexpr int kTableColumn = kKeys.Key(70);
 // A template whose object row is missing.
 constexpr int kRowlessTemplate = kKeys.Key(20);
 // A stored template whose code rows a trigger keeps.
@@ -70,6 +78,12 @@ protected:
                     "(@2, 'TABLE_T', 5), (@3, 'PROC_P', 2), (@30, 'STORED', 4)");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
                     "VALUES (@10, @5, 'kept', 'db', 'sch')");
+        db->Execute("INSERT INTO vx_table_joins (tj_join_key, tj_parent_obj_key, tj_parent_col_key, tj_parent_column, "
+                    "tj_child_obj_key, tj_child_col_key, tj_child_column) VALUES (@50, @2, 1, 'A', @1, 1, 'B')");
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_options) VALUES (@60, 'S', 'A;')");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'SCRIPT_S', 'B')");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_attributes) "
+                    "VALUES (@70, @2, 'A', 'VxA~;')");
     }
     void TearDown() override {
         DropCodeRowGuard();
@@ -85,6 +99,11 @@ protected:
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5 OR dt_target_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_refusal'");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99 "
+                    "OR tj_child_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key = @60");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
     }
 
     // Makes the database refuse to delete the stored template's code rows.
@@ -143,6 +162,40 @@ protected:
         change(target);
         return meta.UpdateTarget(target);
     }
+    // A relationship of one join from the table to the placeholder object, with the change applied.
+    bool CreateRelationship(const std::function<void(structVxlRelationship&)>& change) {
+        structVxlRelationship relationship;
+        relationship.parentObjectType = kTableType;
+        relationship.parentObjectKey = kTable;
+        relationship.childObjectType = kTableType;
+        relationship.childObjectKey = kTemplate;
+        relationship.parentTable = "TABLE_T";
+        relationship.childTable = "PLACEHOLDER";
+        relationship.joins.push_back({});
+        relationship.joins[0].parentColumnKey = 2;
+        relationship.joins[0].parentColumn = "P";
+        relationship.joins[0].childColumnKey = 2;
+        relationship.joins[0].childColumn = "C";
+        change(relationship);
+        return meta.CreateRelationship(relationship);
+    }
+    // Renames the table's first column, which the stored join names; true when nothing failed.
+    bool RenameColumn(const CString& newName) {
+        return meta.PropagateColumnRename("", kTable, "TABLE_T", 1, "A", newName).empty();
+    }
+    // Moves the table's stored column into the clusters with the attributes given.
+    bool UpdateColumnAttributes(const CString& attributes) {
+        auto columns = MakeColumnList();
+        columns->objKey = kTable;
+        columns->objType = kTableType;
+        columns->count = 1;
+        columns->columns[1].colKey = kTableColumn;
+        columns->columns[1].colName = "A";
+        columns->columns[1].attributes = attributes;
+        structVxlStorage storage;
+        storage.hiveClusterColumns = "A";
+        return meta.UpdateHiveColumnAttributes(storage, *columns);
+    }
 
     // Every row a writer of these tests can store, as text.
     std::vector<Row> Written() {
@@ -158,7 +211,13 @@ protected:
               "SELECT 'target', dt_target_key, dt_name || dt_database || dt_schema FROM vx_dbc_target "
               "WHERE dt_connect_key = @5",
               "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type = 'vx_refusal'",
-              "SELECT 'hierarchy', hh_obj_key, hh_name FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99"}) {
+              "SELECT 'hierarchy', hh_obj_key, hh_name FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99",
+              "SELECT 'join', tj_parent_obj_key, tj_parent_column || '/' || tj_child_column FROM vx_table_joins "
+              "WHERE tj_parent_obj_key BETWEEN @0 AND @99 OR tj_child_obj_key BETWEEN @0 AND @99 "
+              "ORDER BY tj_parent_obj_key, tj_parent_column",
+              "SELECT 'object type', ot_type_key, ot_options FROM vx_obj_type WHERE ot_type_key = @60",
+              "SELECT 'script', sh_obj_key, sh_type FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99",
+              "SELECT 'column', fc_col_key, fc_attributes FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99"}) {
             for (Row& row : db->Query(sql)) {
                 rows.push_back(std::move(row));
             }
@@ -246,6 +305,21 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
          "The script assignment text holds a NUL character; nothing was written."},
         {"connector attribute", [&] { return meta.SetOracleLogPath(kConnection, nul); },
          "The Hadoop connection attribute CP_ORA_LogPath holds a NUL character; nothing was written."},
+        {"relationship parent table",
+         [&] { return CreateRelationship([&](structVxlRelationship& r) { r.parentTable = nul; }); },
+         "Relationship parent table holds a NUL character; nothing was written."},
+        {"relationship child column",
+         [&] { return CreateRelationship([&](structVxlRelationship& r) { r.joins[0].childColumn = nul; }); },
+         "Relationship child column 1 holds a NUL character; nothing was written."},
+        // Cut at the NUL, every reference would name a column "ab" that does not exist.
+        {"renamed column", [&] { return RenameColumn(nul); },
+         "The new column name holds a NUL character; nothing was written."},
+        {"object type icon", [&] { return meta.UpdateObjectTypeIcon({{kObjectType, nul}}); },
+         Message("The icon file name of object type %d holds a NUL character; nothing was written.", kObjectType)},
+        {"hive column attributes", [&] { return UpdateColumnAttributes(WithNul("VxA~\0;"s)); },
+         "The attribute text of column A holds a NUL character; nothing was written."},
+        {"script type", [&] { return meta.UpdateScriptHeaderType(kProcedure, ScriptType(WithNul("U\0X"s))); },
+         "The script type holds a NUL character; nothing was written."},
     };
     ExpectEachRefused(cases);
 }
@@ -288,6 +362,16 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
          "UI config name is longer than 199 characters; nothing was written."},
         {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, Repeated("h", 65), "d", {}); },
          "Hierarchy name is longer than 64 characters; nothing was written."},
+        {"relationship child table",
+         [&] { return CreateRelationship([](structVxlRelationship& r) { r.childTable = Repeated("t", 65); }); },
+         "Relationship child table is longer than 64 characters; nothing was written."},
+        {"relationship parent column",
+         [&] {
+             return CreateRelationship([](structVxlRelationship& r) { r.joins[0].parentColumn = Repeated("c", 65); });
+         },
+         "Relationship parent column 1 is longer than 64 characters; nothing was written."},
+        {"renamed column", [&] { return RenameColumn(Repeated("r", 65)); },
+         "The new column name is longer than 64 characters; nothing was written."},
     };
     ExpectEachRefused(cases);
     // Widths count characters, as PostgreSQL does: 64 two-byte letters are a full name, stored and read whole.
