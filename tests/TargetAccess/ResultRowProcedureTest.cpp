@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RecordingView.h"
 #include "RepositoryAccess/VxlTaskContext.h"
@@ -166,25 +168,27 @@ TEST_P(ResultRowProcedureTest, FailedCallAnswersTrueWithTheError) {
 TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
     db->Execute("CREATE TABLE " + Victim() + " (a integer)");
     db->Execute("INSERT INTO " + Victim() + " VALUES (1), (2)");
-    const std::string drop = "'; DROP TABLE " + Victim() + "; --";
-    context.jobName = "job ends in \\";
-    context.taskName = CString(("t\\" + drop).c_str());
-    procedure.parameters = {{"na\\'me", CString(("v\\" + drop + "\"q\\").c_str())}};
-    const std::string texts = context.jobName.str() + "/" + context.taskName.str() + "/10/20/";
+    const std::string drop = "; DROP TABLE " + Victim() + "; --";
+    const struct {
+        const char* what;
+        std::string job;
+        std::string task;
+        std::vector<std::pair<CString, CString>> parameters;
+    } texts[] = {
+        {"a job name ending in a backslash", "job ends in \\", "load", {}},
+        {"a task name with a quote after a backslash", "nightly", "t\\'" + drop, {}},
+        {"a task name that would complete the call", "nightly", "t\\', 10, 20, ARRAY[['','']], '', 1)" + drop, {}},
+        {"parameter names and values", "nightly", "load",
+         {{"na\\'me", CString(("v\\'" + drop + "\"q\\").c_str())}, {"end\\", "\\"}}},
+    };
     const struct {
         const char* what;
         int dbType;
         const char* name;
-        std::string message;
-    } calls[] = {
-        {"Greenplum", DbGreenplum, "vxl_status_74",
-         "5/" + texts + procedure.parameters[0].first.str() + "," + procedure.parameters[0].second.str() +
-             "//-3"},
-        {"ParAccel", DbParAccel, "vxl_status_74",
-         "5/" + texts + procedure.parameters[0].first.str() + "," + procedure.parameters[0].second.str() +
-             "//-3"},
-        {"Netezza", DbNetezza, "vxl_nz_status_74",
-         "Procedure Completed \r\n5/" + texts + procedure.parameters[0].second.str()},
+    } types[] = {
+        {"Greenplum", DbGreenplum, "vxl_status_74"},
+        {"ParAccel", DbParAccel, "vxl_status_74"},
+        {"Netezza", DbNetezza, "vxl_nz_status_74"},
     };
     for (const bool escapesRead : {false, true}) {
         if (escapesRead) {
@@ -192,20 +196,36 @@ TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
             linked = std::make_unique<VxlTest::LinkedOperations>(view);
             operations = linked->operations.get();
         }
-        for (const auto& call : calls) {
-            SCOPED_TRACE(std::string(call.what) + (escapesRead ? ", escapes read" : ", standard literals"));
-            procedure.effectiveDbType = call.dbType;
-            procedure.procName = call.name;
-            procedure.procSqlName = call.name;
-            context.resultCode = -3;
-            context.resultMessage.Empty();
-            EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
-            EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
-            EXPECT_EQ(context.resultMessage, CString(call.message.c_str()));
-            ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_tables WHERE schemaname || '.' || tablename = '" + Victim() +
-                                 "'"),
-                      "1");
-            EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM " + Victim()), "2");
+        for (const auto& type : types) {
+            for (const auto& t : texts) {
+                SCOPED_TRACE(std::string(type.what) + ", " + t.what +
+                             (escapesRead ? ", escapes read" : ", standard literals"));
+                procedure.effectiveDbType = type.dbType;
+                procedure.procName = type.name;
+                procedure.procSqlName = type.name;
+                procedure.parameters = t.parameters;
+                context.jobName = CString(t.job.c_str());
+                context.taskName = CString(t.task.c_str());
+                context.resultCode = -3;
+                context.resultMessage.Empty();
+                std::string pairs;
+                std::string values;
+                for (const auto& [name, value] : t.parameters) {
+                    pairs += (pairs.empty() ? "" : ",") + name.str() + "," + value.str();
+                    values += (values.empty() ? "" : ",") + value.str();
+                }
+                const std::string leading = "5/" + t.job + "/" + t.task + "/10/20/";
+                const std::string expected = type.dbType == DbNetezza
+                                                 ? "Procedure Completed \r\n" + leading + values
+                                                 : leading + (pairs.empty() ? "," : pairs) + "//-3";
+                EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
+                EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
+                EXPECT_EQ(context.resultMessage, CString(expected.c_str()));
+                ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_tables WHERE schemaname || '.' || tablename = '" +
+                                     Victim() + "'"),
+                          "1");
+                EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM " + Victim()), "2");
+            }
         }
     }
 }
