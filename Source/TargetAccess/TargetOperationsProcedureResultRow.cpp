@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -13,7 +14,6 @@
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
@@ -24,42 +24,41 @@ constexpr int kStatusNotRead = -99;
 constexpr SQLLEN kGreenplumOutputSize = 8193;
 constexpr SQLLEN kGreenplumMessageSize = 1025;
 
-// A parameter name inside a quoted literal: quotes and backslashes doubled.
-CString EscapedName(CString text) {
-    text.Replace("\\", "\\\\");
-    return SqlQuotesDoubled(text);
-}
+// The call with a marker in place of every text, and the texts in marker order.
+// The texts travel as parameters: a server that reads backslash escapes in its
+// literals (Netezza always, the PostgreSQL family while standard_conforming_strings
+// is off) could otherwise be made to end a literal early by a job, task or
+// parameter text.
+struct ResultRowCall {
+    CString text;
+    std::vector<CString> texts;
+};
 
-// A parameter value inside a quoted literal: as a name, and double quotes escaped
-// for the array the value travels in.
-CString EscapedValue(const CString& text) {
-    CString escaped = EscapedName(text);
-    escaped.Replace("\"", "\\\"");
-    return escaped;
-}
-
-CString ResultRowCallText(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
-    const CString job = SqlQuotesDoubled(task.jobName);
-    const CString taskName = SqlQuotesDoubled(task.taskName);
+ResultRowCall ResultRowCallOf(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+    ResultRowCall call;
+    call.texts = {task.jobName, task.taskName};
     CString body;
     if (procedure.effectiveDbType == DbNetezza) {
         CString values;
         for (const auto& [name, value] : procedure.parameters) {
-            values += (values.IsEmpty() ? "'" : ",'") + EscapedValue(value) + "'";
+            values += values.IsEmpty() ? "?" : ",?";
+            call.texts.push_back(value);
         }
-        body.Format("%s(%d,'%s','%s',%d,%d,%s)", procedure.procName.GetString(), task.sequence, job.GetString(),
-                    taskName.GetString(), task.jobKey, task.taskKey, values.IsEmpty() ? "''" : values.GetString());
+        body.Format("%s(%d,?,?,%d,%d,%s)", procedure.procName.GetString(), task.sequence, task.jobKey,
+                    task.taskKey, values.IsEmpty() ? "''" : values.GetString());
     } else {
         CString pairs;
         for (const auto& [name, value] : procedure.parameters) {
-            pairs += (pairs.IsEmpty() ? "['" : ",['") + EscapedName(name) + "','" + EscapedValue(value) + "']";
+            pairs += pairs.IsEmpty() ? "[?,?]" : ",[?,?]";
+            call.texts.push_back(name);
+            call.texts.push_back(value);
         }
-        body.Format("%s(%d,'%s','%s',%d,%d,ARRAY[%s],'%s',%d)", procedure.procSqlName.GetString(), task.sequence,
-                    job.GetString(), taskName.GetString(), task.jobKey, task.taskKey,
-                    pairs.IsEmpty() ? "['','']" : pairs.GetString(),
-                    SqlQuotesDoubled(task.resultMessage).GetString(), task.resultCode);
+        call.texts.push_back(task.resultMessage);
+        body.Format("%s(%d,?,?,%d,%d,ARRAY[%s],?,%d)", procedure.procSqlName.GetString(), task.sequence,
+                    task.jobKey, task.taskKey, pairs.IsEmpty() ? "['','']" : pairs.GetString(), task.resultCode);
     }
-    return "{call " + body + "}";
+    call.text = "{call " + body + "}";
+    return call;
 }
 
 // Greenplum and ParAccel: the message of the status row, the status into status.
@@ -94,18 +93,19 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     const int dbType = procedure.effectiveDbType;
     repositoryAccess->GetProcedureParameterValues(procedure, structVxlObject{});
     task.resultMessage.Empty();
-    const CString callText = ResultRowCallText(procedure, task);
+    const ResultRowCall call = ResultRowCallOf(procedure, task);
     TargetStatement target(*this, procedure.procConnectKey);
     if (!target.Acquired()) {
         task.resultMessage = lastError;
         task.resultCode = kFailureCode;
         return false;
     }
+    target.BindParameters(call.texts, SQL_VARCHAR);
     {
         CString progress;
         progress.Format("Executing  %s ...", procedure.procName.GetString());
         const ViewProgress scope(*view, progress, false);
-        lastRetCode = ExecuteSql(target.Handle(), callText);
+        lastRetCode = ExecuteSql(target.Handle(), call.text);
     }
     const bool failed = !SQL_SUCCEEDED(lastRetCode);
     if (failed) {

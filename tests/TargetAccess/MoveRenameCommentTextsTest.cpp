@@ -100,6 +100,29 @@ TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
     EXPECT_TRUE(SqlWith("RENAME").empty());
 }
 
+// A comment is a literal of the statement: where the type's literals read backslash
+// escapes (Netezza always, the PostgreSQL family while standard_conforming_strings
+// is off), a backslash before a quote or at the end would otherwise end it early.
+TEST_F(MoveRenameCommentTextsTest, CommentsWithBackslashesStayOneLiteral) {
+    const CString comment = "c\\'; DROP TABLE victim; --\\";
+    const struct {
+        int dbType;
+        const char* statement;
+    } cases[] = {
+        {DbNetezza, "COMMENT ON TABLE \"s'1\".sales IS 'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
+        {DbGreenplum, "COMMENT ON TABLE \"s'1\".sales IS E'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
+        {DbParAccel, "COMMENT ON TABLE \"s'1\".sales IS E'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
+        {DbDb2, "COMMENT ON TABLE \"s'1\".sales IS 'c\\''; DROP TABLE victim; --\\' ;{VX_EOS}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType));
+        operations->statementLog.Empty();
+        EXPECT_TRUE(operations->ApplyComment(InQuotedSchema(c.dbType, "sales"), "", comment, false));
+        EXPECT_EQ(operations->statementLog, c.statement);
+    }
+    EXPECT_TRUE(SqlWith("COMMENT").empty());
+}
+
 TEST_F(MoveRenameCommentTextsTest, MovesThatCannotBeDoneSayWhyAndLogNothing) {
     struct Case {
         const char* name;

@@ -57,7 +57,8 @@ protected:
 
 }  // namespace
 
-// The job name holds a quote: it stays inside its literal on every type.
+// The job name holds a quote: it stays inside its literal on every type, and the
+// result-row types take the texts as parameters.
 TEST_F(ProcedureCallTest, CallTextsPerDatabaseType) {
     const struct {
         int dbType;
@@ -70,9 +71,11 @@ TEST_F(ProcedureCallTest, CallTextsPerDatabaseType) {
         {DbSqlServer, "P", "{call dw.s.p_load(5,'night''s job','t1',10,20,?,?)}"},
         {DbPdw, "P", "{call dw.s.p_load(5,'night''s job','t1',10,20,?,?)}"},
         {DbOracle, "P", "{call p_load(5,'night''s job','t1',10,20,?,?)}"},
-        {DbNetezza, "P", "{call p_load(5,'night''s job','t1',10,20,'')}"},
-        {DbGreenplum, "F", "{call dw.s.p_load(5,'night''s job','t1',10,20,ARRAY[['','']],'',-3)}"},
-        {DbParAccel, "F", "{call dw.s.p_load(5,'night''s job','t1',10,20,ARRAY[['','']],'',-3)}"},
+        {DbNetezza, "P", "{call p_load(5,?,?,10,20,'')} -- parameters: [night's job] [t1]"},
+        {DbGreenplum, "F",
+         "{call dw.s.p_load(5,?,?,10,20,ARRAY[['','']],?,-3)} -- parameters: [night's job] [t1] []"},
+        {DbParAccel, "F",
+         "{call dw.s.p_load(5,?,?,10,20,ARRAY[['','']],?,-3)} -- parameters: [night's job] [t1] []"},
     };
     for (const auto& c : cases) {
         context.resultMessage = "it's unknown";

@@ -3,10 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RecordingView.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetTestFixture.h"
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -37,6 +40,17 @@ BEGIN
         CASE WHEN p_task_id = 98 THEN -3 ELSE 1 END;
 END $f$)sql";
 
+// Netezza's protocol: any number of values after the five leading ones, and one
+// text column that carries the status before its first comma.
+constexpr const char* kNetezzaFunction = R"sql(
+CREATE OR REPLACE FUNCTION vxl_nz_status_74(p_sequence integer, p_job_name varchar, p_task_name varchar,
+    p_job_id integer, p_task_id integer, VARIADIC p_values text[])
+RETURNS TABLE(output text) LANGUAGE plpgsql AS $f$
+BEGIN
+    RETURN QUERY SELECT '1,' || p_sequence || '/' || p_job_name || '/' || p_task_name || '/' || p_job_id || '/' ||
+        p_task_id || '/' || array_to_string(p_values, ',');
+END $f$)sql";
+
 class ResultRowProcedureTest : public ::testing::TestWithParam<OdbcArchitecture> {
 protected:
     void SetUp() override {
@@ -46,6 +60,7 @@ protected:
         Cleanup();
         db->Execute(VxlTest::TestConnectionInsert(kConnection, source, DbGreenplum, GetParam()));
         db->Execute(kFunction);
+        db->Execute(kNetezzaFunction);
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
         operations = linked->operations.get();
         procedure.effectiveDbType = DbGreenplum;
@@ -68,6 +83,31 @@ protected:
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
         db->Execute("DROP FUNCTION IF EXISTS vxl_status_74(integer, varchar, varchar, integer, integer, varchar[], "
                     "varchar, integer)");
+        db->Execute("DROP FUNCTION IF EXISTS vxl_nz_status_74(integer, varchar, varchar, integer, integer, text[])");
+        db->Execute("DROP TABLE IF EXISTS " + Victim());
+        db->Execute("DROP ROLE IF EXISTS " + Role());
+    }
+
+    // One role and one victim per architecture: the two run at the same time.
+    std::string Suffix() const { return GetParam() == OdbcArchitecture::Bits64 ? "64" : "32"; }
+    std::string Role() const { return "vxl_rrp74_" + Suffix(); }
+    std::string Victim() const { return "public.vxl_rrv74_" + Suffix(); }
+
+    // From here on the target connection is a role of its own whose server reads
+    // backslash escapes in literals (standard_conforming_strings off, as older servers
+    // of the PostgreSQL family have it, and as Netezza reads them always).
+    void ReadBackslashEscapes() {
+        const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
+        const std::string password = Role() + "_pw";
+        db->Execute("CREATE ROLE " + Role() + " LOGIN PASSWORD '" + password + "' IN ROLE " +
+                    Orlevant::Utf16ToUtf8(source.user));
+        db->Execute("ALTER ROLE " + Role() + " SET standard_conforming_strings = off");
+        db->Execute("UPDATE vx_dbc_connect SET dc_extract_userid = '" + Role() + "', dc_extract_pwd = '" + password +
+                    "' WHERE dc_obj_key = @51");
+        VxlTest::TestDataSource asRole = source;
+        asRole.user = Orlevant::Utf8ToUtf16(Role());
+        asRole.password = Orlevant::Utf8ToUtf16(password);
+        ASSERT_EQ(VxlTest::DirectConnection(asRole).Scalar("SHOW standard_conforming_strings"), "off");
     }
 
     VxlTest::RecordingView view;
@@ -120,6 +160,74 @@ TEST_P(ResultRowProcedureTest, FailedCallAnswersTrueWithTheError) {
     EXPECT_EQ(context.resultCode, -3);
     EXPECT_NE(context.resultMessage.Find("vxl_no_such_function_74"), -1) << context.resultMessage.str();
     EXPECT_NE(view.CallsOf("ReportActionResult").back().find("|Procedure Failed|"), std::string::npos);
+}
+
+// Job, task and parameter texts reach the procedure as they were written, whether or
+// not the server reads backslash escapes in literals: a backslash at the end or
+// before a quote ends no literal, and the statement hidden behind it never runs.
+TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
+    db->Execute("CREATE TABLE " + Victim() + " (a integer)");
+    db->Execute("INSERT INTO " + Victim() + " VALUES (1), (2)");
+    const std::string drop = "; DROP TABLE " + Victim() + "; --";
+    const struct {
+        const char* what;
+        std::string job;
+        std::string task;
+        std::vector<std::pair<CString, CString>> parameters;
+    } texts[] = {
+        {"a job name ending in a backslash", "job ends in \\", "load", {}},
+        {"a task name with a quote after a backslash", "nightly", "t\\'" + drop, {}},
+        {"a task name that would complete the call", "nightly", "t\\', 10, 20, ARRAY[['','']], '', 1)" + drop, {}},
+        {"parameter names and values", "nightly", "load",
+         {{"na\\'me", CString(("v\\'" + drop + "\"q\\").c_str())}, {"end\\", "\\"}}},
+    };
+    const struct {
+        const char* what;
+        int dbType;
+        const char* name;
+    } types[] = {
+        {"Greenplum", DbGreenplum, "vxl_status_74"},
+        {"ParAccel", DbParAccel, "vxl_status_74"},
+        {"Netezza", DbNetezza, "vxl_nz_status_74"},
+    };
+    for (const bool escapesRead : {false, true}) {
+        if (escapesRead) {
+            ReadBackslashEscapes();
+            linked = std::make_unique<VxlTest::LinkedOperations>(view);
+            operations = linked->operations.get();
+        }
+        for (const auto& type : types) {
+            for (const auto& t : texts) {
+                SCOPED_TRACE(std::string(type.what) + ", " + t.what +
+                             (escapesRead ? ", escapes read" : ", standard literals"));
+                procedure.effectiveDbType = type.dbType;
+                procedure.procName = type.name;
+                procedure.procSqlName = type.name;
+                procedure.parameters = t.parameters;
+                context.jobName = CString(t.job.c_str());
+                context.taskName = CString(t.task.c_str());
+                context.resultCode = -3;
+                context.resultMessage.Empty();
+                std::string pairs;
+                std::string values;
+                for (const auto& [name, value] : t.parameters) {
+                    pairs += (pairs.empty() ? "" : ",") + name.str() + "," + value.str();
+                    values += (values.empty() ? "" : ",") + value.str();
+                }
+                const std::string leading = "5/" + t.job + "/" + t.task + "/10/20/";
+                const std::string expected = type.dbType == DbNetezza
+                                                 ? "Procedure Completed \r\n" + leading + values
+                                                 : leading + (pairs.empty() ? "," : pairs) + "//-3";
+                EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
+                EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
+                EXPECT_EQ(context.resultMessage, CString(expected.c_str()));
+                ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_tables WHERE schemaname || '.' || tablename = '" +
+                                     Victim() + "'"),
+                          "1");
+                EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM " + Victim()), "2");
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Architectures, ResultRowProcedureTest,

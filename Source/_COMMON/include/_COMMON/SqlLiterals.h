@@ -16,15 +16,20 @@ inline CString SqlTextLiteral(const CString& text) { return "'" + SqlQuotesDoubl
 // The text as a string literal that the database type reads as this text under every
 // setting, for statements that cannot take it as a parameter: on the PostgreSQL
 // family an escape string (E'...', backslashes and quotes doubled), which a server
-// reads alike whether or not standard_conforming_strings is on; on Hive, whose
-// literals always read backslash escapes, backslashes and quotes escaped by a
-// backslash; elsewhere the standard literal with its quotes doubled.
+// reads alike whether or not standard_conforming_strings is on; on Netezza, whose
+// literals always read backslash escapes, the standard literal with backslashes
+// and quotes doubled; on Hive, whose literals always read backslash escapes,
+// backslashes and quotes escaped by a backslash; elsewhere the standard literal
+// with its quotes doubled.
 inline CString SqlTextLiteralOf(CString text, int dbType) {
     switch (dbType) {
     case DbGreenplum:
     case DbParAccel:
         text.Replace("\\", "\\\\");
         return "E'" + SqlQuotesDoubled(text) + "'";
+    case DbNetezza:
+        text.Replace("\\", "\\\\");
+        return SqlTextLiteral(text);
     case DbHive:
         text.Replace("\\", "\\\\");
         text.Replace("'", "\\'");
