@@ -46,20 +46,22 @@ CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lin
     }
     int lineNumber = 0;
     size_t start = 0;
-    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+    while (start <= text.size()) {
         ++lineNumber;
-        if (WiderThan(text.substr(start, end + 1 - start), lineWidth)) {
+        const size_t end = text.find('\n', start);
+        // A line is stored with its LF; the last piece, without one, as it is trimmed.
+        const bool wide = end != std::string_view::npos
+                              ? WiderThan(text.substr(start, end + 1 - start), lineWidth)
+                              : WiderThan(CString(text.substr(start)).Trim().str(), lineWidth);
+        if (wide) {
             CString line;
             line.Format("Line %d of the code of %s", lineNumber, owner.GetString());
             return WidthWriteRefusal(line, lineWidth);
         }
+        if (end == std::string_view::npos) {
+            break;
+        }
         start = end + 1;
-    }
-    CString rest(text.substr(start));
-    if (WiderThan(rest.Trim().str(), lineWidth)) {
-        CString line;
-        line.Format("Line %d of the code of %s", lineNumber + 1, owner.GetString());
-        return WidthWriteRefusal(line, lineWidth);
     }
     return CString();
 }
