@@ -10,6 +10,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -23,9 +24,11 @@ constexpr const char* kFindNamesMessage = "Attempt to find Table Attributes has 
 constexpr const char* kReadNamesMessage = "Attempt to read Table Attributes for Source Mapping has failed!\n";
 constexpr const char* kSetMessage = "Attempt to set Table Attributes has failed!\n";
 
-// Configuration names and types are 66 characters, the script name and the 'K' text 128.
-constexpr int kConfigNameBuffer = 67;
+// Configuration types are 66 characters, the script name and the 'K' text 128.
+constexpr int kConfigTypeBuffer = 67;
 constexpr int kScriptTextBuffer = 129;
+// How a refused configuration name is named.
+constexpr const char* kNameWhat = "A UI config name";
 // An Oracle repository keeps the JSON in a VARCHAR2 of 4000 bytes.
 constexpr int kJsonBuffer = 32000;
 constexpr int kOracleJsonBuffer = 4000;
@@ -124,14 +127,14 @@ bool CVxlMetaCom::GetObjectUiConfigName(int objectKey, CString& name) {
     CString sql;
     sql.Format("SELECT uc_name FROM %svx_ui_config WHERE uc_key = (%s)%s", MetaSchema.GetString(),
                ConfigKeyQuery("ta_val_3", objectKey).GetString(), MetaTerminator.GetString());
-    TextColumn value(kConfigNameBuffer);
-    statement.Bind(1, value);
+    StoredTextColumn value(StoredText::UiConfigName);
+    value.BindTo(statement, 1);
     const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
     if (read == FetchResult::Failed) {
         return false;
     }
-    if (read == FetchResult::Row && !value.IsNull()) {
-        name = value.Value();
+    if (read == FetchResult::Row && !value.IsNull() && ReportRefusal(*this, value.Read(name, kNameWhat))) {
+        return false;
     }
     return !name.IsEmpty();
 }
@@ -145,8 +148,9 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
     sql.Format("SELECT uc_name, uc_type FROM %svx_ui_config WHERE uc_key = (%s) OR uc_key = (%s)%s",
                MetaSchema.GetString(), ConfigKeyQuery("ta_val_1", objectKey).GetString(),
                ConfigKeyQuery("ta_val_2", objectKey).GetString(), MetaTerminator.GetString());
-    TextColumn name(kConfigNameBuffer), type(kConfigNameBuffer);
-    statement.Bind(1, name);
+    StoredTextColumn name(StoredText::UiConfigName);
+    TextColumn type(kConfigTypeBuffer);
+    name.BindTo(statement, 1);
     statement.Bind(2, type);
     if (!statement.Execute(sql, kFindNamesMessage, FullMetaCheck)) {
         return false;
@@ -162,11 +166,15 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
         if (name.IsNull() || type.IsNull()) {
             return false;
         }
+        CString nameRead;
+        if (ReportRefusal(*this, name.Read(nameRead, kNameWhat))) {
+            return false;
+        }
         // Types are told apart exactly, letter case included.
         if (type.Value() == "ConnectionProperties") {
-            connectionName = name.Value();
+            connectionName = nameRead;
         } else if (type.Value() == "LoadTableProperties") {
-            loadTableName = name.Value();
+            loadTableName = nameRead;
         }
     }
     return !connectionName.IsEmpty() && !loadTableName.IsEmpty();

@@ -1,0 +1,46 @@
+// The declarations of the stored text fields.
+#include "RepositoryAccess/StoredTextFields.h"
+
+#include "_COMMON/ColumnWidths.h"
+
+namespace StoredText {
+
+namespace {
+
+using enum StoredEncoding;
+using enum StoredFraming;
+
+// The column of a generation spec or where clause and the two of its continuation
+// hold 3 * 4000 characters, less the marker that announces the continuation.
+constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
+
+}  // namespace
+
+const StoredTextField TargetName{"vx_dbc_target", "dt_name", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField TargetDatabase{"vx_dbc_target", "dt_database", ColumnWidth::DatabaseName, Utf8, Whole};
+const StoredTextField TargetSchema{"vx_dbc_target", "dt_schema", ColumnWidth::DatabaseName, Utf8, Whole};
+const StoredTextField TargetWorkUrl{"vx_dbc_target", "dt_work_url", ColumnWidth::TargetLocation, Utf8, Whole};
+const StoredTextField TargetWorkDirectory{"vx_dbc_target", "dt_work_dir", ColumnWidth::TargetLocation, Utf8, Whole};
+const StoredTextField TargetAttributes{"vx_dbc_target", "dt_tgt_attributes", ColumnWidth::LongText, Utf8, Whole};
+const StoredTextField UiConfigName{"vx_ui_config", "uc_name", 199, Utf8, Whole};
+const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth::LongText, Bytes, OptionValue};
+const StoredTextField LoadActionProgram{"vx_load_act", "la_program", 8192, Bytes, Whole};
+const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
+const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
+const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued};
+const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued};
+const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
+
+std::span<const StoredTextField* const> AllFields() {
+    static const StoredTextField* const fields[] = {
+        &TargetName,         &TargetDatabase,         &TargetSchema,      &TargetWorkUrl,
+        &TargetWorkDirectory, &TargetAttributes,      &UiConfigName,
+        &ObjectTypeOptions,  &LoadActionProgram,      &GenerationSpec,    &WhereClause,
+        &CustomGenerationSpec, &CustomWhereClause,    &ScriptType,
+    };
+    return fields;
+}
+
+}  // namespace StoredText
+
+CString StoredFieldName(const StoredTextField& field) { return CString(field.table) + "." + field.column; }

@@ -1,0 +1,298 @@
+// Every declared stored text field: what its writer stores its readers give back as written, or the write fails
+// with nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/VxlObjectType.h"
+#include "RepeatedText.h"
+#include "RepositorySuite.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlScriptInfo.h"
+
+namespace {
+
+using namespace std::string_literals;
+using VxlTest::Row;
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextFieldsTest");
+
+constexpr int kFact = kKeys.Key(1);
+constexpr int kLoadTable = kKeys.Key(2);
+constexpr int kScript = kKeys.Key(3);
+constexpr int kConnection = kKeys.Key(5);
+constexpr int kObjectType = kKeys.Key(60);
+constexpr int kFactType = 5;
+const char* const kConfigType = "vx_fields";
+
+CString Bytes(std::string_view bytes) {
+    CString text;
+    std::memcpy(text.GetBufferSetLength(static_cast<int>(bytes.size())), bytes.data(), bytes.size());
+    return text;
+}
+
+CString Repeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
+
+// One value a writer is given, and what it is.
+struct Probe {
+    std::string name;
+    CString value;
+};
+
+// The values every field is tried with, made from its declaration.
+std::vector<Probe> ProbesOf(const StoredTextField& field) {
+    const std::string fourBytes = "\xF0\x9F\x98\x80";
+    return {
+        {"at the width", Repeated("a", field.width)},
+        {"4-byte characters at the width", Repeated(fourBytes, field.width)},
+        {"one past the width", Repeated("a", field.width + 1)},
+        {"4-byte characters one past the width", Repeated(fourBytes, field.width + 1)},
+        {"a NUL", Bytes("ab\0cd"s)},
+        {"bytes that are no UTF-8", Bytes("caf\xe9")},
+        {"option syntax", "x;AUTOADDKEY=N;OBJTGTKEY=5;OBJCOLOR=7;IconFileName~=3;abc;.ico"},
+        {"the continuation marker", "EXTENDED~region = 'EU'"},
+        {"end markers", "a~ENDGEN~;b~ENDWHERE~;c"},
+    };
+}
+
+// How one field is written and read back through the public calls, and the rows its writer may change.
+struct FieldRoundTrip {
+    std::function<bool(const CString&)> write;
+    // What the readers give back; none when a reader failed.
+    std::function<std::optional<CString>()> read;
+    std::string rows;
+};
+
+class StoredTextFieldsTest : public VxlTest::RepositorySuite {
+protected:
+    StoredTextFieldsTest() : RepositorySuite(kKeys) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
+                    "(@3, 'FIELD_SCRIPT', 3)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'FIELD_SCRIPT', 'B')");
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options) "
+                    "VALUES (@60, 'U', @60, '')");
+    }
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
+    }
+
+    std::vector<Row> Rows(const std::string& sql) { return db->Query(sql); }
+
+    // A target of the connection with one text set to value; its key once created.
+    FieldRoundTrip TargetText(std::function<CString&(structVxlTarget&)> text) {
+        auto key = std::make_shared<int>(0);
+        return {[this, text, key](const CString& value) {
+                    structVxlTarget target;
+                    target.name = "t";
+                    target.connection.connectKey = kConnection;
+                    target.database = "db";
+                    target.schema = "sch";
+                    target.workDir = "/w";
+                    text(target) = value;
+                    return meta.CreateTarget(target, *key);
+                },
+                [this, text, key]() -> std::optional<CString> {
+                    structVxlTarget target;
+                    if (!meta.SelectTarget(*key, target)) {
+                        return std::nullopt;
+                    }
+                    return text(target);
+                },
+                "SELECT dt_target_key, dt_name, dt_database, dt_schema, dt_work_url, dt_work_dir, dt_tgt_attributes "
+                "FROM vx_dbc_target WHERE dt_connect_key = @5 ORDER BY dt_target_key"};
+    }
+    static std::function<CString&(structVxlTarget&)> Member(CString structVxlTarget::*member) {
+        return [member](structVxlTarget& target) -> CString& { return target.*member; };
+    }
+    FieldRoundTrip UiConfigName() {
+        return {[this](const CString& value) { return meta.InsertUiConfig(value, kConfigType, "", "{}"); },
+                [this]() -> std::optional<CString> {
+                    const std::optional<std::string> key =
+                        db->Scalar("SELECT MAX(uc_key) FROM vx_ui_config WHERE uc_type = 'vx_fields'");
+                    meta.lastError = "";
+                    const CString name = meta.GetUiConfigName(std::stoi(key.value_or("0")));
+                    if (!meta.lastError.IsEmpty()) {
+                        return std::nullopt;
+                    }
+                    return name;
+                },
+                "SELECT uc_key, uc_name FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key"};
+    }
+    // The icon file name, read back out of the options of a user-defined type that
+    // held none, which must hold its entry alone and nothing it would be read as.
+    FieldRoundTrip ObjectTypeIcon() {
+        return {[this](const CString& value) {
+                    db->Execute("UPDATE vx_obj_type SET ot_options = '' WHERE ot_type_key = @60");
+                    return meta.UpdateObjectTypeIcon({{kObjectType, value}});
+                },
+                [this]() -> std::optional<CString> {
+                    std::vector<structVxlObjectType> types;
+                    if (!meta.GetCustomObjectTypes(types)) {
+                        return std::nullopt;
+                    }
+                    for (const structVxlObjectType& type : types) {
+                        if (type.typeKey == kObjectType) {
+                            return IconOfOwnEntry(type);
+                        }
+                    }
+                    return CString("<no type>");
+                },
+                "SELECT ot_type_key, ot_options FROM vx_obj_type WHERE ot_type_key = @60"};
+    }
+    static CString IconOfOwnEntry(const structVxlObjectType& type) {
+        if (type.autoAddKey || type.targetKey || type.objectColor || type.objectTextColor || type.targetSet ||
+            type.subType) {
+            return "<an option read out of the icon file name>";
+        }
+        const CString prefix = "IconFileName~=";
+        const int lengthEnd = type.options.Find(';');
+        if (type.options.Left(prefix.GetLength()) != prefix || lengthEnd < 0) {
+            return "<options " + type.options + ">";
+        }
+        const int length = std::atoi(type.options.Mid(prefix.GetLength()).GetString());
+        return type.options.Mid(lengthEnd + 1, length);
+    }
+    FieldRoundTrip LoadActionProgram() {
+        return {[this](const CString& value) { return meta.UpdateLoadActionProgram(kLoadTable, {value}); },
+                [this]() -> std::optional<CString> {
+                    std::vector<CString> programs;
+                    if (!meta.GetLoadActionPrograms(kLoadTable, programs)) {
+                        return std::nullopt;
+                    }
+                    return programs.empty() ? CString() : programs[0];
+                },
+                "SELECT la_act_number, la_program FROM vx_load_act WHERE la_obj_key = @2 ORDER BY la_act_number"};
+    }
+    FieldRoundTrip SteeringText(bool where, bool custom) {
+        return {[this, where, custom](const CString& value) {
+                    return where ? meta.UpdateWhereClause(kFactType, kFact, value, custom)
+                                 : meta.UpdateGenerationSpec(kFactType, kFact, value, custom);
+                },
+                [this, where, custom]() -> std::optional<CString> {
+                    CString text;
+                    const bool read = where ? meta.GetWhereClause(kFactType, kFact, text, custom)
+                                            : meta.GetGenerationSpec(kFactType, kFact, text, custom);
+                    return read ? std::optional<CString>(text) : std::nullopt;
+                },
+                "SELECT 'fact', ft_gen_spec, ft_where FROM vx_fact_tab WHERE ft_obj_key = @1 UNION ALL "
+                "SELECT ta_type, ta_text_1, ta_text_4 FROM vx_table_attributes WHERE ta_obj_key = @1 "
+                "UNION ALL SELECT ta_type, ta_text_2, ta_text_3 FROM vx_table_attributes WHERE ta_obj_key = @1 "
+                "ORDER BY 1, 2"};
+    }
+    FieldRoundTrip ScriptTypeTrip() {
+        return {[this](const CString& value) { return meta.UpdateScriptHeaderType(kScript, ScriptType(value)); },
+                [this]() -> std::optional<CString> {
+                    structVxlScriptInfo info;
+                    info.scriptKey = kScript;
+                    if (!meta.GetScriptInfo(info)) {
+                        return std::nullopt;
+                    }
+                    return info.scriptType.code;
+                },
+                "SELECT sh_obj_key, sh_type FROM vx_scr_header WHERE sh_obj_key = @3"};
+    }
+
+    // The writer and readers of each declared field, by its name.
+    std::map<std::string, FieldRoundTrip> RoundTrips() {
+        return {
+            {"vx_dbc_target.dt_name", TargetText(Member(&structVxlTarget::name))},
+            {"vx_dbc_target.dt_database", TargetText(Member(&structVxlTarget::database))},
+            {"vx_dbc_target.dt_schema", TargetText(Member(&structVxlTarget::schema))},
+            {"vx_dbc_target.dt_work_url", TargetText(Member(&structVxlTarget::workUrl))},
+            {"vx_dbc_target.dt_work_dir", TargetText(Member(&structVxlTarget::workDir))},
+            {"vx_dbc_target.dt_tgt_attributes",
+             TargetText([](structVxlTarget& target) -> CString& { return target.attributes.text; })},
+            {"vx_ui_config.uc_name", UiConfigName()},
+            {"vx_obj_type.ot_options", ObjectTypeIcon()},
+            {"vx_load_act.la_program", LoadActionProgram()},
+            {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
+            {"vx_ZAAA_tab.vx_ZA_where", SteeringText(true, false)},
+            {"vx_table_attributes.ta_text_1", SteeringText(false, true)},
+            {"vx_table_attributes.ta_text_4", SteeringText(true, true)},
+            {"vx_scr_header.sh_type", ScriptTypeTrip()},
+        };
+    }
+
+    CVxlMetaCom meta;
+};
+
+// A write that succeeded reads back as written; one that failed says why and changed no row.
+::testing::AssertionResult KeptOrRefused(const std::string& what, bool written, const std::optional<CString>& read,
+                                         const CString& value, const std::vector<Row>& before,
+                                         const std::vector<Row>& after, const CString& lastError) {
+    if (written && !read) {
+        return ::testing::AssertionFailure() << what << ": written, then its reader failed: " << lastError.str();
+    }
+    if (written && *read != value) {
+        return ::testing::AssertionFailure() << what << ": written, read back as another value of "
+                                             << read->GetLength() << " bytes: " << read->Left(80).str();
+    }
+    if (!written && after != before) {
+        return ::testing::AssertionFailure() << what << ": the write failed and changed rows";
+    }
+    if (!written && lastError.IsEmpty()) {
+        return ::testing::AssertionFailure() << what << ": the write failed without saying why";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
+    std::map<std::string, FieldRoundTrip> trips = RoundTrips();
+    for (const StoredTextField* field : StoredText::AllFields()) {
+        const std::string name = StoredFieldName(*field).str();
+        const auto trip = trips.find(name);
+        ASSERT_NE(trip, trips.end()) << name << " is declared but has no writer and reader here";
+        for (const Probe& probe : ProbesOf(*field)) {
+            const std::vector<Row> before = Rows(trip->second.rows);
+            meta.lastError = "";
+            const bool written = trip->second.write(probe.value);
+            const CString writeError = meta.lastError;
+            const std::vector<Row> after = Rows(trip->second.rows);
+            const std::optional<CString> read = written ? trip->second.read() : std::nullopt;
+            EXPECT_TRUE(KeptOrRefused(name + ", " + probe.name, written, read, probe.value, before, after,
+                                      written ? meta.lastError : writeError));
+        }
+    }
+}
+
+// Only the first three action programs are kept: a fourth is refused, not dropped.
+TEST_P(StoredTextFieldsTest, ActionProgramsBeyondTheThirdAreRefusedWithNothingWritten) {
+    ASSERT_TRUE(meta.UpdateLoadActionProgram(kLoadTable, {"one"})) << meta.lastError.str();
+    const std::string rows = LoadActionProgram().rows;
+    const std::vector<Row> before = Rows(rows);
+    EXPECT_FALSE(meta.UpdateLoadActionProgram(kLoadTable, {"1", "2", "3", "4"}));
+    EXPECT_EQ(meta.lastError.str(), "Load table " + std::to_string(kLoadTable) +
+                                        " takes at most 3 action programs; nothing was written.");
+    EXPECT_EQ(Rows(rows), before);
+    // Empty entries after the third lose nothing.
+    ASSERT_TRUE(meta.UpdateLoadActionProgram(kLoadTable, {"1", "2", "3", ""})) << meta.lastError.str();
+    std::vector<CString> programs;
+    ASSERT_TRUE(meta.GetLoadActionPrograms(kLoadTable, programs));
+    EXPECT_EQ(programs, (std::vector<CString>{"1", "2", "3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+
+}  // namespace
