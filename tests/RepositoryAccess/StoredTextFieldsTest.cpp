@@ -72,6 +72,8 @@ struct FieldRoundTrip {
     // What the readers give back; none when a reader failed.
     std::function<std::optional<CString>()> read;
     std::string rows;
+    // Brings the rows back to where every write starts from; nothing when none is needed.
+    std::function<void()> reset = [] {};
 };
 
 class StoredTextFieldsTest : public VxlTest::RepositorySuite {
@@ -142,10 +144,7 @@ protected:
     // The icon file name, read back out of the options of a user-defined type that
     // held none, which must hold its entry alone and nothing it would be read as.
     FieldRoundTrip ObjectTypeIcon() {
-        return {[this](const CString& value) {
-                    db->Execute("UPDATE vx_obj_type SET ot_options = '' WHERE ot_type_key = @60");
-                    return meta.UpdateObjectTypeIcon({{kObjectType, value}});
-                },
+        return {[this](const CString& value) { return meta.UpdateObjectTypeIcon({{kObjectType, value}}); },
                 [this]() -> std::optional<CString> {
                     std::vector<structVxlObjectType> types;
                     if (!meta.GetCustomObjectTypes(types)) {
@@ -158,7 +157,8 @@ protected:
                     }
                     return CString("<no type>");
                 },
-                "SELECT ot_type_key, ot_options FROM vx_obj_type WHERE ot_type_key = @60"};
+                "SELECT ot_type_key, ot_options FROM vx_obj_type WHERE ot_type_key = @60",
+                [this] { db->Execute("UPDATE vx_obj_type SET ot_options = '' WHERE ot_type_key = @60"); }};
     }
     static CString IconOfOwnEntry(const structVxlObjectType& type) {
         if (type.autoAddKey || type.targetKey || type.objectColor || type.objectTextColor || type.targetSet ||
@@ -264,6 +264,7 @@ TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNoth
         const auto trip = trips.find(name);
         ASSERT_NE(trip, trips.end()) << name << " is declared but has no writer and reader here";
         for (const Probe& probe : ProbesOf(*field)) {
+            trip->second.reset();
             const std::vector<Row> before = Rows(trip->second.rows);
             meta.lastError = "";
             const bool written = trip->second.write(probe.value);
