@@ -29,14 +29,18 @@ const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinued
 const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
 const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued};
 const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued};
+const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField TemplateAuthor{"vx_tem_header", "th_author", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TemplatePurpose{"vx_tem_header", "th_purpose", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TemplateStatus{"vx_tem_header", "th_status", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
 
 std::span<const StoredTextField* const> AllFields() {
     static const StoredTextField* const fields[] = {
-        &TargetName,         &TargetDatabase,         &TargetSchema,      &TargetWorkUrl,
-        &TargetWorkDirectory, &TargetAttributes,      &UiConfigName,
-        &ObjectTypeOptions,  &LoadActionProgram,      &GenerationSpec,    &WhereClause,
-        &CustomGenerationSpec, &CustomWhereClause,    &ScriptType,
+        &TargetName,     &TargetDatabase,  &TargetSchema,         &TargetWorkUrl,     &TargetWorkDirectory,
+        &TargetAttributes, &UiConfigName,  &ObjectTypeOptions,    &LoadActionProgram, &GenerationSpec,
+        &WhereClause,    &CustomGenerationSpec, &CustomWhereClause, &ScriptType,       &TemplateName,
+        &TemplateAuthor, &TemplatePurpose, &TemplateStatus,
     };
     return fields;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepeatedText.h"
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace std::string_literals;
+using Orlevant::CVxlTemplateCom;
+using Orlevant::TemplatePointer;
 using VxlTest::Row;
 
 constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextFieldsTest");
@@ -32,6 +35,7 @@ constexpr int kFact = kKeys.Key(1);
 constexpr int kLoadTable = kKeys.Key(2);
 constexpr int kScript = kKeys.Key(3);
 constexpr int kConnection = kKeys.Key(5);
+constexpr int kTemplate = kKeys.Key(10);
 constexpr int kObjectType = kKeys.Key(60);
 constexpr int kFactType = 5;
 const char* const kConfigType = "vx_fields";
@@ -82,7 +86,7 @@ protected:
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
-                    "(@3, 'FIELD_SCRIPT', 3)");
+                    "(@3, 'FIELD_SCRIPT', 3), (@10, 'FIELD_TEMPLATE', 4)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'FIELD_SCRIPT', 'B')");
         db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options) "
@@ -93,6 +97,8 @@ protected:
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
@@ -213,6 +219,28 @@ protected:
                 "SELECT sh_obj_key, sh_type FROM vx_scr_header WHERE sh_obj_key = @3"};
     }
 
+    // A new template of its own key with one text set to value, and that text read back.
+    FieldRoundTrip TemplateText(std::function<bool(CVxlTemplateCom&, const CString&)> set,
+                                std::function<CString(const Orlevant::IVxlTemplateCom&)> get) {
+        return {[this, set](const CString& value) {
+                    CVxlTemplateCom item(&meta, kTemplate, "author");
+                    return item.SetName("FIELD_TEMPLATE") && item.SetScriptLanguage(OperationType::DDL()) &&
+                           item.SetCodeLines("CREATE TABLE x\n") && set(item, value) && item.Save();
+                },
+                [this, get]() -> std::optional<CString> {
+                    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+                    return read ? std::optional<CString>(get(*read)) : std::nullopt;
+                },
+                "SELECT th_obj_key, th_name, th_author, th_purpose, th_status FROM vx_tem_header "
+                "WHERE th_obj_key = @10 UNION ALL SELECT oo_obj_key, oo_name, NULL, NULL, NULL FROM vx_obj_object "
+                "WHERE oo_obj_key = @10",
+                [this] {
+                    db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key = @10");
+                    db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @10");
+                    db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @10");
+                }};
+    }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
         return {
@@ -231,6 +259,21 @@ protected:
             {"vx_table_attributes.ta_text_1", SteeringText(false, true)},
             {"vx_table_attributes.ta_text_4", SteeringText(true, true)},
             {"vx_scr_header.sh_type", ScriptTypeTrip()},
+            {"vx_tem_header.th_name",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetName(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetName(); })},
+            {"vx_tem_header.th_author",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetAuthor(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetAuthor(); })},
+            {"vx_tem_header.th_purpose",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetPurpose(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetPurpose(); })},
+            {"vx_tem_header.th_status", TemplateText(
+                                            [](CVxlTemplateCom& item, const CString& value) {
+                                                item.SetStatus(value);
+                                                return true;
+                                            },
+                                            [](const Orlevant::IVxlTemplateCom& item) { return item.GetStatus(); })},
         };
     }
 

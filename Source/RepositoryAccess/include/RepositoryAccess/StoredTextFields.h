@@ -50,6 +50,11 @@ extern const StoredTextField GenerationSpec;
 extern const StoredTextField WhereClause;
 extern const StoredTextField CustomGenerationSpec;
 extern const StoredTextField CustomWhereClause;
+// The texts of a template's header; the template engine converts their bytes.
+extern const StoredTextField TemplateName;
+extern const StoredTextField TemplateAuthor;
+extern const StoredTextField TemplatePurpose;
+extern const StoredTextField TemplateStatus;
 // The one-letter type of a script.
 extern const StoredTextField ScriptType;
 
