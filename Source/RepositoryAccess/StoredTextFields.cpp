@@ -33,6 +33,8 @@ const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name
 const StoredTextField TemplateAuthor{"vx_tem_header", "th_author", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplatePurpose{"vx_tem_header", "th_purpose", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplateStatus{"vx_tem_header", "th_status", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField HierarchyName{"vx_hie_header", "hh_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField HierarchyDescription{"vx_hie_header", "hh_description", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
 
 std::span<const StoredTextField* const> AllFields() {
@@ -40,7 +42,7 @@ std::span<const StoredTextField* const> AllFields() {
         &TargetName,     &TargetDatabase,  &TargetSchema,         &TargetWorkUrl,     &TargetWorkDirectory,
         &TargetAttributes, &UiConfigName,  &ObjectTypeOptions,    &LoadActionProgram, &GenerationSpec,
         &WhereClause,    &CustomGenerationSpec, &CustomWhereClause, &ScriptType,       &TemplateName,
-        &TemplateAuthor, &TemplatePurpose, &TemplateStatus,
+        &TemplateAuthor, &TemplatePurpose, &TemplateStatus, &HierarchyName,   &HierarchyDescription,
     };
     return fields;
 }

@@ -15,6 +15,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
@@ -99,6 +100,8 @@ protected:
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
@@ -241,6 +244,27 @@ protected:
                 }};
     }
 
+    // A hierarchy of the fact table with its name or description set to value, and that text read back.
+    FieldRoundTrip HierarchyText(bool description) {
+        return {[this, description](const CString& value) {
+                    return meta.CopyHierarchy(kFact, description ? CString("FIELD_HIERARCHY") : value,
+                                              description ? value : CString("d"), {});
+                },
+                [this, description]() -> std::optional<CString> {
+                    auto set = std::make_unique<structVxlHierarchySet>();
+                    set->objectKey = kFact;
+                    if (!meta.GetHierarchyInfo(*set) || set->count != 1) {
+                        return std::nullopt;
+                    }
+                    return description ? set->entries[1].description : set->entries[1].name;
+                },
+                "SELECT hh_hie_key, hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = @1",
+                [this] {
+                    db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key = @1");
+                    db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key = @1");
+                }};
+    }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
         return {
@@ -259,6 +283,8 @@ protected:
             {"vx_table_attributes.ta_text_1", SteeringText(false, true)},
             {"vx_table_attributes.ta_text_4", SteeringText(true, true)},
             {"vx_scr_header.sh_type", ScriptTypeTrip()},
+            {"vx_hie_header.hh_name", HierarchyText(false)},
+            {"vx_hie_header.hh_description", HierarchyText(true)},
             {"vx_tem_header.th_name",
              TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetName(value); },
                           [](const Orlevant::IVxlTemplateCom& item) { return item.GetName(); })},

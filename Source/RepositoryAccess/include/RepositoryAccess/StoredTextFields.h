@@ -55,6 +55,9 @@ extern const StoredTextField TemplateName;
 extern const StoredTextField TemplateAuthor;
 extern const StoredTextField TemplatePurpose;
 extern const StoredTextField TemplateStatus;
+// The name and description of a dimension hierarchy.
+extern const StoredTextField HierarchyName;
+extern const StoredTextField HierarchyDescription;
 // The one-letter type of a script.
 extern const StoredTextField ScriptType;
 
