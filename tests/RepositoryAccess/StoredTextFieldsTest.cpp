@@ -35,6 +35,8 @@ constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextFieldsTes
 constexpr int kFact = kKeys.Key(1);
 constexpr int kLoadTable = kKeys.Key(2);
 constexpr int kScript = kKeys.Key(3);
+// The object that UI configurations are linked to.
+constexpr int kConfigObject = kKeys.Key(4);
 constexpr int kConnection = kKeys.Key(5);
 constexpr int kTemplate = kKeys.Key(10);
 constexpr int kObjectType = kKeys.Key(60);
@@ -136,17 +138,22 @@ protected:
     static std::function<CString&(structVxlTarget&)> Member(CString structVxlTarget::*member) {
         return [member](structVxlTarget& target) -> CString& { return target.*member; };
     }
+    // The name read by the configuration's key and through the object it is linked to.
     FieldRoundTrip UiConfigName() {
         return {[this](const CString& value) { return meta.InsertUiConfig(value, kConfigType, "", "{}"); },
                 [this]() -> std::optional<CString> {
-                    const std::optional<std::string> key =
-                        db->Scalar("SELECT MAX(uc_key) FROM vx_ui_config WHERE uc_type = 'vx_fields'");
+                    const std::string key =
+                        db->Scalar("SELECT MAX(uc_key) FROM vx_ui_config WHERE uc_type = 'vx_fields'").value_or("0");
                     meta.lastError = "";
-                    const CString name = meta.GetUiConfigName(std::stoi(key.value_or("0")));
-                    if (!meta.lastError.IsEmpty()) {
+                    const CString byKey = meta.GetUiConfigName(std::stoi(key));
+                    db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @4");
+                    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_3) VALUES (@4, 'N', " +
+                                key + ")");
+                    CString byObject;
+                    if (!meta.lastError.IsEmpty() || !meta.GetObjectUiConfigName(kConfigObject, byObject)) {
                         return std::nullopt;
                     }
-                    return name;
+                    return byKey == byObject ? byKey : "<the readers differ: " + byObject + ">";
                 },
                 "SELECT uc_key, uc_name FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key"};
     }
