@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -367,6 +368,74 @@ TEST_P(StoredTextFieldsTest, ActionProgramsBeyondTheThirdAreRefusedWithNothingWr
     std::vector<CString> programs;
     ASSERT_TRUE(meta.GetLoadActionPrograms(kLoadTable, programs));
     EXPECT_EQ(programs, (std::vector<CString>{"1", "2", "3"}));
+}
+
+// A value stored longer than its field by another program: every reader refuses it
+// instead of handing it on cut. PostgreSQL's narrower columns refuse some of them
+// when they are stored; those have nothing to read.
+TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders) {
+    struct OverlongCase {
+        const char* name;
+        std::vector<std::string> arrange;
+        std::function<bool()> read;
+        std::string lastError;
+    };
+    const auto key = [](int number) { return std::to_string(kKeys.Key(number)); };
+    const OverlongCase cases[] = {
+        {"hierarchy name",
+         {"INSERT INTO vx_hie_header (hh_hie_key, hh_obj_key, hh_name) VALUES (@20, @1, '" + std::string(65, 'h') +
+          "')"},
+         [this] {
+             auto set = std::make_unique<structVxlHierarchySet>();
+             set->objectKey = kFact;
+             return meta.GetHierarchyInfo(*set);
+         },
+         "Name of hierarchy " + key(20) + " is too long; maximum allowed length is 64."},
+        {"UI config name through its object",
+         {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@40, '" + std::string(200, 'u') +
+              "', 'vx_fields')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_3) VALUES (@4, 'N', @40)"},
+         [this] {
+             CString name;
+             return meta.GetObjectUiConfigName(kConfigObject, name);
+         },
+         "A UI config name is too long; maximum allowed length is 199."},
+        {"object type options",
+         {"UPDATE vx_obj_type SET ot_options = '" + std::string(4001, 'o') + "' WHERE ot_type_key = @60"},
+         [this] {
+             std::vector<structVxlObjectType> types;
+             return meta.GetCustomObjectTypes(types);
+         },
+         "The option text of object type " + key(60) + " is too long; maximum allowed length is 4000."},
+        {"load action program",
+         {"INSERT INTO vx_load_act (la_obj_key, la_act_number, la_program) VALUES (@2, 1, '" +
+          std::string(8193, 'p') + "')"},
+         [this] {
+             std::vector<CString> programs;
+             return meta.GetLoadActionPrograms(kLoadTable, programs);
+         },
+         "Action program 1 of load table " + key(2) + " is too long; maximum allowed length is 8192."},
+        {"generation spec",
+         {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
+         [this] {
+             CString spec;
+             return meta.GetGenerationSpec(kFactType, kFact, spec, false);
+         },
+         "The generation spec of object " + key(1) + " is too long; maximum allowed length is 4000."},
+    };
+    for (const OverlongCase& c : cases) {
+        try {
+            for (const std::string& sql : c.arrange) {
+                db->Execute(sql);
+            }
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(IsPostgreSql()) << c.name << ": SQLite refused to store it";
+            continue;
+        }
+        meta.lastError = "";
+        EXPECT_FALSE(c.read()) << c.name;
+        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
