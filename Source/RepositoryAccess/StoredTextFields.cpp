@@ -13,6 +13,10 @@ using enum StoredFraming;
 // The column of a generation spec or where clause and the two of its continuation
 // hold 3 * 4000 characters, less the marker that announces the continuation.
 constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
+// Configuration names are read into buffers of 200 bytes.
+constexpr int kUiConfigNameWidth = 199;
+// A load table's action program.
+constexpr int kActionProgramWidth = 8192;
 
 }  // namespace
 
@@ -22,9 +26,9 @@ const StoredTextField TargetSchema{"vx_dbc_target", "dt_schema", ColumnWidth::Da
 const StoredTextField TargetWorkUrl{"vx_dbc_target", "dt_work_url", ColumnWidth::TargetLocation, Utf8, Whole};
 const StoredTextField TargetWorkDirectory{"vx_dbc_target", "dt_work_dir", ColumnWidth::TargetLocation, Utf8, Whole};
 const StoredTextField TargetAttributes{"vx_dbc_target", "dt_tgt_attributes", ColumnWidth::LongText, Utf8, Whole};
-const StoredTextField UiConfigName{"vx_ui_config", "uc_name", 199, Utf8, Whole};
+const StoredTextField UiConfigName{"vx_ui_config", "uc_name", kUiConfigNameWidth, Utf8, Whole};
 const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth::LongText, Bytes, OptionValue};
-const StoredTextField LoadActionProgram{"vx_load_act", "la_program", 8192, Bytes, Whole};
+const StoredTextField LoadActionProgram{"vx_load_act", "la_program", kActionProgramWidth, Bytes, Whole};
 const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
 const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
 const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued};
@@ -39,10 +43,26 @@ const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indica
 
 std::span<const StoredTextField* const> AllFields() {
     static const StoredTextField* const fields[] = {
-        &TargetName,     &TargetDatabase,  &TargetSchema,         &TargetWorkUrl,     &TargetWorkDirectory,
-        &TargetAttributes, &UiConfigName,  &ObjectTypeOptions,    &LoadActionProgram, &GenerationSpec,
-        &WhereClause,    &CustomGenerationSpec, &CustomWhereClause, &ScriptType,       &TemplateName,
-        &TemplateAuthor, &TemplatePurpose, &TemplateStatus, &HierarchyName,   &HierarchyDescription,
+        &TargetName,
+        &TargetDatabase,
+        &TargetSchema,
+        &TargetWorkUrl,
+        &TargetWorkDirectory,
+        &TargetAttributes,
+        &UiConfigName,
+        &ObjectTypeOptions,
+        &LoadActionProgram,
+        &GenerationSpec,
+        &WhereClause,
+        &CustomGenerationSpec,
+        &CustomWhereClause,
+        &TemplateName,
+        &TemplateAuthor,
+        &TemplatePurpose,
+        &TemplateStatus,
+        &HierarchyName,
+        &HierarchyDescription,
+        &ScriptType,
     };
     return fields;
 }
