@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "CommonNonMfcLib/Utf8Text.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -24,9 +23,9 @@ constexpr const char* kFindNamesMessage = "Attempt to find Table Attributes has 
 constexpr const char* kReadNamesMessage = "Attempt to read Table Attributes for Source Mapping has failed!\n";
 constexpr const char* kSetMessage = "Attempt to set Table Attributes has failed!\n";
 
-// Configuration types are 66 characters, the script name and the 'K' text 128.
+// Configuration types are 66 characters, the script name of the 'K' row 128.
 constexpr int kConfigTypeBuffer = 67;
-constexpr int kScriptTextBuffer = 129;
+constexpr int kScriptNameBuffer = 129;
 // How a refused configuration name is named.
 constexpr const char* kNameWhat = "A UI config name";
 // An Oracle repository keeps the JSON in a VARCHAR2 of 4000 bytes.
@@ -216,33 +215,29 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
     sql.Format("SELECT vxh.sh_name, vta.ta_text_1 FROM %svx_table_attributes vta INNER JOIN %svx_scr_header vxh "
                "ON vta.ta_val_1 = vxh.sh_obj_key WHERE vta.ta_type = 'K' AND vta.ta_obj_key = %d%s",
                schema, schema, objectKey, MetaTerminator.GetString());
-    TextColumn name(kScriptTextBuffer), value(kScriptTextBuffer);
+    TextColumn name(kScriptNameBuffer);
+    StoredTextColumn value(StoredText::ScriptAssignmentText);
     statement.Bind(1, name);
-    statement.Bind(2, value);
+    value.BindTo(statement, 2);
     const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
     if (read == FetchResult::Failed) {
         return false;
     }
     if (read == FetchResult::Row) {
+        CString owner;
+        owner.Format("The script assignment text of object %d", objectKey);
+        if (!value.IsNull() && ReportRefusal(*this, value.Read(text, owner))) {
+            return false;
+        }
         if (!name.IsNull()) {
             scriptName = name.Value();
-        }
-        if (!value.IsNull()) {
-            text = value.Value();
         }
     }
     return !scriptName.IsEmpty() && !text.IsEmpty();
 }
 
 bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update) {
-    if (ReportRefusal(*this, UnwritableTextRefusal({{text, "The script assignment text"}}))) {
-        return false;
-    }
-    // The reader takes 128 characters: a longer text would come back cut.
-    if (Orlevant::Utf8CharacterCount(text.str()) >= kScriptTextBuffer) {
-        lastError.Format("The script assignment text is longer than the %d characters that can be read back.",
-                         kScriptTextBuffer - 1);
-        TraceMessage(lastError);
+    if (ReportRefusal(*this, StoredTextRefusal(StoredText::ScriptAssignmentText, text, "The script assignment text"))) {
         return false;
     }
     // The text is the user's: as a literal with its quotes doubled it can never end the statement early.

@@ -15,6 +15,8 @@ using enum StoredFraming;
 constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
 // Configuration names are read into buffers of 200 bytes.
 constexpr int kUiConfigNameWidth = 199;
+// The text of a script assignment.
+constexpr int kScriptAssignmentWidth = 128;
 // A load table's action program.
 constexpr int kActionProgramWidth = 8192;
 
@@ -31,8 +33,12 @@ const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth
 const StoredTextField LoadActionProgram{"vx_load_act", "la_program", kActionProgramWidth, Bytes, Whole};
 const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
 const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
-const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued};
-const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued};
+const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued,
+                                           "ta_type = 'C'"};
+const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued,
+                                        "ta_type = 'C'"};
+const StoredTextField ScriptAssignmentText{"vx_table_attributes", "ta_text_1", kScriptAssignmentWidth, Bytes, Whole,
+                                           "ta_type = 'K'"};
 const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField TemplateAuthor{"vx_tem_header", "th_author", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplatePurpose{"vx_tem_header", "th_purpose", ColumnWidth::LongText, Bytes, Whole};
@@ -62,6 +68,7 @@ std::span<const StoredTextField* const> AllFields() {
         &TemplateStatus,
         &HierarchyName,
         &HierarchyDescription,
+        &ScriptAssignmentText,
         &ScriptType,
     };
     return fields;
@@ -69,4 +76,7 @@ std::span<const StoredTextField* const> AllFields() {
 
 }  // namespace StoredText
 
-CString StoredFieldName(const StoredTextField& field) { return CString(field.table) + "." + field.column; }
+CString StoredFieldName(const StoredTextField& field) {
+    const CString name = CString(field.table) + "." + field.column;
+    return *field.rows == '\0' ? name : name + " where " + field.rows;
+}

@@ -38,6 +38,8 @@ constexpr int kLoadTable = kKeys.Key(2);
 constexpr int kScript = kKeys.Key(3);
 // The object that UI configurations are linked to.
 constexpr int kConfigObject = kKeys.Key(4);
+// The object that a script is assigned to.
+constexpr int kAssigned = kKeys.Key(6);
 constexpr int kConnection = kKeys.Key(5);
 constexpr int kTemplate = kKeys.Key(10);
 constexpr int kObjectType = kKeys.Key(60);
@@ -273,6 +275,22 @@ protected:
                 }};
     }
 
+    // The text of the script assigned to an object of its own.
+    FieldRoundTrip ScriptAssignment() {
+        return {[this](const CString& value) {
+                    return meta.SetObjectScriptAttribute(kAssigned, kScript, value, false);
+                },
+                [this]() -> std::optional<CString> {
+                    CString scriptName, text;
+                    if (!meta.GetObjectScriptAttribute(kAssigned, scriptName, text)) {
+                        return std::nullopt;
+                    }
+                    return text;
+                },
+                "SELECT ta_type, ta_val_1, ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @6",
+                [this] { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @6"); }};
+    }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
         return {
@@ -288,8 +306,9 @@ protected:
             {"vx_load_act.la_program", LoadActionProgram()},
             {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
             {"vx_ZAAA_tab.vx_ZA_where", SteeringText(true, false)},
-            {"vx_table_attributes.ta_text_1", SteeringText(false, true)},
-            {"vx_table_attributes.ta_text_4", SteeringText(true, true)},
+            {"vx_table_attributes.ta_text_1 where ta_type = 'C'", SteeringText(false, true)},
+            {"vx_table_attributes.ta_text_4 where ta_type = 'C'", SteeringText(true, true)},
+            {"vx_table_attributes.ta_text_1 where ta_type = 'K'", ScriptAssignment()},
             {"vx_scr_header.sh_type", ScriptTypeTrip()},
             {"vx_hie_header.hh_name", HierarchyText(false)},
             {"vx_hie_header.hh_description", HierarchyText(true)},
@@ -415,6 +434,14 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetLoadActionPrograms(kLoadTable, programs);
          },
          "Action program 1 of load table " + key(2) + " is too long; maximum allowed length is 8192."},
+        {"script assignment text",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (@6, 'K', @3, '" +
+          std::string(129, 's') + "')"},
+         [this] {
+             CString scriptName, text;
+             return meta.GetObjectScriptAttribute(kAssigned, scriptName, text);
+         },
+         "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 128."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

@@ -28,6 +28,8 @@ struct StoredTextField {
     int width;
     StoredEncoding encoding;
     StoredFraming framing;
+    // The rows of the table that hold the field, where its column holds others too.
+    const char* rows = "";
 };
 
 namespace StoredText {
@@ -55,6 +57,8 @@ extern const StoredTextField TemplateName;
 extern const StoredTextField TemplateAuthor;
 extern const StoredTextField TemplatePurpose;
 extern const StoredTextField TemplateStatus;
+// The text of the script assigned to an object.
+extern const StoredTextField ScriptAssignmentText;
 // The name and description of a dimension hierarchy.
 extern const StoredTextField HierarchyName;
 extern const StoredTextField HierarchyDescription;
@@ -66,5 +70,6 @@ std::span<const StoredTextField* const> AllFields();
 
 }  // namespace StoredText
 
-// "<table>.<column>", how messages and checks name field.
+// "<table>.<column>", followed by " where <rows>" for a field of some rows only:
+// how checks name field.
 CString StoredFieldName(const StoredTextField& field);
