@@ -1,5 +1,6 @@
 // The header writers that go with saved code: procedure type, script connection and script type.
 #include "WrittenTexts.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
@@ -40,7 +41,7 @@ bool CVxlMetaCom::UpdateScriptHeaderType(int scriptKey, const ScriptType& type) 
     if (scriptKey <= 0 || type.code.IsEmpty()) {
         return false;
     }
-    if (ReportRefusal(*this, UnwritableTextRefusal({{type.code, "The script type"}}))) {
+    if (ReportRefusal(*this, StoredTextRefusal(StoredText::ScriptType, type.code, "The script type"))) {
         return false;
     }
     CString languageKey = "NULL";

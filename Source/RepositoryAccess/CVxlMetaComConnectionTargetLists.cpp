@@ -58,23 +58,32 @@ bool CVxlMetaCom::ReadConnectionTargetList(std::vector<structVxlConnectionTarget
     }
     IntColumn connectKey, targetKey, dbType;
     TextColumn connectType(ColumnWidth::Indicator + 1), connectName(ColumnWidth::Name + 1),
-        targetName(ColumnWidth::Name + 1), attributes(ColumnWidth::LongText + 1),
-        database(ColumnWidth::DatabaseName + 1), schema(ColumnWidth::DatabaseName + 1);
+        attributes(ColumnWidth::LongText + 1);
+    StoredTextColumn targetName(StoredText::TargetName), database(StoredText::TargetDatabase),
+        schema(StoredText::TargetSchema);
     statement.Bind(1, connectKey);
     statement.Bind(2, connectType);
     statement.Bind(3, targetKey);
     statement.Bind(4, dbType);
     statement.Bind(5, connectName);
-    statement.Bind(6, targetName);
+    targetName.BindTo(statement, 6);
     statement.Bind(7, attributes);
-    statement.Bind(8, database);
-    statement.Bind(9, schema);
+    database.BindTo(statement, 8);
+    schema.BindTo(statement, 9);
     list.clear();
     for (FetchResult fetched; (fetched = statement.Fetch(message, FullMetaCheck)) != FetchResult::End;) {
         if (fetched == FetchResult::Failed) {
             return false;
         }
-        structVxlConnectionTargetEntry& entry = list.emplace_back();
+        structVxlConnectionTargetEntry entry;
+        CString owner;
+        owner.Format(" of target %d", targetKey.Value());
+        if (ReportRefusal(*this, targetName.Read(entry.targetName, "Name" + owner)) ||
+            ReportRefusal(*this, database.Read(entry.database, "Database" + owner)) ||
+            ReportRefusal(*this, schema.Read(entry.schema, "Schema" + owner))) {
+            list.clear();
+            return false;
+        }
         entry.connectKey = connectKey.Value();
         entry.connectType = ConnectionTypeFromCode(connectType.Value());
         entry.dbType = dbType.Value();
@@ -82,10 +91,8 @@ bool CVxlMetaCom::ReadConnectionTargetList(std::vector<structVxlConnectionTarget
         entry.otherDbType = entry.dbType >= 1 && entry.dbType != MetaDatabaseType;
         entry.isDataWarehouse = attributes.Value().Find("DataWarehouse;") >= 0;
         entry.connectName = connectName.Value();
-        entry.targetName = targetName.Value();
         entry.displayName = entry.connectName + ":" + entry.targetName;
-        entry.database = database.Value();
-        entry.schema = schema.Value();
+        list.push_back(entry);
     }
     return true;
 }
@@ -121,15 +128,15 @@ bool CVxlMetaCom::GetConnectionTargets(int connectKey, std::vector<structVxlTarg
         if (fetched == FetchResult::Failed) {
             return false;
         }
-        if (ReportRefusal(*this, row.Refusal(targetKey.Value()))) {
+        structVxlTarget target;
+        target.targetKey = targetKey.Value();
+        if (ReportRefusal(*this, row.ReadInto(target, targetKey.Value()))) {
             targets.clear();
             useCounts.clear();
             return false;
         }
-        structVxlTarget& target = targets.emplace_back();
-        target.targetKey = targetKey.Value();
-        row.CopyInto(target);
         ParseTargetAttributes(target.attributes);
+        targets.push_back(target);
         useCounts.push_back(useCount.Value());
     }
     return true;

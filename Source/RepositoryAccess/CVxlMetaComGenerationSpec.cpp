@@ -1,7 +1,9 @@
 // The generation spec and where clause of tables, views and source mappings, standard and custom.
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
@@ -19,10 +21,10 @@ using Orlevant::ObjectType;
 
 constexpr int kMainLength = ColumnWidth::LongText;
 const CString kExtendedMarker = "EXTENDED~";
-// The main column and the continuation's two columns, less the marker.
-constexpr int kLongestStoredText = 3 * ColumnWidth::LongText - 9;
 
 enum class SteeringText { GenerationSpec, WhereClause };
+
+bool StartsWithMarker(const CString& text) { return text.Left(kExtendedMarker.GetLength()) == kExtendedMarker; }
 
 // What differs between the two texts: their columns, continuation requests and messages.
 struct TextKind {
@@ -36,18 +38,22 @@ struct TextKind {
     const char* readMessage;
     const char* updateMessage;
     const char* description;
+    const StoredTextField& field;
+    const StoredTextField& customField;
 };
 
 const TextKind& KindOf(SteeringText text) {
     static const TextKind spec{"vx_ZA_gen_spec", "ta_text_1", "smx_custom_gen_spec", RequestGenerationSpecExtension,
                                RequestCustomGenerationSpecExtension, "~ENDGEN~;",
                                "Attempt to find GenSpec has failed!\n", "Attempt to read GenSpec has failed!\n",
-                               "Attempt to Update Gen Spec has failed!\n", "generation spec"};
+                               "Attempt to Update Gen Spec has failed!\n", "generation spec",
+                               StoredText::GenerationSpec, StoredText::CustomGenerationSpec};
     static const TextKind where{"vx_ZA_where", "ta_text_4", "smx_custom_where", RequestWhereExtension,
                                 RequestCustomWhereExtension, "~ENDWHERE~;",
                                 "Attempt to find WhereClause has failed!\n",
                                 "Attempt to read WhereClause has failed!\n",
-                                "Attempt to Update Where Stmt has failed!\n", "where clause"};
+                                "Attempt to Update Where Stmt has failed!\n", "where clause",
+                                StoredText::WhereClause, StoredText::CustomWhereClause};
     return text == SteeringText::GenerationSpec ? spec : where;
 }
 
@@ -131,6 +137,11 @@ bool ReadSteeringText(CVxlMetaCom& meta, int objectType, int key, CString& text,
         if (fetched == FetchResult::Failed) {
             return false;
         }
+        CString what;
+        what.Format("The %s of object %d", kind.description, key);
+        if (ReportRefusal(meta, CutTextRefusal(column, what))) {
+            return false;
+        }
         stored = column.Value();
     }
     if (objectType == static_cast<int>(ObjectType::View)) {
@@ -141,7 +152,7 @@ bool ReadSteeringText(CVxlMetaCom& meta, int objectType, int key, CString& text,
             stored.Empty();
         }
     }
-    if (stored.Left(kExtendedMarker.GetLength()) == kExtendedMarker) {
+    if (StartsWithMarker(stored)) {
         const int request = custom ? kind.customContinuation : kind.continuation;
         CString continuation;
         int found = 0;
@@ -165,21 +176,24 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
                          kind.description);
         return false;
     }
+    const StoredTextField& field = custom ? kind.customField : kind.field;
     if (ReportRefusal(meta, UnwritableTextRefusal({{text, "The " + CString(kind.description)}}))) {
         return false;
     }
     // The columns hold characters, not bytes: a text is measured and cut in
     // characters, so no cut falls inside one.
     const size_t characters = Orlevant::Utf8CharacterCount(text.str());
-    if (characters > static_cast<size_t>(kLongestStoredText)) {
+    if (characters > static_cast<size_t>(field.width)) {
         meta.lastError.Format("The %s of %zu characters is longer than the %d characters that can be stored; nothing "
                          "was written.",
-                         kind.description, characters, kLongestStoredText);
+                         kind.description, characters, field.width);
         return false;
     }
     CString main = text;
     CString continuation;
-    if (characters > static_cast<size_t>(kMainLength)) {
+    // A text that begins with the marker is marked too: its reader takes the first
+    // marker away, never a part of the text.
+    if (characters > static_cast<size_t>(kMainLength) || StartsWithMarker(text)) {
         const CString marked = kExtendedMarker + text;
         const int mainBytes =
             static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));

@@ -4,6 +4,8 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlHierarchy.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -61,13 +63,13 @@ bool CVxlMetaCom::GetHierarchyInfo(structVxlHierarchySet& set) {
         return false;
     }
     IntColumn hierarchyKey, childColumnKey, parentColumnKey;
-    TextColumn name(ColumnWidth::Name + 1);
-    TextColumn description(ColumnWidth::Description + 1);
+    StoredTextColumn name(StoredText::HierarchyName);
+    StoredTextColumn description(StoredText::HierarchyDescription);
     TextColumn tableSchema(ColumnWidth::Name + 1);
     TextColumn tableName(ColumnWidth::Name + 1);
     statement.Bind(1, hierarchyKey);
-    statement.Bind(2, name);
-    statement.Bind(3, description);
+    name.BindTo(statement, 2);
+    description.BindTo(statement, 3);
     statement.Bind(4, tableSchema);
     statement.Bind(5, tableName);
     statement.Bind(6, childColumnKey);
@@ -80,8 +82,13 @@ bool CVxlMetaCom::GetHierarchyInfo(structVxlHierarchySet& set) {
                                        return;
                                    }
                                    if (hierarchyKey.Value() != currentKey) {
-                                       complete = StartHierarchy(*this, set, hierarchyKey.Value(), name.Value(),
-                                                                 description.Value(), tableSchema.Value(),
+                                       CString nameRead, descriptionRead, owner;
+                                       owner.Format(" of hierarchy %d", hierarchyKey.Value());
+                                       complete = !ReportRefusal(*this, name.Read(nameRead, "Name" + owner)) &&
+                                                  !ReportRefusal(*this, description.Read(descriptionRead,
+                                                                                         "Description" + owner)) &&
+                                                  StartHierarchy(*this, set, hierarchyKey.Value(), nameRead,
+                                                                 descriptionRead, tableSchema.Value(),
                                                                  tableName.Value());
                                        currentKey = hierarchyKey.Value();
                                    }

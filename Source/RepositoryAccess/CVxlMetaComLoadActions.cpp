@@ -5,14 +5,13 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace {
 
-// The longest program text the reader takes, in characters.
-constexpr int kProgramWidth = 8192;
 // The action numbers a write brings in line.
 constexpr int kWrittenActions = 3;
 // The highest action number the reader takes. The suite writes actions 1 to 3, and
@@ -54,9 +53,9 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
     CString sql;
     sql.Format("SELECT la_program, la_act_number FROM %svx_load_act WHERE la_obj_key = %d ORDER BY la_act_number",
                MetaSchema.GetString(), objectKey);
-    TextColumn program(kProgramWidth + 1);
+    StoredTextColumn program(StoredText::LoadActionProgram);
     IntColumn number;
-    statement.Bind(1, program);
+    program.BindTo(statement, 1);
     statement.Bind(2, number);
     if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator))) {
         return false;
@@ -64,7 +63,13 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
     std::map<int, CString> byNumber;
     SQLRETURN fetched;
     while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
-        if (number.Value() < 1 || program.Value().IsEmpty()) {
+        CString text;
+        CString what;
+        what.Format("Action program %d of load table %d", number.Value(), objectKey);
+        if (ReportRefusal(*this, program.Read(text, what))) {
+            return false;
+        }
+        if (number.Value() < 1 || text.IsEmpty()) {
             continue;
         }
         if (number.Value() > kHighestReadAction) {
@@ -72,7 +77,7 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
                              objectKey, number.Value(), kHighestReadAction);
             return false;
         }
-        byNumber.emplace(number.Value(), program.Value());
+        byNumber.emplace(number.Value(), text);
     }
     // A failing fetch is not the end of the rows: what was read may be partial.
     if (fetched != SQL_NO_DATA) {
@@ -91,7 +96,14 @@ bool CVxlMetaCom::UpdateLoadActionProgram(int objectKey, const std::vector<CStri
     for (size_t i = 0; i < programs.size(); ++i) {
         CString field;
         field.Format("Load action program %d", static_cast<int>(i) + 1);
-        if (ReportRefusal(*this, UnwritableTextRefusal({{programs[i], field}}))) {
+        if (ReportRefusal(*this, StoredTextRefusal(StoredText::LoadActionProgram, programs[i], field))) {
+            return false;
+        }
+        // Only the first actions are written: a program after them would be lost without a word.
+        if (i >= kWrittenActions && !programs[i].IsEmpty()) {
+            lastError.Format("Load table %d takes at most %d action programs; nothing was written.", objectKey,
+                             kWrittenActions);
+            TraceMessage(lastError);
             return false;
         }
     }
@@ -107,7 +119,9 @@ bool CVxlMetaCom::UpdateLoadActionProgram(int objectKey, const std::vector<CStri
             continue;
         }
         const CString sql = ActionWrite(objectKey, number, ProgramOf(stored, number), ProgramOf(programs, number));
-        if (!sql.IsEmpty() && !SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
+        // A refused statement says why, with the driver's text.
+        if (!sql.IsEmpty() &&
+            !statement.Execute(sql, "Unable to write the load action programs", MetaCheck{.appendDriverText = true})) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "RecordColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -51,7 +52,7 @@ void AddColumns(LoadTableColumns& columns, ScriptTypeColumns& script) {
     text("lt_view_columns", 4000, &T::viewColumns);
     columns.AddNumber("lt_connect_key", &T::connectKey);
     columns.AddNumber("lt_script_key", &T::scriptKey);
-    columns.AddText("sh_type", 1, local(script.code));
+    columns.AddText("sh_type", StoredText::ScriptType.width, local(script.code));
     text("dc_type", 1, &T::connectionTypeCode);
     columns.AddNumber("lt_procedure_key", &T::procedureKey);
     text("lt_transform_ind", 1, &T::transformInd);

@@ -1,19 +1,18 @@
 // Object type icons: the icon file names kept in the options of the object types.
 #include <sqlext.h>
 
+#include "ObjectTypeOptions.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlObjectType.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/OptionStrings.h"
 
 namespace {
 
-const char* const kIconKey = "IconFileName~";
 const char* const kUpdateFailure = "Unable to update the Object Type Icons";
 
 MetaCheck IconCheck() {
@@ -21,6 +20,13 @@ MetaCheck IconCheck() {
     check.appendDriverText = true;
     check.ignoreNative100 = true;
     return check;
+}
+
+// "of object type <key>", how refusals name the type.
+CString OfType(int typeKey) {
+    CString owner;
+    owner.Format(" of object type %d", typeKey);
+    return owner;
 }
 
 }  // namespace
@@ -37,9 +43,9 @@ bool CVxlMetaCom::GetObjectTypeIcons(std::vector<structVxlObjectTypeIcon>& icons
     const CString sql = "SELECT ot_type_key, ot_options FROM " + MetaSchema + "vx_obj_type WHERE ot_type_key IN (" +
                         typeList + ")" + MetaTerminator;
     IntColumn key;
-    TextColumn options(ColumnWidth::LongText + 1);
+    StoredTextColumn options(StoredText::ObjectTypeOptions);
     statement.Bind(1, key);
-    statement.Bind(2, options);
+    options.BindTo(statement, 2);
     const CString message = "Unable to select the Object Type Icons";
     if (!statement.Execute(sql, message, IconCheck())) {
         return false;
@@ -51,7 +57,11 @@ bool CVxlMetaCom::GetObjectTypeIcons(std::vector<structVxlObjectTypeIcon>& icons
             case FetchResult::Failed: return false;
             case FetchResult::Row:
                 if (!key.IsNull() && !options.IsNull()) {
-                    icons.push_back({key.Value(), GetOptionText(options.Value(), kIconKey, "")});
+                    CString text;
+                    if (ReportRefusal(*this, options.Read(text, "The option text" + OfType(key.Value())))) {
+                        return false;
+                    }
+                    icons.push_back({key.Value(), ObjectTypeIconFileName(text)});
                 }
                 break;
         }
@@ -62,9 +72,8 @@ bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon
     // The types are written one by one: a name the driver would end at its NUL is
     // refused before the first of them.
     for (const structVxlObjectTypeIcon& icon : icons) {
-        CString field;
-        field.Format("The icon file name of object type %d", icon.typeKey);
-        if (ReportRefusal(*this, UnwritableTextRefusal({{icon.iconFileName, field}}))) {
+        if (ReportRefusal(*this, StoredTextRefusal(StoredText::ObjectTypeOptions, icon.iconFileName,
+                                                   "The icon file name" + OfType(icon.typeKey)))) {
             return false;
         }
     }
@@ -76,8 +85,8 @@ bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon
         CString sql;
         sql.Format("SELECT ot_options FROM %svx_obj_type WHERE ot_type_key = %d%s", MetaSchema.GetString(),
                    icon.typeKey, MetaTerminator.GetString());
-        TextColumn options(ColumnWidth::LongText + 1);
-        statement.Bind(1, options);
+        StoredTextColumn options(StoredText::ObjectTypeOptions);
+        options.BindTo(statement, 1);
         switch (ReadFirstRow(statement, sql, kUpdateFailure, kUpdateFailure, IconCheck())) {
             case FetchResult::Failed: return false;
             case FetchResult::End: statement.Failed(SQL_NO_DATA, "No options found for object type"); return false;
@@ -87,18 +96,19 @@ bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon
         if (options.IsNull()) {
             continue;
         }
-        if (options.TooLong()) {
+        CString stored;
+        if (!options.Read(stored, "").IsEmpty()) {
             // Writing back what was read would cut the stored options.
             lastError.Format("The options of object type %d are longer than %d characters and were left unchanged",
-                             icon.typeKey, options.Capacity());
+                             icon.typeKey, StoredText::ObjectTypeOptions.width);
             TraceMessage(lastError);
             return false;
         }
-        CString text = options.Value();
-        if (icon.iconFileName.IsEmpty()) {
-            RemoveOptionText(text, kIconKey);
-        } else {
-            SetOptionText(text, kIconKey, icon.iconFileName, 0, 0, false);
+        const CString text = WithObjectTypeIconFileName(stored, icon.iconFileName);
+        // Options its readers would refuse are not written.
+        if (ReportRefusal(*this, StoredTextRefusal(StoredText::ObjectTypeOptions, text,
+                                                   "The option text" + OfType(icon.typeKey)))) {
+            return false;
         }
         sql.Format("UPDATE %svx_obj_type SET ot_options = ? WHERE ot_type_key = %d%s", MetaSchema.GetString(),
                    icon.typeKey, MetaTerminator.GetString());

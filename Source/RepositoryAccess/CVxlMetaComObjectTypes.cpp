@@ -1,10 +1,14 @@
 // Object types: the user-defined types with their options, and the names of all types.
+#include <utility>
+
 #include "ObjectTypeOptions.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlObjectType.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -25,7 +29,8 @@ struct ObjectTypeColumns {
     TextColumn prefix{kAffixWidth + 1}, postfix{kAffixWidth + 1};
     IntColumn position;
     TextColumn endUserVisible{ColumnWidth::Indicator + 1}, typeClass{ColumnWidth::Indicator + 1};
-    TextColumn options{ColumnWidth::LongText + 1}, indexOptions{ColumnWidth::LongText + 1};
+    StoredTextColumn options{StoredText::ObjectTypeOptions};
+    TextColumn indexOptions{ColumnWidth::LongText + 1};
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, key);
@@ -38,7 +43,7 @@ struct ObjectTypeColumns {
         statement.Bind(8, position);
         statement.Bind(9, endUserVisible);
         statement.Bind(10, typeClass);
-        statement.Bind(11, options);
+        options.BindTo(statement, 11);
         statement.Bind(12, indexOptions);
     }
 };
@@ -48,8 +53,8 @@ CString RightTrimmed(const TextColumn& column) {
     return text.TrimRight();
 }
 
-structVxlObjectType ObjectTypeOfRow(const ObjectTypeColumns& row) {
-    structVxlObjectType type;
+// The type of the row, or, when its options cannot be read whole, why.
+CString ReadObjectType(const ObjectTypeColumns& row, structVxlObjectType& type) {
     type.typeKey = row.key.IsNull() ? -1 : row.key.Value();
     type.shortCode = RightTrimmed(row.shortCode);
     type.description = RightTrimmed(row.description);
@@ -60,10 +65,15 @@ structVxlObjectType ObjectTypeOfRow(const ObjectTypeColumns& row) {
     type.position = row.position.Value();
     const CString visible = row.endUserVisible.Value();
     type.endUserVisible = visible == "Y" || visible == "y";
-    type.options = row.options.Value();
+    CString owner;
+    owner.Format("The option text of object type %d", type.typeKey);
+    const CString refusal = row.options.Read(type.options, owner);
+    if (!refusal.IsEmpty()) {
+        return refusal;
+    }
     type.options.Trim();
     ParseObjectTypeOptions(type, row.indexOptions.Value(), MetaDatabaseType);
-    return type;
+    return CString();
 }
 
 }  // namespace
@@ -85,7 +95,20 @@ bool CVxlMetaCom::GetCustomObjectTypes(std::vector<structVxlObjectType>& types) 
     check.appendDriverText = true;
     check.ignoreNative100 = true;
     const CString message = "Attempt to fetch Object types has failed!";
-    return ReadRows(statement, sql, message, message, [&] { types.push_back(ObjectTypeOfRow(row)); }, check);
+    CString refusal;
+    const bool read = ReadRows(
+        statement, sql, message, message,
+        [&] {
+            structVxlObjectType type;
+            if (refusal.IsEmpty()) {
+                refusal = ReadObjectType(row, type);
+            }
+            if (refusal.IsEmpty()) {
+                types.push_back(std::move(type));
+            }
+        },
+        check);
+    return read && !ReportRefusal(*this, refusal);
 }
 
 bool CVxlMetaCom::GetObjectTypeList() {

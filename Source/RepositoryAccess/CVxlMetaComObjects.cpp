@@ -4,6 +4,7 @@
 
 #include "ObjectTypeRow.h"
 #include "RepositoryAccess/BoundTextColumns.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -232,9 +233,9 @@ StoredValueCheck ObjectRowValueCheck(const CString& source) {
 struct ObjectRowColumns {
     IntColumn objKey, objType, targetKey, connectKey, dbType;
     TextColumn name{ColumnWidth::Name + 1};
-    TextColumn database{ColumnWidth::DatabaseName + 1}, schema{ColumnWidth::DatabaseName + 1};
+    TextColumn database{StoredText::TargetDatabase.width + 1}, schema{StoredText::TargetSchema.width + 1};
     TextColumn connectionDatabase{ColumnWidth::DatabaseName + 1};
-    TextColumn targetAttributes{ColumnWidth::LongText + 1};
+    TextColumn targetAttributes{StoredText::TargetAttributes.width + 1};
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, objKey);

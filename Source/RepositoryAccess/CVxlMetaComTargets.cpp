@@ -31,8 +31,7 @@ bool ReadTargetRow(CVxlMetaCom& meta, structVxlTarget& target) {
     if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
                   "Attempt to read target info has failed!\n", [&] {
                       ++rows;
-                      refusal = row.Refusal(target.targetKey);
-                      row.CopyInto(target);
+                      refusal = row.ReadInto(target, target.targetKey);
                   })) {
         return false;
     }
@@ -103,12 +102,12 @@ bool CVxlMetaCom::SelectTarget(int targetKey, structVxlTarget& target) {
                          FullMetaCheck)) {
         return false;
     }
-    if (ReportRefusal(*this, row.Refusal(targetKey))) {
+    structVxlTarget read;
+    read.targetKey = targetKey;
+    if (ReportRefusal(*this, row.ReadInto(read, targetKey))) {
         return false;
     }
-    target = structVxlTarget();
-    target.targetKey = targetKey;
-    row.CopyInto(target);
+    target = read;
     return true;
 }
 

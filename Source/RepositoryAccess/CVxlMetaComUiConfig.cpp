@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "CommonNonMfcLib/Utf8Text.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -23,9 +23,11 @@ constexpr const char* kFindNamesMessage = "Attempt to find Table Attributes has 
 constexpr const char* kReadNamesMessage = "Attempt to read Table Attributes for Source Mapping has failed!\n";
 constexpr const char* kSetMessage = "Attempt to set Table Attributes has failed!\n";
 
-// Configuration names and types are 66 characters, the script name and the 'K' text 128.
-constexpr int kConfigNameBuffer = 67;
-constexpr int kScriptTextBuffer = 129;
+// Configuration types are 66 characters, the script name of the 'K' row 128.
+constexpr int kConfigTypeBuffer = 67;
+constexpr int kScriptNameBuffer = 129;
+// How a refused configuration name is named.
+constexpr const char* kNameWhat = "A UI config name";
 // An Oracle repository keeps the JSON in a VARCHAR2 of 4000 bytes.
 constexpr int kJsonBuffer = 32000;
 constexpr int kOracleJsonBuffer = 4000;
@@ -124,14 +126,14 @@ bool CVxlMetaCom::GetObjectUiConfigName(int objectKey, CString& name) {
     CString sql;
     sql.Format("SELECT uc_name FROM %svx_ui_config WHERE uc_key = (%s)%s", MetaSchema.GetString(),
                ConfigKeyQuery("ta_val_3", objectKey).GetString(), MetaTerminator.GetString());
-    TextColumn value(kConfigNameBuffer);
-    statement.Bind(1, value);
+    StoredTextColumn value(StoredText::UiConfigName);
+    value.BindTo(statement, 1);
     const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
     if (read == FetchResult::Failed) {
         return false;
     }
-    if (read == FetchResult::Row && !value.IsNull()) {
-        name = value.Value();
+    if (read == FetchResult::Row && !value.IsNull() && ReportRefusal(*this, value.Read(name, kNameWhat))) {
+        return false;
     }
     return !name.IsEmpty();
 }
@@ -145,8 +147,9 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
     sql.Format("SELECT uc_name, uc_type FROM %svx_ui_config WHERE uc_key = (%s) OR uc_key = (%s)%s",
                MetaSchema.GetString(), ConfigKeyQuery("ta_val_1", objectKey).GetString(),
                ConfigKeyQuery("ta_val_2", objectKey).GetString(), MetaTerminator.GetString());
-    TextColumn name(kConfigNameBuffer), type(kConfigNameBuffer);
-    statement.Bind(1, name);
+    StoredTextColumn name(StoredText::UiConfigName);
+    TextColumn type(kConfigTypeBuffer);
+    name.BindTo(statement, 1);
     statement.Bind(2, type);
     if (!statement.Execute(sql, kFindNamesMessage, FullMetaCheck)) {
         return false;
@@ -162,11 +165,15 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
         if (name.IsNull() || type.IsNull()) {
             return false;
         }
+        CString nameRead;
+        if (ReportRefusal(*this, name.Read(nameRead, kNameWhat))) {
+            return false;
+        }
         // Types are told apart exactly, letter case included.
         if (type.Value() == "ConnectionProperties") {
-            connectionName = name.Value();
+            connectionName = nameRead;
         } else if (type.Value() == "LoadTableProperties") {
-            loadTableName = name.Value();
+            loadTableName = nameRead;
         }
     }
     return !connectionName.IsEmpty() && !loadTableName.IsEmpty();
@@ -208,33 +215,29 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
     sql.Format("SELECT vxh.sh_name, vta.ta_text_1 FROM %svx_table_attributes vta INNER JOIN %svx_scr_header vxh "
                "ON vta.ta_val_1 = vxh.sh_obj_key WHERE vta.ta_type = 'K' AND vta.ta_obj_key = %d%s",
                schema, schema, objectKey, MetaTerminator.GetString());
-    TextColumn name(kScriptTextBuffer), value(kScriptTextBuffer);
+    TextColumn name(kScriptNameBuffer);
+    StoredTextColumn value(StoredText::ScriptAssignmentText);
     statement.Bind(1, name);
-    statement.Bind(2, value);
+    value.BindTo(statement, 2);
     const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
     if (read == FetchResult::Failed) {
         return false;
     }
     if (read == FetchResult::Row) {
+        CString owner;
+        owner.Format("The script assignment text of object %d", objectKey);
+        if (!value.IsNull() && ReportRefusal(*this, value.Read(text, owner))) {
+            return false;
+        }
         if (!name.IsNull()) {
             scriptName = name.Value();
-        }
-        if (!value.IsNull()) {
-            text = value.Value();
         }
     }
     return !scriptName.IsEmpty() && !text.IsEmpty();
 }
 
 bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString text, bool update) {
-    if (ReportRefusal(*this, UnwritableTextRefusal({{text, "The script assignment text"}}))) {
-        return false;
-    }
-    // The reader takes 128 characters: a longer text would come back cut.
-    if (Orlevant::Utf8CharacterCount(text.str()) >= kScriptTextBuffer) {
-        lastError.Format("The script assignment text is longer than the %d characters that can be read back.",
-                         kScriptTextBuffer - 1);
-        TraceMessage(lastError);
+    if (ReportRefusal(*this, StoredTextRefusal(StoredText::ScriptAssignmentText, text, "The script assignment text"))) {
         return false;
     }
     // The text is the user's: as a literal with its quotes doubled it can never end the statement early.

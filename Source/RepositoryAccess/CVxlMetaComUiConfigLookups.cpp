@@ -7,6 +7,7 @@
 #include "RepositoryAccess/DoubledQuotes.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/BoundTextColumns.h"
+#include "StoredTextColumn.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr const char* kFindMessage = "Attempt to find ui configs has failed!\n";
 constexpr const char* kReadNamesMessage = "Attempt to read ui config has failed!\n";
-// Configuration names are read into 200-byte buffers.
-constexpr int kNameBuffer = 200;
 // An Oracle repository keeps the document in a VARCHAR2 of 4000 bytes.
 constexpr int kConfigBuffer = 32000;
 constexpr int kOracleConfigBuffer = 4000;
@@ -42,9 +41,9 @@ bool QuotesDoubled(CVxlMetaCom& meta, std::initializer_list<const CString*> text
 // The reader's buffer of a configuration document on this repository.
 int ConfigBufferSize() { return MetaDatabaseType == DbOracle ? kOracleConfigBuffer : kConfigBuffer; }
 
-// Why a configuration name read from the repository cannot be handed on: cut, it
-// would name another configuration.
-CString NameRefusal(const TextColumn& name) { return UnusableTextRefusal(name, "A UI config name"); }
+// Why a configuration name read from the repository cannot be handed on (cut, it
+// would name another configuration); empty, with name set, when it can.
+CString ReadName(const StoredTextColumn& column, CString& name) { return column.Read(name, "A UI config name"); }
 
 enum class LookupResult { Found, Missing, Failed };
 
@@ -122,8 +121,8 @@ bool CVxlMetaCom::GetConnectionUiConfigNames(int connectKey, std::vector<CString
                "%svx_dbc_connect join %svx_table_attributes on dc_obj_key = ta_obj_key where ta_type = 'N' and "
                "dc_obj_key = %d) t where uc_key = t.ta_val_1 or uc_key = t.ta_val_2 or uc_key = ta_val_3%s",
                schema, schema, schema, connectKey, MetaTerminator.GetString());
-    TextColumn name(kNameBuffer);
-    statement.Bind(1, name);
+    StoredTextColumn name(StoredText::UiConfigName);
+    name.BindTo(statement, 1);
     int rows = 0;
     CString refusal;
     std::vector<CString> found;
@@ -131,11 +130,12 @@ bool CVxlMetaCom::GetConnectionUiConfigNames(int connectKey, std::vector<CString
         statement, sql, kFindMessage, kReadNamesMessage,
         [&] {
             ++rows;
+            CString value;
             if (refusal.IsEmpty()) {
-                refusal = NameRefusal(name);
+                refusal = ReadName(name, value);
             }
             if (!name.IsNull()) {
-                found.push_back(name.Value());
+                found.push_back(value);
             }
         },
         FullMetaCheck);
@@ -164,13 +164,14 @@ CString CVxlMetaCom::GetUiConfigName(int key) {
     CString sql;
     sql.Format("select uc_name from %svx_ui_config where uc_key = %d%s", MetaSchema.GetString(), key,
                MetaTerminator.GetString());
-    TextColumn name(kNameBuffer);
-    statement.Bind(1, name);
+    StoredTextColumn column(StoredText::UiConfigName);
+    column.BindTo(statement, 1);
+    CString name;
     if (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck) != FetchResult::Row ||
-        ReportRefusal(*this, NameRefusal(name))) {
+        ReportRefusal(*this, ReadName(column, name))) {
         return CString();
     }
-    return name.Value();
+    return name;
 }
 
 bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
@@ -229,8 +230,8 @@ bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
 
 bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
     // What is stored must come back whole through the readers of names and documents.
-    if (ReportRefusal(*this, UnwritableTextRefusal({{name, "UI config name", kNameBuffer - 1},
-                                                    {type, "UI config type"},
+    if (ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigName, name, "UI config name")) ||
+        ReportRefusal(*this, UnwritableTextRefusal({{type, "UI config type"},
                                                     {description, "UI config description", ColumnWidth::Description},
                                                     {configText, "UI config text", ConfigBufferSize() - 1}}))) {
         return false;
@@ -254,6 +255,6 @@ bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description
     if (!statement.Acquired()) {
         return false;
     }
-    const SQLRETURN inserted = statement.ExecuteUnchecked(sql);
-    return SQL_SUCCEEDED(inserted);
+    // A refused insert says why: the caller would otherwise learn only that it failed.
+    return statement.Execute(sql, "Unable to insert the ui config", MetaCheck{.appendDriverText = true});
 }

@@ -1,5 +1,6 @@
 // CVxlTemplateCom: reading template records and code, and finding templates.
 #include <optional>
+#include <tuple>
 
 #include "MetaDiagnostics.h"
 #include "RepositoryAccess/BoundTextColumns.h"
@@ -7,6 +8,7 @@
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "TemplateEngine/TemplateKinds.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -19,47 +21,52 @@ namespace {
 
 // The columns of one template's row.
 struct TemplateRowColumns {
-    TextColumn name{ColumnWidth::Name + 1};
+    StoredTextColumn name{StoredText::TemplateName};
     TextColumn type{ColumnWidth::Indicator + 1};
-    TextColumn author{ColumnWidth::LongText + 1};
-    TextColumn purpose{ColumnWidth::LongText + 1};
+    StoredTextColumn author{StoredText::TemplateAuthor};
+    StoredTextColumn purpose{StoredText::TemplatePurpose};
     TextColumn created{ColumnWidth::Name + 1};
     TextColumn updated{ColumnWidth::Name + 1};
     IntColumn userKey;
-    TextColumn status{ColumnWidth::Name + 1};
+    StoredTextColumn status{StoredText::TemplateStatus};
     IntColumn languageKey;
     TextColumn access{ColumnWidth::Indicator + 1};
     IntColumn databaseType;
     TextColumn languageName{ColumnWidth::Name + 1};
 
     void BindTo(MetaStatement& statement) {
-        statement.Bind(1, name);
+        name.BindTo(statement, 1);
         statement.Bind(2, type);
-        statement.Bind(3, author);
-        statement.Bind(4, purpose);
+        author.BindTo(statement, 3);
+        purpose.BindTo(statement, 4);
         statement.Bind(5, created);
         statement.Bind(6, updated);
         statement.Bind(7, userKey);
-        statement.Bind(8, status);
+        status.BindTo(statement, 8);
         statement.Bind(9, languageKey);
         statement.Bind(10, access);
         statement.Bind(11, databaseType);
         statement.Bind(12, languageName);
     }
-    // Why the row cannot be used as read: a text longer than its buffer, which the
-    // next save would write back cut; empty when it can. Bytes that are no UTF-8
-    // are the template engine's to refuse, as it converts them.
-    CString Refusal(int key) const {
+    // Reads the row's texts into record, or gives why the row cannot be used as
+    // read: a text longer than its buffer, which the next save would write back
+    // cut. Bytes that are no UTF-8 are the template engine's to refuse, as it
+    // converts them.
+    CString ReadTexts(int key, structVxlTemplate& record) const {
         CString owner;
-        owner.Format("template %d", key);
-        return CutTextRefusal({{name, "Name"},
-                                    {author, "Author"},
-                                    {purpose, "Purpose"},
-                                    {created, "Creation time"},
-                                    {updated, "Update time"},
-                                    {status, "Status"},
-                                    {languageName, "Script language name"}},
-                                   owner);
+        owner.Format(" of template %d", key);
+        for (const auto& [column, text, what] : {std::tuple{&name, &record.name, "Name"},
+                                                 std::tuple{&author, &record.author, "Author"},
+                                                 std::tuple{&purpose, &record.purpose, "Purpose"},
+                                                 std::tuple{&status, &record.status, "Status"}}) {
+            const CString refusal = column->Read(*text, what + owner);
+            if (!refusal.IsEmpty()) {
+                return refusal;
+            }
+        }
+        return CutTextRefusal({{created, "Creation time"}, {updated, "Update time"},
+                               {languageName, "Script language name"}},
+                              owner.Mid(4));
     }
 };
 
@@ -69,15 +76,12 @@ std::optional<int> StoredDatabaseType(const IntColumn& column) {
     return CVxlTemplateCom::IsValidDatabaseType(value) ? std::optional<int>(value) : std::nullopt;
 }
 
-// Fills the record from the last row read; false for an invalid template.
+// Fills the record's other values from the last row read, whose texts ReadTexts
+// took; false for an invalid template.
 bool FillRecord(const TemplateRowColumns& row, int key, structVxlTemplate& record) {
     record.key = key;
-    record.name = row.name.Value();
-    record.author = row.author.Value();
-    record.purpose = row.purpose.Value();
     record.created = row.created.Value();
     record.updated = row.updated.Value();
-    record.status = row.status.Value();
     // A NULL user key means none, as 0 does; reading it as anything else would be
     // written back into the row by the next save.
     record.userKey = row.userKey.Value();
@@ -163,16 +167,21 @@ bool CVxlTemplateCom::ReadRecord(CVxlMetaCom* meta, int key, structVxlTemplate& 
     row.BindTo(statement);
     bool found = false;
     CString refusal;
+    structVxlTemplate read = record;
     if (!ReadRows(statement, sql, "Attempt to find the template has failed!\n",
                   "Attempt to read template info has failed!\n", [&] {
                       found = true;
                       if (refusal.IsEmpty()) {
-                          refusal = row.Refusal(key);
+                          refusal = row.ReadTexts(key, read);
                       }
                   })) {
         return false;
     }
-    return found && !ReportRefusal(*meta, refusal) && FillRecord(row, key, record);
+    if (!found || ReportRefusal(*meta, refusal)) {
+        return false;
+    }
+    record = read;
+    return FillRecord(row, key, record);
 }
 
 bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {

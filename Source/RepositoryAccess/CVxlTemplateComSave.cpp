@@ -1,6 +1,8 @@
 // CVxlTemplateCom: storing a template's changes and deleting a template with its rows.
 #include <sqlext.h>
 
+#include <tuple>
+
 #include "CodeSaveStatements.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -8,6 +10,7 @@
 #include "RowLock.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -70,10 +73,15 @@ bool CVxlTemplateCom::Save() {
 CString CVxlTemplateCom::UnwritableRefusal() const {
     CString owner;
     owner.Format("template %d", record_.key);
-    CString refusal = UnwritableTextRefusal({{record_.name, "Name of " + owner, ColumnWidth::Name},
-                                             {record_.purpose, "Purpose of " + owner, ColumnWidth::LongText},
-                                             {record_.author, "Author of " + owner, ColumnWidth::LongText},
-                                             {record_.status, "Status of " + owner, ColumnWidth::Name}});
+    CString refusal;
+    for (const auto& [field, text, what] : {std::tuple{&StoredText::TemplateName, &record_.name, "Name of "},
+                                            std::tuple{&StoredText::TemplatePurpose, &record_.purpose, "Purpose of "},
+                                            std::tuple{&StoredText::TemplateAuthor, &record_.author, "Author of "},
+                                            std::tuple{&StoredText::TemplateStatus, &record_.status, "Status of "}}) {
+        if (refusal.IsEmpty()) {
+            refusal = StoredTextRefusal(*field, *text, what + owner);
+        }
+    }
     if (refusal.IsEmpty() && codeChanged_) {
         refusal = UnwritableCodeRefusal(code_, owner, ColumnWidth::LongText);
     }

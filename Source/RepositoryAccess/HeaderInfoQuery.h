@@ -3,6 +3,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/ColumnWidths.h"
 
 // The header row of a procedure ("ph_", vx_pro_header) or script ("sh_",
@@ -33,9 +34,9 @@ struct HeaderInfoColumns {
     IntColumn firstDbType;
     IntColumn secondDbType;
     IntColumn targetKey;
-    TextColumn database{ColumnWidth::DatabaseName + 1};
-    TextColumn schema{ColumnWidth::DatabaseName + 1};
-    TextColumn targetAttributes{ColumnWidth::LongText + 1};
+    TextColumn database{StoredText::TargetDatabase.width + 1};
+    TextColumn schema{StoredText::TargetSchema.width + 1};
+    TextColumn targetAttributes{StoredText::TargetAttributes.width + 1};
     TextColumn purpose{ColumnWidth::Purpose + 1};
     TextColumn author{ColumnWidth::Name + 1};
     TextColumn status{ColumnWidth::Status + 1};

@@ -4,14 +4,14 @@
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/MetaGlobals.h"
 
 bool InsertHierarchyRows(MetaStatement& statement, int objectKey, const CString& name, const CString& description,
                          const std::vector<std::pair<int, int>>& links) {
-    if (ReportRefusal(statement.Meta(), UnwritableTextRefusal({{name, "Hierarchy name", ColumnWidth::Name},
-                                                               {description, "Hierarchy description",
-                                                                ColumnWidth::Description}}))) {
+    if (ReportRefusal(statement.Meta(), StoredTextRefusal(StoredText::HierarchyName, name, "Hierarchy name")) ||
+        ReportRefusal(statement.Meta(),
+                      StoredTextRefusal(StoredText::HierarchyDescription, description, "Hierarchy description"))) {
         return false;
     }
     const GeneratedKeySource key{"hh_hie_key", "vx_hierarchy_seq"};

@@ -1,63 +1,71 @@
 // TargetRowColumns: the bound columns of one vx_dbc_target row.
 #pragma once
 
-#include "RepositoryAccess/BoundTextColumns.h"
+#include <tuple>
+
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/VxlConnection.h"
 
 // A target row's name, connection key, texts and attribute text, bound from column 1.
 struct TargetRowColumns {
-    TextColumn name{ColumnWidth::Name + 1};
+    StoredTextColumn name{StoredText::TargetName};
     IntColumn connectKey;
-    TextColumn database{ColumnWidth::DatabaseName + 1};
-    TextColumn schema{ColumnWidth::DatabaseName + 1};
-    TextColumn workUrl{ColumnWidth::TargetLocation + 1};
-    TextColumn workDir{ColumnWidth::TargetLocation + 1};
-    TextColumn attributes{ColumnWidth::LongText + 1};
+    StoredTextColumn database{StoredText::TargetDatabase};
+    StoredTextColumn schema{StoredText::TargetSchema};
+    StoredTextColumn workUrl{StoredText::TargetWorkUrl};
+    StoredTextColumn workDir{StoredText::TargetWorkDirectory};
+    StoredTextColumn attributes{StoredText::TargetAttributes};
 
     // In the select order "dt_name, dt_connect_key, dt_database, dt_schema,
     // dt_work_url, dt_work_dir, dt_tgt_attributes".
     void BindTo(MetaStatement& statement) {
-        statement.Bind(1, name);
+        name.BindTo(statement, 1);
         statement.Bind(2, connectKey);
-        statement.Bind(3, database);
-        statement.Bind(4, schema);
-        statement.Bind(5, workUrl);
-        statement.Bind(6, workDir);
-        statement.Bind(7, attributes);
+        database.BindTo(statement, 3);
+        schema.BindTo(statement, 4);
+        workUrl.BindTo(statement, 5);
+        workDir.BindTo(statement, 6);
+        attributes.BindTo(statement, 7);
     }
-    // Why the row cannot be used as read (a value longer than its column, whose cut
-    // form would name another database or folder); empty when it can.
-    CString Refusal(int targetKey) const {
+    // Copies the row into target, or, when a value cannot be used as read (longer
+    // than its column, whose cut form would name another database or folder, or no
+    // UTF-8), gives why and leaves target as it was.
+    CString ReadInto(structVxlTarget& target, int targetKey) const {
         CString owner;
-        owner.Format("target %d", targetKey);
-        return UnusableTextRefusal({{name, "Name"},
-                                    {database, "Database"},
-                                    {schema, "Schema"},
-                                    {workUrl, "Work URL"},
-                                    {workDir, "Work directory"},
-                                    {attributes, "Attributes"}},
-                                   owner);
-    }
-    void CopyInto(structVxlTarget& target) const {
-        target.name = name.Value();
-        target.connection.connectKey = connectKey.Value();
-        target.database = database.Value();
-        target.schema = schema.Value();
-        target.workUrl = workUrl.Value();
-        target.workDir = workDir.Value();
-        target.attributes.text = attributes.Value();
+        owner.Format(" of target %d", targetKey);
+        structVxlTarget read = target;
+        for (const auto& [column, value, what] : {std::tuple{&name, &read.name, "Name"},
+                                                  std::tuple{&database, &read.database, "Database"},
+                                                  std::tuple{&schema, &read.schema, "Schema"},
+                                                  std::tuple{&workUrl, &read.workUrl, "Work URL"},
+                                                  std::tuple{&workDir, &read.workDir, "Work directory"},
+                                                  std::tuple{&attributes, &read.attributes.text, "Attributes"}}) {
+            const CString refusal = column->Read(*value, what + owner);
+            if (!refusal.IsEmpty()) {
+                return refusal;
+            }
+        }
+        read.connection.connectKey = connectKey.Value();
+        target = read;
+        return CString();
     }
 };
 
 // Why the texts of target cannot be stored as they stand; empty when they can.
 inline CString UnwritableTargetRefusal(const structVxlTarget& target) {
-    return UnwritableTextRefusal({{target.name, "Target name", ColumnWidth::Name},
-                                  {target.database, "Target database", ColumnWidth::DatabaseName},
-                                  {target.schema, "Target schema", ColumnWidth::DatabaseName},
-                                  {target.workUrl, "Target work URL", ColumnWidth::TargetLocation},
-                                  {target.workDir, "Target work directory", ColumnWidth::TargetLocation},
-                                  {target.attributes.text, "Target attributes", ColumnWidth::LongText}});
+    for (const auto& [field, text, what] :
+         {std::tuple{&StoredText::TargetName, &target.name, "Target name"},
+          std::tuple{&StoredText::TargetDatabase, &target.database, "Target database"},
+          std::tuple{&StoredText::TargetSchema, &target.schema, "Target schema"},
+          std::tuple{&StoredText::TargetWorkUrl, &target.workUrl, "Target work URL"},
+          std::tuple{&StoredText::TargetWorkDirectory, &target.workDir, "Target work directory"},
+          std::tuple{&StoredText::TargetAttributes, &target.attributes.text, "Target attributes"}}) {
+        const CString refusal = StoredTextRefusal(*field, *text, what);
+        if (!refusal.IsEmpty()) {
+            return refusal;
+        }
+    }
+    return CString();
 }

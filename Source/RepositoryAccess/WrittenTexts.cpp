@@ -3,8 +3,10 @@
 
 #include <string_view>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/StoredTextFields.h"
 
 namespace {
 
@@ -37,6 +39,15 @@ CString UnwritableTextRefusal(std::initializer_list<WrittenText> texts) {
         }
     }
     return CString();
+}
+
+CString StoredTextRefusal(const StoredTextField& field, const CString& text, const CString& what) {
+    CString refusal = UnwritableTextRefusal({{text, what, field.width}});
+    // Bytes that are no UTF-8 would be refused by every reader of the field.
+    if (refusal.IsEmpty() && field.encoding == StoredEncoding::Utf8 && !Orlevant::TryUtf8ToUtf16(text.str())) {
+        refusal = what + " is not valid UTF-8 text; nothing was written.";
+    }
+    return refusal;
 }
 
 CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lineWidth) {

@@ -6,6 +6,7 @@
 #include "Platform/Mfc/CString.h"
 
 class CVxlMetaCom;
+struct StoredTextField;
 
 // One text a writer stores, what it is ("Name of template 7") and the width of its
 // column in characters as PostgreSQL counts them (UTF-8 code points); 0 when the
@@ -22,6 +23,12 @@ struct WrittenText {
 // longer than <width> characters; nothing was written." (SQLite keeps it whole and
 // its reader could only give it back cut).
 CString UnwritableTextRefusal(std::initializer_list<WrittenText> texts);
+
+// Why text cannot be stored in field, what naming it, by the rule the field's
+// readers apply: "<what> holds a NUL character; nothing was written.", "<what> is
+// longer than <width> characters; nothing was written." or, for a UTF-8 field,
+// "<what> is not valid UTF-8 text; nothing was written."; empty when it can.
+CString StoredTextRefusal(const StoredTextField& field, const CString& text, const CString& what);
 
 // The code of owner ("procedure 7") stored as numbered lines, each up to and
 // including its LF and the rest without its outer blanks: the refusal of a NUL

@@ -153,6 +153,13 @@ const OptionCase kOptionCases[] = {
      none, none, none, 7, none, none, none, none, false, "BITMAP"},
     {"covering column store", nullptr, "FOREIGNKEYINDEXTYPE=COVERING ColumnStore Index;", none, none, none, none,
      none, none, none, none, none, none, "COVERING ColumnStore Index"},
+    // An icon file name is one value, whatever it holds.
+    {"option syntax inside the icon file name", "IconFileName~=19;x;AUTOADDKEY=N;.ico;", "", none},
+    {"a target key and colour inside the icon file name", "IconFileName~=25;x;OBJTGTKEY=9;OBJCOLOR=3;;", "", none},
+    {"the entry after the icon file name counts", "IconFileName~=19;x;AUTOADDKEY=N;.ico;AUTOADDKEY=Y;", "", none,
+     none, none, none, none, none, true},
+    {"a transformation holding a type", "AUTOADDKEY=Y;AUTOADDTRANSFORM=018;AUTOADDTYPE=02;ab;;", "", none, none,
+     none, none, none, none, true, none, "AUTOADDTYPE=02;ab;"},
 };
 
 TEST_P(ObjectTypesTest, CustomTypesWithTheirOptions) {
@@ -284,6 +291,37 @@ TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
     EXPECT_NE(meta.lastError.Find("longer than"), -1) << meta.lastError.str();
     EXPECT_EQ(Options(TypeNumber(Custom1)), longOptions);
     EXPECT_EQ(Options(TypeNumber(Link)), "IconFileName~=9;first.ico;");
+}
+
+// Options that a reader could only take cut are neither written nor read in part.
+TEST_P(ObjectTypesTest, IconsAreNeverReadFromCutOptions) {
+    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;");
+    const CString longName(std::string(3990, 'n').c_str());
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), longName}}));
+    EXPECT_EQ(meta.lastError.str(),
+              "The option text of object type " + std::to_string(TypeNumber(Link)) +
+                  " is longer than 4000 characters; nothing was written.");
+    EXPECT_EQ(Options(TypeNumber(Link)), "OBJCOLOR=1;");
+
+    // What another program stored longer than the readers take.
+    const std::string longOptions = "OBJCOLOR=1;IconFileName~=4100;" + std::string(4100, 'i') + ";";
+    db->Execute("UPDATE vx_obj_type SET ot_options = '" + longOptions + "' WHERE ot_type_key = " +
+                std::to_string(TypeNumber(Link)));
+    std::vector<structVxlObjectTypeIcon> icons;
+    EXPECT_FALSE(meta.GetObjectTypeIcons(icons));
+    EXPECT_EQ(meta.lastError.str(), "The option text of object type " + std::to_string(TypeNumber(Link)) +
+                                        " is too long; maximum allowed length is 4000.");
+}
+
+// An icon file name read and written by its entry's framing, never found inside another value.
+TEST_P(ObjectTypesTest, IconEntriesAreFoundByTheirFraming) {
+    AddBuiltInType(TypeNumber(Link), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{TypeNumber(Link), ""}}));
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "x;AUTOADDKEY=N;.ico"}})) << meta.lastError.str();
+    EXPECT_EQ(Options(TypeNumber(Link)), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;IconFileName~=19;x;AUTOADDKEY=N;.ico;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{TypeNumber(Link), "x;AUTOADDKEY=N;.ico"}}));
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), ""}})) << meta.lastError.str();
+    EXPECT_EQ(Options(TypeNumber(Link)), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
 }
 
 TEST_P(ObjectTypesTest, TypeNamesRefreshFromTheDescriptions) {

@@ -80,6 +80,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"ColumnInfoTest", 10000, 12199},
     {"StoredTextRefusalsTest", 12200, 12299},
     {"TemplateLinkWritersTest", 12300, 12399},
+    {"StoredTextFieldsTest", 12400, 12499},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

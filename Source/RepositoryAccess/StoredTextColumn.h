@@ -1,0 +1,24 @@
+// StoredTextColumn: a declared stored text field bound for reading, whose value is only had whole.
+#pragma once
+
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
+
+// The buffer holds the field's width in characters; a longer stored value, and for
+// a UTF-8 field bytes that are no UTF-8, are refused instead of handed on: a cut
+// value would name another object, folder or option as though it were whole.
+class StoredTextColumn {
+public:
+    explicit StoredTextColumn(const StoredTextField& field);
+
+    void BindTo(MetaStatement& statement, int column) { statement.Bind(column, text_); }
+    bool IsNull() const { return text_.IsNull(); }
+    // Empty, with value set to what was read, when the field's readers may take it;
+    // else "<what> is too long; maximum allowed length is <width>." or, for a UTF-8
+    // field, "<what> is not valid UTF-8 text.", and value is left as it was.
+    CString Read(CString& value, const CString& what) const;
+
+private:
+    const StoredTextField& field_;
+    TextColumn text_;
+};

@@ -1,0 +1,82 @@
+// The declarations of the stored text fields.
+#include "RepositoryAccess/StoredTextFields.h"
+
+#include "_COMMON/ColumnWidths.h"
+
+namespace StoredText {
+
+namespace {
+
+using enum StoredEncoding;
+using enum StoredFraming;
+
+// The column of a generation spec or where clause and the two of its continuation
+// hold 3 * 4000 characters, less the marker that announces the continuation.
+constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
+// Configuration names are read into buffers of 200 bytes.
+constexpr int kUiConfigNameWidth = 199;
+// The text of a script assignment.
+constexpr int kScriptAssignmentWidth = 128;
+// A load table's action program.
+constexpr int kActionProgramWidth = 8192;
+
+}  // namespace
+
+const StoredTextField TargetName{"vx_dbc_target", "dt_name", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField TargetDatabase{"vx_dbc_target", "dt_database", ColumnWidth::DatabaseName, Utf8, Whole};
+const StoredTextField TargetSchema{"vx_dbc_target", "dt_schema", ColumnWidth::DatabaseName, Utf8, Whole};
+const StoredTextField TargetWorkUrl{"vx_dbc_target", "dt_work_url", ColumnWidth::TargetLocation, Utf8, Whole};
+const StoredTextField TargetWorkDirectory{"vx_dbc_target", "dt_work_dir", ColumnWidth::TargetLocation, Utf8, Whole};
+const StoredTextField TargetAttributes{"vx_dbc_target", "dt_tgt_attributes", ColumnWidth::LongText, Utf8, Whole};
+const StoredTextField UiConfigName{"vx_ui_config", "uc_name", kUiConfigNameWidth, Utf8, Whole};
+const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth::LongText, Bytes, OptionValue};
+const StoredTextField LoadActionProgram{"vx_load_act", "la_program", kActionProgramWidth, Bytes, Whole};
+const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
+const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
+const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", kContinuedWidth, Bytes, Continued,
+                                           "ta_type = 'C'"};
+const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued,
+                                        "ta_type = 'C'"};
+const StoredTextField ScriptAssignmentText{"vx_table_attributes", "ta_text_1", kScriptAssignmentWidth, Bytes, Whole,
+                                           "ta_type = 'K'"};
+const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField TemplateAuthor{"vx_tem_header", "th_author", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TemplatePurpose{"vx_tem_header", "th_purpose", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TemplateStatus{"vx_tem_header", "th_status", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField HierarchyName{"vx_hie_header", "hh_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField HierarchyDescription{"vx_hie_header", "hh_description", ColumnWidth::Description, Bytes, Whole};
+const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
+
+std::span<const StoredTextField* const> AllFields() {
+    static const StoredTextField* const fields[] = {
+        &TargetName,
+        &TargetDatabase,
+        &TargetSchema,
+        &TargetWorkUrl,
+        &TargetWorkDirectory,
+        &TargetAttributes,
+        &UiConfigName,
+        &ObjectTypeOptions,
+        &LoadActionProgram,
+        &GenerationSpec,
+        &WhereClause,
+        &CustomGenerationSpec,
+        &CustomWhereClause,
+        &TemplateName,
+        &TemplateAuthor,
+        &TemplatePurpose,
+        &TemplateStatus,
+        &HierarchyName,
+        &HierarchyDescription,
+        &ScriptAssignmentText,
+        &ScriptType,
+    };
+    return fields;
+}
+
+}  // namespace StoredText
+
+CString StoredFieldName(const StoredTextField& field) {
+    const CString name = CString(field.table) + "." + field.column;
+    return *field.rows == '\0' ? name : name + " where " + field.rows;
+}

@@ -1,0 +1,75 @@
+// StoredTextFields: one declaration of each stored text field, shared by its writer and its readers.
+#pragma once
+
+#include <span>
+
+#include "Platform/Mfc/CString.h"
+
+// What bytes a field's value may hold.
+enum class StoredEncoding {
+    Bytes,  // handed on as stored; its users convert them themselves
+    Utf8,   // put into statements and paths: UTF-8 only, else a driver's re-encoding names something else
+};
+
+// How a field's value sits in what its row stores.
+enum class StoredFraming {
+    Whole,        // the column holds the value, nothing else
+    Continued,    // a value longer than its column goes on in a continuation that a marker at its start announces
+    OptionValue,  // a length-prefixed entry of the option text of the column; width is that text's
+};
+
+// One stored text field: where it is kept, how many characters (UTF-8 code points,
+// as PostgreSQL counts them) its reader takes, which bytes it may hold and how it
+// is framed. Its writer refuses by the same rule its readers apply, so what was
+// written with success reads back as written.
+struct StoredTextField {
+    const char* table;
+    const char* column;
+    int width;
+    StoredEncoding encoding;
+    StoredFraming framing;
+    // The rows of the table that hold the field, where its column holds others too.
+    const char* rows = "";
+};
+
+namespace StoredText {
+
+// The texts of a target, which name the database, schema and folders its statements use.
+extern const StoredTextField TargetName;
+extern const StoredTextField TargetDatabase;
+extern const StoredTextField TargetSchema;
+extern const StoredTextField TargetWorkUrl;
+extern const StoredTextField TargetWorkDirectory;
+extern const StoredTextField TargetAttributes;
+// The name of a UI configuration, by which it is looked up.
+extern const StoredTextField UiConfigName;
+// The option text of an object type, which keeps the icon file name among its entries.
+extern const StoredTextField ObjectTypeOptions;
+// An action program of a load table.
+extern const StoredTextField LoadActionProgram;
+// The standard and custom generation spec and where clause of a table.
+extern const StoredTextField GenerationSpec;
+extern const StoredTextField WhereClause;
+extern const StoredTextField CustomGenerationSpec;
+extern const StoredTextField CustomWhereClause;
+// The texts of a template's header; the template engine converts their bytes.
+extern const StoredTextField TemplateName;
+extern const StoredTextField TemplateAuthor;
+extern const StoredTextField TemplatePurpose;
+extern const StoredTextField TemplateStatus;
+// The text of the script assigned to an object.
+extern const StoredTextField ScriptAssignmentText;
+// The name and description of a dimension hierarchy.
+extern const StoredTextField HierarchyName;
+extern const StoredTextField HierarchyDescription;
+// The one-letter type of a script.
+extern const StoredTextField ScriptType;
+
+// Every declared field, for checks that must cover them all.
+std::span<const StoredTextField* const> AllFields();
+
+}  // namespace StoredText
+
+// "<table>.<column>", followed by " where <rows>" for a field of some rows only:
+// how checks name field.
+CString StoredFieldName(const StoredTextField& field);

@@ -1,0 +1,471 @@
+// Every declared stored text field: what its writer stores its readers give back as written, or the write fails
+// with nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/VxlHierarchy.h"
+#include "RepositoryAccess/VxlObjectType.h"
+#include "RepeatedText.h"
+#include "RepositorySuite.h"
+#include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlScriptInfo.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Orlevant::CVxlTemplateCom;
+using Orlevant::TemplatePointer;
+using VxlTest::Row;
+
+constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextFieldsTest");
+
+constexpr int kFact = kKeys.Key(1);
+constexpr int kLoadTable = kKeys.Key(2);
+constexpr int kScript = kKeys.Key(3);
+// The object that UI configurations are linked to.
+constexpr int kConfigObject = kKeys.Key(4);
+// The object that a script is assigned to.
+constexpr int kAssigned = kKeys.Key(6);
+constexpr int kConnection = kKeys.Key(5);
+constexpr int kTemplate = kKeys.Key(10);
+constexpr int kObjectType = kKeys.Key(60);
+constexpr int kFactType = 5;
+const char* const kConfigType = "vx_fields";
+
+CString Bytes(std::string_view bytes) {
+    CString text;
+    std::memcpy(text.GetBufferSetLength(static_cast<int>(bytes.size())), bytes.data(), bytes.size());
+    return text;
+}
+
+CString Repeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
+
+// One value a writer is given, and what it is.
+struct Probe {
+    std::string name;
+    CString value;
+};
+
+// The values every field is tried with, made from its declaration.
+std::vector<Probe> ProbesOf(const StoredTextField& field) {
+    const std::string fourBytes = "\xF0\x9F\x98\x80";
+    return {
+        {"at the width", Repeated("a", field.width)},
+        {"4-byte characters at the width", Repeated(fourBytes, field.width)},
+        {"one past the width", Repeated("a", field.width + 1)},
+        {"4-byte characters one past the width", Repeated(fourBytes, field.width + 1)},
+        {"a NUL", Bytes("ab\0cd"s)},
+        {"bytes that are no UTF-8", Bytes("caf\xe9")},
+        {"option syntax", "x;AUTOADDKEY=N;OBJTGTKEY=5;OBJCOLOR=7;IconFileName~=3;abc;.ico"},
+        {"the continuation marker", "EXTENDED~region = 'EU'"},
+        {"end markers", "a~ENDGEN~;b~ENDWHERE~;c"},
+    };
+}
+
+// How one field is written and read back through the public calls, and the rows its writer may change.
+struct FieldRoundTrip {
+    std::function<bool(const CString&)> write;
+    // What the readers give back; none when a reader failed.
+    std::function<std::optional<CString>()> read;
+    std::string rows;
+    // Brings the rows back to where every write starts from; nothing when none is needed.
+    std::function<void()> reset = [] {};
+};
+
+class StoredTextFieldsTest : public VxlTest::RepositorySuite {
+protected:
+    StoredTextFieldsTest() : RepositorySuite(kKeys) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
+                    "(@3, 'FIELD_SCRIPT', 3), (@10, 'FIELD_TEMPLATE', 4)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
+        db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'FIELD_SCRIPT', 'B')");
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options) "
+                    "VALUES (@60, 'U', @60, '')");
+    }
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
+    }
+
+    std::vector<Row> Rows(const std::string& sql) { return db->Query(sql); }
+
+    // A target of the connection with one text set to value; its key once created.
+    FieldRoundTrip TargetText(std::function<CString&(structVxlTarget&)> text) {
+        auto key = std::make_shared<int>(0);
+        return {[this, text, key](const CString& value) {
+                    structVxlTarget target;
+                    target.name = "t";
+                    target.connection.connectKey = kConnection;
+                    target.database = "db";
+                    target.schema = "sch";
+                    target.workDir = "/w";
+                    text(target) = value;
+                    return meta.CreateTarget(target, *key);
+                },
+                [this, text, key]() -> std::optional<CString> {
+                    structVxlTarget target;
+                    if (!meta.SelectTarget(*key, target)) {
+                        return std::nullopt;
+                    }
+                    return text(target);
+                },
+                "SELECT dt_target_key, dt_name, dt_database, dt_schema, dt_work_url, dt_work_dir, dt_tgt_attributes "
+                "FROM vx_dbc_target WHERE dt_connect_key = @5 ORDER BY dt_target_key"};
+    }
+    static std::function<CString&(structVxlTarget&)> Member(CString structVxlTarget::*member) {
+        return [member](structVxlTarget& target) -> CString& { return target.*member; };
+    }
+    // The name read by the configuration's key and through the object it is linked to.
+    FieldRoundTrip UiConfigName() {
+        return {[this](const CString& value) { return meta.InsertUiConfig(value, kConfigType, "", "{}"); },
+                [this]() -> std::optional<CString> {
+                    const std::string key =
+                        db->Scalar("SELECT MAX(uc_key) FROM vx_ui_config WHERE uc_type = 'vx_fields'").value_or("0");
+                    meta.lastError = "";
+                    const CString byKey = meta.GetUiConfigName(std::stoi(key));
+                    db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @4");
+                    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_3) VALUES (@4, 'N', " +
+                                key + ")");
+                    CString byObject;
+                    if (!meta.lastError.IsEmpty() || !meta.GetObjectUiConfigName(kConfigObject, byObject)) {
+                        return std::nullopt;
+                    }
+                    return byKey == byObject ? byKey : "<the readers differ: " + byObject + ">";
+                },
+                "SELECT uc_key, uc_name FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key"};
+    }
+    // The icon file name, read back out of the options of a user-defined type that
+    // held none, which must hold its entry alone and nothing it would be read as.
+    FieldRoundTrip ObjectTypeIcon() {
+        return {[this](const CString& value) { return meta.UpdateObjectTypeIcon({{kObjectType, value}}); },
+                [this]() -> std::optional<CString> {
+                    std::vector<structVxlObjectType> types;
+                    if (!meta.GetCustomObjectTypes(types)) {
+                        return std::nullopt;
+                    }
+                    for (const structVxlObjectType& type : types) {
+                        if (type.typeKey == kObjectType) {
+                            return IconOfOwnEntry(type);
+                        }
+                    }
+                    return CString("<no type>");
+                },
+                "SELECT ot_type_key, ot_options FROM vx_obj_type WHERE ot_type_key = @60",
+                [this] { db->Execute("UPDATE vx_obj_type SET ot_options = '' WHERE ot_type_key = @60"); }};
+    }
+    static CString IconOfOwnEntry(const structVxlObjectType& type) {
+        if (type.autoAddKey || type.targetKey || type.objectColor || type.objectTextColor || type.targetSet ||
+            type.subType) {
+            return "<an option read out of the icon file name>";
+        }
+        const CString prefix = "IconFileName~=";
+        const int lengthEnd = type.options.Find(';');
+        if (type.options.Left(prefix.GetLength()) != prefix || lengthEnd < 0) {
+            return "<options " + type.options + ">";
+        }
+        const int length = std::atoi(type.options.Mid(prefix.GetLength()).GetString());
+        return type.options.Mid(lengthEnd + 1, length);
+    }
+    FieldRoundTrip LoadActionProgram() {
+        return {[this](const CString& value) { return meta.UpdateLoadActionProgram(kLoadTable, {value}); },
+                [this]() -> std::optional<CString> {
+                    std::vector<CString> programs;
+                    if (!meta.GetLoadActionPrograms(kLoadTable, programs)) {
+                        return std::nullopt;
+                    }
+                    return programs.empty() ? CString() : programs[0];
+                },
+                "SELECT la_act_number, la_program FROM vx_load_act WHERE la_obj_key = @2 ORDER BY la_act_number"};
+    }
+    FieldRoundTrip SteeringText(bool where, bool custom) {
+        return {[this, where, custom](const CString& value) {
+                    return where ? meta.UpdateWhereClause(kFactType, kFact, value, custom)
+                                 : meta.UpdateGenerationSpec(kFactType, kFact, value, custom);
+                },
+                [this, where, custom]() -> std::optional<CString> {
+                    CString text;
+                    const bool read = where ? meta.GetWhereClause(kFactType, kFact, text, custom)
+                                            : meta.GetGenerationSpec(kFactType, kFact, text, custom);
+                    return read ? std::optional<CString>(text) : std::nullopt;
+                },
+                "SELECT 'fact', ft_gen_spec, ft_where FROM vx_fact_tab WHERE ft_obj_key = @1 UNION ALL "
+                "SELECT ta_type, ta_text_1, ta_text_4 FROM vx_table_attributes WHERE ta_obj_key = @1 "
+                "UNION ALL SELECT ta_type, ta_text_2, ta_text_3 FROM vx_table_attributes WHERE ta_obj_key = @1 "
+                "ORDER BY 1, 2"};
+    }
+    FieldRoundTrip ScriptTypeTrip() {
+        return {[this](const CString& value) { return meta.UpdateScriptHeaderType(kScript, ScriptType(value)); },
+                [this]() -> std::optional<CString> {
+                    structVxlScriptInfo info;
+                    info.scriptKey = kScript;
+                    if (!meta.GetScriptInfo(info)) {
+                        return std::nullopt;
+                    }
+                    return info.scriptType.code;
+                },
+                "SELECT sh_obj_key, sh_type FROM vx_scr_header WHERE sh_obj_key = @3"};
+    }
+
+    // A new template of its own key with one text set to value, and that text read back.
+    FieldRoundTrip TemplateText(std::function<bool(CVxlTemplateCom&, const CString&)> set,
+                                std::function<CString(const Orlevant::IVxlTemplateCom&)> get) {
+        return {[this, set](const CString& value) {
+                    CVxlTemplateCom item(&meta, kTemplate, "author");
+                    return item.SetName("FIELD_TEMPLATE") && item.SetScriptLanguage(OperationType::DDL()) &&
+                           item.SetCodeLines("CREATE TABLE x\n") && set(item, value) && item.Save();
+                },
+                [this, get]() -> std::optional<CString> {
+                    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+                    return read ? std::optional<CString>(get(*read)) : std::nullopt;
+                },
+                "SELECT th_obj_key, th_name, th_author, th_purpose, th_status FROM vx_tem_header "
+                "WHERE th_obj_key = @10 UNION ALL SELECT oo_obj_key, oo_name, NULL, NULL, NULL FROM vx_obj_object "
+                "WHERE oo_obj_key = @10",
+                [this] {
+                    db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key = @10");
+                    db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @10");
+                    db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @10");
+                }};
+    }
+
+    // A hierarchy of the fact table with its name or description set to value, and that text read back.
+    FieldRoundTrip HierarchyText(bool description) {
+        return {[this, description](const CString& value) {
+                    return meta.CopyHierarchy(kFact, description ? CString("FIELD_HIERARCHY") : value,
+                                              description ? value : CString("d"), {});
+                },
+                [this, description]() -> std::optional<CString> {
+                    auto set = std::make_unique<structVxlHierarchySet>();
+                    set->objectKey = kFact;
+                    if (!meta.GetHierarchyInfo(*set) || set->count != 1) {
+                        return std::nullopt;
+                    }
+                    return description ? set->entries[1].description : set->entries[1].name;
+                },
+                "SELECT hh_hie_key, hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = @1",
+                [this] {
+                    db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key = @1");
+                    db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key = @1");
+                }};
+    }
+
+    // The text of the script assigned to an object of its own.
+    FieldRoundTrip ScriptAssignment() {
+        return {[this](const CString& value) {
+                    return meta.SetObjectScriptAttribute(kAssigned, kScript, value, false);
+                },
+                [this]() -> std::optional<CString> {
+                    CString scriptName, text;
+                    if (!meta.GetObjectScriptAttribute(kAssigned, scriptName, text)) {
+                        return std::nullopt;
+                    }
+                    return text;
+                },
+                "SELECT ta_type, ta_val_1, ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @6",
+                [this] { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @6"); }};
+    }
+
+    // The writer and readers of each declared field, by its name.
+    std::map<std::string, FieldRoundTrip> RoundTrips() {
+        return {
+            {"vx_dbc_target.dt_name", TargetText(Member(&structVxlTarget::name))},
+            {"vx_dbc_target.dt_database", TargetText(Member(&structVxlTarget::database))},
+            {"vx_dbc_target.dt_schema", TargetText(Member(&structVxlTarget::schema))},
+            {"vx_dbc_target.dt_work_url", TargetText(Member(&structVxlTarget::workUrl))},
+            {"vx_dbc_target.dt_work_dir", TargetText(Member(&structVxlTarget::workDir))},
+            {"vx_dbc_target.dt_tgt_attributes",
+             TargetText([](structVxlTarget& target) -> CString& { return target.attributes.text; })},
+            {"vx_ui_config.uc_name", UiConfigName()},
+            {"vx_obj_type.ot_options", ObjectTypeIcon()},
+            {"vx_load_act.la_program", LoadActionProgram()},
+            {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
+            {"vx_ZAAA_tab.vx_ZA_where", SteeringText(true, false)},
+            {"vx_table_attributes.ta_text_1 where ta_type = 'C'", SteeringText(false, true)},
+            {"vx_table_attributes.ta_text_4 where ta_type = 'C'", SteeringText(true, true)},
+            {"vx_table_attributes.ta_text_1 where ta_type = 'K'", ScriptAssignment()},
+            {"vx_scr_header.sh_type", ScriptTypeTrip()},
+            {"vx_hie_header.hh_name", HierarchyText(false)},
+            {"vx_hie_header.hh_description", HierarchyText(true)},
+            {"vx_tem_header.th_name",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetName(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetName(); })},
+            {"vx_tem_header.th_author",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetAuthor(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetAuthor(); })},
+            {"vx_tem_header.th_purpose",
+             TemplateText([](CVxlTemplateCom& item, const CString& value) { return item.SetPurpose(value); },
+                          [](const Orlevant::IVxlTemplateCom& item) { return item.GetPurpose(); })},
+            {"vx_tem_header.th_status", TemplateText(
+                                            [](CVxlTemplateCom& item, const CString& value) {
+                                                item.SetStatus(value);
+                                                return true;
+                                            },
+                                            [](const Orlevant::IVxlTemplateCom& item) { return item.GetStatus(); })},
+        };
+    }
+
+    CVxlMetaCom meta;
+};
+
+// A write that succeeded reads back as written; one that failed says why and changed no row.
+::testing::AssertionResult KeptOrRefused(const std::string& what, bool written, const std::optional<CString>& read,
+                                         const CString& value, const std::vector<Row>& before,
+                                         const std::vector<Row>& after, const CString& lastError) {
+    if (written && !read) {
+        return ::testing::AssertionFailure() << what << ": written, then its reader failed: " << lastError.str();
+    }
+    if (written && *read != value) {
+        return ::testing::AssertionFailure() << what << ": written, read back as another value of "
+                                             << read->GetLength() << " bytes: " << read->Left(80).str();
+    }
+    if (!written && after != before) {
+        return ::testing::AssertionFailure() << what << ": the write failed and changed rows";
+    }
+    if (!written && lastError.IsEmpty()) {
+        return ::testing::AssertionFailure() << what << ": the write failed without saying why";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
+    std::map<std::string, FieldRoundTrip> trips = RoundTrips();
+    for (const StoredTextField* field : StoredText::AllFields()) {
+        const std::string name = StoredFieldName(*field).str();
+        const auto trip = trips.find(name);
+        ASSERT_NE(trip, trips.end()) << name << " is declared but has no writer and reader here";
+        for (const Probe& probe : ProbesOf(*field)) {
+            trip->second.reset();
+            const std::vector<Row> before = Rows(trip->second.rows);
+            meta.lastError = "";
+            const bool written = trip->second.write(probe.value);
+            const CString writeError = meta.lastError;
+            const std::vector<Row> after = Rows(trip->second.rows);
+            const std::optional<CString> read = written ? trip->second.read() : std::nullopt;
+            EXPECT_TRUE(KeptOrRefused(name + ", " + probe.name, written, read, probe.value, before, after,
+                                      written ? meta.lastError : writeError));
+        }
+    }
+}
+
+// Only the first three action programs are kept: a fourth is refused, not dropped.
+TEST_P(StoredTextFieldsTest, ActionProgramsBeyondTheThirdAreRefusedWithNothingWritten) {
+    ASSERT_TRUE(meta.UpdateLoadActionProgram(kLoadTable, {"one"})) << meta.lastError.str();
+    const std::string rows = LoadActionProgram().rows;
+    const std::vector<Row> before = Rows(rows);
+    EXPECT_FALSE(meta.UpdateLoadActionProgram(kLoadTable, {"1", "2", "3", "4"}));
+    EXPECT_EQ(meta.lastError.str(), "Load table " + std::to_string(kLoadTable) +
+                                        " takes at most 3 action programs; nothing was written.");
+    EXPECT_EQ(Rows(rows), before);
+    // Empty entries after the third lose nothing.
+    ASSERT_TRUE(meta.UpdateLoadActionProgram(kLoadTable, {"1", "2", "3", ""})) << meta.lastError.str();
+    std::vector<CString> programs;
+    ASSERT_TRUE(meta.GetLoadActionPrograms(kLoadTable, programs));
+    EXPECT_EQ(programs, (std::vector<CString>{"1", "2", "3"}));
+}
+
+// A value stored longer than its field by another program: every reader refuses it
+// instead of handing it on cut. PostgreSQL's narrower columns refuse some of them
+// when they are stored; those have nothing to read.
+TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders) {
+    struct OverlongCase {
+        const char* name;
+        std::vector<std::string> arrange;
+        std::function<bool()> read;
+        std::string lastError;
+    };
+    const auto key = [](int number) { return std::to_string(kKeys.Key(number)); };
+    const OverlongCase cases[] = {
+        {"hierarchy name",
+         {"INSERT INTO vx_hie_header (hh_hie_key, hh_obj_key, hh_name) VALUES (@20, @1, '" + std::string(65, 'h') +
+          "')"},
+         [this] {
+             auto set = std::make_unique<structVxlHierarchySet>();
+             set->objectKey = kFact;
+             return meta.GetHierarchyInfo(*set);
+         },
+         "Name of hierarchy " + key(20) + " is too long; maximum allowed length is 64."},
+        {"UI config name through its object",
+         {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@40, '" + std::string(200, 'u') +
+              "', 'vx_fields')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_3) VALUES (@4, 'N', @40)"},
+         [this] {
+             CString name;
+             return meta.GetObjectUiConfigName(kConfigObject, name);
+         },
+         "A UI config name is too long; maximum allowed length is 199."},
+        {"object type options",
+         {"UPDATE vx_obj_type SET ot_options = '" + std::string(4001, 'o') + "' WHERE ot_type_key = @60"},
+         [this] {
+             std::vector<structVxlObjectType> types;
+             return meta.GetCustomObjectTypes(types);
+         },
+         "The option text of object type " + key(60) + " is too long; maximum allowed length is 4000."},
+        {"load action program",
+         {"INSERT INTO vx_load_act (la_obj_key, la_act_number, la_program) VALUES (@2, 1, '" +
+          std::string(8193, 'p') + "')"},
+         [this] {
+             std::vector<CString> programs;
+             return meta.GetLoadActionPrograms(kLoadTable, programs);
+         },
+         "Action program 1 of load table " + key(2) + " is too long; maximum allowed length is 8192."},
+        {"script assignment text",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (@6, 'K', @3, '" +
+          std::string(129, 's') + "')"},
+         [this] {
+             CString scriptName, text;
+             return meta.GetObjectScriptAttribute(kAssigned, scriptName, text);
+         },
+         "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 128."},
+        {"generation spec",
+         {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
+         [this] {
+             CString spec;
+             return meta.GetGenerationSpec(kFactType, kFact, spec, false);
+         },
+         "The generation spec of object " + key(1) + " is too long; maximum allowed length is 4000."},
+    };
+    for (const OverlongCase& c : cases) {
+        try {
+            for (const std::string& sql : c.arrange) {
+                db->Execute(sql);
+            }
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(IsPostgreSql()) << c.name << ": SQLite refused to store it";
+            continue;
+        }
+        meta.lastError = "";
+        EXPECT_FALSE(c.read()) << c.name;
+        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+
+}  // namespace
