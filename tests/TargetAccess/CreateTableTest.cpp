@@ -228,7 +228,9 @@ TEST_P(CreateTableTest, ATemplateThatRendersToNothingLeavesTheBuiltInStatement) 
     structVxlObject table = Table(DbOther);
     EXPECT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_EQ(table.existsInTarget, 1);
-    EXPECT_EQ(view.CallsOf("SetCaption").back(), kGenerated);
+    const std::vector<std::string> captions = view.CallsOf("SetCaption");
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), kGenerated);
     db->Execute("INSERT INTO vxl_t75 (id) VALUES (1)");
     EXPECT_EQ(Scalar("SELECT label FROM vxl_t75"), "none");
 }
