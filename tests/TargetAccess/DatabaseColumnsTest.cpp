@@ -99,7 +99,8 @@ TEST_P(DatabaseColumnsOnPostgreSqlTest, ThePostgresCatalogGivesTypesSizesAndDefa
     table.schema = "public";
     ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
     EXPECT_EQ(columns->dbType, DbParAccel);
-    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"\"id\":N", "\"name\":Y", "\"amount\":Y", "\"born\":Y"}));
+    EXPECT_EQ(NamesAndNulls(*columns),
+              (std::vector<std::string>{"\"id\":N", "\"name\":Y", "\"amount\":Y", "\"born\":Y"}));
     ASSERT_EQ(columns->count, 4);
     const structVxlColumn& name = columns->columns[2];
     EXPECT_EQ(name.dataType, "character varying");

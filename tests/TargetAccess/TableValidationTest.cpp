@@ -193,8 +193,8 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedByWordsOfTheLanguageAreCopie
         ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
                                                     CString(("CREATE TABLE $OBJECT$ (" + columns + ")").c_str())));
         EXPECT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
-        EXPECT_EQ(Scalar(std::string("SELECT string_agg(") + c.read + ", ',' ORDER BY " + c.names[0] + ") FROM vxl_t83"),
-                  c.expected);
+        const std::string read = std::string("SELECT string_agg(") + c.read + ", ',' ORDER BY " + c.names[0] + ")";
+        EXPECT_EQ(Scalar(read + " FROM vxl_t83"), c.expected);
         structVxlTableChangeList changes;
         ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
         EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});

@@ -172,8 +172,8 @@ TEST_F(TemplateFacade, AnEmptyReplyIsTheEmptyTextAndNoVariableList) {
         std::set<CString, CaseInsensitiveCStringComparator> names{"kept"};
         EXPECT_FALSE(
             facade.GetReferencedVariablesSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, names, error, lines));
-        EXPECT_EQ(error.str(),
-                  std::string("referencedVariables: The service answered ") + status + " without the body that the call needs");
+        EXPECT_EQ(error.str(), std::string("referencedVariables: The service answered ") + status +
+                                   " without the body that the call needs");
         EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"kept"}));
     }
 }
