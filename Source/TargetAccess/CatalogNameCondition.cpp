@@ -32,13 +32,11 @@ CatalogQuery CatalogValue(const CString& value, int dbType) {
 
 CatalogQuery CatalogNameCondition(const char* column, const CString& identifier, int dbType) {
     const CString name = column;
-    if (IsDelimitedIdentifier(identifier, dbType) && dbType != DbTeradata) {
-        return name + " = " + CatalogValue(IdentifierText(identifier, dbType), dbType);
-    }
-    if (dbType == DbGreenplum || dbType == DbParAccel) {
-        // Not UPPER() on both sides: PostgreSQL's upper() of a catalog name folds only
-        // ASCII letters while that of a text folds every letter.
-        return name + " = " + CatalogValue(FoldedAsUnquoted(identifier, dbType), dbType);
+    if (CatalogKeepsLetterCase(dbType)) {
+        // Not UPPER() on both sides: that would find a name made quoted in other
+        // letters, and PostgreSQL's upper() of a catalog name folds only ASCII
+        // letters while that of a text folds every letter.
+        return name + " = " + CatalogValue(CatalogNameOf(identifier, dbType), dbType);
     }
     return "UPPER(" + name + ") = UPPER(" + CatalogValue(IdentifierText(identifier, dbType), dbType) + ")";
 }

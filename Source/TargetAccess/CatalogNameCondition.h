@@ -37,12 +37,11 @@ CatalogQuery operator+(const CString& left, const CatalogQuery& right);
 // marker of unknown type, one cast to the catalog's name type. Never fails.
 CatalogQuery CatalogValue(const CString& value, int dbType);
 
-// "<column> = <marker>" comparing the catalog's column with the name as the type's
-// catalog stores the identifier: a quoted identifier by its name itself (quotes
-// removed, doubled quotes undone, letters as written), a plain one on the PostgreSQL
-// family folded as its parser folds it. Types that fold plain names their own way
-// keep "UPPER(<column>) = UPPER(<marker>)", and Teradata, whose names never differ by
-// case, keeps it for quoted ones too. Never fails.
+// "<column> = <marker>" comparing the catalog's column with the name exactly as the
+// type's catalog keeps the identifier (CatalogNameOf: a quoted one by its name
+// itself, a plain one folded as the parser folds it) on the types whose catalogs
+// keep letter case; "UPPER(<column>) = UPPER(<marker>)" with the name itself on the
+// others (Teradata, whose names never differ by case). Never fails.
 CatalogQuery CatalogNameCondition(const char* column, const CString& identifier, int dbType);
 
 // Makes the query's values the parameters of target's next executions, declared as

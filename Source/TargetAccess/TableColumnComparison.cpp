@@ -7,6 +7,7 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/VxlColumn.h"
 
 namespace Orlevant::TargetAccess {
@@ -25,7 +26,7 @@ ColumnChange CompareColumns(const ColumnComparisonTable& table, const structVxlC
                             const structVxlColumn& target, unsigned int& kind, CString& description,
                             bool& recreateTable) {
     ColumnChange change;
-    if (DiffersIgnoringCase(repository.colName, target.colName)) {
+    if (!SameCatalogName(repository.colName, target.colName, table.dbType)) {
         change.name = true;
         kind = TableChangeColumnName;
         AppendDifference(description, " name from " + target.colName);

@@ -4,6 +4,7 @@
 #include "TableChangeEntries.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
+#include "_COMMON/IdentifierText.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -129,7 +130,7 @@ void ComparePostgresFamily(int dbType, const CString& sqlName, const Tablespaces
                            const structVxlStorage& metadata, const structVxlStorage& target,
                            StorageDifferences& found) {
     CompareTablespace(dbType, sqlName, tablespaces, "ALTER TABLE %s SET TABLESPACE %s", found);
-    if (target.distributionColumns.CompareNoCase(metadata.distributionColumns) == 0) {
+    if (SameCatalogNameList(target.distributionColumns, metadata.distributionColumns, dbType)) {
         return;
     }
     CString statement = Formatted("ALTER TABLE %s SET WITH (REORGANIZE=TRUE) DISTRIBUTED ", sqlName);
@@ -183,7 +184,7 @@ StorageDifferences CompareTableStorage(int dbType, const CString& sqlName, const
         found.needsRecreation = true;
         break;
     case DbPdw:
-        if (metadata.distributionColumns.CompareNoCase(target.distributionColumns) != 0) {
+        if (!SameCatalogNameList(metadata.distributionColumns, target.distributionColumns, dbType)) {
             const CString columns =
                 metadata.distributionColumns.IsEmpty() ? CString() : "(" + metadata.distributionColumns + ")";
             AppendDifference(found.description,

@@ -6,6 +6,7 @@
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/VxlColumn.h"
 
 namespace Orlevant::TargetAccess {
@@ -81,7 +82,7 @@ void TargetOperations::MatchColumns(int dbType, const structVxlColumnList& datab
     for (int i = 1; i <= repositoryCount; ++i) {
         for (int j = 1; j <= databaseCount; ++j) {
             if (databaseMatches[j] == 0 &&
-                repositoryColumns.columns[i].colName.CompareNoCase(databaseColumns.columns[j].colName) == 0) {
+                SameCatalogName(repositoryColumns.columns[i].colName, databaseColumns.columns[j].colName, dbType)) {
                 repositoryMatches[i] = j;
                 databaseMatches[j] = i;
                 break;

@@ -98,7 +98,8 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     }
     if (!columnsOnly) {
         OperationType language('0');
-        if (GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), text, language)) {
+        // A template that rendered to nothing leaves the statement to the generation below.
+        if (GenerateFromLinkedTemplate(object, CreateTableTemplateUsage(), text, language) && !text.IsEmpty()) {
             return true;
         }
         if (!lastError.IsEmpty()) {

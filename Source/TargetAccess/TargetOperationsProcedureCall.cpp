@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -13,7 +14,6 @@
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
@@ -36,26 +36,37 @@ CString AfterSqlServerMarker(const CString& message) {
     return at < 0 ? message : message.Mid(at + marker.GetLength());
 }
 
-// The five leading values of every call, the names as quoted literals' contents.
-CString LeadingValues(const structVxlTaskContext& task, const char* format) {
-    CString values;
-    values.Format(format, task.sequence, SqlQuotesDoubled(task.jobName).GetString(),
-                  SqlQuotesDoubled(task.taskName).GetString(), task.jobKey, task.taskKey);
-    return values;
+// The call with a marker in place of every text, and the texts in marker order; the
+// message and code markers, where the call has them, follow the texts. No text of a
+// job, a task or a message is ever part of the statement: a server that reads
+// backslash escapes in its literals could otherwise be made to end one early.
+struct OutputParameterCall {
+    CString text;
+    std::vector<CString> texts;
+};
+
+bool IsMacroCall(const structVxlProcedureInfo& procedure) {
+    return procedure.effectiveDbType == DbTeradata && IsMacroProcedure(procedure.procTypeCode);
 }
 
-CString OutputParameterCallText(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+OutputParameterCall OutputParameterCallOf(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+    OutputParameterCall call;
+    call.texts = {task.jobName, task.taskName};
     CString start;
+    CString values;
     switch (procedure.effectiveDbType) {
         case DbTeradata:
-            if (IsMacroProcedure(procedure.procTypeCode)) {
+            if (IsMacroCall(procedure)) {
+                call.texts.push_back(task.resultMessage);
                 start.Format("{call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
-                CString inlined;
-                inlined.Format(", '%s', %d)}", SqlQuotesDoubled(task.resultMessage).GetString(), task.resultCode);
-                return start + LeadingValues(task, "(%d, '%s','%s',%d, %d") + inlined;
+                values.Format("(%d, ?,?,%d, %d, ?, %d)}", task.sequence, task.jobKey, task.taskKey, task.resultCode);
+                call.text = start + values;
+                return call;
             }
             start.Format("call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
-            return start + LeadingValues(task, "(%d,'%s','%s',%d,%d,?, ?)");
+            values.Format("(%d,?,?,%d,%d,?, ?)", task.sequence, task.jobKey, task.taskKey);
+            call.text = start + values;
+            return call;
         case DbDb2:
             start.Format("{call %s.%s", procedure.procSchema.GetString(), procedure.procName.GetString());
             break;
@@ -63,7 +74,9 @@ CString OutputParameterCallText(const structVxlProcedureInfo& procedure, const s
         case DbPdw: start.Format("{call %s", procedure.procSqlName.GetString()); break;
         default: start.Format("{call %s", procedure.procName.GetString()); break;
     }
-    return start + LeadingValues(task, "(%d,'%s','%s',%d,%d,?,?)}");
+    values.Format("(%d,?,?,%d,%d,?,?)}", task.sequence, task.jobKey, task.taskKey);
+    call.text = start + values;
+    return call;
 }
 
 // SQL Server's diagnostics, last first, each line marked with the line it came from.
@@ -124,7 +137,8 @@ bool TargetOperations::CallProcedure(structVxlProcedureInfo procedure, structVxl
 bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& procedure,
                                                 structVxlTaskContext& task) {
     const int dbType = procedure.effectiveDbType;
-    const CString callText = OutputParameterCallText(procedure, task);
+    const OutputParameterCall call = OutputParameterCallOf(procedure, task);
+    const CString& callText = call.text;
     TargetStatement target(*this, procedure.procConnectKey);
     if (!target.Acquired()) {
         task.resultMessage = lastError;
@@ -143,11 +157,16 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
     std::snprintf(message, sizeof message, "%s", task.resultMessage.GetString());
     SQLLEN messageLength = SQL_NTS;
     SQLLEN codeLength = 0;
-    SQLBindParameter(target.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR,
-                     dbType == DbPdw ? kPdwMessageColumnSize : kMessageBufferSize, 0, message, sizeof message,
-                     &messageLength);
-    SQLBindParameter(target.Handle(), 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &task.resultCode, 0,
-                     &codeLength);
+    target.BindParameters(call.texts, SQL_VARCHAR);
+    // A macro takes its message and code in; a procedure gives them out after its texts.
+    if (!IsMacroCall(procedure)) {
+        const auto messageMarker = static_cast<SQLUSMALLINT>(call.texts.size() + 1);
+        SQLBindParameter(target.Handle(), messageMarker, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR,
+                         dbType == DbPdw ? kPdwMessageColumnSize : kMessageBufferSize, 0, message, sizeof message,
+                         &messageLength);
+        SQLBindParameter(target.Handle(), messageMarker + 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                         &task.resultCode, 0, &codeLength);
+    }
     {
         CString progress;
         progress.Format("Executing  %s ...", procedure.procName.GetString());

@@ -1,10 +1,15 @@
 // Whether an object's table exists on its target, by type: catalog count, Hive listing, probe or tabular tool.
 #include <sqlext.h>
 
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "CatalogNameCondition.h"
+#include "CatalogRows.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -16,6 +21,27 @@ namespace Orlevant::TargetAccess {
 namespace {
 
 const char kExistsFailed[] = "Attempt to test if table exists has failed!\n";
+// A listed table name, terminator included: longer than any name Hive takes.
+constexpr int kHiveListedNameBufferSize = 1025;
+
+// A listing pattern that every name the metastore could list for name matches, the
+// table itself included: each character that is not a letter, a digit or "_" (a
+// wildcard or choice of the pattern, a character of the expression the metastore
+// turns it into, a quote) becomes "*". The pattern only narrows the listing; the
+// rows are compared with the name itself.
+CString HiveListingPattern(const CString& name) {
+    std::string pattern;
+    for (const char c : std::string_view(name.GetString(), static_cast<std::size_t>(name.GetLength()))) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool literal = std::isalnum(byte) != 0 || c == '_' || byte > 127;
+        if (literal) {
+            pattern += c;
+        } else if (pattern.empty() || pattern.back() != '*') {
+            pattern += '*';
+        }
+    }
+    return CString(std::string_view(pattern));
+}
 
 // "WHERE <name condition> " and, for a schema or database the test names, "AND   <its condition> ".
 CatalogQuery CatalogClauses(const structVxlObject& object, const char* nameColumn, const char* ownerColumn,
@@ -126,15 +152,25 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
     if (!target.Acquired()) {
         return false;
     }
+    // The metastore keeps the name without back quotes, in small letters.
+    const CString name = IdentifierText(object.name, DbHive);
     CString sql;
-    // The pattern matches names as the metastore keeps them: without back quotes.
     sql.Format("SHOW TABLES IN %s %s", repositoryAccess->GetObjectSchema(object).GetString(),
-               SqlTextLiteralOf(IdentifierText(object.name, DbHive), DbHive).GetString());
-    const SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed);
-    if (fetched == SQL_ERROR) {
-        return false;
+               SqlTextLiteralOf(HiveListingPattern(name), DbHive).GetString());
+    TextColumn listed(kHiveListedNameBufferSize);
+    target.Bind(1, listed);
+    object.existsInTarget = 0;
+    for (SQLRETURN fetched = ExecuteAndFetchOnce(target, sql, kExistsFailed); fetched != SQL_NO_DATA;
+         fetched = FetchChecked(target, sql, kExistsFailed)) {
+        if (fetched == SQL_ERROR) {
+            object.existsInTarget = -1;
+            return false;
+        }
+        if (!listed.IsNull() && !listed.TooLong() && listed.Value().CompareNoCase(name) == 0) {
+            object.existsInTarget = 1;
+            return true;
+        }
     }
-    object.existsInTarget = fetched == SQL_NO_DATA ? 0 : 1;
     return true;
 }
 
@@ -157,6 +193,10 @@ SQLRETURN TargetOperations::ExecuteAndFetchOnce(TargetStatement& target, const C
     if (target.Failed(lastRetCode, sql, message, {.appendDriverText = false})) {
         return SQL_ERROR;
     }
+    return FetchChecked(target, sql, message);
+}
+
+SQLRETURN TargetOperations::FetchChecked(TargetStatement& target, const CString& sql, const CString& message) {
     lastRetCode = SQLFetch(target.Handle());
     if (lastRetCode == SQL_NO_DATA) {
         return SQL_NO_DATA;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
@@ -56,18 +57,27 @@ bool IsDelimitedIdentifier(const CString& identifier, int dbType) {
     return EnclosedName(WithoutTrailingBlanks(identifier), dbType, name);
 }
 
+namespace {
+
+// The text with its ASCII letters of one case turned into the other; every other byte as it is.
+CString AsciiLettersFolded(const CString& text, char first, char last, char target) {
+    std::string folded(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    for (char& c : folded) {
+        if (c >= first && c <= last) {
+            c = static_cast<char>(c - first + target);
+        }
+    }
+    return CString(std::string_view(folded));
+}
+
+}  // namespace
+
 CString FoldedAsUnquoted(const CString& identifier, int dbType) {
     CString text = WithoutTrailingBlanks(identifier);
     if (dbType != DbGreenplum && dbType != DbParAccel) {
         return text;
     }
-    std::string folded(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return CString(std::string_view(folded));
+    return AsciiLettersFolded(text, 'A', 'Z', 'a');
 }
 
 namespace {
@@ -82,26 +92,39 @@ char NameOpenerOf(int dbType) {
     }
 }
 
-bool ReadsBackAsItself(const CString& name, int dbType) {
-    const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
-    if (text.empty() || (text.front() >= '0' && text.front() <= '9') || NameCloserOf(text.front(), dbType) != '\0' ||
-        text.find('.') != std::string_view::npos || !IsIdentifierPath(name, dbType)) {
-        return false;
+// The parts of a comma-separated list of identifiers, each without its surrounding
+// blanks; a comma inside a quoted part belongs to that part.
+std::vector<CString> IdentifierListParts(const CString& list, int dbType) {
+    std::vector<CString> parts;
+    const std::string_view text(list.GetString(), static_cast<std::size_t>(list.GetLength()));
+    std::string part;
+    char closer = '\0';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (closer != '\0') {
+            if (c == closer && i + 1 < text.size() && text[i + 1] == closer) {
+                part += c;
+                ++i;  // a doubled closer belongs to the name
+            } else if (c == closer) {
+                closer = '\0';
+            }
+        } else if (c == ',') {
+            parts.push_back(CString(std::string_view(part)).Trim());
+            part.clear();
+            continue;
+        } else {
+            closer = NameCloserOf(c, dbType);
+        }
+        part += c;
     }
-    // A plain name stands for its letters folded as the parser folds them.
-    switch (dbType) {
-    case DbGreenplum:
-    case DbParAccel: return FoldedAsUnquoted(name, dbType) == name;
-    case DbOracle:
-    case DbDb2: return std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    default: return true;
-    }
+    parts.push_back(CString(std::string_view(part)).Trim());
+    return parts;
 }
 
 }  // namespace
 
 CString CatalogNameAsIdentifier(const CString& name, int dbType) {
-    if (name.IsEmpty() || ReadsBackAsItself(name, dbType)) {
+    if (name.IsEmpty()) {
         return name;
     }
     const char opener = NameOpenerOf(dbType);
@@ -115,4 +138,42 @@ CString CatalogNameAsIdentifier(const CString& name, int dbType) {
     }
     quoted += closer;
     return CString(std::string_view(quoted));
+}
+
+bool CatalogKeepsLetterCase(int dbType) {
+    switch (dbType) {
+    case DbGreenplum:
+    case DbParAccel:
+    case DbOracle:
+    case DbDb2:
+    case DbNetezza: return true;
+    default: return false;
+    }
+}
+
+CString CatalogNameOf(const CString& identifier, int dbType) {
+    const CString text = WithoutTrailingBlanks(identifier);
+    CString name;
+    if (EnclosedName(text, dbType, name)) {
+        return name;
+    }
+    switch (dbType) {
+    case DbOracle:
+    case DbDb2:
+    case DbNetezza: return AsciiLettersFolded(text, 'a', 'z', 'A');
+    default: return FoldedAsUnquoted(text, dbType);
+    }
+}
+
+bool SameCatalogName(const CString& first, const CString& second, int dbType) {
+    const CString firstName = CatalogNameOf(first, dbType);
+    const CString secondName = CatalogNameOf(second, dbType);
+    return CatalogKeepsLetterCase(dbType) ? firstName == secondName : firstName.CompareNoCase(secondName) == 0;
+}
+
+bool SameCatalogNameList(const CString& first, const CString& second, int dbType) {
+    const std::vector<CString> firstParts = IdentifierListParts(first, dbType);
+    const std::vector<CString> secondParts = IdentifierListParts(second, dbType);
+    return std::equal(firstParts.begin(), firstParts.end(), secondParts.begin(), secondParts.end(),
+                      [dbType](const CString& a, const CString& b) { return SameCatalogName(a, b, dbType); });
 }

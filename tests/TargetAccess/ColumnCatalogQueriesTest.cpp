@@ -106,32 +106,36 @@ TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
         {DbSqlServer,
          {{"id ", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "-1", "-1", "-1", "1", " ('x') ", "DF_note"}},
-         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", -1, -1, -1, "Y", "('x')", "DF_note"}},
+         {{"[id]", "int", 10, 10, 0, "N"}, {"[note]", "nvarchar", -1, -1, -1, "Y", "('x')", "[DF_note]"}},
          {"dw'o.o'sales"}},
         {DbDb2,
          {{"ID", "INTEGER", "4", "4", "0", "N", std::nullopt, ""}, {"AMOUNT", "DECIMAL", "9", "9", "2", "Y", "0", ""}},
-         {{"ID", "INTEGER", 4, 4, 0, "N"}, {"AMOUNT", "DECIMAL", 9, 9, 2, "Y", "0"}},
-         {"o'sales", "dw'o"}},
+         {{"\"ID\"", "INTEGER", 4, 4, 0, "N"}, {"\"AMOUNT\"", "DECIMAL", 9, 9, 2, "Y", "0"}},
+         {"O'SALES", "DW'O"}},
         {DbTeradata,
          {{"id", "I ", "4", "0", "0", "N", std::nullopt, ""}, {"name", "CV", "20", "0", "0", "Y", "'x'", ""},
           {"odd", "QQ", "1", "0", "0", "Y", std::nullopt, ""}},
-         {{"id", "INTEGER", 4, 0, 0, "N"}, {"name", "VARCHAR", 20, 0, 0, "Y", "'x'"}, {"odd", "Unknown", 1, 0, 0, "Y"}},
+         {{"\"id\"", "INTEGER", 4, 0, 0, "N"},
+          {"\"name\"", "VARCHAR", 20, 0, 0, "Y", "'x'"},
+          {"\"odd\"", "Unknown", 1, 0, 0, "Y"}},
          {"o'sales", "db'x"}},
         {DbOracle,
          {{"ID", "NUMBER", "22", "10", "0", "N", std::nullopt, ""},
           {"NAME", "VARCHAR2", "30", "-1", "-1", "Y", "'x'  ", ""}},
-         {{"ID", "NUMBER", 22, 10, 0, "N"}, {"NAME", "VARCHAR2", 30, -1, -1, "Y", "'x'"}},
-         {"o'sales", "dw'o"}},
+         {{"\"ID\"", "NUMBER", 22, 10, 0, "N"}, {"\"NAME\"", "VARCHAR2", 30, -1, -1, "Y", "'x'"}},
+         {"O'SALES", "DW'O"}},
         {DbNetezza,
          {{"amount", "NUMERIC(12, 3)", "0", "0", "0", "f", std::nullopt, ""},
           {"name", "CHARACTER VARYING(20)", "0", "0", "0", "T", std::nullopt, ""},
           {"born", "DATE", "0", "0", "0", "t", std::nullopt, ""}},
-         {{"amount", "NUMERIC", 0, 12, 3, "Y"}, {"name", "CHARACTER VARYING", 0, 20, 0, "N"}, {"born", "DATE", 0, 0, 0, "N"}},
-         {"o'sales", "dw'o"}},
+         {{"\"amount\"", "NUMERIC", 0, 12, 3, "Y"},
+          {"\"name\"", "CHARACTER VARYING", 0, 20, 0, "N"},
+          {"\"born\"", "DATE", 0, 0, 0, "N"}},
+         {"O'SALES", "DW'O"}},
         {DbPdw,
          {{"id", "int", "10", "10", "0", "0", std::nullopt, std::nullopt},
           {"note", "nvarchar", "40", "40", "0", "1", "('x')", "DF_note"}},
-         {{"id", "int", 10, 10, 0, "N"}, {"note", "nvarchar", 40, 40, 0, "Y", "('x')", "DF_note"}},
+         {{"[id]", "int", 10, 10, 0, "N"}, {"[note]", "nvarchar", 40, 40, 0, "Y", "('x')", "[DF_note]"}},
          {"dw'o.o'sales"}},
     };
     for (const VendorCase& c : cases) {
@@ -154,8 +158,9 @@ TEST_F(ColumnCatalogQueriesTest, EachVendorCatalogIsQueriedAndItsRowsRead) {
 }
 
 // A name the catalog gives goes into the statements as the identifier that reaches
-// it: plain ones as they are, the rest quoted for their type with the closing quote
-// doubled, never refused and never bare.
+// it: every one quoted for its type, in the catalog's spelling, with the closing
+// quote doubled, never refused and never bare. A word of the language is no
+// exception: bare, "user" or "current_date" would read the session's value.
 TEST_F(ColumnCatalogQueriesTest, CatalogNamesComeBackAsTheIdentifiersThatReachThem) {
     const struct {
         const char* what;
@@ -168,12 +173,16 @@ TEST_F(ColumnCatalogQueriesTest, CatalogNamesComeBackAsTheIdentifiersThatReachTh
     } cases[] = {
         {"sql server blank", DbSqlServer, "FROM syscolumns", "Order Date", "DF x; DROP TABLE victim", "[Order Date]",
          "[DF x; DROP TABLE victim]"},
-        {"sql server closing bracket", DbSqlServer, "FROM syscolumns", "odd]name", "DF_plain", "[odd]]name]", "DF_plain"},
+        {"sql server closing bracket", DbSqlServer, "FROM syscolumns", "odd]name", "DF_plain", "[odd]]name]",
+         "[DF_plain]"},
+        {"sql server word of the language", DbSqlServer, "FROM syscolumns", "current_user", "", "[current_user]", ""},
         {"pdw digit first", DbPdw, "FROM sys.columns", "1st", "", "[1st]", ""},
         {"oracle small letters", DbOracle, "all_tab_columns", "Order_Id", "", "\"Order_Id\"", ""},
-        {"oracle plain", DbOracle, "all_tab_columns", "ORDER_ID", "", "ORDER_ID", ""},
+        {"oracle capitals", DbOracle, "all_tab_columns", "ORDER_ID", "", "\"ORDER_ID\"", ""},
+        {"oracle word of the language", DbOracle, "all_tab_columns", "SYSDATE", "", "\"SYSDATE\"", ""},
+        {"db2 word of the language", DbDb2, "syscat.columns", "USER", "", "\"USER\"", ""},
         {"db2 quote inside", DbDb2, "syscat.columns", "A\"B", "", "\"A\"\"B\"", ""},
-        {"teradata any case is plain", DbTeradata, "DBC.ColumnsV", "Order_Id", "", "Order_Id", ""},
+        {"teradata any case", DbTeradata, "DBC.ColumnsV", "Order_Id", "", "\"Order_Id\"", ""},
         {"netezza comment start", DbNetezza, "_v_relation_column", "a--b", "", "\"a--b\"", ""},
     };
     for (const auto& c : cases) {
@@ -233,7 +242,7 @@ TEST_F(ColumnCatalogQueriesTest, OnlyTheFirst2048CatalogRowsAreKept) {
     AnswerRows("all_tab_columns", kCatalogColumns, rows);
     ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
     EXPECT_EQ(columns->count, structVxlColumnList::Capacity);
-    EXPECT_EQ(columns->columns[structVxlColumnList::Capacity].colName, "C2048");
+    EXPECT_EQ(columns->columns[structVxlColumnList::Capacity].colName, "\"C2048\"");
 }
 
 TEST_F(ColumnCatalogQueriesTest, FailedReadsLeaveTheListUnloaded) {
@@ -289,8 +298,8 @@ TEST_F(ColumnCatalogQueriesTest, HivePartitionColumnsAreMarkedFromTheDescription
     // Hive looks the table up in lower case, in "default" when the object names no database.
     EXPECT_EQ(scripted->RecordedSql().front().find("SQLColumns(,default,sales,"), 0u) << scripted->RecordedSql().front();
     ASSERT_EQ(columns->count, 4);
-    EXPECT_TRUE(ColumnIs(columns->columns[1], {"id", "int", 10, 10, 0, "N"}));
-    EXPECT_TRUE(ColumnIs(columns->columns[2], {"name", "string", 255, 255, 0, "Y"}));
+    EXPECT_TRUE(ColumnIs(columns->columns[1], {"`id`", "int", 10, 10, 0, "N"}));
+    EXPECT_TRUE(ColumnIs(columns->columns[2], {"`name`", "string", 255, 255, 0, "Y"}));
     const bool partition[] = {false, false, true, true};
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(columns->columns[i].partitionFlag, partition[i - 1]) << i;
@@ -337,8 +346,8 @@ TEST_F(ColumnCatalogQueriesTest, OnlyTheTablesOwnRowsAreItsColumns) {
                 row("dev", "ord_rs", "id")});
     ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
     ASSERT_EQ(columns->count, 2);
-    EXPECT_EQ(columns->columns[1].colName, "id");
-    EXPECT_EQ(columns->columns[2].colName, "amount");
+    EXPECT_EQ(columns->columns[1].colName, "\"id\"");
+    EXPECT_EQ(columns->columns[2].colName, "\"amount\"");
 }
 
 // Without a schema, a first call that does not simply succeed is made again with

@@ -125,6 +125,8 @@ struct RecreateCase {
     // What runs right before and right after the rows are copied.
     std::vector<std::string> before;
     std::vector<std::string> after;
+    // The names the copy reads, quoted in the spelling of the type's catalog.
+    const char* read = "";
 };
 
 // The copy is made under wc_copy_1, filled from the table, the table dropped and the
@@ -133,14 +135,13 @@ struct RecreateCase {
 // connection that set it; Netezza gives the copy the table's privileges first. Both
 // are run, never logged.
 TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStatements) {
-    const std::string insert = "INSERT INTO dw.wc_copy_1 ( sale_key, amount) SELECT  sale_key, amount FROM dw.sales_87 ";
     const std::vector<RecreateCase> cases = {
         {"SQL Server table with an artificial key", DbSqlServer, "sale_key", "integer IDENTITY(1,1)", true,
-         {"SET IDENTITY_INSERT dw.wc_copy_1 ON"}, {"SET IDENTITY_INSERT dw.wc_copy_1 OFF"}},
-        {"SQL Server table without one", DbSqlServer, "", "integer", true, {}, {}},
+         {"SET IDENTITY_INSERT dw.wc_copy_1 ON"}, {"SET IDENTITY_INSERT dw.wc_copy_1 OFF"}, "[sale_key], [amount]"},
+        {"SQL Server table without one", DbSqlServer, "", "integer", true, {}, {}, "[sale_key], [amount]"},
         {"SQL Server preview", DbSqlServer, "sale_key", "integer IDENTITY(1,1)", false, {}, {}},
         {"Netezza table", DbNetezza, "", "integer", true, {"ALTER TABLE dw.wc_copy_1 SET PRIVILEGES TO dw.sales_87"},
-         {}},
+         {}, "\"SALE_KEY\", \"AMOUNT\""},
         {"Netezza preview", DbNetezza, "", "integer", false, {}, {}},
     };
     // The table as the catalogs describe it: SQL Server's syscolumns, Netezza's _v_relation_column.
@@ -148,11 +149,15 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
     scripted->AnswerSqlContaining("FROM _v_relation_column",
                                   RowsAnswer({"attname", "format_type", "length", "precision", "scale", "attnotnull",
                                         "coldefault", "constraint"},
-                                       {{"sale_key", "INTEGER", "0", "0", "0", "t", std::nullopt, ""},
-                                        {"amount", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
-    // The existence tests are sent the names as their values.
-    scripted->AnswerSqlContaining("wc_copy_1]", Count("0"));
-    scripted->AnswerSqlContaining("sales_87]", Count("1"));
+                                       {{"SALE_KEY", "INTEGER", "0", "0", "0", "t", std::nullopt, ""},
+                                        {"AMOUNT", "NUMERIC(10,2)", "0", "0", "0", "f", std::nullopt, ""}}));
+    // The existence tests are sent the names as their values, as the catalog keeps them.
+    for (const char* name : {"wc_copy_1]", "WC_COPY_1]"}) {
+        scripted->AnswerSqlContaining(name, Count("0"));
+    }
+    for (const char* name : {"sales_87]", "SALES_87]"}) {
+        scripted->AnswerSqlContaining(name, Count("1"));
+    }
     // Outside a transaction the rows are counted in the copy and in the table before the drop.
     scripted->AnswerSqlContaining("SELECT COUNT(1) FROM dw.", Count("2"));
     // sp_rename warns of the scripts a new name can break: SQL Server's message 15477.
@@ -192,7 +197,8 @@ TEST_F(CreateAndRecreateStatementsTest, RowsAreCopiedBetweenTheTargetsOwnStateme
                     << sent.sql << " ran on another connection than " << copy.front().sql;
             }
             std::vector<std::string> expected = c.before;
-            expected.push_back(insert);
+            expected.push_back(std::string("INSERT INTO dw.wc_copy_1 ( sale_key, amount) SELECT  ") + c.read +
+                               " FROM dw.sales_87 ");
             expected.insert(expected.end(), c.after.begin(), c.after.end());
             EXPECT_EQ(Texts(copy), expected);
             const CString& log = operations->statementLog;
@@ -232,8 +238,12 @@ TEST_F(CreateAndRecreateStatementsTest, InATransactionWritersAreLockedOutBeforeT
     }
     // Greenplum's question of what the drop's CASCADE removes is sent the table's name as a value too.
     scripted->AnswerSqlContaining("SELECT kind, name FROM", RowsAnswer({"kind", "name"}, {}));
-    scripted->AnswerSqlContaining("wc_copy_1]", Count("0"));
-    scripted->AnswerSqlContaining("sales_87]", Count("1"));
+    for (const char* name : {"wc_copy_1]", "WC_COPY_1]"}) {
+        scripted->AnswerSqlContaining(name, Count("0"));
+    }
+    for (const char* name : {"sales_87]", "SALES_87]"}) {
+        scripted->AnswerSqlContaining(name, Count("1"));
+    }
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.name);
         [&] {

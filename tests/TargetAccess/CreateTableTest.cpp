@@ -217,20 +217,22 @@ TEST_P(CreateTableTest, ALinkedTemplateGivesTheStatement) {
     EXPECT_NE(operations->lastError.Find("template missing not found"), -1) << operations->lastError.str();
 }
 
-// A template engine that answers without a text has generated nothing: creation
-// stops with that, and never falls back to a statement of its own.
-TEST_P(CreateTableTest, AnEngineReplyWithoutATextStopsCreation) {
+// A template that renders to nothing is evaluated all the same: its empty text leaves
+// the statement to the built-in generation, and the table is made.
+TEST_P(CreateTableTest, ATemplateThatRendersToNothingLeavesTheBuiltInStatement) {
     LinkTemplate("T7513");
     Orlevant::Testing::RawHttpPeer engine([](Orlevant::Testing::RawHttpConnection& connection) {
         connection.Write("HTTP/1.1 204 No Content\r\n\r\n");
     });
     const VxlTest::ScopedVariable at("VXL_STANDIN_OPERATOR_MODE", "at:" + engine.Url());
     structVxlObject table = Table(DbOther);
-    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
-    EXPECT_EQ(operations->lastError, "evaluate: The service answered 204 No Content without the body that the call needs");
-    EXPECT_EQ(table.existsInTarget, 0);
-    // Nothing was run.
-    EXPECT_TRUE(view.CallsOf("SetCaption").empty());
+    EXPECT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(table.existsInTarget, 1);
+    const std::vector<std::string> captions = view.CallsOf("SetCaption");
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), kGenerated);
+    db->Execute("INSERT INTO vxl_t75 (id) VALUES (1)");
+    EXPECT_EQ(Scalar("SELECT label FROM vxl_t75"), "none");
 }
 
 // SQLite has no tablespaces, so these run on PostgreSQL alone.

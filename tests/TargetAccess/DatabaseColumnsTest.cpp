@@ -71,7 +71,7 @@ TEST_P(DatabaseColumnsTest, TheOdbcCatalogGivesEveryColumnInOrder) {
     EXPECT_TRUE(columns->loaded);
     EXPECT_EQ(columns->dbType, DbOther);
     EXPECT_EQ(NamesAndNulls(*columns),
-              (std::vector<std::string>{"id:N", "name:Y", "amount:Y", "born:Y"}));
+              (std::vector<std::string>{"\"id\":N", "\"name\":Y", "\"amount\":Y", "\"born\":Y"}));
     EXPECT_EQ(PrecisionOf(columns->columns[2]), 20);
     // The SQLite driver gives numeric(12,3) a size of 3 and 10 digits; the sizes are
     // the driver's, taken as they come.
@@ -99,7 +99,8 @@ TEST_P(DatabaseColumnsOnPostgreSqlTest, ThePostgresCatalogGivesTypesSizesAndDefa
     table.schema = "public";
     ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
     EXPECT_EQ(columns->dbType, DbParAccel);
-    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"id:N", "name:Y", "amount:Y", "born:Y"}));
+    EXPECT_EQ(NamesAndNulls(*columns),
+              (std::vector<std::string>{"\"id\":N", "\"name\":Y", "\"amount\":Y", "\"born\":Y"}));
     ASSERT_EQ(columns->count, 4);
     const structVxlColumn& name = columns->columns[2];
     EXPECT_EQ(name.dataType, "character varying");
@@ -138,7 +139,7 @@ TEST_P(DatabaseColumnsOnPostgreSqlTest, AQuoteInTheTableNameStaysInsideTheLitera
     auto columns = MakeColumnList();
     structVxlObject table = Table(DbGreenplum, "vxl_t77_o'q");
     ASSERT_TRUE(operations->GetDatabaseColumns(table, *columns)) << operations->lastError.str();
-    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"a:Y"}));
+    EXPECT_EQ(NamesAndNulls(*columns), (std::vector<std::string>{"\"a\":Y"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, DatabaseColumnsTest, VxlTest::EverySourceAndArchitecture(),

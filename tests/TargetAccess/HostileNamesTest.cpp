@@ -636,7 +636,7 @@ TEST_P(CatalogValuesOnPostgreSqlTest, NamesStayNamesWhereTheServerReadsBackslash
     } cases[] = {
         {"a quote after a backslash ends no value", "\"vxl_x90\\'; DROP TABLE public.vxl_v90; --\"", 0, {}},
         {"nor adds a condition", "\"vxl_none90\\' OR 1=1 --\"", 0, {}},
-        {"a backslash is a character of the name", "\"vxl_b90\\s\"", 1, {"a", "\"Order Date\""}},
+        {"a backslash is a character of the name", "\"vxl_b90\\s\"", 1, {"\"a\"", "\"Order Date\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -128,7 +128,9 @@ TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
 }
 
 // A proxy on the way may send interim replies before the engine's own: the final
-// reply decides, the template's text or the engine's failure, never an empty success.
+// reply decides, the template's text or the engine's failure. A final reply without
+// a body is a template that rendered to nothing: evaluated, with the empty text, so
+// the caller goes on with a statement of its own.
 TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
     LinkTemplate("T8391");
     const std::string text = "CREATE TABLE templated (a int)";
@@ -137,21 +139,20 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
         const char* name;
         std::string reply;
         bool generated;
-        std::string failure = "the engine failed";
+        std::string statement;
     };
     const Case cases[] = {
         {"100 Continue before the text",
          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
              std::to_string(text.size()) + "\r\n\r\n" + text,
-         true},
+         true, text},
         {"103 Early Hints before a failure",
          "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 500 Internal Server Error\r\n"
          "Content-Type: application/json\r\nContent-Length: " +
              std::to_string(error.size()) + "\r\n\r\n" + error,
-         false},
-        // No text at all is no empty template: the caller must not build a statement of its own.
-        {"204 No Content", "HTTP/1.1 204 No Content\r\n\r\n", false,
-         "evaluate: The service answered 204 No Content without the body that the call needs"},
+         false, ""},
+        {"204 No Content", "HTTP/1.1 204 No Content\r\n\r\n", true, ""},
+        {"200 OK closed after the head", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,11 +165,9 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
         OperationType language('0');
         EXPECT_EQ(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language), c.generated)
             << Operations().lastError.str();
-        if (c.generated) {
-            EXPECT_EQ(statement, text.c_str());
-        } else {
-            EXPECT_NE(Operations().lastError.Find(c.failure.c_str()), -1) << Operations().lastError.str();
-            EXPECT_EQ(statement, "");
+        EXPECT_EQ(statement, c.statement.c_str());
+        if (!c.generated) {
+            EXPECT_NE(Operations().lastError.Find("the engine failed"), -1) << Operations().lastError.str();
         }
         linked.reset();
     }

@@ -265,8 +265,8 @@ TEST_F(MoveRenameCommentTextsTest, OracleSequenceIsLookedForWithQuotedNames) {
         EXPECT_EQ(operations->SequenceExists(Object(DbOracle, "o'sales")), c.exists);
     }
     EXPECT_EQ(SqlWith("all_sequences").back(),
-              "SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER(?) "
-              "AND   UPPER(sequence_owner) = UPPER(?)  -- parameters: [o'sales_seq] [s'1]");
+              "SELECT COUNT(1) FROM all_sequences WHERE sequence_name = ? "
+              "AND   sequence_owner = ?  -- parameters: [O'SALES_SEQ] [S'1]");
     // A fetch failing with native error 100 found nothing, and gives its connection back.
     VxlTest::ScriptedAnswer noRow;
     noRow.resultSets = {{{"n"}, {{"1"}}, 0, 100}};

@@ -84,8 +84,8 @@ TEST_F(PartitionsTest, OraclePartitionNamesOnceEachInCatalogOrder) {
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"P1", "P2", "p1", "old", "old"}));
     // The owner and the table name are the query's values.
     EXPECT_EQ(SqlWith("all_tab_partitions").back(),
-              "SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) = UPPER(?) "
-              "AND    UPPER(table_name) = UPPER(?) ORDER BY partition_position  -- parameters: [dw'o] [o'sales]");
+              "SELECT partition_name FROM   all_tab_partitions WHERE  table_owner = ? "
+              "AND    table_name = ? ORDER BY partition_position  -- parameters: [DW'O] [O'SALES]");
 }
 
 TEST_F(PartitionsTest, TableWithoutPartitionsReadsNothing) {

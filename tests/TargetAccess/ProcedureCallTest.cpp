@@ -57,20 +57,21 @@ protected:
 
 }  // namespace
 
-// The job name holds a quote: it stays inside its literal on every type, and the
-// result-row types take the texts as parameters.
+// The job name holds a quote: no type writes it, the task name or a macro's message
+// into its call; each travels as a parameter in the order of the markers.
 TEST_F(ProcedureCallTest, CallTextsPerDatabaseType) {
     const struct {
         int dbType;
         const char* typeCode;
         const char* callText;
     } cases[] = {
-        {DbTeradata, "M", "{call dw.p_load(5, 'night''s job','t1',10, 20, 'it''s unknown', -3)}"},
-        {DbTeradata, "P", "call dw.p_load(5,'night''s job','t1',10,20,?, ?)"},
-        {DbDb2, "P", "{call s.p_load(5,'night''s job','t1',10,20,?,?)}"},
-        {DbSqlServer, "P", "{call dw.s.p_load(5,'night''s job','t1',10,20,?,?)}"},
-        {DbPdw, "P", "{call dw.s.p_load(5,'night''s job','t1',10,20,?,?)}"},
-        {DbOracle, "P", "{call p_load(5,'night''s job','t1',10,20,?,?)}"},
+        {DbTeradata, "M", "{call dw.p_load(5, ?,?,10, 20, ?, -3)} -- parameters: [night's job] [t1] [it's unknown]"},
+        {DbTeradata, "P", "call dw.p_load(5,?,?,10,20,?, ?) -- parameters: [night's job] [t1]"},
+        {DbDb2, "P", "{call s.p_load(5,?,?,10,20,?,?)} -- parameters: [night's job] [t1]"},
+        {DbSqlServer, "P", "{call dw.s.p_load(5,?,?,10,20,?,?)} -- parameters: [night's job] [t1]"},
+        {DbPdw, "P", "{call dw.s.p_load(5,?,?,10,20,?,?)} -- parameters: [night's job] [t1]"},
+        {DbOracle, "P", "{call p_load(5,?,?,10,20,?,?)} -- parameters: [night's job] [t1]"},
+        {DbOther, "P", "{call p_load(5,?,?,10,20,?,?)} -- parameters: [night's job] [t1]"},
         {DbNetezza, "P", "{call p_load(5,?,?,10,20,'')} -- parameters: [night's job] [t1]"},
         {DbGreenplum, "F",
          "{call dw.s.p_load(5,?,?,10,20,ARRAY[['','']],?,-3)} -- parameters: [night's job] [t1] []"},
@@ -214,19 +215,18 @@ TEST_F(ProcedureCallTest, DropTextsPerDatabaseType) {
     EXPECT_EQ(LastSqlWith("DROP"), operations->statementLog.Left(operations->statementLog.GetLength() - 8).str());
 }
 
-// The catalog keeps a quoted name as written and is searched in the procedure's
-// schema; the names are the query's values.
+// The catalog keeps a quoted name as written and a plain one in capitals, and is
+// searched in the procedure's schema; the names are the query's values.
 TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
-    scripted->AnswerSqlContaining("-- parameters: [o'p] [s]", {SQL_SUCCESS, {{{"arguments"}, {{"(VARCHAR(10))"}}}}});
-    scripted->AnswerSqlContaining("-- parameters: [known] [s]", {SQL_SUCCESS, {{{"arguments"}, {{"(INTEGER)"}}}}});
+    scripted->AnswerSqlContaining("-- parameters: [o'p] [S]", {SQL_SUCCESS, {{{"arguments"}, {{"(VARCHAR(10))"}}}}});
+    scripted->AnswerSqlContaining("-- parameters: [KNOWN] [S]", {SQL_SUCCESS, {{{"arguments"}, {{"(INTEGER)"}}}}});
     scripted->AnswerSqlContaining("_v_procedure", {SQL_SUCCESS, {{{"arguments"}, {}}}});
     structVxlProcedureInfo procedure = Procedure(DbNetezza, "P");
     procedure.procName = "\"o'p\"";
     procedure.callName = "\"o'p\"";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
     EXPECT_EQ(LastSqlWith("_v_procedure"),
-              "SELECT arguments FROM _v_procedure WHERE procedure = ? AND UPPER(schema) = UPPER(?); "
-              "-- parameters: [o'p] [s]");
+              "SELECT arguments FROM _v_procedure WHERE procedure = ? AND schema = ?; -- parameters: [o'p] [S]");
     EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE \"o'p\"(VARCHAR(10));");
 
     procedure.procName = "gone";
@@ -240,8 +240,7 @@ TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
     procedure.callName = "known";
     EXPECT_TRUE(operations->DropProcedure(procedure, true)) << operations->lastError.str();
     EXPECT_EQ(LastSqlWith("_v_procedure"),
-              "SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER(?) AND UPPER(schema) = UPPER(?); "
-              "-- parameters: [known] [s]");
+              "SELECT arguments FROM _v_procedure WHERE procedure = ? AND schema = ?; -- parameters: [KNOWN] [S]");
     EXPECT_EQ(procedure.argumentList, "(INTEGER)");
     EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE known(INTEGER);");
 

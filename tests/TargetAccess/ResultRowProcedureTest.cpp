@@ -51,6 +51,16 @@ BEGIN
         p_task_id || '/' || array_to_string(p_values, ',');
 END $f$)sql";
 
+// The output-parameter protocol's signature: five values in, message and status out.
+constexpr const char* kOutputFunction = R"sql(
+CREATE OR REPLACE FUNCTION vxl_out_82(p_sequence integer, p_job_name varchar, p_task_name varchar,
+    p_job_id integer, p_task_id integer, OUT p_return_msg varchar, OUT p_status integer)
+LANGUAGE plpgsql AS $f$
+BEGIN
+    p_return_msg := p_sequence || '/' || p_job_name || '/' || p_task_name || '/' || p_job_id || '/' || p_task_id;
+    p_status := 1;
+END $f$)sql";
+
 class ResultRowProcedureTest : public ::testing::TestWithParam<OdbcArchitecture> {
 protected:
     void SetUp() override {
@@ -61,6 +71,7 @@ protected:
         db->Execute(VxlTest::TestConnectionInsert(kConnection, source, DbGreenplum, GetParam()));
         db->Execute(kFunction);
         db->Execute(kNetezzaFunction);
+        db->Execute(kOutputFunction);
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
         operations = linked->operations.get();
         procedure.effectiveDbType = DbGreenplum;
@@ -84,6 +95,7 @@ protected:
         db->Execute("DROP FUNCTION IF EXISTS vxl_status_74(integer, varchar, varchar, integer, integer, varchar[], "
                     "varchar, integer)");
         db->Execute("DROP FUNCTION IF EXISTS vxl_nz_status_74(integer, varchar, varchar, integer, integer, text[])");
+        db->Execute("DROP FUNCTION IF EXISTS vxl_out_82(integer, varchar, varchar, integer, integer)");
         db->Execute("DROP TABLE IF EXISTS " + Victim());
         db->Execute("DROP ROLE IF EXISTS " + Role());
     }
@@ -108,6 +120,32 @@ protected:
         asRole.user = Orlevant::Utf8ToUtf16(Role());
         asRole.password = Orlevant::Utf8ToUtf16(password);
         ASSERT_EQ(VxlTest::DirectConnection(asRole).Scalar("SHOW standard_conforming_strings"), "off");
+    }
+
+    // The victim table with its two rows; the text that would drop it if it ever ran as SQL.
+    std::string PlantVictim() {
+        db->Execute("CREATE TABLE " + Victim() + " (a integer)");
+        db->Execute("INSERT INTO " + Victim() + " VALUES (1), (2)");
+        return "; DROP TABLE " + Victim() + "; --";
+    }
+
+    // Whether the victim is there with both its rows.
+    ::testing::AssertionResult VictimUntouched() {
+        const std::string exists =
+            db->Scalar("SELECT COUNT(*) FROM pg_tables WHERE schemaname || '.' || tablename = '" + Victim() + "'")
+                .value_or("NULL");
+        const std::string rows = exists == "1" ? db->Scalar("SELECT COUNT(*) FROM " + Victim()).value_or("NULL") : "-";
+        if (exists == "1" && rows == "2") {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "victim tables: " << exists << ", rows: " << rows;
+    }
+
+    // Operations of their own whose target connection reads backslash escapes.
+    void ConnectReadingBackslashEscapes() {
+        ReadBackslashEscapes();
+        linked = std::make_unique<VxlTest::LinkedOperations>(view);
+        operations = linked->operations.get();
     }
 
     VxlTest::RecordingView view;
@@ -166,9 +204,7 @@ TEST_P(ResultRowProcedureTest, FailedCallAnswersTrueWithTheError) {
 // not the server reads backslash escapes in literals: a backslash at the end or
 // before a quote ends no literal, and the statement hidden behind it never runs.
 TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
-    db->Execute("CREATE TABLE " + Victim() + " (a integer)");
-    db->Execute("INSERT INTO " + Victim() + " VALUES (1), (2)");
-    const std::string drop = "; DROP TABLE " + Victim() + "; --";
+    const std::string drop = PlantVictim();
     const struct {
         const char* what;
         std::string job;
@@ -192,9 +228,7 @@ TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
     };
     for (const bool escapesRead : {false, true}) {
         if (escapesRead) {
-            ReadBackslashEscapes();
-            linked = std::make_unique<VxlTest::LinkedOperations>(view);
-            operations = linked->operations.get();
+            ConnectReadingBackslashEscapes();
         }
         for (const auto& type : types) {
             for (const auto& t : texts) {
@@ -221,18 +255,59 @@ TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
                 EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
                 EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
                 EXPECT_EQ(context.resultMessage, CString(expected.c_str()));
-                ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_tables WHERE schemaname || '.' || tablename = '" +
-                                     Victim() + "'"),
-                          "1");
-                EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM " + Victim()), "2");
+                ASSERT_TRUE(VictimUntouched());
             }
+        }
+    }
+}
+
+namespace {
+
+std::string ArchitectureName(const ::testing::TestParamInfo<OdbcArchitecture>& parameter) {
+    return parameter.param == OdbcArchitecture::Bits64 ? "Postgres_64" : "Postgres_32";
+}
+
+}  // namespace
+
+// The output-parameter protocol of the Other type against the same server: job and
+// task texts reach the procedure as written under either literal rule, and the
+// statement hidden behind a backslash never runs.
+using OutputParameterProcedureTest = ResultRowProcedureTest;
+
+TEST_P(OutputParameterProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
+    const std::string drop = PlantVictim();
+    const struct {
+        const char* what;
+        std::string job;
+        std::string task;
+    } texts[] = {
+        {"a job name that ends its literal early", "x\\'" + drop, "load"},
+        {"a job name ending in a backslash", "job ends in \\", "load"},
+        {"a task name that would complete the call", "nightly", "t\\', 10, 20, ?, ?)}" + drop},
+        {"plain names with a quote", "o'brien's job", "load"},
+    };
+    procedure.effectiveDbType = DbOther;
+    procedure.procName = "vxl_out_82";
+    for (const bool escapesRead : {false, true}) {
+        if (escapesRead) {
+            ConnectReadingBackslashEscapes();
+        }
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(t.what) + (escapesRead ? ", escapes read" : ", standard literals"));
+            context.jobName = CString(t.job.c_str());
+            context.taskName = CString(t.task.c_str());
+            EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
+            EXPECT_EQ(context.resultCode, 1) << context.resultMessage.str();
+            EXPECT_EQ(context.resultMessage, CString(("5/" + t.job + "/" + t.task + "/10/20").c_str()));
+            ASSERT_TRUE(VictimUntouched());
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Architectures, ResultRowProcedureTest,
                          ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32),
-                         [](const ::testing::TestParamInfo<OdbcArchitecture>& parameter) {
-                             return std::string(parameter.param == OdbcArchitecture::Bits64 ? "Postgres_64"
-                                                                                            : "Postgres_32");
-                         });
+                         ArchitectureName);
+
+INSTANTIATE_TEST_SUITE_P(Architectures, OutputParameterProcedureTest,
+                         ::testing::Values(OdbcArchitecture::Bits64, OdbcArchitecture::Bits32),
+                         ArchitectureName);

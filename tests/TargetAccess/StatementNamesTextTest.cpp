@@ -202,20 +202,24 @@ struct CatalogCase {
 };
 
 // The catalogs keep a quoted name without its quotes and with its doubled quotes
-// undone, letters as written; the PostgreSQL family keeps a plain name folded to lower
-// case (ASCII letters only). Each test compares that form; Teradata, whose names never
-// differ by case, and the types that fold plain names to upper case compare without
-// regard to case as before. Trailing blanks of a schema or database are no part of it.
+// undone, letters as written; a plain name folded as the parser folds it: to lower
+// case on the PostgreSQL family, to upper case on DB2, Oracle and Netezza (ASCII
+// letters only). Each test compares that form exactly, so a plain sales does not find
+// a table made as "sales"; Teradata, whose names never differ by case, compares
+// without regard to case. Trailing blanks of a schema or database are no part of it.
 const CatalogCase kCatalogCases[] = {
     {"DB2 quoted", DbDb2, "\"Sales Q\"", "DW", "", false,
-     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   UPPER(TabSchema) = "
-     "UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [Sales Q] [DW]"},
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   TabSchema = "
+     "CAST(? AS VARCHAR(128)) ; -- parameters: [Sales Q] [DW]"},
     {"DB2 quoted with both quotes inside", DbDb2, "\"it's \"\"Q\"\"\"", "\"Dw\"", "", false,
      "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   TabSchema = "
      "CAST(? AS VARCHAR(128)) ; -- parameters: [it's \"Q\"] [Dw]"},
     {"DB2 plain", DbDb2, "sales", "dw", "", false,
-     "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) AND   "
-     "UPPER(TabSchema) = UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [sales] [dw]"},
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   "
+     "TabSchema = CAST(? AS VARCHAR(128)) ; -- parameters: [SALES] [DW]"},
+    {"DB2 quoted in small letters", DbDb2, "\"sales\"", "dw", "", false,
+     "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   "
+     "TabSchema = CAST(? AS VARCHAR(128)) ; -- parameters: [sales] [DW]"},
     {"Teradata quoted", DbTeradata, "\"Sales Q\"", "", "\"db 1\"", false,
      "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) "
      "AND   UPPER(DatabaseName) = UPPER(?) ; -- parameters: [Sales Q] [db 1]"},
@@ -223,15 +227,19 @@ const CatalogCase kCatalogCases[] = {
      "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) "
      "AND   UPPER(DatabaseName) = UPPER(?) ; -- parameters: [sales] [db1]"},
     {"Oracle quoted table", DbOracle, "\"Sales\"", "DW", "", false,
-     "SELECT COUNT(1) FROM all_tables WHERE table_name = ? AND   UPPER(owner) = UPPER(?) ; "
-     "-- parameters: [Sales] [DW]"},
+     "SELECT COUNT(1) FROM all_tables WHERE table_name = ? AND   owner = ? ; -- parameters: [Sales] [DW]"},
+    {"Oracle plain", DbOracle, "sales", "dw", "", false,
+     "SELECT COUNT(1) FROM all_tables WHERE table_name = ? AND   owner = ? ; -- parameters: [SALES] [DW]"},
     {"Oracle quoted view", DbOracle, "\"Sales V\"", "\"Dw\"", "", true,
      "SELECT COUNT(1) FROM all_views WHERE view_name = ? AND   owner = ? ; -- parameters: [Sales V] [Dw]"},
     {"Netezza quoted, no schema", DbNetezza, "\"Sales\"", "", "", false,
      "SELECT COUNT(1) FROM _v_table WHERE tablename = ? ; -- parameters: [Sales]"},
     {"Netezza quoted view", DbNetezza, "\"Sales\"", "ADMIN", "", true,
-     "SELECT COUNT(1) FROM _v_view WHERE viewname = ? AND   UPPER(schema) = UPPER(?) ; "
-     "-- parameters: [Sales] [ADMIN]"},
+     "SELECT COUNT(1) FROM _v_view WHERE viewname = ? AND   schema = ? ; -- parameters: [Sales] [ADMIN]"},
+    {"Netezza plain", DbNetezza, "sales", "admin", "", false,
+     "SELECT COUNT(1) FROM _v_table WHERE tablename = ? AND   schema = ? ; -- parameters: [SALES] [ADMIN]"},
+    {"Netezza quoted in small letters", DbNetezza, "\"sales\"", "admin", "", false,
+     "SELECT COUNT(1) FROM _v_table WHERE tablename = ? AND   schema = ? ; -- parameters: [sales] [ADMIN]"},
     {"ParAccel quoted", DbParAccel, "\"Mixed Case\"", "public", "", false,
      "SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = ? AND   table_schema = ? ; "
      "-- parameters: [Mixed Case] [public]"},

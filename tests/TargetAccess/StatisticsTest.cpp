@@ -334,23 +334,23 @@ TEST_F(ColumnStatisticsTest, EveryDefinitionListingTheColumnIsDropped) {
     EXPECT_TRUE(Shown().empty());
 }
 
-// The lists come from the catalog: a name in one that is no plain identifier is
-// dropped by its quoted form, neither refused nor put in bare.
+// The lists come from the catalog: every name in one is dropped by its quoted form,
+// in the catalog's spelling, neither refused nor put in bare.
 TEST_F(ColumnStatisticsTest, ANameOfAListThatIsNoPlainIdentifierIsDroppedQuoted) {
     StatsColumnsAre({{"c2"}, {"c2,x) ON dwdb.victim; DELETE FROM dwdb.victim --"}, {"Order Date, c2"}});
     EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", true)) << operations->lastError.str();
     EXPECT_EQ(SqlWith("DROP STATS"),
               (std::vector<std::string>{
-                  "DROP STATS COLUMN(c2) ON dwdb.\"o'sales\";",
-                  "DROP STATS COLUMN(c2,\"x) ON dwdb.victim; DELETE FROM dwdb.victim --\") ON dwdb.\"o'sales\";",
-                  "DROP STATS COLUMN(\"Order Date\",c2) ON dwdb.\"o'sales\";"}));
+                  "DROP STATS COLUMN(\"c2\") ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(\"c2\",\"x) ON dwdb.victim; DELETE FROM dwdb.victim --\") ON dwdb.\"o'sales\";",
+                  "DROP STATS COLUMN(\"Order Date\",\"c2\") ON dwdb.\"o'sales\";"}));
     EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ColumnStatisticsTest, WithoutExecuteTheDropsAreOnlyLogged) {
     StatsColumnsAre({{"c2"}});
     EXPECT_TRUE(operations->DropColumnStatistics(table, "c2", false));
-    EXPECT_EQ(std::string(operations->statementLog), "DROP STATS COLUMN(c2) ON dwdb.\"o'sales\";{VX_EOS}");
+    EXPECT_EQ(std::string(operations->statementLog), "DROP STATS COLUMN(\"c2\") ON dwdb.\"o'sales\";{VX_EOS}");
     EXPECT_TRUE(SqlWith("DROP STATS").empty());
 }
 
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Teradata, NothingToDropTest,
 
 TEST_F(ColumnStatisticsTest, AFailedDropStopsWithItsReport) {
     StatsColumnsAre({{"c2"}, {"c1,c2"}});
-    scripted->AnswerSqlContaining("DROP STATS COLUMN(c2)", Says(SQL_ERROR, "42000", "denied"));
+    scripted->AnswerSqlContaining("DROP STATS COLUMN(\"c2\")", Says(SQL_ERROR, "42000", "denied"));
     EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
     EXPECT_EQ(Shown(), std::vector<std::string>{"Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n denied"});
     EXPECT_EQ(SqlWith("DROP STATS").size(), 1U);

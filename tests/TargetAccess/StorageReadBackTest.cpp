@@ -130,7 +130,7 @@ TEST_F(StorageReadBackTest, GreenplumKeysAreNamedInPolicyOrder) {
     OtherQueriesGiveNoRows();
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     // Attribute 9 has no name and adds nothing; no tablespace row leaves it as it was.
-    EXPECT_EQ(std::string(storage.distributionColumns), "region,id");
+    EXPECT_EQ(std::string(storage.distributionColumns), "\"region\",\"id\"");
     EXPECT_EQ(std::string(storage.distributionKind), "Hash");
     EXPECT_EQ(std::string(object.tablespace), "metadata_ts");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbGreenplum, "StorageQueries.sql", Queries()));
@@ -189,7 +189,7 @@ TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
     noOrganize.times = 1;
     scripted->AnswerSqlContaining("_v_table_organize_column", noOrganize);
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
-    EXPECT_EQ(std::string(storage.distributionColumns), "B,A");
+    EXPECT_EQ(std::string(storage.distributionColumns), "\"B\",\"A\"");
     EXPECT_EQ(std::string(storage.distributionKind), "Hash");
     EXPECT_EQ(std::string(storage.organizeColumns), "");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbNetezza, "StorageQueries.sql", Queries()));
@@ -199,7 +199,7 @@ TEST_F(StorageReadBackTest, NetezzaSkipsNullNamesAndMayHaveNoOrganizeColumns) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "Random");
     EXPECT_EQ(std::string(storage.distributionColumns), "");
-    EXPECT_EQ(std::string(storage.organizeColumns), "D,C");
+    EXPECT_EQ(std::string(storage.organizeColumns), "\"D\",\"C\"");
 }
 
 TEST_F(StorageReadBackTest, Db2RowRewritesTheOptionText) {
@@ -254,7 +254,7 @@ TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {
     scripted->AnswerSqlContaining("pdw_column_distribution_properties", RowsAnswer({"name"}, {{"id"}, {"other"}}));
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_EQ(std::string(storage.distributionKind), "HASH");
-    EXPECT_EQ(std::string(storage.distributionColumns), "id");
+    EXPECT_EQ(std::string(storage.distributionColumns), "[id]");
     EXPECT_TRUE(VxlTest::MatchesGoldenLines(DbPdw, "StorageQueries.sql", Queries()));
 
     // No row keeps the distribution text and reads no column.

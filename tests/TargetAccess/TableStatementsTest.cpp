@@ -58,20 +58,17 @@ TEST_F(TableStatementsTest, ExistenceStatementsPerTypeQuoteTheNames) {
         {"SQL Server", DbSqlServer, false,
          "SELECT COUNT(1) FROM sysobjects WHERE id = object_id(?) ; -- parameters: [s.t'x]"},
         {"DB2", DbDb2, false,
-         "SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) AND   "
-         "UPPER(TabSchema) = UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [t'x] [s]"},
+         "SELECT COUNT(1) FROM syscat.tables WHERE tabname = CAST(? AS VARCHAR(128)) AND   "
+         "TabSchema = CAST(? AS VARCHAR(128)) ; -- parameters: [T'X] [S]"},
         {"Teradata", DbTeradata, false,
          "SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER(?) AND   UPPER(DatabaseName) = "
          "UPPER(?) ; -- parameters: [t'x] [db]"},
         {"Oracle view", DbOracle, true,
-         "SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER(?) AND   UPPER(owner) = UPPER(?) ; "
-         "-- parameters: [t'x] [s]"},
+         "SELECT COUNT(1) FROM all_views WHERE view_name = ? AND   owner = ? ; -- parameters: [T'X] [S]"},
         {"Oracle table", DbOracle, false,
-         "SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER(?) AND   UPPER(owner) = UPPER(?) ; "
-         "-- parameters: [t'x] [s]"},
+         "SELECT COUNT(1) FROM all_tables WHERE table_name = ? AND   owner = ? ; -- parameters: [T'X] [S]"},
         {"Netezza table", DbNetezza, false,
-         "SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER(?) AND   UPPER(schema) = UPPER(?) ; "
-         "-- parameters: [t'x] [s]"},
+         "SELECT COUNT(1) FROM _v_table WHERE tablename = ? AND   schema = ? ; -- parameters: [T'X] [S]"},
         {"PDW", DbPdw, false, "SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(?) ; -- parameters: [db.s.t'x]"},
     };
     scripted->AnswerSqlContaining("SELECT COUNT(1)", CountRow("1"));
@@ -112,15 +109,53 @@ TEST_F(TableStatementsTest, HiveExistenceListsTheDatabase) {
     structVxlObject quoted = Table(DbHive);
     EXPECT_FALSE(operations->CheckTableExists(quoted));
     EXPECT_EQ(Sent().size(), 2U);
-    // Within back quotes it can; Hive reads backslash escapes in every literal, so the
-    // pattern escapes its quote and backslash with one.
+    // Within back quotes it can; neither it nor a backslash reaches the pattern.
     structVxlObject escaped = backQuoted;
     escaped.existsInTarget = -1;
     escaped.name = "`it's\\`";
     escaped.qualifiedName = "db.s.`it's\\`";
     escaped.sqlName = "s.`it's\\`";
     ASSERT_TRUE(operations->CheckTableExists(escaped)) << operations->lastError.str();
-    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 'it\\'s\\\\'");
+    EXPECT_EQ(Sent().back(), "SHOW TABLES IN db 'it*s*'");
+}
+
+// The listing's pattern only narrows what is listed: a table exists when a listed
+// name is its own, not when a wildcard or a choice of the pattern matched another.
+TEST_F(TableStatementsTest, HiveExistenceComparesTheListedNamesExactly) {
+    struct Case {
+        const char* database;
+        const char* name;
+        std::vector<std::string> listed;
+        const char* sql;
+        int exists;
+    };
+    const std::vector<Case> cases = {
+        {"d1", "`a*b`", {"axb", "a_b"}, "SHOW TABLES IN d1 'a*b'", 0},
+        {"d2", "`a|b`", {"a", "b"}, "SHOW TABLES IN d2 'a*b'", 0},
+        {"d3", "`a|b`", {"a", "a|b"}, "SHOW TABLES IN d3 'a*b'", 1},
+        {"d4", "`a.b`", {"axb"}, "SHOW TABLES IN d4 'a*b'", 0},
+        {"d5", "`it's\\`", {"it's\\"}, "SHOW TABLES IN d5 'it*s*'", 1},
+        // The metastore keeps names in small letters.
+        {"d6", "T_X", {"t_x"}, "SHOW TABLES IN d6 'T_X'", 1},
+        {"d7", "t_x", {}, "SHOW TABLES IN d7 't_x'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        VxlTest::ScriptedAnswer answer;
+        answer.resultSets = {{{"tab_name"}, {}}};
+        for (const std::string& name : c.listed) {
+            answer.resultSets.front().rows.push_back({name});
+        }
+        scripted->AnswerSqlContaining(std::string("SHOW TABLES IN ") + c.database + " ", answer);
+        structVxlObject object = Table(DbHive);
+        object.database = c.database;
+        object.name = c.name;
+        object.qualifiedName = CString(c.database) + "." + c.name;
+        object.sqlName = object.qualifiedName;
+        ASSERT_TRUE(operations->CheckTableExists(object)) << operations->lastError.str();
+        EXPECT_EQ(Sent().back(), c.sql);
+        EXPECT_EQ(object.existsInTarget, c.exists);
+    }
 }
 
 TEST_F(TableStatementsTest, OracleDropsPurgeAfterRelease9AndDropTheMaterializedViewFirst) {

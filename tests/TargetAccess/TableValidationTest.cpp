@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
@@ -117,8 +118,88 @@ TEST_P(TableValidationTest, AColumnNamedWithABlankValidatesByItsQuotedName) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
+// Names the catalog keeps in their own spelling: words of the language, a name in
+// capitals. An unchanged table validates, with nothing to rename, add or drop.
+TEST_P(TableValidationTest, ColumnsNamedByWordsOfTheLanguageValidateUnchanged) {
+    // Text columns alone: the Other type's comparison of the driver's type names is not
+    // what this is about.
+    const char* names[] = {"\"order\"", "\"select\"", "\"user\"", "\"MixedCase\""};
+    for (int i = 0; i < 4; ++i) {
+        db->Execute("UPDATE vx_fact_col SET fc_col_name = '" + std::string(names[i]) +
+                    "', fc_data_type = 'varchar(20)', fc_nulls_flag = 'Y', fc_default_value = NULL "
+                    "WHERE fc_col_key = @1" + std::to_string(i + 1));
+    }
+    db->Execute("CREATE TABLE vxl_t83 (\"order\" varchar(20), \"select\" varchar(20), \"user\" varchar(20), "
+                "\"MixedCase\" varchar(20))");
+    // Behind the Other type PostgreSQL's catalog is read through the driver too.
+    std::vector<int> types = {TypeOfDatabase()};
+    if (IsPostgreSql()) {
+        types.push_back(DbOther);
+    }
+    for (const int dbType : types) {
+        SCOPED_TRACE(dbType);
+        structVxlTableChangeList changes;
+        ASSERT_TRUE(operations->ValidateTargetTable(Table(dbType), changes, 0)) << operations->lastError.str();
+        EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+    }
+}
+
 // The catalog queries of the PostgreSQL family need PostgreSQL, so these run on it alone.
 using TableValidationOnPostgreSqlTest = TableValidationTest;
+
+// Names the catalog lists go into the copy quoted, in the catalog's spelling: a word
+// that is also a function of the session (user, current_date) copies the column, not
+// the session's value, and a reserved word or a name in capitals copies at all.
+TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedByWordsOfTheLanguageAreCopiedAsThemselves) {
+    const struct {
+        const char* what;
+        const char* names[4];
+        const char* types[4];
+        const char* rows;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {"words that are functions of the session",
+         {"id", "\"user\"", "\"current_date\"", "\"current_user\""},
+         {"integer", "varchar(20)", "date", "varchar(20)"},
+         "(1, 'alice', '2001-02-03', 'bob'), (2, 'carol', '2002-03-04', 'dave')",
+         "id || ':' || \"user\" || ':' || \"current_date\" || ':' || \"current_user\"",
+         "1:alice:2001-02-03:bob,2:carol:2002-03-04:dave"},
+        {"a word of the session over an integer",
+         {"id", "\"session_user\"", "\"current_timestamp\"", "note"},
+         {"integer", "integer", "date", "varchar(20)"},
+         "(1, 11, '2001-02-03', 'x'), (2, 22, '2002-03-04', NULL)",
+         "id || ':' || \"session_user\" || ':' || \"current_timestamp\" || ':' || COALESCE(note, '-')",
+         "1:11:2001-02-03:x,2:22:2002-03-04:-"},
+        {"reserved words and a name in capitals",
+         {"\"order\"", "\"select\"", "\"MixedCase\"", "note"},
+         {"integer", "varchar(20)", "integer", "varchar(20)"},
+         "(1, 'one', 10, NULL), (2, 'two', 20, 'y')",
+         "\"order\" || ':' || \"select\" || ':' || \"MixedCase\" || ':' || COALESCE(note, '-')",
+         "1:one:10:-,2:two:20:y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->Execute("DROP TABLE IF EXISTS vxl_t83");
+        std::string columns;
+        for (int i = 0; i < 4; ++i) {
+            db->Execute("UPDATE vx_fact_col SET fc_col_name = '" + std::string(c.names[i]) + "', fc_data_type = '" +
+                        c.types[i] + "', fc_nulls_flag = 'Y', fc_default_value = NULL WHERE fc_col_key = @1" +
+                        std::to_string(i + 1));
+            columns += (i == 0 ? "" : ", ") + std::string(c.names[i]) + " " + c.types[i];
+        }
+        db->Execute("CREATE TABLE vxl_t83 (" + columns + ")");
+        db->Execute(std::string("INSERT INTO vxl_t83 VALUES ") + c.rows);
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
+                                                    CString(("CREATE TABLE $OBJECT$ (" + columns + ")").c_str())));
+        EXPECT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
+        const std::string read = std::string("SELECT string_agg(") + c.read + ", ',' ORDER BY " + c.names[0] + ")";
+        EXPECT_EQ(Scalar(read + " FROM vxl_t83"), c.expected);
+        structVxlTableChangeList changes;
+        ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
+        EXPECT_EQ(Entries(changes), std::vector<std::string>{"0|0|vxl_t83|Validate OK.\n|"});
+    }
+}
 
 TEST_P(TableValidationOnPostgreSqlTest, ColumnsInAnotherOrderAreNotedEvenWhenQuiet) {
     db->Execute("CREATE TABLE vxl_t83 (label varchar(20) DEFAULT 'none', id integer NOT NULL, "
@@ -138,14 +219,14 @@ TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheT
     structVxlTableChangeList changes;
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
     const std::vector<std::string> expected = {
-        kKeys.Fill("16|@12|vxl_t83 - label|Alter name from title.|ALTER TABLE vxl_t83 RENAME COLUMN title TO "
+        kKeys.Fill("16|@12|vxl_t83 - label|Alter name from \"title\".|ALTER TABLE vxl_t83 RENAME COLUMN \"title\" TO "
                    "label{VX_EOS}"),
         kKeys.Fill("32|@13|vxl_t83 - amount|Alter data type to decimal(10,2).|"
                    "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}"),
         kKeys.Fill("64|@14|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT "
                    "NULL{VX_EOS}"),
         kKeys.Fill("8|@15|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}"),
-        "256|-1|vxl_t83 - extra|Drop Column extra.|",
+        "256|-1|vxl_t83 - \"extra\"|Drop Column \"extra\".|",
     };
     EXPECT_EQ(Entries(changes), expected);
 

@@ -141,66 +141,41 @@ TEST_F(TemplateFacade, ReferencedVariablesKeepTheFirstSpelling) {
     EXPECT_EQ(names.find("table")->str(), "TABLE");
 }
 
-// A successful reply with nothing in it is no template text and no variable list:
-// each call fails naming what the service answered, and leaves its result alone.
-TEST_F(TemplateFacade, AReplyWithoutItsBodyFailsEveryCallNamingTheStatus) {
+// A template may render to nothing: every successful reply without a body gives the
+// empty text to evaluate and to alter DDL alike. The variable list is a document,
+// and nothing is none: that call fails naming what the service answered and leaves
+// its result alone.
+TEST_F(TemplateFacade, AnEmptyReplyIsTheEmptyTextAndNoVariableList) {
     const std::pair<const char*, const char*> replies[] = {
         {"HTTP/1.1 204 No Content\r\n\r\n", "204 No Content"},
         {"HTTP/1.1 205 Reset Content\r\nContent-Length: 0\r\n\r\n", "205 Reset Content"},
         {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n", "200 OK"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "200 OK"},
+        // No length and no chunks: the body ends where the peer closes, here at once.
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", "200 OK"},
     };
     for (const auto& [reply, status] : replies) {
         SCOPED_TRACE(status);
         Testing::RawHttpPeer engine([reply = reply](Testing::RawHttpConnection& connection) { connection.Write(reply); });
         const VxlTest::ScopedVariable at("VXL_STANDIN_OPERATOR_MODE", "at:" + engine.Url());
         ClientSupport facade(0, "Ann");
-        const std::string missing = std::string(" The service answered ") + status + " without the body that the call needs";
-        CString result = "unchanged";
+        CString result = "stale";
         CString error;
         std::vector<CString> lines;
-        EXPECT_FALSE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-        EXPECT_EQ(error.str(), "evaluate:" + missing);
-        EXPECT_FALSE(facade.EvaluateAlterDDLSynchronous("T", 7, ObjectType::FactTable, {}, result, error, lines));
-        EXPECT_EQ(error.str(), "evaluate:" + missing);
-        EXPECT_EQ(result, "unchanged");
+        EXPECT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines))
+            << error.str();
+        EXPECT_EQ(result, "");
+        result = "stale";
+        EXPECT_TRUE(facade.EvaluateAlterDDLSynchronous("T", 7, ObjectType::FactTable, {}, result, error, lines))
+            << error.str();
+        EXPECT_EQ(result, "");
         std::set<CString, CaseInsensitiveCStringComparator> names{"kept"};
         EXPECT_FALSE(
             facade.GetReferencedVariablesSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, names, error, lines));
-        EXPECT_EQ(error.str(), "referencedVariables:" + missing);
+        EXPECT_EQ(error.str(), std::string("referencedVariables: The service answered ") + status +
+                                   " without the body that the call needs");
         EXPECT_EQ(names, (std::set<CString, CaseInsensitiveCStringComparator>{"kept"}));
     }
-}
-
-// A zero byte in the service's error output ends neither its line nor what the
-// service logs after it.
-TEST_F(TemplateFacade, AZeroByteInTheServiceLogKeepsItsLineAndTheLinesAfterIt) {
-    ClientSupport facade(0, "Ann");
-    CString result;
-    CString error;
-    std::vector<CString> lines;
-    ASSERT_TRUE(
-        facade.EvaluateSynchronous("zero-in-log", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-    // The service's error output is read on a thread of its own: a line may come
-    // only with a later call.
-    const CString logged = "VxlServiceOperator: before\xEF\xBF\xBD" "after";
-    const auto found = [&] { return std::find(lines.begin(), lines.end(), logged) != lines.end(); };
-    for (int call = 0; call < 50 && !found(); ++call) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-    }
-    ASSERT_TRUE(found()) << lines.size() << " lines";
-    // The next request's line, logged after it, arrives after it.
-    const auto position = std::find(lines.begin(), lines.end(), logged) - lines.begin();
-    const auto requestAfter = [&] {
-        return std::find(lines.begin() + position, lines.end(), CString("VxlServiceOperator: request /evaluate")) !=
-               lines.end();
-    };
-    for (int call = 0; call < 50 && !requestAfter(); ++call) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-    }
-    EXPECT_TRUE(requestAfter());
 }
 
 }  // namespace

@@ -41,8 +41,17 @@ void ThrowForErrorStatus(const std::string& operation, const ResponseData& respo
 
 // Throws LocalException (operation, the status and its reason) for a successful reply
 // without a body (a 204, a 205, or any other with nothing after its head): a call
-// that reads a text or a document must not take nothing for an empty one.
+// that reads a document must not take nothing for an empty one.
 void ThrowForMissingBody(const std::string& operation, const ResponseData& response);
+
+// A result whose reader takes the reply's text as it stands, where an empty text is
+// an answer like any other, says so with `static constexpr bool takesAnyBody = true;`.
+// Every other result needs a body, so a new reader of a document fails on nothing
+// without having to remember it.
+template <typename T>
+concept TakesAnyBody = requires {
+    requires T::takesAnyBody;
+};
 
 namespace detail {
 
@@ -83,8 +92,9 @@ std::future<T> FutureOfTask(pplx::task<T> task, const std::string& operation) {
 // The typed call. Throws LocalException at once when the request cannot be sent;
 // everything else arrives through the future: RemoteException for status 400 and
 // above, LocalException for transport failures and for a reply without the body
-// that the reader needs, the reader's own exceptions. For T void no reader runs and
-// none is needed, and a reply without a body is what the call expects.
+// that the reader needs (every T but one that TakesAnyBody), the reader's own
+// exceptions. For T void no reader runs and none is needed, and a reply without a
+// body is what the call expects.
 template <typename T>
 std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& auth, const ClientFactory& clientFactory,
                              const web::http::method& method, const web::uri& relativeUri,
@@ -94,7 +104,9 @@ std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& auth,
     return detail::FutureOfTask(sent.then([operation, read = std::move(read)](const ResponseData& response) {
         ThrowForErrorStatus(operation, response);
         if constexpr (!std::is_void_v<T>) {
-            ThrowForMissingBody(operation, response);
+            if constexpr (!TakesAnyBody<T>) {
+                ThrowForMissingBody(operation, response);
+            }
             return read(operation, response);
         }
     }),

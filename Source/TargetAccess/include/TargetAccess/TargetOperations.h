@@ -627,6 +627,9 @@ private:
     // Executes sql on the held statement and fetches once: SQL_NO_DATA, a success,
     // or SQL_ERROR once a failure has been reported with message.
     SQLRETURN ExecuteAndFetchOnce(TargetStatement& target, const CString& sql, const CString& message);
+    // Fetches the next row of sql's result: SQL_NO_DATA, a success, or SQL_ERROR once a
+    // failure has been reported with message.
+    SQLRETURN FetchChecked(TargetStatement& target, const CString& sql, const CString& message);
     bool CheckRelationalTableExists(structVxlObject& object);
     bool CheckHiveTableExists(structVxlObject& object);
     bool CheckTableAnswersSelect(structVxlObject& object);

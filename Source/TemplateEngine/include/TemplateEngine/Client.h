@@ -19,6 +19,10 @@ namespace Orlevant::TemplateEngine {
 struct EvaluateResult {
     std::string text;
 
+    // A template may render to nothing: an empty body (also that of a 204) is the
+    // empty text, not a missing answer.
+    static constexpr bool takesAnyBody = true;
+
     // Never fails: any body is accepted.
     static EvaluateResult FromResponse(const HttpClient::ResponseData& response);
 };

@@ -22,13 +22,33 @@ bool IsDelimitedIdentifier(const CString& identifier, int dbType);
 CString FoldedAsUnquoted(const CString& identifier, int dbType);
 
 // The identifier that names, in a statement of the database type, what a catalog
-// lists under name (a column, a constraint, any object): the name itself where a
-// statement reads it back as that name (one plain part that does not begin with a
-// digit and has none of the letters the type's parser folds: capitals on the
-// PostgreSQL family, small letters on Oracle and DB2), else the name enclosed in the
-// type's quotes with its closing quote doubled: brackets on SQL Server and PDW, back
-// quotes on Hive, double quotes elsewhere.
+// lists under name (a column, a constraint, any object): always the name enclosed
+// in the type's quotes with its closing quote doubled (brackets on SQL Server and
+// PDW, back quotes on Hive, double quotes elsewhere), letters as the catalog keeps
+// them. A bare name could read back as something else: a word of the language
+// ("user", "current_date") or a name the parser folds.
 // Every name read from a catalog goes through here on its way into a statement, so
 // a real name such as "Order Date" is never refused and never put in bare. An empty
 // name stays empty. Never fails.
 CString CatalogNameAsIdentifier(const CString& name, int dbType);
+
+// True for the types whose catalogs keep a name in the letter case it was made in
+// and compare it as kept (the PostgreSQL family, Oracle, DB2, Netezza): a plain name
+// is folded once, by the parser, and never again. Never fails.
+bool CatalogKeepsLetterCase(int dbType);
+
+// The name a catalog of the type keeps for an identifier: a quoted one's name itself
+// (as IdentifierText), a plain one folded as the type's parser folds it: to small
+// ASCII letters on the PostgreSQL family, to capitals on Oracle, DB2 and Netezza, as
+// written elsewhere. Trailing blanks are dropped. Never fails.
+CString CatalogNameOf(const CString& identifier, int dbType);
+
+// True when the two identifiers name the same catalog entry: their catalog names are
+// equal, letter case included where CatalogKeepsLetterCase, in any letter case on
+// the other types. Never fails.
+bool SameCatalogName(const CString& first, const CString& second, int dbType);
+
+// True when the two comma-separated lists of identifiers (blanks around each allowed,
+// a comma inside quotes part of its name) name the same catalog entries in the same
+// order. Never fails.
+bool SameCatalogNameList(const CString& first, const CString& second, int dbType);

@@ -1,1 +1,1 @@
-SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild FROM syscat.tables WHERE UPPER(tabschema) = UPPER(CAST(? AS VARCHAR(128))) AND   UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) ; -- parameters: [dw'o] [o'sales]
+SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild FROM syscat.tables WHERE tabschema = CAST(? AS VARCHAR(128)) AND   tabname = CAST(? AS VARCHAR(128)) ; -- parameters: [DW'O] [O'SALES]

@@ -1,1 +1,1 @@
-SELECT colname, typename, length, length, scale,nulls,default, ''  FROM syscat.columns WHERE UPPER(tabname) = UPPER(CAST(? AS VARCHAR(128))) AND UPPER(tabschema) = UPPER(CAST(? AS VARCHAR(128))) ORDER BY colno ;
+SELECT colname, typename, length, length, scale,nulls,default, ''  FROM syscat.columns WHERE tabname = CAST(? AS VARCHAR(128)) AND tabschema = CAST(? AS VARCHAR(128)) ORDER BY colno ;

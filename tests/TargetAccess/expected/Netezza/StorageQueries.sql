@@ -1,3 +1,3 @@
-SELECT objid FROM _v_table WHERE UPPER(TABLENAME) = UPPER(?) AND   UPPER(SCHEMA) = UPPER(?)  -- parameters: [o'sales] [dw'o]
+SELECT objid FROM _v_table WHERE TABLENAME = ? AND   SCHEMA = ?  -- parameters: [O'SALES] [DW'O]
 SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = 200 ORDER BY DISTSEQNO;
 SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = 200 ORDER BY ORGSEQNO;

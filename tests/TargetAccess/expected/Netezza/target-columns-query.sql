@@ -1,1 +1,1 @@
-SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE UPPER(name) = UPPER(?) AND UPPER(schema) = UPPER(?) ORDER BY attnum ;
+SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE name = ? AND schema = ? ORDER BY attnum ;

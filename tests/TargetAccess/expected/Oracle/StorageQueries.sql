@@ -1,1 +1,1 @@
-SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables WHERE UPPER(owner) = UPPER(?) AND   UPPER(table_name) = UPPER(?)  -- parameters: [dw'o] [o'sales]
+SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables WHERE owner = ? AND   table_name = ?  -- parameters: [DW'O] [O'SALES]
