@@ -12,6 +12,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Eventually.h"
+#include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
@@ -196,17 +197,6 @@ protected:
         CVxlMetaCom meta;
         ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
     }
-    // A fourth session takes what every writer of the links must have: the whole
-    // database's write lock on SQLite, the link table's on PostgreSQL.
-    void HoldTheWriteLock() {
-        holder = std::make_unique<VxlTest::DirectConnection>(GetParam(), kKeys);
-        if (IsPostgreSql()) {
-            holder->Execute("BEGIN");
-            holder->Execute("LOCK TABLE vx_table_attributes IN EXCLUSIVE MODE");
-        } else {
-            holder->Execute("BEGIN IMMEDIATE");
-        }
-    }
 };
 
 TEST_P(LinkWritersQueueTest, AChangeMadeWithLinksReadEarlierKeepsWhatAnotherUserStoredSince) {
@@ -292,7 +282,7 @@ TEST_P(LinkWritersQueueTest, SixLinksAtOnceAllWaitTheirTurn) {
 }
 
 TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) {
-    HoldTheWriteLock();
+    VxlTest::HeldWriteLock lock(GetParam(), kKeys, "vx_table_attributes");
     auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'1'), kTemplate);
     auto remove = std::async(std::launch::async, [] {
         CVxlMetaCom meta;
@@ -304,7 +294,7 @@ TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) 
     EXPECT_EQ(link.wait_for(std::chrono::seconds(1)), std::future_status::timeout) << "the link did not wait";
     EXPECT_EQ(remove.wait_for(std::chrono::milliseconds(1)), std::future_status::timeout)
         << "the delete did not wait";
-    Release();
+    lock.Release();
     EXPECT_TRUE(link.get());
     EXPECT_EQ(remove.get(), 0) << "the forced delete did not go through";
     EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplate}}));
