@@ -98,7 +98,8 @@ bool CVxlMetaCom::RenameJoinColumn(structVxlRenamePropagation& work) {
 
 bool CVxlMetaCom::RenameOlapDimensionColumn(structVxlRenamePropagation& work) {
     const CString sql = "UPDATE " + work.tablePrefix + "vx_olap_dim\nSET od_source_column = ?\n" +
-                        "WHERE UPPER(od_source_table) = UPPER(?)\nAND UPPER(od_source_column) = UPPER(?)" + MetaTerminator;
+                        "WHERE UPPER(od_source_table) = UPPER(?)\nAND UPPER(od_source_column) = UPPER(?)" +
+                        MetaTerminator;
     if (!ReportPropagationFailure(work, sql, {work.newColumnName, work.tableName, work.oldColumnName})) {
         AddFailure(work, "vx_olap_dim ", "od_source_column", lastError);
         return false;

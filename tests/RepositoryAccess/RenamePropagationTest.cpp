@@ -180,17 +180,20 @@ TEST_P(RenamePropagationTest, NamesWithQuotesAndNoReferencesAreNoFailure) {
 TEST_P(RenamePropagationTest, AFailedStatementIsListedAndNoReferenceIsRenamed) {
     // Each step's table missing in turn, the last step's first: every step before it
     // has run by then.
+    const std::string failed = "An update statement failed during propagation ";
     const struct {
         const char* away;
         const char* table;
         const char* column;
         std::string messageStart;
     } cases[] = {
-        {"vx_index_header", "vx_index_col ", "ic_column", "An update statement failed during propagation "},
-        {"vx_olap_mgp_mea", "vx_olap_mgp_mea ", "omm_source_column", "An update statement failed during propagation "},
+        {"vx_index_header", "vx_index_col ", "ic_column", failed},
+        {"vx_olap_mgp_mea", "vx_olap_mgp_mea ", "omm_source_column", failed},
+        // The first measure group's statement, with its key in front.
         {"vx_olap_mgp_dim", "vx_olap_mgp_dim ", "omd_mgp_column", "Key("},
-        {"vx_olap_mgp", "vx_olap_mgp_dim ", "omd_mgp_column", "An update statement failed during propagation "},
-        {"vx_olap_dim_att_src", "vx_olap_dim_att_src ", "odas_column", "An update statement failed during propagation "},
+        // The measure groups cannot be read.
+        {"vx_olap_mgp", "vx_olap_mgp_dim ", "omd_mgp_column", failed},
+        {"vx_olap_dim_att_src", "vx_olap_dim_att_src ", "odas_column", failed},
     };
     ArrangeReferences();
     const std::vector<std::string> before = References();

@@ -6,6 +6,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,15 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
+
+namespace Orlevant {
+
+// A failure shows a usage as its kind and code character.
+void PrintTo(const TemplateUsage& usage, std::ostream* out) {
+    *out << usage.kind << ":'" << static_cast<char>(usage.code) << "'";
+}
+
+}  // namespace Orlevant
 
 namespace {
 
