@@ -1,11 +1,14 @@
 // Column-rename propagation: every repository reference to a renamed column follows the new name.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlColumnRename.h"
+#include "TransactionalWrite.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -46,20 +49,19 @@ std::vector<structVxlColumnRename> CVxlMetaCom::PropagateColumnRename(const CStr
         AddFailure(work, "", "", lastError);
         return work.failures;
     }
-    MetaStatement statement(*this);
-    if (!statement.Acquired()) {
-        // Nothing was renamed: an empty list would tell the caller that all went well.
+    // All references follow the new name or none does: a rename stopped half-way
+    // would leave some pointing at a column that no longer exists. The first
+    // failure ends the propagation, as what ran before it is undone.
+    const bool renamed = RunInTransaction(*this, kPropagationFailure, [&](MetaStatement& statement) {
+        work.statement = &statement;
+        return RenameJoinColumn(work) && RenameOlapDimensionColumn(work) && RenameOlapAttributeColumn(work) &&
+               RenameOlapMeasureGroupColumn(work) && RenameOlapMeasureColumn(work) && RenameIndexColumn(work);
+    });
+    if (!renamed && work.failures.empty()) {
+        // No statement, no transaction or no commit: nothing was renamed, and an
+        // empty list would tell the caller that all went well.
         AddFailure(work, "", "", lastError);
-        return work.failures;
     }
-    work.statement = &statement;
-    RenameJoinColumn(work);
-    RenameOlapDimensionColumn(work);
-    RenameOlapAttributeColumn(work);
-    RenameOlapMeasureGroupColumn(work);
-    RenameOlapMeasureColumn(work);
-    RenameIndexColumn(work);
-    statement.Release();
     return work.failures;
 }
 
@@ -78,7 +80,7 @@ bool CVxlMetaCom::ReportPropagationFailure(structVxlRenamePropagation& work, con
     return !failed;
 }
 
-void CVxlMetaCom::RenameJoinColumn(structVxlRenamePropagation& work) {
+bool CVxlMetaCom::RenameJoinColumn(structVxlRenamePropagation& work) {
     for (const char* side : {"parent", "child"}) {
         CString sql;
         sql.Format("UPDATE %svx_table_joins\nSET tj_%s_column = ?\nWHERE tj_%s_obj_key = %d\nAND tj_%s_col_key = %d%s",
@@ -88,27 +90,34 @@ void CVxlMetaCom::RenameJoinColumn(structVxlRenamePropagation& work) {
             CString column;
             column.Format("tj_%s_column", side);
             AddFailure(work, "vx_table_joins ", column, lastError);
+            return false;
         }
     }
+    return true;
 }
 
-void CVxlMetaCom::RenameOlapDimensionColumn(structVxlRenamePropagation& work) {
+bool CVxlMetaCom::RenameOlapDimensionColumn(structVxlRenamePropagation& work) {
     const CString sql = "UPDATE " + work.tablePrefix + "vx_olap_dim\nSET od_source_column = ?\n" +
-                        "WHERE od_source_table = ?\nAND od_source_column = ?" + MetaTerminator;
+                        "WHERE UPPER(od_source_table) = UPPER(?)\nAND UPPER(od_source_column) = UPPER(?)" +
+                        MetaTerminator;
     if (!ReportPropagationFailure(work, sql, {work.newColumnName, work.tableName, work.oldColumnName})) {
         AddFailure(work, "vx_olap_dim ", "od_source_column", lastError);
+        return false;
     }
+    return true;
 }
 
-void CVxlMetaCom::RenameOlapAttributeColumn(structVxlRenamePropagation& work) {
+bool CVxlMetaCom::RenameOlapAttributeColumn(structVxlRenamePropagation& work) {
     const CString sql = "UPDATE " + work.tablePrefix + "vx_olap_dim_att_src\nSET odas_column = ?\n" +
                         "WHERE UPPER(odas_table) = UPPER(?)\nAND UPPER(odas_column) = UPPER(?)" + MetaTerminator;
     if (!ReportPropagationFailure(work, sql, {work.newColumnName, work.tableName, work.oldColumnName})) {
         AddFailure(work, "vx_olap_dim_att_src ", "odas_column", lastError);
+        return false;
     }
+    return true;
 }
 
-std::vector<int> CVxlMetaCom::PropagateOlapMeasureGroup(structVxlRenamePropagation& work) {
+std::optional<std::vector<int>> CVxlMetaCom::PropagateOlapMeasureGroup(structVxlRenamePropagation& work) {
     MetaStatement& statement = *work.statement;
     const CString sql = "SELECT om_mgp_key\nFROM " + work.tablePrefix + "vx_olap_mgp\n" +
                         "WHERE UPPER(om_source_table) = UPPER(?)" + MetaTerminator;
@@ -125,13 +134,17 @@ std::vector<int> CVxlMetaCom::PropagateOlapMeasureGroup(structVxlRenamePropagati
     if (!read) {
         // Without the keys the measure-group dimensions keep the old name: say so.
         AddFailure(work, "vx_olap_mgp_dim ", "omd_mgp_column", lastError);
-        return {};
+        return std::nullopt;
     }
     return keys;
 }
 
-void CVxlMetaCom::RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work) {
-    for (const int key : PropagateOlapMeasureGroup(work)) {
+bool CVxlMetaCom::RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work) {
+    const std::optional<std::vector<int>> keys = PropagateOlapMeasureGroup(work);
+    if (!keys) {
+        return false;
+    }
+    for (const int key : *keys) {
         CString sql;
         sql.Format("UPDATE %svx_olap_mgp_dim\nSET omd_mgp_column = ?\nWHERE omd_mgp_key = %d\n"
                    "AND UPPER(omd_mgp_column) = UPPER(?)%s",
@@ -140,21 +153,25 @@ void CVxlMetaCom::RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work)
             CString message;
             message.Format("Key(%d) - %s", key, lastError.GetString());
             AddFailure(work, "vx_olap_mgp_dim ", "omd_mgp_column", message);
+            return false;
         }
     }
+    return true;
 }
 
-void CVxlMetaCom::RenameOlapMeasureColumn(structVxlRenamePropagation& work) {
+bool CVxlMetaCom::RenameOlapMeasureColumn(structVxlRenamePropagation& work) {
     const CString sql = "UPDATE " + work.tablePrefix + "vx_olap_mgp_mea\nSET omm_source_column = ?\n" +
                         "WHERE UPPER(omm_source_column) = UPPER(?)\nAND omm_mgp_key IN (\n\tSELECT om_mgp_key\n" +
                         "\tFROM " + work.tablePrefix + "vx_olap_mgp\n\tWHERE UPPER(om_source_table) = UPPER(?)\n)" +
                         MetaTerminator;
     if (!ReportPropagationFailure(work, sql, {work.newColumnName, work.oldColumnName, work.tableName})) {
         AddFailure(work, "vx_olap_mgp_mea ", "omm_source_column", lastError);
+        return false;
     }
+    return true;
 }
 
-void CVxlMetaCom::RenameIndexColumn(structVxlRenamePropagation& work) {
+bool CVxlMetaCom::RenameIndexColumn(structVxlRenamePropagation& work) {
     CString sql;
     sql.Format("UPDATE %svx_index_col\nSET ic_column = ?\nWHERE UPPER(ic_column) = UPPER(?)\nAND ic_obj_key = %d\n"
                "AND ic_index_key IN (\n\tSELECT ih_index_key\n\tFROM %svx_index_header\n\tWHERE ih_obj_key = %d\n)%s",
@@ -162,5 +179,7 @@ void CVxlMetaCom::RenameIndexColumn(structVxlRenamePropagation& work) {
                MetaTerminator.GetString());
     if (!ReportPropagationFailure(work, sql, {work.newColumnName, work.oldColumnName})) {
         AddFailure(work, "vx_index_col ", "ic_column", lastError);
+        return false;
     }
+    return true;
 }

@@ -1,4 +1,5 @@
 // CVxlTemplateCom: the links between templates and the objects that use them.
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -272,6 +273,34 @@ bool StoreLinks(CVxlMetaCom& meta, int objectKey, int objectType, const Template
     });
 }
 
+// Applies change to the object's stored links, read under the lock on the object's
+// row, and writes them when it altered them: a second writer of the links builds
+// on what the first stored, whatever either read before. linkedTemplate, when above
+// 0, is the template that change links, held as StoreLinks holds it. On success
+// links receives what is stored.
+bool ChangeStoredLinks(CVxlMetaCom& meta, int objectKey, int objectType, int linkedTemplate,
+                       const std::function<void(TemplateObjectLinks&)>& change, TemplateObjectLinks& links) {
+    TemplateObjectLinks stored;
+    const bool written = RunInTransaction(meta, kLinkWriteMessage, [&](MetaStatement& statement) {
+        if (!LockLinkedObject(statement, objectKey, objectType, true) ||
+            !ReadLinksOn(statement, objectKey, objectType, stored)) {
+            return false;
+        }
+        TemplateObjectLinks changed = stored;
+        change(changed);
+        if (changed == stored) {
+            return true;
+        }
+        stored = std::move(changed);
+        return (linkedTemplate <= 0 || LockLinkedTemplate(statement, linkedTemplate)) &&
+               WriteLinksOn(statement, objectKey, objectType, stored);
+    });
+    if (written) {
+        links = std::move(stored);
+    }
+    return written;
+}
+
 }  // namespace
 
 TemplatePointer CVxlTemplateCom::FindLinkedTemplate(CVxlMetaCom* meta, int objectKey, int objectType,
@@ -346,17 +375,18 @@ bool CVxlTemplateCom::LinkToObject(TemplateObjectLinks& links, int objectKey, in
     if (objectKey < 1 || IsNoUsage(usage)) {
         return false;
     }
-    const auto [entry, added] = links.emplace(usage, record_.key);
-    if (!added) {
-        if (entry->second == record_.key) {
-            return true;
-        }
-        entry->second = record_.key;
+    // Linked already as the caller read the links: nothing to do, as when this call
+    // had come before whatever changed them since.
+    const auto held = links.find(usage);
+    if (held != links.end() && held->second == record_.key) {
+        return true;
     }
-    if (objectType == kSourceMappingType && !HoldsOnlyMappingUsages(links)) {
+    if (objectType == kSourceMappingType && !HoldsOnlyMappingUsages({{usage, record_.key}})) {
         return false;
     }
-    return StoreLinks(*meta_, objectKey, objectType, links, record_.key);
+    const int key = record_.key;
+    return ChangeStoredLinks(*meta_, objectKey, objectType, key,
+                             [&](TemplateObjectLinks& stored) { stored[usage] = key; }, links);
 }
 
 bool CVxlTemplateCom::RemoveTemplateLink(CVxlMetaCom* meta, TemplateObjectLinks& links, int objectKey,
@@ -367,12 +397,17 @@ bool CVxlTemplateCom::RemoveTemplateLink(CVxlMetaCom* meta, TemplateObjectLinks&
     if (objectKey <= 0 || IsNoUsage(link.usage) || link.templateKey <= 0) {
         return false;
     }
+    // A link the caller did not read is not the caller's to remove.
     const auto found = links.find(link.usage);
     if (found == links.end() || found->second != link.templateKey) {
         return true;
     }
-    links.erase(found);
-    return WriteTemplateLinks(meta, objectKey, objectType, links);
+    return ChangeStoredLinks(*meta, objectKey, objectType, 0, [&](TemplateObjectLinks& stored) {
+        const auto held = stored.find(link.usage);
+        if (held != stored.end() && held->second == link.templateKey) {
+            stored.erase(held);
+        }
+    }, links);
 }
 
 bool CVxlTemplateCom::SetTemplateLink(CVxlMetaCom* meta, int objectKey, int objectType, TemplateUsage usage,

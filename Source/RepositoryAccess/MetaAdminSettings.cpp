@@ -7,6 +7,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -195,15 +196,17 @@ bool CVxlMetaCom::SaveMetaAdminSettings(bool testOnly) {
     if (!testOnly) {
         return SaveMetaAdminRows(statement, false);
     }
-    // The test writes for real inside a transaction that is rolled back, so asking
-    // whether the user may write never changes the stored rows.
-    const SQLHDBC connection = hdbc[statement.Slot()];
+    // The test writes for real inside a transaction that is never committed, so
+    // asking whether the user may write never changes the stored rows; without a
+    // transaction it does not write at all. Like every writer it waits its turn
+    // behind another writer, whose lock would otherwise read as a refusal.
     const bool optionsLoaded = metaAdminOptionsLoaded;
     const bool securityLoaded = metaAdminSecurityLoaded;
-    SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    const bool allowed = SaveMetaAdminRows(statement, true);
-    SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
-    SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    bool allowed = false;
+    {
+        MetaTransaction transaction(statement);
+        allowed = transaction.Started() && SaveMetaAdminRows(statement, true);
+    }
     metaAdminOptionsLoaded = optionsLoaded;
     metaAdminSecurityLoaded = securityLoaded;
     return allowed;

@@ -10,8 +10,8 @@ class MetaStatement;
 // the same row waits here, and once the first has committed it reads what that
 // one wrote. The lock is taken the way the repository's product locks one row;
 // SQLite has no row locks, and its transactions are kept apart by the lock on the
-// whole database that their first write takes. found tells whether the row is
-// there. False when the select failed (reported through the central check with
-// failureMessage).
+// whole database that each takes when it opens (MetaTransaction). found tells
+// whether the row is there. False when the select failed (reported through the
+// central check with failureMessage).
 bool LockRow(MetaStatement& statement, const char* table, const char* keyColumn, int key, bool& found,
              const CString& failureMessage);

@@ -1,6 +1,10 @@
 // Administration settings read and written on a real repository.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaAdminSettings.h"
 #include "RepositorySuite.h"
@@ -62,6 +66,20 @@ TEST_P(AdminSettingsTest, SaveCreatesRowsAndTestModeChangesNothing) {
     ASSERT_TRUE(meta.SaveMetaAdminSettings(false)) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT ma_ind_1 || ma_val_8 FROM vx_meta_admin WHERE ma_type = 'C'"), "Y77");
     EXPECT_EQ(db->Scalar("SELECT ma_val_2 FROM vx_meta_admin WHERE ma_type = 'E'"), "1");
+}
+
+TEST_P(AdminSettingsTest, TestModeWaitsForAnotherWriterInsteadOfAnsweringNo) {
+    CVxlMetaCom meta;
+    ASSERT_TRUE(meta.ReadMetaAdminSettings()) << meta.lastError.str();
+    VxlTest::HeldWriteLock lock(GetParam(), VxlTest::kNoKeys, "vx_meta_admin");
+    auto allowed = std::async(std::launch::async, [&meta] { return meta.SaveMetaAdminSettings(true); });
+    // No ASSERT before the release: the test would wait for the lock for ever.
+    EXPECT_EQ(allowed.wait_for(std::chrono::seconds(1)), std::future_status::timeout)
+        << "the test did not wait for the lock";
+    lock.Release();
+    EXPECT_TRUE(allowed.get()) << meta.lastError.str();
+    EXPECT_EQ(meta.metaAdminWriteAllowed, 1);
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_meta_admin"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, AdminSettingsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

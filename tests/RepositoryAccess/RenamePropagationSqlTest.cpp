@@ -1,6 +1,7 @@
 // The statements of a column rename, object timestamps and object types on a schema-prefixed repository.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ TEST_F(RenamePropagationSqlTest, EveryStatementNamesItsTablesWithThePrefixAndTak
     scripted->AnswerSqlContaining("omd_mgp_key = 5", {SQL_ERROR, {}, -1, "42000", 0, "no such column"});
     const std::vector<structVxlColumnRename> failures =
         meta->PropagateColumnRename("dbo.", 7, "sales's fact", 3, "old", "new");
-    // The second of three measure groups fails; the rest still run.
+    // The second of three measure groups fails: the propagation stops there and
+    // rolls back what ran before.
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].repositoryTable, "vx_olap_mgp_dim ");
     EXPECT_EQ(failures[0].column, "omd_mgp_column");
@@ -33,18 +35,17 @@ TEST_F(RenamePropagationSqlTest, EveryStatementNamesItsTablesWithThePrefixAndTak
     EXPECT_EQ(RecordedSqlContaining("vx_"), (Texts{
         "UPDATE dbo.vx_table_joins\nSET tj_parent_column = ?\nWHERE tj_parent_obj_key = 7\nAND tj_parent_col_key = 3;",
         "UPDATE dbo.vx_table_joins\nSET tj_child_column = ?\nWHERE tj_child_obj_key = 7\nAND tj_child_col_key = 3;",
-        "UPDATE dbo.vx_olap_dim\nSET od_source_column = ?\nWHERE od_source_table = ?\nAND od_source_column = ?;",
+        "UPDATE dbo.vx_olap_dim\nSET od_source_column = ?\nWHERE UPPER(od_source_table) = UPPER(?)\n"
+        "AND UPPER(od_source_column) = UPPER(?);",
         "UPDATE dbo.vx_olap_dim_att_src\nSET odas_column = ?\nWHERE UPPER(odas_table) = UPPER(?)\n"
         "AND UPPER(odas_column) = UPPER(?);",
         "SELECT om_mgp_key\nFROM dbo.vx_olap_mgp\nWHERE UPPER(om_source_table) = UPPER(?);",
         "UPDATE dbo.vx_olap_mgp_dim\nSET omd_mgp_column = ?\nWHERE omd_mgp_key = 3\nAND UPPER(omd_mgp_column) = UPPER(?);",
         "UPDATE dbo.vx_olap_mgp_dim\nSET omd_mgp_column = ?\nWHERE omd_mgp_key = 5\nAND UPPER(omd_mgp_column) = UPPER(?);",
-        "UPDATE dbo.vx_olap_mgp_dim\nSET omd_mgp_column = ?\nWHERE omd_mgp_key = 6\nAND UPPER(omd_mgp_column) = UPPER(?);",
-        "UPDATE dbo.vx_olap_mgp_mea\nSET omm_source_column = ?\nWHERE UPPER(omm_source_column) = UPPER(?)\n"
-        "AND omm_mgp_key IN (\n\tSELECT om_mgp_key\n\tFROM dbo.vx_olap_mgp\n\tWHERE UPPER(om_source_table) = UPPER(?)\n);",
-        "UPDATE dbo.vx_index_col\nSET ic_column = ?\nWHERE UPPER(ic_column) = UPPER(?)\nAND ic_obj_key = 7\n"
-        "AND ic_index_key IN (\n\tSELECT ih_index_key\n\tFROM dbo.vx_index_header\n\tWHERE ih_obj_key = 7\n);",
     }));
+    const std::vector<std::string> ends = scripted->RecordedClosesAndTransactionEnds();
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), "commit"), 0);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), "rollback"), 1);
 }
 
 TEST_F(RenamePropagationSqlTest, TimestampsInTheRepositorysDialect) {

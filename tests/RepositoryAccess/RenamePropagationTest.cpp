@@ -54,7 +54,7 @@ protected:
                     "(@3, @1, 82, 'cust_id', @1, 83, 'cust_id')");
         db->Execute("INSERT INTO vx_olap_dim (od_obj_key, od_source_table, od_source_column) VALUES "
                     "(@1, 'sales_fact', 'cust_id'), (@2, 'sales1fact', 'cust_id'), "
-                    "(@3, 'sales_fact', 'cust1id')");
+                    "(@3, 'sales_fact', 'cust1id'), (@4, 'Sales_Fact', 'CUST_ID')");
         db->Execute("INSERT INTO vx_olap_dim_att_src (odas_att_key, odas_table, odas_column) VALUES "
                     "(@1, 'SALES_FACT', 'CUST_ID'), (@2, 'sales1fact', 'cust_id'), (@3, 'sales_fact', 'cust1id')");
         db->Execute("INSERT INTO vx_olap_mgp (om_mgp_key, om_source_table) VALUES "
@@ -71,6 +71,27 @@ protected:
 
     std::vector<structVxlColumnRename> Rename(const char* newName = "customer_id") {
         return meta.PropagateColumnRename("", kObject, "sales_fact", kColumn, "cust_id", newName);
+    }
+
+    // Every name of every reference row of the suite, in a fixed order.
+    std::vector<std::string> References() {
+        std::vector<std::string> rows;
+        for (const char* sql : {
+                 "SELECT tj_join_key, tj_parent_column, tj_child_column FROM vx_table_joins",
+                 "SELECT od_obj_key, od_source_column FROM vx_olap_dim",
+                 "SELECT odas_att_key, odas_column FROM vx_olap_dim_att_src",
+                 "SELECT omd_mgp_key, omd_mgp_column FROM vx_olap_mgp_dim",
+                 "SELECT omm_mgp_key, omm_source_column FROM vx_olap_mgp_mea",
+                 "SELECT ic_index_key, ic_column FROM vx_index_col",
+             }) {
+            const std::string query = sql;
+            const std::string key = query.substr(7, query.find(',') - 7);
+            for (const std::string& row :
+                 Rows(query + " WHERE " + key + " BETWEEN @1 AND @99 ORDER BY 1, 2")) {
+                rows.push_back(query.substr(query.find("FROM ") + 5) + ":" + row);
+            }
+        }
+        return rows;
     }
 
     // The rows of a query, each as its columns joined with "|".
@@ -119,8 +140,9 @@ TEST_P(RenamePropagationTest, ReachesEveryKindOfReferenceAndNoNeighbour) {
          {"@1|customer_id", "@2|cust_id", "@3|cust_id"}},
         {"join children", "vx_table_joins", "tj_join_key", "tj_child_column",
          {"@1|cust_id", "@2|customer_id", "@3|cust_id"}},
+        // Whatever the letter case of the table and column names, as in the other OLAP sources.
         {"dimension sources", "vx_olap_dim", "od_obj_key", "od_source_column",
-         {"@1|customer_id", "@2|cust_id", "@3|cust1id"}},
+         {"@1|customer_id", "@2|cust_id", "@3|cust1id", "@4|customer_id"}},
         {"attribute sources", "vx_olap_dim_att_src", "odas_att_key", "odas_column",
          {"@1|customer_id", "@2|cust_id", "@3|cust1id"}},
         // Both measure groups on the table, whatever the letter case of its name.
@@ -155,56 +177,55 @@ TEST_P(RenamePropagationTest, NamesWithQuotesAndNoReferencesAreNoFailure) {
     EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"o'brien"});
 }
 
-TEST_P(RenamePropagationTest, FailedStatementsAreListedAndTheOthersStillRun) {
+TEST_P(RenamePropagationTest, AFailedStatementIsListedAndNoReferenceIsRenamed) {
+    // Each step's table missing in turn, the last step's first: every step before it
+    // has run by then.
+    const std::string failed = "An update statement failed during propagation ";
+    const struct {
+        const char* away;
+        const char* table;
+        const char* column;
+        std::string messageStart;
+    } cases[] = {
+        {"vx_index_header", "vx_index_col ", "ic_column", failed},
+        {"vx_olap_mgp_mea", "vx_olap_mgp_mea ", "omm_source_column", failed},
+        // The first measure group's statement, with its key in front.
+        {"vx_olap_mgp_dim", "vx_olap_mgp_dim ", "omd_mgp_column", "Key("},
+        // The measure groups cannot be read.
+        {"vx_olap_mgp", "vx_olap_mgp_dim ", "omd_mgp_column", failed},
+        {"vx_olap_dim_att_src", "vx_olap_dim_att_src ", "odas_column", failed},
+    };
     ArrangeReferences();
-    std::vector<structVxlColumnRename> failures;
-    {
-        TableAway away(*db, "vx_olap_dim_att_src");
-        TableAway awayToo(*db, "vx_olap_mgp_dim");
-        failures = Rename();
+    const std::vector<std::string> before = References();
+    for (const auto& c : cases) {
+        std::vector<structVxlColumnRename> failures;
+        {
+            TableAway away(*db, c.away);
+            failures = Rename();
+        }
+        ASSERT_EQ(failures.size(), 1u) << c.away;
+        EXPECT_EQ(failures[0].repositoryTable, c.table) << c.away;
+        EXPECT_EQ(failures[0].column, c.column) << c.away;
+        EXPECT_EQ(failures[0].message.Left(static_cast<int>(c.messageStart.size())), c.messageStart.c_str())
+            << c.away << ": " << failures[0].message.str();
+        EXPECT_EQ(References(), before) << c.away;
     }
-    ASSERT_EQ(failures.size(), 3u);
-    EXPECT_EQ(failures[0].repositoryTable, "vx_olap_dim_att_src ");
-    EXPECT_EQ(failures[0].column, "odas_column");
-    EXPECT_EQ(failures[0].message.Left(46), "An update statement failed during propagation ");
-    // One entry per measure group, in key order of the fetch.
-    std::vector<std::string> groups;
-    for (size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(failures[i].repositoryTable, "vx_olap_mgp_dim ");
-        EXPECT_EQ(failures[i].column, "omd_mgp_column");
-        groups.push_back(failures[i].message.Left(15).str());
-    }
-    std::sort(groups.begin(), groups.end());
-    EXPECT_EQ(groups, (std::vector<std::string>{kKeys.Fill("Key(@11) - An "), kKeys.Fill("Key(@12) - An ")}));
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"customer_id"});
-    EXPECT_EQ(Rows("SELECT omm_source_column FROM vx_olap_mgp_mea WHERE omm_mgp_key = @11"), Texts{"customer_id"});
-    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'customer%'"),
-              Texts{"customer_id"});
+    // With every table back the same rename goes through whole.
+    EXPECT_TRUE(NoFailures(Rename()));
+    EXPECT_NE(References(), before);
 }
 
-TEST_P(RenamePropagationTest, UnreadableMeasureGroupsAndNoStatementAreNotSuccess) {
+TEST_P(RenamePropagationTest, NoStatementIsNotSuccess) {
     ArrangeReferences();
-    std::vector<structVxlColumnRename> failures;
-    {
-        TableAway away(*db, "vx_olap_mgp");
-        failures = Rename();
-    }
-    ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(failures[0].repositoryTable, "vx_olap_mgp_dim ");
-    EXPECT_EQ(failures[0].message.Left(46), "An update statement failed during propagation ");
-    EXPECT_EQ(failures[1].repositoryTable, "vx_olap_mgp_mea ");
-    EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'customer%'"),
-              Texts{"customer_id"});
-
     std::vector<std::unique_ptr<MetaStatement>> held;
     for (int slot = 0; slot < MetaPoolSize; ++slot) {
         held.push_back(std::make_unique<MetaStatement>(meta));
     }
-    failures = meta.PropagateColumnRename("", kObject, "sales_fact", kColumn, "customer_id", "cust_id");
+    const std::vector<structVxlColumnRename> failures = Rename();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].message, "No Statements available for meta connectivity. Please contact Support.");
     held.clear();
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"customer_id"});
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"cust_id"});
 }
 
 TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {

@@ -1,22 +1,37 @@
-// Template links under two writers at once: one wins whole, the other builds on it or fails.
+// Template links under several writers at once: each builds on what the others stored, or waits its turn.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <latch>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Eventually.h"
+#include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositorySuite.h"
+
+namespace Orlevant {
+
+// A failure shows a usage as its kind and code character.
+void PrintTo(const TemplateUsage& usage, std::ostream* out) {
+    *out << usage.kind << ":'" << static_cast<char>(usage.code) << "'";
+}
+
+}  // namespace Orlevant
 
 namespace {
 
 using Orlevant::CVxlTemplateCom;
 using Orlevant::MakeTemplateUsage;
+using Orlevant::TemplateLink;
 using Orlevant::TemplateObjectLinks;
 using Orlevant::TemplatePointer;
 using Orlevant::TemplateUsage;
@@ -162,5 +177,141 @@ TEST_P(TemplateLinkWritersTest, ATemplateDeletedWhileItIsLinkedIsEitherInUseOrNo
 // Only PostgreSQL of the test databases locks single rows and shows who waits for them.
 INSTANTIATE_TEST_SUITE_P(RowLockingDatabases, TemplateLinkWritersTest,
                          ::testing::ValuesIn(VxlTest::PostgreSqlSources()), VxlTest::DatabaseName);
+
+// The same writers on every test database: SQLite keeps writers apart by the lock
+// on the whole database, PostgreSQL by row locks.
+class LinkWritersQueueTest : public TemplateLinkWritersTest {
+protected:
+    // The links as one user reads them, kept while others write.
+    static TemplateObjectLinks ReadAsAnotherUser() {
+        CVxlMetaCom meta;
+        TemplateObjectLinks links;
+        EXPECT_TRUE(CVxlTemplateCom::ReadTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+        return links;
+    }
+    static bool LinkWithLinksRead(int templateKey, TemplateObjectLinks& links, TemplateUsage usage) {
+        CVxlMetaCom meta;
+        structVxlTemplate record;
+        if (!CVxlTemplateCom::ReadRecord(&meta, templateKey, record)) {
+            ADD_FAILURE() << "template " << templateKey << " cannot be read: " << meta.lastError.str();
+            return false;
+        }
+        CVxlTemplateCom linked(&meta, record);
+        return linked.LinkToObject(links, kTable, kTableType, usage);
+    }
+    static bool RemoveWithLinksRead(TemplateObjectLinks& links, TemplateUsage usage, int templateKey) {
+        CVxlMetaCom meta;
+        return CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, TemplateLink{usage, templateKey});
+    }
+    void StoreLinks(const TemplateObjectLinks& links) {
+        CVxlMetaCom meta;
+        ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+    }
+};
+
+TEST_P(LinkWritersQueueTest, AChangeMadeWithLinksReadEarlierKeepsWhatAnotherUserStoredSince) {
+    struct Case {
+        const char* name;
+        TemplateObjectLinks first;         // stored before anybody reads
+        TemplateUsage otherUsage;          // what another user sets after the read
+        int otherTemplate;
+        std::function<bool(TemplateObjectLinks&)> change;  // made with the links read before
+        TemplateObjectLinks expected;
+    };
+    const Case cases[] = {
+        {"a link beside another user's new link", {{Usage(L'9'), kOtherTemplate}}, Usage(L'1'), kTemplate,
+         [](TemplateObjectLinks& read) { return LinkWithLinksRead(kTemplate, read, Usage(L'2')); },
+         {{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate}, {Usage(L'2'), kTemplate}}},
+        {"a link over a usage another user has moved on", {{Usage(L'9'), kOtherTemplate}}, Usage(L'9'), kTemplate,
+         [](TemplateObjectLinks& read) { return LinkWithLinksRead(kOtherTemplate, read, Usage(L'3')); },
+         {{Usage(L'9'), kTemplate}, {Usage(L'3'), kOtherTemplate}}},
+        {"a removal beside another user's new link", {{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate}},
+         Usage(L'3'), kTemplate,
+         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplate); },
+         {{Usage(L'9'), kOtherTemplate}, {Usage(L'3'), kTemplate}}},
+        {"a removal of a link another user has changed", {{Usage(L'1'), kTemplate}}, Usage(L'1'), kOtherTemplate,
+         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplate); },
+         {{Usage(L'1'), kOtherTemplate}}},
+    };
+    for (const Case& c : cases) {
+        StoreLinks(c.first);
+        TemplateObjectLinks read = ReadAsAnotherUser();
+        ASSERT_EQ(read, c.first) << c.name;
+        ASSERT_TRUE(LinkAsAnotherUser(c.otherUsage, c.otherTemplate)) << c.name;
+        EXPECT_TRUE(c.change(read)) << c.name;
+        EXPECT_EQ(Links(), c.expected) << c.name;
+        EXPECT_EQ(LinkRows(), "1") << c.name;
+        // The caller's links are what is stored now.
+        EXPECT_EQ(read, c.expected) << c.name;
+    }
+}
+
+TEST_P(LinkWritersQueueTest, SixWritersWithTheLinksEachReadFirstAllKeepTheirChange) {
+    StoreLinks({{Usage(L'9'), kOtherTemplate}, {Usage(L'4'), kTemplate}, {Usage(L'5'), kTemplate},
+                {Usage(L'7'), kTemplate}});
+    const struct {
+        TemplateUsage usage;
+        bool link;  // else remove
+    } writers[] = {{Usage(L'1'), true}, {Usage(L'2'), true}, {Usage(L'3'), true},
+                   {Usage(L'4'), false}, {Usage(L'5'), false}, {Usage(L'7'), false}};
+    // Every writer has read before any writes.
+    std::latch allRead(std::size(writers));
+    std::vector<std::future<bool>> results;
+    for (const auto& writer : writers) {
+        results.push_back(std::async(std::launch::async, [&allRead, writer] {
+            TemplateObjectLinks read = ReadAsAnotherUser();
+            allRead.arrive_and_wait();
+            return writer.link ? LinkWithLinksRead(kTemplate, read, writer.usage)
+                               : RemoveWithLinksRead(read, writer.usage, kTemplate);
+        }));
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_TRUE(results[i].get()) << "writer " << i;
+    }
+    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate},
+                                            {Usage(L'2'), kTemplate}, {Usage(L'3'), kTemplate}}));
+    EXPECT_EQ(LinkRows(), "1");
+}
+
+TEST_P(LinkWritersQueueTest, SixLinksAtOnceAllWaitTheirTurn) {
+    const TemplateUsage usages[] = {Usage(L'1'), Usage(L'2'), Usage(L'3'), Usage(L'4'), Usage(L'5'), Usage(L'7')};
+    std::latch ready(std::size(usages));
+    std::vector<std::future<bool>> results;
+    for (const TemplateUsage usage : usages) {
+        results.push_back(std::async(std::launch::async, [&ready, usage] {
+            ready.arrive_and_wait();
+            return LinkAsAnotherUser(usage, kTemplate);
+        }));
+    }
+    TemplateObjectLinks expected{{Usage(L'9'), kOtherTemplate}};
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_TRUE(results[i].get()) << "writer " << i;
+        expected.emplace(usages[i], kTemplate);
+    }
+    EXPECT_EQ(Links(), expected);
+}
+
+TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) {
+    VxlTest::HeldWriteLock lock(GetParam(), kKeys, "vx_table_attributes");
+    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'1'), kTemplate);
+    auto remove = std::async(std::launch::async, [] {
+        CVxlMetaCom meta;
+        TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kOtherTemplate);
+        return item ? item->Delete(true) : -1;
+    });
+    // Neither can write while the lock is held: they wait for it, well within the
+    // busy timeout.
+    EXPECT_EQ(link.wait_for(std::chrono::seconds(1)), std::future_status::timeout) << "the link did not wait";
+    EXPECT_EQ(remove.wait_for(std::chrono::milliseconds(1)), std::future_status::timeout)
+        << "the delete did not wait";
+    lock.Release();
+    EXPECT_TRUE(link.get());
+    EXPECT_EQ(remove.get(), 0) << "the forced delete did not go through";
+    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplate}}));
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @12"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LinkWritersQueueTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
 
 }  // namespace

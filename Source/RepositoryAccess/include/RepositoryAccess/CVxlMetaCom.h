@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -849,27 +850,30 @@ public:
     /// @{
     // Rewrites every reference to the renamed column: relationship joins by key, OLAP
     // dimensions, attributes, measure-group dimensions and measures by table and old
-    // name, index columns of the object. Names go in as parameters. Returns the
-    // statements that failed (each also reported through the central check); a failed
-    // statement does not stop the others and nothing is rolled back. When no statement
-    // can be had or the measure groups cannot be read, the list says so.
+    // name (in any letter case), index columns of the object. Names go in as
+    // parameters. All in one transaction: an empty list when every reference
+    // follows the new name; else nothing is renamed and the list holds the statement
+    // that failed (also reported through the central check), or one entry with
+    // lastError when no statement, transaction or commit could be had.
     std::vector<structVxlColumnRename> PropagateColumnRename(const CString& tablePrefix, int objectKey,
                                                              const CString& tableName, int columnKey,
                                                              const CString& oldColumnName,
                                                              const CString& newColumnName);
-    void RenameJoinColumn(structVxlRenamePropagation& work);
-    void RenameOlapDimensionColumn(structVxlRenamePropagation& work);
-    void RenameOlapAttributeColumn(structVxlRenamePropagation& work);
-    void RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work);
-    void RenameOlapMeasureColumn(structVxlRenamePropagation& work);
-    void RenameIndexColumn(structVxlRenamePropagation& work);
+    // The steps of the propagation, each false after a failure that it has added to
+    // the work's failures.
+    bool RenameJoinColumn(structVxlRenamePropagation& work);
+    bool RenameOlapDimensionColumn(structVxlRenamePropagation& work);
+    bool RenameOlapAttributeColumn(structVxlRenamePropagation& work);
+    bool RenameOlapMeasureGroupColumn(structVxlRenamePropagation& work);
+    bool RenameOlapMeasureColumn(structVxlRenamePropagation& work);
+    bool RenameIndexColumn(structVxlRenamePropagation& work);
     // Runs one statement of the propagation with its text parameters; false after a
     // failure, which the central check has reported (lastError set).
     bool ReportPropagationFailure(structVxlRenamePropagation& work, const CString& sql,
                                   const std::vector<CString>& parameters);
     // The measure groups whose source table is the work's table, in fetch order. When
-    // they cannot be read, an entry joins the work's failures and the list is empty.
-    std::vector<int> PropagateOlapMeasureGroup(structVxlRenamePropagation& work);
+    // they cannot be read, an entry joins the work's failures and there is no list.
+    std::optional<std::vector<int>> PropagateOlapMeasureGroup(structVxlRenamePropagation& work);
     // Sets the time the object was created or changed in its database to now. False
     // when no statement can be had or the update fails (lastError set).
     bool UpdateMetaTimestamps(structVxlObject object);

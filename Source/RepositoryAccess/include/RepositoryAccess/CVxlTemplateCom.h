@@ -160,15 +160,23 @@ public:
     // below 1 or a failed read (lastError set).
     static bool ReadTemplateLinks(CVxlMetaCom* meta, int objectKey, int objectType, TemplateObjectLinks& links);
     // Replaces the object's stored links by links in one transaction: on failure
-    // (lastError set) the old links stay. False before any statement for a key
-    // below 1 or, for a source mapping, usages other than its two.
+    // (lastError set) the old links stay. The whole set is replaced, links stored by
+    // another user since the caller read them too: a change of one usage goes
+    // through LinkToObject, RemoveTemplateLink or SetTemplateLink, which keep them.
+    // False before any statement for a key below 1 or, for a source mapping, usages
+    // other than its two.
     static bool WriteTemplateLinks(CVxlMetaCom* meta, int objectKey, int objectType,
                                    const TemplateObjectLinks& links);
-    // Links this template for usage and writes links; false for a key below 1, the
-    // no-usage value or a failed write.
+    // Links this template for usage: true without writing when links, as the caller
+    // read them, hold it already; otherwise the link is made on the object's stored
+    // links, read again under the lock that writers of them take, so that links
+    // another user stored since are kept, and links receives what is stored. False
+    // for a key below 1, the no-usage value or a failed write (lastError set).
     bool LinkToObject(TemplateObjectLinks& links, int objectKey, int objectType, TemplateUsage usage);
-    // Removes link when links holds exactly it and writes links; true without writing
-    // when it is not there.
+    // Removes link: true without writing when links, as the caller read them, do not
+    // hold exactly it; otherwise it is removed from the object's stored links, read
+    // again under the writers' lock, when they hold it still, and links receives
+    // what is stored.
     static bool RemoveTemplateLink(CVxlMetaCom* meta, TemplateObjectLinks& links, int objectKey, int objectType,
                                    const TemplateLink& link);
     // Makes templateKey the object's template for usage (0 removes the link). On

@@ -6,10 +6,12 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
 
-// Turns autocommit off on the statement's connection for its lifetime. Commit
+// Opens a transaction on the statement's connection for its lifetime. Commit
 // stores what the statements wrote; without a successful Commit everything is
-// rolled back when the transaction ends. Autocommit is on again afterwards, so
-// the pooled connection goes back as it came. While the transaction runs, a failing
+// rolled back when the transaction ends. The pooled connection goes back as it
+// came, in autocommit. On SQLite the transaction takes the database's write lock
+// when it opens, waiting for it within the busy timeout, so that writers queue;
+// elsewhere autocommit is turned off and rows are locked as they are written. While the transaction runs, a failing
 // statement keeps its slot whatever its check asks, so that nobody can take the
 // slot before the rollback has run on it; the statement's holder gives it back.
 class MetaTransaction {
@@ -19,7 +21,7 @@ public:
     MetaTransaction(const MetaTransaction&) = delete;
     MetaTransaction& operator=(const MetaTransaction&) = delete;
 
-    // False when autocommit could not be turned off (then the statements must not
+    // False when the transaction could not be opened (then the statements must not
     // run: they would not be undone); the failure went through the central check.
     bool Started() const { return started_; }
     // False when the commit failed; the central check reported it with
@@ -33,6 +35,8 @@ private:
 
     MetaStatement& statement_;
     SQLHDBC connection_;
+    // Opened with BEGIN IMMEDIATE and ended with COMMIT or ROLLBACK statements.
+    bool lockedAtStart_ = false;
     bool started_ = false;
     bool committed_ = false;
 };
