@@ -72,6 +72,16 @@ private:
     // Whether the text as the values leave it is cut and read as it came in; leaves
     // the caller's reading where the text ends. False once a refusal is set.
     bool KeepsItsStatements(const TokenClaims& claims);
+    // Whether the values leave the caller's cuts where they were, none made or moved;
+    // false, with the refusal set, when they do not.
+    bool KeepsItsCuts(const TokenClaims& claims, const SplitOutline& asCameIn, const SplitOutline& asPut);
+    // Leaves the caller's reading where the text as put ends; false, with the
+    // refusal set, once a statement of the texts has been misread.
+    bool CarriesTheReading(const TextReading& readAsPut, const SplitOutline& asCameIn, const SplitOutline& asPut);
+    // The value put in at start of the text as it came in; the last one put in
+    // before position; null where none is.
+    const PutValue* PutAt(int start) const;
+    const PutValue* LastPutBefore(int position) const;
     bool Refuse(const PutValue& put, const CString& why);
     bool ReplaceStorageTokens(const structVxlObject& object, TokenClaims& claims);
     CString MetabaseQualifier();
