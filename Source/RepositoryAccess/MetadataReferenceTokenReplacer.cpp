@@ -55,14 +55,6 @@ void MakePlain(CString& text, int start, int end) {
     }
 }
 
-int QuotesIn(const CString& text) {
-    int quotes = 0;
-    for (int at = text.Find('\''); at >= 0; at = text.Find('\'', at + 1)) {
-        ++quotes;
-    }
-    return quotes;
-}
-
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -237,18 +229,12 @@ bool MetadataReferenceTokenReplacer::KeepsItsCuts(const TokenClaims& claims, con
                          : first < asCameIn.cuts.size() ? asCameIn.cuts[first].position
                                                         : plainText_.GetLength();
     const PutValue* put = LastPutBefore(asPut.dropped != asCameIn.dropped ? 1 : position + 1);
-    const CString moves = "that would change where the text is cut into statements";
-    if (put == nullptr && !reading_->quoteChangedBy.IsEmpty()) {
-        refusal_.Format("%s holds a quote (') %s; it is never put into a statement.",
-                        reading_->quoteChangedBy.GetString(), moves.GetString());
-        return false;
-    }
     if (put == nullptr && puts_.empty()) {
         refusal_ = "The text as its tokens leave it is cut into statements where the text was not.";
         return false;
     }
     put = put != nullptr ? put : &puts_.front();
-    return Refuse(*put, (QuotesIn(put->value) % 2 != 0 ? "a quote (') " : "text ") + moves);
+    return Refuse(*put, "text that would change where the text is cut into statements");
 }
 
 bool MetadataReferenceTokenReplacer::CarriesTheReading(const TextReading& readAsPut, const SplitOutline& asCameIn,
@@ -262,15 +248,6 @@ bool MetadataReferenceTokenReplacer::CarriesTheReading(const TextReading& readAs
     reading.places = readAsPut.places;
     reading.textQuoteOpen = asCameIn.quoteOpenAfter;
     reading.quoteOpen = asPut.quoteOpenAfter;
-    if (reading.textQuoteOpen == reading.quoteOpen) {
-        reading.quoteChangedBy.Empty();
-    } else if (reading.quoteChangedBy.IsEmpty()) {
-        for (const PutValue& put : puts_) {
-            if (QuotesIn(put.value) % 2 != 0) {
-                reading.quoteChangedBy = put.what;
-            }
-        }
-    }
     if (reading.firstName.IsEmpty() && !puts_.empty()) {
         reading.firstName = puts_.front().what;
     }

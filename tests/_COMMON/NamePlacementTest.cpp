@@ -208,6 +208,10 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
         {"VALUES ($$loaded ", DbOther, "own, victim",
          "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
         {"DELETE FROM [", DbOther, "Sales Fact", ""},
+        // known and accepted: a literal ending in a backslash parts the readings of a type we do not know
+        {"SELECT 'C:\\load\\' || '", DbOther, "sales 2024",
+         "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
+        {"SELECT 'C:\\load\\' || '", DbOther, "sales_2024", ""},
         {"DELETE FROM ", DbOther, "\"My Table\"", "a quote (\")"},
         {"DELETE FROM ", DbOther, "My_Table", ""},
     };
