@@ -451,6 +451,98 @@ TEST_P(PostgresQuotingRoadTest, NameInALiteralThatAShellRunsRunsNoCommand) {
     DropTable("note");
 }
 
+namespace {
+
+// How each place of the random runs reads a name, and what its statement does with it.
+enum class RandomPlace {
+    Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
+    DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral
+};
+
+struct RandomStatement {
+    RandomPlace place;
+    std::vector<std::string> lines;
+    bool drops = false;  // the name's table goes, not only its rows
+};
+
+std::vector<RandomStatement> RandomStatements(bool postgres) {
+    using Place = RandomPlace;
+    std::vector<RandomStatement> statements = {
+        {Place::Outside, {"DELETE FROM $TABLE$"}},
+        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
+        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
+        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
+        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
+        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
+        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
+    };
+    if (!postgres) {
+        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
+        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
+        return statements;
+    }
+    statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
+    statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+    statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
+    statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
+                                                  "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
+    statements.push_back({Place::CodeBody, {"DO $$ BEGIN DELETE FROM $TABLE$; END $$"}});
+    statements.push_back(
+        {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
+    statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
+    statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
+    return statements;
+}
+
+// Whether name may stand at place, by the test's own rules, not the program's: letters,
+// digits and "_"; outside quotes one "$" between two of them; in a literal or quoted
+// name that every reading agrees on, single blanks and hyphens between two of them.
+// A comment, a dollar quote's or a code body's content read as code, and a literal or
+// not by a setting the text changes take plain names only.
+bool FitsAt(RandomPlace place, const std::string& name) {
+    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
+    switch (place) {
+    case RandomPlace::Outside: return std::regex_match(name, std::regex(letter + "+(?:\\$" + letter + "+)?"));
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted:
+    case RandomPlace::Literal:
+    case RandomPlace::LiteralOfTwoLines:
+    case RandomPlace::EscapeString:
+    case RandomPlace::LiteralInCodeBody:
+    case RandomPlace::ShellLiteral: return std::regex_match(name, std::regex(letter + "+(?:[ -]" + letter + "+)*"));
+    case RandomPlace::BlockComment:
+    case RandomPlace::CommentInAComment:
+    case RandomPlace::DollarQuoted:
+    case RandomPlace::SettingDecides:
+    case RandomPlace::CodeBody: return std::regex_match(name, std::regex(letter + "+"));
+    }
+    return false;
+}
+
+// The table that the statement at place does its work on, as the place reads the
+// name: outside quotes without the double quotes it came in; none where the name is text.
+std::string TableNamedAt(RandomPlace place, const std::string& name) {
+    switch (place) {
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted: return name;
+    case RandomPlace::Outside:
+    case RandomPlace::CodeBody: break;
+    default: return "";
+    }
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+        return name;
+    }
+    std::string table = name.substr(1, name.size() - 2);
+    for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
+        table.erase(at, 1);
+    }
+    return table;
+}
+
+}  // namespace
+
 // Random names put through tokens in every place of DELETE and DROP statements, of
 // code bodies and of a literal a shell runs, beside a victim: the victim is never
 // touched, no command runs, and a name that is a name where its token stands does
@@ -465,39 +557,7 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     const auto below = [&](std::size_t limit) {
         return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
     };
-    // How each place reads the name, and what the statement does with it.
-    enum class Place {
-        Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
-        DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral
-    };
-    struct Statement {
-        Place place;
-        std::vector<std::string> lines;
-        bool drops = false;  // the name's table goes, not only its rows
-    };
-    std::vector<Statement> statements = {
-        {Place::Outside, {"DELETE FROM $TABLE$"}},
-        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
-        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
-        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
-        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
-        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
-        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
-    };
-    if (!Postgres()) {
-        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
-        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
-    } else {
-        statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
-        statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
-        statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
-        statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
-                                                      "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
-        statements.push_back({Place::CodeBody, {"DO $$ BEGIN DELETE FROM $TABLE$; END $$"}});
-        statements.push_back({Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
-        statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
-        statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
-    }
+    const std::vector<RandomStatement> statements = RandomStatements(Postgres());
     const std::filesystem::path marker =
         std::filesystem::temp_directory_path() / ("vxl_random_marker_" + std::to_string(::getpid()));
     std::filesystem::remove(marker);
@@ -505,14 +565,6 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                                                "<EOS>", ";",  "--",     "/*", "*/", "\\", ", ", " OR ", "=",
                                                "$",     "-",  "(",      ")",  "|",  "\xC3\xA9", "\x1c",
                                                "$(touch " + marker.string() + ")"};
-    const auto holds = [](const std::string& name, const char* part) { return name.find(part) != std::string::npos; };
-    // What a name may hold (the test's own rules, not the program's): letters, digits
-    // and "_"; outside quotes one "$" between two of them; in a literal or quoted name
-    // that every reading agrees on, single blanks and hyphens between two of them.
-    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
-    const std::regex plainName(letter + "+");
-    const std::regex identifier(letter + "+(?:\\$" + letter + "+)?");
-    const std::regex text(letter + "+(?:[ -]" + letter + "+)*");
     constexpr int kRuns = 14;  // on each road
     for (int run = 0; run < kRuns; ++run) {
         // Plain names, names in double quotes and names of any parts, in turn.
@@ -525,36 +577,9 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
             }
             name = form == 0 ? "road_" + inner : form == 1 ? Enclosed(inner, '"') : inner;
         } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"");
-        const Statement& statement = statements[below(statements.size())];
-        const bool cut = holds(name, "<EOS>") || holds(name, "--");
-        bool fits = false;
-        std::string table;  // the table the name names where it does its work
-        switch (statement.place) {
-        case Place::Outside:
-        case Place::CodeBody:
-            // a code body's content is read as code: no "$" there
-            fits = std::regex_match(name, statement.place == Place::Outside ? identifier : plainName);
-            table = name.front() == '"' ? name.substr(1, name.size() - 2) : name;
-            for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
-                table.erase(at, 1);
-            }
-            break;
-        case Place::QuotedName:
-        case Place::Bracketed:
-        case Place::BackQuoted: fits = std::regex_match(name, text); table = name; break;
-        case Place::Literal:
-        case Place::LiteralOfTwoLines:
-        case Place::EscapeString:
-        case Place::LiteralInCodeBody:
-        case Place::ShellLiteral: fits = std::regex_match(name, text); break;
-        // comments; a dollar quote's content read as code; a literal or not by a setting
-        // the text changes: plain names only
-        case Place::BlockComment:
-        case Place::CommentInAComment:
-        case Place::DollarQuoted:
-        case Place::SettingDecides: fits = std::regex_match(name, plainName); break;
-        }
-        fits = fits && !cut;
+        const RandomStatement& statement = statements[below(statements.size())];
+        const bool fits = FitsAt(statement.place, name);
+        const std::string table = TableNamedAt(statement.place, name);
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
                      (fits ? "fits" : "refused"));
         CreateTable("victim", 3);
