@@ -94,21 +94,52 @@ CString WhyMisplacedAt(const std::wstring& name, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// What in name lies outside the set that allowance gives, quoted parts aside.
+CString UnsafeCharacterInText(const std::wstring& name, NameAllowance allowance) {
+    // What no reader may be given is named before what only stands in the wrong spot.
+    for (const wchar_t c : name) {
+        if (!AllowedAnywhere(static_cast<char32_t>(c), allowance)) {
+            return Named(static_cast<char32_t>(c));
+        }
+    }
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (CString why = WhyMisplacedAt(name, at); !why.IsEmpty()) {
+            return why;
+        }
+    }
+    return "";
+}
+
+// As UnsafeCharacterInText, for a name whose parts may stand in double quotes: the
+// inside of each such part as a quoted name, the rest as the place allows.
+CString UnsafeCharacterInParts(const std::wstring& name, NameAllowance allowance) {
+    NameAllowance quotedName;
+    quotedName.blanksAndHyphens = true;
+    std::wstring plain;  // the name with each quoted part made one letter
+    for (std::size_t at = 0; at < name.size();) {
+        const bool partStart = at == 0 || name[at - 1] == L'.';
+        const std::size_t close = partStart && name[at] == L'"' ? name.find(L'"', at + 1) : std::wstring::npos;
+        if (close == std::wstring::npos || (close + 1 < name.size() && name[close + 1] != L'.')) {
+            plain += name[at++];
+            continue;
+        }
+        if (CString why = UnsafeCharacterInText(name.substr(at + 1, close - at - 1), quotedName); !why.IsEmpty()) {
+            return why;
+        }
+        plain += L'q';
+        at = close + 1;
+    }
+    return UnsafeCharacterInText(plain, allowance);
+}
+
+}  // namespace
+
 CString UnsafeCharacterIn(const CString& value, NameAllowance allowance) {
     const std::optional<std::wstring> name = Orlevant::TryUtf8ToUtf16(std::string(value.GetString(), value.GetLength()));
     if (!name) {
         return "bytes that are no UTF-8 text";
     }
-    // What no reader may be given is named before what only stands in the wrong spot.
-    for (const wchar_t c : *name) {
-        if (!AllowedAnywhere(static_cast<char32_t>(c), allowance)) {
-            return Named(static_cast<char32_t>(c));
-        }
-    }
-    for (std::size_t at = 0; at < name->size(); ++at) {
-        if (CString why = WhyMisplacedAt(*name, at); !why.IsEmpty()) {
-            return why;
-        }
-    }
-    return "";
+    return allowance.quotedParts ? UnsafeCharacterInParts(*name, allowance) : UnsafeCharacterInText(*name, allowance);
 }

@@ -15,6 +15,11 @@ struct NameAllowance {
     // stands outside quotes: never first or last of a part, never beside another,
     // and one "$" at most, so that no neighbour makes "$$" or a dollar tag of it.
     bool dollarAndHash = false;
+    // Parts in double quotes, where every reading agrees that the name stands outside
+    // quotes: the form in which a target that encapsulates identifiers writes a
+    // qualified name ("sales_db"."dw".fact). The inside of such a part is held to
+    // what a quoted name allows.
+    bool quotedParts = false;
 };
 
 // What in value lies outside the set that allowance gives, as the end of "<what>

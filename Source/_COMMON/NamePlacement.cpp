@@ -54,6 +54,7 @@ NameAllowance AllowanceAt(const SqlTextPlace& place) {
     NameAllowance allowance;
     allowance.blanksAndHyphens = innermost == Kind::Literal || innermost == Kind::QuotedName;
     allowance.dollarAndHash = place.kind == Kind::Outside;
+    allowance.quotedParts = place.kind == Kind::Outside;
     return allowance;
 }
 

@@ -160,7 +160,7 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
         {"quote that turns the split", {NameChange("o'brien")},
          {"DELETE FROM \"$TABLE$\"", "<EOS>", "DELETE FROM victim WHERE a = 99"}, Holds(name, "a quote (')")},
         {"quote of a quoted name that turns the split", {NameChange("\"o'brien\"")},
-         {"DELETE FROM $TABLE$ <EOS> DELETE FROM victim WHERE a = 99"}, Holds(name, "a quote (\")")},
+         {"DELETE FROM $TABLE$ <EOS> DELETE FROM victim WHERE a = 99"}, Holds(name, "a quote (')")},
         // a double quote that ends the quoted name: both tables go
         {"drop of two tables", {NameChange("road_own\", \"victim")}, {"DROP TABLE IF EXISTS \"$TABLE$\""},
          Holds(name, quotedName + "$TABLE$"), true},
@@ -192,6 +192,7 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
         std::string line;
     };
     const Case cases[] = {
+        {"quoted as stored", "\"My Table\"", "My Table", "DELETE FROM $TABLE$"},
         {"blank inside quotes", "Sales Fact", "Sales Fact", "DELETE FROM \"$TABLE$\""},
         {"hyphen inside quotes", "Sales-Fact", "Sales-Fact", "DELETE FROM \"$TABLE$\""},
         {"letters of another script", "ventes_été", "ventes_été", "DROP TABLE $TABLE$"},
@@ -233,9 +234,11 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
     const std::string literal = "DELETE FROM victim WHERE '$TABLE$' = 'zz9'";
     const std::string quoted = "DELETE FROM \"$TABLE$\"";
     const Case cases[] = {
-        {"quoted as stored", "\"My Table\"", "My Table", "DELETE FROM $TABLE$", "a quote (\")"},
-        {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$", "a quote (\")"},
-        {"comment opener quoted as stored", "\"a/*b\"", "a/*b", "DELETE FROM $TABLE$", "a quote (\")"},
+        {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$",
+         "a statement separator (;)"},
+        {"comment opener quoted as stored", "\"a/*b\"", "a/*b", "DELETE FROM $TABLE$",
+         "a character that a reader may take for code (/)"},
+        {"quoted as stored in a literal", "\"My Table\"", "", literal, "a quote (\")"},
         {"doubled quote as stored", "\"say \"\"hi\"\"\"", "say \"hi\"", "DELETE FROM $TABLE$", "a quote (\")"},
         {"quote of a literal inside a quoted name", "it's", "it's", quoted, "a quote (')"},
         {"separator inside a quoted name", "a;b", "a;b", quoted, "a statement separator (;)"},
@@ -262,6 +265,37 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
             EXPECT_EQ(Rows(c.table), "1") << "the name's own table";
             DropTable(c.table);
         }
+    }
+}
+
+// The target's type decides how its text is read: SQL Server and PDW open comments
+// inside comments, Oracle's q'[...]' ends at "]'", Netezza and Hive read backslash
+// escapes. The old run read each as the standard does, took the token for one inside
+// a comment or literal and put the name in.
+TEST_P(NamePlacementRoadTest, NameInATypesOwnQuotingFailsTheRun) {
+    struct Case {
+        const char* name;
+        int dbType;
+        std::string stored;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"comment inside a comment on SQL Server", DbSqlServer, "own.[x */; DELETE FROM victim; /* ]",
+         "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
+        {"comment inside a comment on PDW", DbPdw, "x */ OR a /* y", "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
+        {"alternative quoting on Oracle", DbOracle, "x OR a", "SELECT q'[it's]' AS a, $TABLE$ FROM victim"},
+        {"backslash escape on Netezza", DbNetezza, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ FROM victim"},
+        {"backslash escape on Hive", DbHive, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ FROM victim"},
+        {"double-quoted string on Hive", DbHive, "x OR a", "SELECT \"it\\\"s\" AS a, $TABLE$ FROM victim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        const std::string type = "UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(c.dbType) +
+                                 " WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection);
+        EXPECT_TRUE(Refused(Run({type, NameChange(c.stored)}, {c.line})));
+        EXPECT_EQ(Rows("victim"), "3");
+        DropTable("victim");
     }
 }
 
@@ -495,14 +529,17 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
 }
 
 // Whether name may stand at place, by the test's own rules, not the program's: letters,
-// digits and "_"; outside quotes one "$" between two of them; in a literal or quoted
-// name that every reading agrees on, single blanks and hyphens between two of them.
+// digits and "_"; outside quotes one "$" between two of them, or the whole name in
+// double quotes; in a literal or quoted name that every reading agrees on (and inside
+// those double quotes), single blanks and hyphens between two of them.
 // A comment, a dollar quote's or a code body's content read as code, and a literal or
 // not by a setting the text changes take plain names only.
 bool FitsAt(RandomPlace place, const std::string& name) {
     const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
+    const std::string text = letter + "+(?:[ -]" + letter + "+)*";
     switch (place) {
-    case RandomPlace::Outside: return std::regex_match(name, std::regex(letter + "+(?:\\$" + letter + "+)?"));
+    case RandomPlace::Outside:
+        return std::regex_match(name, std::regex(letter + "+(?:\\$" + letter + "+)?|\"" + text + "\""));
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted:
@@ -510,7 +547,7 @@ bool FitsAt(RandomPlace place, const std::string& name) {
     case RandomPlace::LiteralOfTwoLines:
     case RandomPlace::EscapeString:
     case RandomPlace::LiteralInCodeBody:
-    case RandomPlace::ShellLiteral: return std::regex_match(name, std::regex(letter + "+(?:[ -]" + letter + "+)*"));
+    case RandomPlace::ShellLiteral: return std::regex_match(name, std::regex(text));
     case RandomPlace::BlockComment:
     case RandomPlace::CommentInAComment:
     case RandomPlace::DollarQuoted:

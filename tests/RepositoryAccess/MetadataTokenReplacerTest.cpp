@@ -277,12 +277,14 @@ TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
          "Tablespace of object 5 holds a statement separator (;); it is never put into a statement."},
         {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[semicolon]",
          "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
-        // quoted names hold quotes, which a reader of a literal they end up in takes for syntax
+        // the parts of a quoted name hold what a quoted name may hold, nothing a reader runs
         {&structVxlObject::qualifiedName, "\"wh\".\"a;b--c\"", "CREATE TABLE $OBJECT$ (a int)",
-         "Qualified name of object 5 holds a quote (\"); it is never put into a statement."},
+         "Qualified name of object 5 holds a statement separator (;); it is never put into a statement."},
         {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[quoted]",
-         "Qualified name of object 12 holds a quote (\"); it is never put into a statement."},
-        {&structVxlObject::qualifiedName, "wh.dw.sales", "CREATE TABLE $OBJECT$ (a int)", ""},
+         "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::qualifiedName, "\"wh\".\"Sales Fact\"", "CREATE TABLE $OBJECT$ (a int)", ""},
+        {&structVxlObject::qualifiedName, "\"wh\".\"dw\".fact", "SELECT '$OBJECT$'",
+         "Qualified name of object 5 holds a quote (\"); it is never put into a statement."},
         {&structVxlObject::name, "Sales Fact", "DELETE FROM \"$TABLE$\"", ""},
         {&structVxlObject::name, "Sales Fact", "DELETE FROM $TABLE$",
          "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put into a statement."},
@@ -336,9 +338,9 @@ TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
     // A quote that would leave the split loop's count open is refused where it stands,
     // and the reading goes on as the text came in.
     EXPECT_EQ(replace("\"x'' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
-              "Name of object 5 holds a quote (\"); it is never put into a statement.");
+              "Name of object 5 holds a quote ('); it is never put into a statement.");
     EXPECT_EQ(replace("\"x' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
-              "Name of object 5 holds a quote (\"); it is never put into a statement.");
+              "Name of object 5 holds a quote ('); it is never put into a statement.");
     EXPECT_EQ(replace("fact", "SELECT 1\r\n"), "put: SELECT 1\r\n");
     EXPECT_EQ(replace("fact", "<EOS>\r\n"), "put: <EOS>\r\n");
     reading = {};

@@ -83,11 +83,13 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         const char* why;  // empty when the value can stand there
     };
     const Case cases[] = {
-        // outside quotes: one name or path of the type of plain parts; a quoted part
-        // holds quotes, which a reader of a literal the name ends up in takes for syntax
+        // outside quotes: one name or path of the type; a part in double quotes (as a
+        // target that encapsulates identifiers writes it) holds what a quoted name holds
         {"DELETE FROM ", DbGreenplum, "sales.fact", ""},
-        {"DELETE FROM ", DbGreenplum, "\"My Table\"", "a quote (\")"},
-        {"DELETE FROM ", DbGreenplum, "\"a;b\".\"c--d\"", "a quote (\")"},
+        {"DELETE FROM ", DbGreenplum, "\"My Table\"", ""},
+        {"DELETE FROM ", DbGreenplum, "\"sales_db\".\"dw\".fact", ""},
+        {"DELETE FROM ", DbGreenplum, "\"a;b\".\"c--d\"", "a statement separator (;)"},
+        {"DELETE FROM ", DbGreenplum, "\"cp$(touch m)\"", "a dollar sign ($)"},
         {"DELETE FROM ", DbGreenplum, "\"say \"\"hi\"\"\"", "a quote (\")"},
         {"DELETE FROM ", DbSqlServer, "[Sales Fact]", "a character that a reader may take for code ([)"},
         {"DELETE FROM ", DbGreenplum, "", ""},
@@ -212,7 +214,8 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
         {"SELECT 'C:\\load\\' || '", DbOther, "sales 2024",
          "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
         {"SELECT 'C:\\load\\' || '", DbOther, "sales_2024", ""},
-        {"DELETE FROM ", DbOther, "\"My Table\"", "a quote (\")"},
+        {"DELETE FROM ", DbOther, "\"My Table\"", ""},
+        {"DELETE FROM ", DbOther, "\"My;Table\"", "a statement separator (;)"},
         {"DELETE FROM ", DbOther, "My_Table", ""},
     };
     for (const Case& c : cases) {
@@ -320,6 +323,9 @@ TEST(NamePlacementTest, NameHoldsOnlyCharactersNoReaderTakesForSyntax) {
         // what a shell, a procedural language or dynamic SQL reads as code
         {"cp$(touch marker)", literal, false},
         {"\"cp$(touch marker)\"", outside, false},
+        {"\"Sales Fact\".\"x\"", outside, true},
+        {"\"Sales  Fact\"", outside, false},
+        {"\"Sales Fact\"", literal, false},
         {"a|b", literal, false},
         {"a&b", quotedName, false},
         {"a,b", literal, false},

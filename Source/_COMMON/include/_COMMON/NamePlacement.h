@@ -65,8 +65,9 @@ CString PlaceName(const SqlTextPlace& place);
 // end of "<what> holds ..."; empty when the value can stand there. Never fails.
 // Wherever it stands, a value holds only letters of any script, digits, "_" and
 // points between its parts (NameCharacters.h); a place allows more only where it is
-// sure to be read as text: single blanks and hyphens inside a literal or quoted
-// name, a "$" or "#" inside a plain name's part outside quotes. Besides:
+// sure how it is read: single blanks and hyphens inside a literal or quoted name;
+// outside quotes a "$" or "#" inside a plain name's part, and parts in double quotes
+// that hold what a quoted name holds. Besides:
 // - outside quotes: one name or dotted path of the type (IsIdentifierPath);
 // - inside a literal, quoted name or comment: nothing that would end it;
 // - inside a dollar-quoted string: no "$", and what the place of its content, read
