@@ -282,11 +282,13 @@ TEST_P(NamePlacementRoadTest, NameInATypesOwnQuotingFailsTheRun) {
     const Case cases[] = {
         {"comment inside a comment on SQL Server", DbSqlServer, "own.[x */; DELETE FROM victim; /* ]",
          "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
-        {"comment inside a comment on PDW", DbPdw, "x */ OR a /* y", "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
-        {"alternative quoting on Oracle", DbOracle, "x OR a", "SELECT q'[it's]' AS a, $TABLE$ FROM victim"},
-        {"backslash escape on Netezza", DbNetezza, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ FROM victim"},
-        {"backslash escape on Hive", DbHive, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ FROM victim"},
-        {"double-quoted string on Hive", DbHive, "x OR a", "SELECT \"it\\\"s\" AS a, $TABLE$ FROM victim"},
+        {"comment inside a comment on PDW", DbPdw, "own.[x */; DELETE FROM victim; /* ]",
+         "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
+        // the quote in the comment at the end balances the standard reading's quotes
+        {"alternative quoting on Oracle", DbOracle, "x OR a", "SELECT q'[it's]' AS a, $TABLE$ AS b /* ' */"},
+        {"backslash escape on Netezza", DbNetezza, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ AS b /* ' */"},
+        {"backslash escape on Hive", DbHive, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ AS b /* ' */"},
+        {"double-quoted string on Hive", DbHive, "x OR a", "SELECT \"it\\\"s\" AS a, $TABLE$ AS b /* \" */"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
