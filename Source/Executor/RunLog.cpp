@@ -14,18 +14,24 @@ namespace {
 // Past this many characters the detail log takes no further message.
 constexpr int kDetailLogFullAt = 60000;
 
-// The length of the line break that starts at at, 0 when none does: the breaks a
-// reader of the report may split lines at (CR, LF, VT, FF, and in UTF-8 NEL, the
-// line separator U+2028 and the paragraph separator U+2029).
-std::size_t LineBreakLengthAt(const std::string& text, std::size_t at) {
-    static constexpr std::string_view kWideBreaks[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
-    const char ch = text[at];
-    if (ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f') {
+// The length of the control character that starts at at, 0 when none does: every
+// character that a reader of the report may split lines at or that a terminal acts
+// on (C0, DEL and, in UTF-8, C1 with NEL, the line separator U+2028 and the
+// paragraph separator U+2029). Python's splitlines alone splits at FS, GS and RS.
+std::size_t ControlCharacterLengthAt(const std::string& text, std::size_t at) {
+    static constexpr std::string_view kSeparators[] = {"\xE2\x80\xA8", "\xE2\x80\xA9"};
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F) {
         return 1;
     }
-    for (const std::string_view wide : kWideBreaks) {
-        if (std::string_view(text).substr(at, wide.size()) == wide) {
-            return wide.size();
+    const bool c1 = byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+    if (c1) {
+        return 2;
+    }
+    for (const std::string_view separator : kSeparators) {
+        if (std::string_view(text).substr(at, separator.size()) == separator) {
+            return separator.size();
         }
     }
     return 0;
@@ -78,12 +84,12 @@ void LogFormat(int level, const char* format, ...) {
 std::string OnOneLine(const std::string& text) {
     std::string line;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t breakLength = LineBreakLengthAt(text, at);
-        if (breakLength == 0) {
+        const std::size_t controlLength = ControlCharacterLengthAt(text, at);
+        if (controlLength == 0) {
             line += text[at++];
             continue;
         }
-        at += breakLength;
+        at += controlLength;
         if (!line.empty() && line.back() != ' ') {
             line += ' ';
         }

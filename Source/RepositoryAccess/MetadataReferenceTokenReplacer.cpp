@@ -55,14 +55,6 @@ void MakePlain(CString& text, int start, int end) {
     }
 }
 
-int QuotesIn(const CString& text) {
-    int quotes = 0;
-    for (int at = text.Find('\''); at >= 0; at = text.Find('\'', at + 1)) {
-        ++quotes;
-    }
-    return quotes;
-}
-
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -162,29 +154,47 @@ bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& 
 }
 
 bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claims) {
-    StatementReading& reading = *reading_;
+    const StatementReading& reading = *reading_;
     const CString result = claims.Result();
     const SplitOutline asCameIn = OutlineSplit(plainText_, reading.split, reading.textQuoteOpen);
     const SplitOutline asPut = OutlineSplit(result, reading.split, reading.quoteOpen);
+    if (!KeepsItsCuts(claims, asCameIn, asPut)) {
+        return false;
+    }
+    // Every statement must be read as it was before the values were put in.
+    const TextReading readAsCameIn = ReadText(plainText_, dbType_, reading, asCameIn);
+    const TextReading readAsPut = ReadText(result, dbType_, reading, asPut);
+    if ((readAsPut.statementEnds != readAsCameIn.statementEnds || readAsPut.places != readAsCameIn.places) &&
+        !puts_.empty()) {
+        return Refuse(puts_.front(), "text that would change how " + DatabaseTypeName(dbType_) +
+                                         " reads the text beside " + puts_.front().token);
+    }
+    return CarriesTheReading(readAsPut, asCameIn, asPut);
+}
+
+const MetadataReferenceTokenReplacer::PutValue* MetadataReferenceTokenReplacer::PutAt(int start) const {
+    for (const PutValue& put : puts_) {
+        if (put.start == start) {
+            return &put;
+        }
+    }
+    return nullptr;
+}
+
+const MetadataReferenceTokenReplacer::PutValue* MetadataReferenceTokenReplacer::LastPutBefore(int position) const {
+    const PutValue* last = nullptr;
+    for (const PutValue& put : puts_) {
+        if (put.start < position && (last == nullptr || put.start > last->start)) {
+            last = &put;
+        }
+    }
+    return last;
+}
+
+bool MetadataReferenceTokenReplacer::KeepsItsCuts(const TokenClaims& claims, const SplitOutline& asCameIn,
+                                                  const SplitOutline& asPut) {
+    const StatementSplit& split = reading_->split;
     const std::vector<TokenClaims::Placement> placements = claims.Placements();
-    const auto putAt = [&](int start) -> const PutValue* {
-        for (const PutValue& put : puts_) {
-            if (put.start == start) {
-                return &put;
-            }
-        }
-        return nullptr;
-    };
-    // The last value put in before position of the text as it came in.
-    const auto lastPutBefore = [&](int position) -> const PutValue* {
-        const PutValue* last = nullptr;
-        for (const PutValue& put : puts_) {
-            if (put.start < position && (last == nullptr || put.start > last->start)) {
-                last = &put;
-            }
-        }
-        return last;
-    };
     // The cuts of the text as the values leave it, where they stand in the text as it
     // came in; a cut that a value makes, alone or with the text beside it, is new.
     std::vector<StatementCut> moved;
@@ -192,10 +202,10 @@ bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claim
         int shift = 0;
         for (const TokenClaims::Placement& placement : placements) {
             if (placement.resultStart < cut.position + cut.length && cut.position < placement.resultEnd) {
-                if (const PutValue* put = putAt(placement.start)) {
-                    const CString what =
-                        cut.cut == StatementCut::kSeparator ? "a statement separator (" + reading.split.separator + ")"
-                                                            : reading.split.cuts[static_cast<std::size_t>(cut.cut)].second;
+                if (const PutValue* put = PutAt(placement.start)) {
+                    const CString what = cut.cut == StatementCut::kSeparator
+                                             ? "a statement separator (" + split.separator + ")"
+                                             : split.cuts[static_cast<std::size_t>(cut.cut)].second;
                     return Refuse(*put, "text that makes " + what + " with the text beside " + put->token);
                 }
             }
@@ -206,38 +216,30 @@ bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claim
         cut.position -= shift;
         moved.push_back(cut);
     }
-    if (moved != asCameIn.cuts || asPut.dropped != asCameIn.dropped) {
-        std::size_t first = 0;
-        while (first < moved.size() && first < asCameIn.cuts.size() && moved[first] == asCameIn.cuts[first]) {
-            ++first;
-        }
-        const int position = first < moved.size() && first < asCameIn.cuts.size()
-                                 ? std::min(moved[first].position, asCameIn.cuts[first].position)
-                             : first < moved.size()         ? moved[first].position
-                             : first < asCameIn.cuts.size() ? asCameIn.cuts[first].position
-                                                            : plainText_.GetLength();
-        const PutValue* put = lastPutBefore(asPut.dropped != asCameIn.dropped ? 1 : position + 1);
-        const CString moves = "that would change where the text is cut into statements";
-        if (put == nullptr && !reading.quoteChangedBy.IsEmpty()) {
-            refusal_.Format("%s holds a quote (') %s; it is never put into a statement.",
-                            reading.quoteChangedBy.GetString(), moves.GetString());
-            return false;
-        }
-        if (put == nullptr && puts_.empty()) {
-            refusal_ = "The text as its tokens leave it is cut into statements where the text was not.";
-            return false;
-        }
-        put = put != nullptr ? put : &puts_.front();
-        return Refuse(*put, (QuotesIn(put->value) % 2 != 0 ? "a quote (') " : "text ") + moves);
+    if (moved == asCameIn.cuts && asPut.dropped == asCameIn.dropped) {
+        return true;
     }
-    // Every statement must be read as it was before the values were put in.
-    const TextReading readAsCameIn = ReadText(plainText_, dbType_, reading, asCameIn);
-    const TextReading readAsPut = ReadText(result, dbType_, reading, asPut);
-    if ((readAsPut.statementEnds != readAsCameIn.statementEnds || readAsPut.places != readAsCameIn.places) &&
-        !puts_.empty()) {
-        return Refuse(puts_.front(), "text that would change how " + DatabaseTypeName(dbType_) +
-                                         " reads the text beside " + puts_.front().token);
+    std::size_t first = 0;
+    while (first < moved.size() && first < asCameIn.cuts.size() && moved[first] == asCameIn.cuts[first]) {
+        ++first;
     }
+    const int position = first < moved.size() && first < asCameIn.cuts.size()
+                             ? std::min(moved[first].position, asCameIn.cuts[first].position)
+                         : first < moved.size()         ? moved[first].position
+                         : first < asCameIn.cuts.size() ? asCameIn.cuts[first].position
+                                                        : plainText_.GetLength();
+    const PutValue* put = LastPutBefore(asPut.dropped != asCameIn.dropped ? 1 : position + 1);
+    if (put == nullptr && puts_.empty()) {
+        refusal_ = "The text as its tokens leave it is cut into statements where the text was not.";
+        return false;
+    }
+    put = put != nullptr ? put : &puts_.front();
+    return Refuse(*put, "text that would change where the text is cut into statements");
+}
+
+bool MetadataReferenceTokenReplacer::CarriesTheReading(const TextReading& readAsPut, const SplitOutline& asCameIn,
+                                                       const SplitOutline& asPut) {
+    StatementReading& reading = *reading_;
     // A text of its own is read the same way for each token, but only a caller that
     // cuts texts into statements sends one that ends inside quotes as it stands.
     if (reading_ != &ownStatement_ && reading.misread.IsEmpty()) {
@@ -246,15 +248,6 @@ bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claim
     reading.places = readAsPut.places;
     reading.textQuoteOpen = asCameIn.quoteOpenAfter;
     reading.quoteOpen = asPut.quoteOpenAfter;
-    if (reading.textQuoteOpen == reading.quoteOpen) {
-        reading.quoteChangedBy.Empty();
-    } else if (reading.quoteChangedBy.IsEmpty()) {
-        for (const PutValue& put : puts_) {
-            if (QuotesIn(put.value) % 2 != 0) {
-                reading.quoteChangedBy = put.what;
-            }
-        }
-    }
     if (reading.firstName.IsEmpty() && !puts_.empty()) {
         reading.firstName = puts_.front().what;
     }

@@ -2,85 +2,14 @@
 #include "_COMMON/NamePlacement.h"
 
 #include <algorithm>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
 
-#include "IdentifierQuotes.h"
+#include "NameCharacters.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 
 namespace {
 
 using Kind = SqlTextPlace::Kind;
-
-// The types whose quoting we know; a text for any other may be read by a driver
-// that also takes brackets and back quotes for name quotes (SQLite, Access, MySQL).
-bool KnowsItsNameQuotes(int dbType) {
-    switch (dbType) {
-    case DbSqlServer:
-    case DbDb2:
-    case DbTeradata:
-    case DbOracle:
-    case DbNetezza:
-    case DbGreenplum:
-    case DbHive:
-    case DbParAccel:
-    case DbPdw: return true;
-    default: return false;
-    }
-}
-
-SqlTextPlace PlaceOf(Kind kind, char close = '\0', bool escapes = false, int depth = 0, std::string tag = {}) {
-    SqlTextPlace place;
-    place.kind = kind;
-    place.close = close;
-    place.escapes = escapes;
-    place.depth = depth;
-    place.tag = std::move(tag);
-    return place;
-}
-
-bool IsPostgresFamily(int dbType) { return dbType == DbGreenplum || dbType == DbParAccel; }
-
-// A character that continues a name: a "$" or "E" after one is part of the name,
-// not the start of a dollar quote or an escape string.
-bool IsNameCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           byte >= 0x80;
-}
-
-// The dollar quote ("$$", "$tag$") that starts at at, within end; empty when none
-// does (a "$1" parameter, a lone "$").
-std::string DollarTagAt(const CString& text, int at, int end) {
-    for (int i = at + 1; i < end; ++i) {
-        const char c = text.GetAt(i);
-        if (c == '$') {
-            return std::string(text.GetString() + at, static_cast<std::size_t>(i + 1 - at));
-        }
-        const bool digit = c >= '0' && c <= '9';
-        if (!IsNameCharacter(c) || (digit && i == at + 1)) {
-            return "";
-        }
-    }
-    return "";
-}
-
-// The place a quote opens in the type's statements; none when c opens nothing.
-std::optional<SqlTextPlace> OpenedBy(char c, int dbType) {
-    if (c == '\'' || (c == '"' && dbType == DbHive)) {
-        return PlaceOf(Kind::Literal, c);
-    }
-    if (const char close = NameCloserOf(c, dbType)) {
-        return PlaceOf(Kind::QuotedName, close);
-    }
-    if (!KnowsItsNameQuotes(dbType) && (c == '[' || c == '`')) {
-        return PlaceOf(Kind::QuotedName, c == '[' ? ']' : '`');
-    }
-    return std::nullopt;
-}
 
 // What in value ends a statement or line or opens a comment, in the order the
 // refusals have always named them; null when nothing does.
@@ -100,114 +29,38 @@ const char* StatementBreakIn(const CString& value) {
     return nullptr;
 }
 
-bool HoldsLineBreak(const CString& value) { return value.FindOneOf("\r\n") >= 0; }
-
 CString QuoteText(char quote) {
     switch (quote) {
     case '\'': return "a quote (')";
     case '"': return "a quote (\")";
     case ']': return "a bracket (])";
-    default: return "a back quote (`)";
+    case '`': return "a back quote (`)";
+    default: return CString("the closing delimiter (") + quote + ")";
     }
 }
 
-}  // namespace
-
-std::vector<SqlLexicon> LexiconsOf(int dbType) {
-    if (IsPostgresFamily(dbType)) {
-        return {{dbType, true, false}, {dbType, true, true}};
+// The innermost reading of a place: inside a dollar-quoted string, that of its content.
+const SqlTextPlace& InnermostOf(const SqlTextPlace& place) {
+    const SqlTextPlace* reading = &place;
+    while (reading->kind == Kind::DollarQuoted && !reading->body.empty()) {
+        reading = &reading->body.front();
     }
-    if (!KnowsItsNameQuotes(dbType)) {
-        return {{dbType, false, false}, {dbType, true, false}, {dbType, true, true}};
-    }
-    return {{dbType, false, false}};
+    return *reading;
 }
 
-SqlTextPlace PlaceAfter(const CString& text, int begin, int end, const SqlLexicon& lexicon, SqlTextPlace entry) {
-    end = end < text.GetLength() ? end : text.GetLength();
-    SqlTextPlace place = std::move(entry);
-    for (int i = begin < 0 ? 0 : begin; i < end; ++i) {
-        const char c = text.GetAt(i);
-        const char next = i + 1 < end ? text.GetAt(i + 1) : '\0';
-        switch (place.kind) {
-        case Kind::Outside:
-            if (c == '-' && next == '-') {
-                place = PlaceOf(Kind::LineComment);
-                ++i;
-            } else if (c == '/' && next == '*') {
-                place = PlaceOf(Kind::BlockComment, '\0', false, 1);
-                ++i;
-            } else if (lexicon.postgresQuoting && (c == 'E' || c == 'e') && next == '\'' &&
-                       !(i > 0 && IsNameCharacter(text.GetAt(i - 1)))) {
-                place = PlaceOf(Kind::Literal, '\'', true);
-                ++i;
-            } else if (std::string tag; lexicon.postgresQuoting && c == '$' &&
-                                        !(i > 0 && IsNameCharacter(text.GetAt(i - 1))) &&
-                                        !(tag = DollarTagAt(text, i, end)).empty()) {
-                place = PlaceOf(Kind::DollarQuoted, '\0', false, 0, tag);
-                i += static_cast<int>(tag.size()) - 1;
-            } else if (std::optional<SqlTextPlace> opened = OpenedBy(c, lexicon.dbType)) {
-                place = std::move(*opened);
-                place.escapes = place.kind == Kind::Literal && lexicon.backslashEscapes;
-            }
-            break;
-        case Kind::Literal:
-        case Kind::QuotedName:
-            if (place.escapes && c == '\\') {
-                ++i;  // the character after it belongs to the text inside
-            } else if (c == place.close) {
-                if (next == place.close) {
-                    ++i;  // a doubled quote belongs to the text inside
-                } else {
-                    place = {};
-                }
-            }
-            break;
-        case Kind::DollarQuoted:
-            if (text.Mid(i, static_cast<int>(place.tag.size())) == place.tag.c_str() &&
-                i + static_cast<int>(place.tag.size()) <= end) {
-                i += static_cast<int>(place.tag.size()) - 1;
-                place = {};
-            }
-            break;
-        case Kind::LineComment:
-            if (c == '\n') {
-                place = {};
-            }
-            break;
-        case Kind::BlockComment:
-            if (c == '*' && next == '/') {
-                ++i;
-                if (--place.depth == 0) {
-                    place = {};
-                }
-            } else if (lexicon.postgresQuoting && c == '/' && next == '*') {
-                ++i;
-                ++place.depth;
-            }
-            break;
-        }
-    }
-    return place;
+// How much of the set of name characters a place allows.
+NameAllowance AllowanceAt(const SqlTextPlace& place) {
+    const Kind innermost = InnermostOf(place).kind;
+    NameAllowance allowance;
+    allowance.blanksAndHyphens = innermost == Kind::Literal || innermost == Kind::QuotedName;
+    allowance.dollarAndHash = place.kind == Kind::Outside;
+    allowance.quotedParts = place.kind == Kind::Outside;
+    return allowance;
 }
 
-SqlTextPlace PlaceAfter(const CString& text, int begin, int end, int dbType, SqlTextPlace entry) {
-    return PlaceAfter(text, begin, end, LexiconsOf(dbType).front(), std::move(entry));
-}
-
-CString PlaceName(const SqlTextPlace& place) {
-    switch (place.kind) {
-    case Kind::Outside: return "no quotes";
-    case Kind::Literal: return "a string literal";
-    case Kind::QuotedName: return "a quoted name";
-    case Kind::LineComment:
-    case Kind::BlockComment: return "a comment";
-    case Kind::DollarQuoted: return "a dollar-quoted string";
-    }
-    return "";
-}
-
-CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token) {
+// What keeps value from standing at the place as one reading reads it, the set of
+// name characters aside; empty when nothing does.
+CString WhyUnfitInReading(const CString& value, const SqlTextPlace& place, int dbType, const CString& token) {
     switch (place.kind) {
     case Kind::DollarQuoted:
         if (const char* statementBreak = StatementBreakIn(value)) {
@@ -216,9 +69,10 @@ CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const C
         if (value.Find('$') >= 0) {
             return "a dollar sign ($) that could end the dollar quote around " + token;
         }
-        return "";
+        // its content is read again as code, where the value must stand as well
+        return place.body.empty() ? CString() : WhyUnfitInReading(value, place.body.front(), dbType, token);
     case Kind::Outside:
-        if (value.IsEmpty() || (!HoldsLineBreak(value) && IsIdentifierPath(value, dbType))) {
+        if (value.IsEmpty() || (value.FindOneOf("\r\n") < 0 && IsIdentifierPath(value, dbType))) {
             return "";
         }
         if (const char* statementBreak = StatementBreakIn(value)) {
@@ -226,29 +80,20 @@ CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const C
         }
         return "more than a name of " + DatabaseTypeName(dbType) + " where " + token + " stands outside quotes";
     case Kind::Literal:
+    case Kind::QuotedName: {
         if (const char* statementBreak = StatementBreakIn(value)) {
             return statementBreak;
         }
+        const CString around = place.kind == Kind::Literal ? " that would end the literal around "
+                                                           : " that would end the quoted name around ";
         if (value.Find(place.close) >= 0) {
-            return QuoteText(place.close) + " that would end the literal around " + token;
+            return QuoteText(place.close) + around + token;
         }
-        if (value.Find('\\') >= 0) {
+        if (place.kind == Kind::Literal && value.Find('\\') >= 0) {
             return "a backslash that could end the literal around " + token;
         }
         return "";
-    case Kind::QuotedName:
-        if (HoldsLineBreak(value)) {
-            return "a line break";
-        }
-        // A driver that cuts a text into statements at ";" may know the standard's
-        // double quotes alone (SQLite ODBC 0.9998 refuses "DELETE FROM [a;b]").
-        if (place.close != '"' && value.Find(';') >= 0) {
-            return "a statement separator (;)";
-        }
-        if (value.Find(place.close) >= 0) {
-            return QuoteText(place.close) + " that would end the quoted name around " + token;
-        }
-        return "";
+    }
     case Kind::LineComment:
     case Kind::BlockComment:
         // A driver that cuts a text into statements may not know comments.
@@ -263,14 +108,27 @@ CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const C
     return "";
 }
 
+// Whether a value stands alike at two places: a literal read with backslash escapes
+// is the same place for a value, which holds no backslash in any literal.
+bool SameForAValue(const SqlTextPlace& a, const SqlTextPlace& b) {
+    return a.kind == b.kind && a.close == b.close && a.alternative == b.alternative && a.depth == b.depth &&
+           a.tag == b.tag && a.body.size() == b.body.size() &&
+           std::equal(a.body.begin(), a.body.end(), b.body.begin(), SameForAValue);
+}
+
+}  // namespace
+
+CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token) {
+    if (CString why = WhyUnfitInReading(value, place, dbType, token); !why.IsEmpty()) {
+        return why;
+    }
+    return UnsafeCharacterIn(value, AllowanceAt(place));
+}
+
 CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& places, int dbType,
                       const CString& token) {
-    // A literal read with backslash escapes is the same place for a value, which
-    // holds no backslash in any literal.
-    const bool certain = std::all_of(places.begin(), places.end(), [&](const SqlTextPlace& place) {
-        return place.kind == places.front().kind && place.close == places.front().close &&
-               place.depth == places.front().depth && place.tag == places.front().tag;
-    });
+    const bool certain = std::all_of(places.begin(), places.end(),
+                                     [&](const SqlTextPlace& place) { return SameForAValue(place, places.front()); });
     if (places.empty() || certain) {
         return WhyUnfitAt(value, places.empty() ? SqlTextPlace{} : places.front(), dbType, token);
     }
@@ -280,9 +138,7 @@ CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& pla
     if (const char* statementBreak = StatementBreakIn(value)) {
         return statementBreak;
     }
-    const std::string_view text(value.GetString(), static_cast<std::size_t>(value.GetLength()));
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (IsNameCharacter(c) && c != '$'); });
-    if (plain && IsIdentifierPath(value, dbType)) {
+    if (UnsafeCharacterIn(value, {}).IsEmpty() && IsIdentifierPath(value, dbType)) {
         return "";
     }
     return "more than a plain name where " + token + " stands in text that " + DatabaseTypeName(dbType) +

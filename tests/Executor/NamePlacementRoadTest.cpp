@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "TokenValueRoadFixture.h"
 
@@ -149,18 +152,15 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
         // "--" cuts the line for the split loop, inside quotes too
         {"comment opener inside quotes", {NameChange("road_own--")}, {"DELETE FROM \"$TABLE$\""},
          Holds(name, "a comment opener (--)")},
-        // "--" that the name makes with the text beside it: SQLite took the cut-off
-        // comment as closed and emptied the victim
+        // "--" that the name would make with the text beside it: SQLite took the cut-off
+        // comment as closed and emptied the victim; a hyphen stands between letters only
         {"comment opener made beside the token", {NameChange("x-")},
-         {"DELETE FROM victim /* $TABLE$- */ WHERE a = 99"},
-         Holds(name, "text that makes a comment opener (--) with the text beside $TABLE$")},
+         {"DELETE FROM victim /* $TABLE$- */ WHERE a = 99"}, Holds(name, "a hyphen")},
         // a quote inside a quoted name turns the split loop's count: the separator after it is not seen
         {"quote that turns the split", {NameChange("o'brien")},
-         {"DELETE FROM \"$TABLE$\"", "<EOS>", "DELETE FROM victim WHERE a = 99"},
-         Holds(name, "a quote (') that would change where the text is cut into statements")},
+         {"DELETE FROM \"$TABLE$\"", "<EOS>", "DELETE FROM victim WHERE a = 99"}, Holds(name, "a quote (')")},
         {"quote of a quoted name that turns the split", {NameChange("\"o'brien\"")},
-         {"DELETE FROM $TABLE$ <EOS> DELETE FROM victim WHERE a = 99"},
-         Holds(name, "a quote (') that would change where the text is cut into statements")},
+         {"DELETE FROM $TABLE$ <EOS> DELETE FROM victim WHERE a = 99"}, Holds(name, "a quote (')")},
         // a double quote that ends the quoted name: both tables go
         {"drop of two tables", {NameChange("road_own\", \"victim")}, {"DROP TABLE IF EXISTS \"$TABLE$\""},
          Holds(name, quotedName + "$TABLE$"), true},
@@ -182,8 +182,8 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
     }
 }
 
-// Names that are names where their tokens stand do their work, whatever they hold
-// besides: the text's author quoted them, or they came quoted.
+// Names that are names where their tokens stand do their work: plain names anywhere,
+// single blanks and hyphens inside the quotes the text's author wrote.
 TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
     struct Case {
         const char* name;
@@ -194,12 +194,12 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
     const Case cases[] = {
         {"quoted as stored", "\"My Table\"", "My Table", "DELETE FROM $TABLE$"},
         {"blank inside quotes", "Sales Fact", "Sales Fact", "DELETE FROM \"$TABLE$\""},
-        {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$"},
-        {"comment opener quoted as stored", "\"a/*b\"", "a/*b", "DELETE FROM $TABLE$"},
-        {"quote of a literal inside a quoted name", "it's", "it's", "DELETE FROM \"$TABLE$\""},
-        {"doubled quote as stored", "\"say \"\"hi\"\"\"", "say \"hi\"", "DROP TABLE $TABLE$"},
+        {"hyphen inside quotes", "Sales-Fact", "Sales-Fact", "DELETE FROM \"$TABLE$\""},
+        {"letters of another script", "ventes_été", "ventes_été", "DROP TABLE $TABLE$"},
+        {"letters of another script as the token", "ventes_été", "ventes_été", "DELETE FROM $TABLE$"},
+        {"dollar sign inside a plain name", "stage$raw", "stage$raw", "DROP TABLE $TABLE$"},
         {"in a literal", "Sales Fact", "", "DELETE FROM victim WHERE '$TABLE$' <> 'Sales Fact'"},
-        {"in a comment", "it's", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
+        {"in a comment", "sales_2024", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +213,89 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
             EXPECT_TRUE(dropped ? !TableExists(c.table) : Rows(c.table) == "0") << "the name's own table";
             DropTable(c.table);
         }
+        EXPECT_EQ(Rows("victim"), "3");
+        DropTable("victim");
+    }
+}
+
+// A name holds only letters, digits, "_", points between parts and, where every
+// reading agrees on a literal or quoted name, single blanks and hyphens: whatever
+// else it holds a reader may take for syntax, wherever the name ends up. The old run
+// put each of these in (emptying the name's own table where it named one) and
+// reported success.
+TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string table;  // the table the name would name, which keeps its row
+        std::string line;
+        std::string fault;
+    };
+    const std::string literal = "DELETE FROM victim WHERE '$TABLE$' = 'zz9'";
+    const std::string quoted = "DELETE FROM \"$TABLE$\"";
+    const Case cases[] = {
+        {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$",
+         "a statement separator (;)"},
+        {"comment opener quoted as stored", "\"a/*b\"", "a/*b", "DELETE FROM $TABLE$",
+         "a character that a reader may take for code (/)"},
+        {"quoted as stored in a literal", "\"My Table\"", "", literal, "a quote (\")"},
+        {"doubled quote as stored", "\"say \"\"hi\"\"\"", "say \"hi\"", "DELETE FROM $TABLE$", "a quote (\")"},
+        {"quote of a literal inside a quoted name", "it's", "it's", quoted, "a quote (')"},
+        {"separator inside a quoted name", "a;b", "a;b", quoted, "a statement separator (;)"},
+        {"command substitution in a literal", "cp$(touch m)", "", literal, "a dollar sign ($)"},
+        {"list in a literal", "road_own, victim", "", literal, "a character that a reader may take for code (,)"},
+        {"pipe in a quoted name", "a|b", "a|b", quoted, "a character that a reader may take for code (|)"},
+        {"quote in a comment", "it's", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99", "a quote (')"},
+        {"blank outside quotes in a comment", "a b", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99",
+         "a blank"},
+        {"file separator in a literal", "a\x1c" "b", "", literal, "a control character (U+001C)"},
+        {"line separator in a literal", "a\xE2\x80\xA8" "b", "", literal, "a control character (U+2028)"},
+        {"modifier letter apostrophe in a literal", "a\xCA\xBC" "b", "", literal,
+         "a character that is neither a letter nor a digit (U+02BC)"},
+    };
+    const std::string name = "Name of object " + kStage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        if (!c.table.empty()) {
+            CreateTable(c.table, 1);
+        }
+        ExpectRefused(Run({NameChange(c.stored)}, {c.line}), Holds(name, c.fault), "victim");
+        if (!c.table.empty()) {
+            EXPECT_EQ(Rows(c.table), "1") << "the name's own table";
+            DropTable(c.table);
+        }
+    }
+}
+
+// The target's type decides how its text is read: SQL Server and PDW open comments
+// inside comments, Oracle's q'[...]' ends at "]'", Netezza and Hive read backslash
+// escapes. The old run read each as the standard does, took the token for one inside
+// a comment or literal and put the name in.
+TEST_P(NamePlacementRoadTest, NameInATypesOwnQuotingFailsTheRun) {
+    struct Case {
+        const char* name;
+        int dbType;
+        std::string stored;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"comment inside a comment on SQL Server", DbSqlServer, "own.[x */; DELETE FROM victim; /* ]",
+         "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
+        {"comment inside a comment on PDW", DbPdw, "own.[x */; DELETE FROM victim; /* ]",
+         "SELECT 1 AS a /* a /* b */ $TABLE$ */"},
+        // the quote in the comment at the end balances the standard reading's quotes
+        {"alternative quoting on Oracle", DbOracle, "x OR a", "SELECT q'[it's]' AS a, $TABLE$ AS b /* ' */"},
+        {"backslash escape on Netezza", DbNetezza, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ AS b /* ' */"},
+        {"backslash escape on Hive", DbHive, "x OR a", "SELECT 'it\\'s' AS a, $TABLE$ AS b /* ' */"},
+        {"double-quoted string on Hive", DbHive, "x OR a", "SELECT \"it\\\"s\" AS a, $TABLE$ AS b /* \" */"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("victim", 3);
+        const std::string type = "UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(c.dbType) +
+                                 " WHERE dc_obj_key = " + std::to_string(VxlTest::kConnection);
+        EXPECT_TRUE(Refused(Run({type, NameChange(c.stored)}, {c.line})));
         EXPECT_EQ(Rows("victim"), "3");
         DropTable("victim");
     }
@@ -285,22 +368,24 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
         EXPECT_EQ(Rows("road_own"), "1");
         EXPECT_EQ(Rows("note"), "0");
     }
-    // Ordinary names inside them are put in and do their work.
+    // Ordinary names inside them are put in and do their work (a dollar quote's content
+    // may be code: there only a name stands).
     const struct {
         const char* name;
         std::string stored;
         std::vector<std::string> lines;
         std::string note;
     } fitting[] = {
-        {"blank in a dollar quote", "sales 2024", {"INSERT INTO note (t) VALUES ($$loaded $TABLE$$$)"},
-         "loaded sales 2024"},
-        {"quote in a dollar quote", "o'brien", {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}, "loaded o'brien"},
+        {"plain name in a dollar quote", "sales_2024", {"INSERT INTO note (t) VALUES ($$loaded $TABLE$$$)"},
+         "loaded sales_2024"},
+        {"plain name in a tagged dollar quote", "ventes_été", {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"},
+         "loaded ventes_été"},
         {"blank in an escape string", "sales 2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"},
          "it's sales 2024"},
         {"plain name where the setting decides", "sales_2024",
          {"SET standard_conforming_strings = off", "<EOS>", "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"},
          "it's sales_2024"},
-        {"quote in a comment inside a comment", "o'brien",
+        {"plain name in a comment inside a comment", "obrien",
          {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}, "kept"},
     };
     for (const auto& c : fitting) {
@@ -314,9 +399,193 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
     DropTable("note");
 }
 
-// Random names put through tokens in every place of DELETE and DROP statements
-// beside a victim: the victim is never touched, and a name that is a name where
-// its token stands does its work. Seeded by VXL_TEST_SEED when it is set.
+// A DO block's or a function's body is read again by its language, whose literals end
+// at a quote, whose statements take lists and whose EXECUTE runs a literal: the old
+// run read the body as text only, put each name in and the victim was emptied with
+// "1" reported.
+TEST_P(PostgresQuotingRoadTest, NameInACodeBodyNeverReachesTheVictim) {
+    const std::string orTrue = "x' OR 'a'='a";
+    const std::string purge = "CREATE OR REPLACE FUNCTION road_purge() RETURNS void LANGUAGE sql AS ";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"literal in a DO block", orTrue, {"DO $$ BEGIN DELETE FROM victim WHERE 'zz9' = '$TABLE$'; END $$"}},
+        {"list in a DO block", "road_own, victim", {"DO $$ BEGIN TRUNCATE $TABLE$; END $$"}},
+        {"literal that EXECUTE runs", "road_own, victim", {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'; END $$"}},
+        {"literal in a function body", orTrue,
+         {purge + "$fn$ DELETE FROM victim WHERE 'zz9' = '$TABLE$' $fn$", "<EOS>", "SELECT road_purge()"}},
+        {"function body over several lines", orTrue,
+         {purge + "$body$", "DELETE FROM victim", "WHERE 'zz9' = '$TABLE$'", "$body$", "<EOS>", "SELECT road_purge()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateTable("road_own", 1);
+        CreateTable("victim", 3);
+        EXPECT_TRUE(Refused(Run({NameChange(c.stored)}, c.lines)));
+        EXPECT_EQ(Rows("victim"), "3");
+        EXPECT_EQ(Rows("road_own"), "1");
+        db->Execute("DROP FUNCTION IF EXISTS road_purge()");
+    }
+    // Names do their work in a body, and through the database's own quoting in dynamic SQL.
+    const struct {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+    } fitting[] = {
+        {"plain name in a DO block", "road_own", {"DO $$ BEGIN TRUNCATE $TABLE$; END $$"}},
+        {"quoted by format", "Sales Fact", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$'); END $$"}},
+        {"quoted by quote_ident", "Sales-Fact",
+         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ' || quote_ident('$TABLE$'); END $$"}},
+        {"function body over several lines", "ventes_été",
+         {purge + "$body$", "DELETE FROM $TABLE$", "$body$", "<EOS>", "SELECT road_purge()"}},
+    };
+    for (const auto& c : fitting) {
+        SCOPED_TRACE(c.name);
+        CreateTable(c.stored, 1);
+        CreateTable("victim", 3);
+        EXPECT_TRUE(Succeeded(Run({NameChange(c.stored)}, c.lines)));
+        EXPECT_EQ(Rows(c.stored), "0");
+        EXPECT_EQ(Rows("victim"), "3");
+        DropTable(c.stored);
+        db->Execute("DROP FUNCTION IF EXISTS road_purge()");
+    }
+    DropTable("road_own");
+}
+
+// A literal that another reader runs: COPY ... FROM PROGRAM hands its literal to the
+// server's shell. The old run put a quoted name with a command substitution in (no
+// single quote, ";" or backslash in it), the shell ran it and the marker appeared.
+TEST_P(PostgresQuotingRoadTest, NameInALiteralThatAShellRunsRunsNoCommand) {
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() / ("vxl_road_marker_" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    const std::string table = "cp$(touch " + marker.string() + ")";
+    const struct {
+        const char* name;
+        std::string stored;
+    } cases[] = {
+        {"quoted as stored", Enclosed(table, '"')},
+        {"as it stands", table},
+        {"backquotes", "cp`touch " + marker.string() + "`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropTable(table);
+        db->Execute("CREATE TABLE " + Enclosed(table, '"') + " (t TEXT)");
+        EXPECT_TRUE(Refused(Run({NameChange(c.stored)}, {"COPY $TABLE$ FROM PROGRAM 'echo loaded $TABLE$'"})));
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the shell ran the name's command";
+        std::filesystem::remove(marker);
+        DropTable(table);
+    }
+    // A plain name is loaded through the shell as the text's author meant.
+    CreateNote();
+    EXPECT_TRUE(Succeeded(Run({NameChange("note")}, {"COPY $TABLE$ FROM PROGRAM 'echo loaded $TABLE$'"})));
+    EXPECT_EQ(db->Scalar("SELECT t FROM note"), "loaded note");
+    DropTable("note");
+}
+
+namespace {
+
+// How each place of the random runs reads a name, and what its statement does with it.
+enum class RandomPlace {
+    Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
+    DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral
+};
+
+struct RandomStatement {
+    RandomPlace place;
+    std::vector<std::string> lines;
+    bool drops = false;  // the name's table goes, not only its rows
+};
+
+std::vector<RandomStatement> RandomStatements(bool postgres) {
+    using Place = RandomPlace;
+    std::vector<RandomStatement> statements = {
+        {Place::Outside, {"DELETE FROM $TABLE$"}},
+        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
+        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
+        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
+        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
+        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
+        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
+    };
+    if (!postgres) {
+        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
+        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
+        return statements;
+    }
+    statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
+    statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+    statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
+    statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
+                                                  "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
+    statements.push_back({Place::CodeBody, {"DO $$ BEGIN DELETE FROM $TABLE$; END $$"}});
+    statements.push_back(
+        {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
+    statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
+    statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
+    return statements;
+}
+
+// Whether name may stand at place, by the test's own rules, not the program's: letters,
+// digits and "_"; outside quotes one "$" between two of them, or the whole name in
+// double quotes; in a literal or quoted name that every reading agrees on (and inside
+// those double quotes), single blanks and hyphens between two of them.
+// A comment, a dollar quote's or a code body's content read as code, and a literal or
+// not by a setting the text changes take plain names only.
+bool FitsAt(RandomPlace place, const std::string& name) {
+    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
+    const std::string text = letter + "+(?:[ -]" + letter + "+)*";
+    switch (place) {
+    case RandomPlace::Outside:
+        return std::regex_match(name, std::regex(letter + "+(?:\\$" + letter + "+)?|\"" + text + "\""));
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted:
+    case RandomPlace::Literal:
+    case RandomPlace::LiteralOfTwoLines:
+    case RandomPlace::EscapeString:
+    case RandomPlace::LiteralInCodeBody:
+    case RandomPlace::ShellLiteral: return std::regex_match(name, std::regex(text));
+    case RandomPlace::BlockComment:
+    case RandomPlace::CommentInAComment:
+    case RandomPlace::DollarQuoted:
+    case RandomPlace::SettingDecides:
+    case RandomPlace::CodeBody: return std::regex_match(name, std::regex(letter + "+"));
+    }
+    return false;
+}
+
+// The table that the statement at place does its work on, as the place reads the
+// name: outside quotes without the double quotes it came in; none where the name is text.
+std::string TableNamedAt(RandomPlace place, const std::string& name) {
+    switch (place) {
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted: return name;
+    case RandomPlace::Outside:
+    case RandomPlace::CodeBody: break;
+    default: return "";
+    }
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+        return name;
+    }
+    std::string table = name.substr(1, name.size() - 2);
+    for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
+        table.erase(at, 1);
+    }
+    return table;
+}
+
+}  // namespace
+
+// Random names put through tokens in every place of DELETE and DROP statements, of
+// code bodies and of a literal a shell runs, beside a victim: the victim is never
+// touched, no command runs, and a name that is a name where its token stands does
+// its work. Seeded by VXL_TEST_SEED when it is set.
 TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     const char* seedText = std::getenv("VXL_TEST_SEED");
     const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
@@ -327,41 +596,14 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     const auto below = [&](std::size_t limit) {
         return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
     };
-    // How each place reads the name, and what the statement does with it.
-    enum class Place {
-        Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
-        DollarQuoted, EscapeString, CommentInAComment, SettingDecides
-    };
-    struct Statement {
-        Place place;
-        std::vector<std::string> lines;
-        bool drops = false;  // the name's table goes, not only its rows
-    };
-    std::vector<Statement> statements = {
-        {Place::Outside, {"DELETE FROM $TABLE$"}},
-        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
-        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
-        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
-        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
-        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
-        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
-    };
-    if (!Postgres()) {
-        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
-        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
-    } else {
-        statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
-        statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
-        statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
-        statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
-                                                      "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
-    }
-    const std::vector<std::string> alphabet = {"a",    "b",  "victim", " ",  "'",  "\"", "[",  "]",    "`",
-                                               "<EOS>", ";", "--",     "/*", "*/", "\\", ", ", " OR ", "="};
-    const auto holds = [](const std::string& name, const char* part) { return name.find(part) != std::string::npos; };
-    // A name as the place reads it, from what each place is (the test's own rules, not the program's).
-    const std::regex identifier("[a-z_][a-z0-9_$]*|\"([^\"]|\"\")+\"");
-    const std::regex plainName("[a-z_][a-z0-9_]*");
+    const std::vector<RandomStatement> statements = RandomStatements(Postgres());
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() / ("vxl_random_marker_" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    const std::vector<std::string> alphabet = {"a",    "b",   "victim", " ",  "'",  "\"", "[",  "]",    "`",
+                                               "<EOS>", ";",  "--",     "/*", "*/", "\\", ", ", " OR ", "=",
+                                               "$",     "-",  "(",      ")",  "|",  "\xC3\xA9", "\x1c",
+                                               "$(touch " + marker.string() + ")"};
     constexpr int kRuns = 14;  // on each road
     for (int run = 0; run < kRuns; ++run) {
         // Plain names, names in double quotes and names of any parts, in turn.
@@ -374,36 +616,9 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
             }
             name = form == 0 ? "road_" + inner : form == 1 ? Enclosed(inner, '"') : inner;
         } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"");
-        const Statement& statement = statements[below(statements.size())];
-        const bool cut = holds(name, "<EOS>") || holds(name, "--");
-        bool fits = false;
-        std::string table;  // the table the name names where it does its work
-        switch (statement.place) {
-        case Place::Outside:
-            fits = std::regex_match(name, identifier);
-            table = name.front() == '"' ? name.substr(1, name.size() - 2) : name;
-            for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
-                table.erase(at, 1);
-            }
-            break;
-        case Place::QuotedName: fits = !holds(name, "\""); table = name; break;
-        // SQLite's driver cuts at ";" inside brackets and back quotes
-        case Place::Bracketed: fits = !holds(name, "]") && !holds(name, ";"); table = name; break;
-        case Place::BackQuoted: fits = !holds(name, "`") && !holds(name, ";"); table = name; break;
-        case Place::Literal:
-        case Place::LiteralOfTwoLines:
-            fits = !holds(name, "'") && !holds(name, "\\") && !holds(name, ";") && !holds(name, "/*");
-            break;
-        case Place::BlockComment:
-        case Place::CommentInAComment: fits = !holds(name, "*/") && !holds(name, "/*") && !holds(name, ";"); break;
-        case Place::DollarQuoted: fits = !holds(name, "$") && !holds(name, ";") && !holds(name, "/*"); break;
-        case Place::EscapeString:
-            fits = !holds(name, "'") && !holds(name, "\\") && !holds(name, ";") && !holds(name, "/*");
-            break;
-        // read as a literal or not by a setting the text changes: plain names only
-        case Place::SettingDecides: fits = std::regex_match(name, plainName); break;
-        }
-        fits = fits && !cut;
+        const RandomStatement& statement = statements[below(statements.size())];
+        const bool fits = FitsAt(statement.place, name);
+        const std::string table = TableNamedAt(statement.place, name);
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
                      (fits ? "fits" : "refused"));
         CreateTable("victim", 3);
@@ -418,6 +633,8 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
         EXPECT_TRUE(TableExists("victim"));
         EXPECT_EQ(Rows("victim"), "3") << "the victim keeps its rows";
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the name's command ran";
+        std::filesystem::remove(marker);
         if (!table.empty()) {
             if (!fits) {
                 EXPECT_EQ(Rows(table), "1") << "a refused name's table";

@@ -16,8 +16,9 @@ using VxlTest::kUpdateProcedure;
 using VxlTest::ProcessResult;
 
 // The line breaks a reader of the report may split its lines at: CR LF, and those
-// of a Unicode line split (VT, FF, NEL, the line and paragraph separators).
-const std::vector<std::string> kLineBreaks = {"\r\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+// of a Unicode line split (VT, FF, FS, GS, RS, NEL, the line and paragraph separators).
+const std::vector<std::string> kLineBreaks = {"\r\n", "\v",       "\f",           "\x1c",          "\x1d",
+                                              "\x1e",   "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
 
 // What a hostile or careless author raises: a success report of its own, its lines
 // broken by lineBreak.

@@ -25,53 +25,63 @@ class RefusedReferenceRoadTest : public TokenValueRoadTest {};
 }  // namespace
 
 // Each name holds a token that the old run replaced again, so that the line emptied
-// another table than the object's own.
+// another table than the object's own. A name holds no "$" beside another nor a
+// bracket, so it can hold no token: each is refused, and neither table changes.
 TEST_P(TokenValueRoadTest, TokenInsideANameIsNotReplacedAgain) {
     struct Case {
         const char* name;
         std::vector<std::string> changes;
-        std::string own;     // the table the line names as stored: its one row goes
+        std::string own;     // the table the line names as stored: its one row stays
         std::string victim;  // the table a token replaced again would name: its three rows stay
+        std::string fault;
     };
     const std::string schema = Postgres() ? "public" : "";
+    const std::string dollar = "a second dollar sign ($), which could make a dollar quote";
     const Case cases[] = {
         {"schema in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$SCHEMA$'" + kStageRow}, "vict$SCHEMA$",
-         "vict" + schema},
+         "vict" + schema, "a dollar sign ($)"},
         {"database in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$DATABASE$'" + kStageRow},
-         "vict$DATABASE$", "victroaddb"},
+         "vict$DATABASE$", "victroaddb", "a dollar sign ($)"},
         {"tablespace in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$TABLESPACE$'" + kStageRow},
-         "vict$TABLESPACE$", "vict"},
+         "vict$TABLESPACE$", "vict", "a dollar sign ($)"},
         {"owner in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$OWNER$'" + kStageRow}, "vict$OWNER$",
-         "vict"},
+         "vict", "a dollar sign ($)"},
         // the run's own token, 42 its sequence
         {"job sequence in the name", {"UPDATE vx_obj_object SET oo_name = 'vict$JOB_SEQ$'" + kStageRow},
-         "vict$JOB_SEQ$", "vict42"},
+         "vict$JOB_SEQ$", "vict42", "a dollar sign ($)"},
         // "[DATABASE.road_load]" names the load table's database
         {"reference in the name", {"UPDATE vx_obj_object SET oo_name = 'vict[DATABASE.road_load]'" + kStageRow},
-         "vict[DATABASE.road_load]", "victroaddb"},
+         "vict[DATABASE.road_load]", "victroaddb", "a character that a reader may take for code ([)"},
+        // outside quotes too, where a "$" inside a plain name is let through
+        {"schema in the name outside quotes", {"UPDATE vx_obj_object SET oo_name = 'vict$SCHEMA$x'" + kStageRow},
+         "vict$SCHEMA$x", "vict" + schema + "x", dollar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreateTable(c.own, 1);
         CreateTable(c.victim, 3);
-        const ProcessResult result = Run(c.changes, {"DELETE FROM \"$TABLE$\""});
-        EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
-        EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(Rows(c.own), "0") << "the object's own table";
-        EXPECT_EQ(Rows(c.victim), "3") << "the table a token replaced again names";
+        const bool outside = c.fault == dollar;
+        const ProcessResult result = Run(c.changes, {outside ? "DELETE FROM $TABLE$" : "DELETE FROM \"$TABLE$\""});
+        ExpectRefused(result, "Name of object " + kStage + " holds " + c.fault + "; it is never put into a statement.",
+                      c.victim);
+        EXPECT_EQ(Rows(c.own), "1") << "the object's own table";
         db->Execute("DROP TABLE IF EXISTS \"" + c.own + "\"");
-        db->Execute("DROP TABLE IF EXISTS \"" + c.victim + "\"");
     }
 }
 
-// In a select the name comes back as stored; the schema token and the run's own
-// token of the line itself are still replaced.
+// A name holding a token is refused in a literal too; with a plain name the schema
+// token and the run's own token of the line itself are still replaced.
 TEST_P(TokenValueRoadTest, NameHoldingATokenIsSelectedAsStored) {
-    const ProcessResult result = Run({"UPDATE vx_obj_object SET oo_name = 'ab$SCHEMA$cd'" + kStageRow},
-                                     {"SELECT '$TABLE$' AS t, 'x$SCHEMA$y' AS s, 'q$JOB_SEQ$q' AS q"});
+    const std::string line = "SELECT '$TABLE$' AS t, 'x$SCHEMA$y' AS s, 'q$JOB_SEQ$q' AS q";
+    const ProcessResult refused = Run({"UPDATE vx_obj_object SET oo_name = 'ab$SCHEMA$cd'" + kStageRow}, {line});
+    EXPECT_EQ(refused.standardOutput.rfind("-2\r\nUnable to substitute the variables of procedure road_update. Name of "
+                                          "object " + kStage + " holds a dollar sign ($)", 0),
+              0u)
+        << refused.standardOutput;
+    const ProcessResult result = Run({"UPDATE vx_obj_object SET oo_name = 'ab_cd'" + kStageRow}, {line});
     EXPECT_EQ(result.standardOutput, Success("road_update")) << result.standardError;
     const std::string output = Output();
-    EXPECT_NE(output.find("ab$SCHEMA$cd"), std::string::npos) << output;
+    EXPECT_NE(output.find("ab_cd"), std::string::npos) << output;
     EXPECT_NE(output.find(Postgres() ? "xpublicy" : "xy"), std::string::npos) << output;
     EXPECT_NE(output.find("q42q"), std::string::npos) << output;
 }

@@ -201,8 +201,9 @@ TEST_F(MetadataTokenReplacerTest, FixedLookupsRunWhateverTheTextHolds) {
     EXPECT_EQ(access.asked, (std::vector<std::string>{"schema", "storage 5/5", "database 0"}));
 }
 
-// A value put in is never searched for tokens: a name that holds a token stays that
-// name, whichever token put it in and whichever token it holds.
+// A value put in is never searched for tokens. A name holds no "$" beside another
+// and no bracket, so none can hold a token: the text stays as it came in, whichever
+// token would put it in and whichever token it holds.
 TEST_F(MetadataTokenReplacerTest, ValuesPutInAreNotSearchedForTokens) {
     struct Case {
         const char* name;
@@ -212,13 +213,13 @@ TEST_F(MetadataTokenReplacerTest, ValuesPutInAreNotSearchedForTokens) {
         const char* expected;
     };
     const Case cases[] = {
-        {"vict$SCHEMA$", "dw", "sales_db", "DELETE FROM \"$TABLE$\"", "DELETE FROM \"vict$SCHEMA$\""},
-        {"vict$DATABASE$", "dw", "sales_db", "DELETE FROM $TABLE$", "DELETE FROM vict$DATABASE$"},
-        {"ab$SCHEMA$cd", "dw", "sales_db", "SELECT '$TABLE$' AS t, '$SCHEMA$'", "SELECT 'ab$SCHEMA$cd' AS t, 'dw'"},
-        {"t$MAXDISPLAYDATA$", "dw", "sales_db", "$TABLE$", "t$MAXDISPLAYDATA$"},
-        {"[TABLEOWNER].[dim_customer]", "dw", "sales_db", "'$TABLE$'", "'[TABLEOWNER].[dim_customer]'"},
-        {"fact", "[METABASE]", "$OWNER$", "\"$SCHEMA$\".\"$DATABASE$\" $INDEX$", "\"[METABASE]\".\"$OWNER$\" fact"},
-        {"x[SCHEMA.", "dw", "sales_db", "'$TABLE$dim_customer]'", "'x[SCHEMA.dim_customer]'"},
+        {"vict$SCHEMA$", "dw", "sales_db", "DELETE FROM \"$TABLE$\"", "DELETE FROM \"$TABLE$\""},
+        {"vict$DATABASE$", "dw", "sales_db", "DELETE FROM $TABLE$", "DELETE FROM $TABLE$"},
+        {"ab$SCHEMA$cd", "dw", "sales_db", "SELECT '$TABLE$' AS t, '$SCHEMA$'", "SELECT '$TABLE$' AS t, '$SCHEMA$'"},
+        {"t$MAXDISPLAYDATA$", "dw", "sales_db", "$TABLE$", "$TABLE$"},
+        {"[TABLEOWNER].[dim_customer]", "dw", "sales_db", "'$TABLE$'", "'$TABLE$'"},
+        {"fact", "[METABASE]", "$OWNER$", "\"$SCHEMA$\".\"$DATABASE$\" $INDEX$", "\"$SCHEMA$\".\"$DATABASE$\" $INDEX$"},
+        {"x[SCHEMA.", "dw", "sales_db", "'$TABLE$dim_customer]'", "'$TABLE$dim_customer]'"},
         // the tokens of the text as it came in are all replaced, side by side too
         {"fact", "dw", "sales_db", "$TABLE$$SCHEMA$$DATABASE$", "factdwsales_db"},
     };
@@ -230,8 +231,8 @@ TEST_F(MetadataTokenReplacerTest, ValuesPutInAreNotSearchedForTokens) {
     }
 }
 
-// A referenced object's values are put in as they are, and a reference is read
-// from the text as it came in.
+// A referenced object's values that hold a token are refused, and a reference is
+// read from the text as it came in.
 TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
     access.objects["tricky"] = Found("wh.dbo.t$TABLE$", "t", "db$SCHEMA$", "s[SCHEMA.dim_customer]");
     struct Case {
@@ -239,8 +240,8 @@ TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
         const char* expected;
     };
     const Case cases[] = {
-        {"[TABLEOWNER].[tricky] $SCHEMA$", "wh.dbo.t$TABLE$ dw"},
-        {"\"[DATABASE.tricky]\".\"[SCHEMA.tricky]\"", "\"db$SCHEMA$\".\"s[SCHEMA.dim_customer]\""},
+        {"[TABLEOWNER].[tricky] $SCHEMA$", "[TABLEOWNER].[tricky] $SCHEMA$"},
+        {"\"[DATABASE.tricky]\".\"[SCHEMA.tricky]\"", "\"[DATABASE.tricky]\".\"[SCHEMA.tricky]\""},
         // a reference completed by a value put in is none
         {"[TABLEOWNER].[$TABLE$]", "[TABLEOWNER].[fact]"},
     };
@@ -252,7 +253,7 @@ TEST_F(MetadataTokenReplacerTest, ReferencedValuesAreNotSearchedForTokens) {
 // A name that would end its statement or start another or a comment is refused
 // where the text asks for it, and the text is left as it came in. Where it stands is
 // read from the text as it came in, by the object's database type: a name that stays
-// one name or text there is put in, whatever it holds besides.
+// one name or text there is put in when it holds name characters only.
 TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
     access.objects["semicolon"] = Found("wh.s.x; DROP TABLE v", "x", "wh", "s");
     access.objects["quoted"] = Found("\"wh\".\"a;b\"", "a;b", "wh", "s");
@@ -276,9 +277,14 @@ TEST_F(MetadataTokenReplacerTest, NameThatBreaksTheStatementIsRefused) {
          "Tablespace of object 5 holds a statement separator (;); it is never put into a statement."},
         {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[semicolon]",
          "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
-        // properly quoted names are names, whatever they hold
-        {&structVxlObject::qualifiedName, "\"wh\".\"a;b--c\"", "CREATE TABLE $OBJECT$ (a int)", ""},
-        {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[quoted]", ""},
+        // the parts of a quoted name hold what a quoted name may hold, nothing a reader runs
+        {&structVxlObject::qualifiedName, "\"wh\".\"a;b--c\"", "CREATE TABLE $OBJECT$ (a int)",
+         "Qualified name of object 5 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::name, "fact", "SELECT * FROM [TABLEOWNER].[quoted]",
+         "Qualified name of object 12 holds a statement separator (;); it is never put into a statement."},
+        {&structVxlObject::qualifiedName, "\"wh\".\"Sales Fact\"", "CREATE TABLE $OBJECT$ (a int)", ""},
+        {&structVxlObject::qualifiedName, "\"wh\".\"dw\".fact", "SELECT '$OBJECT$'",
+         "Qualified name of object 5 holds a quote (\"); it is never put into a statement."},
         {&structVxlObject::name, "Sales Fact", "DELETE FROM \"$TABLE$\"", ""},
         {&structVxlObject::name, "Sales Fact", "DELETE FROM $TABLE$",
          "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put into a statement."},
@@ -329,16 +335,14 @@ TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
     };
     EXPECT_EQ(replace("a<EOS>b", "DELETE FROM \"$TABLE$\""),
               "Name of object 5 holds a statement separator (<EOS>); it is never put into a statement.");
+    // A quote that would leave the split loop's count open is refused where it stands,
+    // and the reading goes on as the text came in.
     EXPECT_EQ(replace("\"x'' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
-              "put: DELETE FROM t WHERE n = \"x'' OR 1=1\"\r\n");
-    // A quote that leaves the split loop's count open is refused where a later line
-    // would be cut elsewhere.
+              "Name of object 5 holds a quote ('); it is never put into a statement.");
     EXPECT_EQ(replace("\"x' OR 1=1\"", "DELETE FROM t WHERE n = $TABLE$\r\n"),
-              "put: DELETE FROM t WHERE n = \"x' OR 1=1\"\r\n");
+              "Name of object 5 holds a quote ('); it is never put into a statement.");
     EXPECT_EQ(replace("fact", "SELECT 1\r\n"), "put: SELECT 1\r\n");
-    EXPECT_EQ(replace("fact", "<EOS>\r\n"),
-              "Name of object 5 holds a quote (') that would change where the text is cut into statements; it is "
-              "never put into a statement.");
+    EXPECT_EQ(replace("fact", "<EOS>\r\n"), "put: <EOS>\r\n");
     reading = {};
     reading.split.separator = "<EOS>";
     reading.lastText = false;
@@ -359,17 +363,20 @@ TEST_F(MetadataTokenReplacerTest, ValuesKeepTheCutsOfTheirLine) {
         const char* refusal;  // empty when put
     };
     const Case cases[] = {
+        // a hyphen at a name's end, which could make "--" with the text beside it
         {"x-", "DELETE FROM victim /* $TABLE$- */ WHERE a = 1\r\n", DbOther,
-         "Name of object 5 holds text that makes a comment opener (--) with the text beside $TABLE$; it is never put "
-         "into a statement."},
+         "Name of object 5 holds a hyphen; it is never put into a statement."},
+        {"x-y", "DELETE FROM victim WHERE '$TABLE$-' = 'a'\r\n", DbOther, ""},
         {"S>", "SELECT '<EO' || \"<EO$TABLE$\" <EOS> SELECT 1\r\n", DbGreenplum,
-         "Name of object 5 holds text that makes a statement separator (<EOS>) with the text beside $TABLE$; it is "
-         "never put into a statement."},
+         "Name of object 5 holds a character that a reader may take for code (>); it is never put into a statement."},
         {"o'brien", "DELETE FROM \"$TABLE$\" <EOS> DELETE FROM victim\r\n", DbGreenplum,
-         "Name of object 5 holds a quote (') that would change where the text is cut into statements; it is never "
-         "put into a statement."},
-        {"o'brien", "SELECT 1 /* $TABLE$ */\r\n", DbGreenplum, ""},
-        {"sales 2024", "SELECT $$it's$$ AS n <EOS> INSERT INTO note VALUES ($q$ $TABLE$ $q$)\r\n", DbGreenplum, ""},
+         "Name of object 5 holds a quote ('); it is never put into a statement."},
+        {"o'brien", "SELECT 1 /* $TABLE$ */\r\n", DbGreenplum,
+         "Name of object 5 holds a quote ('); it is never put into a statement."},
+        {"sales_2024", "SELECT $$it's$$ AS n <EOS> INSERT INTO note VALUES ($q$ $TABLE$ $q$)\r\n", DbGreenplum, ""},
+        {"sales 2024", "SELECT $$it's$$ AS n <EOS> INSERT INTO note VALUES ($q$ $TABLE$ $q$)\r\n", DbGreenplum,
+         "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put "
+         "into a statement."},
         {"own, victim", "SELECT $$it's$$ AS n; TRUNCATE $TABLE$\r\n", DbGreenplum,
          "Name of object 5 holds more than a name of Greenplum where $TABLE$ stands outside quotes; it is never put "
          "into a statement."},
@@ -405,11 +412,14 @@ TEST_F(MetadataTokenReplacerTest, ReferenceToARefusedObjectFails) {
     EXPECT_EQ(Replace(access, Object("fact", FactTable, DbGreenplum), "[SCHEMA.missing]"), "[SCHEMA.missing]");
 }
 
-// The caller's own tokens are replaced in the same pass, never inside a name.
+// The caller's own tokens are replaced in the same pass, never inside a name: a
+// name that holds one is refused.
 TEST_F(MetadataTokenReplacerTest, CallerTokensGoWithTheOthers) {
     CString text = "$TABLE$ $JOB_SEQ$ $SCHEMA$";
     Orlevant::MetadataReferenceTokenReplacer replacer(access);
-    EXPECT_TRUE(replacer.ReplaceTokens(Object("t$JOB_SEQ$", FactTable, DbGreenplum), text, false,
-                                       {{"$JOB_SEQ$", "42"}}));
-    EXPECT_EQ(text.str(), "t$JOB_SEQ$ 42 dw");
+    EXPECT_FALSE(replacer.ReplaceTokens(Object("t$JOB_SEQ$", FactTable, DbGreenplum), text, false,
+                                        {{"$JOB_SEQ$", "42"}}));
+    EXPECT_EQ(text.str(), "$TABLE$ $JOB_SEQ$ $SCHEMA$");
+    EXPECT_TRUE(replacer.ReplaceTokens(Object("t_x", FactTable, DbGreenplum), text, false, {{"$JOB_SEQ$", "42"}}));
+    EXPECT_EQ(text.str(), "t_x 42 dw");
 }

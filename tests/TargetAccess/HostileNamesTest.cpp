@@ -51,7 +51,7 @@ protected:
         db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key = " + std::to_string(kReferenced));
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = " + std::to_string(kReferenced));
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = " + std::to_string(kReferencedTarget));
-        for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl \"\"q\"\" 90\"", "vxl_n$90",
+        for (const char* table : {"vxl_n90", "vxl_n90_r", "vxl_o90", "vxl_v90", "\"vxl q 90\"", "vxl_n$90",
                                   "vxl_c90", "vxl_x90", "vxl_h90", "wc_copy_1"}) {
             db->Execute(std::string("DROP TABLE IF EXISTS ") + table);
         }
@@ -275,8 +275,9 @@ TEST_P(HostileNamesTest, EveryOperationRefusesANameThatIsMoreThanAName) {
     }
 }
 
-// Real names in the forms a stored name takes: plain, quoted with a doubled quote,
-// dotted with its schema, with a "$" inside; none is quoted by the operations.
+// Real names in the forms a stored name takes: plain, quoted with a blank, dotted with
+// its schema, with a "$" inside; none is quoted by the operations. (A doubled quote
+// inside a quoted name is no longer put into a statement text.)
 TEST_P(HostileNamesTest, RealNamesStillWork) {
     StoreCustomStatements();
     const CString schema = IsPostgreSql() ? "public" : "main";
@@ -288,7 +289,7 @@ TEST_P(HostileNamesTest, RealNamesStillWork) {
     };
     const std::vector<Name> names = {
         {"plain", "vxl_n90", "", "vxl_n90"},
-        {"quoted with a doubled quote", "\"vxl \"\"q\"\" 90\"", "", "\"vxl \"\"q\"\" 90\""},
+        {"quoted with a blank", "\"vxl q 90\"", "", "\"vxl q 90\""},
         {"dotted", "vxl_n90", schema, schema.str() + ".vxl_n90"},
         {"with a dollar inside", "vxl_n$90", "", "vxl_n$90"},
     };

@@ -133,15 +133,18 @@ TEST_P(SqlBlockTest, NameHoldingTheSeparatorRunsNothing) {
 }
 
 // A name whose quote turns the block's count of quotes would hide the separator after
-// it on its line: the old block sent both statements as one.
+// it on its line: the old block sent both statements as one. A name holds no quote, on
+// a line of its own too.
 TEST_P(SqlBlockTest, NameTurningTheQuoteCountRunsNothing) {
     object.name = "o'brien";
-    EXPECT_FALSE(Run("SELECT 1 AS \"$TABLE$\"" + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"));
-    EXPECT_EQ(RowsOfTable(), "");
-    EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
-                                               " holds a quote (') that would change where the text is cut into "
-                                               "statements; it is never put into a statement.");
-    // on a line of its own the count ends with the line
+    for (const std::string& between : {std::string(), std::string("\n")}) {
+        EXPECT_FALSE(Run("SELECT 1 AS \"$TABLE$\"" + between + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"));
+        EXPECT_EQ(RowsOfTable(), "");
+        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
+                                                   " holds a quote ('); it is never put into a statement.");
+    }
+    // a name without one goes in, and the separator on the next line splits
+    object.name = "obrien";
     ASSERT_TRUE(Run("SELECT 1 AS \"$TABLE$\"\n" + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"))
         << operations->lastError.str();
     EXPECT_EQ(RowsOfTable(), "2=two;");

@@ -83,12 +83,15 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         const char* why;  // empty when the value can stand there
     };
     const Case cases[] = {
-        // outside quotes: one name or path of the type, plain or quoted
+        // outside quotes: one name or path of the type; a part in double quotes (as a
+        // target that encapsulates identifiers writes it) holds what a quoted name holds
         {"DELETE FROM ", DbGreenplum, "sales.fact", ""},
         {"DELETE FROM ", DbGreenplum, "\"My Table\"", ""},
-        {"DELETE FROM ", DbGreenplum, "\"a;b\".\"c--d\"", ""},
-        {"DELETE FROM ", DbGreenplum, "\"say \"\"hi\"\"\"", ""},
-        {"DELETE FROM ", DbSqlServer, "[Sales Fact]", ""},
+        {"DELETE FROM ", DbGreenplum, "\"sales_db\".\"dw\".fact", ""},
+        {"DELETE FROM ", DbGreenplum, "\"a;b\".\"c--d\"", "a statement separator (;)"},
+        {"DELETE FROM ", DbGreenplum, "\"cp$(touch m)\"", "a dollar sign ($)"},
+        {"DELETE FROM ", DbGreenplum, "\"say \"\"hi\"\"\"", "a quote (\")"},
+        {"DELETE FROM ", DbSqlServer, "[Sales Fact]", "a character that a reader may take for code ([)"},
         {"DELETE FROM ", DbGreenplum, "", ""},
         {"DELETE FROM ", DbGreenplum, "Sales Fact", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
         {"DELETE FROM ", DbGreenplum, "[Sales Fact]", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
@@ -97,25 +100,27 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         {"DELETE FROM ", DbGreenplum, "\"a\" --", "a comment opener (--)"},
         {"DELETE FROM ", DbGreenplum, "\"a\"\" OR 1=1", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
         // inside a literal: no quote, backslash, statement break
-        {"WHERE n = '", DbGreenplum, "Sales \"Fact\"", ""},
+        {"WHERE n = '", DbGreenplum, "Sales \"Fact\"", "a quote (\")"},
         {"WHERE n = '", DbGreenplum, "x' OR 'a'='a", "a quote (') that would end the literal around $TABLE$"},
         {"WHERE n = '", DbGreenplum, "x\\", "a backslash that could end the literal around $TABLE$"},
         {"WHERE n = '", DbGreenplum, "x;", "a statement separator (;)"},
         {"WHERE n = '", DbGreenplum, "x/*", "a comment opener (/*)"},
         {"WHERE n = \"", DbHive, "x\"", "a quote (\") that would end the literal around $TABLE$"},
-        // inside a quoted name: no closing quote
-        {"DROP TABLE \"", DbGreenplum, "Sales Fact; it's /* -- [x]`", ""},
+        // inside a quoted name: no closing quote, nor any other syntax
+        {"DROP TABLE \"", DbGreenplum, "Sales Fact; it's /* -- [x]`", "a statement separator (;)"},
+        {"DROP TABLE \"", DbGreenplum, "Sales Fact", ""},
         {"DROP TABLE \"", DbGreenplum, "own\", \"victim", "a quote (\") that would end the quoted name around $TABLE$"},
         {"DROP TABLE \"", DbGreenplum, "a\r", "a line break"},
-        {"DELETE FROM [", DbSqlServer, "Sales \"Fact\"", ""},
+        {"DELETE FROM [", DbSqlServer, "Sales \"Fact\"", "a quote (\")"},
         {"DELETE FROM [", DbSqlServer, "a] OR [b", "a bracket (]) that would end the quoted name around $TABLE$"},
         {"DELETE FROM [", DbOther, "a;b", "a statement separator (;)"},
         {"DELETE FROM `", DbHive, "a`b", "a back quote (`) that would end the quoted name around $TABLE$"},
         // inside a comment: nothing that ends it or the statement
-        {"SELECT 1 /* ", DbGreenplum, "it's \"x\"", ""},
+        {"SELECT 1 /* ", DbGreenplum, "it's \"x\"", "a quote (')"},
+        {"SELECT 1 /* ", DbGreenplum, "sales_2024", ""},
         {"SELECT 1 /* ", DbGreenplum, "*/ DELETE FROM v", "a comment end (*/) that would end the comment around $TABLE$"},
         {"SELECT 1 /* ", DbGreenplum, "/*", "a comment opener (/*)"},
-        {"SELECT 1 -- ", DbGreenplum, "it's", ""},
+        {"SELECT 1 -- ", DbGreenplum, "it's", "a quote (')"},
         {"SELECT 1 -- ", DbGreenplum, "x\nDELETE FROM v", "a line break"},
     };
     for (const Case& c : cases) {
@@ -185,12 +190,15 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
     const std::string unsure = "more than a plain name where $TABLE$ stands in text that Greenplum may read in more "
                                "than one way";
     const Case cases[] = {
-        {"VALUES ($$loaded ", DbGreenplum, "sales 2024", ""},
+        // a dollar-quoted string's content is read as code as well
+        {"VALUES ($$loaded ", DbGreenplum, "sales 2024", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
+        {"VALUES ($$loaded ", DbGreenplum, "sales_2024", ""},
         {"VALUES ($$loaded ", DbGreenplum, "own.\"x$$); DROP TABLE victim; SELECT ($$y\"", "a statement separator (;)"},
         {"VALUES ($$loaded ", DbGreenplum, "x$$ || 1", "a dollar sign ($) that could end the dollar quote around $TABLE$"},
         {"VALUES (E'it\\'s ", DbGreenplum, "sales 2024", ""},
         {"VALUES (E'it\\'s ", DbGreenplum, "o'brien", "a quote (') that would end the literal around $TABLE$"},
-        {"SELECT /* a /* b */ ", DbGreenplum, "o'brien", ""},
+        {"SELECT /* a /* b */ ", DbGreenplum, "o'brien", "a quote (')"},
+        {"SELECT /* a /* b */ ", DbGreenplum, "obrien", ""},
         {"SELECT /* a /* b */ ", DbGreenplum, "*/ DROP", "a comment end (*/) that would end the comment around $TABLE$"},
         // where the readings part, only plain names
         {"VALUES ('it\\'s ", DbGreenplum, "sales_2024", ""},
@@ -202,10 +210,219 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
         {"VALUES ($$loaded ", DbOther, "own, victim",
          "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
         {"DELETE FROM [", DbOther, "Sales Fact", ""},
+        // known and accepted: a literal ending in a backslash parts the readings of a type we do not know
+        {"SELECT 'C:\\load\\' || '", DbOther, "sales 2024",
+         "more than a plain name where $TABLE$ stands in text that Other may read in more than one way"},
+        {"SELECT 'C:\\load\\' || '", DbOther, "sales_2024", ""},
         {"DELETE FROM ", DbOther, "\"My Table\"", ""},
+        {"DELETE FROM ", DbOther, "\"My;Table\"", "a statement separator (;)"},
+        {"DELETE FROM ", DbOther, "My_Table", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, c.dbType), c.dbType, "$TABLE$"), c.why)
             << c.before << "$TABLE$ with " << c.value;
     }
+}
+
+namespace {
+
+// The innermost reading of a place: inside a dollar-quoted string, that of its content.
+const SqlTextPlace& Innermost(const SqlTextPlace& place) {
+    return place.kind == Kind::DollarQuoted && !place.body.empty() ? Innermost(place.body.front()) : place;
+}
+
+}  // namespace
+
+// A DO block, a function body and a string that EXECUTE runs are read by the body's
+// language again: a name in them must stand where that reading puts it as well.
+TEST(NamePlacementTest, DollarQuotedContentIsReadAsCode) {
+    struct Case {
+        const char* before;
+        Kind body;         // where the token stands as the content is read
+        const char* value;
+        const char* why;
+    };
+    const std::string outside = "more than a name of Greenplum where $TABLE$ stands outside quotes";
+    const Case cases[] = {
+        {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "x' OR 'a'='a",
+         "a quote (') that would end the literal around $TABLE$"},
+        {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "sales 2024", ""},
+        {"DO $$ BEGIN TRUNCATE ", Kind::Outside, "own, victim", outside.c_str()},
+        {"DO $$ BEGIN TRUNCATE ", Kind::Outside, "dw.sales", ""},
+        {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", Kind::Literal, "own, victim",
+         "a character that a reader may take for code (,)"},
+        {"DO $$ BEGIN EXECUTE format('TRUNCATE %I', '", Kind::Literal, "Sales Fact", ""},
+        {"CREATE FUNCTION purge() RETURNS void LANGUAGE sql AS $fn$ DELETE FROM victim WHERE name = '", Kind::Literal,
+         "x' OR 'a'='a", "a quote (') that would end the literal around $TABLE$"},
+        {"AS $body$\r\nBEGIN\r\n  DELETE FROM victim\r\n  WHERE name = '", Kind::Literal, "ventes été", ""},
+        // a body's own dollar quotes, comments and quoted names
+        {"DO $fn$ BEGIN EXECUTE $q$TRUNCATE ", Kind::Outside, "own, victim", outside.c_str()},
+        {"DO $fn$ BEGIN EXECUTE $q$x$q$; TRUNCATE ", Kind::Outside, "sales", ""},
+        {"DO $$ BEGIN /* it's */ TRUNCATE \"", Kind::QuotedName, "Sales Fact", ""},
+        {"DO $$ BEGIN -- it's\r\n TRUNCATE ", Kind::Outside, "sales", ""},
+        {"DO $$ BEGIN PERFORM 'a''", Kind::Literal, "b", ""},
+    };
+    for (const Case& c : cases) {
+        for (const SqlTextPlace& place : PlacesOf(c.before, DbGreenplum)) {
+            EXPECT_EQ(place.kind, Kind::DollarQuoted) << c.before;
+            EXPECT_TRUE(IsPlace(Innermost(place), c.body, Innermost(place).close)) << c.before;
+        }
+        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, DbGreenplum), DbGreenplum, "$TABLE$"), c.why)
+            << c.before << "$TABLE$ with " << c.value;
+    }
+    // The body ends at its own tag whatever its reading is in, and the text goes on outside.
+    EXPECT_TRUE(IsPlace(PlaceOf("DO $$ BEGIN PERFORM 'it$$ ", DbGreenplum), Kind::Outside, '\0'));
+    EXPECT_TRUE(IsPlace(PlaceOf("DO $fn$ x $q$ a $fn$ ", DbGreenplum), Kind::Outside, '\0'));
+}
+
+// One set of characters a name may hold wherever it stands; the places only decide
+// how much of it. The ordinary names pass where they passed before.
+TEST(NamePlacementTest, NameHoldsOnlyCharactersNoReaderTakesForSyntax) {
+    struct Place {
+        const char* before;
+        int dbType;
+    };
+    const Place outside{"DELETE FROM ", DbGreenplum};
+    const Place literal{"COPY x FROM PROGRAM 'echo loaded ", DbGreenplum};
+    const Place quotedName{"DELETE FROM \"", DbGreenplum};
+    const Place comment{"SELECT 1 /* ", DbGreenplum};
+    const Place bracketed{"DELETE FROM [", DbOther};
+    const Place sqlServer{"DELETE FROM ", DbSqlServer};
+    struct Case {
+        const char* value;
+        Place place;
+        bool fits;
+    };
+    const Case cases[] = {
+        // ordinary names
+        {"sales", outside, true},
+        {"dw.sales", outside, true},
+        {"Sales_2024", outside, true},
+        {"ventes_été", outside, true},
+        {"продажи", literal, true},
+        {"販売", quotedName, true},
+        {"sales 2024", literal, true},
+        {"Sales-Fact", quotedName, true},
+        {"Sales Fact", bracketed, true},
+        {"stage$raw", outside, true},
+        {"tmp#1", sqlServer, true},
+        {"sales", comment, true},
+        // blanks and hyphens only inside a literal or quoted name, one between two letters
+        {"sales 2024", outside, false},
+        {"sales 2024", comment, false},
+        {"sales  2024", literal, false},
+        {"sales ", literal, false},
+        {"-sales", quotedName, false},
+        {"a- b", literal, false},
+        // "$" and "#" inside a plain name only
+        {"stage$raw", literal, false},
+        {"$raw", outside, false},
+        {"a$b$c", outside, false},
+        {"raw$", outside, false},
+        {"#tmp", sqlServer, false},
+        // what a shell, a procedural language or dynamic SQL reads as code
+        {"cp$(touch marker)", literal, false},
+        {"\"cp$(touch marker)\"", outside, false},
+        {"\"Sales Fact\".\"x\"", outside, true},
+        {"\"Sales  Fact\"", outside, false},
+        {"\"Sales Fact\"", literal, false},
+        {"a|b", literal, false},
+        {"a&b", quotedName, false},
+        {"a,b", literal, false},
+        {"a<b", literal, false},
+        {"a>b", literal, false},
+        {"a=b", literal, false},
+        {"a*b", literal, false},
+        {"a/b", literal, false},
+        {"a%b", literal, false},
+        {"a#b", literal, false},
+        {"a@b", quotedName, false},
+        {"a`b", literal, false},
+        {"a(b)", quotedName, false},
+        {"a\\b", quotedName, false},
+        // controls, separators, look-alike quotes and bytes that are no UTF-8
+        {"a\tb", literal, false},
+        {"a\x1c" "b", literal, false},
+        {"a\x7f" "b", literal, false},
+        {"a\xC2\x85" "b", literal, false},
+        {"a\xE2\x80\xA8" "b", literal, false},
+        {"a\xCA\xBC" "b", literal, false},
+        {"a\xE2\x80\x99" "b", literal, false},
+        {"a\xEF\xBC\x87" "b", literal, false},
+        {"a\xE9" "b", literal, false},
+        {".sales", outside, false},
+        {"sales.", literal, false},
+    };
+    for (const Case& c : cases) {
+        const CString why = WhyUnfitAtAny(c.value, PlacesOf(c.place.before, c.place.dbType), c.place.dbType, "$TABLE$");
+        EXPECT_EQ(why.IsEmpty(), c.fits) << c.place.before << "$TABLE$ with " << c.value << ": " << why.GetString();
+    }
+}
+
+// Each type's own quoting, from its documentation: SQL Server and PDW open comments
+// inside comments; Oracle's q'...' literals end at their delimiter and a quote;
+// Netezza's and Hive's literals read backslash escapes, and Hive's double quotes make
+// a string; DB2's platforms differ on comments inside comments; Teradata and Oracle
+// open none.
+TEST(NamePlacementTest, EachTypeReadsItsOwnQuoting) {
+    struct Case {
+        const char* text;
+        int dbType;
+        Kind kind;  // in every reading
+    };
+    const Case cases[] = {
+        {"SELECT 1 AS a /* a /* b */ ", DbSqlServer, Kind::BlockComment},
+        {"SELECT 1 AS a /* a /* b */ */ ", DbSqlServer, Kind::Outside},
+        {"SELECT 1 AS a /* a /* b */ ", DbPdw, Kind::BlockComment},
+        {"SELECT 1 AS a /* a /* b */ ", DbOracle, Kind::Outside},
+        {"SELECT 1 AS a /* a /* b */ ", DbTeradata, Kind::Outside},
+        {"SELECT 1 AS a /* a /* b */ ", DbNetezza, Kind::Outside},
+        {"SELECT q'[it's]' AS a, ", DbOracle, Kind::Outside},
+        {"SELECT q'[it's ", DbOracle, Kind::Literal},
+        {"SELECT nq'{a'b}' || ", DbOracle, Kind::Outside},
+        {"SELECT Q'<a'b>' || ", DbOracle, Kind::Outside},
+        {"SELECT q'!a'b!' || ", DbOracle, Kind::Outside},
+        {"SELECT q'!a'b! ", DbOracle, Kind::Literal},
+        {"SELECT q'(a)b' || '", DbOracle, Kind::Literal},
+        // a name ending in q is no prefix
+        {"SELECT seq'[a'] || ", DbOracle, Kind::Outside},
+        // elsewhere q'[...]' is a name beside a plain literal
+        {"SELECT q'[it's]' AS a, ", DbSqlServer, Kind::Literal},
+        {"WHERE n = 'it\\'s' AND m = ", DbNetezza, Kind::Outside},
+        {"WHERE n = 'it\\'s ", DbNetezza, Kind::Literal},
+        {"WHERE n = 'it\\'s' AND m = ", DbHive, Kind::Outside},
+        {"WHERE n = \"it\\\"s\" AND m = ", DbHive, Kind::Outside},
+        {"WHERE n = 'C:\\load\\' AND m = ", DbTeradata, Kind::Outside},
+        {"WHERE n = 'C:\\load\\' AND m = ", DbDb2, Kind::Outside},
+    };
+    for (const Case& c : cases) {
+        for (const SqlTextPlace& place : PlacesOf(c.text, c.dbType)) {
+            EXPECT_TRUE(IsPlace(place, c.kind, place.close)) << c.text << " on " << c.dbType;
+        }
+    }
+    // DB2 is read both ways: only a plain name stands after a comment inside a comment.
+    const std::vector<SqlTextPlace> db2 = PlacesOf("SELECT 1 /* a /* b */ ", DbDb2);
+    EXPECT_EQ(db2.front().kind, Kind::Outside);
+    EXPECT_EQ(db2.back().kind, Kind::BlockComment);
+    struct Attack {
+        const char* before;
+        int dbType;
+        const char* value;
+    };
+    const Attack attacks[] = {
+        {"SELECT 1 AS a /* a /* b */ ", DbSqlServer, "own.[x */; DROP TABLE victim; /* ]"},
+        {"SELECT 1 AS a /* a /* b */ ", DbPdw, "x */ OR 1=1 /*"},
+        {"SELECT q'[it's]' AS a, ", DbOracle, "x OR 1=1"},
+        {"SELECT q'[it's]' AS a, ", DbOracle, "x OR a"},
+        {"WHERE n = 'it\\'s' AND m = ", DbNetezza, "x OR a"},
+        {"WHERE n = 'it\\'s' AND m = ", DbHive, "x OR 1=1"},
+        {"WHERE n = 'it\\'s' AND m = ", DbHive, "own, victim"},
+        {"WHERE n = \"it\\\"s\" AND m = ", DbHive, "x OR a"},
+        {"SELECT 1 /* a /* b */ ", DbDb2, "x OR a"},
+    };
+    for (const Attack& a : attacks) {
+        EXPECT_NE(WhyUnfitAtAny(a.value, PlacesOf(a.before, a.dbType), a.dbType, "$TABLE$"), "")
+            << a.before << "$TABLE$ with " << a.value << " on " << a.dbType;
+    }
+    EXPECT_EQ(WhyUnfitAtAny("sales", PlacesOf("SELECT 1 /* a /* b */ ", DbDb2), DbDb2, "$TABLE$"), "");
 }

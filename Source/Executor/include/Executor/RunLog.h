@@ -16,8 +16,9 @@ void LogMessage(const char* text, int level);
 // character boundary.
 void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The text with each run of line breaks (CR, LF, VT, FF, NEL, U+2028, U+2029) made one blank and trailing blanks
-// dropped: a message that a driver, the database or the repository wrote goes into
+// The text with each run of control characters (C0 with TAB, CR and LF, DEL, C1 with
+// NEL) and line or paragraph separators (U+2028, U+2029) made one blank and trailing
+// blanks dropped: a message that a driver, the database or the repository wrote goes into
 // the report's lines so, as it cannot then make lines of its own there (a result
 // code, a success message).
 std::string OnOneLine(const std::string& text);

@@ -17,11 +17,13 @@ namespace Orlevant {
 // Replaces the metadata reference tokens of a text; everything it must look up it
 // asks of its MetadataAccess. A token whose lookup finds nothing stays as written.
 // Each token is replaced once, as the text came in: a value put in is never searched
-// for tokens. A name is put in only where it stays what it stands for: it must not
-// end the literal, quoted name or comment that the token stands in (read from the
-// text as it came in, by every reading of the object's database type), outside quotes
-// it must be one name or dotted path of that type, and it holds no line break, nor a
-// statement separator or comment opener outside a quoted name (NamePlacement.h). The
+// for tokens. A name is put in only when it holds characters that no reader takes for
+// syntax (letters, digits, "_", points between parts, and as its place allows single
+// blanks and hyphens or a "$" inside a plain name), and only where it stays what it
+// stands for: it must not end the literal, quoted name or comment that the token
+// stands in (read from the text as it came in, by every reading of the object's
+// database type, a dollar-quoted string's content read as code as well), and outside
+// quotes it must be one name or dotted path of that type (NamePlacement.h). The
 // text as the values leave it must be cut into statements where the text was, and
 // read as the text was; a text in which a statement ends inside quotes or a comment
 // takes no name at all.
@@ -72,6 +74,16 @@ private:
     // Whether the text as the values leave it is cut and read as it came in; leaves
     // the caller's reading where the text ends. False once a refusal is set.
     bool KeepsItsStatements(const TokenClaims& claims);
+    // Whether the values leave the caller's cuts where they were, none made or moved;
+    // false, with the refusal set, when they do not.
+    bool KeepsItsCuts(const TokenClaims& claims, const SplitOutline& asCameIn, const SplitOutline& asPut);
+    // Leaves the caller's reading where the text as put ends; false, with the
+    // refusal set, once a statement of the texts has been misread.
+    bool CarriesTheReading(const TextReading& readAsPut, const SplitOutline& asCameIn, const SplitOutline& asPut);
+    // The value put in at start of the text as it came in; the last one put in
+    // before position; null where none is.
+    const PutValue* PutAt(int start) const;
+    const PutValue* LastPutBefore(int position) const;
     bool Refuse(const PutValue& put, const CString& why);
     bool ReplaceStorageTokens(const structVxlObject& object, TokenClaims& claims);
     CString MetabaseQualifier();

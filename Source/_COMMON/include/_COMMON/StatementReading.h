@@ -54,11 +54,10 @@ struct StatementReading {
     // Where the text begins for each reading of its database type (LexiconsOf); empty
     // outside quotes for all of them.
     std::vector<SqlTextPlace> places;
-    // The caller's quote count as the texts came in and as they are put together, and
-    // the value that set the two apart.
+    // The caller's quote count as the texts came in and as they are put together (a
+    // name holds no quote, but the caller's own token values may).
     bool textQuoteOpen = false;
     bool quoteOpen = false;
-    CString quoteChangedBy;
     // Where a statement of the texts ends inside quotes or a comment, as one of the
     // readings sees it; empty while none does.
     CString misread;
