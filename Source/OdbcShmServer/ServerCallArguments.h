@@ -136,11 +136,11 @@ private:
     std::vector<Unit> room_;
 };
 
-// The diagnostics calls' texts are asked for whole, in a buffer of at least
-// this many units, and cut for the caller's buffer by the server: drivers and
-// driver managers mishandle short buffers there (psqlODBC's i386 wide SQLSTATE
-// overruns its own heap for one of 1 or 2 bytes, unixODBC's wide fields
-// deliver nothing and a wrong length), and no diagnostic record tells of the cut.
+// The information and diagnostics calls' texts are asked for whole, in a buffer
+// of at least this many units, and cut for the caller's buffer by the server:
+// drivers and driver managers mishandle short buffers there (psqlODBC's i386
+// wide SQLSTATE overruns its own heap for one of 1 or 2 bytes, unixODBC's wide
+// fields deliver nothing and a wrong length), and no diagnostic record tells of the cut.
 inline constexpr std::int64_t DiagnosticTextUnits = 1024;
 
 // A text for a caller's buffer of units units by ODBC's rules, as the driver

@@ -126,29 +126,36 @@ ValueShape ShapeOfInformation(SQLUSMALLINT type) {
 
 // The reply of the information and diagnostic-field calls: the value that the
 // driver's call writes, in its shape, and the length it reported. A text is
-// asked for in a buffer of at most bufferLength bytes, or whole (cutWhole:
-// the diagnostics' texts) and cut for the caller's buffer; a number in 8 bytes.
+// asked for whole and cut for the caller's buffer here: the driver manager's
+// own texts and the drivers' mishandle short buffers (unixODBC writes a wide
+// one's terminator past it and overruns the i386 server's buffer of length 0,
+// SQLite3 ODBC leaves the terminator out), and ODBC's cut is the same for all.
+// A number is asked for in 8 bytes.
 template <class Unit, class Call>
-ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call, bool cutWhole = false) {
+ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call) {
     std::array<std::uint8_t, 8> number{};
     const bool text = shape == ValueShape::Text;
     const std::int16_t capacityBytes = std::max<std::int16_t>(bufferLength, 0);
     constexpr auto unit = static_cast<std::int16_t>(sizeof(Unit));
-    const auto askedBytes = static_cast<std::int16_t>(
-        cutWhole ? std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit) : capacityBytes);
+    const auto askedBytes =
+        static_cast<std::int16_t>(std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit));
     TextOut<Unit> out(text ? askedBytes / unit : 0);
     void* target = text ? static_cast<void*>(out.Data()) : number.data();
     SQLSMALLINT length = 0;
     SQLRETURN result = call(target, text ? askedBytes : SQLSMALLINT{0}, &length);
     OdbcValue value = ToOdbcValue(shape, out, number);
-    if (text && cutWhole) {
+    if (text) {
         bool cut = false;
         if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
             std::tie(value.wideText, cut) = CutForCaller(std::move(value.wideText), capacityBytes / unit);
         } else {
             std::tie(value.narrowText, cut) = CutForCaller(std::move(value.narrowText), capacityBytes);
         }
-        result = WithCut(result, cut);
+        // ODBC's rule: a text is cut when its whole length leaves no room for the
+        // terminator, also where the text read ends at a NUL before it (psqlODBC's
+        // narrow information under unixODBC arrives as UTF-16).
+        result = WithCut(result, cut || (SQL_SUCCEEDED(result) && length / unit >= capacityBytes / unit &&
+                                         !(length == 0 && capacityBytes / unit == 0)));
     }
     return Reply(result, value, std::int16_t{length});
 }
@@ -201,8 +208,7 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
             } else {
                 return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
             }
-        },
-        true);
+        });
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }

@@ -6,6 +6,7 @@
 #include "OdbcDriverManager/DiagnosticFields.h"
 #include "ShmTextCopy.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -94,12 +95,18 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, SQLPOINTER value, std::int64_t buf
     return result;
 }
 
+// The buffer length the server cuts a text for: a caller without a buffer asks
+// for the length alone, which no text is cut for.
+SQLSMALLINT CutLength(SQLPOINTER value, SQLSMALLINT bufferLength) {
+    return value == nullptr ? std::numeric_limits<SQLSMALLINT>::max() : bufferLength;
+}
+
 // Information values are copied out only when the call succeeded.
 SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle connection,
                            SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ExpectBufferLength(bufferLength);
-    ReplyPayload reply(
-        impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType}, std::int16_t{bufferLength}));
+    ReplyPayload reply(impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType},
+                                 std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 
@@ -107,7 +114,7 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
                                VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
                                SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
-                                 std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
+                                 std::int16_t{diagnosticId}, std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 

@@ -1,0 +1,405 @@
+// Every information type, connection attribute and diagnostic field that the call-level interface
+// can name, in buffers of every kind of length, through both servers as in process: every byte inside
+// the application's buffer, every length and every return code is what the same call gives in
+// process, but where ODBC leaves it undefined (each such exclusion is named where it is made).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BridgeRoads.h"
+#include "GuardedBuffer.h"
+
+namespace VxlTest {
+namespace {
+
+// Every number in the ranges that ODBC's headers give these arguments (the
+// standard's and the driver manager's), known or not: an unknown one must be
+// refused as in process too.
+std::vector<int> NumbersIn(std::initializer_list<std::pair<int, int>> ranges) {
+    std::vector<int> numbers;
+    for (const auto& [first, last] : ranges) {
+        for (int number = first; number <= last; ++number) {
+            numbers.push_back(number);
+        }
+    }
+    return numbers;
+}
+
+const std::vector<int> InformationTypes = NumbersIn({{0, 180}, {10000, 10025}});
+const std::vector<int> ConnectionAttributes = NumbersIn({{0, 12}, {100, 125}, {1200, 1212}, {10000, 10016}});
+const std::vector<int> DiagnosticFields = NumbersIn({{-1250, -1246}, {-2, 14}});
+
+// The driver's own handles and library are addresses in the process that
+// answers, which differ between any two processes.
+bool IsAddressInformation(int type) {
+    return type == SQL_DRIVER_HENV || type == SQL_DRIVER_HDBC || type == SQL_DRIVER_HSTMT ||
+           type == SQL_DRIVER_HLIB || type == SQL_DRIVER_HDESC;
+}
+
+// The lengths of every class: a null buffer, none, one byte, two, odd, short,
+// huge and negative; the exact length of each answer is added from the answer.
+struct LengthCase {
+    std::string name;
+    SQLINTEGER length;
+    bool nullBuffer;
+};
+
+std::vector<LengthCase> LengthClasses() {
+    return {{"null buffer", 64, true}, {"0", 0, false},   {"1", 1, false},     {"2", 2, false},
+            {"3", 3, false},           {"5", 5, false},   {"huge", 2000, false}, {"-1", -1, false}};
+}
+
+// A buffer for an answer of any type: the length asked, and room for the
+// largest integer, which a driver writes whatever the length.
+constexpr std::size_t IntegerRoom = 8;
+
+std::size_t RoomFor(SQLINTEGER length) { return std::max<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), IntegerRoom); }
+
+// One call of a value-returning function into a guarded buffer of the case's length.
+using ValueCall = std::function<SQLRETURN(SQLPOINTER value, SQLINTEGER length, SQLLEN* told)>;
+
+CallOutcome CallInto(const LengthCase& lengthCase, const ValueCall& call, const std::function<std::string()>& state) {
+    const std::size_t room = RoomFor(lengthCase.length);
+    GuardedBuffer buffer(room);
+    buffer.Refill();
+    SQLLEN told = UntouchedLength;
+    CallOutcome outcome;
+    outcome.result = call(lengthCase.nullBuffer ? nullptr : buffer.Data(), lengthCase.length, &told);
+    if (outcome.result != SQL_SUCCESS && outcome.result != SQL_NO_DATA && state) {
+        outcome.state = state();
+    }
+    outcome.length = told;
+    outcome.bytes = buffer.Region(room);
+    outcome.guardsKept = buffer.GuardsKept();
+    return outcome;
+}
+
+constexpr SQLINTEGER NullBufferLength = std::numeric_limits<SQLINTEGER>::min();
+
+// One named call with one length, and its outcome on each road; whole is the
+// in-process answer of the same call in a buffer that holds any answer.
+struct Answer {
+    std::string name;
+    SQLINTEGER length = 0;  // of a buffer; a null buffer's is NullBufferLength
+    SQLINTEGER unit = 1;
+    CallOutcome whole;
+    CallOutcome inProcess;
+    CallOutcome bridged;
+};
+
+// Whether a whole answer is a text: a length told, and the terminator after it.
+bool IsText(const CallOutcome& whole, SQLINTEGER unit) {
+    if (!SQL_SUCCEEDED(whole.result) || whole.length < 0 || whole.length == UntouchedLength) {
+        return false;
+    }
+    const auto end = static_cast<std::size_t>(whole.length + unit);
+    return end <= whole.bytes.size() &&
+           std::all_of(whole.bytes.begin() + whole.length, whole.bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
+// What ODBC says the call gives in a buffer of the answer's length, from the
+// whole text: as many whole units as fit with the terminator, and the
+// terminator; the whole length told; SQL_SUCCESS_WITH_INFO for a cut, without
+// a record of 01004, as unixODBC cuts its own texts in process.
+CallOutcome CutAsOdbcSays(const Answer& answer) {
+    const CallOutcome& whole = answer.whole;
+    CallOutcome expected = whole;
+    expected.bytes.assign(RoomFor(answer.length), Fill);
+    const SQLINTEGER room = answer.length / answer.unit;
+    const SQLINTEGER units = whole.length / answer.unit;
+    // The text up to its first NUL: psqlODBC's narrow information arrives as
+    // UTF-16 under unixODBC in process, and reads as its first letter.
+    SQLINTEGER read = 0;
+    while (read < units && !std::all_of(whole.bytes.begin() + read * answer.unit,
+                                        whole.bytes.begin() + (read + 1) * answer.unit,
+                                        [](std::uint8_t b) { return b == 0; })) {
+        ++read;
+    }
+    const SQLINTEGER kept = std::max(0, std::min(read, room - 1));
+    if (room > 0) {
+        std::copy_n(whole.bytes.begin(), kept * answer.unit, expected.bytes.begin());
+        std::fill_n(expected.bytes.begin() + kept * answer.unit, answer.unit, std::uint8_t{0});
+    }
+    if (units >= room && !(units == 0 && room == 0)) {
+        expected.result = SQL_SUCCESS_WITH_INFO;
+    }
+    return expected;
+}
+
+// A number's answer as in process, but for what ODBC leaves undefined or the
+// driver answers unlike ODBC: the length told for a number (SQLite3 ODBC leaves
+// it alone for its 16-bit numbers; the bridge tells their size), and a number
+// the driver writes narrower than ODBC's 32 bits for it and tells so (SQLite3
+// ODBC's 16 bits of SQL_MAX_ROW_SIZE), which the bridge writes zero-extended.
+bool SameNumber(const Answer& answer) {
+    CallOutcome inProcess = answer.inProcess;
+    const CallOutcome& bridged = answer.bridged;
+    if (inProcess.length == UntouchedLength) {
+        inProcess.length = bridged.length;
+    }
+    if (bridged == inProcess) {
+        return true;
+    }
+    if (answer.length != NullBufferLength && inProcess.length == 2 && inProcess.bytes.size() >= 4 &&
+        inProcess.bytes[2] == Fill && inProcess.bytes[3] == Fill) {
+        inProcess.bytes[2] = inProcess.bytes[3] = 0;
+    }
+    return bridged == inProcess;
+}
+
+// The calls of a table: each argument with each length class, and with the
+// exact length of its in-process answer and one short of it.
+class AnswerTable {
+public:
+    using Argument = std::function<CallOutcome(const LengthCase&)>;
+
+    void Add(std::string name, Argument argument, SQLINTEGER unit) {
+        arguments_.push_back({std::move(name), std::move(argument), unit, {}});
+    }
+
+    void AnswerInProcess() {
+        for (Entry& entry : arguments_) {
+            entry.lengths = LengthClasses();
+            const CallOutcome whole = entry.argument({"whole", 2000, false});
+            if (SQL_SUCCEEDED(whole.result) && whole.length >= 0 && whole.length < 1000) {
+                const auto exact = static_cast<SQLINTEGER>(whole.length) + entry.unit;
+                entry.lengths.push_back({"exact", exact, false});
+                entry.lengths.push_back({"exact - 1", exact - 1, false});
+            }
+            for (const LengthCase& length : entry.lengths) {
+                answers_.push_back({entry.name + " with length " + length.name, length.nullBuffer ? NullBufferLength : length.length,
+                                    entry.unit, whole, entry.argument(length), {}});
+            }
+        }
+    }
+
+    void AnswerThroughTheBridge() {
+        std::size_t answer = 0;
+        for (Entry& entry : arguments_) {
+            for (const LengthCase& length : entry.lengths) {
+                answers_[answer++].bridged = entry.argument(length);
+            }
+        }
+    }
+
+    const std::vector<Answer>& Answers() const { return answers_; }
+
+private:
+    struct Entry {
+        std::string name;
+        Argument argument;
+        SQLINTEGER unit;
+        std::vector<LengthCase> lengths;
+    };
+    std::vector<Entry> arguments_;
+    std::vector<Answer> answers_;
+};
+
+bool Identical(const Answer& answer) { return answer.bridged == answer.inProcess; }
+
+// The session of the road that the table is answered on now.
+struct RoadNow {
+    RoadSession* session = nullptr;
+    bool inProcess = true;
+};
+
+class InterfaceAnswersRoadTest : public DriverAndRoadTest {
+protected:
+    void SetUp() override { CheckTheI386ServersHeap(); }
+    void TearDown() override { LeaveTheBridge(); }
+
+    // Fills the table in process and through the bridge, with the session each
+    // road gives, and reports every answer that differs.
+    void CompareRoads(const std::function<void(AnswerTable&, RoadNow&)>& fill,
+                      const std::function<bool(const Answer&)>& same = Identical) {
+        RoadNow road;
+        AnswerTable table;
+        fill(table, road);
+        {
+            const auto inProcess = InProcess();
+            road = {inProcess.get(), true};
+            table.AnswerInProcess();
+        }
+        const auto bridged = ThroughTheBridge();
+        road = {bridged.get(), false};
+        table.AnswerThroughTheBridge();
+        for (const Answer& answer : table.Answers()) {
+            EXPECT_TRUE(answer.bridged.guardsKept) << answer.name << ": " << answer.bridged;
+            // Where the driver manager writes past the buffer in process, only the bridge's writes count.
+            if (answer.inProcess.guardsKept && !same(answer)) {
+                ADD_FAILURE() << answer.name << "\nthrough the bridge: " << answer.bridged
+                              << "\nin process:         " << answer.inProcess;
+            }
+        }
+    }
+};
+
+TEST_P(InterfaceAnswersRoadTest, EveryInformationTypeWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            for (const int type : InformationTypes) {
+                if (IsAddressInformation(type)) {
+                    continue;
+                }
+                for (const bool wide : {false, true}) {
+                    table.Add((wide ? "SQLGetInfoW " : "SQLGetInfo ") + std::to_string(type),
+                              [&road, type, wide](const LengthCase& length) {
+                                  return CallInto(
+                                      length,
+                                      [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+                                          SQLSMALLINT shortTold = UntouchedLength;
+                                          const auto infoType = static_cast<SQLUSMALLINT>(type);
+                                          const auto asked = static_cast<SQLSMALLINT>(bufferLength);
+                                          const SQLRETURN result =
+                                              wide ? SQLGetInfoW(road.session->Connection(), infoType, value, asked, &shortTold)
+                                                   : SQLGetInfo(road.session->Connection(), infoType, value, asked, &shortTold);
+                                          *told = shortTold;
+                                          return result;
+                                      },
+                                      [&road] { return road.session->ConnectionError().state; });
+                              },
+                              wide ? 2 : 1);
+                }
+            }
+        },
+        // A text, which the driver manager and the drivers cut unlike ODBC in
+        // process (a wide terminator past the buffer, none at all, a cut length
+        // told), is what ODBC says for the whole text in process; a negative
+        // length or a null buffer as in process.
+        [](const Answer& answer) {
+            if (IsText(answer.whole, answer.unit) && answer.length >= 0) {
+                return answer.bridged == CutAsOdbcSays(answer);
+            }
+            return IsText(answer.whole, answer.unit) ? Identical(answer) : SameNumber(answer);
+        });
+}
+
+TEST_P(InterfaceAnswersRoadTest, EveryConnectionAttributeWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            for (const int attribute : ConnectionAttributes) {
+                table.Add("SQLGetConnectAttrW " + std::to_string(attribute),
+                          [&road, attribute](const LengthCase& length) {
+                              return CallInto(
+                                  length,
+                                  [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+                                      SQLINTEGER longTold = UntouchedLength;
+                                      const SQLRETURN result =
+                                          SQLGetConnectAttrW(road.session->Connection(), attribute, value, bufferLength, &longTold);
+                                      *told = longTold;
+                                      return result;
+                                  },
+                                  [&road] { return road.session->ConnectionError().state; });
+                          },
+                          2);
+            }
+        });
+}
+
+// SQLGetDiagRec(W)'s message of the same record in a buffer of the same size,
+// told in the field's bytes: what the field of the message text must give.
+CallOutcome RecordMessage(RoadSession& session, SQLSMALLINT record, bool wide, const LengthCase& length) {
+    return CallInto(
+        length,
+        [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT shortTold = UntouchedLength;
+            const SQLRETURN result =
+                wide ? SQLGetDiagRecW(SQL_HANDLE_STMT, session.Statement(), record, state, &native,
+                                      static_cast<SQLWCHAR*>(value), static_cast<SQLSMALLINT>(bufferLength / 2), &shortTold)
+                     : SQLGetDiagRec(SQL_HANDLE_STMT, session.Statement(), record, reinterpret_cast<SQLCHAR*>(state),
+                                     &native, static_cast<SQLCHAR*>(value), static_cast<SQLSMALLINT>(bufferLength), &shortTold);
+            *told = shortTold == UntouchedLength ? UntouchedLength : shortTold * (wide ? 2 : 1);
+            return result;
+        },
+        {});
+}
+
+// Whether a call succeeded and told a length but wrote nothing into its buffer.
+bool WroteNothing(const CallOutcome& outcome) {
+    return SQL_SUCCEEDED(outcome.result) && outcome.length > 0 && outcome.length != UntouchedLength &&
+           std::all_of(outcome.bytes.begin(), outcome.bytes.end(), [](std::uint8_t b) { return b == Fill; });
+}
+
+// A failed statement's diagnostics: every field of its header and of records 1
+// and 2 (there is one), and the records, with every length. Where unixODBC's
+// field call loses a text in process (it tells psqlODBC's message's length and
+// writes nothing of it), the bridge gives the text the record has, as the
+// record call gives it in process.
+TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAnswersAsInProcess) {
+    const bool sqlite = !IsPostgreSql();
+    CompareRoads([sqlite](AnswerTable& table, RoadNow& road) {
+        table.Add("a failing statement",
+                  [&road](const LengthCase&) {
+                      CallOutcome outcome;
+                      outcome.result = road.session->Runs("SELECT nothing FROM vxl_no_such_table") ? SQL_SUCCESS : SQL_ERROR;
+                      return outcome;
+                  },
+                  1);
+        for (const SQLSMALLINT record : {0, 1, 2}) {
+            for (const int field : DiagnosticFields) {
+                for (const bool wide : {false, true}) {
+                    const std::string name = std::string(wide ? "SQLGetDiagFieldW" : "SQLGetDiagField") + " record " +
+                                             std::to_string(record) + " field " + std::to_string(field);
+                    table.Add(
+                        name,
+                        [&road, record, field, wide, sqlite](const LengthCase& length) {
+                            // unixODBC writes hundreds of bytes around a buffer of length 0
+                            // or below for these fields of a SQLite record, in process: not asked.
+                            const bool aroundTheBuffer =
+                                sqlite && record > 0 && length.length <= 0 && !length.nullBuffer &&
+                                (field == SQL_DIAG_SQLSTATE || (wide && field == SQL_DIAG_MESSAGE_TEXT));
+                            if (aroundTheBuffer && road.inProcess) {
+                                CallOutcome skipped;
+                                skipped.guardsKept = false;
+                                return skipped;
+                            }
+                            const CallOutcome outcome = CallInto(
+                                length,
+                                [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+                                    SQLSMALLINT shortTold = UntouchedLength;
+                                    const auto asked = static_cast<SQLSMALLINT>(bufferLength);
+                                    const auto id = static_cast<SQLSMALLINT>(field);
+                                    const SQLRETURN result =
+                                        wide ? SQLGetDiagFieldW(SQL_HANDLE_STMT, road.session->Statement(), record, id,
+                                                                value, asked, &shortTold)
+                                             : SQLGetDiagField(SQL_HANDLE_STMT, road.session->Statement(), record, id,
+                                                               value, asked, &shortTold);
+                                    *told = shortTold;
+                                    return result;
+                                },
+                                {});
+                            if (road.inProcess && field == SQL_DIAG_MESSAGE_TEXT && !length.nullBuffer &&
+                                WroteNothing(outcome)) {
+                                return RecordMessage(*road.session, record, wide, length);
+                            }
+                            return outcome;
+                        },
+                        wide ? 2 : 1);
+                }
+            }
+            for (const bool wide : {false, true}) {
+                table.Add(std::string(wide ? "SQLGetDiagRecW" : "SQLGetDiagRec") + " record " + std::to_string(record),
+                          [&road, record, wide](const LengthCase& length) {
+                              return RecordMessage(*road.session, record, wide, length);
+                          },
+                          wide ? 2 : 1);
+            }
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, InterfaceAnswersRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+}  // namespace
+}  // namespace VxlTest
