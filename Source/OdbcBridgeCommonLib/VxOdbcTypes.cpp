@@ -65,6 +65,13 @@ void SetVariantOutParam(void* destination, std::int64_t bufferLength, const Odbc
     case OdbcValueKind::UInt32:
         StoreInteger<std::uint32_t>(destination, value.integer, 0, 4294967295LL);
         return;
+    case OdbcValueKind::Bytes:
+        // The peer is trusted with nothing: no number is wider.
+        ExpectPrecondition(value.narrowText.size() <= MostValueBytes);
+        if (!value.narrowText.empty()) {
+            std::memcpy(destination, value.narrowText.data(), value.narrowText.size());
+        }
+        return;
     case OdbcValueKind::NarrowText:
         ExpectPrecondition(FitsBuffer(value.narrowText.size(), bufferLength));
         StoreText(destination, bufferLength, value.narrowText);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,27 +93,56 @@ struct Answer {
     CallOutcome bridged;
 };
 
-// Whether a whole answer is a text: a length told, and the terminator after it.
-bool IsText(const CallOutcome& whole, SQLINTEGER unit) {
+// The bytes of a whole answer's text: up to its terminator, where the length told
+// counts bytes, or units (unixODBC's wide SQLSTATE field); none for no text. A
+// text's units are not NUL, or, narrow, it is UTF-16 of ASCII letters (psqlODBC's
+// narrow information under unixODBC), whose empty text is two NULs; a number of
+// 0 is wider than an empty text's terminator alone.
+std::optional<SQLINTEGER> TextBytes(const CallOutcome& whole, SQLINTEGER unit) {
     if (!SQL_SUCCEEDED(whole.result) || whole.length < 0 || whole.length == UntouchedLength) {
-        return false;
+        return std::nullopt;
     }
-    const auto end = static_cast<std::size_t>(whole.length + unit);
-    return end <= whole.bytes.size() &&
-           std::all_of(whole.bytes.begin() + whole.length, whole.bytes.begin() + static_cast<std::ptrdiff_t>(end),
-                       [](std::uint8_t b) { return b == 0; });
+    const auto isNul = [&](SQLLEN at) {
+        return at + unit <= static_cast<SQLLEN>(whole.bytes.size()) &&
+               std::all_of(whole.bytes.begin() + at, whole.bytes.begin() + at + unit, [](std::uint8_t b) { return b == 0; });
+    };
+    const auto isFill = [&](SQLLEN at) { return at < static_cast<SQLLEN>(whole.bytes.size()) && whole.bytes[at] == Fill; };
+    for (const SQLLEN bytes : {whole.length, whole.length * unit}) {
+        if (!isNul(bytes)) {
+            continue;
+        }
+        if (bytes == 0) {
+            if (isFill(unit) || (unit == 1 && isNul(1) && isFill(2))) {
+                return 0;
+            }
+            continue;
+        }
+        bool units = true;
+        bool utf16 = unit == 1 && bytes % 2 == 0;
+        for (SQLLEN index = 0; index < bytes; index += unit) {
+            units = units && !isNul(index);
+            utf16 = utf16 && (whole.bytes[static_cast<std::size_t>(index)] == 0) == (index % 2 == 1);
+        }
+        if (units || utf16) {
+            return static_cast<SQLINTEGER>(bytes);
+        }
+    }
+    return std::nullopt;
 }
+
+bool IsText(const CallOutcome& whole, SQLINTEGER unit) { return TextBytes(whole, unit).has_value(); }
 
 // What ODBC says the call gives in a buffer of the answer's length, from the
 // whole text: as many whole units as fit with the terminator, and the
-// terminator; the whole length told; SQL_SUCCESS_WITH_INFO for a cut, without
-// a record of 01004, as unixODBC cuts its own texts in process.
+// terminator; the whole length told; SQL_SUCCESS_WITH_INFO for a cut (of an
+// empty text too, in a buffer without room for its terminator), without a
+// record of 01004, as unixODBC cuts its own texts in process.
 CallOutcome CutAsOdbcSays(const Answer& answer) {
     const CallOutcome& whole = answer.whole;
     CallOutcome expected = whole;
     expected.bytes.assign(RoomFor(answer.length), Fill);
     const SQLINTEGER room = answer.length / answer.unit;
-    const SQLINTEGER units = whole.length / answer.unit;
+    const SQLINTEGER units = *TextBytes(whole, answer.unit) / answer.unit;
     // The text up to its first NUL: psqlODBC's narrow information arrives as
     // UTF-16 under unixODBC in process, and reads as its first letter.
     SQLINTEGER read = 0;
@@ -126,31 +156,21 @@ CallOutcome CutAsOdbcSays(const Answer& answer) {
         std::copy_n(whole.bytes.begin(), kept * answer.unit, expected.bytes.begin());
         std::fill_n(expected.bytes.begin() + kept * answer.unit, answer.unit, std::uint8_t{0});
     }
-    if (units >= room && !(units == 0 && room == 0)) {
+    if (units >= room) {
         expected.result = SQL_SUCCESS_WITH_INFO;
     }
     return expected;
 }
 
-// A number's answer as in process, but for what ODBC leaves undefined or the
-// driver answers unlike ODBC: the length told for a number (SQLite3 ODBC leaves
-// it alone for its 16-bit numbers; the bridge tells their size), and a number
-// the driver writes narrower than ODBC's 32 bits for it and tells so (SQLite3
-// ODBC's 16 bits of SQL_MAX_ROW_SIZE), which the bridge writes zero-extended.
+// A number's answer as in process, but for the length told, which ODBC
+// defines for texts only (SQLite3 ODBC leaves it alone for its 16-bit numbers,
+// which the bridge cannot tell from a length of 0).
 bool SameNumber(const Answer& answer) {
     CallOutcome inProcess = answer.inProcess;
-    const CallOutcome& bridged = answer.bridged;
-    if (inProcess.length == UntouchedLength) {
-        inProcess.length = bridged.length;
+    if (inProcess.length == UntouchedLength && answer.bridged.length == 0) {
+        inProcess.length = 0;
     }
-    if (bridged == inProcess) {
-        return true;
-    }
-    if (answer.length != NullBufferLength && inProcess.length == 2 && inProcess.bytes.size() >= 4 &&
-        inProcess.bytes[2] == Fill && inProcess.bytes[3] == Fill) {
-        inProcess.bytes[2] = inProcess.bytes[3] = 0;
-    }
-    return bridged == inProcess;
+    return answer.bridged == inProcess;
 }
 
 // The calls of a table: each argument with each length class, and with the
@@ -202,6 +222,17 @@ private:
 };
 
 bool Identical(const Answer& answer) { return answer.bridged == answer.inProcess; }
+
+// A text, which the driver manager and the drivers cut unlike ODBC in process
+// (a wide terminator past the buffer, none at all, a cut length told), is what
+// ODBC says for the whole text in process; a negative length or a null buffer
+// as in process; a number as SameNumber says.
+bool SameAnswer(const Answer& answer) {
+    if (IsText(answer.whole, answer.unit) && answer.length >= 0) {
+        return answer.bridged == CutAsOdbcSays(answer);
+    }
+    return IsText(answer.whole, answer.unit) ? Identical(answer) : SameNumber(answer);
+}
 
 // The session of the road that the table is answered on now.
 struct RoadNow {
@@ -268,38 +299,73 @@ TEST_P(InterfaceAnswersRoadTest, EveryInformationTypeWithEveryLengthAnswersAsInP
                 }
             }
         },
-        // A text, which the driver manager and the drivers cut unlike ODBC in
-        // process (a wide terminator past the buffer, none at all, a cut length
-        // told), is what ODBC says for the whole text in process; a negative
-        // length or a null buffer as in process.
-        [](const Answer& answer) {
-            if (IsText(answer.whole, answer.unit) && answer.length >= 0) {
-                return answer.bridged == CutAsOdbcSays(answer);
-            }
-            return IsText(answer.whole, answer.unit) ? Identical(answer) : SameNumber(answer);
-        });
+        SameAnswer);
 }
 
+// Both drivers write through a connection attribute's null value pointer in
+// process (SQLite3 ODBC 0.9998 overruns its own stack, psqlODBC 13.02 ends the
+// program): not asked.
 TEST_P(InterfaceAnswersRoadTest, EveryConnectionAttributeWithEveryLengthAnswersAsInProcess) {
-    CompareRoads(
-        [](AnswerTable& table, RoadNow& road) {
-            for (const int attribute : ConnectionAttributes) {
-                table.Add("SQLGetConnectAttrW " + std::to_string(attribute),
-                          [&road, attribute](const LengthCase& length) {
-                              return CallInto(
-                                  length,
-                                  [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
-                                      SQLINTEGER longTold = UntouchedLength;
-                                      const SQLRETURN result =
-                                          SQLGetConnectAttrW(road.session->Connection(), attribute, value, bufferLength, &longTold);
-                                      *told = longTold;
-                                      return result;
-                                  },
-                                  [&road] { return road.session->ConnectionError().state; });
-                          },
-                          2);
+    CompareRoads([](AnswerTable& table, RoadNow& road) {
+        for (const int attribute : ConnectionAttributes) {
+            table.Add("SQLGetConnectAttrW " + std::to_string(attribute),
+                      [&road, attribute](const LengthCase& length) {
+                          if (length.nullBuffer) {
+                              return CallOutcome{};
+                          }
+                          return CallInto(
+                              length,
+                              [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+                                  SQLINTEGER longTold = UntouchedLength;
+                                  const SQLRETURN result =
+                                      SQLGetConnectAttrW(road.session->Connection(), attribute, value, bufferLength, &longTold);
+                                  *told = longTold;
+                                  return result;
+                              },
+                              [&road] { return road.session->ConnectionError().state; });
+                      },
+                      2);
+        }
+    },
+    // A text as ODBC says for the whole text in process (unixODBC writes a wide
+    // terminator past a short buffer), and nothing at all in a buffer of a
+    // negative length, for which unixODBC answers anything in process; a
+    // number as in process; a failed call's buffers, which ODBC leaves
+    // undefined (SQLite3 ODBC writes 4 bytes of 0 with its S1C00), are not
+    // compared. Through the i386 server, a value that a driver writes in 64
+    // bits in process by its own choice (SQLite3 ODBC's SQL_BIND_TYPE and
+    // SQL_ATTR_METADATA_ID, psqlODBC's SQL_ATTR_QUIET_MODE) arrives as the 32
+    // bits that its i386 build writes: no i386 process can tell its width.
+    // psqlODBC 13.02 answers SQL_ATTR_CURRENT_CATALOG with narrow bytes, an odd
+    // count of them told, to the wide call: no UTF-16 text to compare, the
+    // guards alone hold.
+    [i386 = std::get<1>(GetParam()) == Road::I386Server](const Answer& answer) {
+        if (SQL_SUCCEEDED(answer.whole.result) && answer.whole.length != UntouchedLength &&
+            answer.whole.length % 2 == 1 && IsText(answer.whole, 1)) {
+            return true;
+        }
+        if (answer.inProcess.result == SQL_ERROR) {
+            return answer.bridged.result == SQL_ERROR && answer.bridged.state == answer.inProcess.state;
+        }
+        if (IsText(answer.whole, answer.unit) && answer.length < 0 && answer.length != NullBufferLength) {
+            return std::all_of(answer.bridged.bytes.begin(), answer.bridged.bytes.end(),
+                               [](std::uint8_t b) { return b == Fill; });
+        }
+        if (i386 && !IsText(answer.whole, answer.unit) && answer.inProcess.bytes.size() >= 8 &&
+            answer.bridged.bytes.size() >= 8 && std::equal(answer.bridged.bytes.begin(), answer.bridged.bytes.begin() + 4,
+                                                           answer.inProcess.bytes.begin()) &&
+            std::all_of(answer.bridged.bytes.begin() + 4, answer.bridged.bytes.end(), [](std::uint8_t b) { return b == Fill; }) &&
+            std::none_of(answer.inProcess.bytes.begin() + 4, answer.inProcess.bytes.begin() + 8,
+                         [](std::uint8_t b) { return b == Fill; })) {
+            Answer narrowed = answer;
+            narrowed.inProcess.bytes = answer.bridged.bytes;
+            if (answer.inProcess.length == 8 && answer.bridged.length == 4) {
+                narrowed.inProcess.length = 4;
             }
-        });
+            return SameAnswer(narrowed);
+        }
+        return SameAnswer(answer);
+    });
 }
 
 // SQLGetDiagRec(W)'s message of the same record in a buffer of the same size,
@@ -351,10 +417,15 @@ TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAns
                     table.Add(
                         name,
                         [&road, record, field, wide, sqlite](const LengthCase& length) {
+                            // The drivers write through a field's null value pointer in
+                            // process (SQLite3 ODBC ends the program): not asked.
+                            if (length.nullBuffer) {
+                                return CallOutcome{};
+                            }
                             // unixODBC writes hundreds of bytes around a buffer of length 0
                             // or below for these fields of a SQLite record, in process: not asked.
                             const bool aroundTheBuffer =
-                                sqlite && record > 0 && length.length <= 0 && !length.nullBuffer &&
+                                sqlite && record > 0 && length.length <= 0 &&
                                 (field == SQL_DIAG_SQLSTATE || (wide && field == SQL_DIAG_MESSAGE_TEXT));
                             if (aroundTheBuffer && road.inProcess) {
                                 CallOutcome skipped;
@@ -376,7 +447,7 @@ TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAns
                                     return result;
                                 },
                                 {});
-                            if (road.inProcess && field == SQL_DIAG_MESSAGE_TEXT && !length.nullBuffer &&
+                            if (road.inProcess && field == SQL_DIAG_MESSAGE_TEXT && length.length >= 0 &&
                                 WroteNothing(outcome)) {
                                 return RecordMessage(*road.session, record, wide, length);
                             }
@@ -393,6 +464,20 @@ TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAns
                           wide ? 2 : 1);
             }
         }
+    },
+    // Texts and numbers as SameAnswer says; SQLite3 ODBC's row and column numbers
+    // of a record, which it leaves uninitialised, only as present; the buffer and
+    // length of a call that fails or finds no record, which ODBC leaves undefined
+    // (unixODBC writes a terminator into psqlODBC's SQLSTATE, sets the length of
+    // some and leaves others'), not compared.
+    [sqlite](const Answer& answer) {
+        if (answer.inProcess.result == SQL_NO_DATA || answer.inProcess.result == SQL_ERROR) {
+            return answer.bridged.result == answer.inProcess.result;
+        }
+        return SameAnswer(answer) ||
+               (sqlite && (answer.name.find(" field -1248 ") != std::string::npos ||
+                           answer.name.find(" field -1247 ") != std::string::npos) &&
+                answer.bridged.result == answer.inProcess.result);
     });
 }
 

@@ -6,7 +6,6 @@
 #include "OdbcDriverManager/DiagnosticFields.h"
 #include "ShmTextCopy.h"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -93,12 +92,6 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, SQLPOINTER value, std::int64_t buf
     SetVariantOutParam(value, bufferLength, received);
     StoreIfWanted(length, receivedLength);
     return result;
-}
-
-// The buffer length the server cuts a text for: a caller without a buffer asks
-// for the length alone, which no text is cut for.
-SQLSMALLINT CutLength(SQLPOINTER value, SQLSMALLINT bufferLength) {
-    return value == nullptr ? std::numeric_limits<SQLSMALLINT>::max() : bufferLength;
 }
 
 // Information values are copied out only when the call succeeded.
