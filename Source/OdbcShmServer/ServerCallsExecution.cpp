@@ -40,7 +40,7 @@ std::vector<ReceivedValue> ReadValuesBlock(BufferView& arguments) {
 }
 
 BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
-    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.length, buffer.indicator);
+    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.TravelLength(), buffer.indicator);
 }
 
 // The driver reads as many bytes as an input value's length says (a fixed-length
