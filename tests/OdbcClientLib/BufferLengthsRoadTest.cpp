@@ -280,10 +280,23 @@ protected:
     }
 };
 
+// The same return codes, SQLSTATEs and indicators, whatever the bytes: where the
+// driver writes past the application's buffer in process (SQLite3 ODBC's wide
+// terminator in a buffer of 1 byte), its bytes are no reference, its answer is.
+bool SameAnswers(std::vector<CallOutcome> bridged, std::vector<CallOutcome> inProcess) {
+    for (auto* rows : {&bridged, &inProcess}) {
+        for (CallOutcome& row : *rows) {
+            row.bytes.clear();
+            row.guardsKept = true;
+        }
+    }
+    return bridged == inProcess;
+}
+
 // Every C type, fixed-size ones with lengths that ODBC ignores (0 among them),
 // from every column type: each row through the bridge is what the same fetch
 // gives in process, or, where the driver writes past the application's buffer
-// in process, anything but a write past it.
+// in process, the same answer without a write past it.
 TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessAndWithinItsBuffer) {
     struct Case {
         const Column* column;
@@ -319,7 +332,8 @@ TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessA
                               << bridged.rows[row];
             }
         }
-        if (inProcess[index].overran || SameRows(bridged.rows, inProcess[index].rows, *c.type)) {
+        if (SameRows(bridged.rows, inProcess[index].rows, *c.type) ||
+            (inProcess[index].overran && SameAnswers(bridged.rows, inProcess[index].rows))) {
             continue;
         }
         ++wrong;
