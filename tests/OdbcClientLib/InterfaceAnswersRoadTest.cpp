@@ -466,13 +466,16 @@ TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAns
         }
     },
     // Texts and numbers as SameAnswer says; SQLite3 ODBC's row and column numbers
-    // of a record, which it leaves uninitialised, only as present; the buffer and
-    // length of a call that fails or finds no record, which ODBC leaves undefined
-    // (unixODBC writes a terminator into psqlODBC's SQLSTATE, sets the length of
-    // some and leaves others'), not compared.
+    // of a record, which it leaves uninitialised, only as present. A call that
+    // fails or finds no record writes nothing through the bridge; its length, which
+    // ODBC leaves undefined then (unixODBC sets some to 0 and leaves others), is
+    // not compared, nor what unixODBC writes into psqlODBC's SQLSTATE for no record.
     [sqlite](const Answer& answer) {
         if (answer.inProcess.result == SQL_NO_DATA || answer.inProcess.result == SQL_ERROR) {
-            return answer.bridged.result == answer.inProcess.result;
+            const bool nothingWritten = std::all_of(answer.bridged.bytes.begin(), answer.bridged.bytes.end(),
+                                                    [](std::uint8_t b) { return b == Fill; });
+            return answer.bridged.result == answer.inProcess.result &&
+                   (nothingWritten || answer.bridged.bytes == answer.inProcess.bytes);
         }
         return SameAnswer(answer) ||
                (sqlite && (answer.name.find(" field -1248 ") != std::string::npos ||
