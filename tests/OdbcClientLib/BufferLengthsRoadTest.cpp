@@ -184,6 +184,17 @@ std::vector<std::uint8_t> DefinedBytes(const GuardedBuffer& buffer, std::size_t 
 // process, a cut binary value, of which psqlODBC writes nothing in process and
 // the bridge its buffer's first bytes.
 bool SameRows(const std::vector<CallOutcome>& bridged, std::vector<CallOutcome> inProcess, const CType& type) {
+    // An empty text in a wide buffer of 1 byte: the bridge gives the driver room
+    // for its terminator (the i386 SQLite driver corrupts its heap on 1 byte),
+    // and psqlODBC then tells no cut.
+    if (type.cType == SQL_C_WCHAR) {
+        for (std::size_t row = 0; row < inProcess.size() && row < bridged.size(); ++row) {
+            if (inProcess[row].length == 0 && inProcess[row].result == SQL_SUCCESS_WITH_INFO &&
+                bridged[row].result == SQL_SUCCESS && bridged[row].length == 0 && bridged[row].bytes.empty()) {
+                inProcess[row] = bridged[row];
+            }
+        }
+    }
     if (type.cType == SQL_C_BINARY) {
         for (std::size_t row = 0; row < inProcess.size() && row < bridged.size(); ++row) {
             const bool untouched = std::all_of(inProcess[row].bytes.begin(), inProcess[row].bytes.end(),
@@ -420,7 +431,7 @@ CallOutcome ReadParameterBack(RoadSession& session, const CType& type, const Par
     SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
     GuardedBuffer value(source.value.size() + sizeof(SQLWCHAR));
     value.Refill();
-    std::memcpy(value.Data(), source.value.data(), source.value.size());
+    std::copy(source.value.begin(), source.value.end(), static_cast<std::uint8_t*>(value.Data()));
     std::memset(static_cast<std::uint8_t*>(value.Data()) + source.value.size(), 0, sizeof(SQLWCHAR));
     SQLLEN indicator = IndicatorOf(indicatorClass, type, source.value.size());
     const SQLRETURN bound = SQLBindParameter(session.Statement(), 1, SQL_PARAM_INPUT, type.cType, source.sqlType,
@@ -538,7 +549,9 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
             const std::size_t size = ApplicationBufferSize(*c.type, c.length);
             GuardedBuffer buffer(size);
             buffer.Refill();
-            SQLLEN indicator = UntouchedLength;
+            // SQLite3 ODBC reads an output parameter's buffer as input, as many bytes as
+            // its indicator says: none.
+            SQLLEN indicator = 0;
             CallOutcome outcome;
             outcome.result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, c.type->cType, c.call->sqlType,
                                               20, 0, buffer.Data(), c.length, &indicator);

@@ -193,8 +193,15 @@ public:
                 entry.lengths.push_back({"exact - 1", exact - 1, false});
             }
             for (const LengthCase& length : entry.lengths) {
-                answers_.push_back({entry.name + " with length " + length.name, length.nullBuffer ? NullBufferLength : length.length,
-                                    entry.unit, whole, entry.argument(length), {}});
+                Answer answer{entry.name + " with length " + length.name,
+                              length.nullBuffer ? NullBufferLength : length.length, entry.unit, whole, {}, {}};
+                // A text in a buffer is what ODBC says for the whole text (SameAnswer): the
+                // driver manager's own cuts in process are no reference, and overrun a
+                // short buffer (unixODBC copies -1 bytes of its own texts into one of 0),
+                // so they are not asked.
+                const bool cutAsOdbcSays = IsText(whole, entry.unit) && !length.nullBuffer && length.length >= 0;
+                answer.inProcess = cutAsOdbcSays ? CutAsOdbcSays(answer) : entry.argument(length);
+                answers_.push_back(std::move(answer));
             }
         }
     }
@@ -281,6 +288,13 @@ TEST_P(InterfaceAnswersRoadTest, EveryInformationTypeWithEveryLengthAnswersAsInP
                 for (const bool wide : {false, true}) {
                     table.Add((wide ? "SQLGetInfoW " : "SQLGetInfo ") + std::to_string(type),
                               [&road, type, wide](const LengthCase& length) {
+                                  // unixODBC copies -1 bytes of its own texts for a negative
+                                  // length in process: not asked there; it refuses the length
+                                  // of the driver's texts, as the bridge refuses every one.
+                                  if (road.inProcess && length.length < 0) {
+                                      return CallOutcome{SQL_ERROR, "S1090", UntouchedLength,
+                                                         std::vector<std::uint8_t>(IntegerRoom, Fill), true};
+                                  }
                                   return CallInto(
                                       length,
                                       [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
