@@ -65,6 +65,13 @@ void SetVariantOutParam(void* destination, std::int64_t bufferLength, const Odbc
     case OdbcValueKind::UInt32:
         StoreInteger<std::uint32_t>(destination, value.integer, 0, 4294967295LL);
         return;
+    case OdbcValueKind::Bytes:
+        // The peer is trusted with nothing: no number is wider.
+        ExpectPrecondition(value.narrowText.size() <= MostValueBytes);
+        if (!value.narrowText.empty()) {
+            std::memcpy(destination, value.narrowText.data(), value.narrowText.size());
+        }
+        return;
     case OdbcValueKind::NarrowText:
         ExpectPrecondition(FitsBuffer(value.narrowText.size(), bufferLength));
         StoreText(destination, bufferLength, value.narrowText);
@@ -233,13 +240,14 @@ std::uint64_t BoundValueByteCount(const BoundValue& value) {
     if (value.lengthIndicator == SQL_NO_TOTAL) {
         return value.bufferLength;
     }
+    // A fixed-size value is its whole structure, whatever the indicator says
+    // (psqlODBC sets it to 0 for an interval), SQL_NTS among them.
+    const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
+    if (fixedSize != 0 && (value.lengthIndicator >= 0 || value.lengthIndicator == SQL_NTS)) {
+        return std::min<std::uint64_t>(value.bufferLength, fixedSize);
+    }
     if (value.lengthIndicator < 0) {
         throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
-    }
-    // A fixed-size value is its whole structure, whatever the indicator says
-    // (psqlODBC sets it to 0 for an interval).
-    if (const std::uint32_t fixedSize = FixedCTypeSize(value.cType); fixedSize != 0) {
-        return std::min<std::uint64_t>(value.bufferLength, fixedSize);
     }
     const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
     const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : (value.cType == SQL_C_CHAR ? 1 : 0);

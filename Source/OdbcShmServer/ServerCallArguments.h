@@ -136,11 +136,11 @@ private:
     std::vector<Unit> room_;
 };
 
-// The diagnostics calls' texts are asked for whole, in a buffer of at least
-// this many units, and cut for the caller's buffer by the server: drivers and
-// driver managers mishandle short buffers there (psqlODBC's i386 wide SQLSTATE
-// overruns its own heap for one of 1 or 2 bytes, unixODBC's wide fields
-// deliver nothing and a wrong length), and no diagnostic record tells of the cut.
+// The information and diagnostics calls' texts are asked for whole, in a buffer
+// of at least this many units, and cut for the caller's buffer by the server:
+// drivers and driver managers mishandle short buffers there (psqlODBC's i386
+// wide SQLSTATE overruns its own heap for one of 1 or 2 bytes, unixODBC's wide
+// fields deliver nothing and a wrong length), and no diagnostic record tells of the cut.
 inline constexpr std::int64_t DiagnosticTextUnits = 1024;
 
 // A text for a caller's buffer of units units by ODBC's rules, as the driver
@@ -203,21 +203,31 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
     return value.integer;
 }
 
+// A client's buffer length as the server keeps it: never more than a channel
+// could ever carry (a longer value is cut as by a shorter buffer).
+inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
+    if (bufferLength < 0) {
+        throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
+    }
+    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, ThreadChannelSize));
+}
+
 // The buffer length a driver is given for a bound buffer: a fixed-size type's
-// size, else the client's, never more than a channel could ever carry (a longer
-// value is cut as by a shorter buffer), of whole characters for wide text (the
-// i386 SQLite driver fails on a wide buffer of 1 byte; a driver fills no part
-// of a character anyway). ServerBuffer::Allocate makes room for whatever the
-// driver may write beyond it.
+// size, else the client's, of whole characters for wide text (a driver fills no
+// part of a character anyway), and room for a wide terminator at least, so that
+// the driver tells a cut as in process (the i386 SQLite driver fails on a wide
+// buffer of 1 byte; one of 0 cuts without a word). ServerBuffer::Allocate makes
+// room for whatever the driver may write beyond it; ServerBuffer::TravelLength
+// keeps what travels back within the client's length.
 inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
     if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
-    if (bufferLength < 0) {
-        throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
+    const SQLLEN length = ClientLengthOf(bufferLength);
+    if (cType != SQL_C_WCHAR) {
+        return length;
     }
-    const std::int64_t length = std::min<std::int64_t>(bufferLength, ThreadChannelSize);
-    return static_cast<SQLLEN>(cType == SQL_C_WCHAR ? length / 2 * 2 : length);
+    return length == 1 ? SQLLEN{sizeof(SQLWCHAR)} : length / 2 * 2;
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of

@@ -40,7 +40,7 @@ std::vector<ReceivedValue> ReadValuesBlock(BufferView& arguments) {
 }
 
 BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
-    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.length, buffer.indicator);
+    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.TravelLength(), buffer.indicator);
 }
 
 // The driver reads as many bytes as an input value's length says (a fixed-length
@@ -50,11 +50,12 @@ void ExpectValueCarried(const ReceivedValue& input, std::int16_t cType) {
     if (input.length == SQL_NULL_DATA || input.length == SQL_DEFAULT_PARAM) {
         return;
     }
-    if (input.length < 0) {
+    const std::uint32_t fixedSize = FixedCTypeSize(cType);
+    // SQL_NTS matters only for text: a fixed-size value comes whole with it.
+    if (input.length < 0 && !(input.length == SQL_NTS && fixedSize != 0)) {
         throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " has length " +
                                  std::to_string(input.length));
     }
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
     const std::uint64_t needed = fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(input.length);
     if (input.count < needed) {
         throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " needs " +

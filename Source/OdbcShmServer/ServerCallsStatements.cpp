@@ -54,7 +54,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     }
     auto& columns = found->statement->columns;
     const bool unbinds = record.bufferLength == NullBufferLength;
-    const SQLLEN length = unbinds ? 0 : DriverLengthOf(cType, record.bufferLength);
+    const SQLLEN length = unbinds ? 0 : ClientLengthOf(record.bufferLength);
     // A row fetched alone that did not fit into the last batch waits in the
     // one-row buffers, converted for their bindings: it keeps its value for a
     // binding of the same C type and length, and cannot take one for another.
@@ -123,6 +123,7 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
         parameter->value.cType = DefaultCType(parameter->sqlType, false);
     }
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
+    parameter->value.boundLength = parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength);
     parameter->value.Allocate(parameter->withoutBuffer
                                   ? 0
                                   : static_cast<std::size_t>(DriverLengthOf(parameter->value.cType, record.bufferLength)));

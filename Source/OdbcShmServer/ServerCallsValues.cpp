@@ -7,8 +7,9 @@
 
 #include <array>
 #include <cstring>
-#include <limits>
+#include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 namespace Orlevant {
 namespace {
@@ -33,37 +34,24 @@ bool IsTextInformation(SQLUSMALLINT type) {
     }
 }
 
-bool IsShortInformation(SQLUSMALLINT type) {
-    switch (type) {
-    case SQL_ACTIVE_CONNECTIONS: case SQL_ACTIVE_STATEMENTS: case SQL_ACTIVE_ENVIRONMENTS: case SQL_CATALOG_LOCATION:
-    case SQL_CONCAT_NULL_BEHAVIOR: case SQL_CORRELATION_NAME: case SQL_CURSOR_COMMIT_BEHAVIOR:
-    case SQL_CURSOR_ROLLBACK_BEHAVIOR: case SQL_FILE_USAGE: case SQL_GROUP_BY: case SQL_IDENTIFIER_CASE:
-    case SQL_MAX_CATALOG_NAME_LEN: case SQL_MAX_COLUMN_NAME_LEN: case SQL_MAX_COLUMNS_IN_GROUP_BY:
-    case SQL_MAX_COLUMNS_IN_INDEX: case SQL_MAX_COLUMNS_IN_ORDER_BY: case SQL_MAX_COLUMNS_IN_SELECT:
-    case SQL_MAX_COLUMNS_IN_TABLE: case SQL_MAX_CURSOR_NAME_LEN: case SQL_MAX_IDENTIFIER_LEN:
-    case SQL_MAX_PROCEDURE_NAME_LEN: case SQL_MAX_SCHEMA_NAME_LEN: case SQL_MAX_TABLE_NAME_LEN:
-    case SQL_MAX_TABLES_IN_SELECT: case SQL_MAX_USER_NAME_LEN: case SQL_NON_NULLABLE_COLUMNS: case SQL_NULL_COLLATION:
-    case SQL_ODBC_API_CONFORMANCE: case SQL_ODBC_SAG_CLI_CONFORMANCE: case SQL_ODBC_SQL_CONFORMANCE:
-    case SQL_QUOTED_IDENTIFIER_CASE: case SQL_TXN_CAPABLE:
-        return true;
-    default:
-        return false;
-    }
-}
+// Text, a number as wide as the driver writes it, or a value that the driver
+// manager writes as an SQLLEN or SQLULEN: 64 bits in a 64-bit program, whatever
+// the server's own build writes (the i386 server's driver manager writes 32).
+enum class ValueShape { Text, Number, Length };
 
-enum class ValueShape { Text, Short, Integer, Unsigned, Length };
+ValueShape ShapeOfInformation(SQLUSMALLINT type) {
+    return IsTextInformation(type) ? ValueShape::Text : ValueShape::Number;
+}
 
 ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
     if (IsTextDiagnosticField(field)) {
         return ValueShape::Text;
     }
     switch (field) {
-    case SQL_DIAG_RETURNCODE:
-        return ValueShape::Short;
     case SQL_DIAG_CURSOR_ROW_COUNT: case SQL_DIAG_ROW_COUNT: case SQL_DIAG_ROW_NUMBER:
         return ValueShape::Length;
     default:
-        return ValueShape::Integer;
+        return ValueShape::Number;
     }
 }
 
@@ -71,86 +59,125 @@ ValueShape ShapeOfConnectAttribute(SQLINTEGER attribute) {
     switch (attribute) {
     case SQL_ATTR_CURRENT_CATALOG: case SQL_ATTR_TRACEFILE: case SQL_ATTR_TRANSLATE_LIB:
         return ValueShape::Text;
+    case SQL_ATTR_ODBC_CURSORS:
+        return ValueShape::Length;
     default:
-        return ValueShape::Unsigned;
+        return ValueShape::Number;
     }
 }
 
-// The integer that the driver stored at the start of number, as a value of that kind.
-template <class Stored>
-OdbcValue IntegerValue(const std::array<std::uint8_t, 8>& number, OdbcValueKind kind) {
-    Stored stored = 0;
-    std::memcpy(&stored, number.data(), sizeof stored);
+// A value's answer: the return code, the value to copy out and the length told.
+template <class Length>
+struct ValueAnswer {
+    SQLRETURN result = SQL_SUCCESS;
     OdbcValue value;
-    value.kind = ToWire(kind);
-    value.integer = static_cast<std::int64_t>(stored);
+    Length length = 0;
+    bool nothingWritten = false;
+
+    ReplyWriter ToReply() const {
+        using WireLength = std::conditional_t<sizeof(Length) == sizeof(std::int16_t), std::int16_t, std::int32_t>;
+        return Reply(result, value, static_cast<WireLength>(length));
+    }
+};
+
+OdbcValue BytesValue(const std::uint8_t* bytes, std::size_t count) {
+    OdbcValue value;
+    value.kind = ToWire(OdbcValueKind::Bytes);
+    value.narrowText.assign(bytes, bytes + count);
     return value;
 }
 
-// Reads the value the driver wrote, in the shape it has, as the wire's OdbcValue;
-// wide is for the W calls' texts. Lengths beyond the i32 range are clamped.
-template <class Unit>
-OdbcValue ToOdbcValue(ValueShape shape, const TextOut<Unit>& text, const std::array<std::uint8_t, 8>& number) {
-    OdbcValue value;
-    switch (shape) {
-    case ValueShape::Text:
-        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-            value.kind = ToWire(OdbcValueKind::WideText);
-            value.wideText = text.Bare();
-        } else {
-            value.kind = ToWire(OdbcValueKind::NarrowText);
-            value.narrowText = text.Bare();
-        }
-        return value;
-    case ValueShape::Short:
-        return IntegerValue<std::int16_t>(number, OdbcValueKind::Int16);
-    case ValueShape::Integer:
-        return IntegerValue<std::int32_t>(number, OdbcValueKind::Int32);
-    case ValueShape::Unsigned:
-        return IntegerValue<std::uint32_t>(number, OdbcValueKind::UInt32);
-    case ValueShape::Length:
-        value = IntegerValue<SQLLEN>(number, OdbcValueKind::Int32);
-        value.integer = std::clamp<std::int64_t>(value.integer, std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max());
-        return value;
+// A number as the driver writes it: the call is made twice, into bytes of 0x00
+// and of 0xFF, and the bytes it wrote are those that both calls left the same,
+// so that the caller's buffer receives them and no others, as in process. The
+// second call's return code and length are answered. A value of the driver
+// manager's SQLLEN or SQLULEN that the server's build writes in 32 bits is
+// widened with its sign to the 64 bits of a 64-bit program.
+template <class Length, class Call>
+ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+    ValueAnswer<Length> answer;
+    std::array<std::uint8_t, sizeof(std::uint64_t)> zeros{};
+    // A number's buffer length is the caller's, for the driver manager to judge.
+    const auto asked = static_cast<Length>(bufferLength);
+    answer.result = call(zeros.data(), asked, &answer.length);
+    if (!SQL_SUCCEEDED(answer.result)) {
+        answer.value = BytesValue(nullptr, 0);
+        return answer;
     }
-    return value;
+    std::array<std::uint8_t, sizeof(std::uint64_t)> ones{};
+    ones.fill(0xFF);
+    answer.result = call(ones.data(), asked, &answer.length);
+    std::size_t written = 0;
+    while (written < zeros.size() && zeros[written] == ones[written]) {
+        ++written;
+    }
+    if (shape == ValueShape::Length && written == sizeof(SQLLEN) && sizeof(SQLLEN) < sizeof(std::int64_t)) {
+        SQLLEN narrow = 0;
+        std::memcpy(&narrow, zeros.data(), sizeof narrow);
+        const auto wide = static_cast<std::int64_t>(narrow);
+        std::memcpy(zeros.data(), &wide, sizeof wide);
+        written = sizeof wide;
+    }
+    answer.value = BytesValue(zeros.data(), written);
+    return answer;
 }
 
-
-ValueShape ShapeOfInformation(SQLUSMALLINT type) {
-    return IsTextInformation(type)    ? ValueShape::Text
-           : IsShortInformation(type) ? ValueShape::Short
-                                      : ValueShape::Unsigned;
+// A text, asked for whole and cut for the caller's buffer here: the driver
+// manager's own texts and the drivers' mishandle short buffers (unixODBC writes a
+// wide one's terminator past it and overruns the i386 server's buffer of length
+// 0, SQLite3 ODBC leaves the terminator out), and ODBC's cut is the same for all.
+// A call that writes nothing (psqlODBC's translation library, unixODBC's wide
+// message field of a psqlODBC record) gets nothing written for the caller.
+template <class Unit, class Length, class Call>
+ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
+    constexpr auto unit = static_cast<std::int64_t>(sizeof(Unit));
+    // No text begins with this unit: not UTF-8, not UTF-16 of a character.
+    constexpr Unit NothingWritten = static_cast<Unit>(~Unit{0});
+    const std::int64_t capacityBytes = std::clamp<std::int64_t>(bufferLength, 0, (TextOutMostUnits - 1) * unit);
+    const std::int64_t askedBytes = std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit);
+    TextOut<Unit> out(askedBytes / unit);
+    ValueAnswer<Length> answer;
+    answer.value = BytesValue(nullptr, 0);
+    // A negative length is the driver manager's to judge (it refuses some), and
+    // leaves no room for a text: its answer stands, and nothing is written.
+    if (bufferLength < 0) {
+        answer.result = call(out.Data(), static_cast<Length>(bufferLength), &answer.length);
+        return answer;
+    }
+    out.Data()[0] = NothingWritten;
+    answer.result = call(out.Data(), static_cast<Length>(askedBytes), &answer.length);
+    if (!SQL_SUCCEEDED(answer.result)) {
+        return answer;
+    }
+    // A call that writes nothing into the whole buffer answers the caller's
+    // length as the driver answers it, into the server's buffer again.
+    if (out.Data()[0] == NothingWritten) {
+        answer.nothingWritten = true;
+        answer.result = call(out.Data(), static_cast<Length>(capacityBytes), &answer.length);
+        return answer;
+    }
+    bool cut = false;
+    if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+        answer.value.kind = ToWire(OdbcValueKind::WideText);
+        std::tie(answer.value.wideText, cut) = CutForCaller(out.Bare(), capacityBytes / unit);
+    } else {
+        answer.value.kind = ToWire(OdbcValueKind::NarrowText);
+        std::tie(answer.value.narrowText, cut) = CutForCaller(out.Bare(), capacityBytes);
+    }
+    // ODBC's rule: a text is cut when its whole length leaves no room for the
+    // terminator (an empty one too, in no room at all), also where the text read
+    // ends at a NUL before it (psqlODBC's narrow information under unixODBC
+    // arrives as UTF-16).
+    const std::int64_t units = static_cast<std::int64_t>(answer.length) / unit;
+    answer.result = WithCut(answer.result, cut || units >= capacityBytes / unit);
+    return answer;
 }
 
-// The reply of the information and diagnostic-field calls: the value that the
-// driver's call writes, in its shape, and the length it reported. A text is
-// asked for in a buffer of at most bufferLength bytes, or whole (cutWhole:
-// the diagnostics' texts) and cut for the caller's buffer; a number in 8 bytes.
-template <class Unit, class Call>
-ReplyWriter TypedValueReply(ValueShape shape, std::int16_t bufferLength, Call&& call, bool cutWhole = false) {
-    std::array<std::uint8_t, 8> number{};
-    const bool text = shape == ValueShape::Text;
-    const std::int16_t capacityBytes = std::max<std::int16_t>(bufferLength, 0);
-    constexpr auto unit = static_cast<std::int16_t>(sizeof(Unit));
-    const auto askedBytes = static_cast<std::int16_t>(
-        cutWhole ? std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit) : capacityBytes);
-    TextOut<Unit> out(text ? askedBytes / unit : 0);
-    void* target = text ? static_cast<void*>(out.Data()) : number.data();
-    SQLSMALLINT length = 0;
-    SQLRETURN result = call(target, text ? askedBytes : SQLSMALLINT{0}, &length);
-    OdbcValue value = ToOdbcValue(shape, out, number);
-    if (text && cutWhole) {
-        bool cut = false;
-        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-            std::tie(value.wideText, cut) = CutForCaller(std::move(value.wideText), capacityBytes / unit);
-        } else {
-            std::tie(value.narrowText, cut) = CutForCaller(std::move(value.narrowText), capacityBytes);
-        }
-        result = WithCut(result, cut);
-    }
-    return Reply(result, value, std::int16_t{length});
+// The reply of the information, diagnostic-field and attribute calls, by the value's shape.
+template <class Unit, class Length, class Call>
+ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
+                                     : AskNumber<Length>(shape, bufferLength, call);
 }
 
 }  // namespace
@@ -166,19 +193,23 @@ ReplyWriter ServerCalls::AnswerGetInfo(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    return TypedValueReply<Unit>(ShapeOfInformation(infoType), bufferLength, [&](auto... outputs) {
-        if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
-            return backEnd.SQLGetInfoW(found->handle, infoType, outputs...);
-        } else {
-            return backEnd.SQLGetInfoA(found->handle, infoType, outputs...);
-        }
-    });
+    return AskValue<Unit, SQLSMALLINT>(ShapeOfInformation(infoType), bufferLength, [&](auto... outputs) {
+               if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+                   return backEnd.SQLGetInfoW(found->handle, infoType, outputs...);
+               } else {
+                   return backEnd.SQLGetInfoA(found->handle, infoType, outputs...);
+               }
+           })
+        .ToReply();
 }
 
 ReplyWriter ServerCalls::AnswerGetInfoA(BufferView& arguments) { return AnswerGetInfo<SQLCHAR>(arguments); }
 
 ReplyWriter ServerCalls::AnswerGetInfoW(BufferView& arguments) { return AnswerGetInfo<SQLWCHAR>(arguments); }
 
+// A record's message text that the field call loses (unixODBC's SQLGetDiagFieldW of
+// psqlODBC's records writes nothing and tells a length) is the record's message
+// as SQLGetDiagRec gives it, its length told as the field call tells lengths.
 template <class Unit>
 ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
     const auto handleType = arguments.Read<std::int16_t>();
@@ -193,16 +224,35 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
-    return TypedValueReply<Unit>(
-        ShapeOfDiagnosticField(field), bufferLength,
-        [&](auto... outputs) {
-            if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+    constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
+    const ValueAnswer<SQLSMALLINT> answer =
+        AskValue<Unit, SQLSMALLINT>(ShapeOfDiagnosticField(field), bufferLength, [&](auto... outputs) {
+            if constexpr (wide) {
                 return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
             } else {
                 return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
             }
-        },
-        true);
+        });
+    if (!answer.nothingWritten || field != SQL_DIAG_MESSAGE_TEXT) {
+        return answer.ToReply();
+    }
+    return AskText<Unit, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
+               std::array<Unit, SqlStateUnits> state{};
+               SQLINTEGER nativeError = 0;
+               const auto units = static_cast<SQLSMALLINT>(asked / static_cast<SQLSMALLINT>(sizeof(Unit)));
+               SQLSMALLINT told = 0;
+               SQLRETURN result = SQL_SUCCESS;
+               if constexpr (wide) {
+                   result = backEnd.SQLGetDiagRecW(handleType, found->handle, record, state.data(), &nativeError,
+                                                   static_cast<SQLWCHAR*>(value), units, &told);
+               } else {
+                   result = backEnd.SQLGetDiagRecA(handleType, found->handle, record, state.data(), &nativeError,
+                                                   static_cast<SQLCHAR*>(value), units, &told);
+               }
+               *length = static_cast<SQLSMALLINT>(told * static_cast<SQLSMALLINT>(sizeof(Unit)));
+               return result;
+           })
+        .ToReply();
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }
@@ -218,20 +268,13 @@ ReplyWriter ServerCalls::AnswerGetConnectAttrW(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int32_t{0});
     }
-    constexpr auto TextOutMostBytes = static_cast<SQLINTEGER>(TextOutMostUnits * sizeof(SQLWCHAR));
-    const ValueShape shape = ShapeOfConnectAttribute(attribute);
-    // Text attributes count bytes; the buffer holds whole UTF-16 units.
-    TextOut<SQLWCHAR> text(shape == ValueShape::Text ? bufferLength / std::int32_t{sizeof(SQLWCHAR)} : 0);
-    std::array<std::uint8_t, 8> number{};
-    SQLINTEGER length = 0;
-    const SQLRETURN result =
-        shape == ValueShape::Text
-            ? BackEnd().SQLGetConnectAttrW(found->handle, attribute, text.Data(),
-                                           TextOut<SQLWCHAR>::DriverLength(
-                                               std::min<SQLINTEGER>(bufferLength, TextOutMostBytes)),
-                                           &length)
-            : BackEnd().SQLGetConnectAttrW(found->handle, attribute, number.data(), 0, &length);
-    return Reply(result, ToOdbcValue(shape, text, number), std::int32_t{length});
+    IVxOdbcBackEnd& backEnd = BackEnd();
+    return AskValue<SQLWCHAR, SQLINTEGER>(ShapeOfConnectAttribute(attribute), bufferLength,
+                                          [&](void* value, SQLINTEGER asked, SQLINTEGER* length) {
+                                              return backEnd.SQLGetConnectAttrW(found->handle, attribute, value,
+                                                                                asked, length);
+                                          })
+        .ToReply();
 }
 
 }  // namespace Orlevant

@@ -243,6 +243,29 @@ TEST(SetVariantOutParamTest, CopiesTextsThatFitAndTerminatesThemWhenThereIsRoom)
     EXPECT_NE(wideRefused, narrowRefused);
 }
 
+// The bytes a driver wrote go where it wrote them, as many as it wrote, whatever
+// the buffer length; none for none; never more than the widest number.
+TEST(SetVariantOutParamTest, CopiesWrittenBytesAsTheyAreAndNoMoreThanANumbersWidth) {
+    std::array<std::uint8_t, 10> buffer{};
+    const struct {
+        std::vector<std::uint8_t> written;
+        std::int64_t bufferLength;
+    } cases[] = {{{1, 2}, 0}, {{1, 2, 3, 4, 5, 6, 7, 8}, -1}, {{}, 4}, {{0xFF}, 1}};
+    for (const auto& c : cases) {
+        buffer.fill(0xA5);
+        SetVariantOutParam(buffer.data(), c.bufferLength, OdbcValue{ToWire(OdbcValueKind::Bytes), 0, c.written, {}});
+        std::vector<std::uint8_t> expected(buffer.size(), 0xA5);
+        std::copy(c.written.begin(), c.written.end(), expected.begin());
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.end()), expected);
+    }
+    buffer.fill(0xA5);
+    const OdbcValue tooWide{ToWire(OdbcValueKind::Bytes), 0, std::vector<std::uint8_t>(9, 1), {}};
+    EXPECT_NE(MessageOf<std::logic_error>([&] { SetVariantOutParam(buffer.data(), 10, tooWide); })
+                  .find("Precondition failed at "),
+              std::string::npos);
+    EXPECT_EQ(buffer[0], 0xA5);
+}
+
 TEST(SetVariantOutParamTest, RefusesUnknownKindsButNotForANullDestination) {
     int target = 0;
     EXPECT_EQ(MessageOf<std::logic_error>([&] { SetVariantOutParam(&target, 4, OdbcValue{7, 0, {}, {}}); }),

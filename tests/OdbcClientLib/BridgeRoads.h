@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "NativeServerRoad.h"
@@ -109,6 +110,17 @@ protected:
         }
         road_.emplace(Orlevant::OdbcArchitecture::Bits64);
         return std::make_unique<RoadSession>(Source(), Orlevant::OdbcArchitecture::Bits64);
+    }
+    // The outcomes of the same calls in process, then through the road's server.
+    template <class Run>
+    auto InProcessThenBridged(Run&& run) {
+        decltype(run(std::declval<RoadSession&>())) inProcess;
+        {
+            const auto session = InProcess();
+            inProcess = run(*session);
+        }
+        const auto session = ThroughTheBridge();
+        return std::make_pair(std::move(inProcess), run(*session));
     }
     // Back to in process for what follows the bridge's part.
     void LeaveTheBridge() { road_.reset(); }

@@ -24,19 +24,15 @@ protected:
 // The same text call's outcome, but for a buffer that unixODBC's
 // SQLGetDiagFieldW leaves as it was in process with a successful answer and a
 // length that is not the text's (psqlODBC's message never arrives there): the
-// bridge, which asks the driver manager for the whole text, succeeds too, with
-// the text that arrives (none, so an empty one) or nothing in a buffer too
-// short for its terminator.
+// bridge, which gives the record's message there instead (compared with
+// SQLGetDiagRec in process by InterfaceAnswersRoadTest), succeeds too.
 bool SameText(const CallOutcome& bridged, const CallOutcome& inProcess) {
     if (bridged == inProcess) {
         return true;
     }
     const auto untouched = [](auto first, auto last) { return std::all_of(first, last, [](auto b) { return b == Fill; }); };
-    const auto text = std::find_if(bridged.bytes.begin(), bridged.bytes.end(), [](auto b) { return b != 0; });
-    const bool empty = text - bridged.bytes.begin() >= 2 && untouched(text, bridged.bytes.end());
     return untouched(inProcess.bytes.begin(), inProcess.bytes.end()) && SQL_SUCCEEDED(inProcess.result) &&
-           SQL_SUCCEEDED(bridged.result) && bridged.guardsKept &&
-           (empty || untouched(bridged.bytes.begin(), bridged.bytes.end()));
+           SQL_SUCCEEDED(bridged.result) && bridged.guardsKept;
 }
 
 // The texts of a driver's diagnostic record, in buffers of every kind of length:
@@ -225,13 +221,7 @@ TEST_P(DiagnosticLengthsRoadTest, BadLengthsAndPointersAreRefusedAsInProcess) {
         }
         return outcomes;
     };
-    std::vector<CallOutcome> inProcess;
-    {
-        const auto session = InProcess();
-        inProcess = runAll(*session);
-    }
-    const auto session = ThroughTheBridge();
-    const std::vector<CallOutcome> bridged = runAll(*session);
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
     ASSERT_EQ(bridged.size(), inProcess.size());
     for (std::size_t call = 0; call < bridged.size(); ++call) {
         EXPECT_TRUE(bridged[call].guardsKept) << calls[call].name << ": " << bridged[call];

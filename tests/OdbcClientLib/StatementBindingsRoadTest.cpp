@@ -655,7 +655,9 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 // or with an error, or, when a cancel came after its execution was asked for,
 // with SQL_NO_DATA: SQLite's driver closes its cursor at a cancel while the driver
 // manager goes on fetching from it, in process too. A result that ends early with
-// no cancel or close begun since its execution was asked for has lost rows. Some
+// no cancel or close begun since its execution was asked for, nor under way then,
+// has lost rows: a cancel or close counts as begun before it enters the library,
+// and may enter it only after the execution when its thread is delayed. Some
 // rounds begin only once every cancel and close has returned, and none begins
 // during them: such a round ends with its last row, whatever came before.
 // Seeded by VXL_TEST_SEED when it is set; the seed is printed.
@@ -686,6 +688,7 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultE
     std::atomic<bool> quiet{false};     // no cancel or close may begin
     std::atomic<int> underWay{0};       // cancels and closes begun and not yet returned
     std::atomic<int> interruptions{0};  // begun
+    std::atomic<int> returned{0};       // of those begun
     std::thread interrupter([&] {
         while (!done.load()) {
             pause(interrupting, 3000);
@@ -700,6 +703,7 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultE
             } else {
                 SQLFreeStmt(statement_, SQL_CLOSE);
             }
+            returned.fetch_add(1);
             underWay.fetch_sub(1);
         }
     });
@@ -719,8 +723,9 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultE
             }
             ++quietRounds;
         }
-        const int interruptionsBefore = interruptions.load();
-        const auto interruptedSince = [&] { return interruptions.load() != interruptionsBefore; };
+        // Only what had returned before the execution was asked for is earlier.
+        const int returnedBefore = returned.load();
+        const auto interruptedSince = [&] { return interruptions.load() != returnedBefore; };
         const std::string round = std::string(calm ? "quiet " : "") + (both ? "two-result " : "") + "round " +
                                   std::to_string(rounds);
         SQLFreeStmt(statement_, SQL_CLOSE);

@@ -91,20 +91,22 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
             values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, nullptr, 0, length});
             continue;
         }
+        // A fixed-length value is read whole whatever the length says, SQL_NTS
+        // too, which matters only for text; the length travels as the caller set
+        // it: psqlODBC reads it for SQL_C_DATE, and fails on one it does not get
+        // in process.
+        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
+        const bool whole = fixedSize != 0 && (length >= 0 || length == SQL_NTS);
         bool terminated = false;
-        if (length == SQL_NTS) {
+        if (length == SQL_NTS && !whole) {
             length = TerminatedLength(value);
             terminated = true;
-        } else if (length < 0 && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
+        } else if (length < 0 && !whole && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
             throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
         }
         // An input value is as long as its length says, whatever buffer length
-        // was bound (often 0 for input); only a counted-out text has its NUL. A
-        // fixed-length value is read whole whatever the length says, which
-        // travels as the caller set it: psqlODBC reads it for SQL_C_DATE, and
-        // fails on one it does not get in process.
-        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
-        std::uint64_t extent = length < 0 ? 0 : (fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(length));
+        // was bound (often 0 for input); only a counted-out text has its NUL.
+        std::uint64_t extent = whole ? fixedSize : (length < 0 ? 0 : static_cast<std::uint64_t>(length));
         if (terminated) {
             extent += value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
         }

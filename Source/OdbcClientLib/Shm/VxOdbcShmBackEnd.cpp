@@ -98,8 +98,8 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, SQLPOINTER value, std::int64_t buf
 SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle connection,
                            SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ExpectBufferLength(bufferLength);
-    ReplyPayload reply(
-        impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType}, std::int16_t{bufferLength}));
+    ReplyPayload reply(impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType},
+                                 std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 
@@ -107,7 +107,7 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
                                VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
                                SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
-                                 std::int16_t{diagnosticId}, std::int16_t{bufferLength}));
+                                 std::int16_t{diagnosticId}, std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 

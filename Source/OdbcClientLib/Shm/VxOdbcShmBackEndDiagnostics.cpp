@@ -4,6 +4,7 @@
 #include "ShmTextCopy.h"
 
 #include <array>
+#include <cstring>
 #include <type_traits>
 
 namespace Orlevant {
@@ -14,18 +15,25 @@ OptionalInt32 OptionalServerHandle(VxOdbcHandle handle) {
 }
 
 // The reply of codes 0, 1, 27 and 28: SQLSTATE, native error, message and its
-// length, stored whatever the return code.
+// length, stored only for an answer that succeeded: for a failure (a record
+// number of 0, a negative length) and for no record the driver manager writes nothing.
 template <class Unit, class Text>
 SQLRETURN CopyDiagnosticReply(ReplyPayload& reply, Unit* state, SQLINTEGER* nativeError, Unit* message,
                               SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     const auto result = reply.Read<std::int16_t>();
     const auto sqlState = reply.Read<std::array<typename Text::value_type, SqlStateUnits>>();
+    const auto receivedNativeError = reply.Read<std::int32_t>();
+    const auto receivedMessage = reply.Read<Text>();
+    const auto receivedLength = reply.Read<std::int16_t>();
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
+    }
     if (state != nullptr) {
         std::memcpy(state, sqlState.data(), sizeof sqlState);
     }
-    StoreIfWanted(nativeError, reply.Read<std::int32_t>());
-    CopyText(message, bufferLength, reply.Read<Text>());
-    StoreIfWanted(textLength, reply.Read<std::int16_t>());
+    StoreIfWanted(nativeError, receivedNativeError);
+    CopyText(message, bufferLength, receivedMessage);
+    StoreIfWanted(textLength, receivedLength);
     return result;
 }
 
@@ -39,7 +47,7 @@ SQLRETURN ErrorRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcH
                       VxOdbcHandle connection, VxOdbcHandle statement, Unit* state, SQLINTEGER* nativeError,
                       Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     ReplyPayload reply(impl.Call(code, OptionalServerHandle(environment), OptionalServerHandle(connection),
-                                 OptionalServerHandle(statement), std::int16_t{bufferLength}));
+                                 OptionalServerHandle(statement), std::int16_t{CutLength(message, bufferLength)}));
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
 
@@ -48,7 +56,7 @@ SQLRETURN DiagnosticRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQ
                            VxOdbcHandle handle, SQLSMALLINT record, Unit* state, SQLINTEGER* nativeError,
                            Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
-                                 std::int16_t{bufferLength}));
+                                 std::int16_t{CutLength(message, bufferLength)}));
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,12 @@ inline void ExpectStatementText(const void* text, std::int64_t length) {
     if (length <= 0 && length != SQL_NTS) {
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
+}
+
+// The buffer length the server cuts a text for: a caller without a buffer asks
+// for the length alone, which no text is cut for.
+inline SQLSMALLINT CutLength(const void* buffer, SQLSMALLINT bufferLength) {
+    return buffer == nullptr ? std::numeric_limits<SQLSMALLINT>::max() : bufferLength;
 }
 
 // The server's handles travel as i32; handles come back sign-extended.

@@ -124,10 +124,22 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
     if (inputOutputType != SQL_PARAM_INPUT && inputOutputType != SQL_PARAM_OUTPUT) {
         throw std::logic_error("Unsupported parameter type for SQLBindParameter: " + std::to_string(inputOutputType));
     }
-    ExpectBufferLength(bufferLength);
     if (value == nullptr && indicator == nullptr && inputOutputType != SQL_PARAM_OUTPUT) {
         throw RefusedCallException(NullPointerState, NullPointerMessage);
     }
+    // The driver manager refuses a negative buffer length for a text or binary
+    // value only, SQL_C_DEFAULT of a text or binary SQL type among them; a value
+    // of fixed size ignores it, one of another SQL type is as long as its
+    // length/indicator says.
+    const std::int16_t valueType = cType == SQL_C_DEFAULT ? DefaultCType(sqlType, false) : cType;
+    if (valueType == SQL_C_CHAR || valueType == SQL_C_WCHAR || valueType == SQL_C_BINARY) {
+        const bool characterSqlType = sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR ||
+                                      sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
+        if (cType != SQL_C_DEFAULT || characterSqlType || valueType == SQL_C_BINARY) {
+            ExpectBufferLength(bufferLength);
+        }
+    }
+    bufferLength = std::max<SQLLEN>(bufferLength, 0);
     // SQL_C_DEFAULT stands for the default C type of the parameter's SQL type,
     // whose size the value then has.
     if (cType == SQL_C_DEFAULT) {

@@ -131,7 +131,7 @@ TEST_F(VxOdbcShmBackEndTest, SendsEachCallWithItsCodeAndArguments) {
         // Only the environment of SQLErrorA is present.
         {"ErrorA", [&](auto& b) { return b.SQLErrorA(1, 0, 0, narrow, &native, nullptr, 512, &length); },
          Wire(std::int16_t{100}, std::array<std::uint8_t, 6>{}, std::int32_t{0}, Bytes{}, std::int16_t{0}), 0,
-         Bytes{1, 1, 0, 0, 0, 0, 0, 0, 2}, SQL_NO_DATA},
+         Bytes{1, 1, 0, 0, 0, 0, 0, 0xFF, 0x7F}, SQL_NO_DATA},
         // A null user travels as no units, an empty password as one NUL.
         {"ConnectW", [&](auto& b) { return b.SQLConnectW(5, dsn, nullptr, empty); }, Wire(std::int16_t{-1}), 8,
          Wire(std::int32_t{5}, Units{'d', 0}, Units{}, Units{0}), SQL_ERROR},
@@ -143,9 +143,10 @@ TEST_F(VxOdbcShmBackEndTest, SendsEachCallWithItsCodeAndArguments) {
          [](auto& b) { return b.SQLSetConnectAttrW(5, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(1), 0); },
          Succeeded, 38, Wire(std::int32_t{5}, std::int32_t{102}, OdbcValue{2, 1, {}, {}}, std::int32_t{0}),
          SQL_SUCCESS},
+        // A caller without a message buffer asks for the whole length, which no text is cut for.
         {"GetDiagRecW", [&](auto& b) { return b.SQLGetDiagRecW(3, 9, 1, wide, &native, nullptr, 256, &length); },
          Wire(std::int16_t{100}, std::array<std::uint16_t, 6>{}, std::int32_t{0}, Units{}, std::int16_t{0}), 28,
-         Wire(std::int16_t{3}, std::int32_t{9}, std::int16_t{1}, std::int16_t{256}), SQL_NO_DATA},
+         Wire(std::int16_t{3}, std::int32_t{9}, std::int16_t{1}, std::int16_t{32767}), SQL_NO_DATA},
         {"EndTran", [](auto& b) { return b.SQLEndTran(SQL_HANDLE_DBC, 5, SQL_ROLLBACK); }, Succeeded, 36,
          Wire(std::int16_t{2}, std::int32_t{5}, std::int16_t{1}), SQL_SUCCESS},
         {"TablesW", [&](auto& b) { return b.SQLTablesW(3, nullptr, 0, nullptr, 0, wide, 0, nullptr, 0); },
@@ -445,9 +446,12 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
         {"null", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &null,
          Wire(std::uint16_t{4}, std::int32_t{-1}, std::uint32_t{0})},
         {"output", SQL_PARAM_OUTPUT, SQL_C_SLONG, &returned, 4, &returnedIndicator, {}},
+        // SQL_NTS matters only for text: a fixed-length value travels whole with it.
+        {"integer with SQL_NTS", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &nts,
+         Concat({Wire(std::uint16_t{6}, std::int32_t{-3}, std::uint32_t{4}), Wire(std::int32_t{42})})},
     };
     const VxOdbcHandle statement = Statement();
-    Bytes block = Wire(std::uint32_t{4});
+    Bytes block = Wire(std::uint32_t{5});
     for (std::size_t index = 0; index < std::size(parameters); ++index) {
         const Parameter& p = parameters[index];
         calls.Answer(Succeeded);
@@ -469,7 +473,6 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
         SQLLEN length;
         std::string message;
     } refused[] = {
-        {SQL_C_SLONG, SQL_NTS, "Unsupported data type (-16) for SQL_NTS"},
         {SQL_C_CHAR, SQL_DATA_AT_EXEC, "SQLBindParameter: SQL_DATA_AT_EXEC not supported"},
         {SQL_C_CHAR, SQL_NO_TOTAL, "SQLBindParameter: unsupported length: -4"},
     };

@@ -19,6 +19,9 @@ enum class OdbcValueKind : std::int32_t {
     UInt32 = 2,
     NarrowText = 3,
     WideText = 4,  // UTF-16 units
+    // The bytes that the driver wrote, in the narrow text member: a number as
+    // wide as it is written, or nothing, copied whatever the buffer length says.
+    Bytes = 5,
 };
 
 constexpr std::int32_t ToWire(OdbcValueKind kind) noexcept { return static_cast<std::int32_t>(kind); }
@@ -42,6 +45,9 @@ struct OdbcValue {
 inline OdbcValue SetterValue(std::int64_t integer) {
     return OdbcValue{ToWire(OdbcValueKind::UInt32), integer, {}, {}};
 }
+
+// The most bytes of a value of kind Bytes: the widest number.
+inline constexpr std::size_t MostValueBytes = sizeof(std::uint64_t);
 
 // Throw BufferViewOverflowException / fail the read precondition like BufferView.
 void WriteOdbcValue(BufferView& view, const OdbcValue& value);

@@ -34,12 +34,18 @@ struct ServerBuffer {
         length = driverLength;
     }
 
+    // The most bytes of a value that go back to the client: the driver's length,
+    // but a wide text's whole units within the client's length.
+    SQLLEN TravelLength() const {
+        return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
+    }
+
     static constexpr std::size_t OverrunBytes = 8;
     std::int16_t cType = 0;
     // The C type the client bound, when it is SQL_C_DEFAULT: that stands for the
     // result column's default C type, which each result binds anew (cType).
     bool defaultCType = false;
-    // The length the client bound, as the driver is given it for a type of no fixed size.
+    // The length the client bound.
     SQLLEN boundLength = 0;
     std::vector<std::uint8_t> bytes;
     SQLLEN length = 0;  // the buffer length the driver is given

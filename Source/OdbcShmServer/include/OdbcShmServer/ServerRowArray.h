@@ -86,7 +86,8 @@ private:
     struct ColumnArray {
         std::uint16_t number = 0;
         std::int16_t cType = 0;
-        SQLLEN length = 0;  // of one element
+        SQLLEN length = 0;        // of one element
+        SQLLEN travelLength = 0;  // ServerBuffer::TravelLength
         std::vector<std::uint8_t> bytes;
         std::vector<SQLLEN> indicators;
     };
