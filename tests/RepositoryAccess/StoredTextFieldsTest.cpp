@@ -18,6 +18,7 @@
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
+#include "RepositoryAccess/VxlUiConfig.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -101,6 +102,7 @@ protected:
     void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
@@ -159,6 +161,52 @@ protected:
                     return byKey == byObject ? byKey : "<the readers differ: " + byObject + ">";
                 },
                 "SELECT uc_key, uc_name FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key"};
+    }
+    // The document of a configuration of its own, read back by its name.
+    FieldRoundTrip UiConfigDocument() {
+        return {[this](const CString& value) { return meta.InsertUiConfig("FIELD_DOCUMENT", kConfigType, "", value); },
+                [this]() -> std::optional<CString> {
+                    structVxlUiConfig config;
+                    config.name = "FIELD_DOCUMENT";
+                    if (!meta.GetConfigInfo(config)) {
+                        return std::nullopt;
+                    }
+                    return config.configText;
+                },
+                "SELECT uc_key, uc_name, uc_config_json FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key",
+                [this] { db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'"); }};
+    }
+    // A column of the fact table named by value, stored as another program would
+    // where its database takes the name, made the business key and read back.
+    FieldRoundTrip BusinessKeyColumn() {
+        return {[this](const CString& value) {
+                    StoreFactColumn(value);
+                    return meta.SetBusinessKey(kFactType, kFact, value);
+                },
+                [this]() -> std::optional<CString> {
+                    CString names;
+                    if (!meta.GetBusinessKeyColumns(kFactType, kFact, names, true)) {
+                        return std::nullopt;
+                    }
+                    return names;
+                },
+                "SELECT fc_col_name, fc_key_type, fc_business_key_ind FROM vx_fact_col WHERE fc_obj_key = @1 "
+                "AND (fc_key_type IS NOT NULL OR fc_business_key_ind IS NOT NULL)",
+                [this] { db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @1"); }};
+    }
+    void StoreFactColumn(const CString& name) {
+        const std::string text = name.str();
+        if (text.find('\0') != std::string::npos) {
+            return;
+        }
+        CString quoted = name;
+        quoted.Replace("'", "''");
+        try {
+            db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name) VALUES (@30, @1, 1, '" +
+                        std::string(quoted.str()) + "')");
+        } catch (const std::runtime_error&) {
+            // This database does not take the name: there is no column to give the role to.
+        }
     }
     // The icon file name, read back out of the options of a user-defined type that
     // held none, which must hold its entry alone and nothing it would be read as.
@@ -302,6 +350,8 @@ protected:
             {"vx_dbc_target.dt_tgt_attributes",
              TargetText([](structVxlTarget& target) -> CString& { return target.attributes.text; })},
             {"vx_ui_config.uc_name", UiConfigName()},
+            {"vx_ui_config.uc_config_json", UiConfigDocument()},
+            {"vx_ZAAA_col.vx_ZA_col_name", BusinessKeyColumn()},
             {"vx_obj_type.ot_options", ObjectTypeIcon()},
             {"vx_load_act.la_program", LoadActionProgram()},
             {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
@@ -442,6 +492,22 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetObjectScriptAttribute(kAssigned, scriptName, text);
          },
          "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 128."},
+        {"business-key column name",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_key_type, fc_business_key_ind) "
+          "VALUES (@30, @1, 1, '" + std::string(65, 'b') + "', 'A', '0')"},
+         [this] {
+             CString names;
+             return meta.GetBusinessKeyColumns(kFactType, kFact, names, true);
+         },
+         "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
+        {"history column name",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_key_type) "
+          "VALUES (@31, @1, 2, '" + std::string(65, 'c') + "', '7')"},
+         [this] {
+             CString current, rangeStart, rangeEnd;
+             return meta.GetHistoryColumns(kFactType, kFact, false, current, rangeStart, rangeEnd);
+         },
+         "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
