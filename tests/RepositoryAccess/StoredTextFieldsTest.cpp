@@ -55,6 +55,12 @@ CString Bytes(std::string_view bytes) {
 
 CString Repeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
 
+// Two pairs, the first of which ends exactly where a column of 4000 characters
+// does: cut there, the text reads as the first pair alone.
+std::string ConnectorPairsLongerThanTheirColumn() {
+    return "a[VXH]" + std::string(3989, 'x') + "[VXH]b[VXH]2[VXH]";
+}
+
 // One value a writer is given, and what it is.
 struct Probe {
     std::string name;
@@ -508,6 +514,15 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetHistoryColumns(kFactType, kFact, false, current, rangeStart, rangeEnd);
          },
          "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
+        {"Hadoop connection attributes, cut after a whole pair",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
+          ConnectorPairsLongerThanTheirColumn() + "')"},
+         [this] {
+             std::map<CString, CString> attributes;
+             return meta.ReadHadoopAttributes(kConnection, attributes);
+         },
+         "The text of Attribute request Type(15) of object " + key(5) +
+             " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
@@ -529,6 +544,23 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
         EXPECT_FALSE(c.read()) << c.name;
         EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
     }
+}
+
+// A pair list stored longer than its column by another program is not the writer's
+// business: it replaces it whole, as it replaces any text.
+TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedByItsWriter) {
+    try {
+        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
+                    ConnectorPairsLongerThanTheirColumn() + "')");
+    } catch (const std::runtime_error&) {
+        ASSERT_TRUE(IsPostgreSql()) << "SQLite refused to store it";
+        GTEST_SKIP() << "PostgreSQL keeps no text longer than its column";
+    }
+    ASSERT_TRUE(meta.WriteHadoopAttributes(kConnection, {{"a", "1"}})) << meta.lastError.str();
+    std::map<CString, CString> attributes;
+    ASSERT_TRUE(meta.ReadHadoopAttributes(kConnection, attributes)) << meta.lastError.str();
+    EXPECT_EQ(attributes, (std::map<CString, CString>{{"a", "1"}}));
+    EXPECT_EQ(Rows("SELECT ta_type FROM vx_table_attributes WHERE ta_obj_key = @5"), std::vector<Row>{Row{std::string("B")}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
