@@ -23,6 +23,7 @@
 #include "RepositorySuite.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlScriptInfo.h"
 
 namespace {
@@ -59,6 +60,14 @@ CString Repeated(const std::string& unit, int count) { return CString(VxlTest::R
 // does: cut there, the text reads as the first pair alone.
 std::string ConnectorPairsLongerThanTheirColumn() {
     return "a[VXH]" + std::string(3989, 'x') + "[VXH]b[VXH]2[VXH]";
+}
+
+// A target of the connection, of key number, whose database is one character
+// longer than its field.
+std::string TargetWithDatabaseLongerThanItsField(int number) {
+    return "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES (" +
+           std::to_string(kKeys.Key(number)) + ", " + std::to_string(kConnection) + ", 'long', '" +
+           std::string(static_cast<size_t>(StoredText::TargetDatabase.width) + 1, 'd') + "')";
 }
 
 // One value a writer is given, and what it is.
@@ -111,6 +120,7 @@ protected:
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
@@ -514,6 +524,26 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetHistoryColumns(kFactType, kFact, false, current, rangeStart, rangeEnd);
          },
          "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
+        {"target database of a procedure",
+         {TargetWithDatabaseLongerThanItsField(21),
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@22, 'P', 1, @21)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@22, 'P', 'B')"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kKeys.Key(22);
+             return meta.GetProcedureInfo(info);
+         },
+         "Target database of procedure " + key(22) + " is too long; maximum allowed length is 1024."},
+        {"target database of a script",
+         {TargetWithDatabaseLongerThanItsField(23),
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@24, 'S', 3, @23)",
+          "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@24, 'S', 'B')"},
+         [this] {
+             structVxlScriptInfo info;
+             info.scriptKey = kKeys.Key(24);
+             return meta.GetScriptInfo(info);
+         },
+         "Target database of script " + key(24) + " is too long; maximum allowed length is 1024."},
         {"Hadoop connection attributes, cut after a whole pair",
          {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
           ConnectorPairsLongerThanTheirColumn() + "')"},
