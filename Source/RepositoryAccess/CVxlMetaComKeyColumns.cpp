@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -47,14 +48,24 @@ void AppendName(CString& list, const CString& name) {
     }
 }
 
-// False, with error set, when name is not a plain identifier: column names go into
-// the statements as text, so nothing that could end a literal is taken.
+// False, with error set, when name is not a plain identifier (column names go into
+// the statements as text, so nothing that could end a literal is taken) or is wider
+// than a stored column name (a role given to it would be read back as another name).
 bool IsColumnName(const CString& name, CString& error) {
-    if (IsPlainIdentifier(name)) {
-        return true;
+    if (!IsPlainIdentifier(name)) {
+        error.Format("\"%s\" is not a column name.", name.GetString());
+        return false;
     }
-    error.Format("\"%s\" is not a column name.", name.GetString());
-    return false;
+    error = StoredTextRefusal(StoredText::ColumnName, name, "The column name \"" + name + "\"");
+    return error.IsEmpty();
+}
+
+// Why a column name read for a role of the object cannot be handed on; empty, with
+// name set, when it can.
+CString ReadRoleColumn(const StoredTextColumn& column, int objectKey, CString& name) {
+    CString what;
+    what.Format("A column name of object %d", objectKey);
+    return column.Read(name, what);
 }
 
 // The non-empty trimmed names of a comma-separated list, in order; false at the
@@ -103,12 +114,25 @@ bool CVxlMetaCom::GetBusinessKeyColumns(int objectType, int objectKey, CString& 
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(ColumnWidth::Name + 1);
-    statement.Bind(1, name);
-    return ReadRows(
+    StoredTextColumn name(StoredText::ColumnName);
+    name.BindTo(statement, 1);
+    CString refusal;
+    CString read;
+    const bool readAll = ReadRows(
         statement, ColumnSql(sql, objectType), "Attempt to find Business Key has failed!\n",
-        "Attempt to read Business Key Columns has failed!\n", [&] { AppendName(names, name.Value()); },
+        "Attempt to read Business Key Columns has failed!\n",
+        [&] {
+            CString column;
+            if (refusal.IsEmpty() && (refusal = ReadRoleColumn(name, objectKey, column)).IsEmpty()) {
+                AppendName(read, column);
+            }
+        },
         MetaCheck{.ignoreNative100 = true});
+    if (!readAll || ReportRefusal(*this, refusal)) {
+        return false;
+    }
+    names = read;
+    return true;
 }
 
 bool CVxlMetaCom::SetBusinessKey(int objectType, int objectKey, CString names) {
@@ -173,23 +197,35 @@ bool CVxlMetaCom::GetHistoryColumns(int objectType, int objectKey, bool ranges, 
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(ColumnWidth::Name + 1);
+    StoredTextColumn name(StoredText::ColumnName);
     TextColumn keyType(ColumnWidth::Indicator + 1);
-    statement.Bind(1, name);
+    name.BindTo(statement, 1);
     statement.Bind(2, keyType);
-    return ReadRows(
+    CString refusal;
+    const bool readAll = ReadRows(
         statement, ColumnSql(sql, objectType), "Attempt to find History Columns has failed!\n",
         "Attempt to read History Columns has failed!\n",
         [&] {
+            CString column;
+            if (!refusal.IsEmpty() || !(refusal = ReadRoleColumn(name, objectKey, column)).IsEmpty()) {
+                return;
+            }
             if (!ranges) {
-                AppendName(current, name.Value());
+                AppendName(current, column);
             } else if (keyType.Value() == "5") {
-                rangeStart = name.Value();
+                rangeStart = column;
             } else if (keyType.Value() == "6") {
-                rangeEnd = name.Value();
+                rangeEnd = column;
             }
         },
         MetaCheck{.ignoreNative100 = true});
+    if (!readAll || ReportRefusal(*this, refusal)) {
+        current.Empty();
+        rangeStart.Empty();
+        rangeEnd.Empty();
+        return false;
+    }
+    return true;
 }
 
 bool CVxlMetaCom::SetHistoryColumns(int objectType, int objectKey, bool ranges, CString current,

@@ -4,12 +4,12 @@
 
 #include "ObjectTypeRow.h"
 #include "RepositoryAccess/BoundTextColumns.h"
-#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/StoredValueCheck.h"
+#include "StoredTextColumn.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
@@ -233,9 +233,9 @@ StoredValueCheck ObjectRowValueCheck(const CString& source) {
 struct ObjectRowColumns {
     IntColumn objKey, objType, targetKey, connectKey, dbType;
     TextColumn name{ColumnWidth::Name + 1};
-    TextColumn database{StoredText::TargetDatabase.width + 1}, schema{StoredText::TargetSchema.width + 1};
+    StoredTextColumn database{StoredText::TargetDatabase}, schema{StoredText::TargetSchema};
     TextColumn connectionDatabase{ColumnWidth::DatabaseName + 1};
-    TextColumn targetAttributes{StoredText::TargetAttributes.width + 1};
+    StoredTextColumn targetAttributes{StoredText::TargetAttributes};
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, objKey);
@@ -244,16 +244,48 @@ struct ObjectRowColumns {
         statement.Bind(4, targetKey);
         statement.Bind(5, connectKey);
         statement.Bind(6, dbType);
-        statement.Bind(7, database);
-        statement.Bind(8, schema);
+        database.BindTo(statement, 7);
+        schema.BindTo(statement, 8);
         statement.Bind(9, connectionDatabase);
-        statement.Bind(10, targetAttributes);
+        targetAttributes.BindTo(statement, 10);
     }
 };
 
-// One fetched object row into the record and the target's parsed attributes.
-void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObject& object,
-                    structVxlTargetAttributes& attributes) {
+// The texts of a fetched object row that the record and its tokens use.
+struct ObjectRowTexts {
+    CString database, schema, targetAttributes;
+};
+
+// Why the texts of the fetched row cannot be used, in the order of its columns;
+// empty, with texts set, when all can.
+CString ReadObjectRowTexts(const ObjectRowColumns& row, ObjectRowTexts& texts) {
+    CString owner;
+    owner.Format("object %d", row.objKey.Value());
+    CString refusal = UnusableTextRefusal({{row.name, "Name"}}, owner);
+    if (refusal.IsEmpty()) {
+        refusal = row.database.Read(texts.database, "Target database of " + owner);
+    }
+    if (refusal.IsEmpty()) {
+        refusal = row.schema.Read(texts.schema, "Target schema of " + owner);
+    }
+    if (refusal.IsEmpty()) {
+        refusal = UnusableTextRefusal({{row.connectionDatabase, "Connection database"}}, owner);
+    }
+    if (refusal.IsEmpty()) {
+        refusal = row.targetAttributes.Read(texts.targetAttributes, "Target attributes of " + owner);
+    }
+    return refusal;
+}
+
+// One fetched object row into the record and the target's parsed attributes; the
+// refusal of its texts, which leaves both as they were.
+CString StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObject& object,
+                       structVxlTargetAttributes& attributes) {
+    ObjectRowTexts texts;
+    const CString refusal = ReadObjectRowTexts(row, texts);
+    if (!refusal.IsEmpty()) {
+        return refusal;
+    }
     const int type = row.dbType.Value() == DbLocal ? MetaDatabaseType : row.dbType.Value();
     object.name = row.name.Value();
     object.objKey = row.objKey.Value();
@@ -269,15 +301,16 @@ void StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxlObj
         object.effectiveDbType = type;
     }
     object.terminator = type == DbOracle || type == DbHive ? "" : ";";
-    object.database = row.database.Value();
-    object.schema = type == DbHive ? CString() : row.schema.Value();
-    attributes.text = row.targetAttributes.Value();
+    object.database = texts.database;
+    object.schema = type == DbHive ? CString() : texts.schema;
+    attributes.text = texts.targetAttributes;
     meta.ParseTargetAttributes(attributes);
     object.owner = attributes.owner;
     object.tempDatabase = attributes.tempDatabase;
     if (object.database.IsEmpty() && type != DbTeradata) {
         object.database = row.connectionDatabase.Value();
     }
+    return CString();
 }
 
 // The object's row with its target; the last of several rows wins.
@@ -295,23 +328,16 @@ ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& obj
     ObjectRowColumns row;
     row.BindTo(statement);
     int rows = 0;
+    // The refusal of the last row, whose texts the record and its tokens use.
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find object target info has failed!\n",
                   "Attempt to read object info has failed!\n", [&] {
                       ++rows;
-                      StoreObjectRow(meta, row, object, attributes);
+                      refusal = StoreObjectRow(meta, row, object, attributes);
                   })) {
         return ObjectLookupResult::Error;
     }
     if (rows > 0) {
-        // The texts as the last row left them, which the record and its tokens use.
-        CString owner;
-        owner.Format("object %d", row.objKey.Value());
-        const CString refusal = UnusableTextRefusal({{row.name, "Name"},
-                                                     {row.database, "Target database"},
-                                                     {row.schema, "Target schema"},
-                                                     {row.connectionDatabase, "Connection database"},
-                                                     {row.targetAttributes, "Target attributes"}},
-                                                    owner);
         if (refusal.IsEmpty()) {
             return ObjectLookupResult::Found;
         }

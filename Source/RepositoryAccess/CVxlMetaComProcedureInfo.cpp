@@ -7,6 +7,7 @@
 #include "QualifiedNamePart.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -91,13 +92,18 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
         statement.Bind(7, targetConnectKey);
         statement.Bind(columns.Bind(statement, 8), databaseId);
         bool found = false;
+        CString refusal;
         if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
                       "Attempt to read Procedure info has failed!\n", [&] {
                           found = true;
                           info.procKey = columns.key.Value();
                           info.procName = columns.name.Value();
-                          info.procDatabase = columns.database.Value();
-                          info.procSchema = columns.schema.Value();
+                          if (refusal.IsEmpty()) {
+                              CString owner;
+                              owner.Format("procedure %d", info.procKey);
+                              refusal = columns.ReadTarget(owner, info.procDatabase, info.procSchema,
+                                                           &attributes.text);
+                          }
                           info.procTypeCode = columns.type.Value();
                           info.lockInd = columns.lockInd.Value();
                           info.targetKey = columns.targetKey.Value();
@@ -111,9 +117,9 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
                           info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
                           info.templateKey = columns.templateKey.Value();
                           columns.CopyDescriptionTo(info);
-                          attributes.text = columns.targetAttributes.Value();
                           connectionDatabase = databaseId.Value();
-                      })) {
+                      }) ||
+            ReportRefusal(*this, refusal)) {
             return false;
         }
         if (!found) {

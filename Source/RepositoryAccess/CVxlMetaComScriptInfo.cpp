@@ -4,6 +4,7 @@
 #include "HeaderInfoQuery.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlScriptInfo.h"
@@ -52,6 +53,7 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
     statement.Bind(languageColumn, languageKey);
     statement.Bind(languageColumn + 1, languageName);
     bool found = false;
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
                   "Attempt to read Script info has failed!\n", [&] {
                       found = true;
@@ -66,10 +68,14 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
                       info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
                       info.dbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
                       info.targetKey = columns.targetKey.Value();
-                      info.database = columns.database.Value();
-                      info.schema = columns.schema.Value();
+                      if (refusal.IsEmpty()) {
+                          CString owner;
+                          owner.Format("script %d", info.scriptKey);
+                          refusal = columns.ReadTarget(owner, info.database, info.schema, nullptr);
+                      }
                       columns.CopyDescriptionTo(info);
-                  })) {
+                  }) ||
+        ReportRefusal(*this, refusal)) {
         return false;
     }
     statement.Release();

@@ -115,10 +115,19 @@ std::vector<CString> QuotedPieces(const CString& text, size_t columns) {
     return pieces;
 }
 
+// What a request's text is called where it is refused.
+CString RequestTextName(int request, const char* owner, int key) {
+    CString what;
+    what.Format("The text of Attribute request Type(%d) of %s %d", request, owner, key);
+    return what;
+}
+
 // Runs a query of one row whose columns are joined into text; found tells whether
-// the row was there.
+// the row was there. A piece stored longer than its column holds is refused, what
+// naming the text: its cut form would join into another text, a pair list without
+// its last pairs.
 bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t columns, const CString& findMessage,
-                       const CString& readMessage, CString& text, bool& found) {
+                       const CString& readMessage, const CString& what, CString& text, bool& found) {
     std::vector<TextColumn> values(columns, TextColumn(kPieceLength + 1));
     for (size_t i = 0; i < columns; ++i) {
         statement.Bind(static_cast<int>(i) + 1, values[i]);
@@ -128,11 +137,17 @@ bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t colu
         return false;
     }
     found = fetched == FetchResult::Row;
-    if (found) {
-        for (const TextColumn& value : values) {
-            text += value.Value();
-        }
+    if (!found) {
+        return true;
     }
+    CString joined;
+    for (const TextColumn& value : values) {
+        if (ReportRefusal(statement.Meta(), CutTextRefusal(value, what))) {
+            return false;
+        }
+        joined += value.Value();
+    }
+    text += joined;
     return true;
 }
 
@@ -181,14 +196,31 @@ const AttributeRequest* WritableMappingRequest(CString& lastError, int request, 
     return IsUnstorableAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
 }
 
+CString TableAttributeRowSql(const AttributeRequest& entry, int objectKey, const CString& columns) {
+    CString sql;
+    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s", columns.GetString(),
+               MetaSchema.GetString(), RowKeyOf(entry, objectKey), entry.rowType, MetaTerminator.GetString());
+    return sql;
+}
+
 bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, CString& text,
                            bool& found) {
-    CString sql;
-    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = '%c'%s",
-               Joined(entry.columns, ", ").GetString(), MetaSchema.GetString(), RowKeyOf(entry, objectKey),
-               entry.rowType, MetaTerminator.GetString());
-    return ReadJoinedColumns(statement, sql, entry.columns.size(), "Attempt to find Table Attributes has failed!\n",
-                             "Attempt to read Table Attributes has failed!\n", text, found);
+    return ReadJoinedColumns(statement, TableAttributeRowSql(entry, objectKey, Joined(entry.columns, ", ")),
+                             entry.columns.size(), "Attempt to find Table Attributes has failed!\n",
+                             "Attempt to read Table Attributes has failed!\n",
+                             RequestTextName(entry.number, "object", objectKey), text, found);
+}
+
+// Whether the request's row is there, for a writer, which replaces its text
+// whatever it holds (a text stored too long by another program included).
+bool FindTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, bool& found) {
+    IntColumn one;
+    statement.Bind(1, one);
+    const FetchResult fetched =
+        ReadFirstRow(statement, TableAttributeRowSql(entry, objectKey, "1"), "Attempt to find Table Attributes has failed!\n",
+                     "Attempt to read Table Attributes has failed!\n", kAttributeCheck);
+    found = fetched == FetchResult::Row;
+    return fetched != FetchResult::Failed;
 }
 
 // Updates the request's row when found, else inserts it where the request allows.
@@ -251,11 +283,15 @@ bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& t
     if (entry == nullptr) {
         return false;
     }
-    CString current;
-    int found = 0;
-    GetTableAttribute(objectKey, request, current, found);
+    bool found = false;
+    {
+        MetaStatement lookup(*this);
+        if (lookup.Acquired()) {
+            FindTableAttributeRow(lookup, *entry, objectKey, found);
+        }
+    }
     MetaStatement statement(*this);
-    return statement.Acquired() && StoreTableAttributeRow(statement, *entry, objectKey, text, found != 0);
+    return statement.Acquired() && StoreTableAttributeRow(statement, *entry, objectKey, text, found);
 }
 
 bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text) {
@@ -265,9 +301,8 @@ bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, i
     }
     // The row is looked for on the writer's own statement, so that a row written
     // earlier in the same transaction counts.
-    CString current;
     bool found = false;
-    if (!ReadTableAttributeRow(statement, *entry, objectKey, current, found)) {
+    if (!FindTableAttributeRow(statement, *entry, objectKey, found)) {
         return false;
     }
     statement.Reset();
@@ -292,7 +327,8 @@ bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, C
     bool found = false;
     return ReadJoinedColumns(statement, sql, entry->mappingColumns.size(),
                              "Attempt to find Table Attributes for Source Mapping has failed!\n",
-                             "Attempt to read Table Attributes for Source Mapping has failed!\n", text, found);
+                             "Attempt to read Table Attributes for Source Mapping has failed!\n",
+                             RequestTextName(request, "source mapping", sourceMappingKey), text, found);
 }
 
 bool CVxlMetaCom::SetSourceMappingAttribute(int sourceMappingKey, int request, const CString& text) {

@@ -21,9 +21,6 @@ namespace {
 
 constexpr const char* kFindMessage = "Attempt to find ui configs has failed!\n";
 constexpr const char* kReadNamesMessage = "Attempt to read ui config has failed!\n";
-// An Oracle repository keeps the document in a VARCHAR2 of 4000 bytes.
-constexpr int kConfigBuffer = 32000;
-constexpr int kOracleConfigBuffer = 4000;
 
 // Callers double the quotes of their texts themselves; a text that did not would
 // end its literal early and change the statement, so it is refused here.
@@ -37,9 +34,6 @@ bool QuotesDoubled(CVxlMetaCom& meta, std::initializer_list<const CString*> text
     }
     return true;
 }
-
-// The reader's buffer of a configuration document on this repository.
-int ConfigBufferSize() { return MetaDatabaseType == DbOracle ? kOracleConfigBuffer : kConfigBuffer; }
 
 // Why a configuration name read from the repository cannot be handed on (cut, it
 // would name another configuration); empty, with name set, when it can.
@@ -189,8 +183,8 @@ bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn text(ConfigBufferSize());
-    statement.Bind(1, text);
+    StoredTextColumn text(StoredText::UiConfigDocument);
+    text.BindTo(statement, 1);
     switch (ReadFirstRow(statement, sql, "Attempt to find Procedure info has failed!\n",
                          "Attempt to read Script info has failed!\n")) {
         case FetchResult::Failed: return false;
@@ -198,13 +192,7 @@ bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
         case FetchResult::Row: break;
     }
     // A cut document is no longer JSON: it is refused rather than handed on in part.
-    if (text.TooLong()) {
-        lastError.Format("The ui config is longer than the %d characters that can be read.", text.Capacity());
-        TraceMessage(lastError);
-        return false;
-    }
-    config.configText = text.Value();
-    return true;
+    return !ReportRefusal(*this, text.Read(config.configText, "The ui config \"" + config.name + "\""));
 }
 
 bool CVxlMetaCom::UiConfigExists(CString name) {
@@ -232,8 +220,8 @@ bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description
     // What is stored must come back whole through the readers of names and documents.
     if (ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigName, name, "UI config name")) ||
         ReportRefusal(*this, UnwritableTextRefusal({{type, "UI config type"},
-                                                    {description, "UI config description", ColumnWidth::Description},
-                                                    {configText, "UI config text", ConfigBufferSize() - 1}}))) {
+                                                    {description, "UI config description", ColumnWidth::Description}}))
+        || ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigDocument, configText, "UI config text"))) {
         return false;
     }
     if (!QuotesDoubled(*this, {&name, &type, &description, &configText})) {

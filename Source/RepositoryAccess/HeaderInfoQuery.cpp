@@ -42,11 +42,26 @@ int HeaderInfoColumns::Bind(MetaStatement& statement, int firstDbTypeColumn) {
     statement.Bind(column++, firstDbType);
     statement.Bind(column++, secondDbType);
     statement.Bind(column++, targetKey);
-    for (TextColumn* text : {&database, &schema, &targetAttributes, &purpose, &author, &status, &created, &updated,
+    for (StoredTextColumn* target : {&database, &schema, &targetAttributes}) {
+        target->BindTo(statement, column++);
+    }
+    for (TextColumn* text : {&purpose, &author, &status, &created, &updated,
                              &compiled, &userName, &state, &documentation}) {
         statement.Bind(column++, *text);
     }
     return column;
+}
+
+CString HeaderInfoColumns::ReadTarget(const CString& owner, CString& databaseRead, CString& schemaRead,
+                                      CString* attributesRead) const {
+    CString refusal = database.Read(databaseRead, "Target database of " + owner);
+    if (refusal.IsEmpty()) {
+        refusal = schema.Read(schemaRead, "Target schema of " + owner);
+    }
+    if (refusal.IsEmpty() && attributesRead != nullptr) {
+        refusal = targetAttributes.Read(*attributesRead, "Target attributes of " + owner);
+    }
+    return refusal;
 }
 
 int HeaderInfoColumns::DbTypeOf(const IntColumn& column) {

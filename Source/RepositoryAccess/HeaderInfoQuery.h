@@ -3,7 +3,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/StoredTextFields.h"
+#include "StoredTextColumn.h"
 #include "_COMMON/ColumnWidths.h"
 
 // The header row of a procedure ("ph_", vx_pro_header) or script ("sh_",
@@ -34,9 +34,9 @@ struct HeaderInfoColumns {
     IntColumn firstDbType;
     IntColumn secondDbType;
     IntColumn targetKey;
-    TextColumn database{StoredText::TargetDatabase.width + 1};
-    TextColumn schema{StoredText::TargetSchema.width + 1};
-    TextColumn targetAttributes{StoredText::TargetAttributes.width + 1};
+    StoredTextColumn database{StoredText::TargetDatabase};
+    StoredTextColumn schema{StoredText::TargetSchema};
+    StoredTextColumn targetAttributes{StoredText::TargetAttributes};
     TextColumn purpose{ColumnWidth::Purpose + 1};
     TextColumn author{ColumnWidth::Name + 1};
     TextColumn status{ColumnWidth::Status + 1};
@@ -50,6 +50,10 @@ struct HeaderInfoColumns {
     // Binds the header's own columns 1 to 6 and the rest from firstDbTypeColumn on;
     // returns the number of the column after the documentation.
     int Bind(MetaStatement& statement, int firstDbTypeColumn);
+    // The target's database and schema, and its attributes unless attributes is
+    // null, of owner ("procedure 7"); the refusal of the first that its readers may
+    // not take, empty when all were read.
+    CString ReadTarget(const CString& owner, CString& database, CString& schema, CString* attributes) const;
     // The descriptive texts, from the purpose to the documentation, into a procedure
     // or script record.
     template <typename Info>

@@ -19,6 +19,8 @@ constexpr int kUiConfigNameWidth = 199;
 constexpr int kScriptAssignmentWidth = 128;
 // A load table's action program.
 constexpr int kActionProgramWidth = 8192;
+// A configuration document is read into a buffer of 32000 characters.
+constexpr int kUiConfigDocumentWidth = 31999;
 
 }  // namespace
 
@@ -29,6 +31,7 @@ const StoredTextField TargetWorkUrl{"vx_dbc_target", "dt_work_url", ColumnWidth:
 const StoredTextField TargetWorkDirectory{"vx_dbc_target", "dt_work_dir", ColumnWidth::TargetLocation, Utf8, Whole};
 const StoredTextField TargetAttributes{"vx_dbc_target", "dt_tgt_attributes", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField UiConfigName{"vx_ui_config", "uc_name", kUiConfigNameWidth, Utf8, Whole};
+const StoredTextField UiConfigDocument{"vx_ui_config", "uc_config_json", kUiConfigDocumentWidth, Bytes, Whole};
 const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth::LongText, Bytes, OptionValue};
 const StoredTextField LoadActionProgram{"vx_load_act", "la_program", kActionProgramWidth, Bytes, Whole};
 const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
@@ -46,6 +49,7 @@ const StoredTextField TemplateStatus{"vx_tem_header", "th_status", ColumnWidth::
 const StoredTextField HierarchyName{"vx_hie_header", "hh_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField HierarchyDescription{"vx_hie_header", "hh_description", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnName{"vx_ZAAA_col", "vx_ZA_col_name", ColumnWidth::Name, Bytes, Whole};
 
 std::span<const StoredTextField* const> AllFields() {
     static const StoredTextField* const fields[] = {
@@ -56,6 +60,7 @@ std::span<const StoredTextField* const> AllFields() {
         &TargetWorkDirectory,
         &TargetAttributes,
         &UiConfigName,
+        &UiConfigDocument,
         &ObjectTypeOptions,
         &LoadActionProgram,
         &GenerationSpec,
@@ -70,6 +75,7 @@ std::span<const StoredTextField* const> AllFields() {
         &HierarchyDescription,
         &ScriptAssignmentText,
         &ScriptType,
+        &ColumnName,
     };
     return fields;
 }

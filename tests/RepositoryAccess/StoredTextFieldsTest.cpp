@@ -18,10 +18,12 @@
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
+#include "RepositoryAccess/VxlUiConfig.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlScriptInfo.h"
 
 namespace {
@@ -53,6 +55,20 @@ CString Bytes(std::string_view bytes) {
 }
 
 CString Repeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
+
+// Two pairs, the first of which ends exactly where a column of 4000 characters
+// does: cut there, the text reads as the first pair alone.
+std::string ConnectorPairsLongerThanTheirColumn() {
+    return "a[VXH]" + std::string(3989, 'x') + "[VXH]b[VXH]2[VXH]";
+}
+
+// A target of the connection, of key number, whose database is one character
+// longer than its field.
+std::string TargetWithDatabaseLongerThanItsField(int number) {
+    return "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES (" +
+           std::to_string(kKeys.Key(number)) + ", " + std::to_string(kConnection) + ", 'long', '" +
+           std::string(static_cast<size_t>(StoredText::TargetDatabase.width) + 1, 'd') + "')";
+}
 
 // One value a writer is given, and what it is.
 struct Probe {
@@ -101,8 +117,10 @@ protected:
     void Cleanup() override {
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
@@ -159,6 +177,52 @@ protected:
                     return byKey == byObject ? byKey : "<the readers differ: " + byObject + ">";
                 },
                 "SELECT uc_key, uc_name FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key"};
+    }
+    // The document of a configuration of its own, read back by its name.
+    FieldRoundTrip UiConfigDocument() {
+        return {[this](const CString& value) { return meta.InsertUiConfig("FIELD_DOCUMENT", kConfigType, "", value); },
+                [this]() -> std::optional<CString> {
+                    structVxlUiConfig config;
+                    config.name = "FIELD_DOCUMENT";
+                    if (!meta.GetConfigInfo(config)) {
+                        return std::nullopt;
+                    }
+                    return config.configText;
+                },
+                "SELECT uc_key, uc_name, uc_config_json FROM vx_ui_config WHERE uc_type = 'vx_fields' ORDER BY uc_key",
+                [this] { db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'"); }};
+    }
+    // A column of the fact table named by value, stored as another program would
+    // where its database takes the name, made the business key and read back.
+    FieldRoundTrip BusinessKeyColumn() {
+        return {[this](const CString& value) {
+                    StoreFactColumn(value);
+                    return meta.SetBusinessKey(kFactType, kFact, value);
+                },
+                [this]() -> std::optional<CString> {
+                    CString names;
+                    if (!meta.GetBusinessKeyColumns(kFactType, kFact, names, true)) {
+                        return std::nullopt;
+                    }
+                    return names;
+                },
+                "SELECT fc_col_name, fc_key_type, fc_business_key_ind FROM vx_fact_col WHERE fc_obj_key = @1 "
+                "AND (fc_key_type IS NOT NULL OR fc_business_key_ind IS NOT NULL)",
+                [this] { db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @1"); }};
+    }
+    void StoreFactColumn(const CString& name) {
+        const std::string text = name.str();
+        if (text.find('\0') != std::string::npos) {
+            return;
+        }
+        CString quoted = name;
+        quoted.Replace("'", "''");
+        try {
+            db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name) VALUES (@30, @1, 1, '" +
+                        std::string(quoted.str()) + "')");
+        } catch (const std::runtime_error&) {
+            // This database does not take the name: there is no column to give the role to.
+        }
     }
     // The icon file name, read back out of the options of a user-defined type that
     // held none, which must hold its entry alone and nothing it would be read as.
@@ -302,6 +366,8 @@ protected:
             {"vx_dbc_target.dt_tgt_attributes",
              TargetText([](structVxlTarget& target) -> CString& { return target.attributes.text; })},
             {"vx_ui_config.uc_name", UiConfigName()},
+            {"vx_ui_config.uc_config_json", UiConfigDocument()},
+            {"vx_ZAAA_col.vx_ZA_col_name", BusinessKeyColumn()},
             {"vx_obj_type.ot_options", ObjectTypeIcon()},
             {"vx_load_act.la_program", LoadActionProgram()},
             {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
@@ -442,6 +508,51 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetObjectScriptAttribute(kAssigned, scriptName, text);
          },
          "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 128."},
+        {"business-key column name",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_key_type, fc_business_key_ind) "
+          "VALUES (@30, @1, 1, '" + std::string(65, 'b') + "', 'A', '0')"},
+         [this] {
+             CString names;
+             return meta.GetBusinessKeyColumns(kFactType, kFact, names, true);
+         },
+         "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
+        {"history column name",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_key_type) "
+          "VALUES (@31, @1, 2, '" + std::string(65, 'c') + "', '7')"},
+         [this] {
+             CString current, rangeStart, rangeEnd;
+             return meta.GetHistoryColumns(kFactType, kFact, false, current, rangeStart, rangeEnd);
+         },
+         "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
+        {"target database of a procedure",
+         {TargetWithDatabaseLongerThanItsField(21),
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@22, 'P', 1, @21)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@22, 'P', 'B')"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kKeys.Key(22);
+             return meta.GetProcedureInfo(info);
+         },
+         "Target database of procedure " + key(22) + " is too long; maximum allowed length is 1024."},
+        {"target database of a script",
+         {TargetWithDatabaseLongerThanItsField(23),
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@24, 'S', 3, @23)",
+          "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@24, 'S', 'B')"},
+         [this] {
+             structVxlScriptInfo info;
+             info.scriptKey = kKeys.Key(24);
+             return meta.GetScriptInfo(info);
+         },
+         "Target database of script " + key(24) + " is too long; maximum allowed length is 1024."},
+        {"Hadoop connection attributes, cut after a whole pair",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
+          ConnectorPairsLongerThanTheirColumn() + "')"},
+         [this] {
+             std::map<CString, CString> attributes;
+             return meta.ReadHadoopAttributes(kConnection, attributes);
+         },
+         "The text of Attribute request Type(15) of object " + key(5) +
+             " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
@@ -463,6 +574,23 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
         EXPECT_FALSE(c.read()) << c.name;
         EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
     }
+}
+
+// A pair list stored longer than its column by another program is not the writer's
+// business: it replaces it whole, as it replaces any text.
+TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedByItsWriter) {
+    try {
+        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
+                    ConnectorPairsLongerThanTheirColumn() + "')");
+    } catch (const std::runtime_error&) {
+        ASSERT_TRUE(IsPostgreSql()) << "SQLite refused to store it";
+        GTEST_SKIP() << "PostgreSQL keeps no text longer than its column";
+    }
+    ASSERT_TRUE(meta.WriteHadoopAttributes(kConnection, {{"a", "1"}})) << meta.lastError.str();
+    std::map<CString, CString> attributes;
+    ASSERT_TRUE(meta.ReadHadoopAttributes(kConnection, attributes)) << meta.lastError.str();
+    EXPECT_EQ(attributes, (std::map<CString, CString>{{"a", "1"}}));
+    EXPECT_EQ(Rows("SELECT ta_type FROM vx_table_attributes WHERE ta_obj_key = @5"), std::vector<Row>{Row{std::string("B")}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

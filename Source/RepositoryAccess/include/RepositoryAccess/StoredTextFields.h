@@ -41,8 +41,9 @@ extern const StoredTextField TargetSchema;
 extern const StoredTextField TargetWorkUrl;
 extern const StoredTextField TargetWorkDirectory;
 extern const StoredTextField TargetAttributes;
-// The name of a UI configuration, by which it is looked up.
+// The name of a UI configuration, by which it is looked up, and its document.
 extern const StoredTextField UiConfigName;
+extern const StoredTextField UiConfigDocument;
 // The option text of an object type, which keeps the icon file name among its entries.
 extern const StoredTextField ObjectTypeOptions;
 // An action program of a load table.
@@ -64,6 +65,9 @@ extern const StoredTextField HierarchyName;
 extern const StoredTextField HierarchyDescription;
 // The one-letter type of a script.
 extern const StoredTextField ScriptType;
+// The name of a column of a table of any type, by which its business-key and
+// history roles are written and read back.
+extern const StoredTextField ColumnName;
 
 // Every declared field, for checks that must cover them all.
 std::span<const StoredTextField* const> AllFields();
