@@ -396,8 +396,9 @@ std::optional<ParameterSource> FirstValue(RoadSession& session, const Column& co
 }
 
 // The length/indicator classes of an input value: its length, SQL_NTS (which a
-// value of fixed size ignores), SQL_NULL_DATA.
-enum class IndicatorClass { Length, Nts, NullData };
+// value of fixed size ignores), SQL_NULL_DATA, and a value left for data at
+// execution, with or without its length.
+enum class IndicatorClass { Length, Nts, NullData, DataAtExec, LengthDataAtExec };
 
 SQLLEN IndicatorOf(IndicatorClass indicatorClass, const CType& type, std::size_t valueSize) {
     switch (indicatorClass) {
@@ -405,6 +406,10 @@ SQLLEN IndicatorOf(IndicatorClass indicatorClass, const CType& type, std::size_t
         return SQL_NTS;
     case IndicatorClass::NullData:
         return SQL_NULL_DATA;
+    case IndicatorClass::DataAtExec:
+        return SQL_DATA_AT_EXEC;
+    case IndicatorClass::LengthDataAtExec:
+        return SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(valueSize));
     case IndicatorClass::Length:
         break;
     }
@@ -505,6 +510,60 @@ TEST_P(BufferLengthsRoadTest, ParametersOfEveryCTypeWithEveryBufferLengthArriveA
                           << " and indicator class " << static_cast<int>(c.indicatorClass)
                           << " through the bridge: " << bridged << "\nin process: " << inProcess[index];
         }
+    }
+}
+
+// A parameter left for data at execution: in process the execution asks for
+// its data (SQL_NEED_DATA); the bridge carries no SQLParamData or SQLPutData,
+// so it refuses the execution as a function the driver lacks, reads nothing of
+// the value, and the statement runs on with the value bound whole, as in
+// process once the wait for data is cancelled.
+TEST_P(BufferLengthsRoadTest, AParameterLeftForDataAtExecutionIsRefusedAndTheStatementRunsOn) {
+    struct Case {
+        const Column* column;
+        const CType* type;
+        ParameterSource source;
+        IndicatorClass indicatorClass;
+    };
+    const auto leftThenWhole = [](RoadSession& session, const Case& c) {
+        const CallOutcome left = ReadParameterBack(session, *c.type, c.source, SQLLEN{0}, c.indicatorClass);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLCancel(session.Statement())));
+        return std::make_pair(left, ReadParameterBack(session, *c.type, c.source, SQLLEN{0}, IndicatorClass::Length));
+    };
+    std::vector<Case> cases;
+    std::vector<std::pair<CallOutcome, CallOutcome>> inProcess;
+    {
+        const auto session = InProcess();
+        for (const Column* column : TableColumns()) {
+            for (const CType& type : CTypes) {
+                if (type.cType != SQL_C_CHAR && type.cType != SQL_C_WCHAR && type.cType != SQL_C_BINARY &&
+                    type.cType != SQL_C_SLONG && type.cType != SQL_C_DOUBLE) {
+                    continue;
+                }
+                const std::optional<ParameterSource> source = FirstValue(*session, *column, type);
+                if (!source) {
+                    continue;
+                }
+                for (const IndicatorClass indicatorClass :
+                     {IndicatorClass::DataAtExec, IndicatorClass::LengthDataAtExec}) {
+                    cases.push_back({column, &type, *source, indicatorClass});
+                    inProcess.push_back(leftThenWhole(*session, cases.back()));
+                    EXPECT_EQ(inProcess.back().first.result, SQL_NEED_DATA) << column->name << " as " << type.name;
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(cases.empty());
+    const auto session = ThroughTheBridge();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        const auto [left, whole] = leftThenWhole(*session, c);
+        const std::string name = std::string(c.column->name) + " as " + c.type->name + " with indicator class " +
+                                 std::to_string(static_cast<int>(c.indicatorClass));
+        EXPECT_EQ(left.result, SQL_ERROR) << name;
+        EXPECT_EQ(left.state, "S1C00") << name;
+        EXPECT_TRUE(left.guardsKept) << name;
+        EXPECT_EQ(whole, inProcess[index].second) << name;
     }
 }
 

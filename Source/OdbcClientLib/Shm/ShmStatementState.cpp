@@ -3,6 +3,7 @@
 
 #include "CommonNonMfcLib/Contract.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
+#include "VxOdbcShmBackEndImpl.h"
 
 #include <sqlext.h>
 
@@ -38,6 +39,19 @@ std::int64_t TerminatedLength(const ShmColumnBinding& value) {
         return count;
     }
     throw std::logic_error("Unsupported data type (" + std::to_string(value.cType) + ") for SQL_NTS");
+}
+
+// A value left for data at execution would need SQLParamData and SQLPutData,
+// which the bridge does not carry: the call is refused as the driver manager
+// refuses a function the driver lacks, before anything travels. Any other
+// negative length but the ones ODBC names is the caller's fault.
+void ExpectSendableLength(std::int64_t length) {
+    if (length == SQL_DATA_AT_EXEC || length <= SQL_LEN_DATA_AT_EXEC_OFFSET) {
+        throw RefusedCallException(DriverNotCapableState, DriverNotCapableMessage);
+    }
+    if (length < 0 && length != SQL_NTS && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
+        throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+    }
 }
 
 // Whether the column's binding now takes a value the server converted for the
@@ -79,15 +93,10 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
             // ODBC's reading of a parameter without length/indicator.
             length = IsCharacterType(value.cType) ? SQL_NTS : value.bufferLength;
         }
-        if (length == SQL_DATA_AT_EXEC) {
-            throw std::logic_error("SQLBindParameter: SQL_DATA_AT_EXEC not supported");
-        }
+        ExpectSendableLength(length);
         if (value.buffer == nullptr) {
             // Nothing to read or count out: the length travels as it is, and the
             // driver meets the null value pointer as it would in process.
-            if (length < 0 && length != SQL_NTS && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
-                throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
-            }
             values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, nullptr, 0, length});
             continue;
         }
@@ -101,8 +110,6 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
         if (length == SQL_NTS && !whole) {
             length = TerminatedLength(value);
             terminated = true;
-        } else if (length < 0 && !whole && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
-            throw std::logic_error("SQLBindParameter: unsupported length: " + std::to_string(length));
         }
         // An input value is as long as its length says, whatever buffer length
         // was bound (often 0 for input); only a counted-out text has its NUL.

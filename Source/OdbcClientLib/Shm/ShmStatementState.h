@@ -75,7 +75,8 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 // with the length each one's indicator holds now (SQL_NTS counted out; no
 // indicator: SQL_NTS for character types, the buffer length otherwise). Throws
 // std::logic_error for SQL_NTS on a type that is not character,
-// SQL_DATA_AT_EXEC and other negative lengths; nothing is then sent. A value
+// RefusedCallException S1C00 for a value left for data at execution and S1090
+// for another negative length ODBC does not name; nothing is then sent. A value
 // bound without buffer travels with its length as it is and no bytes.
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
 // Reads a reply's values block into the parameters' buffers; fails as

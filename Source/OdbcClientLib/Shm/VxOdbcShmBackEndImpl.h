@@ -35,6 +35,8 @@ inline constexpr const char* InvalidLengthState = "S1090";
 inline constexpr const char* InvalidLengthMessage = "Invalid string or buffer length";
 inline constexpr const char* NullPointerState = "S1009";
 inline constexpr const char* NullPointerMessage = "Invalid use of null pointer";
+inline constexpr const char* DriverNotCapableState = "S1C00";
+inline constexpr const char* DriverNotCapableMessage = "Driver not capable";
 
 // A buffer length below 0 is refused with HY090.
 inline void ExpectBufferLength(std::int64_t bufferLength) {

@@ -468,21 +468,31 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
     EXPECT_EQ(returned, 99);
     EXPECT_EQ(returnedIndicator, 4);
 
+    // A value left for data at execution is refused as a function the driver
+    // lacks, another negative length as the caller's fault; nothing travels.
     const struct {
         SQLSMALLINT cType;
         SQLLEN length;
-        std::string message;
+        std::string state;
     } refused[] = {
-        {SQL_C_CHAR, SQL_DATA_AT_EXEC, "SQLBindParameter: SQL_DATA_AT_EXEC not supported"},
-        {SQL_C_CHAR, SQL_NO_TOTAL, "SQLBindParameter: unsupported length: -4"},
+        {SQL_C_CHAR, SQL_DATA_AT_EXEC, "S1C00"},
+        {SQL_C_SLONG, SQL_DATA_AT_EXEC, "S1C00"},
+        {SQL_C_CHAR, SQL_LEN_DATA_AT_EXEC(0), "S1C00"},
+        {SQL_C_BINARY, SQL_LEN_DATA_AT_EXEC(4), "S1C00"},
+        {SQL_C_CHAR, SQL_NO_TOTAL, "S1090"},
+        {SQL_C_SLONG, SQL_NO_TOTAL, "S1090"},
     };
     for (const auto& r : refused) {
         SQLLEN length = r.length;
         calls.Answer(Succeeded);
         backEnd->SQLBindParameter(statement, 1, SQL_PARAM_INPUT, r.cType, SQL_VARCHAR, 10, 0, text, 4, &length);
         const std::size_t sent = calls.Requests().size();
-        EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLExecDirectA(statement, sql, SQL_NTS); }),
-                  r.message);
+        try {
+            backEnd->SQLExecDirectA(statement, sql, SQL_NTS);
+            ADD_FAILURE() << r.length << " was sent";
+        } catch (const RefusedCallException& refusal) {
+            EXPECT_EQ(refusal.SqlState(), r.state) << r.length;
+        }
         EXPECT_EQ(calls.Requests().size(), sent);
     }
 }
