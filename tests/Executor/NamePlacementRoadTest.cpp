@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "TokenValueRoadFixture.h"
+#include "_COMMON/ColumnWidths.h"
 
 namespace {
 
@@ -606,7 +607,8 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                                                "$(touch " + marker.string() + ")"};
     constexpr int kRuns = 14;  // on each road
     for (int run = 0; run < kRuns; ++run) {
-        // Plain names, names in double quotes and names of any parts, in turn.
+        // Plain names, names in double quotes and names of any parts, in turn; each fits the
+        // stored name's column, which the object lookup refuses to cut before any check.
         std::string name;
         const std::size_t form = below(3);
         do {
@@ -615,7 +617,8 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                 inner += form == 0 ? alphabet[below(2)] : alphabet[below(alphabet.size())];
             }
             name = form == 0 ? "road_" + inner : form == 1 ? Enclosed(inner, '"') : inner;
-        } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"");
+        } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"" ||
+                 name.size() > static_cast<std::size_t>(ColumnWidth::Name));
         const RandomStatement& statement = statements[below(statements.size())];
         const bool fits = FitsAt(statement.place, name);
         const std::string table = TableNamedAt(statement.place, name);
