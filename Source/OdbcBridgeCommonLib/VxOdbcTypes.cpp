@@ -224,6 +224,8 @@ std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned) {
     }
 }
 
+bool StartsFromTheApplication(std::int16_t cType) { return cType == SQL_C_BINARY; }
+
 std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
     if (fixedSize != 0) {
@@ -237,7 +239,7 @@ std::uint64_t BoundValueByteCount(const BoundValue& value) {
         value.lengthIndicator == SQL_DEFAULT_PARAM) {
         return 0;
     }
-    if (value.lengthIndicator == SQL_NO_TOTAL) {
+    if (value.lengthIndicator == SQL_NO_TOTAL || value.lengthIndicator == SQL_NTS || value.cType == SQL_C_DEFAULT) {
         return value.bufferLength;
     }
     // A fixed-size value is its whole structure, whatever the indicator says

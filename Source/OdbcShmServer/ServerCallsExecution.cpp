@@ -43,20 +43,38 @@ BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
     return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.TravelLength(), buffer.indicator);
 }
 
+// Whether the bytes hold a NUL of the C type's width, at which a driver that
+// counts them out as a text stops.
+bool HoldsTerminator(const ReceivedValue& input, std::int16_t cType) {
+    const std::uint32_t width = cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
+    for (std::uint32_t at = 0; at + width <= input.count; at += width) {
+        if (std::all_of(input.first + at, input.first + at + width, [](std::uint8_t byte) { return byte == 0; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The driver reads as many bytes as an input value's length says (a fixed-length
-// type's size) from the server's buffer, which holds only the bytes that came:
-// a length that the bytes do not cover is refused before the driver sees it.
+// type's size, a text's up to its NUL for SQL_NTS) from the server's buffer,
+// which holds only the bytes that came: a length that the bytes do not cover is
+// refused before the driver sees it.
 void ExpectValueCarried(const ReceivedValue& input, std::int16_t cType) {
     if (input.length == SQL_NULL_DATA || input.length == SQL_DEFAULT_PARAM) {
         return;
     }
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
     // SQL_NTS matters only for text: a fixed-size value comes whole with it.
-    if (input.length < 0 && !(input.length == SQL_NTS && fixedSize != 0)) {
+    if (input.length == SQL_NTS && fixedSize == 0 && !HoldsTerminator(input, cType)) {
+        throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) +
+                                 " has SQL_NTS and carries no terminator");
+    }
+    if (input.length < 0 && input.length != SQL_NTS) {
         throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " has length " +
                                  std::to_string(input.length));
     }
-    const std::uint64_t needed = fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(input.length);
+    const std::uint64_t needed =
+        fixedSize != 0 ? fixedSize : static_cast<std::uint64_t>(std::max<std::int64_t>(input.length, 0));
     if (input.count < needed) {
         throw std::runtime_error("Malformed request: parameter " + std::to_string(input.index) + " needs " +
                                  std::to_string(needed) + " bytes and carries " + std::to_string(input.count));
@@ -82,7 +100,7 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
 std::uint64_t LargestRowSize(const ServerColumns& columns) {
     std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
     for (const auto& [number, buffer] : columns) {
-        size += ValuesBlockItemHeaderSize + static_cast<std::uint64_t>(buffer->length);
+        size += ValuesBlockItemHeaderSize + static_cast<std::uint64_t>(DriverBufferLength(buffer->cType, buffer->length));
     }
     return size;
 }
@@ -111,21 +129,39 @@ private:
     std::uint64_t step_ = std::uint64_t{64} << 10;
 };
 
-// Stores the input values in their parameters' server buffers. Input values are
-// as long as their length, not their bound buffer: a larger one gets a larger
-// buffer, bound anew by rebind. Returns the first failed rebinding's code, else
+// Lets a buffer start from the application's bytes that came for it (see
+// ServerBuffer::StartsFromTheApplication); bytes for a buffer that does not
+// take them are passed over, as values for a binding that another client
+// thread changed meanwhile.
+void StoreApplicationBytes(ServerBuffer& buffer, const ReceivedValue& start) {
+    if (buffer.StartsFromTheApplication() && start.count <= static_cast<std::uint64_t>(buffer.length)) {
+        std::memcpy(buffer.bytes.data(), start.first, start.count);
+    }
+}
+
+// Stores the input values in their parameters' server buffers, and the
+// application's bytes that output buffers start from. Input values are as long
+// as their length, not their bound buffer: a larger one gets a larger buffer,
+// bound anew by rebind. Returns the first failed rebinding's code, else
 // SQL_SUCCESS; throws for a value that its parameter cannot take. A value for a
-// parameter that is no bound input parameter here is passed over: another client
+// parameter that is no longer bound so here is passed over: another client
 // thread reset or rebound the parameters after this value was collected, and the
 // driver answers the execution as it would after that reset on one thread.
 template <class Rebind>
-SQLRETURN StoreInputValues(ServerStatement& statement, const std::vector<ReceivedValue>& inputs, Rebind&& rebind) {
+SQLRETURN StoreParameterValues(ServerStatement& statement, const std::vector<ReceivedValue>& inputs,
+                               Rebind&& rebind) {
     for (const ReceivedValue& input : inputs) {
         const auto bound = statement.parameters.find(input.index);
-        if (bound == statement.parameters.end() || bound->second->inputOutputType != SQL_PARAM_INPUT) {
+        if (bound == statement.parameters.end()) {
             continue;
         }
         ServerParameter& parameter = *bound->second;
+        if (parameter.inputOutputType != SQL_PARAM_INPUT) {
+            if (!parameter.withoutBuffer) {
+                StoreApplicationBytes(parameter.value, input);
+            }
+            continue;
+        }
         if (parameter.withoutBuffer) {
             // The driver reads no bytes through a null value pointer, whatever the length says.
             ExpectNoBytes(input);
@@ -142,6 +178,11 @@ SQLRETURN StoreInputValues(ServerStatement& statement, const std::vector<Receive
         }
         std::memcpy(parameter.value.bytes.data(), input.first, input.count);
         parameter.value.indicator = input.length;
+    }
+    for (auto& [number, parameter] : statement.parameters) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT) {
+            parameter->value.BeforeDriverWrites();
+        }
     }
     return SQL_SUCCESS;
 }
@@ -185,6 +226,9 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         result = *statement.pendingRow;
         statement.pendingRow.reset();
     } else {
+        for (const auto& [column, buffer] : statement.columns) {
+            buffer->BeforeDriverWrites();
+        }
         result = backEnd.SQLFetch(handle);
     }
     values.clear();
@@ -233,51 +277,12 @@ private:
     ServerStatement& statement_;
 };
 
-// Binds the columns bound as SQL_C_DEFAULT with the default C types of the
-// result's columns, as the driver manager resolves them, before the result's
-// first row: the server's buffer is then as large as the value the driver
-// writes, and as many bytes travel. A column whose type the driver does not
-// tell, or a C type it refuses, keeps its binding.
-void ResolveDefaultCTypes(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement) {
-    if (statement.defaultsResolved) {
-        return;
-    }
-    statement.defaultsResolved = true;
-    for (auto& [column, buffer] : statement.columns) {
-        if (!buffer->defaultCType) {
-            continue;
-        }
-        const SQLLEN sqlType = ColumnNumericAttribute(backEnd, handle, column, SQL_DESC_CONCISE_TYPE);
-        if (sqlType == 0) {
-            continue;
-        }
-        const bool isUnsigned = ColumnNumericAttribute(backEnd, handle, column, SQL_DESC_UNSIGNED) == SQL_TRUE;
-        const std::int16_t cType = DefaultCType(static_cast<std::int16_t>(sqlType), isUnsigned);
-        if (cType == buffer->cType) {
-            continue;
-        }
-        statement.rowArray.Release(backEnd, handle, statement.columns);
-        statement.rowArray.ForgetColumn(column);
-        // The old buffer stays the driver's until it takes the new one.
-        auto resolved = std::make_unique<ServerBuffer>();
-        resolved->defaultCType = true;
-        resolved->cType = cType;
-        resolved->boundLength = buffer->boundLength;
-        resolved->Allocate(static_cast<std::size_t>(DriverLengthOf(cType, buffer->boundLength)));
-        if (SQL_SUCCEEDED(backEnd.SQLBindCol(handle, column, cType, resolved->bytes.data(), resolved->length,
-                                             &resolved->indicator))) {
-            buffer = std::move(resolved);
-        }
-    }
-}
-
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
 // driver fetches the next; what goes into the batch does not depend on it.
 void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
                      BufferView& payload, ReplyProgress& progress) {
-    ResolveDefaultCTypes(backEnd, handle, statement);
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
@@ -346,7 +351,7 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     statement.ForgetResult();
     // Taken first: pieces sent ahead belong to this execution whichever way it ends.
     TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
-    const SQLRETURN stored = StoreInputValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
+    const SQLRETURN stored = StoreParameterValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
         return BindServerParameter(found->handle, number, parameter);
     });
     if (!SQL_SUCCEEDED(stored)) {
@@ -389,10 +394,21 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
 }
 
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
-    const auto id = ReadSoleHandle(arguments);
+    const auto id = arguments.Read<std::int32_t>();
+    const std::vector<ReceivedValue> starts = ReadValuesBlock(arguments);
+    ExpectRequestEnd(arguments);
     auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    // A row fetched already holds its values, which the application's bytes
+    // came before.
+    if (ServerStatement& statement = *found->statement; !statement.pendingRow && !statement.rowArray.HasRow()) {
+        for (const ReceivedValue& start : starts) {
+            if (const auto column = statement.columns.find(start.index); column != statement.columns.end()) {
+                StoreApplicationBytes(*column->second, start);
+            }
+        }
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
     // The writer holds the statement until the batch is written, after this

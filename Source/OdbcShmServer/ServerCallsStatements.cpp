@@ -61,8 +61,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     const ServerBuffer* waiting = nullptr;
     if (const auto& pending = found->statement->pendingRow; pending && SQL_SUCCEEDED(*pending) && !unbinds) {
         const auto old = columns.find(column);
-        if (old == columns.end() || (old->second->defaultCType ? SQL_C_DEFAULT : old->second->cType) != cType ||
-            old->second->boundLength != length) {
+        if (old == columns.end() || old->second->cType != cType || old->second->boundLength != length) {
             throw std::runtime_error(ColumnRebindRefusal(column));
         }
         waiting = old->second.get();
@@ -78,10 +77,9 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
         }
         return Reply(result);
     }
+    // SQL_C_DEFAULT goes to the driver as it came: the driver chooses the C type.
     auto bound = std::make_unique<ServerBuffer>();
-    bound->defaultCType = cType == SQL_C_DEFAULT;
-    // The waiting row's value is of the C type that its SQL_C_DEFAULT stood for.
-    bound->cType = waiting != nullptr ? waiting->cType : cType;
+    bound->cType = cType;
     bound->boundLength = length;
     bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length)));
     const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, bound->cType, bound->bytes.data(),
@@ -91,9 +89,6 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
             // Into the buffer the driver was just given, which is as long.
             std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
             bound->indicator = waiting->indicator;
-        }
-        if (bound->defaultCType && waiting == nullptr) {
-            found->statement->defaultsResolved = false;
         }
         columns[column] = std::move(bound);
     }
@@ -118,10 +113,7 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
-    // SQL_C_DEFAULT stands for the default C type of the parameter's SQL type.
-    if (parameter->value.cType == SQL_C_DEFAULT) {
-        parameter->value.cType = DefaultCType(parameter->sqlType, false);
-    }
+    // SQL_C_DEFAULT goes to the driver as it came: the driver chooses the C type.
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
     parameter->value.boundLength = parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength);
     parameter->value.Allocate(parameter->withoutBuffer

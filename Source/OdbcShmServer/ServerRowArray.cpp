@@ -34,14 +34,15 @@ bool CountsBeforeFetching(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
     return SQL_SUCCEEDED(backEnd.SQLRowCount(statement, &count)) && count >= 0;
 }
 
-}  // namespace
-
+// A numeric attribute of a result column as the driver tells it; 0 when it does not.
 SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
                               SQLUSMALLINT field) {
     SQLLEN value = 0;
     SQLSMALLINT length = 0;
     return SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value)) ? value : 0;
 }
+
+}  // namespace
 
 // Whether a value of the column may not fit into the buffer: its longest text
 // (UTF-8 takes up to 4 bytes a character, UTF-16 2 or 4) with the terminator, or

@@ -102,10 +102,24 @@ const Column Columns[] = {
     {"dt", "DATE", "DATE"},
     {"ts", "TIMESTAMP", "TIMESTAMP"},
     {"iv", nullptr, "INTERVAL"},
+    {"b", "BIGINT", "BIGINT"},
+    {"bl", "BLOB", "BYTEA"},
 };
 
+// Bytes of up to 20, as hexadecimal digits; 0xA5 comes often.
+std::string SeededHexBytes(std::mt19937& random) {
+    const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
+    std::string hex;
+    for (int count = below(21); count > 0; --count) {
+        const int byte = below(3) == 0 ? 0xA5 : below(256);
+        hex += "0123456789abcdef"[byte / 16];
+        hex += "0123456789abcdef"[byte % 16];
+    }
+    return hex;
+}
+
 // The rows of the table, from the seed: numbers in and out of the small
-// integer types' ranges, texts of numbers, dates, GUIDs and words, and NULLs.
+// integer types' ranges, texts of numbers, dates, GUIDs and words, bytes, and NULLs.
 std::vector<std::string> SeededRows(std::mt19937& random, bool postgreSql) {
     const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
     std::vector<std::string> rows;
@@ -136,9 +150,12 @@ std::vector<std::string> SeededRows(std::mt19937& random, bool postgreSql) {
                                            : std::to_string(below(40)) + " days " + time)
                 << "'";
         }
+        const std::string bytes = SeededHexBytes(random);
+        row << ", " << number * 1000003 << ", " << (postgreSql ? "decode('" + bytes + "', 'hex')" : "X'" + bytes + "'");
         rows.push_back(row.str());
     }
-    rows.push_back(postgreSql ? "9, NULL, NULL, NULL, NULL, NULL, NULL, NULL" : "9, NULL, NULL, NULL, NULL, NULL, NULL");
+    rows.push_back(postgreSql ? "9, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"
+                              : "9, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
     return rows;
 }
 
@@ -180,9 +197,7 @@ std::vector<std::uint8_t> DefinedBytes(const GuardedBuffer& buffer, std::size_t 
 
 // The same fetch, but for a fixed-size value's indicator that the driver leaves
 // alone or sets to 0 in process (psqlODBC's numerics and intervals), which the
-// bridge sets to the value's size, as ODBC defines it; and, not yet as in
-// process, a cut binary value, of which psqlODBC writes nothing in process and
-// the bridge its buffer's first bytes.
+// bridge sets to the value's size, as ODBC defines it.
 bool SameRows(const std::vector<CallOutcome>& bridged, std::vector<CallOutcome> inProcess, const CType& type) {
     // An empty text in a wide buffer of 1 byte: the bridge gives the driver room
     // for its terminator (the i386 SQLite driver corrupts its heap on 1 byte),
@@ -192,16 +207,6 @@ bool SameRows(const std::vector<CallOutcome>& bridged, std::vector<CallOutcome> 
             if (inProcess[row].length == 0 && inProcess[row].result == SQL_SUCCESS_WITH_INFO &&
                 bridged[row].result == SQL_SUCCESS && bridged[row].length == 0 && bridged[row].bytes.empty()) {
                 inProcess[row] = bridged[row];
-            }
-        }
-    }
-    if (type.cType == SQL_C_BINARY) {
-        for (std::size_t row = 0; row < inProcess.size() && row < bridged.size(); ++row) {
-            const bool untouched = std::all_of(inProcess[row].bytes.begin(), inProcess[row].bytes.end(),
-                                               [](std::uint8_t b) { return b == Fill; });
-            if (inProcess[row].result == SQL_SUCCESS_WITH_INFO && untouched &&
-                bridged[row].bytes.size() == inProcess[row].bytes.size()) {
-                inProcess[row].bytes = bridged[row].bytes;
             }
         }
     }
@@ -294,14 +299,14 @@ protected:
 // The same return codes, SQLSTATEs and indicators, whatever the bytes: where the
 // driver writes past the application's buffer in process (SQLite3 ODBC's wide
 // terminator in a buffer of 1 byte), its bytes are no reference, its answer is.
-bool SameAnswers(std::vector<CallOutcome> bridged, std::vector<CallOutcome> inProcess) {
+bool SameAnswers(std::vector<CallOutcome> bridged, std::vector<CallOutcome> inProcess, const CType& type) {
     for (auto* rows : {&bridged, &inProcess}) {
         for (CallOutcome& row : *rows) {
             row.bytes.clear();
             row.guardsKept = true;
         }
     }
-    return bridged == inProcess;
+    return SameRows(bridged, inProcess, type);
 }
 
 // Every C type, fixed-size ones with lengths that ODBC ignores (0 among them),
@@ -344,7 +349,7 @@ TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessA
             }
         }
         if (SameRows(bridged.rows, inProcess[index].rows, *c.type) ||
-            (inProcess[index].overran && SameAnswers(bridged.rows, inProcess[index].rows))) {
+            (inProcess[index].overran && SameAnswers(bridged.rows, inProcess[index].rows, *c.type))) {
             continue;
         }
         ++wrong;
@@ -589,14 +594,10 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
         SQLLEN length;
     };
     std::vector<Case> cases;
-    // Not yet as in process: SQL_C_DEFAULT, which the bridge resolves by its own
-    // table where psqlODBC answers text.
     for (const Call& call : calls) {
         for (const CType& type : CTypes) {
             for (const SQLLEN length : BufferLengths(type)) {
-                if (type.cType != SQL_C_DEFAULT) {
-                    cases.push_back({&call, &type, length});
-                }
+                cases.push_back({&call, &type, length});
             }
         }
     }

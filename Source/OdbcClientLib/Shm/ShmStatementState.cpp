@@ -7,6 +7,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -21,24 +22,21 @@ namespace {
 bool IsCharacterType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_WCHAR; }
 
 // Units before the NUL of a NUL-terminated text, in bytes.
-std::int64_t TerminatedLength(const ShmColumnBinding& value) {
-    if (value.cType == SQL_C_WCHAR) {
-        const auto* units = static_cast<const SQLWCHAR*>(value.buffer);
+std::int64_t TerminatedLength(const void* buffer, bool wide) {
+    if (wide) {
+        const auto* units = static_cast<const SQLWCHAR*>(buffer);
         std::int64_t count = 0;
         while (units[count] != 0) {
             ++count;
         }
         return count * static_cast<std::int64_t>(sizeof(SQLWCHAR));
     }
-    if (value.cType == SQL_C_CHAR) {
-        const auto* bytes = static_cast<const char*>(value.buffer);
-        std::int64_t count = 0;
-        while (bytes[count] != 0) {
-            ++count;
-        }
-        return count;
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::int64_t count = 0;
+    while (bytes[count] != 0) {
+        ++count;
     }
-    throw std::logic_error("Unsupported data type (" + std::to_string(value.cType) + ") for SQL_NTS");
+    return count;
 }
 
 // A value left for data at execution would need SQLParamData and SQLPutData,
@@ -52,6 +50,16 @@ void ExpectSendableLength(std::int64_t length) {
     if (length < 0 && length != SQL_NTS && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
+}
+
+// The application's bytes that the server's buffer for the binding starts from.
+BoundValue ApplicationBytes(std::size_t index, const ShmColumnBinding& binding) {
+    return BoundValue{static_cast<std::uint16_t>(index), binding.cType, binding.buffer,
+                      static_cast<std::uint64_t>(std::max<std::int64_t>(binding.givenLength, 0)), SQL_NO_TOTAL};
+}
+
+bool TakesApplicationBytes(const ShmColumnBinding& binding) {
+    return binding.buffer != nullptr && StartsFromTheApplication(binding.cType);
 }
 
 // Whether the column's binding now takes a value the server converted for the
@@ -75,49 +83,89 @@ bool ShmStatementState::BatchCarries(std::size_t column, const ShmColumnBinding&
         return false;
     }
     const ShmColumnBinding& then = batchColumns[column];
-    return then.buffer != nullptr && binding.cType == then.cType && binding.bufferLength == then.bufferLength;
+    return then.buffer != nullptr && binding.cType == then.cType && binding.bufferLength == then.bufferLength &&
+           binding.givenLength == then.givenLength;
 }
+
+namespace {
+
+// An input value as it travels: as many bytes as the driver reads of it, and
+// the length that tells it how many.
+BoundValue InputValueOf(std::size_t number, const ShmParameterBinding& parameter) {
+    const ShmColumnBinding& value = parameter.value;
+    const auto index = static_cast<std::uint16_t>(number);
+    std::int64_t length = 0;
+    if (value.lengthIndicator != nullptr) {
+        length = *value.lengthIndicator;
+    } else {
+        // ODBC's reading of a parameter without length/indicator.
+        length = IsCharacterType(parameter.valueType) ? SQL_NTS : value.bufferLength;
+    }
+    ExpectSendableLength(length);
+    if (value.buffer == nullptr) {
+        // Nothing to read or count out: the length travels as it is, and the
+        // driver meets the null value pointer as it would in process.
+        return BoundValue{index, value.cType, nullptr, 0, length};
+    }
+    // A fixed-length value is read whole whatever the length says, SQL_NTS
+    // too, which matters only for text; the length travels as the caller set
+    // it: psqlODBC reads it for SQL_C_DATE, and fails on one it does not get
+    // in process. SQL_C_DEFAULT may be read either way.
+    const bool byDriver = value.cType == SQL_C_DEFAULT;
+    const std::uint32_t fixedSize = FixedCTypeSize(parameter.valueType);
+    const bool whole = fixedSize != 0 && (length >= 0 || length == SQL_NTS);
+    if (length == SQL_NTS && (byDriver || !whole)) {
+        if (!byDriver && !IsCharacterType(value.cType)) {
+            throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
+        }
+        // The text travels with its NUL, and SQL_NTS for the driver to count it
+        // out as it does in process (refusing it for a binary SQL type).
+        const bool wide = parameter.valueType == SQL_C_WCHAR;
+        const std::uint64_t terminator = wide ? sizeof(SQLWCHAR) : 1;
+        const auto asText = static_cast<std::uint64_t>(TerminatedLength(value.buffer, wide)) + terminator;
+        const std::uint64_t extent = byDriver ? std::max<std::uint64_t>(fixedSize, asText) : asText;
+        return BoundValue{index, value.cType, value.buffer, extent, SQL_NTS};
+    }
+    // An input value is as long as its length says, whatever buffer length
+    // was bound (often 0 for input).
+    const std::uint64_t asText = length < 0 ? 0 : static_cast<std::uint64_t>(length);
+    std::uint64_t extent = whole ? fixedSize : asText;
+    if (byDriver) {
+        extent = std::max<std::uint64_t>(fixedSize, asText);
+    }
+    return BoundValue{index, value.cType, value.buffer, extent, length};
+}
+
+}  // namespace
 
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state) {
     std::vector<BoundValue> values;
     for (std::size_t number = 0; number < state.parameters.size(); ++number) {
         const ShmParameterBinding& parameter = state.parameters[number];
         if (parameter.inputOutputType != SQL_PARAM_INPUT) {
+            if (TakesApplicationBytes(parameter.value)) {
+                values.push_back(ApplicationBytes(number, parameter.value));
+            }
             continue;
         }
-        const ShmColumnBinding& value = parameter.value;
-        std::int64_t length = 0;
-        if (value.lengthIndicator != nullptr) {
-            length = *value.lengthIndicator;
-        } else {
-            // ODBC's reading of a parameter without length/indicator.
-            length = IsCharacterType(value.cType) ? SQL_NTS : value.bufferLength;
-        }
-        ExpectSendableLength(length);
-        if (value.buffer == nullptr) {
-            // Nothing to read or count out: the length travels as it is, and the
-            // driver meets the null value pointer as it would in process.
-            values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, nullptr, 0, length});
+        values.push_back(InputValueOf(number, parameter));
+    }
+    WriteBoundValues(request, values);
+}
+
+void CollectApplicationBytes(BufferView& request, const std::vector<ShmColumnBinding>& columns) {
+    std::vector<BoundValue> values;
+    std::uint64_t size = ValuesBlockCountSize;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (!TakesApplicationBytes(columns[column])) {
             continue;
         }
-        // A fixed-length value is read whole whatever the length says, SQL_NTS
-        // too, which matters only for text; the length travels as the caller set
-        // it: psqlODBC reads it for SQL_C_DATE, and fails on one it does not get
-        // in process.
-        const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
-        const bool whole = fixedSize != 0 && (length >= 0 || length == SQL_NTS);
-        bool terminated = false;
-        if (length == SQL_NTS && !whole) {
-            length = TerminatedLength(value);
-            terminated = true;
+        const BoundValue value = ApplicationBytes(column, columns[column]);
+        const std::uint64_t valueSize = ValuesBlockItemHeaderSize + value.bufferLength;
+        if (valueSize <= request.Remaining() - size) {
+            values.push_back(value);
+            size += valueSize;
         }
-        // An input value is as long as its length says, whatever buffer length
-        // was bound (often 0 for input); only a counted-out text has its NUL.
-        std::uint64_t extent = whole ? fixedSize : (length < 0 ? 0 : static_cast<std::uint64_t>(length));
-        if (terminated) {
-            extent += value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
-        }
-        values.push_back(BoundValue{static_cast<std::uint16_t>(number), value.cType, value.buffer, extent, length});
     }
     WriteBoundValues(request, values);
 }

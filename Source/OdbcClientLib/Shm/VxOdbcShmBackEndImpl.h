@@ -185,10 +185,9 @@ struct VxOdbcShmBackEnd::Impl {
     static BindingRecord RecordColumnBinding(ShmStatementState& state, std::uint16_t column, std::int16_t cType,
                                              void* buffer, std::int64_t bufferLength, std::int64_t* indicator,
                                              ShmColumnBinding& replaced);
+    // A parameter's binding comes with the length the application gave as its buffer length.
     static BindingRecord RecordParameterBinding(ShmStatementState& state, std::uint16_t number,
-                                                std::int16_t inputOutputType, std::int16_t cType, void* buffer,
-                                                std::int64_t bufferLength, std::int64_t* indicator,
-                                                ShmParameterBinding& replaced);
+                                                ShmParameterBinding binding, ShmParameterBinding& replaced);
     // Sends the statement text with the input values and reads the output values.
     template <class Text>
     SQLRETURN ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text);

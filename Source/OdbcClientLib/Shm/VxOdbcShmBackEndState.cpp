@@ -158,7 +158,7 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
         return MakeBindingRecord(column, cType, NullBufferLength);
     }
     const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    const ShmColumnBinding binding{cType, buffer, length, indicator};
+    const ShmColumnBinding binding{cType, buffer, length, indicator, bufferLength};
     // The server converted the rows fetched ahead for the bindings of their batch
     // and holds them no more: none of them can take a value for another binding.
     if (!state.BatchCarries(column, binding) && state.HoldsRowsAhead()) {
@@ -170,16 +170,19 @@ BindingRecord VxOdbcShmBackEnd::Impl::RecordColumnBinding(ShmStatementState& sta
 }
 
 BindingRecord VxOdbcShmBackEnd::Impl::RecordParameterBinding(ShmStatementState& state, std::uint16_t number,
-                                                             std::int16_t inputOutputType, std::int16_t cType,
-                                                             void* buffer, std::int64_t bufferLength,
-                                                             std::int64_t* indicator, ShmParameterBinding& replaced) {
+                                                             ShmParameterBinding binding, ShmParameterBinding& replaced) {
     AwaitBatchEnd(state);
-    const std::int64_t length = EffectiveBufferLength(cType, buffer, bufferLength);
-    StoreBinding(state.parameters, number,
-                 ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, buffer, length, indicator}}, replaced);
+    ShmColumnBinding& value = binding.value;
+    const std::int64_t givenLength = value.bufferLength;
+    value.bufferLength = EffectiveBufferLength(value.cType, value.buffer, givenLength);
+    value.givenLength = givenLength;
+    StoreBinding(state.parameters, number, binding, replaced);
     // The server binds a null value pointer too, so that the driver sees what
-    // the caller gave.
-    return MakeBindingRecord(number, cType, buffer != nullptr ? length : NullBufferLength);
+    // the caller gave; SQL_C_DEFAULT may stand for text, whose length the driver is given.
+    if (value.buffer == nullptr) {
+        return MakeBindingRecord(number, value.cType, NullBufferLength);
+    }
+    return MakeBindingRecord(number, value.cType, value.cType == SQL_C_DEFAULT ? givenLength : value.bufferLength);
 }
 
 SQLRETURN VxOdbcShmBackEnd::Impl::FetchRow(std::int32_t statement) {
@@ -194,8 +197,10 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         const bool fresh = state.batch == nullptr;
         if (fresh) {
             state.batchColumns = state.columns;
-            state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
-                                              [statement](BufferView& request) { request.Write(statement); });
+            state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch), [&](BufferView& request) {
+                request.Write(statement);
+                CollectApplicationBytes(request, state.columns);
+            });
         }
         std::optional<SQLRETURN> row;
         bool offered = false;

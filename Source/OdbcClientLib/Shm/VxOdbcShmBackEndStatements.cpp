@@ -140,16 +140,13 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
         }
     }
     bufferLength = std::max<SQLLEN>(bufferLength, 0);
-    // SQL_C_DEFAULT stands for the default C type of the parameter's SQL type,
-    // whose size the value then has.
-    if (cType == SQL_C_DEFAULT) {
-        cType = DefaultCType(sqlType, false);
-    }
     const std::int32_t server = ToServerHandle(statement);
     return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
         ShmParameterBinding replaced;
-        const BindingRecord record = Impl::RecordParameterBinding(state, number, inputOutputType, cType, value,
-                                                                  bufferLength, indicator, replaced);
+        const BindingRecord record = Impl::RecordParameterBinding(
+            state, number, ShmParameterBinding{inputOutputType, ShmColumnBinding{cType, value, bufferLength, indicator},
+                                               valueType},
+            replaced);
         const SQLRETURN result = impl_->CallForReturnCode(
             VxOdbcCallCode::BindParameter, server, std::uint16_t{number}, std::int16_t{inputOutputType},
             std::int16_t{cType}, std::int16_t{sqlType}, std::uint64_t{columnSize}, std::int16_t{decimalDigits}, record);

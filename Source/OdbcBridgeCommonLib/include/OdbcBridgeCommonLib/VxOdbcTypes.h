@@ -116,8 +116,12 @@ struct BoundValue {
 struct ShmColumnBinding {
     std::int16_t cType = 0;
     void* buffer = nullptr;
+    // The most bytes the buffer receives (see EffectiveBufferLength).
     std::int64_t bufferLength = 0;
     std::int64_t* lengthIndicator = nullptr;
+    // The length the application gave, which the driver is told; the
+    // application's bytes that surely are its buffer's.
+    std::int64_t givenLength = 0;
 };
 
 // The size of a fixed-length C type's value (SQL_C_SLONG 4, SQL_C_TIMESTAMP 16,
@@ -129,15 +133,22 @@ inline constexpr std::uint32_t MostFixedCTypeSize = 28;
 // The C type that SQL_C_DEFAULT stands for with a column or parameter of that
 // SQL type, by ODBC's table of default C types.
 std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned);
+// Whether a cut value of the C type leaves open which bytes of the buffer the
+// driver writes: a driver may write less of a cut binary value than the buffer
+// (psqlODBC writes nothing of a number into one byte). The server's buffer then
+// starts from the application's bytes, and a cut value's whole buffer travels
+// back, as the application's own buffer holds it in process.
+bool StartsFromTheApplication(std::int16_t cType);
 // The bytes a driver may write into a buffer bound with that C type and
 // length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
 // least the largest fixed size, else the length.
 std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
 
 // The bytes a values block carries for one value: none for a value without
-// buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, a
-// fixed-size type's size, else the length and a character type's terminator,
-// at most the buffer.
+// buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, for
+// SQL_NTS (a text counted out with its NUL) and for SQL_C_DEFAULT (whose C type
+// the driver chose: the server measures what it wrote), a fixed-size type's
+// size, else the length and a character type's terminator, at most the buffer.
 // Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);
 

@@ -34,22 +34,62 @@ struct ServerBuffer {
         length = driverLength;
     }
 
+    bool StartsFromTheApplication() const { return Orlevant::StartsFromTheApplication(cType); }
+
+    // Marks the buffer before the driver writes into it for SQL_C_DEFAULT, so
+    // that what it wrote can be told from what it left (DefaultTravelLength).
+    void BeforeDriverWrites() {
+        if (cType == SQL_C_DEFAULT) {
+            std::fill(bytes.begin(), bytes.end(), UnwrittenMark);
+        }
+    }
+
     // The most bytes of a value that go back to the client: the driver's length,
-    // but a wide text's whole units within the client's length.
+    // but a wide text's whole units within the client's length, and for
+    // SQL_C_DEFAULT the bytes that the driver wrote.
     SQLLEN TravelLength() const {
+        if (cType == SQL_C_DEFAULT) {
+            return DefaultTravelLength();
+        }
         return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
 
     static constexpr std::size_t OverrunBytes = 8;
     std::int16_t cType = 0;
-    // The C type the client bound, when it is SQL_C_DEFAULT: that stands for the
-    // result column's default C type, which each result binds anew (cType).
-    bool defaultCType = false;
     // The length the client bound.
     SQLLEN boundLength = 0;
     std::vector<std::uint8_t> bytes;
     SQLLEN length = 0;  // the buffer length the driver is given
     SQLLEN indicator = 0;
+
+private:
+    // A byte that no terminator is, and that few values end in.
+    static constexpr std::uint8_t UnwrittenMark = 0x5A;
+
+    // The bytes the driver wrote for SQL_C_DEFAULT, in whatever C type it chose:
+    // its value runs from the first byte to the last one it changed, and is at
+    // least as long as its indicator when that fits the length (a value of that
+    // length, a text and its terminator after it). A value cut at the length
+    // fills it (a text ends with its terminator there, a wide one of an odd
+    // length one byte short); only a value of fixed size goes past the length,
+    // as long as its indicator says.
+    SQLLEN DefaultTravelLength() const {
+        const auto room = static_cast<SQLLEN>(bytes.size() - OverrunBytes);
+        SQLLEN changed = room;
+        while (changed > 0 && bytes[static_cast<std::size_t>(changed - 1)] == UnwrittenMark) {
+            --changed;
+        }
+        if (indicator >= 0 && indicator < length) {
+            return std::max(changed, indicator);
+        }
+        if (changed > length) {
+            return std::clamp<SQLLEN>(indicator, changed, room);
+        }
+        const bool wideCutShort = length % 2 == 1 && changed == length - 1 && changed >= 2 &&
+                                  bytes[static_cast<std::size_t>(changed - 2)] == 0 &&
+                                  bytes[static_cast<std::size_t>(changed - 1)] == 0;
+        return changed == 0 || wideCutShort ? changed : length;
+    }
 };
 
 struct ServerParameter {
@@ -100,9 +140,6 @@ struct ServerStatement {
     bool cancelPending = false;
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
-    // The columns bound as SQL_C_DEFAULT are bound with the default C types of the
-    // result's columns, from its first fetch on.
-    bool defaultsResolved = false;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
     std::optional<SQLRETURN> pendingRow;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
@@ -118,7 +155,6 @@ struct ServerStatement {
     void ForgetResult() {
         pendingRow.reset();
         rowArray.ForgetResult();
-        defaultsResolved = false;
     }
 
     // Runs the driver call that may free the statement's driver handle, the

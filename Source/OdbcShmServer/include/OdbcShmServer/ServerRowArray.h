@@ -17,10 +17,6 @@ namespace Orlevant {
 struct ServerBuffer;
 using ServerColumns = std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>;
 
-// A numeric attribute of a result column as the driver tells it; 0 when it does not.
-SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
-                              SQLUSMALLINT field);
-
 // The driver fills column-wise arrays of the statement's bound columns with one
 // SQLFetch (SQL_ATTR_ROW_ARRAY_SIZE, a row-status array); each row then leaves
 // with the return code that a one-row SQLFetch would have given it. A driver that
