@@ -422,11 +422,11 @@ SQLLEN IndicatorOf(IndicatorClass indicatorClass, const CType& type, std::size_t
     return type.size != 0 ? 0 : static_cast<SQLLEN>(valueSize);
 }
 
-// SQL_NTS with the value of a C type: binary values have no terminator to
-// measure, and psqlODBC 13.02 crashes in process on SQL_NTS with a structure
-// (a date, time, timestamp, numeric, GUID or interval); numbers and texts take it.
+// SQL_NTS with the value of a C type: psqlODBC 13.02 crashes in process on
+// SQL_NTS with a structure (a date, time, timestamp, numeric, GUID or
+// interval); numbers, texts and bytes (ended by a NUL here) take it.
 bool TakesNtsInProcess(const CType& type) {
-    return type.cType != SQL_C_BINARY && type.size <= sizeof(SQLBIGINT) && type.cType != SQL_C_DATE &&
+    return type.size <= sizeof(SQLBIGINT) && type.cType != SQL_C_DATE &&
            type.cType != SQL_C_TYPE_DATE && type.cType != SQL_C_TIME && type.cType != SQL_C_TYPE_TIME;
 }
 

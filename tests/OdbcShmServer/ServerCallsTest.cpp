@@ -49,7 +49,13 @@ TEST(ServerCallsTest, ChecksEachInputValueAgainstTheBytesThatCame) {
         {"a length past the bytes", SQL_C_CHAR, 10, {'a', 'b', 'c'},
          "refused: Malformed request: parameter 1 needs 10 bytes and carries 3"},
         {"SQL_NTS, which the driver would count out past the bytes", SQL_C_CHAR, SQL_NTS, {'a', 'b'},
-         "refused: Malformed request: parameter 1 has length -3"},
+         "refused: Malformed request: parameter 1 has SQL_NTS and carries no terminator"},
+        {"SQL_NTS with a text and its terminator", SQL_C_CHAR, SQL_NTS, {'a', 'b', 0}, "returned 0"},
+        {"SQL_NTS with half a wide terminator", SQL_C_WCHAR, SQL_NTS, {'a', 0, 0},
+         "refused: Malformed request: parameter 1 has SQL_NTS and carries no terminator"},
+        {"SQL_NTS with a wide text and its terminator", SQL_C_WCHAR, SQL_NTS, {'a', 0, 0, 0}, "returned 0"},
+        {"another negative length", SQL_C_CHAR, -7, {'a', 0},
+         "refused: Malformed request: parameter 1 has length -7"},
         {"a fixed-length value cut short", SQL_C_SLONG, 4, {1, 2},
          "refused: Malformed request: parameter 1 needs 4 bytes and carries 2"},
         // Bound without buffer: the driver gets a null value pointer and any length, and no bytes.
@@ -136,7 +142,7 @@ TEST(ServerCallsTest, AColumnBoundWithLengthZeroStaysBoundAndOnlyANullBufferUnbi
         session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE});
         EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, SelectText, std::uint32_t{0})),
                   "returned 0");
-        return FirstRow(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement));
+        return FirstRow(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0}));
     };
     ASSERT_EQ(bind(0), "returned 0");
     // "hello" does not fit: the row is cut, and its length arrives without bytes.
@@ -272,7 +278,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
          WireOf(invalid, OdbcValue{}, std::int32_t{0})},
         {VxOdbcCallCode::SetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, five, std::int32_t{0}),
          WireOf(invalid)},
-        {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::FetchBatch, WireOf(unknown, std::uint32_t{0}), WireOf(invalid, std::uint32_t{0})},
         {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
     };
     for (const auto& c : cases) {

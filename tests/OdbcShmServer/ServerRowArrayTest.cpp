@@ -95,7 +95,7 @@ std::vector<std::string> DiagnosticStates(ServerSession& session) {
 std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
     std::vector<std::string> rows;
     for (;;) {
-        const SessionReply reply = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+        const SessionReply reply = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
         if (reply.type != 0) {
             rows.push_back("refused");
             return rows;
@@ -256,7 +256,7 @@ protected:
         PausingProgress progress(std::uint32_t{1} << 20);
         SessionReply batch;
         std::thread writer(
-            [&] { batch = session_->SendPublishing(progress, VxOdbcCallCode::FetchBatch, SessionStatement); });
+            [&] { batch = session_->SendPublishing(progress, VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0}); });
         SessionReply answer;
         int rowsWhenAnswered = -1;
         if (progress.AwaitPause()) {
@@ -383,7 +383,7 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
         for (const BindingRecord& record : change.before) {
             ASSERT_EQ(bind(record), SQL_SUCCESS) << change.name;
         }
-        const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+        const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
         ASSERT_EQ(first.type, 0) << change.name;
         BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
         int firstBatchRows = 0;
@@ -440,7 +440,7 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
                                             record)),
                   SQL_SUCCESS);
     }
-    const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+    const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
     ASSERT_EQ(first.type, 0);
     BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
     std::vector<std::string> rows;

@@ -115,11 +115,8 @@ BoundValue InputValueOf(std::size_t number, const ShmParameterBinding& parameter
     const std::uint32_t fixedSize = FixedCTypeSize(parameter.valueType);
     const bool whole = fixedSize != 0 && (length >= 0 || length == SQL_NTS);
     if (length == SQL_NTS && (byDriver || !whole)) {
-        if (!byDriver && !IsCharacterType(value.cType)) {
-            throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
-        }
-        // The text travels with its NUL, and SQL_NTS for the driver to count it
-        // out as it does in process (refusing it for a binary SQL type).
+        // The value travels up to its NUL and with it, and SQL_NTS for the driver
+        // to count it out as it does in process (or to refuse it).
         const bool wide = parameter.valueType == SQL_C_WCHAR;
         const std::uint64_t terminator = wide ? sizeof(SQLWCHAR) : 1;
         const auto asText = static_cast<std::uint64_t>(TerminatedLength(value.buffer, wide)) + terminator;

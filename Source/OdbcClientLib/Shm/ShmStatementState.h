@@ -81,9 +81,7 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 // read as its SQL type's default C type would be, and as a text of its length
 // or counted out too, whichever is longer: the driver chooses how to read it.
 // Throws RefusedCallException S1C00 for a value left for data at execution and
-// S1090 for SQL_NTS on a type that is neither text nor SQL_C_DEFAULT or fixed
-// size, and for another negative length ODBC does not name; nothing is then
-// sent. A value
+// S1090 for another negative length ODBC does not name; nothing is then sent. A value
 // bound without buffer travels with its length as it is and no bytes.
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
 // Writes the values block of the application's bytes that the server's

@@ -280,7 +280,7 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     EXPECT_EQ(indicator, 4);
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 1);
-    EXPECT_EQ(LastRequest(), std::make_pair(39u, Wire(std::int32_t{3})));
+    EXPECT_EQ(LastRequest(), std::make_pair(39u, Wire(std::int32_t{3}, std::uint32_t{0})));
     calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 2);
@@ -434,12 +434,13 @@ TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParam
         Bytes item;  // empty: not sent
     };
     const Parameter parameters[] = {
-        // A counted-out text with its NUL, whatever buffer length was bound.
+        // A counted-out text with its NUL, whatever buffer length was bound, and
+        // SQL_NTS for the driver to count it out itself.
         {"text with SQL_NTS", SQL_PARAM_INPUT, SQL_C_CHAR, text, 0, &nts,
-         Concat({Wire(std::uint16_t{1}, std::int32_t{3}, std::uint32_t{4}), Bytes{'a', 'b', 'c', 0}})},
+         Concat({Wire(std::uint16_t{1}, std::int32_t{SQL_NTS}, std::uint32_t{4}), Bytes{'a', 'b', 'c', 0}})},
         // No indicator: a character type reads as SQL_NTS.
         {"text without indicator", SQL_PARAM_INPUT, SQL_C_CHAR, shortText, 3, nullptr,
-         Concat({Wire(std::uint16_t{2}, std::int32_t{2}, std::uint32_t{3}), Bytes{'h', 'i', 0}})},
+         Concat({Wire(std::uint16_t{2}, std::int32_t{SQL_NTS}, std::uint32_t{3}), Bytes{'h', 'i', 0}})},
         // A fixed-length value whole, with the length as the caller set it.
         {"integer", SQL_PARAM_INPUT, SQL_C_SLONG, &number, 0, &zero,
          Concat({Wire(std::uint16_t{3}, std::int32_t{0}, std::uint32_t{4}), Wire(std::int32_t{42})})},
