@@ -184,7 +184,7 @@ static_assert(MostFixedCTypeSize == sizeof(SQL_INTERVAL_STRUCT) && sizeof(SQL_IN
                   sizeof(SQL_INTERVAL_STRUCT) >= sizeof(TIMESTAMP_STRUCT),
               "the interval structure is the largest value of fixed size");
 
-std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned) {
+std::int16_t DefaultCType(std::int16_t sqlType) {
     switch (sqlType) {
     case SQL_WCHAR:
     case SQL_WVARCHAR:
@@ -193,13 +193,13 @@ std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned) {
     case SQL_BIT:
         return SQL_C_BIT;
     case SQL_TINYINT:
-        return isUnsigned ? SQL_C_UTINYINT : SQL_C_STINYINT;
+        return SQL_C_STINYINT;
     case SQL_SMALLINT:
-        return isUnsigned ? SQL_C_USHORT : SQL_C_SSHORT;
+        return SQL_C_SSHORT;
     case SQL_INTEGER:
-        return isUnsigned ? SQL_C_ULONG : SQL_C_SLONG;
+        return SQL_C_SLONG;
     case SQL_BIGINT:
-        return isUnsigned ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+        return SQL_C_SBIGINT;
     case SQL_REAL:
         return SQL_C_FLOAT;
     case SQL_FLOAT:

@@ -131,7 +131,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
     // value only, SQL_C_DEFAULT of a text or binary SQL type among them; a value
     // of fixed size ignores it, one of another SQL type is as long as its
     // length/indicator says.
-    const std::int16_t valueType = cType == SQL_C_DEFAULT ? DefaultCType(sqlType, false) : cType;
+    const std::int16_t valueType = cType == SQL_C_DEFAULT ? DefaultCType(sqlType) : cType;
     if (valueType == SQL_C_CHAR || valueType == SQL_C_WCHAR || valueType == SQL_C_BINARY) {
         const bool characterSqlType = sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR ||
                                       sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;

@@ -130,9 +130,10 @@ std::uint32_t FixedCTypeSize(std::int16_t cType);
 // The largest of them, an interval's structure: what a driver may write for
 // SQL_C_DEFAULT into a buffer of a smaller length.
 inline constexpr std::uint32_t MostFixedCTypeSize = 28;
-// The C type that SQL_C_DEFAULT stands for with a column or parameter of that
-// SQL type, by ODBC's table of default C types.
-std::int16_t DefaultCType(std::int16_t sqlType, bool isUnsigned);
+// The C type that SQL_C_DEFAULT stands for with a parameter of that SQL type,
+// by ODBC's table of default C types (signed numbers): the size of an input
+// value, which the driver may still read otherwise.
+std::int16_t DefaultCType(std::int16_t sqlType);
 // Whether a cut value of the C type leaves open which bytes of the buffer the
 // driver writes: a driver may write less of a cut binary value than the buffer
 // (psqlODBC writes nothing of a number into one byte). The server's buffer then
