@@ -189,8 +189,11 @@ SQLRETURN ScriptedBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLINT
         if (number == 0) {
             return Fail(state, "07009", "Invalid descriptor index");
         }
+        // A binding of another kind replaces the recorded one, whose buffers may be gone.
         if (inputOutputType == SQL_PARAM_INPUT && cType == SQL_C_CHAR) {
             state.parameters[number] = Binding{cType, value, bufferLength, indicator};
+        } else {
+            state.parameters.erase(number);
         }
         return SQL_SUCCESS;
     });
