@@ -258,19 +258,31 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
 
 namespace {
 
+// A column's description: a caller without a name buffer asks for no name, so
+// that no name is cut; nothing is stored for a call that failed, for which the
+// driver writes nothing either.
 template <class Unit, class Argument>
 SQLRETURN DescribeColumn(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement,
                          SQLUSMALLINT column, Unit* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
                          SQLSMALLINT* sqlType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    ReplyPayload reply(
-        impl.Call(code, ToServerHandle(statement), std::uint16_t{column}, std::int16_t{bufferLength}));
+    ReplyPayload reply(impl.Call(code, ToServerHandle(statement), std::uint16_t{column},
+                                 std::int16_t{CutLength(name, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
-    CopyText(name, bufferLength, reply.Read<Argument>());
-    StoreIfWanted(nameLength, reply.Read<std::int16_t>());
-    StoreIfWanted(sqlType, reply.Read<std::int16_t>());
-    StoreIfWanted(columnSize, reply.Read<std::uint64_t>());
-    StoreIfWanted(decimalDigits, reply.Read<std::int16_t>());
-    StoreIfWanted(nullable, reply.Read<std::int16_t>());
+    const auto receivedName = reply.Read<Argument>();
+    const auto receivedNameLength = reply.Read<std::int16_t>();
+    const auto receivedType = reply.Read<std::int16_t>();
+    const auto receivedSize = reply.Read<std::uint64_t>();
+    const auto receivedDigits = reply.Read<std::int16_t>();
+    const auto receivedNullable = reply.Read<std::int16_t>();
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
+    }
+    CopyText(name, bufferLength, receivedName);
+    StoreIfWanted(nameLength, receivedNameLength);
+    StoreIfWanted(sqlType, receivedType);
+    StoreIfWanted(columnSize, receivedSize);
+    StoreIfWanted(decimalDigits, receivedDigits);
+    StoreIfWanted(nullable, receivedNullable);
     return result;
 }
 
