@@ -543,6 +543,10 @@ const char* const ResultQuery = "SELECT 1 AS n, 'some text' AS a_longer_column_n
 // Every column the call can be given: the bookmark, the result's two, and one past them.
 const std::vector<SQLUSMALLINT> ResultColumns = {0, 1, 2, 3};
 
+// Every field number that the headers name for SQLColAttributes and
+// SQLColAttribute, and the unknown ones among and around them.
+const std::vector<int> ColumnFields = NumbersIn({{0, 40}, {1001, 1014}, {1099, 1099}, {1212, 1212}});
+
 // The name of a column in a buffer of the case's length, told in bytes.
 CallOutcome ColumnName(RoadSession& session, SQLUSMALLINT column, bool wide, const LengthCase& length) {
     return CallInto(
@@ -590,6 +594,44 @@ CallOutcome ColumnDescription(RoadSession& session, SQLUSMALLINT column, bool wi
     return outcome;
 }
 
+// A column's attribute: its text in a buffer of the case's length, told in
+// bytes, with the number in a place of its own.
+CallOutcome ColumnAttributeText(RoadSession& session, SQLUSMALLINT column, int field, bool wide,
+                                const LengthCase& length) {
+    return CallInto(
+        length,
+        [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+            SQLSMALLINT shortTold = UntouchedLength;
+            SQLLEN number = 0;
+            const auto id = static_cast<SQLUSMALLINT>(field);
+            const auto asked = static_cast<SQLSMALLINT>(bufferLength);
+            const SQLRETURN result = wide ? SQLColAttributesW(session.Statement(), column, id, value, asked, &shortTold, &number)
+                                          : SQLColAttributes(session.Statement(), column, id, value, asked, &shortTold, &number);
+            *told = shortTold;
+            return result;
+        },
+        [&session] { return session.Error().state; });
+}
+
+// A column's attribute: its number, with the text in a whole buffer of its own.
+CallOutcome ColumnAttributeNumber(RoadSession& session, SQLUSMALLINT column, int field, bool wide, bool nullNumber) {
+    FixedOutputs outputs;
+    SQLLEN* number = outputs.Add<SQLLEN>();
+    std::vector<std::uint8_t> text(2000);
+    SQLSMALLINT told = 0;
+    const auto id = static_cast<SQLUSMALLINT>(field);
+    const auto asked = static_cast<SQLSMALLINT>(text.size());
+    SQLLEN* numberAsked = nullNumber ? nullptr : number;
+    const SQLRETURN result =
+        wide ? SQLColAttributesW(session.Statement(), column, id, text.data(), asked, &told, numberAsked)
+             : SQLColAttributes(session.Statement(), column, id, text.data(), asked, &told, numberAsked);
+    CallOutcome outcome = outputs.Outcome(result);
+    if (result != SQL_SUCCESS) {
+        outcome.state = session.Error().state;
+    }
+    return outcome;
+}
+
 // The query whose columns the table asks about, run first on each road.
 void AddTheQuery(AnswerTable& table, RoadNow& road) {
     table.Add("the query",
@@ -627,6 +669,57 @@ TEST_P(InterfaceAnswersRoadTest, EveryColumnDescriptionWithEveryLengthAnswersAsI
             }
         },
         SameAnswer);
+}
+
+// Every field of every column: its text in every length, and its number. The
+// narrow SQLColAttributes serves only the display size and ends the program
+// for every other field before any back end, on both roads alike: only the
+// display size is asked of it.
+TEST_P(InterfaceAnswersRoadTest, EveryColumnAttributeWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            AddTheQuery(table, road);
+            for (const SQLUSMALLINT column : ResultColumns) {
+                for (const bool wide : {false, true}) {
+                    for (const int field : ColumnFields) {
+                        if (!wide && field != SQL_COLUMN_DISPLAY_SIZE) {
+                            continue;
+                        }
+                        const std::string call = OfColumn(wide ? "SQLColAttributesW" : "SQLColAttributes", column) +
+                                                 " field " + std::to_string(field);
+                        table.Add(call + " text",
+                                  [&road, column, field, wide](const LengthCase& length) {
+                                      return ColumnAttributeText(*road.session, column, field, wide, length);
+                                  },
+                                  wide ? 2 : 1);
+                        table.Add(call + " number",
+                                  [&road, column, field, wide](const LengthCase& length) {
+                                      return ColumnAttributeNumber(*road.session, column, field, wide, length.nullBuffer);
+                                  },
+                                  1);
+                    }
+                }
+            }
+        },
+    // Texts and numbers as SameAnswer says. A call that fails writes nothing
+    // through the bridge; the length it tells then, which ODBC leaves undefined
+    // (unixODBC sets psqlODBC's to 0 in process), is not compared. A text in a
+    // buffer of a negative length is refused as ODBC says (HY090, nothing
+    // written) where in process the driver's column check comes first, or
+    // unixODBC answers the cut of a text with twice a length never told.
+    [](const Answer& answer) {
+        const bool nothingWritten = std::all_of(answer.bridged.bytes.begin(), answer.bridged.bytes.end(),
+                                                [](std::uint8_t b) { return b == Fill; });
+        const bool refusedLength = answer.bridged.result == SQL_ERROR && answer.bridged.state == "S1090";
+        if (answer.length < 0 && answer.length != NullBufferLength && refusedLength && nothingWritten) {
+            return true;
+        }
+        if (answer.inProcess.result == SQL_ERROR) {
+            return answer.bridged.result == SQL_ERROR && answer.bridged.state == answer.inProcess.state &&
+                   (nothingWritten || answer.bridged.bytes == answer.inProcess.bytes);
+        }
+        return SameAnswer(answer);
+    });
 }
 
 // SQLError(W) on a statement that has just failed, which hands out its record

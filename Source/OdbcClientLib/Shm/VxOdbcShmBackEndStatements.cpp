@@ -243,16 +243,19 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, ToServerHandle(statement), std::uint16_t{column},
-                                   std::uint16_t{field}, std::int16_t{bufferLength}));
+                                   std::uint16_t{field}, std::int16_t{CutLength(textAttribute, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
-    const auto text = reply.Read<std::vector<std::uint16_t>>();
+    const auto text = reply.Read<OdbcValue>();
     const auto textLength = reply.Read<std::int16_t>();
-    const auto numeric = reply.Read<std::int64_t>();
-    // The buffer length counts bytes; the text is copied against its characters.
-    const std::int16_t characters = static_cast<std::int16_t>(std::max<SQLSMALLINT>(bufferLength, 0) / 2);
-    CopyWideText(static_cast<SQLWCHAR*>(textAttribute), characters, text);
+    const auto number = reply.Read<OdbcValue>();
+    // The server sends what the driver wrote of the text and of the number,
+    // nothing of either for a failure.
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
+    }
+    SetVariantOutParam(textAttribute, bufferLength, text);
     StoreIfWanted(length, textLength);
-    StoreIfWanted(numericAttribute, numeric);
+    SetVariantOutParam(numericAttribute, sizeof(SQLLEN), number);
     return result;
 }
 
