@@ -183,8 +183,9 @@ ReplyWriter ServerCalls::AnswerDescribeParam(BufferView& arguments) {
 // A column's attribute is a text or a number, and which one the driver writes
 // tells: the number is asked as the driver writes it, with room for any text
 // (or none, for a caller without a text buffer, whose length told the driver
-// may count otherwise, as it does in process), then the text whole and cut for the caller; the reply
-// holds what the driver wrote of each, and nothing of either for a failure.
+// may count otherwise, as it does in process), then the text whole and cut for
+// the caller; the reply holds what the driver wrote of each, and nothing of
+// either for a failure.
 ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     const auto column = arguments.Read<std::uint16_t>();
