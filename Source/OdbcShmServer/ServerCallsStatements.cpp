@@ -2,6 +2,7 @@
 #include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
+#include "ServerValueAnswers.h"
 
 #include <algorithm>
 
@@ -171,6 +172,12 @@ ReplyWriter ServerCalls::AnswerDescribeParam(BufferView& arguments) {
     return Reply(result, std::int16_t{sqlType}, std::uint64_t{size}, std::int16_t{digits}, std::int16_t{nullable});
 }
 
+// A column's attribute is a text or a number, and which one the driver writes
+// tells: the number is asked as the driver writes it, with room for any text
+// (or none, for a caller without a text buffer, whose length told the driver
+// may count otherwise, as it does in process), then the text whole and cut for
+// the caller; the reply holds what the driver wrote of each, and nothing of
+// either for a failure.
 ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     const auto column = arguments.Read<std::uint16_t>();
@@ -178,18 +185,30 @@ ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
     const auto bufferLength = arguments.Read<std::int16_t>();
     ExpectRequestEnd(arguments);
     const auto found = handles_.Find(ServerHandleKind::Statement, id);
-    // The buffer length counts bytes of whole UTF-16 units.
-    constexpr int unitBytes = sizeof(SQLWCHAR);
-    TextOut<SQLWCHAR> text(bufferLength / unitBytes);
-    SQLSMALLINT length = 0;
-    SQLLEN numeric = 0;
-    const SQLRETURN result =
-        found ? BackEnd().SQLColAttributesW(found->handle, column, field, text.Data(),
-                                            TextOut<SQLWCHAR>::DriverLength(
-                                                static_cast<SQLSMALLINT>(bufferLength / unitBytes * unitBytes)),
-                                            &length, &numeric)
-              : SQLRETURN{SQL_INVALID_HANDLE};
-    return Reply(result, text.Terminated(), std::int16_t{length}, std::int64_t{numeric});
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0}, OdbcValue{});
+    }
+    const auto attribute = [&](void* text, SQLSMALLINT textLength, SQLSMALLINT* length, void* number) {
+        return BackEnd().SQLColAttributesW(found->handle, column, field, text, textLength, length,
+                                           static_cast<SQLLEN*>(number));
+    };
+    const bool textWanted = bufferLength != NoTextBuffer;
+    TextOut<SQLWCHAR> room(DiagnosticTextUnits);
+    const auto roomBytes = static_cast<SQLSMALLINT>(DiagnosticTextUnits * sizeof(SQLWCHAR));
+    const ValueAnswer<SQLSMALLINT> number =
+        AskNumber<SQLSMALLINT>(ValueShape::Length, 0, [&](void* value, SQLSMALLINT, SQLSMALLINT* length) {
+            return attribute(textWanted ? room.Data() : nullptr, roomBytes, length, value);
+        });
+    if (!textWanted || !SQL_SUCCEEDED(number.result)) {
+        return Reply(number.result, BytesValue(nullptr, 0), std::int16_t{number.length}, number.value);
+    }
+    SQLLEN ignored = 0;
+    const ValueAnswer<SQLSMALLINT> text =
+        AskText<SQLWCHAR, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
+            return attribute(value, asked, length, &ignored);
+        });
+    const OdbcValue numberWritten = SQL_SUCCEEDED(text.result) ? number.value : BytesValue(nullptr, 0);
+    return Reply(text.result, text.value, std::int16_t{text.length}, numberWritten);
 }
 
 template <class Unit>

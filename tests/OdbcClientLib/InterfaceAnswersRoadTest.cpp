@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -382,24 +384,37 @@ TEST_P(InterfaceAnswersRoadTest, EveryConnectionAttributeWithEveryLengthAnswersA
     });
 }
 
-// SQLGetDiagRec(W)'s message of the same record in a buffer of the same size,
-// told in the field's bytes: what the field of the message text must give.
-CallOutcome RecordMessage(RoadSession& session, SQLSMALLINT record, bool wide, const LengthCase& length) {
+// A diagnostic record's message in a buffer of the case's length, told in
+// bytes: the call is given the buffer's units and places for the state and
+// native error.
+using RecordCall = std::function<SQLRETURN(SQLWCHAR* state, SQLINTEGER* native, SQLPOINTER message, SQLSMALLINT units,
+                                           SQLSMALLINT* told)>;
+
+CallOutcome MessageInto(bool wide, const LengthCase& length, const RecordCall& call) {
     return CallInto(
         length,
         [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
             SQLWCHAR state[6] = {};
             SQLINTEGER native = 0;
             SQLSMALLINT shortTold = UntouchedLength;
-            const SQLRETURN result =
-                wide ? SQLGetDiagRecW(SQL_HANDLE_STMT, session.Statement(), record, state, &native,
-                                      static_cast<SQLWCHAR*>(value), static_cast<SQLSMALLINT>(bufferLength / 2), &shortTold)
-                     : SQLGetDiagRec(SQL_HANDLE_STMT, session.Statement(), record, reinterpret_cast<SQLCHAR*>(state),
-                                     &native, static_cast<SQLCHAR*>(value), static_cast<SQLSMALLINT>(bufferLength), &shortTold);
+            const auto units = static_cast<SQLSMALLINT>(wide ? bufferLength / 2 : bufferLength);
+            const SQLRETURN result = call(state, &native, value, units, &shortTold);
             *told = shortTold == UntouchedLength ? UntouchedLength : shortTold * (wide ? 2 : 1);
             return result;
         },
         {});
+}
+
+// SQLGetDiagRec(W)'s message of the same record in a buffer of the same size,
+// told in the field's bytes: what the field of the message text must give.
+CallOutcome RecordMessage(RoadSession& session, SQLSMALLINT record, bool wide, const LengthCase& length) {
+    return MessageInto(wide, length, [&](SQLWCHAR* state, SQLINTEGER* native, SQLPOINTER message, SQLSMALLINT units,
+                                         SQLSMALLINT* told) {
+        return wide ? SQLGetDiagRecW(SQL_HANDLE_STMT, session.Statement(), record, state, native,
+                                     static_cast<SQLWCHAR*>(message), units, told)
+                    : SQLGetDiagRec(SQL_HANDLE_STMT, session.Statement(), record, reinterpret_cast<SQLCHAR*>(state),
+                                    native, static_cast<SQLCHAR*>(message), units, told);
+    });
 }
 
 // Whether a call succeeded and told a length but wrote nothing into its buffer.
@@ -496,6 +511,258 @@ TEST_P(InterfaceAnswersRoadTest, EveryDiagnosticFieldAndRecordWithEveryLengthAns
                            answer.name.find(" field -1247 ") != std::string::npos) &&
                 answer.bridged.result == answer.inProcess.result);
     });
+}
+
+// The bytes of a call's fixed-size outputs, each filled before the call: what
+// each holds after it, in the order given.
+class FixedOutputs {
+public:
+    template <typename Value>
+    Value* Add() {
+        regions_.push_back(std::vector<std::uint8_t>(sizeof(Value), Fill));
+        return reinterpret_cast<Value*>(regions_.back().data());
+    }
+
+    CallOutcome Outcome(SQLRETURN result) const {
+        CallOutcome outcome;
+        outcome.result = result;
+        outcome.length = UntouchedLength;
+        for (const auto& region : regions_) {
+            outcome.bytes.insert(outcome.bytes.end(), region.begin(), region.end());
+        }
+        return outcome;
+    }
+
+private:
+    // A deque keeps every region where it is while more are added.
+    std::deque<std::vector<std::uint8_t>> regions_;
+};
+
+const char* const ResultQuery = "SELECT 1 AS n, 'some text' AS a_longer_column_name_here";
+
+// Every column the call can be given: the bookmark, the result's two, and one past them.
+const std::vector<SQLUSMALLINT> ResultColumns = {0, 1, 2, 3};
+
+// Every field number that the headers name for SQLColAttributes and
+// SQLColAttribute, and the unknown ones among and around them.
+const std::vector<int> ColumnFields = NumbersIn({{0, 40}, {1001, 1014}, {1099, 1099}, {1212, 1212}});
+
+// The name of a column in a buffer of the case's length, told in bytes.
+CallOutcome ColumnName(RoadSession& session, SQLUSMALLINT column, bool wide, const LengthCase& length) {
+    return CallInto(
+        length,
+        [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+            SQLSMALLINT shortTold = UntouchedLength;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            const SQLRETURN result =
+                wide ? SQLDescribeColW(session.Statement(), column, static_cast<SQLWCHAR*>(value),
+                                       static_cast<SQLSMALLINT>(bufferLength / 2), &shortTold, &type, &size, &digits,
+                                       &nullable)
+                     : SQLDescribeCol(session.Statement(), column, static_cast<SQLCHAR*>(value),
+                                      static_cast<SQLSMALLINT>(bufferLength), &shortTold, &type, &size, &digits,
+                                      &nullable);
+            *told = shortTold == UntouchedLength ? UntouchedLength : shortTold * (wide ? 2 : 1);
+            return result;
+        },
+        [&session] { return session.Error().state; });
+}
+
+// A column's type, size, digits and nullability, without its name, or with
+// every output null.
+CallOutcome ColumnDescription(RoadSession& session, SQLUSMALLINT column, bool wide, bool nullOutputs) {
+    FixedOutputs outputs;
+    SQLSMALLINT* type = outputs.Add<SQLSMALLINT>();
+    SQLULEN* size = outputs.Add<SQLULEN>();
+    SQLSMALLINT* digits = outputs.Add<SQLSMALLINT>();
+    SQLSMALLINT* nullable = outputs.Add<SQLSMALLINT>();
+    if (nullOutputs) {
+        type = nullptr;
+        size = nullptr;
+        digits = nullptr;
+        nullable = nullptr;
+    }
+    const SQLRETURN result =
+        wide ? SQLDescribeColW(session.Statement(), column, nullptr, 0, nullptr, type, size, digits, nullable)
+             : SQLDescribeCol(session.Statement(), column, nullptr, 0, nullptr, type, size, digits, nullable);
+    CallOutcome outcome = outputs.Outcome(result);
+    if (result != SQL_SUCCESS) {
+        outcome.state = session.Error().state;
+    }
+    return outcome;
+}
+
+// A column's attribute: its text in a buffer of the case's length, told in
+// bytes, with the number in a place of its own.
+CallOutcome ColumnAttributeText(RoadSession& session, SQLUSMALLINT column, int field, bool wide,
+                                const LengthCase& length) {
+    return CallInto(
+        length,
+        [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+            SQLSMALLINT shortTold = UntouchedLength;
+            SQLLEN number = 0;
+            const auto id = static_cast<SQLUSMALLINT>(field);
+            const auto asked = static_cast<SQLSMALLINT>(bufferLength);
+            const SQLRETURN result = wide ? SQLColAttributesW(session.Statement(), column, id, value, asked, &shortTold, &number)
+                                          : SQLColAttributes(session.Statement(), column, id, value, asked, &shortTold, &number);
+            *told = shortTold;
+            return result;
+        },
+        [&session] { return session.Error().state; });
+}
+
+// A column's attribute: its number, with the text in a whole buffer of its own.
+CallOutcome ColumnAttributeNumber(RoadSession& session, SQLUSMALLINT column, int field, bool wide, bool nullNumber) {
+    FixedOutputs outputs;
+    SQLLEN* number = outputs.Add<SQLLEN>();
+    std::vector<std::uint8_t> text(2000);
+    SQLSMALLINT told = 0;
+    const auto id = static_cast<SQLUSMALLINT>(field);
+    const auto asked = static_cast<SQLSMALLINT>(text.size());
+    SQLLEN* numberAsked = nullNumber ? nullptr : number;
+    const SQLRETURN result =
+        wide ? SQLColAttributesW(session.Statement(), column, id, text.data(), asked, &told, numberAsked)
+             : SQLColAttributes(session.Statement(), column, id, text.data(), asked, &told, numberAsked);
+    CallOutcome outcome = outputs.Outcome(result);
+    if (result != SQL_SUCCESS) {
+        outcome.state = session.Error().state;
+    }
+    return outcome;
+}
+
+// The query whose columns the table asks about, run first on each road.
+void AddTheQuery(AnswerTable& table, RoadNow& road) {
+    table.Add("the query",
+              [&road](const LengthCase&) {
+                  CallOutcome outcome;
+                  outcome.result = road.session->Runs(ResultQuery) ? SQL_SUCCESS : SQL_ERROR;
+                  return outcome;
+              },
+              1);
+}
+
+std::string OfColumn(const char* call, SQLUSMALLINT column) {
+    return std::string(call) + " column " + std::to_string(column);
+}
+
+// Every column's name in every length, and its description without a name.
+TEST_P(InterfaceAnswersRoadTest, EveryColumnDescriptionWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            AddTheQuery(table, road);
+            for (const SQLUSMALLINT column : ResultColumns) {
+                for (const bool wide : {false, true}) {
+                    const char* call = wide ? "SQLDescribeColW" : "SQLDescribeCol";
+                    table.Add(OfColumn(call, column) + " name",
+                              [&road, column, wide](const LengthCase& length) {
+                                  return ColumnName(*road.session, column, wide, length);
+                              },
+                              wide ? 2 : 1);
+                    table.Add(OfColumn(call, column) + " description",
+                              [&road, column, wide](const LengthCase& length) {
+                                  return ColumnDescription(*road.session, column, wide, length.nullBuffer);
+                              },
+                              1);
+                }
+            }
+        },
+        SameAnswer);
+}
+
+// Every field of every column: its text in every length, and its number. The
+// narrow SQLColAttributes serves only the display size and ends the program
+// for every other field before any back end, on both roads alike: only the
+// display size is asked of it.
+TEST_P(InterfaceAnswersRoadTest, EveryColumnAttributeWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            AddTheQuery(table, road);
+            for (const SQLUSMALLINT column : ResultColumns) {
+                for (const bool wide : {false, true}) {
+                    for (const int field : ColumnFields) {
+                        if (!wide && field != SQL_COLUMN_DISPLAY_SIZE) {
+                            continue;
+                        }
+                        const std::string call = OfColumn(wide ? "SQLColAttributesW" : "SQLColAttributes", column) +
+                                                 " field " + std::to_string(field);
+                        table.Add(call + " text",
+                                  [&road, column, field, wide](const LengthCase& length) {
+                                      return ColumnAttributeText(*road.session, column, field, wide, length);
+                                  },
+                                  wide ? 2 : 1);
+                        table.Add(call + " number",
+                                  [&road, column, field, wide](const LengthCase& length) {
+                                      return ColumnAttributeNumber(*road.session, column, field, wide, length.nullBuffer);
+                                  },
+                                  1);
+                    }
+                }
+            }
+        },
+    // Texts and numbers as SameAnswer says. A call that fails writes nothing
+    // through the bridge; the length it tells then, which ODBC leaves undefined
+    // (unixODBC sets psqlODBC's to 0 in process), is not compared. A text in a
+    // buffer of a negative length is refused as ODBC says (HY090, nothing
+    // written) where in process the driver's column check comes first, or
+    // unixODBC answers the cut of a text with twice a length never told.
+    [](const Answer& answer) {
+        const bool nothingWritten = std::all_of(answer.bridged.bytes.begin(), answer.bridged.bytes.end(),
+                                                [](std::uint8_t b) { return b == Fill; });
+        const bool refusedLength = answer.bridged.result == SQL_ERROR && answer.bridged.state == "S1090";
+        if (answer.length < 0 && answer.length != NullBufferLength && refusedLength && nothingWritten) {
+            return true;
+        }
+        if (answer.inProcess.result == SQL_ERROR) {
+            return answer.bridged.result == SQL_ERROR && answer.bridged.state == answer.inProcess.state &&
+                   (nothingWritten || answer.bridged.bytes == answer.inProcess.bytes);
+        }
+        return SameAnswer(answer);
+    });
+}
+
+// SQLError(W) on a statement that has just failed, which hands out its record
+// once: its message in a buffer of the case's length, told in bytes, or its
+// state and native error.
+CallOutcome FreshErrorMessage(RoadSession& session, bool wide, const LengthCase& length) {
+    EXPECT_FALSE(session.Runs("SELECT nothing FROM vxl_no_such_table"));
+    return MessageInto(wide, length, [&](SQLWCHAR* state, SQLINTEGER* native, SQLPOINTER message, SQLSMALLINT units,
+                                         SQLSMALLINT* told) {
+        return wide ? SQLErrorW(SQL_NULL_HENV, SQL_NULL_HDBC, session.Statement(), state, native,
+                                static_cast<SQLWCHAR*>(message), units, told)
+                    : SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, session.Statement(), reinterpret_cast<SQLCHAR*>(state),
+                               native, static_cast<SQLCHAR*>(message), units, told);
+    });
+}
+
+CallOutcome FreshErrorStateAndNative(RoadSession& session, bool wide) {
+    EXPECT_FALSE(session.Runs("SELECT nothing FROM vxl_no_such_table"));
+    FixedOutputs outputs;
+    auto* state = outputs.Add<std::array<SQLWCHAR, 6>>();
+    SQLINTEGER* native = outputs.Add<SQLINTEGER>();
+    std::vector<SQLWCHAR> message(1000);
+    SQLSMALLINT told = 0;
+    const auto room = static_cast<SQLSMALLINT>(message.size());
+    const SQLRETURN result =
+        wide ? SQLErrorW(SQL_NULL_HENV, SQL_NULL_HDBC, session.Statement(), state->data(), native, message.data(), room, &told)
+             : SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, session.Statement(), reinterpret_cast<SQLCHAR*>(state->data()),
+                        native, reinterpret_cast<SQLCHAR*>(message.data()), room, &told);
+    return outputs.Outcome(result);
+}
+
+TEST_P(InterfaceAnswersRoadTest, EveryErrorWithEveryLengthAnswersAsInProcess) {
+    CompareRoads(
+        [](AnswerTable& table, RoadNow& road) {
+            for (const bool wide : {false, true}) {
+                table.Add(wide ? "SQLErrorW message" : "SQLError message",
+                          [&road, wide](const LengthCase& length) { return FreshErrorMessage(*road.session, wide, length); },
+                          wide ? 2 : 1);
+                table.Add(wide ? "SQLErrorW state and native error" : "SQLError state and native error",
+                          [&road, wide](const LengthCase&) { return FreshErrorStateAndNative(*road.session, wide); }, 1);
+            }
+        },
+        SameAnswer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, InterfaceAnswersRoadTest,

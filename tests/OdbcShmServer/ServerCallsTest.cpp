@@ -239,7 +239,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
         {VxOdbcCallCode::PrepareW, WireOf(unknown, wideName), WireOf(invalid)},
         {VxOdbcCallCode::ColAttributesW,
          WireOf(unknown, std::uint16_t{1}, std::uint16_t{SQL_COLUMN_DISPLAY_SIZE}, std::int16_t{0}),
-         WireOf(invalid, noWideText, std::int16_t{0}, std::int64_t{0})},
+         WireOf(invalid, OdbcValue{}, std::int16_t{0}, OdbcValue{})},
         // A name buffer of 32 units gets the empty name with its terminator.
         {VxOdbcCallCode::DescribeColA, WireOf(unknown, std::uint16_t{1}, std::int16_t{32}),
          WireOf(invalid, Bytes{0}, std::int16_t{0}, std::int16_t{0}, std::uint64_t{0}, std::int16_t{0},

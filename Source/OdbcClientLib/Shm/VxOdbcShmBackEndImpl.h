@@ -66,7 +66,7 @@ inline void ExpectStatementText(const void* text, std::int64_t length) {
 // The buffer length the server cuts a text for: a caller without a buffer asks
 // for the length alone, which no text is cut for.
 inline SQLSMALLINT CutLength(const void* buffer, SQLSMALLINT bufferLength) {
-    return buffer == nullptr ? std::numeric_limits<SQLSMALLINT>::max() : bufferLength;
+    return buffer == nullptr ? NoTextBuffer : bufferLength;
 }
 
 // The server's handles travel as i32; handles come back sign-extended.

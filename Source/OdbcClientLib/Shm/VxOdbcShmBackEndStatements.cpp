@@ -240,34 +240,49 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, ToServerHandle(statement), std::uint16_t{column},
-                                   std::uint16_t{field}, std::int16_t{bufferLength}));
+                                   std::uint16_t{field}, std::int16_t{CutLength(textAttribute, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
-    const auto text = reply.Read<std::vector<std::uint16_t>>();
+    const auto text = reply.Read<OdbcValue>();
     const auto textLength = reply.Read<std::int16_t>();
-    const auto numeric = reply.Read<std::int64_t>();
-    // The buffer length counts bytes; the text is copied against its characters.
-    const std::int16_t characters = static_cast<std::int16_t>(std::max<SQLSMALLINT>(bufferLength, 0) / 2);
-    CopyWideText(static_cast<SQLWCHAR*>(textAttribute), characters, text);
+    const auto number = reply.Read<OdbcValue>();
+    // The server sends what the driver wrote of the text and of the number,
+    // nothing of either for a failure.
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
+    }
+    SetVariantOutParam(textAttribute, bufferLength, text);
     StoreIfWanted(length, textLength);
-    StoreIfWanted(numericAttribute, numeric);
+    SetVariantOutParam(numericAttribute, sizeof(SQLLEN), number);
     return result;
 }
 
 namespace {
 
+// A column's description: a caller without a name buffer asks for no name, so
+// that no name is cut; nothing is stored for a call that failed, for which the
+// driver writes nothing either.
 template <class Unit, class Argument>
 SQLRETURN DescribeColumn(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement,
                          SQLUSMALLINT column, Unit* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
                          SQLSMALLINT* sqlType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    ReplyPayload reply(
-        impl.Call(code, ToServerHandle(statement), std::uint16_t{column}, std::int16_t{bufferLength}));
+    ReplyPayload reply(impl.Call(code, ToServerHandle(statement), std::uint16_t{column},
+                                 std::int16_t{CutLength(name, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
-    CopyText(name, bufferLength, reply.Read<Argument>());
-    StoreIfWanted(nameLength, reply.Read<std::int16_t>());
-    StoreIfWanted(sqlType, reply.Read<std::int16_t>());
-    StoreIfWanted(columnSize, reply.Read<std::uint64_t>());
-    StoreIfWanted(decimalDigits, reply.Read<std::int16_t>());
-    StoreIfWanted(nullable, reply.Read<std::int16_t>());
+    const auto receivedName = reply.Read<Argument>();
+    const auto receivedNameLength = reply.Read<std::int16_t>();
+    const auto receivedType = reply.Read<std::int16_t>();
+    const auto receivedSize = reply.Read<std::uint64_t>();
+    const auto receivedDigits = reply.Read<std::int16_t>();
+    const auto receivedNullable = reply.Read<std::int16_t>();
+    if (!SQL_SUCCEEDED(result)) {
+        return result;
+    }
+    CopyText(name, bufferLength, receivedName);
+    StoreIfWanted(nameLength, receivedNameLength);
+    StoreIfWanted(sqlType, receivedType);
+    StoreIfWanted(columnSize, receivedSize);
+    StoreIfWanted(decimalDigits, receivedDigits);
+    StoreIfWanted(nullable, receivedNullable);
     return result;
 }
 

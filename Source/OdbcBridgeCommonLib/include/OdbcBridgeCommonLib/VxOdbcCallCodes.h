@@ -61,6 +61,10 @@ enum class VxOdbcCallCode : std::uint32_t {
 // most this size, so that the call keeps half a channel for its parameters.
 constexpr std::uint32_t StatementTextPieceBytes = ThreadChannelSize / 2;
 
+// The text buffer length a request carries for a caller without a text
+// buffer, who asks for the length alone: no text is cut for it.
+constexpr std::int16_t NoTextBuffer = INT16_MAX;
+
 constexpr std::uint32_t ToWire(VxOdbcCallCode code) noexcept { return static_cast<std::uint32_t>(code); }
 
 }  // namespace Orlevant
