@@ -14,7 +14,9 @@ cmake --build build-sanitized
 # keeps and the suppressions can leave them out; ours are still checked. Preloading
 # it puts it before the sanitizer's runtime, which is harmless here.
 export LD_PRELOAD="libodbc.so.2 libodbcinst.so.2"
-export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1
+# psqlODBC asks malloc for a text buffer of a negative length's worth of bytes
+# (SQLColAttributeW, in process) and answers the failure itself.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
