@@ -22,21 +22,18 @@ namespace {
 bool IsCharacterType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_WCHAR; }
 
 // Units before the NUL of a NUL-terminated text, in bytes.
-std::int64_t TerminatedLength(const void* buffer, bool wide) {
-    if (wide) {
-        const auto* units = static_cast<const SQLWCHAR*>(buffer);
-        std::int64_t count = 0;
-        while (units[count] != 0) {
-            ++count;
-        }
-        return count * static_cast<std::int64_t>(sizeof(SQLWCHAR));
-    }
-    const auto* bytes = static_cast<const char*>(buffer);
+template <class Unit>
+std::int64_t TerminatedLength(const Unit* units) {
     std::int64_t count = 0;
-    while (bytes[count] != 0) {
+    while (units[count] != 0) {
         ++count;
     }
-    return count;
+    return count * static_cast<std::int64_t>(sizeof(Unit));
+}
+
+std::int64_t TerminatedLength(const void* buffer, bool wide) {
+    return wide ? TerminatedLength(static_cast<const SQLWCHAR*>(buffer))
+                : TerminatedLength(static_cast<const char*>(buffer));
 }
 
 // A value left for data at execution would need SQLParamData and SQLPutData,
@@ -120,16 +117,13 @@ BoundValue InputValueOf(std::size_t number, const ShmParameterBinding& parameter
         const bool wide = parameter.valueType == SQL_C_WCHAR;
         const std::uint64_t terminator = wide ? sizeof(SQLWCHAR) : 1;
         const auto asText = static_cast<std::uint64_t>(TerminatedLength(value.buffer, wide)) + terminator;
-        const std::uint64_t extent = byDriver ? std::max<std::uint64_t>(fixedSize, asText) : asText;
-        return BoundValue{index, value.cType, value.buffer, extent, SQL_NTS};
+        // Only SQL_C_DEFAULT gets here with a fixed size, which its driver may read instead.
+        return BoundValue{index, value.cType, value.buffer, std::max<std::uint64_t>(fixedSize, asText), SQL_NTS};
     }
     // An input value is as long as its length says, whatever buffer length
     // was bound (often 0 for input).
     const std::uint64_t asText = length < 0 ? 0 : static_cast<std::uint64_t>(length);
-    std::uint64_t extent = whole ? fixedSize : asText;
-    if (byDriver) {
-        extent = std::max<std::uint64_t>(fixedSize, asText);
-    }
+    const std::uint64_t extent = byDriver ? std::max<std::uint64_t>(fixedSize, asText) : (whole ? fixedSize : asText);
     return BoundValue{index, value.cType, value.buffer, extent, length};
 }
 
