@@ -1,6 +1,14 @@
 # Helpers that give every target of ours the same shape: static libraries with a
 # public include/ folder, the same warnings, and GoogleTest binaries run by CTest.
 
+# lld links the test programs, large with their debug information, several times
+# faster than the default linker, and links them alike.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VXL_LINKER_LLD)
+if(VXL_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # CI turns warnings into errors; a user's build with another compiler or
 # optimisation level must not fail on that compiler's false positives.
 option(VXL_WARNINGS_AS_ERRORS "Treat warnings in VxlSQL's own code as errors" OFF)
@@ -32,18 +40,22 @@ endfunction()
 # ctest ends it, so that a hung test fails alone instead of holding up the run:
 #   unit      touches neither a database nor another program;
 #   process   starts programs (the executor, servers, stand-ins);
-#   database  runs over the test databases, after the fixture that starts them.
+#   database  runs over the test databases, after the fixture that starts them, in a
+#             lane of its own: a copy of both databases that ctest hands it alone.
 # The limits leave room for the memory-checked build on a busy machine.
 set(VXL_TEST_TIMEOUT_unit 120)
 set(VXL_TEST_TIMEOUT_process 300)
 set(VXL_TEST_TIMEOUT_database 300)
+
+# The resource a database test takes: one lane (tests/CMakeLists.txt).
+set(VXL_TEST_DATABASE_LANE testdatabases:1)
 
 # vxl_label_tests(<kind> <test>...): the label and time limit of tests added with add_test.
 function(vxl_label_tests kind)
   set_tests_properties(${ARGN} PROPERTIES LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
   if(kind STREQUAL "database")
     set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases
-      RESOURCE_LOCK "TestDatabase.Sqlite;TestDatabase.PostgreSql")
+      RESOURCE_GROUPS ${VXL_TEST_DATABASE_LANE})
   endif()
 endfunction()
 
@@ -73,13 +85,7 @@ function(vxl_add_test name)
   set(properties LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
   if(kind STREQUAL "database")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases ${properties})
-    # After the discovered tests are known, each takes the turn of the database it runs over.
-    set(locks ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
-    file(WRITE ${locks}
-      "set(vxl_database_tests \"\${${name}_TESTS}\")\n"
-      "include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DatabaseTestLocks.cmake\")\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
+      PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases RESOURCE_GROUPS ${VXL_TEST_DATABASE_LANE} ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   endif()

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config binutils
+  # The linker: several times faster than the default one on the test programs.
+  lld
   libgtest-dev libgmock-dev
   libboost-program-options-dev libboost-log-dev
   # The service calls' HTTP exchange (Boost.Beast, header-only).

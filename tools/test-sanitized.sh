@@ -5,9 +5,10 @@
 # databases. Run tools/install-deps.sh once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/stage.sh
 
-cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON "$@"
-cmake --build build-sanitized
+stage "sanitized configure" cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON "$@"
+stage "sanitized build" cmake --build build-sanitized
 
 # The driver manager stays loaded for the whole process (the back end would unload
 # it, and the drivers with it), so that the leak checker can name the allocations it
@@ -21,5 +22,5 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
 # preloaded.
-ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)" \
+stage "sanitized tests" ctest --test-dir build-sanitized --output-on-failure -j "$(tools/test-slots.sh)" \
   -E 'AMissingInstallerFailsAndUnloadsTheDriverManagerAgain'

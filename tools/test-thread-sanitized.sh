@@ -7,9 +7,10 @@
 # built, which keeps the run short. Run tools/install-deps.sh once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/stage.sh
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=thread "$@"
-cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests OdbcShmServerTests OdbcShmServerDriverTests \
+stage "thread-sanitized configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=thread "$@"
+stage "thread-sanitized build" cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests OdbcShmServerTests OdbcShmServerDriverTests \
   OdbcClientLibDriverTests VxOdbcShmServer64 OdbcShmServer32
 
 # A race ends the process that has it, the server included, so that its test fails.
@@ -17,4 +18,4 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 bridge='SharedMemoryBufferClientTest|ShmServerConnection|VxOdbcShmBackEnd|ServerCallsTest|ServerProcessTest'
 bridge+='|ServerRequestsTest|ServerRowArray|StreamedBatch|BridgeTest|SharedStatement|BridgeStatementThreads'
 # Death tests fork a process that has threads, which ThreadSanitizer cannot follow.
-ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$bridge" -E 'EndTest|AKilledServer'
+stage "thread-sanitized tests" ctest --test-dir build-tsan --output-on-failure -j "$(tools/test-slots.sh)" -R "$bridge" -E 'EndTest|AKilledServer'

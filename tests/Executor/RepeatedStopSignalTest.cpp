@@ -70,7 +70,8 @@ class RepeatedStopSignalTest : public SignalledRunFixture {
 protected:
     void TearDown() override {
         if (Postgres()) {
-            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+                        "pid <> pg_backend_pid() AND "
                         "query LIKE '%repeated_stop_marker%'");
         }
         SignalledRunFixture::TearDown();
@@ -91,7 +92,8 @@ protected:
 
     bool StatementLeftRunning() {
         return Postgres() &&
-               db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+               db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                          "pid <> pg_backend_pid() AND "
                           "state = 'active' AND query LIKE '%repeated_stop_marker%'") != "0";
     }
 };

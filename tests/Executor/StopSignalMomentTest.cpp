@@ -328,7 +328,8 @@ class CompletingStatementStopTest : public SignalledRunFixture {
 protected:
     void TearDown() override {
         if (Postgres()) {
-            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+            db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+                        "pid <> pg_backend_pid() AND "
                         "query LIKE '%completing_stop_marker%'");
         }
         SignalledRunFixture::TearDown();
@@ -398,7 +399,8 @@ TEST_P(WaitingFetchStopTest, StopCancelsTheFetch) {
     std::optional<std::chrono::steady_clock::time_point> sleepingSince;
     const auto fetchSleeps = [&] {
         if (!sleepingSince) {
-            if (db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+            if (db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                           "pid <> pg_backend_pid() AND "
                            "wait_event = 'PgSleep' AND query LIKE '%fetch 10000 in %'") == "0") {
                 return false;
             }
@@ -418,7 +420,8 @@ TEST_P(WaitingFetchStopTest, StopCancelsTheFetch) {
     EXPECT_EQ(output.find("10001\t"), std::string::npos);
     EXPECT_EQ(output.find("rows selected"), std::string::npos);
     // The database may still be making the batch nobody waits for.
-    db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+    db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+                "pid <> pg_backend_pid() AND "
                 "wait_event = 'PgSleep' AND query LIKE '%fetch 10000 in %'");
 }
 

@@ -34,13 +34,15 @@ class StopSignalTest : public SignalledRunFixture {
 protected:
     void TearDown() override {
         // A statement left running by a test that failed must not hold the table.
-        db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+        db->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+                    "pid <> pg_backend_pid() AND "
                     "query LIKE '%stop_signal_marker%'");
         RoadFixture::TearDown();
     }
 
     bool MarkedStatementActive() {
-        return db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+        return db->Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                          "pid <> pg_backend_pid() AND "
                           "state = 'active' AND query LIKE '%stop_signal_marker%'") != "0";
     }
 

@@ -15,7 +15,7 @@ namespace {
 
 // A key's value in the data source's section of the test odbc.ini.
 std::string DataSourceSetting(const TestDataSource& source, const std::string& key) {
-    const std::filesystem::path odbcIni = std::filesystem::path(VXL_TESTENV_DIR) / "odbc.ini";
+    const std::filesystem::path odbcIni = TestDataSourceFolder() / "odbc.ini";
     std::ifstream in(odbcIni);
     const std::string section = "[" + Orlevant::Utf16ToUtf8(source.dsn) + "]";
     bool inSection = false;

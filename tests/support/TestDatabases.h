@@ -34,6 +34,13 @@ void UseTestDataSources();
 // The same for the test folder given instead of the build's.
 void UseTestDataSources(const std::filesystem::path& directory);
 
+// The folder whose odbc.ini and odbcinst.ini this process uses, under the test
+// folder given: the lane that ctest handed the test, so that tests running side by
+// side never share a database; the test folder itself for a test started otherwise.
+std::filesystem::path TestDataSourceFolder(const std::filesystem::path& directory);
+// The same under the build's test folder.
+std::filesystem::path TestDataSourceFolder();
+
 // For value-parameterised suites: the label as the parameter's name.
 std::string DataSourceName(const TestDataSource& source);
 void PrintTo(const TestDataSource& source, std::ostream* out);

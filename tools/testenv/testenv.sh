@@ -2,10 +2,13 @@
 # Starts and stops the throw-away test databases: a SQLite3 ODBC data source and a
 # PostgreSQL cluster on a free loopback port, both named in a test odbc.ini.
 #
-#   testenv.sh start <dir>   (re)creates everything under <dir> and starts PostgreSQL
-#   testenv.sh stop  <dir>   stops PostgreSQL and removes its cluster
+#   testenv.sh start <dir> [lanes]   (re)creates everything under <dir> and starts PostgreSQL
+#   testenv.sh stop  <dir>            stops PostgreSQL and removes its cluster
 #
 # Tests point ODBCINI at <dir>/odbc.ini and ODBCSYSINI at <dir> (odbcinst.ini).
+# Each of the lanes (none by default) is a copy of both databases of its own, in
+# <dir>/lane<n>/ with the same data source names: tests that ctest runs side by side
+# each take a lane, so that none sees another's rows or waits for its locks.
 # Each driver entry names the i386 driver under Driver and the x86-64 one under
 # Driver64: unixODBC's 64-bit driver manager reads Driver64 first, the i386 one
 # knows only Driver, so the program and the i386 ODBC server it starts each load
@@ -24,10 +27,12 @@ readonly SQLITE_STEP_DSN=VxlTestSqliteStep
 
 die() { echo "testenv: $*" >&2; exit 1; }
 
-[ $# -eq 2 ] || die "usage: $0 start|stop <dir>"
+[ $# -eq 2 ] || [ $# -eq 3 ] || die "usage: $0 start <dir> [lanes] | stop <dir>"
 action=$1
 mkdir -p "$2"
 dir=$(cd "$2" && pwd)
+lanes=${3:-0}
+[[ $lanes =~ ^[0-9]+$ ]] || die "lanes must be a number, not '$lanes'"
 # The cluster lives in the build tree when its owner can reach it there, else in a
 # private folder under /tmp whose path the build tree keeps.
 pgdir=$dir/pg
@@ -62,7 +67,7 @@ stop_cluster() {
   if [ -f "$pgdir/data/postmaster.pid" ]; then
     as_db_user "$pg_bin/pg_ctl" -D "$pgdir/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
-  rm -rf "$pgdir"
+  rm -rf "$pgdir" "$dir"/lane[0-9]*
   rm -f "$dir/pg-location"
   pgdir=$dir/pg
 }
@@ -96,7 +101,7 @@ start() {
   for port in $(seq 25432 25532); do
     port_in_use "$port" && continue
     if as_db_user "$pg_bin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w -t 30 \
-         -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdir/socket -c fsync=off" start >/dev/null; then
+         -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdir/socket -c fsync=off -c max_connections=$((100 + 20 * lanes))" start >/dev/null; then
       started=$port
       break
     fi
@@ -126,41 +131,59 @@ Driver=$pg_driver32
 Driver64=$pg_driver
 DontDLClose=1
 INI
+  write_data_sources "$dir" "$PG_DATABASE" "$started"
 
-  cat >"$dir/odbc.ini" <<INI
+  # The lanes: copies of the freshly loaded databases, made before any test writes.
+  local lane
+  for lane in $(seq 1 "$lanes"); do
+    mkdir -p "$dir/lane$lane/sqlite"
+    cp "$dir/sqlite/vxltest.db" "$dir/lane$lane/sqlite/vxltest.db"
+    cp "$dir/odbcinst.ini" "$dir/lane$lane/odbcinst.ini"
+    PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" \
+      -d postgres -c "CREATE DATABASE ${PG_DATABASE}_lane$lane TEMPLATE $PG_DATABASE" >/dev/null
+    write_data_sources "$dir/lane$lane" "${PG_DATABASE}_lane$lane" "$started"
+  done
+  echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started)" \
+    "ready in $dir and its $lanes lanes"
+}
+
+# write_data_sources <folder> <PostgreSQL database> <port>: the folder's odbc.ini,
+# over the SQLite file in <folder>/sqlite and the PostgreSQL database given.
+write_data_sources() {
+  local folder=$1 database=$2 port=$3
+  cat >"$folder/odbc.ini" <<INI
 [$SQLITE_DSN]
 Driver=VxlTest SQLite3
-Database=$dir/sqlite/vxltest.db
+Database=$folder/sqlite/vxltest.db
 Timeout=5000
 
 # The same database stepped a row at a time as the rows are fetched, where the
 # default reads a whole result when its statement runs.
 [$SQLITE_STEP_DSN]
 Driver=VxlTest SQLite3
-Database=$dir/sqlite/vxltest.db
+Database=$folder/sqlite/vxltest.db
 Timeout=5000
 StepAPI=1
 
 [$PG_DSN]
 Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
-Port=$started
-Database=$PG_DATABASE
+Port=$port
+Database=$database
 
 # The same database read through a server-side cursor, 10,000 rows a time.
 [$PG_CURSOR_DSN]
 Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
-Port=$started
-Database=$PG_DATABASE
+Port=$port
+Database=$database
 UseDeclareFetch=1
 Fetch=10000
 INI
-  echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started) ready in $dir"
 }
 
 case $action in
   start) start ;;
   stop) stop_cluster ;;
-  *) die "usage: $0 start|stop <dir>" ;;
+  *) die "usage: $0 start <dir> [lanes] | stop <dir>" ;;
 esac
