@@ -352,12 +352,15 @@ TEST_P(InterfaceAnswersRoadTest, EveryConnectionAttributeWithEveryLengthAnswersA
     // bits in process by its own choice (SQLite3 ODBC's SQL_BIND_TYPE and
     // SQL_ATTR_METADATA_ID, psqlODBC's SQL_ATTR_QUIET_MODE) arrives as the 32
     // bits that its i386 build writes: no i386 process can tell its width.
-    // psqlODBC 13.02 answers SQL_ATTR_CURRENT_CATALOG with narrow bytes, an odd
-    // count of them told, to the wide call: no UTF-16 text to compare, the
-    // guards alone hold.
+    // psqlODBC 13.02 answers SQL_ATTR_CURRENT_CATALOG with narrow bytes to the
+    // wide call, as many as the database's name has, none of them NUL as a
+    // UTF-16 text of ASCII letters has: no UTF-16 text to compare, the guards
+    // alone hold.
     [i386 = std::get<1>(GetParam()) == Road::I386Server](const Answer& answer) {
-        if (SQL_SUCCEEDED(answer.whole.result) && answer.whole.length != UntouchedLength &&
-            answer.whole.length % 2 == 1 && IsText(answer.whole, 1)) {
+        if (SQL_SUCCEEDED(answer.whole.result) && answer.whole.length > 0 && answer.whole.length != UntouchedLength &&
+            IsText(answer.whole, 1) &&
+            std::none_of(answer.whole.bytes.begin(), answer.whole.bytes.begin() + answer.whole.length,
+                         [](std::uint8_t b) { return b == 0; })) {
             return true;
         }
         if (answer.inProcess.result == SQL_ERROR) {
