@@ -134,15 +134,18 @@ INI
   write_data_sources "$dir" "$PG_DATABASE" "$started"
 
   # The lanes: copies of the freshly loaded databases, made before any test writes.
-  local lane
+  local lane copies=""
   for lane in $(seq 1 "$lanes"); do
     mkdir -p "$dir/lane$lane/sqlite"
     cp "$dir/sqlite/vxltest.db" "$dir/lane$lane/sqlite/vxltest.db"
     cp "$dir/odbcinst.ini" "$dir/lane$lane/odbcinst.ini"
-    PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" \
-      -d postgres -c "CREATE DATABASE ${PG_DATABASE}_lane$lane TEMPLATE $PG_DATABASE" >/dev/null
+    copies+="CREATE DATABASE ${PG_DATABASE}_lane$lane TEMPLATE $PG_DATABASE;"$'\n'
     write_data_sources "$dir/lane$lane" "${PG_DATABASE}_lane$lane" "$started"
   done
+  # Each statement of a script read from standard input commits on its own, as
+  # CREATE DATABASE must.
+  printf '%s' "$copies" | PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -v ON_ERROR_STOP=1 \
+    -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" -d postgres >/dev/null
   echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started)" \
     "ready in $dir and its $lanes lanes"
 }
