@@ -66,11 +66,6 @@ function(vxl_add_test name)
   cmake_parse_arguments(ARG "NEEDS_DATABASES;STARTS_PROCESSES" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  if(ARG_NEEDS_DATABASES)
-    # Each database suite names its own repository keys (kKeys, kConnection, ...),
-    # so its sources are compiled one by one.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  endif()
   # Our own main (tests/support/TestMain): CTest counts GoogleTest's skipped tests as
   # skipped, and GoogleTest skips the tests of a suite whose set-up failed.
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest VxlTestMain)

@@ -23,15 +23,15 @@ using VxlTest::Repeated;
 using VxlTest::TestDatabase;
 using VxlTest::TestDataSource;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileInputTest");
+constexpr VxlTest::KeyRange kHostileInputKeys = VxlTest::RepositoryKeys("HostileInputTest");
 
-constexpr int kConnection = kKeys.Key(1);
-constexpr int kTarget = kKeys.Key(2);
-constexpr int kProcedure = kKeys.Key(10);
+constexpr int kHostileInputConnection = kHostileInputKeys.Key(1);
+constexpr int kHostileInputTarget = kHostileInputKeys.Key(2);
+constexpr int kHostileInputProcedure = kHostileInputKeys.Key(10);
 
 const std::string kUmlaut = "\xC3\xBC";
 
-std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
+std::string HostileInputUtf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
 std::string SqlLiteral(const std::string& text) {
     std::string quoted = "'";
@@ -70,12 +70,14 @@ class HostileInputTest : public ::testing::TestWithParam<HostileParameter> {
 protected:
     void SetUp() override {
         VxlTest::UseTestDataSources();
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam().source, kKeys);
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam().source, kHostileInputKeys);
         Cleanup();
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (" +
-                    std::to_string(kTarget) + ", " + std::to_string(kConnection) + ", 'hostile')");
+                    std::to_string(kHostileInputTarget) + ", " + std::to_string(kHostileInputConnection) +
+                    ", 'hostile')");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
-                    std::to_string(kProcedure) + ", 'hostile', 1, " + std::to_string(kTarget) + ")");
+                    std::to_string(kHostileInputProcedure) + ", 'hostile', 1, " + std::to_string(kHostileInputTarget) +
+                    ")");
     }
 
     void TearDown() override { Cleanup(); }
@@ -96,28 +98,30 @@ protected:
         const TestDataSource& source = GetParam().source;
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
                     "dc_extract_pwd, dc_work_dir, dc_db_type_ind, dc_attributes) VALUES (" +
-                    std::to_string(kConnection) + ", 'Hostile', 'O', '" + Utf8(source.dsn) + "', '" +
-                    Utf8(source.user) + "', '" + Utf8(source.password) + "', " + SqlLiteral(workDirectory) + ", " +
-                    std::to_string(Postgres() ? DbGreenplum : DbOther) + ", '" + attributes + "OdbcDsnArch~=02;" +
-                    GetParam().architecture + ";')");
+                    std::to_string(kHostileInputConnection) + ", 'Hostile', 'O', '" + HostileInputUtf8(source.dsn) +
+                    "', '" + HostileInputUtf8(source.user) + "', '" + HostileInputUtf8(source.password) + "', " +
+                    SqlLiteral(workDirectory) + ", " + std::to_string(Postgres() ? DbGreenplum : DbOther) + ", '" +
+                    attributes + "OdbcDsnArch~=02;" + GetParam().architecture + ";')");
     }
 
-    void AddProcedure(const std::vector<std::string>& lines, int connection = kConnection,
+    void AddProcedure(const std::vector<std::string>& lines, int connection = kHostileInputConnection,
                       const std::string& name = "hostile") {
         db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_connect_key) VALUES (" +
-                    std::to_string(kProcedure) + ", " + SqlLiteral(name) + ", 'B', " + std::to_string(connection) +
-                    ")");
+                    std::to_string(kHostileInputProcedure) + ", " + SqlLiteral(name) + ", 'B', " +
+                    std::to_string(connection) + ")");
         int number = 1;
         for (const std::string& line : lines) {
             db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (" +
-                        std::to_string(kProcedure) + ", " + std::to_string(number++) + ", " + SqlLiteral(line) + ")");
+                        std::to_string(kHostileInputProcedure) + ", " + std::to_string(number++) + ", " +
+                        SqlLiteral(line) + ")");
         }
     }
 
     ProcessResult Run(const std::string& outputFile, const std::string& eventLevel = "3") {
         const TestDataSource& source = GetParam().source;
-        return RunVxlSql({Utf8(source.dsn), Utf8(source.user), Utf8(source.password), "", "42", eventLevel, "",
-                          outputFile, "Update", std::to_string(kProcedure), "1", GetParam().architecture});
+        return RunVxlSql({HostileInputUtf8(source.dsn), HostileInputUtf8(source.user),
+                          HostileInputUtf8(source.password), "", "42", eventLevel, "", outputFile, "Update",
+                          std::to_string(kHostileInputProcedure), "1", GetParam().architecture});
     }
 
     std::string OutputPath() const { return (work / "out.dat").string(); }
@@ -164,9 +168,10 @@ TEST_P(HostileInputTest, LineLongerThanItsColumnFailsTheRun) {
     AddProcedure({"CREATE TABLE hostile_t (a INTEGER, b VARCHAR(10))", "<EOS>",
                   "DELETE FROM hostile_t" + std::string(3990, ' ') + "WHERE a = 2"});
     const ProcessResult result = Run(OutputPath());
-    EXPECT_EQ(result.standardOutput.rfind(kKeys.Fill("-2\r\nUnable to read the code of procedure hostile. Line 3 of "
-                                                     "procedure @10 is longer than 4000 characters; it is never run "
-                                                     "cut.\r\n"),
+    EXPECT_EQ(result.standardOutput.rfind(kHostileInputKeys.Fill(
+                                              "-2\r\nUnable to read the code of procedure hostile. Line 3 of "
+                                              "procedure @10 is longer than 4000 characters; it is never run "
+                                              "cut.\r\n"),
                                           0),
               0u)
         << result.standardOutput;
@@ -182,8 +187,9 @@ TEST_P(HostileInputTest, WorkDirectoryLongerThanItsColumnIsRefused) {
     AddConnection(work.path().string() + "/" + std::string(300, 'w'));
     AddProcedure({"SELECT 1"});
     const ProcessResult result = Run("");
-    EXPECT_EQ(result.standardOutput.rfind(kKeys.Fill("-2\r\nWork directory of connection @1 is too long; maximum "
-                                                     "allowed length is 256.\r\n"),
+    EXPECT_EQ(result.standardOutput.rfind(kHostileInputKeys.Fill(
+                                              "-2\r\nWork directory of connection @1 is too long; maximum "
+                                              "allowed length is 256.\r\n"),
                                           0),
               0u)
         << result.standardOutput;
@@ -206,7 +212,7 @@ TEST_P(HostileInputTest, WorkDirectoryOfMultibyteCharactersIsReadWhole) {
 TEST_P(HostileInputTest, ProcedureNameOfMultibyteCharactersIsReportedWhole) {
     AddConnection(work.path().string());
     const std::string name = "a" + Repeated(kUmlaut, 63);
-    AddProcedure({"SELECT 1 AS one"}, kConnection, name);
+    AddProcedure({"SELECT 1 AS one"}, kHostileInputConnection, name);
     const ProcessResult result = Run(OutputPath());
     EXPECT_EQ(result.standardOutput, "1\r\nProcedure SQL Block(" + name + ") completed successfully.\r\n");
     EXPECT_EQ(result.exitStatus, 0);

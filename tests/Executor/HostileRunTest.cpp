@@ -68,7 +68,7 @@ private:
 };
 
 // The process whose parent is `parent` and whose command line holds `name`; 0 when none.
-pid_t FindChild(pid_t parent, const std::string& name) {
+pid_t HostileRunFindChild(pid_t parent, const std::string& name) {
     const std::vector<pid_t> children = VxlTest::ChildProcesses(parent, name);
     return children.empty() ? 0 : children.front();
 }
@@ -419,10 +419,10 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!finished && std::chrono::steady_clock::now() < deadline) {
-            const pid_t executor = FindChild(::getpid(), "VxlSQL");
+            const pid_t executor = HostileRunFindChild(::getpid(), "VxlSQL");
             // Every server is named "VxOdbcShmServer" in its arguments, whether the
             // kernel runs it or an emulator does; only the 32-bit road starts one.
-            const pid_t server = executor ? FindChild(executor, "VxOdbcShmServer") : 0;
+            const pid_t server = executor ? HostileRunFindChild(executor, "VxOdbcShmServer") : 0;
             if (server != 0 && VxlTest::ReadFileBytes(work / "out.dat") == before && ::kill(server, SIGKILL) == 0) {
                 killed = true;
                 return;
@@ -430,7 +430,7 @@ TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // The long statement must not hold the test up when the server was never found.
-        if (const pid_t executor = FindChild(::getpid(), "VxlSQL")) {
+        if (const pid_t executor = HostileRunFindChild(::getpid(), "VxlSQL")) {
             ::kill(executor, SIGKILL);
         }
     });

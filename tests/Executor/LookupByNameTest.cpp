@@ -13,12 +13,12 @@ namespace {
 
 using VxlTest::TestDataSource;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LookupByNameTest");
+constexpr VxlTest::KeyRange kLookupByNameKeys = VxlTest::RepositoryKeys("LookupByNameTest");
 
 class LookupByNameTest : public ::testing::TestWithParam<TestDataSource> {
 protected:
     void SetUp() override {
-        db = std::make_unique<VxlTest::DirectConnection>(GetParam(), kKeys);
+        db = std::make_unique<VxlTest::DirectConnection>(GetParam(), kLookupByNameKeys);
         Cleanup();
         db->Execute("INSERT INTO dss_parameter VALUES ('lookup_region', 'North')");
         db->Execute("INSERT INTO dss_parameter VALUES ('LOOKUP_REGION', 'South')");
@@ -64,7 +64,7 @@ TEST_P(LookupByNameTest, ObjectByNameWithItsLoadTableSettings) {
     record.name = "o'neil loads";
     ASSERT_TRUE(LookupObjectByName(record)) << RunState.lastMessage.str();
     EXPECT_EQ(record.objectType, static_cast<int>(Orlevant::ObjectType::LoadTable));
-    EXPECT_EQ(record.objectKey, kKeys.Key(71));
+    EXPECT_EQ(record.objectKey, kLookupByNameKeys.Key(71));
     EXPECT_EQ(record.schema, "stage");
     EXPECT_EQ(record.tablespace, "");
     ObjectNameRecord missing;

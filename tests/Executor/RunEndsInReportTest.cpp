@@ -31,7 +31,7 @@ using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
 
 // A byte that is Latin-1 for "é" and no UTF-8 at all.
-const std::string kNotUtf8 = "caf\xe9";
+const std::string kRunEndsInReportNotUtf8 = "caf\xe9";
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -110,10 +110,10 @@ TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
         return list;
     };
     ProcessOptions fromEnvironment;
-    fromEnvironment.environment.emplace("VXL_REPORT_TEST_USER", kNotUtf8);
+    fromEnvironment.environment.emplace("VXL_REPORT_TEST_USER", kRunEndsInReportNotUtf8);
     ProcessOptions atThePrompt;
-    atThePrompt.standardInput = VxlTest::Utf8(Source().dsn) + "\n" + VxlTest::Utf8(Source().user) + "\n" + kNotUtf8 +
-                                "\n\n" + std::to_string(kStageTable) + "\n7\n";
+    atThePrompt.standardInput = VxlTest::Utf8(Source().dsn) + "\n" + VxlTest::Utf8(Source().user) + "\n" +
+                                kRunEndsInReportNotUtf8 + "\n\n" + std::to_string(kStageTable) + "\n7\n";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;  // none: the prompts
@@ -123,9 +123,12 @@ TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"data source on the command line", arguments(0, kNotUtf8), {}, "", "", "Connection name is not valid UTF-8 text."},
-        {"user on the command line", arguments(1, kNotUtf8), {}, "", "", "User name is not valid UTF-8 text."},
-        {"password on the command line", arguments(2, kNotUtf8), {}, "", "", "Password is not valid UTF-8 text."},
+        {"data source on the command line", arguments(0, kRunEndsInReportNotUtf8), {}, "", "",
+         "Connection name is not valid UTF-8 text."},
+        {"user on the command line", arguments(1, kRunEndsInReportNotUtf8), {}, "", "",
+         "User name is not valid UTF-8 text."},
+        {"password on the command line", arguments(2, kRunEndsInReportNotUtf8), {}, "", "",
+         "Password is not valid UTF-8 text."},
         {"user through an environment reference", arguments(1, "VXENV~VXL_REPORT_TEST_USER~"), fromEnvironment, "",
          "", "User name is not valid UTF-8 text."},
         {"password at the prompt", {}, atThePrompt, "", "", "Password is not valid UTF-8 text."},

@@ -24,7 +24,7 @@ constexpr int kSourceMapping = VxlTest::kRoadKeys.Key(151);
 constexpr int kPropertyDefinition = VxlTest::kRoadKeys.Key(40);
 
 // A byte that UTF-8 never holds alone, as SQLite keeps it in a text.
-const std::string kNotUtf8 = "CAST(X'E9' AS TEXT)";
+const std::string kStoredValueLimitNotUtf8 = "CAST(X'E9' AS TEXT)";
 
 class StoredValueLimitTest : public VxlTest::RoadFixture {
 protected:
@@ -94,12 +94,12 @@ protected:
     }
 };
 
-const std::string kStage = std::to_string(VxlTest::kStageTable);
-const std::string kProcedure = std::to_string(VxlTest::kUpdateProcedure);
-const std::string kStageRow = " WHERE oo_obj_key = " + kStage;
-const std::string kTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
-const std::string kHeaderRow = " WHERE ph_obj_key = " + kProcedure;
-const std::string kStageTypeRow = " WHERE st_obj_key = " + kStage;
+const std::string kStoredValueLimitStage = std::to_string(VxlTest::kStageTable);
+const std::string kStoredValueLimitProcedure = std::to_string(VxlTest::kUpdateProcedure);
+const std::string kStoredValueLimitStageRow = " WHERE oo_obj_key = " + kStoredValueLimitStage;
+const std::string kStoredValueLimitTargetRow = " WHERE dt_target_key = " + std::to_string(VxlTest::kTarget);
+const std::string kHeaderRow = " WHERE ph_obj_key = " + kStoredValueLimitProcedure;
+const std::string kStageTypeRow = " WHERE st_obj_key = " + kStoredValueLimitStage;
 const std::string kMapping = std::to_string(kSourceMapping);
 const std::string kMappingRow = " WHERE smt_source_mapping_key = " + kMapping;
 
@@ -107,7 +107,7 @@ std::string ObjectRefused(const std::string& key, int type, const std::string& r
     return "Unable to locate the object with a key of " + key + " and a type of " + std::to_string(type) + ". " +
            reason;
 }
-std::string StageRefused(const std::string& reason) { return ObjectRefused(kStage, 7, reason); }
+std::string StageRefused(const std::string& reason) { return ObjectRefused(kStoredValueLimitStage, 7, reason); }
 std::string MappingRefused(const std::string& reason) { return ObjectRefused(kMapping, 69, reason); }
 std::string CodeRefused(const std::string& reason) {
     return "Unable to read the code of procedure road_update. " + reason;
@@ -132,26 +132,32 @@ std::string AsBytes(const std::string& column) {
 TEST_P(StoredValueLimitTest, TextLongerThanItsFieldFailsTheRunBeforeAnyStatement) {
     const std::string name64(64, 'v'), schema1024(1024, 's'), database1024(1024, 'd'), tablespace64(64, 't');
     const Case cases[] = {
-        {"object name", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStageRow},
-         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64))},
-        {"target schema", {"UPDATE vx_dbc_target SET dt_schema = '" + schema1024 + "_schema'" + kTargetRow},
-         {"DELETE FROM $SCHEMA$"}, schema1024, StageRefused(TooLong("Target schema of object " + kStage, 1024))},
-        {"target database", {"UPDATE vx_dbc_target SET dt_database = '" + database1024 + "_db'" + kTargetRow},
+        {"object name", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStoredValueLimitStageRow},
+         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStoredValueLimitStage, 64))},
+        {"target schema",
+         {"UPDATE vx_dbc_target SET dt_schema = '" + schema1024 + "_schema'" + kStoredValueLimitTargetRow},
+         {"DELETE FROM $SCHEMA$"}, schema1024,
+         StageRefused(TooLong("Target schema of object " + kStoredValueLimitStage, 1024))},
+        {"target database",
+         {"UPDATE vx_dbc_target SET dt_database = '" + database1024 + "_db'" + kStoredValueLimitTargetRow},
          {"DELETE FROM $DATABASE$"}, database1024,
-         StageRefused(TooLong("Target database of object " + kStage, 1024))},
+         StageRefused(TooLong("Target database of object " + kStoredValueLimitStage, 1024))},
         {"tablespace", {"UPDATE vx_stage_tab SET st_tablespace = '" + tablespace64 + "_ts'" + kStageTypeRow},
-         {"DELETE FROM $TABLESPACE$"}, tablespace64, StageRefused(TooLong("Tablespace of object " + kStage, 64))},
+         {"DELETE FROM $TABLESPACE$"}, tablespace64,
+         StageRefused(TooLong("Tablespace of object " + kStoredValueLimitStage, 64))},
         {"short name", {"UPDATE vx_stage_tab SET st_short_name = '" + std::string(65, 'n') + "'" + kStageTypeRow},
-         {"DELETE FROM victim"}, "victim", StageRefused(TooLong("Short name of object " + kStage, 64))},
+         {"DELETE FROM victim"}, "victim", StageRefused(TooLong("Short name of object " + kStoredValueLimitStage, 64))},
         // read cut, the one user's name is the victim's
-        {"name of the procedure's one user", {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStageRow},
-         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStage, 64)), ObjectType::Procedure},
+        {"name of the procedure's one user",
+         {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStoredValueLimitStageRow},
+         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStoredValueLimitStage, 64)),
+         ObjectType::Procedure},
         {"procedure name shown in the report",
          {"UPDATE vx_pro_header SET ph_name = '" + std::string(70, 'p') + "'" + kHeaderRow}, {"DELETE FROM victim"},
-         "victim", TooLong("Name of procedure " + kProcedure, 64)},
+         "victim", TooLong("Name of procedure " + kStoredValueLimitProcedure, 64)},
         // read as its first letter, B
         {"procedure type", {"UPDATE vx_pro_header SET ph_type = 'BT'" + kHeaderRow}, {"DELETE FROM victim"}, "victim",
-         TooLong("Type of procedure " + kProcedure, 1)},
+         TooLong("Type of procedure " + kStoredValueLimitProcedure, 1)},
         {"table name of a source mapping",
          {"UPDATE vx_source_mapping_tab SET smt_table_name = '" + std::string(65, 'm') + "'" + kMappingRow},
          {"DELETE FROM victim"}, "victim", MappingRefused(TooLong("Table name of source mapping " + kMapping, 64)),
@@ -190,9 +196,9 @@ TEST_P(StoredValueLimitTest, NulInTheProcedureHeaderOrShortNameFailsTheRun) {
 TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
     const std::string other = std::to_string(kOtherConnection);
     const Case cases[] = {
-        {"object type with a letter", {"UPDATE vx_obj_object SET oo_type_key = '7x'" + kStageRow},
+        {"object type with a letter", {"UPDATE vx_obj_object SET oo_type_key = '7x'" + kStoredValueLimitStageRow},
          {"DELETE FROM victim"}, "victim", StageRefused(NotWhole("oo_type_key"))},
-        {"object type with a fraction", {"UPDATE vx_obj_object SET oo_type_key = 7.5" + kStageRow},
+        {"object type with a fraction", {"UPDATE vx_obj_object SET oo_type_key = 7.5" + kStoredValueLimitStageRow},
          {"DELETE FROM victim"}, "victim", StageRefused(NotWhole("oo_type_key"))},
         // the run's own connection
         {"database type of the run's connection",
@@ -203,21 +209,22 @@ TEST_P(StoredValueLimitTest, NumberThatIsNoWholeNumberFailsTheRun) {
         {"database type of the object's target connection",
          {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_db_type_ind) VALUES (" +
               other + ", 'other', 'O', 'none', '1x')",
-          "UPDATE vx_dbc_target SET dt_connect_key = " + other + kTargetRow},
-         {"DELETE FROM victim"}, "victim", ObjectRefused(kProcedure, 1, NotWhole("dc_db_type_ind")), ObjectType::Procedure},
+          "UPDATE vx_dbc_target SET dt_connect_key = " + other + kStoredValueLimitTargetRow},
+         {"DELETE FROM victim"}, "victim", ObjectRefused(kStoredValueLimitProcedure, 1, NotWhole("dc_db_type_ind")),
+         ObjectType::Procedure},
         // with the run's connection the data warehouse's own, where a parent key
         // that joins no target sends the run
         {"parent key of a source mapping",
-         {"UPDATE vx_source_mapping_tab SET smt_parent_obj_key = '" + kStage + "x'" + kMappingRow,
+         {"UPDATE vx_source_mapping_tab SET smt_parent_obj_key = '" + kStoredValueLimitStage + "x'" + kMappingRow,
           "UPDATE vx_dbc_connect SET dc_attributes = dc_attributes || 'DataWarehouse;' WHERE dc_obj_key = " +
               std::to_string(VxlTest::kConnection)},
          {"DELETE FROM victim"}, "victim", NotWhole("smt_parent_obj_key"), ObjectType::SourceMapping},
         {"line number with a letter",
-         {"UPDATE vx_pro_line SET pl_line_no = '1x' WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
-         "victim", CodeRefused(NotWhole("pl_line_no"))},
+         {"UPDATE vx_pro_line SET pl_line_no = '1x' WHERE pl_obj_key = " + kStoredValueLimitProcedure},
+         {"DELETE FROM victim"}, "victim", CodeRefused(NotWhole("pl_line_no"))},
         {"line number with a fraction",
-         {"UPDATE vx_pro_line SET pl_line_no = 1.5 WHERE pl_obj_key = " + kProcedure}, {"DELETE FROM victim"},
-         "victim", CodeRefused(NotWhole("pl_line_no"))},
+         {"UPDATE vx_pro_line SET pl_line_no = 1.5 WHERE pl_obj_key = " + kStoredValueLimitProcedure},
+         {"DELETE FROM victim"}, "victim", CodeRefused(NotWhole("pl_line_no"))},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);
@@ -231,24 +238,30 @@ TEST_P(StoredValueLimitTest, TextThatIsNoUtf8FailsTheRun) {
     const auto tokenCase = [](const char* name, const std::string& table, const std::string& column,
                               const std::string& row, const std::string& token, const std::string& what) {
         return Case{name,
-                    {"UPDATE " + table + " SET " + column + " = 'text' || " + kNotUtf8 + row},
+                    {"UPDATE " + table + " SET " + column + " = 'text' || " + kStoredValueLimitNotUtf8 + row},
                     {"DELETE FROM victim WHERE '" + token + "' <> ''"},
                     "victim",
-                    StageRefused(what + " of object " + kStage + " is not valid UTF-8 text.")};
+                    StageRefused(what + " of object " + kStoredValueLimitStage + " is not valid UTF-8 text.")};
     };
     const Case cases[] = {
-        tokenCase("object name", "vx_obj_object", "oo_name", kStageRow, "$TABLE$", "Name"),
-        tokenCase("target schema", "vx_dbc_target", "dt_schema", kTargetRow, "$SCHEMA$", "Target schema"),
-        tokenCase("target database", "vx_dbc_target", "dt_database", kTargetRow, "$DATABASE$", "Target database"),
+        tokenCase("object name", "vx_obj_object", "oo_name", kStoredValueLimitStageRow, "$TABLE$", "Name"),
+        tokenCase("target schema", "vx_dbc_target", "dt_schema", kStoredValueLimitTargetRow, "$SCHEMA$",
+                  "Target schema"),
+        tokenCase("target database", "vx_dbc_target", "dt_database", kStoredValueLimitTargetRow, "$DATABASE$",
+                  "Target database"),
         tokenCase("tablespace", "vx_stage_tab", "st_tablespace", kStageTypeRow, "$TABLESPACE$", "Tablespace"),
         {"procedure line",
-         {"UPDATE vx_pro_line SET pl_line = 'DELETE FROM victim WHERE ''' || " + kNotUtf8 +
-          " || ''' <> ''''' WHERE pl_obj_key = " + kProcedure},
-         {"SELECT 1"}, "victim", CodeRefused("Line 1 of procedure " + kProcedure + " is not valid UTF-8 text.")},
-        {"procedure name", {"UPDATE vx_pro_header SET ph_name = 'road_update' || " + kNotUtf8 + kHeaderRow},
-         {"DELETE FROM victim"}, "victim", "Name of procedure " + kProcedure + " is not valid UTF-8 text."},
+         {"UPDATE vx_pro_line SET pl_line = 'DELETE FROM victim WHERE ''' || " + kStoredValueLimitNotUtf8 +
+          " || ''' <> ''''' WHERE pl_obj_key = " + kStoredValueLimitProcedure},
+         {"SELECT 1"}, "victim",
+         CodeRefused("Line 1 of procedure " + kStoredValueLimitProcedure + " is not valid UTF-8 text.")},
+        {"procedure name",
+         {"UPDATE vx_pro_header SET ph_name = 'road_update' || " + kStoredValueLimitNotUtf8 + kHeaderRow},
+         {"DELETE FROM victim"}, "victim",
+         "Name of procedure " + kStoredValueLimitProcedure + " is not valid UTF-8 text."},
         {"table name of a source mapping",
-         {"UPDATE vx_source_mapping_tab SET smt_table_name = 'road_mapping' || " + kNotUtf8 + kMappingRow},
+         {"UPDATE vx_source_mapping_tab SET smt_table_name = 'road_mapping' || " + kStoredValueLimitNotUtf8 +
+          kMappingRow},
          {"DELETE FROM victim"}, "victim",
          MappingRefused("Table name of source mapping " + kMapping + " is not valid UTF-8 text."),
          ObjectType::SourceMapping},
@@ -266,20 +279,21 @@ TEST_P(StoredValueLimitTest, TextStoredAsBytesFailsTheRun) {
     };
     const std::vector<std::string> tokenLine = {"DELETE FROM victim WHERE '$TABLE$$SCHEMA$$DATABASE$$TABLESPACE$' <> ''"};
     const Case cases[] = {
-        {"object name", {asBytes("vx_obj_object", "oo_name", kStageRow)}, tokenLine, "victim",
+        {"object name", {asBytes("vx_obj_object", "oo_name", kStoredValueLimitStageRow)}, tokenLine, "victim",
          StageRefused(AsBytes("oo_name"))},
-        {"target schema", {asBytes("vx_dbc_target", "dt_schema", kTargetRow)}, tokenLine, "victim",
+        {"target schema", {asBytes("vx_dbc_target", "dt_schema", kStoredValueLimitTargetRow)}, tokenLine, "victim",
          StageRefused(AsBytes("dt_schema"))},
-        {"target database", {asBytes("vx_dbc_target", "dt_database", kTargetRow)}, tokenLine, "victim",
+        {"target database", {asBytes("vx_dbc_target", "dt_database", kStoredValueLimitTargetRow)}, tokenLine, "victim",
          StageRefused(AsBytes("dt_database"))},
         {"tablespace",
          {"UPDATE vx_stage_tab SET st_tablespace = CAST('ts' AS BLOB)" + kStageTypeRow}, tokenLine, "victim",
          StageRefused(AsBytes("st_tablespace"))},
         {"short name", {asBytes("vx_stage_tab", "st_short_name", kStageTypeRow)}, {"DELETE FROM victim"}, "victim",
          StageRefused(AsBytes("st_short_name"))},
-        {"procedure line", {asBytes("vx_pro_line", "pl_line", " WHERE pl_obj_key = " + kProcedure)},
+        {"procedure line", {asBytes("vx_pro_line", "pl_line", " WHERE pl_obj_key = " + kStoredValueLimitProcedure)},
          {"DELETE FROM victim WHERE a = 99"}, "victim",
-         CodeRefused("Line 1 of procedure " + kProcedure + " is stored as bytes, not as text; it is never run.")},
+         CodeRefused("Line 1 of procedure " + kStoredValueLimitProcedure +
+                     " is stored as bytes, not as text; it is never run.")},
         {"procedure name", {asBytes("vx_pro_header", "ph_name", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
          AsBytes("ph_name")},
         {"procedure type", {asBytes("vx_pro_header", "ph_type", kHeaderRow)}, {"DELETE FROM victim"}, "victim",
@@ -304,8 +318,8 @@ TEST_P(StoredValueLimitTest, ExtendedPropertyThatCannotBeUsedAsStoredFailsTheRun
         return std::vector<std::string>{
             "INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (" + std::to_string(kPropertyDefinition) +
                 ", 'road_region')",
-            "INSERT INTO vx_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (" + kStage + ", " +
-                std::to_string(kPropertyDefinition) + ", " + value + ")"};
+            "INSERT INTO vx_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (" + kStoredValueLimitStage +
+                ", " + std::to_string(kPropertyDefinition) + ", " + value + ")"};
     };
     const std::vector<std::string> line = {"DELETE FROM victim WHERE '$VXL_EXP_road_region$' = 'north'"};
     const std::string what =
@@ -314,7 +328,8 @@ TEST_P(StoredValueLimitTest, ExtendedPropertyThatCannotBeUsedAsStoredFailsTheRun
         {"with a NUL", property("'north' || char(0) || 'x'"), line, "victim", what + ": " + WithNul("ext_value")},
         {"stored as bytes", property("CAST('north' AS BLOB)"), line, "victim", what + ": " + AsBytes("ext_value")},
         {"too long", property("'north' || '" + std::string(4000, 'x') + "'"), line, "victim", TooLong(what, 4000)},
-        {"not UTF-8", property("'north' || " + kNotUtf8), line, "victim", what + " is not valid UTF-8 text."},
+        {"not UTF-8", property("'north' || " + kStoredValueLimitNotUtf8), line, "victim",
+         what + " is not valid UTF-8 text."},
     };
     for (const Case& c : cases) {
         ExpectRefused(c);

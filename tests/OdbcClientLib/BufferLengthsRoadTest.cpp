@@ -172,8 +172,8 @@ struct BindingOutcome {
 // clears them); the odd last byte of a wide text's buffer. A value bound as
 // SQL_C_DEFAULT is compared whole, but for the bytes after a terminator where
 // its indicator says a text ends: its type is the driver's choice.
-std::vector<std::uint8_t> DefinedBytes(const GuardedBuffer& buffer, std::size_t size, SQLSMALLINT cType,
-                                       SQLLEN indicator) {
+std::vector<std::uint8_t> BufferLengthsDefinedBytes(const GuardedBuffer& buffer, std::size_t size, SQLSMALLINT cType,
+                                                    SQLLEN indicator) {
     if (indicator == SQL_NULL_DATA) {
         return {};
     }
@@ -251,7 +251,7 @@ BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CTy
             fetched.state = session.Error().state;
         }
         if (SQL_SUCCEEDED(fetched.result)) {
-            fetched.bytes = DefinedBytes(buffer, size, type.cType, indicator);
+            fetched.bytes = BufferLengthsDefinedBytes(buffer, size, type.cType, indicator);
             fetched.length = indicator;
         }
         outcome.rows.push_back(fetched);
@@ -624,7 +624,7 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
             }
             if (SQL_SUCCEEDED(outcome.result)) {
                 outcome.length = indicator;
-                outcome.bytes = DefinedBytes(buffer, size, c.type->cType, indicator);
+                outcome.bytes = BufferLengthsDefinedBytes(buffer, size, c.type->cType, indicator);
             }
             outcome.guardsKept = buffer.GuardsKept();
             outcomes.push_back(outcome);

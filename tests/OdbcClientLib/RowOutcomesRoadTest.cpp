@@ -19,7 +19,7 @@ namespace {
 using Orlevant::OdbcArchitecture;
 
 // More rows than the server fetches in one rowset.
-constexpr int ResultRows = 300;
+constexpr int RowOutcomesResultRows = 300;
 constexpr std::uint8_t Filler = 0xA5;
 
 using Session = RoadSession;
@@ -52,7 +52,8 @@ bool FixedLength(SQLSMALLINT cType) { return cType != SQL_C_CHAR && cType != SQL
 
 // The bytes of the buffer that the value defines: none for a NULL, a text's
 // units up to its terminator, a fixed-length value whole.
-std::vector<std::uint8_t> DefinedBytes(const std::vector<std::uint8_t>& bytes, SQLSMALLINT cType, SQLLEN indicator) {
+std::vector<std::uint8_t> RowOutcomesDefinedBytes(const std::vector<std::uint8_t>& bytes, SQLSMALLINT cType,
+                                                  SQLLEN indicator) {
     if (indicator == SQL_NULL_DATA) {
         return {};
     }
@@ -91,7 +92,7 @@ std::vector<RowOutcome> FetchAll(Session& session, const ColumnCase& column) {
         indicator = 0;
         RowOutcome row;
         row.result = SQLFetch(statement);
-        if (row.result == SQL_NO_DATA || rows.size() > ResultRows) {
+        if (row.result == SQL_NO_DATA || rows.size() > RowOutcomesResultRows) {
             break;
         }
         if (!SQL_SUCCEEDED(row.result)) {
@@ -102,7 +103,7 @@ std::vector<RowOutcome> FetchAll(Session& session, const ColumnCase& column) {
         }
         row.indicator = indicator;
         row.text = reinterpret_cast<const char*>(text.data());
-        row.bytes = DefinedBytes(bytes, column.cType, indicator);
+        row.bytes = RowOutcomesDefinedBytes(bytes, column.cType, indicator);
         // psqlODBC leaves the indicator of a fixed-length value alone in process.
         if (FixedLength(column.cType) && indicator != SQL_NULL_DATA) {
             row.indicator = 0;
@@ -125,8 +126,9 @@ protected:
                                   "CAST(10 + i % 50 AS VARCHAR(2)) || ':30'";
         // Every hundredth guid from the 50th is no GUID.
         ASSERT_TRUE(session.Runs(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(ResultRows) +
-            ") INSERT INTO vxl_odbc_test SELECT i, " + (IsPostgreSql() ? "CAST(" + stamp + " AS TIMESTAMP)" : stamp) +
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(RowOutcomesResultRows) + ") INSERT INTO vxl_odbc_test SELECT i, " +
+            (IsPostgreSql() ? "CAST(" + stamp + " AS TIMESTAMP)" : stamp) +
             ", CASE WHEN i % 100 = 50 THEN 'x' ELSE 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd38' || CAST(1000 + i AS "
             "VARCHAR(4)) END, 'text of row ' || CAST(i AS VARCHAR(4)) FROM n"));
     }
@@ -181,7 +183,7 @@ TEST_P(RowOutcomesRoadTest, EveryRowOfEveryCTypeArrivesAsInProcess) {
     for (std::size_t index = 0; index < std::size(cases); ++index) {
         SCOPED_TRACE(cases[index].name);
         const std::vector<RowOutcome> bridged = FetchAll(*session, cases[index]);
-        ASSERT_TRUE(inProcess[index].size() == ResultRows || inProcess[index].size() == 1);
+        ASSERT_TRUE(inProcess[index].size() == RowOutcomesResultRows || inProcess[index].size() == 1);
         ASSERT_EQ(bridged.size(), inProcess[index].size());
         int wrong = 0;
         for (std::size_t row = 0; row < bridged.size() && wrong < 3; ++row) {
@@ -217,7 +219,7 @@ TEST_P(RowOutcomesRoadTest, ANullWithoutIndicatorFailsItsRowAlone) {
         SQLLEN textIndicator = 0;
         ASSERT_EQ(SQLBindCol(statement, 1, nullCase.cType, value.data(), value.size(), nullptr), SQL_SUCCESS);
         ASSERT_EQ(SQLBindCol(statement, 2, SQL_C_CHAR, text.data(), text.size(), &textIndicator), SQL_SUCCESS);
-        for (int id = 1; id <= ResultRows && !HasFailure(); ++id) {
+        for (int id = 1; id <= RowOutcomesResultRows && !HasFailure(); ++id) {
             SCOPED_TRACE("row " + std::to_string(id));
             value.fill(Filler);
             const SQLRETURN fetched = SQLFetch(statement);

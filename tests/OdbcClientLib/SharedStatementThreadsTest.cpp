@@ -50,7 +50,7 @@ private:
 };
 
 // The cancel test's table holds the ids 1 to Rows.
-constexpr int Rows = 5;
+constexpr int SharedStatementThreadsRows = 5;
 const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
 
 using SharedStatementCancelTest = SharedStatementTest;
@@ -82,7 +82,7 @@ SQLRETURN FetchRowsInOrder(SQLHSTMT statement, std::string& wrong) {
         if (fetched != SQL_SUCCESS) {
             return fetched;
         }
-        if (id != expected || expected > Rows) {
+        if (id != expected || expected > SharedStatementThreadsRows) {
             wrong = "row " + std::to_string(expected) + " has id " + std::to_string(id);
             return fetched;
         }
@@ -104,7 +104,7 @@ struct CancelTargetCase {
 // canceled by handle").
 TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheStatement) {
     ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
-    for (int id = 1; id <= Rows; ++id) {
+    for (int id = 1; id <= SharedStatementThreadsRows; ++id) {
         ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES (" + std::to_string(id) + ", 'n')"));
     }
     const auto close = CancelledStep{"close", [](SharedStatementCancelTest& test, std::string&) {
@@ -267,7 +267,7 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
         ASSERT_TRUE(Succeeds(SelectRows));
         SQLINTEGER id = 0;
         ASSERT_EQ(SQLBindCol(statement_, 1, SQL_C_SLONG, &id, 0, nullptr), SQL_SUCCESS);
-        for (int expected = 1; expected <= Rows; ++expected) {
+        for (int expected = 1; expected <= SharedStatementThreadsRows; ++expected) {
             ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS);
             EXPECT_EQ(id, expected);
         }

@@ -22,9 +22,9 @@ namespace VxlTest {
 namespace {
 
 // Few enough rows that every road fetches the whole result in its first batch.
-constexpr int ResultRows = 6;
+constexpr int StatementBindingsResultRows = 6;
 
-std::string NameOf(int id) { return "n" + std::to_string(id); }
+std::string StatementBindingsNameOf(int id) { return "n" + std::to_string(id); }
 
 std::string Text(const std::array<SQLCHAR, 32>& buffer) { return reinterpret_cast<const char*>(buffer.data()); }
 
@@ -42,8 +42,8 @@ public:
         RealDriversTest::SetUp();
         ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER, name VARCHAR(20))"));
         std::string values;
-        for (int id = 1; id <= ResultRows; ++id) {
-            values += (id == 1 ? "(" : ", (") + std::to_string(id) + ", '" + NameOf(id) + "')";
+        for (int id = 1; id <= StatementBindingsResultRows; ++id) {
+            values += (id == 1 ? "(" : ", (") + std::to_string(id) + ", '" + StatementBindingsNameOf(id) + "')";
         }
         ASSERT_TRUE(Succeeds("INSERT INTO vxl_odbc_test VALUES " + values));
     }
@@ -110,14 +110,14 @@ void UnboundColumnsRoadTest::UnbindsMidResult() {
                 EXPECT_EQ(refusal.state, "S1000") << refusal.message;
             }
         }
-        for (int row = TakenFirst + 1; row <= ResultRows; ++row) {
+        for (int row = TakenFirst + 1; row <= StatementBindingsResultRows; ++row) {
             ASSERT_EQ(SQLFetch(statement_), SQL_SUCCESS) << "row " << row;
             EXPECT_EQ(id, -7) << "row " << row;
             EXPECT_EQ(Text(name), "unbound") << "row " << row;
             EXPECT_EQ(nameIndicator, -70) << "row " << row;
             if (nameTaken) {
-                EXPECT_EQ(Text(later), NameOf(row)) << "row " << row;
-                EXPECT_EQ(laterIndicator, static_cast<SQLLEN>(NameOf(row).size())) << "row " << row;
+                EXPECT_EQ(Text(later), StatementBindingsNameOf(row)) << "row " << row;
+                EXPECT_EQ(laterIndicator, static_cast<SQLLEN>(StatementBindingsNameOf(row).size())) << "row " << row;
             } else {
                 EXPECT_EQ(Text(later), "untouched") << "row " << row;
                 EXPECT_EQ(laterIndicator, -80) << "row " << row;
@@ -456,13 +456,14 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsUnbindLeavesEveryFetchWhole) {
             failure = "execution " + std::to_string(execution) + " not started";
             return false;
         }
-        for (int row = 1; row <= ResultRows + 1; ++row) {
+        for (int row = 1; row <= StatementBindingsResultRows + 1; ++row) {
             const SQLINTEGER idBefore = id;
             const std::string nameBefore = Text(name);
             const SQLRETURN fetched = SQLFetch(statement_);
-            if (fetched != (row <= ResultRows ? SQL_SUCCESS : SQL_NO_DATA) ||
-                (fetched == SQL_SUCCESS && ((id != row && id != idBefore) ||
-                                            (Text(name) != NameOf(row) && Text(name) != nameBefore)))) {
+            if (fetched != (row <= StatementBindingsResultRows ? SQL_SUCCESS : SQL_NO_DATA) ||
+                (fetched == SQL_SUCCESS &&
+                 ((id != row && id != idBefore) ||
+                  (Text(name) != StatementBindingsNameOf(row) && Text(name) != nameBefore)))) {
                 failure = "row " + std::to_string(row) + ": " + std::to_string(fetched) + " id " +
                           std::to_string(id) + " name " + Text(name);
                 return false;
@@ -607,7 +608,7 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
     std::string failure;
     AgainstFreeStmt(SQL_RESET_PARAMS, [&] {
         SQLFreeStmt(statement_, SQL_CLOSE);
-        wanted = 1 + execution % ResultRows;
+        wanted = 1 + execution % StatementBindingsResultRows;
         if (SQLBindParameter(statement_, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &wanted, 0,
                              nullptr) != SQL_SUCCESS) {
             failure = "binding refused";

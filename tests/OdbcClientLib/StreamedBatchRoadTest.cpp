@@ -25,10 +25,10 @@ namespace {
 
 // Far more rows than the client takes before its call: the server is still
 // fetching them, in one batch, while the client makes it.
-constexpr int Rows = 20000;
-constexpr int TakenFirst = 10;
+constexpr int StreamedBatchRows = 20000;
+constexpr int StreamedBatchTakenFirst = 10;
 
-std::string NameOf(int id) { return "n" + std::to_string(id % 100); }
+std::string StreamedBatchNameOf(int id) { return "n" + std::to_string(id % 100); }
 
 // Public, so that the table of cases reaches the statement and the checks.
 class StreamedBatchRoadTest : public RealDriversTest {
@@ -36,7 +36,7 @@ public:
     using RealDriversTest::connection_;
     using RealDriversTest::statement_;
 
-    explicit StreamedBatchRoadTest(int rows = Rows, int takenFirst = TakenFirst)
+    explicit StreamedBatchRoadTest(int rows = StreamedBatchRows, int takenFirst = StreamedBatchTakenFirst)
         : rows_(rows), takenFirst_(takenFirst) {}
 
     void SetUp() override {
@@ -81,7 +81,7 @@ public:
         for (int row = takenFirst_ + 1; row <= rows_; ++row) {
             const SQLRETURN result = SQLFetch(statement_);
             const std::string name = reinterpret_cast<const char*>(names.data());
-            if (result != SQL_SUCCESS || id_ != row || name != NameOf(row)) {
+            if (result != SQL_SUCCESS || id_ != row || name != StreamedBatchNameOf(row)) {
                 return ::testing::AssertionFailure()
                        << "row " << row << ": " << result << " " << id_ << " " << name;
             }
@@ -157,7 +157,8 @@ TEST_P(StreamedBatchRoadTest, CallsWhileTheServerStillFillsTheBatchSeeWhatTheyAl
                  return ::testing::AssertionFailure() << "rebinding refused";
              }
              const ::testing::AssertionResult rest = test.RestArrives(other);
-             if (rest && std::string(reinterpret_cast<const char*>(test.name_.data())) != NameOf(TakenFirst)) {
+             if (rest && std::string(reinterpret_cast<const char*>(test.name_.data())) !=
+                             StreamedBatchNameOf(StreamedBatchTakenFirst)) {
                  return ::testing::AssertionFailure() << "the old buffer was written after the rebinding";
              }
              return rest;
@@ -172,7 +173,7 @@ TEST_P(StreamedBatchRoadTest, CallsWhileTheServerStillFillsTheBatchSeeWhatTheyAl
              SQLBindCol(other, 1, SQL_C_SLONG, &count, 0, nullptr);
              const SQLRETURN fetched = SQLFetch(other);
              SQLFreeStmt(other, SQL_DROP);
-             if (fetched != SQL_SUCCESS || count != Rows - 5) {
+             if (fetched != SQL_SUCCESS || count != StreamedBatchRows - 5) {
                  return ::testing::AssertionFailure() << "count " << count;
              }
              return test.RestArrives(test.name_);
@@ -309,8 +310,9 @@ TEST_P(StreamedBatchEndTest, AServerKilledMidBatchEndsTheProgramAfterTheRowsItPu
             for (const pid_t pid : ChildProcesses(::getpid(), "VxOdbcShmServer")) {
                 ::kill(pid, SIGKILL);
             }
-            for (int row = TakenFirst + 1; SQLFetch(statement_) == SQL_SUCCESS; ++row) {
-                if (id_ != row || std::string(reinterpret_cast<const char*>(name_.data())) != NameOf(row)) {
+            for (int row = StreamedBatchTakenFirst + 1; SQLFetch(statement_) == SQL_SUCCESS; ++row) {
+                if (id_ != row ||
+                    std::string(reinterpret_cast<const char*>(name_.data())) != StreamedBatchNameOf(row)) {
                     std::exit(5);
                 }
             }

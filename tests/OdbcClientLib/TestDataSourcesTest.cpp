@@ -95,6 +95,7 @@ TEST(TestDataSources, AreTheLaneCtestAllocatedToTheTest) {
             EXPECT_NO_THROW(UseTestDataSources(testenv.path()));
             EXPECT_EQ(std::getenv("ODBCINI"), (expected / "odbc.ini").string());
             EXPECT_EQ(std::getenv("ODBCSYSINI"), expected.string());
+            EXPECT_EQ(ClusterWideName("vxl_role"), *c.folder == '\0' ? "vxl_role" : "vxl_role_" + std::string(c.folder));
         } else {
             EXPECT_THROW(UseTestDataSources(testenv.path()), std::runtime_error);
             EXPECT_EQ(std::getenv("ODBCINI"), nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CodeSaveTest");
+constexpr VxlTest::KeyRange kCodeSaveKeys = VxlTest::RepositoryKeys("CodeSaveTest");
 
 // The test repositories count as Teradata repositories, yet their lines go where
 // the readers read them.
@@ -25,22 +25,22 @@ struct CodeKind {
     const char* table;
     const char* prefix;
 };
-const CodeKind kProcedure{1, "vx_pro_line", "pl"};
-const CodeKind kScript{3, "vx_scr_line", "sl"};
-const CodeKind kTemplate{4, "vx_tem_line", "tl"};
+const CodeKind kCodeSaveProcedure{1, "vx_pro_line", "pl"};
+const CodeKind kCodeSaveScript{3, "vx_scr_line", "sl"};
+const CodeKind kCodeSaveTemplate{4, "vx_tem_line", "tl"};
 
-constexpr int kKey = kKeys.Key(1);
+constexpr int kKey = kCodeSaveKeys.Key(1);
 
 class CodeSaveTest : public VxlTest::RepositorySuite {
 protected:
-    CodeSaveTest() : RepositorySuite(kKeys) {}
+    CodeSaveTest() : RepositorySuite(kCodeSaveKeys) {}
 
     void TearDown() override {
         db->Execute("DROP INDEX IF EXISTS vx_test_unique_line");
         RepositorySuite::TearDown();
     }
     void Cleanup() override {
-        for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+        for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript, kCodeSaveTemplate}) {
             db->Execute(std::string("DELETE FROM ") + kind.table + " WHERE " + kind.prefix +
                         "_obj_key BETWEEN @0 AND @99");
         }
@@ -86,7 +86,7 @@ const SaveCase kSaveCases[] = {
 };
 
 TEST_P(CodeSaveTest, EveryKindStoresItsLinesAsWritten) {
-    for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+    for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript, kCodeSaveTemplate}) {
         for (const SaveCase& item : kSaveCases) {
             Cleanup();
             EXPECT_TRUE(meta.SaveCode(kKey, item.code.c_str(), kind.kind)) << item.name << ": " << meta.lastError.str();
@@ -126,13 +126,13 @@ TEST_P(CodeSaveTest, SavedCodeIsWhatItsReaderReads) {
 TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
     EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
     ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 'x'\r\nFROM t"));
-    EXPECT_EQ(Lines(kProcedure), (std::vector<Row>{{"1", "SELECT 'x'\r\n"}, {"2", "FROM t"}}));
+    EXPECT_EQ(Lines(kCodeSaveProcedure), (std::vector<Row>{{"1", "SELECT 'x'\r\n"}, {"2", "FROM t"}}));
     // The procedure tells what it did; the row path leaves no message behind.
     EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? "Procedure saved" : "");
 
     // A text that names the save procedure goes row by row.
     ASSERT_TRUE(meta.SaveProcedureCode(kKey + 1, "call vx_procedure_save(1)"));
-    EXPECT_EQ(Lines(kProcedure, kKey + 1), (std::vector<Row>{{"1", "call vx_procedure_save(1)"}}));
+    EXPECT_EQ(Lines(kCodeSaveProcedure, kKey + 1), (std::vector<Row>{{"1", "call vx_procedure_save(1)"}}));
     EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
 }
 
@@ -141,7 +141,7 @@ TEST_P(CodeSaveTest, ThroughTheBridgeTheSameLinesAreStored) {
     // batches' row counts back to the caller.
     MetaDsnArchitecture = static_cast<int>(Orlevant::OdbcArchitecture::Bits32);
     EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
-    for (const CodeKind& kind : {kProcedure, kScript}) {
+    for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript}) {
         for (const SaveCase& item : kSaveCases) {
             Cleanup();
             EXPECT_TRUE(meta.SaveCode(kKey, item.code.c_str(), kind.kind)) << item.name << ": " << meta.lastError.str();
@@ -165,7 +165,7 @@ TEST_P(CodeSaveTest, ALongProcedureIsSentInPartsCutBetweenCharacters) {
     }
     ASSERT_TRUE(meta.SaveProcedureCode(kKey, code.c_str())) << meta.lastError.str();
     EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? "Procedure saved" : "");
-    EXPECT_TRUE(Lines(kProcedure) == expected) << "the stored lines differ from the saved text";
+    EXPECT_TRUE(Lines(kCodeSaveProcedure) == expected) << "the stored lines differ from the saved text";
 }
 
 TEST_P(CodeSaveTest, TheSaveProcedureTakesTextsBelowItsLimit) {
@@ -188,7 +188,7 @@ TEST_P(CodeSaveTest, TheSaveProcedureTakesTextsBelowItsLimit) {
         Cleanup();
         ASSERT_TRUE(meta.SaveProcedureCode(kKey, item.code.c_str())) << item.name << ": " << meta.lastError.str();
         EXPECT_EQ(meta.lastError.str(), IsPostgreSql() ? item.message : "") << item.name;
-        const std::vector<Row> lines = Lines(kProcedure);
+        const std::vector<Row> lines = Lines(kCodeSaveProcedure);
         ASSERT_EQ(lines.size(), 16u) << item.name;
         EXPECT_EQ(lines.back()[1], item.code.substr(15 * line.size())) << item.name;
     }
@@ -198,7 +198,7 @@ TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
     // 1.2 million characters: more than one batch of the row path, and more than
     // the save procedure takes, so the procedure's refusal gives way to the rows.
     const std::string code = WideLines(400, 3000);
-    for (const CodeKind& kind : {kProcedure, kScript}) {
+    for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript}) {
         ASSERT_TRUE(meta.SaveCode(kKey, code.c_str(), kind.kind)) << meta.lastError.str();
         EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
         const std::vector<Row> lines = Lines(kind);
@@ -219,12 +219,12 @@ TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     const std::string code = WideLines(400, 3000);
     EXPECT_FALSE(meta.SaveScriptCode(kKey, code.c_str()));
     EXPECT_EQ(meta.lastError.Left(42).str(), "Attempt to insert script line has failed!\n");
-    EXPECT_EQ(Lines(kScript), (std::vector<Row>{{"350", "old line"}}));
+    EXPECT_EQ(Lines(kCodeSaveScript), (std::vector<Row>{{"350", "old line"}}));
 
     // Retried once the old line is gone, every line is there exactly once.
     db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key = @1");
     ASSERT_TRUE(meta.SaveScriptCode(kKey, code.c_str())) << meta.lastError.str();
-    EXPECT_EQ(Lines(kScript).size(), 400u);
+    EXPECT_EQ(Lines(kCodeSaveScript).size(), 400u);
 }
 
 // A second save of an object's code: the save procedure, which takes the whole
@@ -239,13 +239,13 @@ TEST_P(CodeSaveTest, ASecondSaveReplacesTheCodeOrFailsKeepingTheFirst) {
         bool replaced;  // where the repository has the save procedure
         const char* message;
     } const cases[] = {
-        {"procedure through the save procedure", kProcedure, "SELECT 'old'\nFROM t", "SELECT 'new'\nFROM u", true,
-         "Attempt to insert procedure line has failed!\n"},
-        {"procedure row by row", kProcedure, "-- old, not by Vx_Procedure_Save\nSELECT 1",
+        {"procedure through the save procedure", kCodeSaveProcedure, "SELECT 'old'\nFROM t", "SELECT 'new'\nFROM u",
+         true, "Attempt to insert procedure line has failed!\n"},
+        {"procedure row by row", kCodeSaveProcedure, "-- old, not by Vx_Procedure_Save\nSELECT 1",
          "-- new, not by Vx_Procedure_Save\nSELECT 2", false, "Attempt to insert procedure line has failed!\n"},
-        {"script", kScript, "echo old\necho 1", "echo new\necho 2", false,
+        {"script", kCodeSaveScript, "echo old\necho 1", "echo new\necho 2", false,
          "Attempt to insert script line has failed!\n"},
-        {"template", kTemplate, "CREATE TABLE old\n(a INT)", "CREATE TABLE new\n(b INT)", false,
+        {"template", kCodeSaveTemplate, "CREATE TABLE old\n(a INT)", "CREATE TABLE new\n(b INT)", false,
          "Attempt to insert template line has failed!\n"},
     };
     auto linesOf = [](const char* code) {
@@ -271,7 +271,7 @@ TEST_P(CodeSaveTest, ASecondSaveReplacesTheCodeOrFailsKeepingTheFirst) {
 TEST_P(CodeSaveTest, OtherKindsTouchNothing) {
     EXPECT_FALSE(meta.SaveCode(kKey, "SELECT 1", 2));
     EXPECT_FALSE(meta.SaveCode(kKey, "SELECT 1", 0));
-    for (const CodeKind& kind : {kProcedure, kScript, kTemplate}) {
+    for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript, kCodeSaveTemplate}) {
         EXPECT_TRUE(Lines(kind).empty());
     }
 }

@@ -11,11 +11,11 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ColumnInfoTest");
+constexpr VxlTest::KeyRange kColumnInfoKeys = VxlTest::RepositoryKeys("ColumnInfoTest");
 
 class ColumnInfoTest : public ObjectMetadataTest {
 protected:
-    ColumnInfoTest() : ObjectMetadataTest(kKeys) {}
+    ColumnInfoTest() : ObjectMetadataTest(kColumnInfoKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -54,7 +54,7 @@ protected:
 TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     structVxlObject object;
     object.name = "FACT_COLS";
-    const auto list = Read(kKeys.Key(1), Orlevant::ObjectType::FactTable, DbTeradata, object);
+    const auto list = Read(kColumnInfoKeys.Key(1), Orlevant::ObjectType::FactTable, DbTeradata, object);
     ASSERT_TRUE(list->loaded);
     ASSERT_EQ(list->count, 7);
     const structVxlColumn* c = list->columns;
@@ -90,7 +90,7 @@ TEST_P(ColumnInfoTest, ReadsColumnsInOrderWithDerivedFields) {
     EXPECT_EQ(c[7].characterSet, "LATIN_CS");  // read on Teradata only
     EXPECT_EQ(c[7].sourceExpression, "h");
 
-    const auto other = Read(kKeys.Key(1), Orlevant::ObjectType::FactTable, DbSqlServer, object);
+    const auto other = Read(kColumnInfoKeys.Key(1), Orlevant::ObjectType::FactTable, DbSqlServer, object);
     EXPECT_EQ(other->columns[7].characterSet, "");
 }
 
@@ -101,9 +101,9 @@ TEST_P(ColumnInfoTest, SourceMappingTakesItsOwnSourceColumns) {
                 "smc_src_table, smc_src_column, smc_join_flag) VALUES (@51, @51, @1, 'sm_src', 'sid', 'N')");
     structVxlObject mapping;
     mapping.objType = static_cast<int>(Orlevant::ObjectType::SourceMapping);
-    mapping.objKey = kKeys.Key(51);
+    mapping.objKey = kColumnInfoKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
-    const auto list = Read(kKeys.Key(51), Orlevant::ObjectType::SourceMapping, DbTeradata, mapping);
+    const auto list = Read(kColumnInfoKeys.Key(51), Orlevant::ObjectType::SourceMapping, DbTeradata, mapping);
     ASSERT_EQ(list->count, 7);
     EXPECT_EQ(list->columns[1].colName, "id");
     EXPECT_EQ(list->columns[1].srcTable, "sm_src");
@@ -120,7 +120,7 @@ TEST_P(ColumnInfoTest, ListHoldsAtMost2048ColumnsAndSaysSo) {
                 "SELECT @100 + i, @2, i, 'c' || i FROM n");
     structVxlObject object;
     auto list = MakeColumnList();
-    list->objKey = kKeys.Key(2);
+    list->objKey = kColumnInfoKeys.Key(2);
     list->objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     ASSERT_TRUE(meta.GetColumnInfo(object, *list)) << meta.lastError.str();
     EXPECT_EQ(list->count, 2048);
@@ -130,7 +130,8 @@ TEST_P(ColumnInfoTest, ListHoldsAtMost2048ColumnsAndSaysSo) {
                 "VALUES (@2149, @2, 2049, 'c2049')");
     EXPECT_FALSE(meta.GetColumnInfo(object, *list));
     EXPECT_EQ(meta.lastError,
-              kKeys.Fill("The object (key - @2) has more than 2048 columns, more than a column list can hold."));
+              kColumnInfoKeys.Fill(
+                  "The object (key - @2) has more than 2048 columns, more than a column list can hold."));
     EXPECT_FALSE(list->loaded);
     EXPECT_EQ(list->count, 0);
     EXPECT_EQ(list->columns[2048].colName, "c2048");  // never overwritten by a later column
@@ -145,7 +146,7 @@ TEST_P(ColumnInfoTest, SelectColumnValuesComparesTheValueAsText) {
     std::vector<int> keys;
     std::vector<CString> names;
     meta.SelectColumnValues("vx_fact_col", "fc_col_key", "fc_col_name", "fc_src_table", keys, names, "stg_a");
-    EXPECT_EQ(keys, (std::vector<int>{kKeys.Key(2), kKeys.Key(3)}));
+    EXPECT_EQ(keys, (std::vector<int>{kColumnInfoKeys.Key(2), kColumnInfoKeys.Key(3)}));
     ASSERT_EQ(names.size(), 2u);
 
     keys.clear();

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectionAndCodeTest");
+constexpr VxlTest::KeyRange kConnectionAndCodeKeys = VxlTest::RepositoryKeys("ConnectionAndCodeTest");
 
 class ConnectionAndCodeTest : public VxlTest::RepositorySuite {
 protected:
-    ConnectionAndCodeTest() : RepositorySuite(kKeys) {}
+    ConnectionAndCodeTest() : RepositorySuite(kConnectionAndCodeKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
@@ -46,7 +46,7 @@ protected:
 TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
     structVxlConnection connection;  // key 0 and no name: the data warehouse's own
     ASSERT_TRUE(meta.GetConnection(connection, false)) << meta.lastError.str();
-    EXPECT_EQ(connection.connectKey, kKeys.Key(1));
+    EXPECT_EQ(connection.connectKey, kConnectionAndCodeKeys.Key(1));
     EXPECT_EQ(connection.name, "Warehouse Conn");
     EXPECT_EQ(connection.connectType, 2);
     EXPECT_EQ(connection.dbType, DbTeradata);  // stored 0: the repository's type
@@ -57,7 +57,7 @@ TEST_P(ConnectionAndCodeTest, ReadsTheDataWarehouseConnectionWithItsParts) {
     EXPECT_EQ(meta.GetConnectionLogLevel(connection), 9);
     EXPECT_EQ(connection.telnet.firstItem, "host1");
     EXPECT_EQ(connection.telnet.sshPath, "/usr/bin/ssh");
-    EXPECT_EQ(connection.targetKeys, (std::set<int>{kKeys.Key(101), kKeys.Key(102)}));
+    EXPECT_EQ(connection.targetKeys, (std::set<int>{kConnectionAndCodeKeys.Key(101), kConnectionAndCodeKeys.Key(102)}));
 }
 
 TEST_P(ConnectionAndCodeTest, ByNameWithAQuoteAndAnalysisServerType) {
@@ -88,10 +88,11 @@ TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWi
         const char* connectUser;
         const char* connectPassword;
     } cases[] = {
-        {kKeys.Key(3), "U", DbSqlServer, DbOther, 1, "etl", "pw"},  // UNIX/Linux
-        {kKeys.Key(4), "W", DbSqlServer, DbOther, 1, "etl", "pw"},  // Windows
-        {kKeys.Key(5), "H", DbTeradata, DbOther, 1, "etl", "pw"},   // Hadoop: no longer Teradata, so no wallet
-        {kKeys.Key(6), "O", DbTeradata, DbTeradata, 2, "wu", "$tdwallet(ws)"},
+        {kConnectionAndCodeKeys.Key(3), "U", DbSqlServer, DbOther, 1, "etl", "pw"},  // UNIX/Linux
+        {kConnectionAndCodeKeys.Key(4), "W", DbSqlServer, DbOther, 1, "etl", "pw"},  // Windows
+        // Hadoop: no longer Teradata, so no wallet
+        {kConnectionAndCodeKeys.Key(5), "H", DbTeradata, DbOther, 1, "etl", "pw"},
+        {kConnectionAndCodeKeys.Key(6), "O", DbTeradata, DbTeradata, 2, "wu", "$tdwallet(ws)"},
     };
     for (const auto& c : cases) {
         const std::string key = std::to_string(c.key);
@@ -111,11 +112,11 @@ TEST_P(ConnectionAndCodeTest, HostConnectionsActAsOtherAndOnlyTeradataConnectsWi
 
 TEST_P(ConnectionAndCodeTest, ProcedureLinesEndInOneCrLf) {
     std::vector<CString> lines;
-    ASSERT_TRUE(meta.GetVxlProcedureCode(kKeys.Key(201), lines)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetVxlProcedureCode(kConnectionAndCodeKeys.Key(201), lines)) << meta.lastError.str();
     const std::vector<CString> expected = {"first\r\n", "second\r\n", "", "a\r\nb\r\n"};
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(meta.GetVxlProcedureCode(kKeys.Key(201)), "first\r\nsecond\r\na\r\nb\r\n");
-    EXPECT_TRUE(meta.GetVxlProcedureCode(kKeys.Key(299), lines));
+    EXPECT_EQ(meta.GetVxlProcedureCode(kConnectionAndCodeKeys.Key(201)), "first\r\nsecond\r\na\r\nb\r\n");
+    EXPECT_TRUE(meta.GetVxlProcedureCode(kConnectionAndCodeKeys.Key(299), lines));
     EXPECT_TRUE(lines.empty());
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using VxlTest::TargetRepositoryTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::kTargetRepositoryKeys;
+constexpr VxlTest::KeyRange kConnectionTargetListsKeys = VxlTest::kTargetRepositoryKeys;
 
 // One entry as "connectKey type dbType targetKey other dw display database schema".
 std::string Describe(const structVxlConnectionTargetEntry& entry) {
@@ -28,21 +28,22 @@ std::string Describe(const structVxlConnectionTargetEntry& entry) {
 std::vector<std::string> Ours(const std::vector<structVxlConnectionTargetEntry>& list) {
     std::vector<std::string> described;
     for (const auto& entry : list) {
-        if (entry.connectKey >= kKeys.Key(1) && entry.connectKey <= kKeys.Key(6)) {
+        if (entry.connectKey >= kConnectionTargetListsKeys.Key(1) &&
+            entry.connectKey <= kConnectionTargetListsKeys.Key(6)) {
             described.push_back(Describe(entry));
         }
     }
     return described;
 }
 
-const std::string kAlpha = kKeys.Fill("@1 2 0 @102 - dw Tgt Warehouse:alpha adb as");
-const std::string kBeta = kKeys.Fill("@1 2 0 @101 - dw Tgt Warehouse:beta whdb dbo");
-const std::string kGamma = kKeys.Fill("@1 2 0 @103 - dw Tgt Warehouse:gamma  ");
-const std::string kCube = kKeys.Fill("@5 5 9 0 other - Cube Conn:<NoTarget>  ");
-const std::string kHost = kKeys.Fill("@4 3 0 @105 - - Host:hosttgt  ");
-const std::string kLonely = kKeys.Fill("@3 1 5 0 other - Lonely:<NoTarget>  ");
-const std::string kNoDsn = kKeys.Fill("@6 2 2 @106 other - No Dsn:nodsn nd ");
-const std::string kTabular = kKeys.Fill("@2 5 12 @104 other - Tabular Conn:tab  ");
+const std::string kAlpha = kConnectionTargetListsKeys.Fill("@1 2 0 @102 - dw Tgt Warehouse:alpha adb as");
+const std::string kBeta = kConnectionTargetListsKeys.Fill("@1 2 0 @101 - dw Tgt Warehouse:beta whdb dbo");
+const std::string kGamma = kConnectionTargetListsKeys.Fill("@1 2 0 @103 - dw Tgt Warehouse:gamma  ");
+const std::string kCube = kConnectionTargetListsKeys.Fill("@5 5 9 0 other - Cube Conn:<NoTarget>  ");
+const std::string kHost = kConnectionTargetListsKeys.Fill("@4 3 0 @105 - - Host:hosttgt  ");
+const std::string kLonely = kConnectionTargetListsKeys.Fill("@3 1 5 0 other - Lonely:<NoTarget>  ");
+const std::string kNoDsn = kConnectionTargetListsKeys.Fill("@6 2 2 @106 other - No Dsn:nodsn nd ");
+const std::string kTabular = kConnectionTargetListsKeys.Fill("@2 5 12 @104 other - Tabular Conn:tab  ");
 
 class ConnectionTargetListsTest : public TargetRepositoryTest {};
 
@@ -81,7 +82,7 @@ TEST_P(ConnectionTargetListsTest, TargetsOfAConnectionWithTheirUseCounts) {
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_target_key) VALUES (@212, 'elsewhere', @104)");
     std::vector<structVxlTarget> targets(1);
     std::vector<int> counts = {42};
-    ASSERT_TRUE(meta.GetConnectionTargets(kKeys.Key(1), targets, counts)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetConnectionTargets(kConnectionTargetListsKeys.Key(1), targets, counts)) << meta.lastError.str();
     ASSERT_EQ(targets.size(), counts.size());
     std::vector<std::string> described;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -94,11 +95,11 @@ TEST_P(ConnectionTargetListsTest, TargetsOfAConnectionWithTheirUseCounts) {
     std::sort(described.begin(), described.end());
     // beta: the fact table, its index and the procedure; no temporary database
     // stands in for one that the text does not name
-    EXPECT_EQ(described, (std::vector<std::string>{kKeys.Fill("@101 beta @1 own  255 uses 3"),
-                                                   kKeys.Fill("@102 alpha @1  scratch 0 uses 5"),
-                                                   kKeys.Fill("@103 gamma @1   0 uses 0")}));
+    EXPECT_EQ(described, (std::vector<std::string>{kConnectionTargetListsKeys.Fill("@101 beta @1 own  255 uses 3"),
+                                                   kConnectionTargetListsKeys.Fill("@102 alpha @1  scratch 0 uses 5"),
+                                                   kConnectionTargetListsKeys.Fill("@103 gamma @1   0 uses 0")}));
 
-    ASSERT_TRUE(meta.GetConnectionTargets(kKeys.Key(3), targets, counts)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetConnectionTargets(kConnectionTargetListsKeys.Key(3), targets, counts)) << meta.lastError.str();
     EXPECT_TRUE(targets.empty());
     EXPECT_TRUE(counts.empty());
 }

@@ -15,13 +15,13 @@ namespace {
 
 using VxlTest::TestDatabase;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectorAttributesTest");
+constexpr VxlTest::KeyRange kConnectorAttributesKeys = VxlTest::RepositoryKeys("ConnectorAttributesTest");
 
-constexpr int kConnection = kKeys.Key(1);
+constexpr int kConnectorAttributesConnection = kConnectorAttributesKeys.Key(1);
 
 class ConnectorAttributesTest : public VxlTest::RepositorySuite {
 protected:
-    ConnectorAttributesTest() : RepositorySuite(kKeys) {}
+    ConnectorAttributesTest() : RepositorySuite(kConnectorAttributesKeys) {}
 
 
     void Cleanup() override {
@@ -67,7 +67,7 @@ TEST_P(ConnectorAttributesTest, StoredPairTextsReadAsTheirPairsOrFailWithAReason
         }
         HadoopAttributeMap attributes;
         const CString before = CVxlMetaCom::GetHadoopAttributeError();
-        EXPECT_EQ(meta.ReadHadoopAttributes(kConnection, attributes), c.result);
+        EXPECT_EQ(meta.ReadHadoopAttributes(kConnectorAttributesConnection, attributes), c.result);
         EXPECT_TRUE(attributes == c.pairs);
         EXPECT_EQ(CVxlMetaCom::GetHadoopAttributeError(), c.error == nullptr ? before : CString(c.error));
     }
@@ -76,16 +76,18 @@ TEST_P(ConnectorAttributesTest, StoredPairTextsReadAsTheirPairsOrFailWithAReason
 TEST_P(ConnectorAttributesTest, EachGroupOfSettingsKeepsTheOthers) {
     // Without a row, the QRA members keep what the caller put there.
     structVxlQraConnectionSettings qra{"keep-host", "keep-port", "keep-context", "keep-dir"};
-    ASSERT_TRUE(meta.GetQraConnectionSettings(kConnection, qra)) << CVxlMetaCom::GetHadoopAttributeError().str();
+    ASSERT_TRUE(meta.GetQraConnectionSettings(kConnectorAttributesConnection, qra))
+        << CVxlMetaCom::GetHadoopAttributeError().str();
     EXPECT_EQ(qra.host, "keep-host");
 
     const structVxlSqoopSettings sqoop{1, "org.Manager", 0, 1};
-    ASSERT_TRUE(meta.SetSqoopSettings(kConnection, sqoop)) << CVxlMetaCom::GetHadoopAttributeError().str();
-    ASSERT_TRUE(meta.SetQraConnectionSettings(kConnection, {"qra.host", "8443", "/qra", "/data"}))
+    ASSERT_TRUE(meta.SetSqoopSettings(kConnectorAttributesConnection, sqoop))
         << CVxlMetaCom::GetHadoopAttributeError().str();
-    ASSERT_TRUE(meta.SetOracleConnectorPaths(kConnection, "/admin", "/auth"));
-    ASSERT_TRUE(meta.SetOracleLogPath(kConnection, "/log"));
-    ASSERT_TRUE(meta.SetOracleConnectorObjects(kConnection, "BIN", "DATA", "LOG"));
+    ASSERT_TRUE(meta.SetQraConnectionSettings(kConnectorAttributesConnection, {"qra.host", "8443", "/qra", "/data"}))
+        << CVxlMetaCom::GetHadoopAttributeError().str();
+    ASSERT_TRUE(meta.SetOracleConnectorPaths(kConnectorAttributesConnection, "/admin", "/auth"));
+    ASSERT_TRUE(meta.SetOracleLogPath(kConnectorAttributesConnection, "/log"));
+    ASSERT_TRUE(meta.SetOracleConnectorObjects(kConnectorAttributesConnection, "BIN", "DATA", "LOG"));
     EXPECT_EQ(StoredPairs(),
               "CP_ORA_AdminPath[VXH]/admin[VXH]CP_ORA_AuthPath[VXH]/auth[VXH]CP_ORA_BinObj[VXH]BIN[VXH]"
               "CP_ORA_DataObj[VXH]DATA[VXH]CP_ORA_LogObj[VXH]LOG[VXH]CP_ORA_LogPath[VXH]/log[VXH]"
@@ -94,28 +96,28 @@ TEST_P(ConnectorAttributesTest, EachGroupOfSettingsKeepsTheOthers) {
               "CP_Sqoop_ExportColumns[VXH]1[VXH]CP_Sqoop_OmitDriver[VXH]1[VXH]CP_Sqoop_QualifyTable[VXH]0[VXH]");
 
     structVxlSqoopSettings readSqoop{0, "", 1, 0};
-    ASSERT_TRUE(meta.GetSqoopSettings(kConnection, readSqoop));
+    ASSERT_TRUE(meta.GetSqoopSettings(kConnectorAttributesConnection, readSqoop));
     EXPECT_EQ(readSqoop.omitDriver, 1);
     EXPECT_EQ(readSqoop.connectionManager, "org.Manager");
     EXPECT_EQ(readSqoop.qualifyTable, 0);
     EXPECT_EQ(readSqoop.exportColumns, 1);
-    ASSERT_TRUE(meta.GetQraConnectionSettings(kConnection, qra));
+    ASSERT_TRUE(meta.GetQraConnectionSettings(kConnectorAttributesConnection, qra));
     EXPECT_EQ(qra.port, "8443");
     EXPECT_EQ(qra.sqoopBaseTargetDir, "/data");
     CString admin = "x", auth = "x", log = "x", bin = "x", data = "x", logObject = "x";
-    ASSERT_TRUE(meta.GetOracleConnectorPaths(kConnection, admin, auth));
-    ASSERT_TRUE(meta.GetOracleLogPath(kConnection, log));
-    ASSERT_TRUE(meta.GetOracleConnectorObjects(kConnection, bin, data, logObject));
+    ASSERT_TRUE(meta.GetOracleConnectorPaths(kConnectorAttributesConnection, admin, auth));
+    ASSERT_TRUE(meta.GetOracleLogPath(kConnectorAttributesConnection, log));
+    ASSERT_TRUE(meta.GetOracleConnectorObjects(kConnectorAttributesConnection, bin, data, logObject));
     EXPECT_EQ(admin + auth + log + bin + data + logObject, "/admin/auth/logBINDATALOG");
 
     // A stored "true" is not "1".
     Cleanup();
     StorePairs("CP_Sqoop_OmitDriver[VXH]true[VXH]");
     readSqoop.omitDriver = 1;
-    ASSERT_TRUE(meta.GetSqoopSettings(kConnection, readSqoop));
+    ASSERT_TRUE(meta.GetSqoopSettings(kConnectorAttributesConnection, readSqoop));
     EXPECT_EQ(readSqoop.omitDriver, 0);
     // Oracle outputs of absent pairs become empty.
-    ASSERT_TRUE(meta.GetOracleConnectorPaths(kConnection, admin, auth));
+    ASSERT_TRUE(meta.GetOracleConnectorPaths(kConnectorAttributesConnection, admin, auth));
     EXPECT_TRUE(admin.IsEmpty());
 }
 
@@ -132,7 +134,7 @@ TEST_P(ConnectorAttributesTest, PairsThatWouldNotReadBackAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(meta.SetQraConnectionSettings(kConnection, c.settings));
+        EXPECT_FALSE(meta.SetQraConnectionSettings(kConnectorAttributesConnection, c.settings));
         EXPECT_GE(CVxlMetaCom::GetHadoopAttributeError().Find(c.error), 0)
             << CVxlMetaCom::GetHadoopAttributeError().str();
         EXPECT_EQ(StoredPairs(), "CP_QRA_Host[VXH]kept[VXH]");
@@ -141,11 +143,13 @@ TEST_P(ConnectorAttributesTest, PairsThatWouldNotReadBackAreRefused) {
 
 TEST_P(ConnectorAttributesTest, NoSetterWritesOverPairsItCannotRead) {
     const std::vector<std::pair<const char*, std::function<bool()>>> setters = {
-        {"QRA", [&] { return meta.SetQraConnectionSettings(kConnection, {"h", "1", "", ""}); }},
-        {"Oracle paths", [&] { return meta.SetOracleConnectorPaths(kConnection, "/admin", "/auth"); }},
-        {"Oracle log path", [&] { return meta.SetOracleLogPath(kConnection, "/log"); }},
-        {"Oracle objects", [&] { return meta.SetOracleConnectorObjects(kConnection, "BIN", "DATA", "LOG"); }},
-        {"Sqoop", [&] { return meta.SetSqoopSettings(kConnection, {1, "org.Manager", 0, 1}); }},
+        {"QRA", [&] { return meta.SetQraConnectionSettings(kConnectorAttributesConnection, {"h", "1", "", ""}); }},
+        {"Oracle paths",
+         [&] { return meta.SetOracleConnectorPaths(kConnectorAttributesConnection, "/admin", "/auth"); }},
+        {"Oracle log path", [&] { return meta.SetOracleLogPath(kConnectorAttributesConnection, "/log"); }},
+        {"Oracle objects",
+         [&] { return meta.SetOracleConnectorObjects(kConnectorAttributesConnection, "BIN", "DATA", "LOG"); }},
+        {"Sqoop", [&] { return meta.SetSqoopSettings(kConnectorAttributesConnection, {1, "org.Manager", 0, 1}); }},
     };
     struct Stored {
         const char* text;

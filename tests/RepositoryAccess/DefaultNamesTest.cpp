@@ -11,11 +11,11 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("DefaultNamesTest");
+constexpr VxlTest::KeyRange kDefaultNamesKeys = VxlTest::RepositoryKeys("DefaultNamesTest");
 
 class DefaultNamesTest : public ObjectMetadataTest {
 protected:
-    DefaultNamesTest() : ObjectMetadataTest(kKeys) {}
+    DefaultNamesTest() : ObjectMetadataTest(kDefaultNamesKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();

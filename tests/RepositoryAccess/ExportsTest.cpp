@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ExportsTest");
+constexpr VxlTest::KeyRange kExportsKeys = VxlTest::RepositoryKeys("ExportsTest");
 
-constexpr int kExport = kKeys.Key(0);
-constexpr int kTwinLower = kKeys.Key(1);
-constexpr int kTwinUpper = kKeys.Key(2);
-constexpr int kSqlServerConnection = kKeys.Key(3);
-constexpr int kOracleConnection = kKeys.Key(4);
+constexpr int kExport = kExportsKeys.Key(0);
+constexpr int kTwinLower = kExportsKeys.Key(1);
+constexpr int kTwinUpper = kExportsKeys.Key(2);
+constexpr int kSqlServerConnection = kExportsKeys.Key(3);
+constexpr int kOracleConnection = kExportsKeys.Key(4);
 
 class ExportsTest : public VxlTest::RepositorySuite {
 protected:
-    ExportsTest() : RepositorySuite(kKeys) {}
+    ExportsTest() : RepositorySuite(kExportsKeys) {}
 
     void Arrange() override {
         db->Execute(
@@ -60,8 +60,8 @@ protected:
             const std::string value = table ? std::string("'") + table + "'" : "NULL";
             db->Execute("INSERT INTO vx_export_col (ec_col_key, ec_obj_key, ec_col_name, ec_src_table, ec_order) "
                         "VALUES (" +
-                        std::to_string(kKeys.Key(20 + order)) + ", @0, 'c" + std::to_string(order) + "', " + value +
-                        ", " + std::to_string(order) + ")");
+                        std::to_string(kExportsKeys.Key(20 + order)) + ", @0, 'c" + std::to_string(order) + "', " +
+                        value + ", " + std::to_string(order) + ")");
         }
     }
 
@@ -135,7 +135,7 @@ TEST_P(ExportsTest, NeitherKeyNorNameIsRefused) {
     structVxlExport record;
     EXPECT_FALSE(meta.GetVxlExportInfo(record));
     EXPECT_EQ(meta.lastError, "No object key or name provided for GetVxlExportInfo");
-    record.objectKey = kKeys.Key(9);
+    record.objectKey = kExportsKeys.Key(9);
     EXPECT_FALSE(meta.GetVxlExportInfo(record)) << "no such export";
 }
 
@@ -154,7 +154,7 @@ TEST_P(ExportsTest, SourceTablesConnectionAndWorkDirectory) {
     connectKey = 99;
     EXPECT_TRUE(meta.GetExportConnectionKey(kTwinLower, connectKey));
     EXPECT_EQ(connectKey, 99) << "NULL leaves the key";
-    EXPECT_FALSE(meta.GetExportConnectionKey(kKeys.Key(9), connectKey));
+    EXPECT_FALSE(meta.GetExportConnectionKey(kExportsKeys.Key(9), connectKey));
 
     CString directory = "before";
     EXPECT_TRUE(meta.GetExportWorkDirectory(kExport, directory));
@@ -176,10 +176,10 @@ TEST_P(ExportsTest, SourceDatabaseTypeAndConnection) {
     } cases[] = {
         {"two tables on SQL Server", {"exp_src_a", "EXP_SRC_B"}, DbSqlServer, -1, false, kSqlServerConnection, 0},
         {"one Oracle table among them", {"exp_src_a", "exp_src_c"}, DbOracle, -1, true, kOracleConnection,
-         kKeys.Key(7)},
-        {"one Oracle table", {"exp_src_c"}, -1, DbOracle, true, kOracleConnection, kKeys.Key(7)},
+         kExportsKeys.Key(7)},
+        {"one Oracle table", {"exp_src_c"}, -1, DbOracle, true, kOracleConnection, kExportsKeys.Key(7)},
         {"no target: the repository's type", {"exp_src_d"}, -1, -2, true, 0, 0},
-        {"'_' is no wildcard", {"exp_src_a"}, -1, DbSqlServer, true, kSqlServerConnection, kKeys.Key(5)},
+        {"'_' is no wildcard", {"exp_src_a"}, -1, DbSqlServer, true, kSqlServerConnection, kExportsKeys.Key(5)},
         {"no source tables", {}, -1, -1, false, 55, 66},
     };
     for (const auto& c : cases) {
@@ -194,7 +194,7 @@ TEST_P(ExportsTest, SourceDatabaseTypeAndConnection) {
         if (c.targetKey != 0 || c.connectKey == 0) {
             EXPECT_EQ(targetKey, c.targetKey);
         } else {
-            EXPECT_TRUE(targetKey == kKeys.Key(5) || targetKey == kKeys.Key(6)) << targetKey;
+            EXPECT_TRUE(targetKey == kExportsKeys.Key(5) || targetKey == kExportsKeys.Key(6)) << targetKey;
         }
     }
 }

@@ -18,13 +18,13 @@ namespace {
 using VxlTest::TestDatabase;
 using enum Orlevant::ObjectType;
 
-int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
+int GenerationSpecTypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("GenerationSpecTest");
+constexpr VxlTest::KeyRange kGenerationSpecKeys = VxlTest::RepositoryKeys("GenerationSpecTest");
 
-constexpr int kFact = kKeys.Key(1);
-constexpr int kViewKey = kKeys.Key(2);
-constexpr int kMapping = kKeys.Key(51);
+constexpr int kGenerationSpecFact = kGenerationSpecKeys.Key(1);
+constexpr int kViewKey = kGenerationSpecKeys.Key(2);
+constexpr int kGenerationSpecMapping = kGenerationSpecKeys.Key(51);
 
 // A user's text of the given length with quotes, a dialect macro and placeholder
 // names, which must all be stored as written.
@@ -49,7 +49,7 @@ CString Accents(int count) {
 
 class GenerationSpecTest : public VxlTest::RepositorySuite {
 protected:
-    GenerationSpecTest() : RepositorySuite(kKeys) {}
+    GenerationSpecTest() : RepositorySuite(kGenerationSpecKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'GEN_FACT', 5)");
@@ -97,11 +97,12 @@ protected:
 TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation) {
     for (const bool where : {false, true}) {
         SCOPED_TRACE(where ? "where clause" : "generation spec");
-        ExpectRoundTrips(where, TypeNumber(FactTable), kFact, false);
+        ExpectRoundTrips(where, GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, false);
     }
     // A text of 4001 characters: the marker and 3991 characters, the rest continued.
     const CString spec = UserText(4001, 'x');
-    ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, spec, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, spec, false))
+        << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1").value_or(""),
               "EXTENDED~" + spec.Left(3991).str());
     EXPECT_EQ(db->Scalar("SELECT ta_text_6 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'P'")
@@ -111,18 +112,22 @@ TEST_P(GenerationSpecTest, StandardTextsAreStoredAsWrittenWithTheirContinuation)
 
 TEST_P(GenerationSpecTest, TextsThatCannotBeStoredAreRefusedAndKeepWhatWasThere) {
     const CString kept = UserText(5000, 'k');
-    ASSERT_TRUE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, kept, false)) << meta.lastError.str();
-    EXPECT_FALSE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, UserText(11992, 'n'), false));
+    ASSERT_TRUE(meta.UpdateWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, kept, false))
+        << meta.lastError.str();
+    EXPECT_FALSE(
+        meta.UpdateWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, UserText(11992, 'n'), false));
     EXPECT_GE(meta.lastError.Find("11991"), 0) << meta.lastError.str();
-    EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, UserText(15000, 'n'), false));
+    EXPECT_FALSE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact,
+                                           UserText(15000, 'n'), false));
     CString read;
-    ASSERT_TRUE(meta.GetWhereClause(TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, read, false))
+        << meta.lastError.str();
     EXPECT_EQ(read, kept);
 
     // A load table has neither text of its own: reading finds nothing, writing fails.
-    EXPECT_TRUE(meta.GetGenerationSpec(TypeNumber(LoadTable), kFact, read, false));
+    EXPECT_TRUE(meta.GetGenerationSpec(GenerationSpecTypeNumber(LoadTable), kGenerationSpecFact, read, false));
     EXPECT_TRUE(read.IsEmpty());
-    EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(LoadTable), kFact, "spec", false));
+    EXPECT_FALSE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(LoadTable), kGenerationSpecFact, "spec", false));
     EXPECT_FALSE(meta.lastError.IsEmpty());
 }
 
@@ -144,11 +149,14 @@ TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
     for (const bool where : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(where ? "where clause, " : "generation spec, ") + c.name);
-            ASSERT_TRUE(Write(where, TypeNumber(FactTable), kFact, kept, false)) << meta.lastError.str();
+            ASSERT_TRUE(Write(where, GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, kept, false))
+                << meta.lastError.str();
             const CString text = Accents(c.characters);
-            EXPECT_EQ(Write(where, TypeNumber(FactTable), kFact, text, false), c.stored) << meta.lastError.str();
+            EXPECT_EQ(Write(where, GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, text, false), c.stored)
+                << meta.lastError.str();
             CString read;
-            ASSERT_TRUE(Read(where, TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
+            ASSERT_TRUE(Read(where, GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, read, false))
+                << meta.lastError.str();
             EXPECT_TRUE(read == (c.stored ? text : kept)) << "read back " << read.GetLength() << " bytes";
         }
     }
@@ -157,7 +165,8 @@ TEST_P(GenerationSpecTest, LimitsAndTheContinuationCountCharactersNotBytes) {
     for (const auto& [characters, stored] : {std::pair{2001, Accents(2001)}, std::pair{4000, Accents(4000)},
                                              std::pair{4001, "EXTENDED~" + Accents(3991)}}) {
         SCOPED_TRACE(characters);
-        ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, Accents(characters), false))
+        ASSERT_TRUE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact,
+                                              Accents(characters), false))
             << meta.lastError.str();
         EXPECT_TRUE(db->Scalar("SELECT ft_gen_spec FROM vx_fact_tab WHERE ft_obj_key = @1") == stored.str());
     }
@@ -184,7 +193,7 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
         db->Execute(std::string("UPDATE vx_view_tab SET ") + (c.where ? "vt_where" : "vt_gen_spec") + " = '" +
                     c.stored + "' WHERE vt_obj_key = @2");
         CString read;
-        EXPECT_TRUE(Read(c.where, TypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
+        EXPECT_TRUE(Read(c.where, GenerationSpecTypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
         EXPECT_EQ(read, c.expected);
     }
     MetaDatabaseType = savedType;
@@ -194,9 +203,11 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
                                          {"WhereClause~=0000;;", ""},
                                          {"WhereClause~=0099;short;", ""}}) {
         SCOPED_TRACE(spec);
-        ASSERT_TRUE(meta.UpdateGenerationSpec(TypeNumber(FactTable), kFact, spec, false)) << meta.lastError.str();
+        ASSERT_TRUE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, spec, false))
+            << meta.lastError.str();
         CString read = "stale";
-        ASSERT_TRUE(meta.GetWhereClause(TypeNumber(FactTable), kFact, read, false)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, read, false))
+            << meta.lastError.str();
         EXPECT_EQ(read, CString(expected));
     }
 }
@@ -208,24 +219,27 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
         const CString before = "FROM before";
         db->Execute("UPDATE vx_source_mapping_tab SET smt_gen_spec = 'FROM before' "
                     "WHERE smt_source_mapping_key = @51");
-        EXPECT_FALSE(meta.UpdateGenerationSpec(TypeNumber(SourceMapping), kMapping, UserText(20, 'm'), false));
+        EXPECT_FALSE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(SourceMapping), kGenerationSpecMapping,
+                                               UserText(20, 'm'), false));
         EXPECT_EQ(db->Scalar("SELECT smt_gen_spec FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @51")
                       .value_or(""),
                   before.str());
-        EXPECT_FALSE(meta.UpdateWhereClause(TypeNumber(FactTable), kFact, UserText(20, 'c'), true));
+        EXPECT_FALSE(
+            meta.UpdateWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, UserText(20, 'c'), true));
         EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
         EXPECT_FALSE(meta.stmtInUse[0]);
         return;
     }
     for (const bool where : {false, true}) {
         SCOPED_TRACE(where ? "where clause" : "generation spec");
-        ExpectRoundTrips(where, TypeNumber(FactTable), kFact, true);
-        ExpectRoundTrips(where, TypeNumber(SourceMapping), kMapping, true);
-        ExpectRoundTrips(where, TypeNumber(SourceMapping), kMapping, false);
+        ExpectRoundTrips(where, GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, true);
+        ExpectRoundTrips(where, GenerationSpecTypeNumber(SourceMapping), kGenerationSpecMapping, true);
+        ExpectRoundTrips(where, GenerationSpecTypeNumber(SourceMapping), kGenerationSpecMapping, false);
     }
     // The custom texts sit beside the standard ones, which stay as they were.
     CString standard = "stale";
-    ASSERT_TRUE(meta.GetGenerationSpec(TypeNumber(FactTable), kFact, standard, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetGenerationSpec(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, standard, false))
+        << meta.lastError.str();
     EXPECT_TRUE(standard.IsEmpty());
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'C'"), "1");
 }
@@ -236,11 +250,11 @@ TEST_P(GenerationSpecTest, ReturnCodeOfTheLastFetchIsKept) {
         SCOPED_TRACE(where ? "where clause" : "generation spec");
         CString read = "stale";
         meta.retCode = SQL_ERROR;
-        ASSERT_TRUE(Read(where, TypeNumber(View), kViewKey, read, true)) << meta.lastError.str();
+        ASSERT_TRUE(Read(where, GenerationSpecTypeNumber(View), kViewKey, read, true)) << meta.lastError.str();
         EXPECT_TRUE(read.IsEmpty());
         EXPECT_EQ(meta.retCode, SQL_NO_DATA) << "no custom row";
         meta.retCode = SQL_ERROR;
-        ASSERT_TRUE(Read(where, TypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
+        ASSERT_TRUE(Read(where, GenerationSpecTypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
         EXPECT_EQ(meta.retCode, SQL_SUCCESS) << "the view's own row";
     }
 }

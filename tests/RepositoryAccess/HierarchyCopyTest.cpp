@@ -18,19 +18,19 @@ namespace {
 
 using Orlevant::ObjectType;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HierarchyCopyTest");
+constexpr VxlTest::KeyRange kHierarchyCopyKeys = VxlTest::RepositoryKeys("HierarchyCopyTest");
 
-constexpr int kStageA = kKeys.Key(1);
-constexpr int kStageB = kKeys.Key(2);
-constexpr int kDimension = kKeys.Key(3);
-constexpr int kOlapDimension = kKeys.Key(4);
+constexpr int kStageA = kHierarchyCopyKeys.Key(1);
+constexpr int kStageB = kHierarchyCopyKeys.Key(2);
+constexpr int kDimension = kHierarchyCopyKeys.Key(3);
+constexpr int kOlapDimension = kHierarchyCopyKeys.Key(4);
 
 // A column name as long as the repository allows.
 const std::string kLongName(64, 'w');
 
 class HierarchyCopyTest : public VxlTest::RepositorySuite {
 protected:
-    HierarchyCopyTest() : RepositorySuite(kKeys) {}
+    HierarchyCopyTest() : RepositorySuite(kHierarchyCopyKeys) {}
 
     void Arrange() override {
         meta.targetOperations = &targets;
@@ -56,17 +56,25 @@ protected:
                     "(@37, @3, 'dim_long', 'STAGE_A', '" + kLongName + "', 7), "
                     "(@38, @3, 'dim_time', 'STAGE_A', 'o''clock', 8)");
         // Source hierarchies, as (parent, child) links; Gone's column has no row any more.
-        AddHierarchy(kKeys.Key(41), kStageA, "Geography",
-                     {{kKeys.Key(11), kKeys.Key(12)}, {kKeys.Key(12), kKeys.Key(13)}});
-        AddHierarchy(kKeys.Key(42), kStageA, "Flat", {});
-        AddHierarchy(kKeys.Key(43), kStageA, "Gone", {{kKeys.Key(11), kKeys.Key(99)}});
-        AddHierarchy(kKeys.Key(44), kStageA, "Long", {{kKeys.Key(11), kKeys.Key(14)}});
-        AddHierarchy(kKeys.Key(45), kStageA, "Clock's", {{kKeys.Key(11), kKeys.Key(15)}});
-        AddHierarchy(kKeys.Key(46), kStageB, "Geography", {{kKeys.Key(21), kKeys.Key(22)}});
-        AddHierarchy(kKeys.Key(47), kStageB, "Streets", {{kKeys.Key(21), kKeys.Key(22)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(41), kStageA, "Geography",
+                     {{kHierarchyCopyKeys.Key(11), kHierarchyCopyKeys.Key(12)},
+                      {kHierarchyCopyKeys.Key(12), kHierarchyCopyKeys.Key(13)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(42), kStageA, "Flat", {});
+        AddHierarchy(kHierarchyCopyKeys.Key(43), kStageA, "Gone",
+                     {{kHierarchyCopyKeys.Key(11), kHierarchyCopyKeys.Key(99)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(44), kStageA, "Long",
+                     {{kHierarchyCopyKeys.Key(11), kHierarchyCopyKeys.Key(14)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(45), kStageA, "Clock's",
+                     {{kHierarchyCopyKeys.Key(11), kHierarchyCopyKeys.Key(15)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(46), kStageB, "Geography",
+                     {{kHierarchyCopyKeys.Key(21), kHierarchyCopyKeys.Key(22)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(47), kStageB, "Streets",
+                     {{kHierarchyCopyKeys.Key(21), kHierarchyCopyKeys.Key(22)}});
         // The dimension's own hierarchies: geography clashes with the sources' Geography.
-        AddHierarchy(kKeys.Key(51), kDimension, "geography", {{kKeys.Key(31), kKeys.Key(32)}});
-        AddHierarchy(kKeys.Key(52), kDimension, "Keep", {{kKeys.Key(31), kKeys.Key(33)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(51), kDimension, "geography",
+                     {{kHierarchyCopyKeys.Key(31), kHierarchyCopyKeys.Key(32)}});
+        AddHierarchy(kHierarchyCopyKeys.Key(52), kDimension, "Keep",
+                     {{kHierarchyCopyKeys.Key(31), kHierarchyCopyKeys.Key(33)}});
 
         db->Execute("INSERT INTO vx_olap_dim (od_obj_key, od_dim_name, od_src_dim_key, od_source_table) VALUES "
                     "(@4, 'Geo', @3, 'STAGE_A')");
@@ -199,23 +207,24 @@ protected:
 
 TEST_P(HierarchyCopyTest, DimensionTakesTheHierarchiesOfItsSourceTables) {
     // A clash whose source hierarchy is skipped goes all the same.
-    AddHierarchy(kKeys.Key(53), kDimension, "GONE", {{kKeys.Key(31), kKeys.Key(32)}});
+    AddHierarchy(kHierarchyCopyKeys.Key(53), kDimension, "GONE",
+                 {{kHierarchyCopyKeys.Key(31), kHierarchyCopyKeys.Key(32)}});
     // Geography comes from STAGE_A only; Gone's column is gone, so it is skipped.
     CopyAndExpect(kDimension, ObjectType::Dimension, 5, {"STAGE_A", "stage_b"});
     EXPECT_EQ(Rows("SELECT hh_name, hh_description FROM vx_hie_header WHERE hh_obj_key = @3 ORDER BY hh_name"),
               "Clock's|about Clock's; Flat|about Flat; Geography|about Geography; Keep|about Keep; "
               "Long|about Long; Streets|about Streets");
-    EXPECT_EQ(DimensionLinks("Geography"), kKeys.Fill("@31|@32; @32|@33"));
-    EXPECT_EQ(DimensionLinks("Streets"), kKeys.Fill("@33|@34"));
-    EXPECT_EQ(DimensionLinks("Long"), kKeys.Fill("@31|@37"));
-    EXPECT_EQ(DimensionLinks("Clock's"), kKeys.Fill("@31|@38"));
+    EXPECT_EQ(DimensionLinks("Geography"), kHierarchyCopyKeys.Fill("@31|@32; @32|@33"));
+    EXPECT_EQ(DimensionLinks("Streets"), kHierarchyCopyKeys.Fill("@33|@34"));
+    EXPECT_EQ(DimensionLinks("Long"), kHierarchyCopyKeys.Fill("@31|@37"));
+    EXPECT_EQ(DimensionLinks("Clock's"), kHierarchyCopyKeys.Fill("@31|@38"));
     EXPECT_EQ(DimensionLinks("Flat"), "");
     // The clashing hierarchies went with their links; the other stays.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_header WHERE hh_hie_key = @51"), "0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_hie_link WHERE hl_obj_key = @3 AND hl_hie_key NOT IN "
                     "(SELECT hh_hie_key FROM vx_hie_header)"),
               "0");
-    EXPECT_EQ(DimensionLinks("Keep"), kKeys.Fill("@31|@33"));
+    EXPECT_EQ(DimensionLinks("Keep"), kHierarchyCopyKeys.Fill("@31|@33"));
 }
 
 TEST_P(HierarchyCopyTest, OlapDimensionTakesTheHierarchiesOfItsSourceTable) {
@@ -223,14 +232,15 @@ TEST_P(HierarchyCopyTest, OlapDimensionTakesTheHierarchiesOfItsSourceTable) {
     CopyAndExpect(kOlapDimension, ObjectType::OlapDimension, 3, {"STAGE_A"});
     EXPECT_EQ(Rows("SELECT odh_hie_name, odh_as_hie_name, odh_description, odh_src_hie_key FROM vx_olap_dim_hie "
                    "WHERE odh_obj_key = @4 ORDER BY odh_hie_name"),
-              kKeys.Fill("Clock's|Clock's|about Clock's|@45; Flat|Flat|about Flat|@42; "
-                         "Geography|Geography|about Geography|@41; Other|Other||0"));
+              kHierarchyCopyKeys.Fill("Clock's|Clock's|about Clock's|@45; Flat|Flat|about Flat|@42; "
+                                      "Geography|Geography|about Geography|@41; Other|Other||0"));
     EXPECT_EQ(Rows("SELECT odhl_level_number, odhl_att_key, odhl_level_name, odhl_as_level_name, odhl_description, "
                    "odhl_hide_if, odhl_order FROM vx_olap_dim_hie_level JOIN vx_olap_dim_hie ON "
                    "odhl_hie_key = odh_hie_key WHERE odh_hie_name = 'Geography' AND odh_obj_key = @4 "
                    "ORDER BY odhl_level_number"),
-              kKeys.Fill("1|@61|region|Region|The region's name|Never|1; 2|@62|country|Country|Country|Never|2; "
-                         "3|@63|city|City|City|Never|3"));
+              kHierarchyCopyKeys.Fill(
+                  "1|@61|region|Region|The region's name|Never|1; 2|@62|country|Country|Country|Never|2; "
+                  "3|@63|city|City|City|Never|3"));
     // One cube link per new hierarchy, to the first cube only; Flat has no levels.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_olap_cube_dim_hie JOIN vx_olap_dim_hie ON ocdh_hie_key = odh_hie_key "
                     "WHERE ocdh_dim_key = @4 AND odh_hie_name IN ('Geography', 'Flat', 'Clock''s') AND "
@@ -267,11 +277,11 @@ TEST_P(HierarchyCopyTest, LinksGiveTheLevelsInParentChildOrder) {
     for (const Case& c : cases) {
         structVxlHierarchyLinks links;
         for (const auto& [parent, child] : c.links) {
-            links.slots[++links.count] = {0, kStageA, kKeys.Key(child), kKeys.Key(parent)};
+            links.slots[++links.count] = {0, kStageA, kHierarchyCopyKeys.Key(child), kHierarchyCopyKeys.Key(parent)};
         }
         std::vector<int> expected;
         for (const int level : c.levels) {
-            expected.push_back(kKeys.Key(level));
+            expected.push_back(kHierarchyCopyKeys.Key(level));
         }
         std::vector<int> levels;
         EXPECT_EQ(copier->MapOlapAttribute(source, links, levels), CVxlHierarchyCopier::Outcome::Found) << c.name;
@@ -284,7 +294,8 @@ TEST_P(HierarchyCopyTest, OlapWriteThatFailsHalfWayLeavesNothing) {
     ASSERT_TRUE(copier->LoadOlapSourceTable()) << meta.lastError.str();
     // The levels go last: without their table the hierarchy and its cube link were written first.
     db->Execute("ALTER TABLE vx_olap_dim_hie_level RENAME TO vx_olap_dim_hie_level_away");
-    const bool written = copier->InsertOlapHierarchy(kKeys.Key(41), "Lost", "lost", {kKeys.Key(61), kKeys.Key(62)});
+    const bool written = copier->InsertOlapHierarchy(kHierarchyCopyKeys.Key(41), "Lost", "lost",
+                                                     {kHierarchyCopyKeys.Key(61), kHierarchyCopyKeys.Key(62)});
     db->Execute("ALTER TABLE vx_olap_dim_hie_level_away RENAME TO vx_olap_dim_hie_level");
     EXPECT_FALSE(written);
     EXPECT_EQ(meta.lastError.Left(28), "Unable to insert a hierarchy");
@@ -303,18 +314,18 @@ TEST_P(HierarchyCopyTest, ThroughTheBridgeAFailedReplacementKeepsTheHierarchyToo
 
 TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
     // A link with a zero column adds nothing.
-    AddHierarchy(kKeys.Key(48), kStageB, "Zero", {{0, kKeys.Key(22)}});
+    AddHierarchy(kHierarchyCopyKeys.Key(48), kStageB, "Zero", {{0, kHierarchyCopyKeys.Key(22)}});
     auto set = std::make_unique<structVxlHierarchySet>();
     set->objectKey = kStageB;
     ASSERT_TRUE(meta.GetHierarchyInfo(*set)) << meta.lastError.str();
     ASSERT_EQ(set->count, 3);
-    EXPECT_EQ(set->entries[1].hierarchyKey, kKeys.Key(46));
+    EXPECT_EQ(set->entries[1].hierarchyKey, kHierarchyCopyKeys.Key(46));
     EXPECT_EQ(set->entries[2].name, "Streets");
     EXPECT_EQ(set->entries[2].description, "about Streets");
     ASSERT_EQ(set->entries[2].links.count, 1);
-    EXPECT_EQ(set->entries[2].links.hierarchyKey, kKeys.Key(47));
-    EXPECT_EQ(set->entries[2].links.slots[1].parentColumnKey, kKeys.Key(21));
-    EXPECT_EQ(set->entries[2].links.slots[1].childColumnKey, kKeys.Key(22));
+    EXPECT_EQ(set->entries[2].links.hierarchyKey, kHierarchyCopyKeys.Key(47));
+    EXPECT_EQ(set->entries[2].links.slots[1].parentColumnKey, kHierarchyCopyKeys.Key(21));
+    EXPECT_EQ(set->entries[2].links.slots[1].childColumnKey, kHierarchyCopyKeys.Key(22));
     EXPECT_EQ(set->entries[2].links.slots[1].objectKey, kStageB);
     EXPECT_EQ(set->entries[3].links.count, 0);
 
@@ -328,7 +339,7 @@ TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
     EXPECT_EQ(olap[0].name, "GEOGRAPHY");
     EXPECT_EQ(olap[0].dimensionName, "Geo");
     EXPECT_EQ(olap[0].sourceDimensionKey, kDimension);
-    EXPECT_EQ(olap[1].hierarchyKey, kKeys.Key(82));
+    EXPECT_EQ(olap[1].hierarchyKey, kHierarchyCopyKeys.Key(82));
     // Key 0 reads every dimension's; ours are among them, in the same order.
     ASSERT_TRUE(meta.GetOlapDimensionHierarchies(0, olap)) << meta.lastError.str();
     std::vector<int> ours;
@@ -337,7 +348,7 @@ TEST_P(HierarchyCopyTest, ReadersGiveHierarchiesWithTheirLinks) {
             ours.push_back(hierarchy.hierarchyKey);
         }
     }
-    EXPECT_EQ(ours, (std::vector<int>{kKeys.Key(81), kKeys.Key(82)}));
+    EXPECT_EQ(ours, (std::vector<int>{kHierarchyCopyKeys.Key(81), kHierarchyCopyKeys.Key(82)}));
 }
 
 TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
@@ -359,7 +370,7 @@ TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
         // One statement per table keeps the case fast on SQLite.
         std::string headers, links;
         for (int h = 0; h < c.hierarchies; ++h) {
-            const std::string key = kKeys.KeyText(100 + h);
+            const std::string key = kHierarchyCopyKeys.KeyText(100 + h);
             headers += (h == 0 ? "" : ", ") + ("(" + key + ", @5, 'h" + key + "')");
             for (int l = 1; l <= c.links; ++l) {
                 links += (links.empty() ? "" : ", ") +
@@ -372,15 +383,15 @@ TEST_P(HierarchyCopyTest, MoreHierarchiesOrLinksThanTheSetHoldsAreRefused) {
                         "VALUES " + links);
         }
         auto set = std::make_unique<structVxlHierarchySet>();
-        set->objectKey = kKeys.Key(5);
+        set->objectKey = kHierarchyCopyKeys.Key(5);
         const bool read = meta.GetHierarchyInfo(*set);
         EXPECT_EQ(read, c.error == nullptr) << c.name;
         if (c.error != nullptr) {
-            EXPECT_EQ(meta.lastError, kKeys.Fill(c.error)) << c.name;
+            EXPECT_EQ(meta.lastError, kHierarchyCopyKeys.Fill(c.error)) << c.name;
             continue;
         }
         EXPECT_EQ(set->count, c.hierarchies) << c.name;
-        EXPECT_EQ(set->entries[set->count].hierarchyKey, kKeys.Key(100 + c.hierarchies - 1)) << c.name;
+        EXPECT_EQ(set->entries[set->count].hierarchyKey, kHierarchyCopyKeys.Key(100 + c.hierarchies - 1)) << c.name;
         EXPECT_EQ(set->entries[set->count].links.count, c.links) << c.name;
         EXPECT_EQ(set->entries[set->count].links.slots[c.links].parentColumnKey, c.links) << c.name;
     }

@@ -16,7 +16,7 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexesTest");
+constexpr VxlTest::KeyRange kIndexesKeys = VxlTest::RepositoryKeys("IndexesTest");
 
 // Noon of a local date, so that the date is the same in every time zone rule.
 std::time_t LocalNoon(int year, int month, int day) {
@@ -31,7 +31,7 @@ std::time_t LocalNoon(int year, int month, int day) {
 
 class IndexesTest : public ObjectMetadataTest {
 protected:
-    IndexesTest() : ObjectMetadataTest(kKeys) {}
+    IndexesTest() : ObjectMetadataTest(kIndexesKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -48,7 +48,7 @@ protected:
         meta.dueDateClock = [now] { return now; };
         structVxlObject object;
         structVxlIndexList list;
-        list.objKey = kKeys.Key(3);
+        list.objKey = kIndexesKeys.Key(3);
         EXPECT_TRUE(meta.GetIndexesToProcess(object, false, list, false, dueOnly, true)) << meta.lastError.str();
         std::vector<std::string> names;
         for (int i = 0; i < list.count; ++i) {
@@ -64,14 +64,14 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
     int key = -1, hasIndex = -1, unique = -1;
     CString name, columns;
     if (IsPostgreSql()) {  // the marked-column query of a Teradata repository uses TRIM(BOTH FROM ...)
-        ASSERT_TRUE(meta.GetPrimaryIndex(fact, kKeys.Key(1), key, name, hasIndex, unique, columns, 0))
+        ASSERT_TRUE(meta.GetPrimaryIndex(fact, kIndexesKeys.Key(1), key, name, hasIndex, unique, columns, 0))
             << meta.lastError.str();
         EXPECT_EQ(key, 0);
         EXPECT_EQ(hasIndex, 1);
         EXPECT_EQ(unique, 1);
         EXPECT_EQ(columns, "first,second");
 
-        ASSERT_TRUE(meta.GetPrimaryIndex(load, kKeys.Key(2), key, name, hasIndex, unique, columns, 7));
+        ASSERT_TRUE(meta.GetPrimaryIndex(load, kIndexesKeys.Key(2), key, name, hasIndex, unique, columns, 7));
         EXPECT_EQ(hasIndex, 7);  // nothing marked: the caller's default
         EXPECT_EQ(columns, "");
     }
@@ -79,9 +79,9 @@ TEST_P(IndexesTest, PrimaryIndexFromHeaderOrMarkedColumns) {
                 "ih_active) VALUES (@11, @1, 'PI_FACT', 'P', 'N', 'N')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES "
                 "(@11, 'b', 2), (@11, 'a', 1)");
-    ASSERT_TRUE(meta.GetPrimaryIndex(fact, kKeys.Key(1), key, name, hasIndex, unique, columns, 1))
+    ASSERT_TRUE(meta.GetPrimaryIndex(fact, kIndexesKeys.Key(1), key, name, hasIndex, unique, columns, 1))
         << meta.lastError.str();
-    EXPECT_EQ(key, kKeys.Key(11));
+    EXPECT_EQ(key, kIndexesKeys.Key(11));
     EXPECT_EQ(name, "PI_FACT");
     EXPECT_EQ(hasIndex, 0);  // listed, but not active
     EXPECT_EQ(unique, 0);
@@ -93,34 +93,34 @@ TEST_P(IndexesTest, ClusteredIndexAndDistribution) {
     const int load = static_cast<int>(Orlevant::ObjectType::LoadTable);
     int key = -1, hasIndex = -1;
     CString name, description, columns;
-    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kIndexesKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(hasIndex, 1);
     EXPECT_EQ(key, -1);  // not written without an index
-    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, load, kKeys.Key(2), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, load, kIndexesKeys.Key(2), key, hasIndex, name, description, columns));
     EXPECT_EQ(hasIndex, 0);
 
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active, ih_clustered_ind, "
                 "ih_index_options) VALUES (@12, @1, 'CI_OLD', 'N', 'Y', 'columnstore=false;'), "
                 "(@13, @1, 'CI_FACT', 'Y', 'Y', 'ColumnStore=TRUE;')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@13, 'c', 1)");
-    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
-    EXPECT_EQ(key, kKeys.Key(13));  // the active one first
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kIndexesKeys.Key(1), key, hasIndex, name, description, columns));
+    EXPECT_EQ(key, kIndexesKeys.Key(13));  // the active one first
     EXPECT_EQ(name, "CI_FACT");
     EXPECT_EQ(description, "Clustered Columnstore Index");
     EXPECT_EQ(columns, "c");
     db->Execute("UPDATE vx_index_header SET ih_active = 'N' WHERE ih_index_key = @13");
     db->Execute("UPDATE vx_index_header SET ih_active = 'Y' WHERE ih_index_key = @12");
-    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kKeys.Key(1), key, hasIndex, name, description, columns));
+    ASSERT_TRUE(meta.GetClusteredIndex(DbPdw, fact, kIndexesKeys.Key(1), key, hasIndex, name, description, columns));
     EXPECT_EQ(description, "Clustered Index");
 
     CString kind = "unchanged", distribution = "unchanged";
-    ASSERT_TRUE(meta.GetDistribution(DbNetezza, fact, kKeys.Key(1), kind, distribution));
+    ASSERT_TRUE(meta.GetDistribution(DbNetezza, fact, kIndexesKeys.Key(1), kind, distribution));
     EXPECT_EQ(kind, "Random (Round-Robin)");  // the code 'Y' means nothing to Netezza
     EXPECT_EQ(distribution, "");
     if (IsPostgreSql()) {
         db->Execute("UPDATE vx_fact_tab SET ft_primary_index_unique = NULL WHERE ft_obj_key = @1");
-        ASSERT_TRUE(meta.GetDistribution(DbPdw, fact, kKeys.Key(1), kind, distribution)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetDistribution(DbPdw, fact, kIndexesKeys.Key(1), kind, distribution)) << meta.lastError.str();
         EXPECT_EQ(kind, "Hash");
         EXPECT_EQ(distribution, "first,second");
     }
@@ -129,16 +129,16 @@ TEST_P(IndexesTest, ClusteredIndexAndDistribution) {
 TEST_P(IndexesTest, IndexOwnerIsReadAsTheTable) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name) VALUES (@14, @1, 'IX')");
     structVxlObject object;
-    object.objKey = kKeys.Key(14);
+    object.objKey = kIndexesKeys.Key(14);
     ASSERT_TRUE(meta.GetIndexOwner(object)) << meta.lastError.str();
-    EXPECT_EQ(object.objKey, kKeys.Key(1));
+    EXPECT_EQ(object.objKey, kIndexesKeys.Key(1));
     EXPECT_EQ(object.name, "IDX_FACT");
     EXPECT_TRUE(object.loaded);
 
     structVxlObject unknown;
-    unknown.objKey = kKeys.Key(99);
+    unknown.objKey = kIndexesKeys.Key(99);
     EXPECT_FALSE(meta.GetIndexOwner(unknown));
-    EXPECT_EQ(unknown.objKey, kKeys.Key(99));
+    EXPECT_EQ(unknown.objKey, kIndexesKeys.Key(99));
 }
 
 TEST_P(IndexesTest, RebuildSchedulesFallDueByLocalDate) {
@@ -178,10 +178,10 @@ TEST_P(IndexesTest, RebuildSchedulesFallDueByLocalDate) {
     // By index key nothing filters: not active, primary, not due.
     structVxlObject object;
     structVxlIndexList list;
-    list.objKey = kKeys.Key(28);
+    list.objKey = kIndexesKeys.Key(28);
     ASSERT_TRUE(meta.GetIndexesToProcess(object, true, list, true, true, true));
     ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(list.indexKeys[0], static_cast<unsigned>(kKeys.Key(28)));
+    EXPECT_EQ(list.indexKeys[0], static_cast<unsigned>(kIndexesKeys.Key(28)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, IndexesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

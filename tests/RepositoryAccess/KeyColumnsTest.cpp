@@ -12,15 +12,15 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("KeyColumnsTest");
+constexpr VxlTest::KeyRange kKeyColumnsKeys = VxlTest::RepositoryKeys("KeyColumnsTest");
 
 using enum Orlevant::ObjectType;
 
-int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
+int KeyColumnsTypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
 
 class KeyColumnsTest : public ObjectMetadataTest {
 protected:
-    KeyColumnsTest() : ObjectMetadataTest(kKeys) {}
+    KeyColumnsTest() : ObjectMetadataTest(kKeyColumnsKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -72,7 +72,8 @@ protected:
 };
 
 TEST_P(KeyColumnsTest, BusinessKeyIsSetReadAndReset) {
-    ASSERT_TRUE(meta.SetBusinessKey(TypeNumber(Dimension), kKeys.Key(1), "  name , id,, ")) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetBusinessKey(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), "  name , id,, "))
+        << meta.lastError.str();
     // The old key is reset; the empty part uses up no indicator.
     EXPECT_EQ(KeyRoles(), (std::vector<Row>{{"artificial", "1", std::nullopt},
                                             {"code", std::nullopt, std::nullopt},
@@ -83,13 +84,16 @@ TEST_P(KeyColumnsTest, BusinessKeyIsSetReadAndReset) {
                                             {"is_current", "3", std::nullopt},
                                             {"refused", std::nullopt, std::nullopt}}));
     CString names = "left over";
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(TypeNumber(Dimension), kKeys.Key(1), names, false)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), names, false))
+        << meta.lastError.str();
     EXPECT_EQ(names, "id, name");
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(TypeNumber(Dimension), kKeys.Key(1), names, true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), names, true))
+        << meta.lastError.str();
     EXPECT_EQ(names, "name, id");
 
-    ASSERT_TRUE(meta.SetBusinessKey(TypeNumber(Dimension), kKeys.Key(1), "")) << meta.lastError.str();
-    ASSERT_TRUE(meta.GetBusinessKeyColumns(TypeNumber(Dimension), kKeys.Key(1), names, false));
+    ASSERT_TRUE(meta.SetBusinessKey(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), ""))
+        << meta.lastError.str();
+    ASSERT_TRUE(meta.GetBusinessKeyColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), names, false));
     EXPECT_EQ(names, "");
 }
 
@@ -98,10 +102,12 @@ TEST_P(KeyColumnsTest, IndicatorsRunFromDigitsToLetters) {
     for (int i = 1; i <= 12; ++i) {
         const std::string name = "k" + std::to_string(i);
         db->Execute("INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_order, dc_col_name) VALUES (" +
-                    std::to_string(kKeys.Key(20 + i)) + ", @1, " + std::to_string(20 + i) + ", '" + name + "')");
+                    std::to_string(kKeyColumnsKeys.Key(20 + i)) + ", @1, " + std::to_string(20 + i) + ", '" + name +
+                    "')");
         list += name + ",";
     }
-    ASSERT_TRUE(meta.SetBusinessKey(TypeNumber(Dimension), kKeys.Key(1), list.c_str())) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetBusinessKey(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), list.c_str()))
+        << meta.lastError.str();
     std::vector<Row> expected;
     for (const char* indicator : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b"}) {
         expected.push_back({indicator});
@@ -133,7 +139,8 @@ TEST_P(KeyColumnsTest, RefusedOrFailedWritesChangeNothing) {
             RefuseBusinessKeyOfColumnRefused();
         }
         meta.lastError.Empty();
-        EXPECT_FALSE(meta.SetBusinessKey(TypeNumber(Dimension), kKeys.Key(1), c.names.c_str())) << c.name;
+        EXPECT_FALSE(meta.SetBusinessKey(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), c.names.c_str()))
+            << c.name;
         EXPECT_FALSE(meta.lastError.IsEmpty()) << c.name;
         EXPECT_EQ(KeyRoles(), before) << c.name;
     }
@@ -141,12 +148,14 @@ TEST_P(KeyColumnsTest, RefusedOrFailedWritesChangeNothing) {
 
 TEST_P(KeyColumnsTest, TypesWithoutKeyRolesReadAndWriteNothing) {
     CString names = "left over";
-    EXPECT_TRUE(meta.GetBusinessKeyColumns(TypeNumber(LoadTable), kKeys.Key(1), names, false));
+    EXPECT_TRUE(meta.GetBusinessKeyColumns(KeyColumnsTypeNumber(LoadTable), kKeyColumnsKeys.Key(1), names, false));
     EXPECT_EQ(names, "");
     CString current = "x", start = "y", end = "z";
-    EXPECT_TRUE(meta.GetHistoryColumns(TypeNumber(LoadTable), kKeys.Key(1), true, current, start, end));
+    EXPECT_TRUE(
+        meta.GetHistoryColumns(KeyColumnsTypeNumber(LoadTable), kKeyColumnsKeys.Key(1), true, current, start, end));
     EXPECT_EQ(current + start + end, "");
-    EXPECT_TRUE(meta.SetHistoryColumns(TypeNumber(LoadTable), kKeys.Key(1), true, "", "x' OR 'a'='a", ""));
+    EXPECT_TRUE(
+        meta.SetHistoryColumns(KeyColumnsTypeNumber(LoadTable), kKeyColumnsKeys.Key(1), true, "", "x' OR 'a'='a", ""));
 }
 
 TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
@@ -154,11 +163,13 @@ TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
     // The range writes compare key types with TRIM(BOTH FROM ...) on this repository
     // type; SQLite lacks it, so there the write fails half way and must undo its reset.
     if (!IsPostgreSql()) {
-        EXPECT_FALSE(meta.SetHistoryColumns(TypeNumber(Dimension), kKeys.Key(1), true, "", "valid_from", "valid_to"));
+        EXPECT_FALSE(meta.SetHistoryColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), true, "",
+                                            "valid_from", "valid_to"));
         EXPECT_EQ(KeyRoles(), before);
         return;
     }
-    ASSERT_TRUE(meta.SetHistoryColumns(TypeNumber(Dimension), kKeys.Key(1), true, "is_current", " valid_from ", "code"))
+    ASSERT_TRUE(meta.SetHistoryColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), true, "is_current",
+                                       " valid_from ", "code"))
         << meta.lastError.str();
     // The current flag is cleared, the business key keeps its role, and the range
     // columns take the business-key indicator "Y".
@@ -171,15 +182,18 @@ TEST_P(KeyColumnsTest, HistoryColumnsTakeOnlyColumnsWithoutAnotherRole) {
                                             {"is_current", std::nullopt, std::nullopt},
                                             {"refused", std::nullopt, std::nullopt}}));
     CString current = "x", start, end = "left over";
-    ASSERT_TRUE(meta.GetHistoryColumns(TypeNumber(Dimension), kKeys.Key(1), true, current, start, end))
+    ASSERT_TRUE(
+        meta.GetHistoryColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), true, current, start, end))
         << meta.lastError.str();
     EXPECT_EQ(current, "");
     EXPECT_EQ(start, "valid_from");
     EXPECT_EQ(end, "");
 
-    ASSERT_TRUE(meta.SetHistoryColumns(TypeNumber(Dimension), kKeys.Key(1), false, "is_current, name,code", "", ""))
+    ASSERT_TRUE(meta.SetHistoryColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), false,
+                                       "is_current, name,code", "", ""))
         << meta.lastError.str();
-    ASSERT_TRUE(meta.GetHistoryColumns(TypeNumber(Dimension), kKeys.Key(1), false, current, start, end))
+    ASSERT_TRUE(
+        meta.GetHistoryColumns(KeyColumnsTypeNumber(Dimension), kKeyColumnsKeys.Key(1), false, current, start, end))
         << meta.lastError.str();
     EXPECT_EQ(current, "name, is_current");  // both without indicator, so in column order
     EXPECT_EQ(db->Scalar("SELECT dc_key_type FROM vx_dim_col WHERE dc_col_key = @5"), std::nullopt);

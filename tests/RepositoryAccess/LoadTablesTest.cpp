@@ -16,21 +16,21 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LoadTablesTest");
+constexpr VxlTest::KeyRange kLoadTablesKeys = VxlTest::RepositoryKeys("LoadTablesTest");
 
-constexpr int kLoad = kKeys.Key(0);
-constexpr int kOtherLoad = kKeys.Key(1);
-constexpr int kScrambledConnection = kKeys.Key(2);
-constexpr int kEnvironmentConnection = kKeys.Key(3);
-constexpr int kScript = kKeys.Key(4);
-constexpr int kLanguage = kKeys.Key(5);
-constexpr int kProcedure = kKeys.Key(6);
+constexpr int kLoad = kLoadTablesKeys.Key(0);
+constexpr int kOtherLoad = kLoadTablesKeys.Key(1);
+constexpr int kScrambledConnection = kLoadTablesKeys.Key(2);
+constexpr int kEnvironmentConnection = kLoadTablesKeys.Key(3);
+constexpr int kLoadTablesScript = kLoadTablesKeys.Key(4);
+constexpr int kLoadTablesLanguage = kLoadTablesKeys.Key(5);
+constexpr int kLoadTablesProcedure = kLoadTablesKeys.Key(6);
 
 const char kSecret[] = "Load's s3cret";
 
 class LoadTablesTest : public VxlTest::RepositorySuite {
 protected:
-    LoadTablesTest() : RepositorySuite(kKeys) {}
+    LoadTablesTest() : RepositorySuite(kLoadTablesKeys) {}
 
     void Arrange() override {
         const std::string scrambled = Quoted(meta.ScramblePassword(kSecret).GetString());
@@ -43,9 +43,9 @@ protected:
                     std::to_string(kEnvironmentConnection) +
                     ", 'src env', 'U', 'unixhost', 'VXENV~VXL_LOAD_USER~', 'VXENV~VXL_LOAD_PWD~', "
                     "'TPTHadoopHost~=4')");
-        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (" + std::to_string(kLanguage) +
+        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (" + std::to_string(kLoadTablesLanguage) +
                     ", 'Python')");
-        db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name) VALUES (" + std::to_string(kProcedure) +
+        db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name) VALUES (" + std::to_string(kLoadTablesProcedure) +
                     ", 'after_load')");
     }
 
@@ -66,7 +66,7 @@ protected:
                     "lt_file_delimiter, lt_procedure_key) VALUES (" +
                     std::to_string(key) + ", 'load_x', " + (connection ? std::to_string(connection) : "NULL") +
                     ", '" + type + "', " + Quoted(options) + ", " + Quoted(statement) + ", 'Y', 'N', 'Y', 5, '" +
-                    "\t', " + std::to_string(kProcedure) + ")");
+                    "\t', " + std::to_string(kLoadTablesProcedure) + ")");
     }
     structVxlLoadTable Read(int key, int targetDbType, bool expected = true) {
         structVxlLoadTable table;
@@ -203,8 +203,8 @@ TEST_P(LoadTablesTest, UserDefinedScriptTypeWithoutLanguageNameIsUnknown) {
         const char* expectedName;
         int expectedKey;
     } cases[] = {
-        {"language found", "@5", "Python", kLanguage},
-        {"no such language", "@9", "Unknown", kKeys.Key(9)},
+        {"language found", "@5", "Python", kLoadTablesLanguage},
+        {"no such language", "@9", "Unknown", kLoadTablesKeys.Key(9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +248,9 @@ TEST_P(LoadTablesTest, ActionNumbersAboveAHundredAreRefused) {
     EXPECT_FALSE(meta.GetLoadActionPrograms(kLoad, programs));
     EXPECT_EQ(programs, std::vector<CString>{"kept"});
     EXPECT_EQ(meta.lastError,
-              kKeys.Fill("Load table @0 has an action program numbered 2147483647; action numbers above 100 are not "
-                         "read"));
+              kLoadTablesKeys.Fill(
+                  "Load table @0 has an action program numbered 2147483647; action numbers above 100 are not "
+                  "read"));
     // Programs that could not be read are not written over.
     EXPECT_FALSE(meta.UpdateLoadActionProgram(kLoad, {"new first"}));
     EXPECT_EQ(db->Scalar("SELECT la_program FROM vx_load_act WHERE la_obj_key = @0 AND la_act_number = 1"),

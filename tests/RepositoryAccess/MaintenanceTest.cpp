@@ -16,15 +16,15 @@ namespace {
 
 using VxlTest::TableAway;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("MaintenanceTest");
+constexpr VxlTest::KeyRange kMaintenanceKeys = VxlTest::RepositoryKeys("MaintenanceTest");
 
-constexpr int kObject = kKeys.Key(1);
-constexpr int kOtherObject = kKeys.Key(2);
-constexpr int kConnection = kKeys.Key(11);
+constexpr int kMaintenanceObject = kMaintenanceKeys.Key(1);
+constexpr int kOtherObject = kMaintenanceKeys.Key(2);
+constexpr int kMaintenanceConnection = kMaintenanceKeys.Key(11);
 
 class MaintenanceTest : public VxlTest::RepositorySuite {
 protected:
-    MaintenanceTest() : RepositorySuite(kKeys) {}
+    MaintenanceTest() : RepositorySuite(kMaintenanceKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES "
@@ -55,7 +55,7 @@ protected:
                                                  std::vector<structVxlRelationshipJoin> joins) {
         structVxlRelationship relationship;
         relationship.parentObjectType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        relationship.parentObjectKey = kObject;
+        relationship.parentObjectKey = kMaintenanceObject;
         relationship.childObjectType = static_cast<int>(Orlevant::ObjectType::FactTable);
         relationship.childObjectKey = kOtherObject;
         relationship.parentTable = parentTable;
@@ -70,8 +70,8 @@ protected:
 TEST_P(MaintenanceTest, HierarchiesOfTheSameNameKeepTheirOwnLinks) {
     const CString name("Customer's geography");
     const std::vector<std::pair<int, int>> links = {{11, 12}, {12, 13}};
-    ASSERT_TRUE(meta.CopyHierarchy(kObject, name, "first 'copy'", links)) << meta.lastError.str();
-    ASSERT_TRUE(meta.CopyHierarchy(kObject, name, "second", {{21, 22}})) << meta.lastError.str();
+    ASSERT_TRUE(meta.CopyHierarchy(kMaintenanceObject, name, "first 'copy'", links)) << meta.lastError.str();
+    ASSERT_TRUE(meta.CopyHierarchy(kMaintenanceObject, name, "second", {{21, 22}})) << meta.lastError.str();
     const std::string first = HierarchyKey("first ''copy''");
     const std::string second = HierarchyKey("second");
     ASSERT_NE(first, second);
@@ -90,14 +90,14 @@ TEST_P(MaintenanceTest, HierarchiesOfTheSameNameKeepTheirOwnLinks) {
 }
 
 TEST_P(MaintenanceTest, FailuresHalfWayLeaveNothingBehind) {
-    ASSERT_TRUE(meta.CopyHierarchy(kObject, "kept", "kept", {{1, 2}})) << meta.lastError.str();
+    ASSERT_TRUE(meta.CopyHierarchy(kMaintenanceObject, "kept", "kept", {{1, 2}})) << meta.lastError.str();
     const std::string kept = HierarchyKey("kept");
     {
         TableAway away(*db, "vx_hie_link");
-        EXPECT_FALSE(meta.CopyHierarchy(kObject, "lost", "lost", {{1, 2}}));
+        EXPECT_FALSE(meta.CopyHierarchy(kMaintenanceObject, "lost", "lost", {{1, 2}}));
         EXPECT_EQ(meta.lastError.Left(25), "Unable to add a hierarchy");
         // The header goes before the links: the delete fails on them and keeps the header.
-        EXPECT_FALSE(meta.DeleteHierarchy(std::stoi(kept), kObject));
+        EXPECT_FALSE(meta.DeleteHierarchy(std::stoi(kept), kMaintenanceObject));
     }
     EXPECT_EQ(Count("vx_hie_header", "hh_obj_key = @1 AND hh_name = 'lost'"), "0");
     EXPECT_EQ(Count("vx_hie_header", "hh_hie_key = " + kept), "1");
@@ -105,7 +105,7 @@ TEST_P(MaintenanceTest, FailuresHalfWayLeaveNothingBehind) {
 
     structVxlTarget target;
     target.name = "doomed";
-    target.connection.connectKey = kConnection;
+    target.connection.connectKey = kMaintenanceConnection;
     int targetKey = -5;
     ASSERT_TRUE(meta.CreateTarget(target, targetKey)) << meta.lastError.str();
     db->Execute("UPDATE vx_obj_object SET oo_target_key = " + std::to_string(targetKey) + " WHERE oo_obj_key = @1");
@@ -137,7 +137,7 @@ TEST_P(MaintenanceTest, RelationshipWhoseSecondJoinFailsLeavesNoRows) {
 TEST_P(MaintenanceTest, CreateTargetGivesTheKeyOfItsOwnRow) {
     structVxlTarget target;
     target.name = "O'Hara's target";
-    target.connection.connectKey = kConnection;
+    target.connection.connectKey = kMaintenanceConnection;
     target.database = "db'x";
     target.schema = "sch";
     target.workUrl = "http://w";
@@ -172,7 +172,7 @@ TEST_P(MaintenanceTest, RelationshipsAreCreatedAndFoundFromEitherSide) {
     EXPECT_EQ(Count("vx_table_joins", "tj_parent_obj_key = @1 AND tj_part = 2 AND tj_priority = 1"), "1");
 
     std::vector<structVxlRelationship> stored;
-    ASSERT_TRUE(meta.GetRelationships(kObject, stored)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetRelationships(kMaintenanceObject, stored)) << meta.lastError.str();
     ASSERT_EQ(stored.size(), 1u);
 
     structVxlRelationship mirrored = relationship;
@@ -200,10 +200,10 @@ TEST_P(MaintenanceTest, RelationshipsAreCreatedAndFoundFromEitherSide) {
 TEST_P(MaintenanceTest, OtherIndexesAreDisabledAndHadoopConnectionsFound) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_active) VALUES "
                 "(@21, @1, 'a', 'Y'), (@22, @1, 'b', 'Y'), (@23, @1, 'c', 'Y')");
-    ASSERT_TRUE(meta.DisableOtherIndexes(kObject, kKeys.Key(22))) << meta.lastError.str();
+    ASSERT_TRUE(meta.DisableOtherIndexes(kMaintenanceObject, kMaintenanceKeys.Key(22))) << meta.lastError.str();
     EXPECT_EQ(Count("vx_index_header", "ih_obj_key = @1 AND ih_active = 'N'"), "2");
     EXPECT_EQ(Value("SELECT ih_active FROM vx_index_header WHERE ih_index_key = @22"), "Y");
-    ASSERT_TRUE(meta.DisableOtherIndexes(kObject, 0)) << meta.lastError.str();
+    ASSERT_TRUE(meta.DisableOtherIndexes(kMaintenanceObject, 0)) << meta.lastError.str();
     EXPECT_EQ(Count("vx_index_header", "ih_obj_key = @1 AND ih_active = 'N'"), "3");
 
     db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_db_type_ind) VALUES "

@@ -21,7 +21,7 @@ using VxlTest::DirectConnection;
 using VxlTest::TestDatabase;
 using VxlTest::TestDataSource;
 
-const TestDataSource& Postgres() {
+const TestDataSource& MetaPoolPostgres() {
     for (const auto& source : VxlTest::TestDataSources()) {
         if (source.database == TestDatabase::PostgreSql) {
             return source;
@@ -32,7 +32,7 @@ const TestDataSource& Postgres() {
 
 class MetaPoolTest : public ::testing::Test {
 protected:
-    void SetUp() override { VxlTest::UseTestRepository(Postgres()); }
+    void SetUp() override { VxlTest::UseTestRepository(MetaPoolPostgres()); }
 
     // The server process behind a pool slot's connection.
     std::string BackendPid(MetaStatement& statement) {
@@ -86,7 +86,7 @@ TEST_F(MetaPoolTest, ConnectionEndedByTheServerIsReplaced) {
         ASSERT_TRUE(statement.Acquired());
         lostPid = BackendPid(statement);
     }
-    DirectConnection(Postgres()).Execute("SELECT pg_terminate_backend(" + lostPid + ")");
+    DirectConnection(MetaPoolPostgres()).Execute("SELECT pg_terminate_backend(" + lostPid + ")");
 
     // The first use of the dead link fails and gives the slot up ...
     {

@@ -12,11 +12,11 @@ namespace {
 using Orlevant::ObjectType;
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectLookupTest");
+constexpr VxlTest::KeyRange kObjectLookupKeys = VxlTest::RepositoryKeys("ObjectLookupTest");
 
 class ObjectLookupTest : public ObjectMetadataTest {
 protected:
-    ObjectLookupTest() : ObjectMetadataTest(kKeys) {}
+    ObjectLookupTest() : ObjectMetadataTest(kObjectLookupKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -46,14 +46,14 @@ protected:
 
 TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
     structVxlObject object;
-    object.objKey = kKeys.Key(1);
+    object.objKey = kObjectLookupKeys.Key(1);
     ASSERT_EQ(Lookup(object), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(object.loaded);
     EXPECT_EQ(object.name, "FACT_SALES");
     EXPECT_EQ(object.objType, static_cast<int>(ObjectType::FactTable));
     EXPECT_EQ(object.typeName, GetObjectTypeName(static_cast<int>(ObjectType::FactTable)));
-    EXPECT_EQ(object.connectKey, kKeys.Key(1));
-    EXPECT_EQ(object.targetKey, kKeys.Key(1));
+    EXPECT_EQ(object.connectKey, kObjectLookupKeys.Key(1));
+    EXPECT_EQ(object.targetKey, kObjectLookupKeys.Key(1));
     EXPECT_EQ(object.dbType, DbSqlServer);
     EXPECT_EQ(object.effectiveDbType, DbSqlServer);
     EXPECT_EQ(object.terminator, ";");
@@ -84,7 +84,7 @@ TEST_P(ObjectLookupTest, ReadsATableWithTargetPerTypeRowAndArtificialKey) {
 
     // The object row alone: no defaults, no per-type row, no names.
     structVxlObject basic;
-    basic.objKey = kKeys.Key(1);
+    basic.objKey = kObjectLookupKeys.Key(1);
     ASSERT_EQ(meta.LookupObjectBasic(basic, true), ObjectLookupResult::Found);
     EXPECT_FALSE(basic.loaded);
     EXPECT_EQ(basic.database, "SalesDb");
@@ -107,7 +107,7 @@ TEST_P(ObjectLookupTest, ReusedRecordKeepsNothingOfTheEarlierObject) {
     EXPECT_EQ(object.database, "VIEWDB");
     EXPECT_EQ(object.qualifiedName, "VIEWDB.O'Brien View");
 
-    object.objKey = kKeys.Key(3);
+    object.objKey = kObjectLookupKeys.Key(3);
     ASSERT_EQ(Lookup(object), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(object.loaded);
     EXPECT_FALSE(object.isView);
@@ -123,14 +123,14 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
     EXPECT_EQ(meta.lastError, "Referenced object (GHOST'S) could not be found.");
     EXPECT_EQ(object.name, "GHOST'S");
 
-    object.objKey = kKeys.Key(99);
+    object.objKey = kObjectLookupKeys.Key(99);
     EXPECT_EQ(Lookup(object), ObjectLookupResult::NotFound);
-    EXPECT_EQ(meta.lastError, kKeys.Fill("Referenced object (key - @99) could not be found."));
+    EXPECT_EQ(meta.lastError, kObjectLookupKeys.Fill("Referenced object (key - @99) could not be found."));
 
     structVxlObject mapping;
-    mapping.objKey = kKeys.Key(53);
+    mapping.objKey = kObjectLookupKeys.Key(53);
     EXPECT_EQ(Lookup(mapping, 1), ObjectLookupResult::NotFound);
-    EXPECT_EQ(meta.lastError, kKeys.Fill("Referenced source mapping (key - @53) could not be found."));
+    EXPECT_EQ(meta.lastError, kObjectLookupKeys.Fill("Referenced source mapping (key - @53) could not be found."));
 
     const struct {
         int key;
@@ -138,7 +138,7 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
         const char* message;
     } refused[] = {{0, 0, "No Object Key or Name Provided for GetObject"},
                    {0, 1, "No Source Mapping Key for GetObject"},
-                   {kKeys.Key(1), 2, "Invalid Object Lookup Type for GetObject"}};
+                   {kObjectLookupKeys.Key(1), 2, "Invalid Object Lookup Type for GetObject"}};
     for (const auto& r : refused) {
         structVxlObject bad;
         bad.objKey = r.key;
@@ -149,7 +149,7 @@ TEST_P(ObjectLookupTest, MissingObjectsAndBadRequests) {
     // A stage table without its row in vx_stage_tab.
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@4, 'STAGE_X', 7)");
     structVxlObject stage;
-    stage.objKey = kKeys.Key(4);
+    stage.objKey = kObjectLookupKeys.Key(4);
     EXPECT_EQ(Lookup(stage), ObjectLookupResult::Error);
     EXPECT_EQ(meta.lastError, "The specified object detail could not be found.");
     for (const bool inUse : meta.stmtInUse) {
@@ -161,11 +161,11 @@ TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
     const int sourceMapping = static_cast<int>(ObjectType::SourceMapping);
     structVxlObject mapping;
     mapping.objType = sourceMapping;
-    mapping.objKey = kKeys.Key(51);
+    mapping.objKey = kObjectLookupKeys.Key(51);
     ASSERT_EQ(meta.LookupObject(mapping, true, false), ObjectLookupResult::Found) << meta.lastError.str();
-    EXPECT_EQ(mapping.objKey, kKeys.Key(51));
+    EXPECT_EQ(mapping.objKey, kObjectLookupKeys.Key(51));
     EXPECT_EQ(mapping.objType, sourceMapping);
-    EXPECT_EQ(mapping.parentKey, kKeys.Key(1));
+    EXPECT_EQ(mapping.parentKey, kObjectLookupKeys.Key(1));
     EXPECT_EQ(mapping.parentType, static_cast<int>(ObjectType::FactTable));
     EXPECT_EQ(mapping.typeName, "Source Mapping");
     EXPECT_EQ(mapping.typeInd, "Source Mapping");
@@ -183,11 +183,11 @@ TEST_P(ObjectLookupTest, SourceMappingIsReadAsItsOwnerThenOverlaid) {
     db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_table_name) VALUES (@52, 'ORPHAN')");
     structVxlObject orphan;
     orphan.objType = sourceMapping;
-    orphan.objKey = kKeys.Key(52);
+    orphan.objKey = kObjectLookupKeys.Key(52);
     EXPECT_EQ(meta.LookupObject(orphan, true, false), ObjectLookupResult::NotFound);
     EXPECT_EQ(meta.lastError, "Referenced object () could not be found.");
     EXPECT_EQ(orphan.objType, sourceMapping);
-    EXPECT_EQ(orphan.objKey, kKeys.Key(52));
+    EXPECT_EQ(orphan.objKey, kObjectLookupKeys.Key(52));
     EXPECT_EQ(orphan.name, "ORPHAN");
     EXPECT_EQ(orphan.typeName, "Source Mapping");
 }
@@ -212,7 +212,7 @@ TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
     db->Execute("INSERT INTO vx_dim_tab (dt_obj_key, dt_short_name, dt_type_ind) VALUES (@14, 'dv', 'R')");
 
     structVxlObject load;
-    load.objKey = kKeys.Key(11);
+    load.objKey = kObjectLookupKeys.Key(11);
     ASSERT_EQ(Lookup(load), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(load.buildKey, 0);
     EXPECT_EQ(load.updateKey, 31);  // a load table's procedure
@@ -222,7 +222,7 @@ TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
     EXPECT_EQ(load.sqlName, "SCOTT.LOAD_A");
 
     structVxlObject hive;
-    hive.objKey = kKeys.Key(12);
+    hive.objKey = kObjectLookupKeys.Key(12);
     ASSERT_EQ(Lookup(hive), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(hive.terminator, "");
     EXPECT_EQ(hive.schema, "");
@@ -231,27 +231,27 @@ TEST_P(ObjectLookupTest, TypeRulesForKeysFlagsTerminatorsAndNames) {
     EXPECT_EQ(hive.qualifiedName, "lake.STAGE_H");
 
     structVxlObject retro;
-    retro.objKey = kKeys.Key(13);
+    retro.objKey = kObjectLookupKeys.Key(13);
     ASSERT_EQ(Lookup(retro), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_FALSE(retro.historyFlag);  // retro tables keep history of their own kind
 
     structVxlObject view;
-    view.objKey = kKeys.Key(14);
+    view.objKey = kObjectLookupKeys.Key(14);
     ASSERT_EQ(Lookup(view), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_TRUE(view.isView);
     EXPECT_TRUE(view.rangedFlag);
 
     // A Teradata target without a database asks the target for the user's default.
     structVxlObject teradata;
-    teradata.objKey = kKeys.Key(15);
+    teradata.objKey = kObjectLookupKeys.Key(15);
     ASSERT_EQ(Lookup(teradata), ObjectLookupResult::Found) << meta.lastError.str();
-    EXPECT_EQ(targets.requestedKeys, std::vector<int>{kKeys.Key(7)});
+    EXPECT_EQ(targets.requestedKeys, std::vector<int>{kObjectLookupKeys.Key(7)});
     EXPECT_EQ(teradata.database, "");  // no target connection: left as it was
     EXPECT_EQ(teradata.qualifiedName, "TD_STAGE");
 
     // A SQL Server procedure is named by its schema only.
     structVxlObject procedure;
-    procedure.objKey = kKeys.Key(16);
+    procedure.objKey = kObjectLookupKeys.Key(16);
     ASSERT_EQ(Lookup(procedure), ObjectLookupResult::Found) << meta.lastError.str();
     EXPECT_EQ(procedure.qualifiedName, "\"dbo\".PROC_SS");
     EXPECT_EQ(procedure.sqlName, "\"dbo\".PROC_SS");

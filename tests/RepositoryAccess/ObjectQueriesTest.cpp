@@ -10,11 +10,11 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectQueriesTest");
+constexpr VxlTest::KeyRange kObjectQueriesKeys = VxlTest::RepositoryKeys("ObjectQueriesTest");
 
 class ObjectQueriesTest : public ObjectMetadataTest {
 protected:
-    ObjectQueriesTest() : ObjectMetadataTest(kKeys) {}
+    ObjectQueriesTest() : ObjectMetadataTest(kObjectQueriesKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -30,11 +30,11 @@ TEST_P(ObjectQueriesTest, NameByKey) {
     CString name = "kept";
     EXPECT_FALSE(meta.GetObjectNameByKey(0, name));
     EXPECT_EQ(name, "kept");
-    EXPECT_FALSE(meta.GetObjectNameByKey(kKeys.Key(99), name));  // no such object
+    EXPECT_FALSE(meta.GetObjectNameByKey(kObjectQueriesKeys.Key(99), name));  // no such object
     EXPECT_EQ(name, "kept");
-    ASSERT_TRUE(meta.GetObjectNameByKey(kKeys.Key(21), name)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetObjectNameByKey(kObjectQueriesKeys.Key(21), name)) << meta.lastError.str();
     EXPECT_EQ(name, "DIM_CUST");
-    EXPECT_FALSE(meta.GetObjectNameByKey(kKeys.Key(24), name));  // found, but without a name
+    EXPECT_FALSE(meta.GetObjectNameByKey(kObjectQueriesKeys.Key(24), name));  // found, but without a name
     EXPECT_EQ(name, "");
 }
 
@@ -49,12 +49,12 @@ TEST_P(ObjectQueriesTest, ShortNamesMatchWithoutCaseAndEdgeBlanks) {
         CString table = "dim_cust";  // the object itself does not count
         ASSERT_TRUE(meta.FindObjectByShortName(" vxt7CUST", dimension, &table, &key))
             << repositoryType << ": " << meta.lastError.str();
-        EXPECT_EQ(key, kKeys.Key(22)) << repositoryType;
+        EXPECT_EQ(key, kObjectQueriesKeys.Key(22)) << repositoryType;
         EXPECT_EQ(table, "DIM_CUST2") << repositoryType;
 
         key = 0;
         EXPECT_TRUE(meta.FindObjectByShortName("VXT7O'B", dimension, nullptr, &key)) << meta.lastError.str();
-        EXPECT_EQ(key, kKeys.Key(23)) << repositoryType;
+        EXPECT_EQ(key, kObjectQueriesKeys.Key(23)) << repositoryType;
 
         table = "DIM_OB";
         EXPECT_FALSE(meta.FindObjectByShortName("vxt7o'b", dimension, &table, nullptr)) << repositoryType;

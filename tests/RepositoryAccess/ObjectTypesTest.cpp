@@ -21,20 +21,20 @@ namespace {
 using VxlTest::DirectConnection;
 using enum Orlevant::ObjectType;
 
-int TypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
+int ObjectTypesTypeNumber(Orlevant::ObjectType type) { return static_cast<int>(type); }
 // Rows may hold keys that are no type: the last name slot, and numbers outside the slots.
 const int kSlotWithoutType = LastNamedObjectType;
 const int kBeyondTheSlots = LastNamedObjectType + 1;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ObjectTypesTest");
+constexpr VxlTest::KeyRange kObjectTypesKeys = VxlTest::RepositoryKeys("ObjectTypesTest");
 
 class ObjectTypesTest : public ::testing::TestWithParam<VxlTest::TestDataSource> {
 protected:
     void SetUp() override {
         VxlTest::UseTestRepository(GetParam());
-        db = std::make_unique<DirectConnection>(GetParam(), kKeys);
+        db = std::make_unique<DirectConnection>(GetParam(), kObjectTypesKeys);
         Cleanup();
-        for (int type = TypeNumber(Link); type <= LastNamedObjectType; ++type) {
+        for (int type = ObjectTypesTypeNumber(Link); type <= LastNamedObjectType; ++type) {
             savedNames[type] = GetObjectTypeUserName(type);
         }
     }
@@ -73,7 +73,7 @@ protected:
         EXPECT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
         std::map<int, structVxlObjectType> byKey;
         for (structVxlObjectType& type : types) {
-            if (type.typeKey >= kKeys.Key(1) && type.typeKey <= kKeys.Key(99)) {
+            if (type.typeKey >= kObjectTypesKeys.Key(1) && type.typeKey <= kObjectTypesKeys.Key(99)) {
                 byKey.emplace(type.typeKey, type);
             }
         }
@@ -84,7 +84,7 @@ protected:
         EXPECT_TRUE(meta.GetObjectTypeIcons(icons)) << meta.lastError.str();
         std::map<int, std::string> byKey;
         for (const auto& icon : icons) {
-            if (icon.typeKey >= TypeNumber(Link)) {
+            if (icon.typeKey >= ObjectTypesTypeNumber(Link)) {
                 byKey[icon.typeKey] = icon.iconFileName.str();
             }
         }
@@ -163,18 +163,18 @@ const OptionCase kOptionCases[] = {
 };
 
 TEST_P(ObjectTypesTest, CustomTypesWithTheirOptions) {
-    int key = kKeys.Key(1);
+    int key = kObjectTypesKeys.Key(1);
     for (const OptionCase& c : kOptionCases) {
         const int typeKey = key++;
         AddUserType(typeKey, c.options, c.indexOptions, std::to_string(typeKey).c_str());
     }
     const std::map<int, structVxlObjectType> types = CustomTypes();
     ASSERT_EQ(types.size(), std::size(kOptionCases));
-    key = kKeys.Key(1);
+    key = kObjectTypesKeys.Key(1);
     for (const OptionCase& c : kOptionCases) {
         EXPECT_TRUE(Parsed(c, types.at(key++)));
     }
-    EXPECT_EQ(types.at(kKeys.Key(1)).options, "OBJCOLOR=255;OBJSUBTYPE=Hub;");
+    EXPECT_EQ(types.at(kObjectTypesKeys.Key(1)).options, "OBJCOLOR=255;OBJSUBTYPE=Hub;");
 }
 
 TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
@@ -183,20 +183,20 @@ TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
                 "(@11, 'U', 'H', 'Hubs  ', 'ts_h ', 'ix_h ', 'hub_ ', '_h  ', 2, 'y'), "
                 "(@12, 'U', 'L', 'Links', NULL, NULL, NULL, NULL, 1, 'N'), "
                 "(@13, 'U', 'S', 'Sats', NULL, NULL, NULL, NULL, NULL, NULL)");
-    AddBuiltInType(TypeNumber(Custom1), "OBJCOLOR=1;");
+    AddBuiltInType(ObjectTypesTypeNumber(Custom1), "OBJCOLOR=1;");
     std::vector<structVxlObjectType> types;
     ASSERT_TRUE(meta.GetCustomObjectTypes(types)) << meta.lastError.str();
     std::vector<int> keys;
     for (const auto& type : types) {
-        if (type.typeKey == kKeys.Key(11) || type.typeKey == kKeys.Key(12)) {
+        if (type.typeKey == kObjectTypesKeys.Key(11) || type.typeKey == kObjectTypesKeys.Key(12)) {
             keys.push_back(type.typeKey);
         }
-        EXPECT_NE(type.typeKey, TypeNumber(Custom1)) << "a built-in type is listed";
+        EXPECT_NE(type.typeKey, ObjectTypesTypeNumber(Custom1)) << "a built-in type is listed";
     }
     // Where a NULL position sorts is the database's choice; 1 comes before 2.
-    EXPECT_EQ(keys, (std::vector<int>{kKeys.Key(12), kKeys.Key(11)}));
+    EXPECT_EQ(keys, (std::vector<int>{kObjectTypesKeys.Key(12), kObjectTypesKeys.Key(11)}));
     const std::map<int, structVxlObjectType> byKey = CustomTypes();
-    const structVxlObjectType& hub = byKey.at(kKeys.Key(11));
+    const structVxlObjectType& hub = byKey.at(kObjectTypesKeys.Key(11));
     EXPECT_EQ(hub.shortCode, "H");
     EXPECT_EQ(hub.description, "Hubs");
     EXPECT_EQ(hub.tablespace, "ts_h");
@@ -205,19 +205,19 @@ TEST_P(ObjectTypesTest, CustomTypeColumnsInPositionOrder) {
     EXPECT_EQ(hub.postfix, "_h");
     EXPECT_EQ(hub.position, 2);
     EXPECT_TRUE(hub.endUserVisible);
-    EXPECT_FALSE(byKey.at(kKeys.Key(12)).endUserVisible);
-    EXPECT_EQ(byKey.at(kKeys.Key(13)).position, 9999);
-    EXPECT_TRUE(byKey.at(kKeys.Key(13)).options.IsEmpty());
+    EXPECT_FALSE(byKey.at(kObjectTypesKeys.Key(12)).endUserVisible);
+    EXPECT_EQ(byKey.at(kObjectTypesKeys.Key(13)).position, 9999);
+    EXPECT_TRUE(byKey.at(kObjectTypesKeys.Key(13)).options.IsEmpty());
 }
 
 TEST_P(ObjectTypesTest, RegularForeignKeyIndexIsNamedForTheRepository) {
-    AddUserType(kKeys.Key(21), "", "FOREIGNKEYINDEXTYPE=BTREE;");
-    AddUserType(kKeys.Key(22), "", "FOREIGNKEYINDEXTYPE=(Regular);");
+    AddUserType(kObjectTypesKeys.Key(21), "", "FOREIGNKEYINDEXTYPE=BTREE;");
+    AddUserType(kObjectTypesKeys.Key(22), "", "FOREIGNKEYINDEXTYPE=(Regular);");
     MetaDatabaseType = DbSqlServer;
     const std::map<int, structVxlObjectType> types = CustomTypes();
-    EXPECT_EQ(Text(types.at(kKeys.Key(21)).foreignKeyIndexType), "Nonclustered Index");
-    EXPECT_EQ(Text(types.at(kKeys.Key(22)).foreignKeyIndexType), "Nonclustered Index");
-    EXPECT_FALSE(types.at(kKeys.Key(21)).foreignKeyIndexWanted);
+    EXPECT_EQ(Text(types.at(kObjectTypesKeys.Key(21)).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_EQ(Text(types.at(kObjectTypesKeys.Key(22)).foreignKeyIndexType), "Nonclustered Index");
+    EXPECT_FALSE(types.at(kObjectTypesKeys.Key(21)).foreignKeyIndexWanted);
 }
 
 TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
@@ -230,7 +230,7 @@ TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
     const CString iconError = meta.lastError;
     const bool names = meta.GetObjectTypeList();
     const CString namesError = meta.lastError;
-    const bool written = meta.UpdateObjectTypeIcon({{TypeNumber(Custom1), "x.ico"}});
+    const bool written = meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Custom1), "x.ico"}});
     const CString writeError = meta.lastError;
     db->Execute("ALTER TABLE vx_obj_type_away RENAME TO vx_obj_type");
     EXPECT_FALSE(custom);
@@ -247,94 +247,98 @@ TEST_P(ObjectTypesTest, FailingReadsEndWithFalse) {
 }
 
 TEST_P(ObjectTypesTest, IconsOfTheBuiltInTypes) {
-    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
-    AddBuiltInType(TypeNumber(Custom1), nullptr);
-    AddBuiltInType(TypeNumber(Custom2), "OBJCOLOR=1;");
+    AddBuiltInType(ObjectTypesTypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(ObjectTypesTypeNumber(Custom1), nullptr);
+    AddBuiltInType(ObjectTypesTypeNumber(Custom2), "OBJCOLOR=1;");
     AddBuiltInType(kSlotWithoutType, "IconFileName~=0;;");
     AddBuiltInType(kBeyondTheSlots, "IconFileName~=5;a.ico;");
-    EXPECT_EQ(Icons(), (std::map<int, std::string>{
-                           {TypeNumber(Link), "hub.icon"}, {TypeNumber(Custom2), ""}, {kSlotWithoutType, ""}}));
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{ObjectTypesTypeNumber(Link), "hub.icon"},
+                                                   {ObjectTypesTypeNumber(Custom2), ""},
+                                                   {kSlotWithoutType, ""}}));
 }
 
 TEST_P(ObjectTypesTest, IconWriteBack) {
-    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
-    AddBuiltInType(TypeNumber(Custom1), nullptr);
-    AddBuiltInType(TypeNumber(Custom2), "");
+    AddBuiltInType(ObjectTypesTypeNumber(Link), "OBJCOLOR=1;IconFileName~=8;hub.icon;X;");
+    AddBuiltInType(ObjectTypesTypeNumber(Custom1), nullptr);
+    AddBuiltInType(ObjectTypesTypeNumber(Custom2), "");
     AddBuiltInType(kSlotWithoutType, "A;IconFileName~=5;a.ico;B;");
     ASSERT_TRUE(meta.UpdateObjectTypeIcon({})) << meta.lastError.str();
-    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "new's icon.png"},
-                                           {TypeNumber(Custom1), "x.ico"},
-                                           {TypeNumber(Custom2), "b.ico"},
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Link), "new's icon.png"},
+                                           {ObjectTypesTypeNumber(Custom1), "x.ico"},
+                                           {ObjectTypesTypeNumber(Custom2), "b.ico"},
                                            {kSlotWithoutType, ""}}))
         << meta.lastError.str();
-    EXPECT_EQ(Options(TypeNumber(Link)), "OBJCOLOR=1;IconFileName~=14;new's icon.png;X;");
-    EXPECT_EQ(Options(TypeNumber(Custom1)), "<NULL>");
-    EXPECT_EQ(Options(TypeNumber(Custom2)), "IconFileName~=5;b.ico;");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)), "OBJCOLOR=1;IconFileName~=14;new's icon.png;X;");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Custom1)), "<NULL>");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Custom2)), "IconFileName~=5;b.ico;");
     EXPECT_EQ(Options(kSlotWithoutType), "A;B;");
-    EXPECT_EQ(Icons(),
-              (std::map<int, std::string>{
-                  {TypeNumber(Link), "new's icon.png"}, {TypeNumber(Custom2), "b.ico"}, {kSlotWithoutType, ""}}));
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{ObjectTypesTypeNumber(Link), "new's icon.png"},
+                                                   {ObjectTypesTypeNumber(Custom2), "b.ico"},
+                                                   {kSlotWithoutType, ""}}));
 
     // A type without a row stops the list; what came before stays written.
     EXPECT_FALSE(meta.UpdateObjectTypeIcon(
-        {{kSlotWithoutType, "c.ico"}, {kKeys.Key(99), "d.ico"}, {TypeNumber(Custom2), "e.ico"}}));
+        {{kSlotWithoutType, "c.ico"}, {kObjectTypesKeys.Key(99), "d.ico"}, {ObjectTypesTypeNumber(Custom2), "e.ico"}}));
     EXPECT_EQ(meta.lastError, "No options found for object type");
     EXPECT_EQ(Options(kSlotWithoutType), "A;B;IconFileName~=5;c.ico;");
-    EXPECT_EQ(Options(TypeNumber(Custom2)), "IconFileName~=5;b.ico;");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Custom2)), "IconFileName~=5;b.ico;");
 }
 
 TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
     const std::string longOptions = "IconFileName~=5;a.ico;" + std::string(4100, 'x') + ";";
-    AddBuiltInType(TypeNumber(Link), "");
-    AddBuiltInType(TypeNumber(Custom1), longOptions.c_str());
-    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "first.ico"}, {TypeNumber(Custom1), "b.ico"}}));
+    AddBuiltInType(ObjectTypesTypeNumber(Link), "");
+    AddBuiltInType(ObjectTypesTypeNumber(Custom1), longOptions.c_str());
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon(
+        {{ObjectTypesTypeNumber(Link), "first.ico"}, {ObjectTypesTypeNumber(Custom1), "b.ico"}}));
     EXPECT_NE(meta.lastError.Find("longer than"), -1) << meta.lastError.str();
-    EXPECT_EQ(Options(TypeNumber(Custom1)), longOptions);
-    EXPECT_EQ(Options(TypeNumber(Link)), "IconFileName~=9;first.ico;");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Custom1)), longOptions);
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)), "IconFileName~=9;first.ico;");
 }
 
 // Options that a reader could only take cut are neither written nor read in part.
 TEST_P(ObjectTypesTest, IconsAreNeverReadFromCutOptions) {
-    AddBuiltInType(TypeNumber(Link), "OBJCOLOR=1;");
+    AddBuiltInType(ObjectTypesTypeNumber(Link), "OBJCOLOR=1;");
     const CString longName(std::string(3990, 'n').c_str());
-    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), longName}}));
+    EXPECT_FALSE(meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Link), longName}}));
     EXPECT_EQ(meta.lastError.str(),
-              "The option text of object type " + std::to_string(TypeNumber(Link)) +
+              "The option text of object type " + std::to_string(ObjectTypesTypeNumber(Link)) +
                   " is longer than 4000 characters; nothing was written.");
-    EXPECT_EQ(Options(TypeNumber(Link)), "OBJCOLOR=1;");
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)), "OBJCOLOR=1;");
 
     // What another program stored longer than the readers take.
     const std::string longOptions = "OBJCOLOR=1;IconFileName~=4100;" + std::string(4100, 'i') + ";";
     db->Execute("UPDATE vx_obj_type SET ot_options = '" + longOptions + "' WHERE ot_type_key = " +
-                std::to_string(TypeNumber(Link)));
+                std::to_string(ObjectTypesTypeNumber(Link)));
     std::vector<structVxlObjectTypeIcon> icons;
     EXPECT_FALSE(meta.GetObjectTypeIcons(icons));
-    EXPECT_EQ(meta.lastError.str(), "The option text of object type " + std::to_string(TypeNumber(Link)) +
+    EXPECT_EQ(meta.lastError.str(), "The option text of object type " + std::to_string(ObjectTypesTypeNumber(Link)) +
                                         " is too long; maximum allowed length is 4000.");
 }
 
 // An icon file name read and written by its entry's framing, never found inside another value.
 TEST_P(ObjectTypesTest, IconEntriesAreFoundByTheirFraming) {
-    AddBuiltInType(TypeNumber(Link), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
-    EXPECT_EQ(Icons(), (std::map<int, std::string>{{TypeNumber(Link), ""}}));
-    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), "x;AUTOADDKEY=N;.ico"}})) << meta.lastError.str();
-    EXPECT_EQ(Options(TypeNumber(Link)), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;IconFileName~=19;x;AUTOADDKEY=N;.ico;");
-    EXPECT_EQ(Icons(), (std::map<int, std::string>{{TypeNumber(Link), "x;AUTOADDKEY=N;.ico"}}));
-    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{TypeNumber(Link), ""}})) << meta.lastError.str();
-    EXPECT_EQ(Options(TypeNumber(Link)), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
+    AddBuiltInType(ObjectTypesTypeNumber(Link), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{ObjectTypesTypeNumber(Link), ""}}));
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Link), "x;AUTOADDKEY=N;.ico"}}))
+        << meta.lastError.str();
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)),
+              "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;IconFileName~=19;x;AUTOADDKEY=N;.ico;");
+    EXPECT_EQ(Icons(), (std::map<int, std::string>{{ObjectTypesTypeNumber(Link), "x;AUTOADDKEY=N;.ico"}}));
+    ASSERT_TRUE(meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Link), ""}})) << meta.lastError.str();
+    EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)), "AUTOADDTRANSFORM=020;IconFileName~=3;abc;;");
 }
 
 TEST_P(ObjectTypesTest, TypeNamesRefreshFromTheDescriptions) {
-    AddBuiltInType(TypeNumber(Link), nullptr, "Satellite of love");
-    AddBuiltInType(TypeNumber(Custom1), nullptr, "");
+    AddBuiltInType(ObjectTypesTypeNumber(Link), nullptr, "Satellite of love");
+    AddBuiltInType(ObjectTypesTypeNumber(Custom1), nullptr, "");
     AddBuiltInType(kBeyondTheSlots, nullptr, "Beyond");
     AddBuiltInType(-8, nullptr, "Negative");
-    SetObjectTypeUserName(TypeNumber(Custom2), "Kept");
+    SetObjectTypeUserName(ObjectTypesTypeNumber(Custom2), "Kept");
     ASSERT_TRUE(meta.GetObjectTypeList()) << meta.lastError.str();
-    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Link)), "Satellite of love");
-    EXPECT_EQ(GetObjectTypeName(TypeNumber(Link)), "Satellite of love");
-    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Custom1)), "");
-    EXPECT_EQ(GetObjectTypeUserName(TypeNumber(Custom2)), "Kept");
+    EXPECT_EQ(GetObjectTypeUserName(ObjectTypesTypeNumber(Link)), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeName(ObjectTypesTypeNumber(Link)), "Satellite of love");
+    EXPECT_EQ(GetObjectTypeUserName(ObjectTypesTypeNumber(Custom1)), "");
+    EXPECT_EQ(GetObjectTypeUserName(ObjectTypesTypeNumber(Custom2)), "Kept");
     EXPECT_EQ(GetObjectTypeName(kBeyondTheSlots), "34");
     EXPECT_EQ(ObjectTypeFromUserName("Beyond"), -1);
     EXPECT_EQ(ObjectTypeFromUserName("Negative"), -1);

@@ -14,11 +14,11 @@ namespace {
 
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ProcedureInfoTest");
+constexpr VxlTest::KeyRange kProcedureInfoKeys = VxlTest::RepositoryKeys("ProcedureInfoTest");
 
 class ProcedureInfoTest : public ObjectMetadataTest {
 protected:
-    ProcedureInfoTest() : ObjectMetadataTest(kKeys) {}
+    ProcedureInfoTest() : ObjectMetadataTest(kProcedureInfoKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -73,16 +73,19 @@ struct ProcedureCase {
 
 const ProcedureCase kProcedureCases[] = {
     // Database and schema in quotes as the target encapsulates them, trimmed inside.
-    {"by key with a quoting target", kKeys.Key(1), "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11),
-     DbSqlServer},
+    {"by key with a quoting target", kProcedureInfoKeys.Key(1), "", "\"WH \".\"dbo \".load_it's", "dbo.load_it's",
+     kProcedureInfoKeys.Key(11), DbSqlServer},
     // A name with a quote is looked up as a value.
-    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kKeys.Key(11), DbSqlServer},
+    {"by name", 0, "load_it's", "\"WH \".\"dbo \".load_it's", "dbo.load_it's", kProcedureInfoKeys.Key(11), DbSqlServer},
     // SQL Server without a target database takes the connection's.
-    {"the connection's database", kKeys.Key(2), "", "CONNDB.stage.plain", "stage.plain", kKeys.Key(11), DbSqlServer},
+    {"the connection's database", kProcedureInfoKeys.Key(2), "", "CONNDB.stage.plain", "stage.plain",
+     kProcedureInfoKeys.Key(11), DbSqlServer},
     // No target: the connection key of the header, the repository's database on Teradata.
-    {"no target", kKeys.Key(3), "", "REPO.no_target", "REPO.no_target", kKeys.Key(11), DbTeradata},
+    {"no target", kProcedureInfoKeys.Key(3), "", "REPO.no_target", "REPO.no_target", kProcedureInfoKeys.Key(11),
+     DbTeradata},
     // A Teradata BTEQ procedure without a target runs on its template key.
-    {"BTEQ without a target", kKeys.Key(4), "", "REPO.bteq", "REPO.bteq", kKeys.Key(12), DbTeradata},
+    {"BTEQ without a target", kProcedureInfoKeys.Key(4), "", "REPO.bteq", "REPO.bteq", kProcedureInfoKeys.Key(12),
+     DbTeradata},
 };
 
 TEST_P(ProcedureInfoTest, ProcedureInfoNamesTheProcedureAsItsTargetCallsIt) {
@@ -103,14 +106,14 @@ TEST_P(ProcedureInfoTest, ProcedureInfoNamesTheProcedureAsItsTargetCallsIt) {
 TEST_P(ProcedureInfoTest, ProcedureInfoCarriesTheHeaderTexts) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1) VALUES (@1, 'P', 'Y')");
     structVxlProcedureInfo info;
-    info.procKey = kKeys.Key(1);
+    info.procKey = kProcedureInfoKeys.Key(1);
     info.parameters.emplace_back("stale", "value");
     ASSERT_TRUE(meta.GetProcedureInfo(info)) << meta.lastError.str();
     EXPECT_EQ(info.procName, "load_it's");
     EXPECT_EQ(info.procTypeCode, "P");
     EXPECT_EQ(info.lockInd, "Y");
-    EXPECT_EQ(info.templateKey, kKeys.Key(98));
-    EXPECT_EQ(info.targetKey, kKeys.Key(21));
+    EXPECT_EQ(info.templateKey, kProcedureInfoKeys.Key(98));
+    EXPECT_EQ(info.targetKey, kProcedureInfoKeys.Key(21));
     EXPECT_EQ(info.author, "bob");
     EXPECT_EQ(info.purpose, "loads");
     EXPECT_EQ(info.status, "ok");
@@ -123,7 +126,7 @@ TEST_P(ProcedureInfoTest, ProcedureInfoCarriesTheHeaderTexts) {
     EXPECT_TRUE(info.useProcConnection);
 
     info = {};
-    info.procKey = kKeys.Key(3);
+    info.procKey = kProcedureInfoKeys.Key(3);
     ASSERT_TRUE(meta.GetProcedureInfo(info));
     EXPECT_EQ(info.userName, "Unknown User");
     EXPECT_EQ(info.state, "Generated");
@@ -140,7 +143,7 @@ TEST_P(ProcedureInfoTest, MissingProceduresAndScriptsAreReported) {
     structVxlScriptInfo script;
     EXPECT_FALSE(meta.GetScriptInfo(script));
     EXPECT_EQ(meta.lastError, "No Script Key or Name Provided for call to Get Script Info");
-    script.scriptKey = kKeys.Key(99);
+    script.scriptKey = kProcedureInfoKeys.Key(99);
     EXPECT_FALSE(meta.GetScriptInfo(script));
     EXPECT_EQ(meta.lastError, "The specified script could not be found.");
 }
@@ -151,18 +154,18 @@ TEST_P(ProcedureInfoTest, ScriptInfoByKeyAndByName) {
         if (byName) {
             info.scriptName = "run_it";
         } else {
-            info.scriptKey = kKeys.Key(5);
+            info.scriptKey = kProcedureInfoKeys.Key(5);
         }
         ASSERT_TRUE(meta.GetScriptInfo(info)) << meta.lastError.str();
-        EXPECT_EQ(info.scriptKey, kKeys.Key(5));
+        EXPECT_EQ(info.scriptKey, kProcedureInfoKeys.Key(5));
         EXPECT_EQ(info.scriptName, "run_it");
-        EXPECT_EQ(info.scriptConnectKey, kKeys.Key(12));
-        EXPECT_EQ(info.templateKey, kKeys.Key(97));
-        EXPECT_EQ(info.targetKey, kKeys.Key(23));
+        EXPECT_EQ(info.scriptConnectKey, kProcedureInfoKeys.Key(12));
+        EXPECT_EQ(info.templateKey, kProcedureInfoKeys.Key(97));
+        EXPECT_EQ(info.targetKey, kProcedureInfoKeys.Key(23));
         EXPECT_EQ(info.database, "TD");
         EXPECT_EQ(info.dbType, MetaDatabaseType);  // the connection has no type
         EXPECT_TRUE(info.scriptType.userDefined);
-        EXPECT_EQ(info.scriptType.key, kKeys.Key(41));
+        EXPECT_EQ(info.scriptType.key, kProcedureInfoKeys.Key(41));
         EXPECT_EQ(info.scriptType.name, "Python");
         EXPECT_EQ(info.userName, "ann");
         EXPECT_EQ(info.state, "Generated");  // updated before it was created
@@ -171,9 +174,9 @@ TEST_P(ProcedureInfoTest, ScriptInfoByKeyAndByName) {
 
 TEST_P(ProcedureInfoTest, UpdateProcedureIsModifiedOnceItHasAnUpdateTime) {
     const int fact = static_cast<int>(Orlevant::ObjectType::FactTable);
-    EXPECT_TRUE(meta.IsUpdateProcedureModified(fact, kKeys.Key(6)));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kKeys.Key(7)));
-    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kKeys.Key(99)));
+    EXPECT_TRUE(meta.IsUpdateProcedureModified(fact, kProcedureInfoKeys.Key(6)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kProcedureInfoKeys.Key(7)));
+    EXPECT_FALSE(meta.IsUpdateProcedureModified(fact, kProcedureInfoKeys.Key(99)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProcedureInfoTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -20,11 +20,11 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using enum Orlevant::ObjectType;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ProcedureUsageTest");
+constexpr VxlTest::KeyRange kProcedureUsageKeys = VxlTest::RepositoryKeys("ProcedureUsageTest");
 
 class ProcedureUsageTest : public ObjectMetadataTest {
 protected:
-    ProcedureUsageTest() : ObjectMetadataTest(kKeys) {}
+    ProcedureUsageTest() : ObjectMetadataTest(kProcedureUsageKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -39,10 +39,10 @@ protected:
     }
 };
 
-using Usage = std::tuple<int, int, std::string, bool, bool, bool, bool>;
+using ProcedureUsage = std::tuple<int, int, std::string, bool, bool, bool, bool>;
 
-std::vector<Usage> Sorted(const std::vector<structVxlProcedureUsage>& rows) {
-    std::vector<Usage> usages;
+std::vector<ProcedureUsage> Sorted(const std::vector<structVxlProcedureUsage>& rows) {
+    std::vector<ProcedureUsage> usages;
     for (const auto& row : rows) {
         usages.emplace_back(row.objType, row.objKey, row.name.str(), row.usedAsBuildKey, row.usedAsUpdateKey,
                             row.usedAsProcedureKey, row.usedAsGetKey);
@@ -53,36 +53,37 @@ std::vector<Usage> Sorted(const std::vector<structVxlProcedureUsage>& rows) {
 
 TEST_P(ProcedureUsageTest, ListsEveryUserWithItsKindsOfUse) {
     std::vector<structVxlProcedureUsage> rows(1);  // rows are appended to what the list holds
-    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetProcedureUsage(kProcedureUsageKeys.Key(1), rows)) << meta.lastError.str();
     rows.erase(rows.begin());
     const int fact = static_cast<int>(FactTable);
-    EXPECT_EQ(Sorted(rows), (std::vector<Usage>{{fact, kKeys.Key(11), "FACT_USE", true, true, false, false},
-                                                {fact, kKeys.Key(14), "FACT_OTHER", false, false, false, true},
-                                                {static_cast<int>(Dimension), kKeys.Key(13), "DIM_USE", false, true,
-                                                 false, true},
-                                                {static_cast<int>(LoadTable), kKeys.Key(12), "LOAD_USE", false, false,
-                                                 true, false},
-                                                {static_cast<int>(SourceMapping), kKeys.Key(51), "SM_USE", true, false,
-                                                 false, false}}));
+    EXPECT_EQ(Sorted(rows),
+              (std::vector<ProcedureUsage>{{fact, kProcedureUsageKeys.Key(11), "FACT_USE", true, true, false, false},
+                                           {fact, kProcedureUsageKeys.Key(14), "FACT_OTHER", false, false, false, true},
+                                           {static_cast<int>(Dimension), kProcedureUsageKeys.Key(13), "DIM_USE", false,
+                                            true, false, true},
+                                           {static_cast<int>(LoadTable), kProcedureUsageKeys.Key(12), "LOAD_USE", false,
+                                            false, true, false},
+                                           {static_cast<int>(SourceMapping), kProcedureUsageKeys.Key(51), "SM_USE",
+                                            true, false, false, false}}));
 
     rows.clear();
-    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(3), rows));
+    ASSERT_TRUE(meta.GetProcedureUsage(kProcedureUsageKeys.Key(3), rows));
     EXPECT_TRUE(rows.empty());
 }
 
 TEST_P(ProcedureUsageTest, ClearsEveryKeyOfTheProcedure) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1) VALUES (@13, 'E', @1)");
-    ASSERT_TRUE(meta.UpdateProcedureKeys(kKeys.Key(1))) << meta.lastError.str();
+    ASSERT_TRUE(meta.UpdateProcedureKeys(kProcedureUsageKeys.Key(1))) << meta.lastError.str();
     EXPECT_EQ(db->Query("SELECT ft_obj_key, ft_build_key, ft_update_key, ft_get_key FROM vx_fact_tab "
                         "WHERE ft_obj_key IN (@11, @14) ORDER BY ft_obj_key"),
-              (std::vector<VxlTest::Row>{{kKeys.KeyText(11), "0", "0", "0"},
-                                         {kKeys.KeyText(14), kKeys.KeyText(2), "0", "0"}}));
+              (std::vector<VxlTest::Row>{{kProcedureUsageKeys.KeyText(11), "0", "0", "0"},
+                                         {kProcedureUsageKeys.KeyText(14), kProcedureUsageKeys.KeyText(2), "0", "0"}}));
     EXPECT_EQ(db->Scalar("SELECT lt_procedure_key FROM vx_load_tab WHERE lt_obj_key = @12"), "0");
     EXPECT_EQ(db->Query("SELECT dt_update_key, dt_get_key FROM vx_dim_tab WHERE dt_obj_key = @13"),
               (std::vector<VxlTest::Row>{{"0", "0"}}));
     EXPECT_EQ(db->Scalar("SELECT ta_val_1 FROM vx_table_attributes WHERE ta_obj_key = @13"), "0");
     std::vector<structVxlProcedureUsage> rows;
-    ASSERT_TRUE(meta.GetProcedureUsage(kKeys.Key(1), rows));
+    ASSERT_TRUE(meta.GetProcedureUsage(kProcedureUsageKeys.Key(1), rows));
     ASSERT_EQ(rows.size(), 1u);  // source mappings keep their keys
     EXPECT_EQ(rows[0].objType, static_cast<int>(SourceMapping));
 }
@@ -99,7 +100,7 @@ TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
                 "('vxt7a', 'one'), ('vxt7b', 'two')");
 
     structVxlProcedureInfo info;
-    info.procKey = kKeys.Key(1);
+    info.procKey = kProcedureUsageKeys.Key(1);
     ASSERT_TRUE(meta.GetProcedureParameterValues(info, structVxlObject{})) << meta.lastError.str();
     std::map<std::string, std::string> values;
     for (const auto& [name, value] : info.parameters) {
@@ -112,7 +113,7 @@ TEST_P(ProcedureUsageTest, ParametersOfAllUsersResolveOnceEach) {
     // An object of its own reads only its own list.
     structVxlProcedureInfo own;
     structVxlObject object;
-    object.objKey = kKeys.Key(11);
+    object.objKey = kProcedureUsageKeys.Key(11);
     object.objType = static_cast<int>(FactTable);
     ASSERT_TRUE(meta.GetProcedureParameterValues(own, object));
     ASSERT_EQ(own.parameters.size(), 2u);

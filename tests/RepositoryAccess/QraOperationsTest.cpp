@@ -20,10 +20,10 @@ using Orlevant::Testing::ScriptedReply;
 using Orlevant::Testing::StandInQraService;
 using Orlevant::Testing::TaskStep;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("QraOperationsTest");
+constexpr VxlTest::KeyRange kQraOperationsKeys = VxlTest::RepositoryKeys("QraOperationsTest");
 
-constexpr int kConnection = kKeys.Key(1);
-constexpr int kObject = kKeys.Key(2);
+constexpr int kQraOperationsConnection = kQraOperationsKeys.Key(1);
+constexpr int kQraOperationsObject = kQraOperationsKeys.Key(2);
 
 ScriptedReply Statements(const std::string& body) {
     ScriptedReply reply;
@@ -31,22 +31,24 @@ ScriptedReply Statements(const std::string& body) {
     return reply;
 }
 
-std::vector<CString> Texts(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
+std::vector<CString> QraOperationsTexts(std::initializer_list<const char*> texts) {
+    return {texts.begin(), texts.end()};
+}
 
 class QraOperationsTest : public VxlTest::RepositorySuite {
 protected:
-    QraOperationsTest() : RepositorySuite(kKeys) {}
+    QraOperationsTest() : RepositorySuite(kQraOperationsKeys) {}
 
-    void Cleanup() override { VxlTest::RemoveQraRows(*db, kConnection); }
+    void Cleanup() override { VxlTest::RemoveQraRows(*db, kQraOperationsConnection); }
     void Arrange() override {
         VxlTest::StoreQraSecret(*db);
-        ASSERT_TRUE(VxlTest::PointAtService(meta, kConnection, service)) << meta.lastError.str();
+        ASSERT_TRUE(VxlTest::PointAtService(meta, kQraOperationsConnection, service)) << meta.lastError.str();
         meta.qraPollInterval = std::chrono::milliseconds(1);
     }
 
     void StoreSettings(const structVxlQraConnectionSettings& settings) {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'B'");
-        ASSERT_TRUE(meta.SetQraConnectionSettings(kConnection, settings)) << meta.lastError.str();
+        ASSERT_TRUE(meta.SetQraConnectionSettings(kQraOperationsConnection, settings)) << meta.lastError.str();
     }
 
     StandInQraService service{VxlTest::QraTestSecret, "qra"};
@@ -72,7 +74,7 @@ TEST_P(QraOperationsTest, HadoopAttributesGiveTheServiceAddress) {
         SCOPED_TRACE(c.name);
         StoreSettings(c.settings);
         for (const bool signedClient : {false, true}) {
-            const Orlevant::QRA::Client client = meta.CreateQraClient(kConnection, signedClient);
+            const Orlevant::QRA::Client client = meta.CreateQraClient(kQraOperationsConnection, signedClient);
             EXPECT_EQ(client.GetBaseUri().to_string(), c.baseUri);
             EXPECT_EQ(client.GetRelativeUri("x").to_string(), c.relativeUri);
         }
@@ -96,7 +98,7 @@ TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VxlTest::RemoveQraRows(*db, kConnection);
+        VxlTest::RemoveQraRows(*db, kQraOperationsConnection);
         if (c.withSecret) {
             VxlTest::StoreQraSecret(*db);
         }
@@ -105,17 +107,17 @@ TEST_P(QraOperationsTest, MissingHostSecretOrAttributesFailBeforeAnyRequest) {
                                     "'B', '") + c.storedPairs + "')");
         }
         CString error;
-        std::vector<CString> ddl = Texts({"kept"});
-        EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
+        std::vector<CString> ddl = QraOperationsTexts({"kept"});
+        EXPECT_FALSE(meta.GetQraDropDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl));
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(ddl, Texts({"kept"}));
+        EXPECT_EQ(ddl, QraOperationsTexts({"kept"}));
         std::vector<CString> lines;
         error.Empty();
-        EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+        EXPECT_FALSE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 1));
         EXPECT_EQ(error, c.error);
         CString version, build;
         error.Empty();
-        EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+        EXPECT_FALSE(meta.GetQraVersion(kQraOperationsConnection, version, build, error));
         EXPECT_EQ(error, c.error);
     }
     EXPECT_TRUE(service.Requests().empty());
@@ -128,10 +130,10 @@ TEST_P(QraOperationsTest, APortOutside0To65535IsRefusedBeforeAnyRequest) {
         SCOPED_TRACE(port);
         StoreSettings({"127.0.0.1", port.c_str(), "qra", ""});
         CString error;
-        std::vector<CString> ddl = Texts({"kept"});
-        EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
+        std::vector<CString> ddl = QraOperationsTexts({"kept"});
+        EXPECT_FALSE(meta.GetQraDropDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl));
         EXPECT_EQ(error, ("QRA port '" + port + "' is not a port number from 0 to 65535").c_str());
-        EXPECT_EQ(ddl, Texts({"kept"}));
+        EXPECT_EQ(ddl, QraOperationsTexts({"kept"}));
     }
     EXPECT_TRUE(service.Requests().empty());
 }
@@ -141,29 +143,31 @@ TEST_P(QraOperationsTest, AHostThatFormsNoUriFailsWithItsText) {
     StoreSettings({"bad host name", "", "", ""});
     CString error;
     std::vector<CString> ddl;
-    EXPECT_FALSE(meta.GetQraCreateDdl(kConnection, kObject, true, false, error, ddl));
+    EXPECT_FALSE(meta.GetQraCreateDdl(kQraOperationsConnection, kQraOperationsObject, true, false, error, ddl));
     EXPECT_FALSE(error.IsEmpty());
 }
 
 TEST_P(QraOperationsTest, DdlRepliesReplaceTheStatementsAndFailuresKeepThem) {
-    service.ScriptDdl(kObject, "CREATE", Statements(R"j(["CREATE TABLE a (x int)", "SET é", ";"])j"));
-    service.ScriptDdl(kObject, "COMMENT", Statements(R"j(["COMMENT ON a"])j"));
-    service.ScriptDdl(kObject, "TRUNCATE", Statements("[]"));
+    service.ScriptDdl(kQraOperationsObject, "CREATE", Statements(R"j(["CREATE TABLE a (x int)", "SET é", ";"])j"));
+    service.ScriptDdl(kQraOperationsObject, "COMMENT", Statements(R"j(["COMMENT ON a"])j"));
+    service.ScriptDdl(kQraOperationsObject, "TRUNCATE", Statements("[]"));
     CString error = "before";
-    std::vector<CString> ddl = Texts({"old 1", "old 2"});
-    ASSERT_TRUE(meta.GetQraCreateDdl(kConnection, kObject, true, true, error, ddl)) << error.str();
-    EXPECT_EQ(ddl, Texts({"CREATE TABLE a (x int)", "SET é", ";"}));
+    std::vector<CString> ddl = QraOperationsTexts({"old 1", "old 2"});
+    ASSERT_TRUE(meta.GetQraCreateDdl(kQraOperationsConnection, kQraOperationsObject, true, true, error, ddl))
+        << error.str();
+    EXPECT_EQ(ddl, QraOperationsTexts({"CREATE TABLE a (x int)", "SET é", ";"}));
     EXPECT_EQ(error, "before");
     EXPECT_EQ(service.Requests().back().uri.find("/qra/rest/v1/"), 0u);
-    ASSERT_TRUE(meta.GetQraCommentDdl(kConnection, kObject, error, ddl)) << error.str();
-    EXPECT_EQ(ddl, Texts({"COMMENT ON a"}));
-    ASSERT_TRUE(meta.GetQraTruncateDdl(kConnection, kObject, error, ddl)) << error.str();
+    ASSERT_TRUE(meta.GetQraCommentDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl)) << error.str();
+    EXPECT_EQ(ddl, QraOperationsTexts({"COMMENT ON a"}));
+    ASSERT_TRUE(meta.GetQraTruncateDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl)) << error.str();
     EXPECT_TRUE(ddl.empty());
 
-    ddl = Texts({"kept"});
-    EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));  // no DROP script: 404
-    EXPECT_EQ(ddl, Texts({"kept"}));
-    EXPECT_GE(error.Find(kKeys.Fill("Object @2 not found").c_str()), 0) << error.str();
+    ddl = QraOperationsTexts({"kept"});
+    EXPECT_FALSE(
+        meta.GetQraDropDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl));  // no DROP script: 404
+    EXPECT_EQ(ddl, QraOperationsTexts({"kept"}));
+    EXPECT_GE(error.Find(kQraOperationsKeys.Fill("Object @2 not found").c_str()), 0) << error.str();
 }
 
 TEST_P(QraOperationsTest, JobsArePolledToTheirEnd) {
@@ -183,15 +187,15 @@ TEST_P(QraOperationsTest, JobsArePolledToTheirEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service.ScriptTask(kObject, c.steps);
+        service.ScriptTask(kQraOperationsObject, c.steps);
         const std::size_t before = service.Requests().size();
         CString error;
-        std::vector<CString> lines = Texts({"earlier"});
-        EXPECT_EQ(meta.RunQraJob(kConnection, kObject, error, lines, 19), c.completed);
+        std::vector<CString> lines = QraOperationsTexts({"earlier"});
+        EXPECT_EQ(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 19), c.completed);
         EXPECT_EQ(service.Requests().size() - before, c.requests);
         EXPECT_TRUE(error.IsEmpty()) << error.str();
         // Lines come from the last reply only and are appended.
-        std::vector<CString> expected = Texts({"earlier"});
+        std::vector<CString> expected = QraOperationsTexts({"earlier"});
         for (const auto& [status, text] : c.steps.back().messages) {
             expected.push_back(("2026-12-13 01:00:00: [" + status + "] " + text).c_str());
         }
@@ -202,58 +206,63 @@ TEST_P(QraOperationsTest, JobsArePolledToTheirEnd) {
 }
 
 TEST_P(QraOperationsTest, MessagesSplitIntoLinesAndAnErrorMessageBecomesTheError) {
-    service.ScriptTask(kObject, {{"F", {{"E", "first\n"}, {"W", "a\nb\n"}, {"E", "x\n\ny\r"}, {"W", ""}}}});
+    service.ScriptTask(kQraOperationsObject,
+                       {{"F", {{"E", "first\n"}, {"W", "a\nb\n"}, {"E", "x\n\ny\r"}, {"W", ""}}}});
     CString error = "untouched";
     std::vector<CString> lines;
-    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_FALSE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 1));
     EXPECT_EQ(error, "x\n\ny\r");  // the later "E" message wins
     const char* t = "2026-12-13 01:00:00: ";
-    EXPECT_EQ(lines, Texts({(std::string(t) + "[E] first").c_str(), (std::string(t) + "[W] a").c_str(),
-                            (std::string(t) + "[W] b").c_str(), (std::string(t) + "[E] x").c_str(),
-                            (std::string(t) + "[E] ").c_str(), (std::string(t) + "[E] y\r").c_str()}));
+    EXPECT_EQ(lines, QraOperationsTexts({(std::string(t) + "[E] first").c_str(), (std::string(t) + "[W] a").c_str(),
+                                         (std::string(t) + "[W] b").c_str(), (std::string(t) + "[E] x").c_str(),
+                                         (std::string(t) + "[E] ").c_str(), (std::string(t) + "[E] y\r").c_str()}));
 
-    service.ScriptTask(kObject, {{"C", {{"W", "only a warning"}}}});
+    service.ScriptTask(kQraOperationsObject, {{"C", {{"W", "only a warning"}}}});
     error = "untouched";
     lines.clear();
-    EXPECT_TRUE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_TRUE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 1));
     EXPECT_EQ(error, "untouched");
 
     // A message that is no UTF-8 fails the call with no line of the reply taken.
-    service.ScriptTask(kObject, {{"F", {{"W", "step 1\n"}, {"E", "bad \xed\xb0\x80"}}}});
+    service.ScriptTask(kQraOperationsObject, {{"F", {{"W", "step 1\n"}, {"E", "bad \xed\xb0\x80"}}}});
     lines.clear();
-    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_FALSE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 1));
     EXPECT_EQ(error, "bad conversion");
     EXPECT_TRUE(lines.empty());
 }
 
 TEST_P(QraOperationsTest, ARowCountBeyond32BitsIsReadWhole) {
-    service.ScriptTask(kObject, {{"C", {{"I", "Retrieved 3000000000 records\nMap output records=8589934592"}}}});
+    service.ScriptTask(kQraOperationsObject,
+                       {{"C", {{"I", "Retrieved 3000000000 records\nMap output records=8589934592"}}}});
     CString error;
     std::vector<CString> lines;
-    ASSERT_TRUE(meta.RunQraJob(kConnection, kObject, error, lines, 22)) << error.str();
+    ASSERT_TRUE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 22)) << error.str();
     EXPECT_EQ(GetQraJobRowCount(lines), 8589934592);
     lines.pop_back();
     EXPECT_EQ(GetQraJobRowCount(lines), 3000000000);
 }
 
 TEST_P(QraOperationsTest, JobWithStatusTellsTheOutcome) {
-    service.ScriptTask(kObject, {{"P", {}}, {"Completed", {{"E", "ignored"}}}});
+    service.ScriptTask(kQraOperationsObject, {{"P", {}}, {"Completed", {{"E", "ignored"}}}});
     CString statusText, resultCode, message;
-    EXPECT_TRUE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    EXPECT_TRUE(meta.RunQraJobWithStatus(kQraOperationsConnection, kQraOperationsObject, 2, 5, 6, statusText,
+                                         resultCode, message));
     EXPECT_EQ(statusText, "Completed");
     EXPECT_EQ(resultCode, "C");
     EXPECT_EQ(message, "QRA operation completed successfully.");
     EXPECT_NE(service.Requests()[0].body.find("\"sequenceId\":5"), std::string::npos);
 
-    service.ScriptTask(kObject, {{"F", {}}});
-    EXPECT_FALSE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    service.ScriptTask(kQraOperationsObject, {{"F", {}}});
+    EXPECT_FALSE(meta.RunQraJobWithStatus(kQraOperationsConnection, kQraOperationsObject, 2, 5, 6, statusText,
+                                          resultCode, message));
     EXPECT_EQ(statusText, "E");
     EXPECT_EQ(resultCode, "E");
     EXPECT_EQ(message, "QRA operation failed.");
 
-    VxlTest::RemoveQraRows(*db, kConnection);
+    VxlTest::RemoveQraRows(*db, kQraOperationsConnection);
     VxlTest::StoreQraSecret(*db);
-    EXPECT_FALSE(meta.RunQraJobWithStatus(kConnection, kObject, 2, 5, 6, statusText, resultCode, message));
+    EXPECT_FALSE(meta.RunQraJobWithStatus(kQraOperationsConnection, kQraOperationsObject, 2, 5, 6, statusText,
+                                          resultCode, message));
     EXPECT_EQ(statusText, "E");
     EXPECT_EQ(resultCode, "E");
     EXPECT_EQ(message, "QRA not configured");
@@ -261,7 +270,7 @@ TEST_P(QraOperationsTest, JobWithStatusTellsTheOutcome) {
 
 TEST_P(QraOperationsTest, VersionIsRead) {
     CString version, build, error;
-    ASSERT_TRUE(meta.GetQraVersion(kConnection, version, build, error)) << error.str();
+    ASSERT_TRUE(meta.GetQraVersion(kQraOperationsConnection, version, build, error)) << error.str();
     EXPECT_EQ(version, "4.1.0");
     EXPECT_EQ(build, "2719");
 }
@@ -279,17 +288,17 @@ TEST_P(QraOperationsTest, ARedirectFailsTheCallAndNothingReachesItsTarget) {
 
     CString error;
     std::vector<CString> lines;
-    EXPECT_FALSE(meta.RunQraJob(kConnection, kObject, error, lines, 1));
+    EXPECT_FALSE(meta.RunQraJob(kQraOperationsConnection, kQraOperationsObject, error, lines, 1));
     EXPECT_EQ(error.str(), "invoke job" + refusal("task"));
     EXPECT_TRUE(lines.empty());
 
-    std::vector<CString> ddl = Texts({"kept"});
-    EXPECT_FALSE(meta.GetQraDropDdl(kConnection, kObject, error, ddl));
-    EXPECT_EQ(error.str(), "get drop DDL" + refusal("object/" + std::to_string(kObject) + "/ddl/DROP"));
-    EXPECT_EQ(ddl, Texts({"kept"}));
+    std::vector<CString> ddl = QraOperationsTexts({"kept"});
+    EXPECT_FALSE(meta.GetQraDropDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl));
+    EXPECT_EQ(error.str(), "get drop DDL" + refusal("object/" + std::to_string(kQraOperationsObject) + "/ddl/DROP"));
+    EXPECT_EQ(ddl, QraOperationsTexts({"kept"}));
 
     CString version, build;
-    EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+    EXPECT_FALSE(meta.GetQraVersion(kQraOperationsConnection, version, build, error));
     EXPECT_EQ(error.str(), "get version" + refusal("admin/version"));
     EXPECT_TRUE(version.IsEmpty());
 
@@ -308,7 +317,7 @@ TEST_P(QraOperationsTest, AReplyWithoutEndFailsTheCall) {
         Orlevant::Testing::RawHttpPeer peer(script);
         StoreSettings({"127.0.0.1", std::to_string(peer.Port()).c_str(), "qra", ""});
         CString version, build, error;
-        EXPECT_FALSE(meta.GetQraVersion(kConnection, version, build, error));
+        EXPECT_FALSE(meta.GetQraVersion(kQraOperationsConnection, version, build, error));
         EXPECT_EQ(error, "get version: The reply's body exceeds 67108864 bytes");
     }
 }
@@ -349,11 +358,11 @@ TEST_P(QraOperationsTest, RepliesOfServersAndProxiesOnTheWayAreRead) {
         });
         StoreSettings({"127.0.0.1", std::to_string(peer.Port()).c_str(), "qra", ""});
         CString version, build, error;
-        EXPECT_TRUE(meta.GetQraVersion(kConnection, version, build, error)) << error.str();
+        EXPECT_TRUE(meta.GetQraVersion(kQraOperationsConnection, version, build, error)) << error.str();
         EXPECT_EQ(version, "9");
         std::vector<CString> ddl;
-        EXPECT_TRUE(meta.GetQraDropDdl(kConnection, kObject, error, ddl)) << error.str();
-        EXPECT_EQ(ddl, Texts({"DROP TABLE hdb.t"}));
+        EXPECT_TRUE(meta.GetQraDropDdl(kQraOperationsConnection, kQraOperationsObject, error, ddl)) << error.str();
+        EXPECT_EQ(ddl, QraOperationsTexts({"DROP TABLE hdb.t"}));
     }
 }
 
@@ -370,11 +379,11 @@ TEST(QraJobRowCount, TheLastLineWithAMarkerWins) {
     };
     const std::vector<Case> cases = {
         {"no lines", {}, -1},
-        {"no markers", Texts({"x", "y"}), -1},
-        {"map output after retrieved", Texts({"x Retrieved 10 records", "y Map output records=25"}), 25},
-        {"a comma stops the number", Texts({"Exported 3,000 records"}), 3},
-        {"retrieved before exported in one line", Texts({"Exported 4 Retrieved 9"}), 9},
-        {"a later line without marker keeps it", Texts({"Retrieved 7", "done"}), 7},
+        {"no markers", QraOperationsTexts({"x", "y"}), -1},
+        {"map output after retrieved", QraOperationsTexts({"x Retrieved 10 records", "y Map output records=25"}), 25},
+        {"a comma stops the number", QraOperationsTexts({"Exported 3,000 records"}), 3},
+        {"retrieved before exported in one line", QraOperationsTexts({"Exported 4 Retrieved 9"}), 9},
+        {"a later line without marker keeps it", QraOperationsTexts({"Retrieved 7", "done"}), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

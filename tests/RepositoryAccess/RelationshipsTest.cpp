@@ -12,7 +12,7 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using Keys = std::vector<int>;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RelationshipsTest");
+constexpr VxlTest::KeyRange kRelationshipsKeys = VxlTest::RepositoryKeys("RelationshipsTest");
 
 // Joins between the tables @1 (FACT), @2 (DIM) and @4 to @6:
 //   @10-@12  FACT -> DIM, three parts, type 2, not prioritised
@@ -21,7 +21,7 @@ constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RelationshipsTest")
 //   @40-@41  FACT -> DIM, two parts, type 3, not prioritised
 class RelationshipsTest : public ObjectMetadataTest {
 protected:
-    RelationshipsTest() : ObjectMetadataTest(kKeys) {}
+    RelationshipsTest() : ObjectMetadataTest(kRelationshipsKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -66,19 +66,20 @@ TEST_P(RelationshipsTest, JoinRowsAreGroupedIntoRelationships) {
     // The diagram code reads them through its interface.
     Orlevant::ISpineDiagramDataAccess& diagram = meta;
     std::vector<structVxlRelationship> relationships;
-    ASSERT_TRUE(diagram.GetRelationships(kKeys.Key(1), relationships)) << meta.lastError.str();
+    ASSERT_TRUE(diagram.GetRelationships(kRelationshipsKeys.Key(1), relationships)) << meta.lastError.str();
     ASSERT_EQ(relationships.size(), 3u);  // parent in two, child in one, by relationship key
 
     const structVxlRelationship& multiPart = relationships[0];
-    EXPECT_EQ(multiPart.relationshipKey, kKeys.Key(10));
-    EXPECT_EQ(JoinKeys(multiPart), (Keys{kKeys.Key(10), kKeys.Key(11), kKeys.Key(12)}));
+    EXPECT_EQ(multiPart.relationshipKey, kRelationshipsKeys.Key(10));
+    EXPECT_EQ(JoinKeys(multiPart),
+              (Keys{kRelationshipsKeys.Key(10), kRelationshipsKeys.Key(11), kRelationshipsKeys.Key(12)}));
     EXPECT_EQ(multiPart.joinType, 2);
     EXPECT_FALSE(multiPart.priority);
     EXPECT_FALSE(multiPart.reversed);
     EXPECT_EQ(multiPart.parentObjectType, static_cast<int>(Orlevant::ObjectType::FactTable));
-    EXPECT_EQ(multiPart.parentObjectKey, kKeys.Key(1));
+    EXPECT_EQ(multiPart.parentObjectKey, kRelationshipsKeys.Key(1));
     EXPECT_EQ(multiPart.childObjectType, static_cast<int>(Orlevant::ObjectType::Dimension));
-    EXPECT_EQ(multiPart.childObjectKey, kKeys.Key(2));
+    EXPECT_EQ(multiPart.childObjectKey, kRelationshipsKeys.Key(2));
     EXPECT_EQ(multiPart.parentTable, "FACT");
     EXPECT_EQ(multiPart.childTable, "DIM");
     EXPECT_EQ(multiPart.joins[1].parentColumnKey, 2);
@@ -87,41 +88,41 @@ TEST_P(RelationshipsTest, JoinRowsAreGroupedIntoRelationships) {
     EXPECT_EQ(multiPart.joins[1].childColumn, "db");
 
     const structVxlRelationship& onePart = relationships[1];
-    EXPECT_EQ(onePart.relationshipKey, kKeys.Key(20));
-    EXPECT_EQ(JoinKeys(onePart), (Keys{kKeys.Key(20)}));
+    EXPECT_EQ(onePart.relationshipKey, kRelationshipsKeys.Key(20));
+    EXPECT_EQ(JoinKeys(onePart), (Keys{kRelationshipsKeys.Key(20)}));
     EXPECT_TRUE(onePart.priority);
-    EXPECT_EQ(onePart.parentObjectKey, kKeys.Key(2));
-    EXPECT_EQ(relationships[2].relationshipKey, kKeys.Key(40));
+    EXPECT_EQ(onePart.parentObjectKey, kRelationshipsKeys.Key(2));
+    EXPECT_EQ(relationships[2].relationshipKey, kRelationshipsKeys.Key(40));
 
     // One part group over two pairs of tables gives two relationships.
-    ASSERT_TRUE(meta.GetRelationships(kKeys.Key(4), relationships)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetRelationships(kRelationshipsKeys.Key(4), relationships)) << meta.lastError.str();
     ASSERT_EQ(relationships.size(), 2u);
-    EXPECT_EQ(JoinKeys(relationships[0]), (Keys{kKeys.Key(30)}));
-    EXPECT_EQ(relationships[0].childObjectKey, kKeys.Key(5));
-    EXPECT_EQ(relationships[1].relationshipKey, kKeys.Key(31));
-    EXPECT_EQ(relationships[1].childObjectKey, kKeys.Key(6));
+    EXPECT_EQ(JoinKeys(relationships[0]), (Keys{kRelationshipsKeys.Key(30)}));
+    EXPECT_EQ(relationships[0].childObjectKey, kRelationshipsKeys.Key(5));
+    EXPECT_EQ(relationships[1].relationshipKey, kRelationshipsKeys.Key(31));
+    EXPECT_EQ(relationships[1].childObjectKey, kRelationshipsKeys.Key(6));
 
-    ASSERT_TRUE(meta.GetRelationships(kKeys.Key(99), relationships));
+    ASSERT_TRUE(meta.GetRelationships(kRelationshipsKeys.Key(99), relationships));
     EXPECT_TRUE(relationships.empty());
 }
 
 TEST_P(RelationshipsTest, OneRelationshipAndItsJoinKeys) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(40), relationship)) << meta.lastError.str();
-    EXPECT_EQ(relationship.relationshipKey, kKeys.Key(40));
+    ASSERT_TRUE(meta.GetRelationship(kRelationshipsKeys.Key(40), relationship)) << meta.lastError.str();
+    EXPECT_EQ(relationship.relationshipKey, kRelationshipsKeys.Key(40));
     EXPECT_EQ(relationship.joinType, 3);
-    EXPECT_EQ(JoinKeys(relationship), (Keys{kKeys.Key(40), kKeys.Key(41)}));
+    EXPECT_EQ(JoinKeys(relationship), (Keys{kRelationshipsKeys.Key(40), kRelationshipsKeys.Key(41)}));
     EXPECT_EQ(relationship.childTable, "DIM");
 
     Keys keys{1, 2};
-    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kKeys.Key(10), keys));
-    EXPECT_EQ(keys, (Keys{kKeys.Key(10), kKeys.Key(11), kKeys.Key(12)}));
-    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kKeys.Key(11), keys));  // not a relationship key
+    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kRelationshipsKeys.Key(10), keys));
+    EXPECT_EQ(keys, (Keys{kRelationshipsKeys.Key(10), kRelationshipsKeys.Key(11), kRelationshipsKeys.Key(12)}));
+    ASSERT_TRUE(meta.GetRelationshipJoinKeys(kRelationshipsKeys.Key(11), keys));  // not a relationship key
     EXPECT_TRUE(keys.empty());
 
-    EXPECT_FALSE(meta.GetRelationship(kKeys.Key(99), relationship));
+    EXPECT_FALSE(meta.GetRelationship(kRelationshipsKeys.Key(99), relationship));
     EXPECT_EQ(meta.lastError, "Specified meta relationship does not exist!\n");
-    EXPECT_EQ(relationship.relationshipKey, kKeys.Key(99));
+    EXPECT_EQ(relationship.relationshipKey, kRelationshipsKeys.Key(99));
     EXPECT_EQ(relationship.parentObjectType, -1);
     EXPECT_EQ(relationship.childObjectType, -1);
     EXPECT_TRUE(relationship.joins.empty());
@@ -129,7 +130,7 @@ TEST_P(RelationshipsTest, OneRelationshipAndItsJoinKeys) {
 
 TEST_P(RelationshipsTest, PrioritisedUpdateClearsTheOthersAndStoresTheMirroredType) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(40), relationship)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetRelationship(kRelationshipsKeys.Key(40), relationship)) << meta.lastError.str();
     Keys others{99};
     ASSERT_TRUE(meta.GetOtherRelationshipJoinKeys(relationship, others));
     EXPECT_TRUE(others.empty());  // not prioritised: nothing to clear
@@ -139,14 +140,14 @@ TEST_P(RelationshipsTest, PrioritisedUpdateClearsTheOthersAndStoresTheMirroredTy
     db->Execute("UPDATE vx_table_joins SET tj_priority = 1 WHERE tj_join_key = @41");
     ASSERT_TRUE(meta.GetOtherRelationshipJoinKeys(relationship, others)) << meta.lastError.str();
     // The other direction counts; the unprioritised one and the relationship itself not.
-    EXPECT_EQ(others, (Keys{kKeys.Key(20)}));
+    EXPECT_EQ(others, (Keys{kRelationshipsKeys.Key(20)}));
     ASSERT_TRUE(meta.ResetJoinPriorities(others)) << meta.lastError.str();
     ASSERT_TRUE(meta.UpdateRelationshipJoin(relationship)) << meta.lastError.str();
 
-    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(20)), "1/0");
-    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(40)), "1/1");  // type 3 read the other way round
-    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(41)), "1/1");
-    EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(10)), "2/0");  // other relationships untouched
+    EXPECT_EQ(StoredTypeAndPriority(kRelationshipsKeys.Key(20)), "1/0");
+    EXPECT_EQ(StoredTypeAndPriority(kRelationshipsKeys.Key(40)), "1/1");  // type 3 read the other way round
+    EXPECT_EQ(StoredTypeAndPriority(kRelationshipsKeys.Key(41)), "1/1");
+    EXPECT_EQ(StoredTypeAndPriority(kRelationshipsKeys.Key(10)), "2/0");  // other relationships untouched
 }
 
 TEST_P(RelationshipsTest, ReversedJoinTypesSwapOnlyOneAndThree) {
@@ -162,18 +163,18 @@ TEST_P(RelationshipsTest, ReversedJoinTypesSwapOnlyOneAndThree) {
     };
     for (const auto& c : cases) {
         structVxlRelationship relationship;
-        relationship.relationshipKey = kKeys.Key(10);
+        relationship.relationshipKey = kRelationshipsKeys.Key(10);
         relationship.joinType = c.joinType;
         relationship.reversed = c.reversed;
         ASSERT_TRUE(meta.UpdateRelationshipJoin(relationship)) << meta.lastError.str();
-        EXPECT_EQ(StoredTypeAndPriority(kKeys.Key(12)), c.stored)
+        EXPECT_EQ(StoredTypeAndPriority(kRelationshipsKeys.Key(12)), c.stored)
             << "type " << c.joinType << " reversed " << c.reversed;
     }
 }
 
 TEST_P(RelationshipsTest, DeleteRemovesOnlyTheRelationshipsRows) {
     structVxlRelationship relationship;
-    ASSERT_TRUE(meta.GetRelationship(kKeys.Key(10), relationship));
+    ASSERT_TRUE(meta.GetRelationship(kRelationshipsKeys.Key(10), relationship));
     ASSERT_TRUE(meta.DeleteRelationshipJoins(relationship)) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN @10 AND @12"), "0");
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_joins WHERE tj_join_key BETWEEN @0 AND @99"), "5");

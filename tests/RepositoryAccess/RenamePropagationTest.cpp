@@ -17,17 +17,17 @@ namespace {
 
 using VxlTest::TableAway;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RenamePropagationTest");
+constexpr VxlTest::KeyRange kRenamePropagationKeys = VxlTest::RepositoryKeys("RenamePropagationTest");
 
-constexpr int kObject = kKeys.Key(1);
-constexpr int kColumn = 81;
+constexpr int kRenamePropagationObject = kRenamePropagationKeys.Key(1);
+constexpr int kRenamePropagationColumn = 81;
 
 // The table sales_fact (@1) whose column cust_id (81) becomes customer_id, with
 // neighbours that differ by what "_" would match as a wildcard: the table
 // sales1fact and the column cust1id must keep their names.
 class RenamePropagationTest : public VxlTest::RepositorySuite {
 protected:
-    RenamePropagationTest() : RepositorySuite(kKeys) {}
+    RenamePropagationTest() : RepositorySuite(kRenamePropagationKeys) {}
 
 
     void Cleanup() override {
@@ -70,7 +70,8 @@ protected:
     }
 
     std::vector<structVxlColumnRename> Rename(const char* newName = "customer_id") {
-        return meta.PropagateColumnRename("", kObject, "sales_fact", kColumn, "cust_id", newName);
+        return meta.PropagateColumnRename("", kRenamePropagationObject, "sales_fact", kRenamePropagationColumn,
+                                          "cust_id", newName);
     }
 
     // Every name of every reference row of the suite, in a fixed order.
@@ -110,7 +111,7 @@ protected:
     CVxlMetaCom meta;
 };
 
-using Texts = std::vector<std::string>;
+using RenamePropagationTexts = std::vector<std::string>;
 
 ::testing::AssertionResult NoFailures(const std::vector<structVxlColumnRename>& failures) {
     if (failures.empty()) {
@@ -133,7 +134,7 @@ TEST_P(RenamePropagationTest, ReachesEveryKindOfReferenceAndNoNeighbour) {
         const char* table;
         const char* key;
         const char* name;
-        Texts expected;
+        RenamePropagationTexts expected;
     } kinds[] = {
         // Joins by key, both sides, whatever name they held.
         {"join parents", "vx_table_joins", "tj_join_key", "tj_parent_column",
@@ -157,9 +158,9 @@ TEST_P(RenamePropagationTest, ReachesEveryKindOfReferenceAndNoNeighbour) {
     for (const auto& kind : kinds) {
         const std::string key = kind.key;
         const std::string name = kind.name;
-        Texts expected;
+        RenamePropagationTexts expected;
         for (const std::string& row : kind.expected) {
-            expected.push_back(kKeys.Fill(row));
+            expected.push_back(kRenamePropagationKeys.Fill(row));
         }
         EXPECT_EQ(Rows("SELECT " + key + ", " + name + " FROM " + kind.table + " WHERE " + key +
                        " BETWEEN @1 AND @99 ORDER BY " + key + ", " + name),
@@ -173,8 +174,9 @@ TEST_P(RenamePropagationTest, NamesWithQuotesAndNoReferencesAreNoFailure) {
     ArrangeReferences();
     ASSERT_TRUE(NoFailures(Rename("o'brien")));
     EXPECT_EQ(Rows("SELECT ic_column FROM vx_index_col WHERE ic_index_key = @21 AND ic_column LIKE 'o%'"),
-              Texts{"o'brien"});
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"o'brien"});
+              RenamePropagationTexts{"o'brien"});
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"),
+              RenamePropagationTexts{"o'brien"});
 }
 
 TEST_P(RenamePropagationTest, AFailedStatementIsListedAndNoReferenceIsRenamed) {
@@ -225,7 +227,8 @@ TEST_P(RenamePropagationTest, NoStatementIsNotSuccess) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].message, "No Statements available for meta connectivity. Please contact Support.");
     held.clear();
-    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"), Texts{"cust_id"});
+    EXPECT_EQ(Rows("SELECT od_source_column FROM vx_olap_dim WHERE od_obj_key = @1"),
+              RenamePropagationTexts{"cust_id"});
 }
 
 TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
@@ -239,12 +242,13 @@ TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
         int key;
         const char* check;  // true when the object's timestamps are set
     } cases[] = {
-        {Index, kKeys.Key(21),
+        {Index, kRenamePropagationKeys.Key(21),
          "SELECT COUNT(*) FROM vx_index_header WHERE ih_index_key = @21 AND ih_rebuilt IS NOT NULL"},
-        {Cube, kKeys.Key(31), "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = @31 AND ct_updated IS NOT NULL"},
-        {OlapCube, kKeys.Key(32),
+        {Cube, kRenamePropagationKeys.Key(31),
+         "SELECT COUNT(*) FROM vx_cube_tab WHERE ct_obj_key = @31 AND ct_updated IS NOT NULL"},
+        {OlapCube, kRenamePropagationKeys.Key(32),
          "SELECT COUNT(*) FROM vx_olap_cube WHERE oc_obj_key = @32 AND oc_modified_dt IS NOT NULL"},
-        {FactTable, kKeys.Key(1),
+        {FactTable, kRenamePropagationKeys.Key(1),
          "SELECT COUNT(*) FROM vx_fact_tab WHERE ft_obj_key = @1 AND ft_dbcreated_dt IS NOT NULL "
          "AND ft_dbcreated_dt = ft_dbmodified_dt"},
     };
@@ -260,7 +264,7 @@ TEST_P(RenamePropagationTest, TimestampsOfEachKindOfObject) {
     TableAway away(*db, "vx_cube_tab");
     structVxlObject cube;
     cube.objType = static_cast<int>(Cube);
-    cube.objKey = kKeys.Key(31);
+    cube.objKey = kRenamePropagationKeys.Key(31);
     EXPECT_FALSE(meta.UpdateMetaTimestamps(cube));
     EXPECT_EQ(meta.lastError, "Attempt to update Meta Timestamps has failed!\n");
 }

@@ -13,11 +13,12 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("RepositoryScriptLanguageRowsTest");
+constexpr VxlTest::KeyRange kRepositoryScriptLanguageRowsKeys =
+    VxlTest::RepositoryKeys("RepositoryScriptLanguageRowsTest");
 
 class RepositoryScriptLanguageRowsTest : public VxlTest::RepositorySuite {
 protected:
-    RepositoryScriptLanguageRowsTest() : RepositorySuite(kKeys) {}
+    RepositoryScriptLanguageRowsTest() : RepositorySuite(kRepositoryScriptLanguageRowsKeys) {}
 
     void TearDown() override {
         MetaSchema = "";
@@ -29,7 +30,8 @@ protected:
     static std::map<int, std::string> OwnLanguages(const Orlevant::ScriptLanguageSet& languages) {
         std::map<int, std::string> own;
         for (const OperationType& language : languages) {
-            if (language.IsUserDefined() && language.key >= kKeys.Key(0) && language.key <= kKeys.Key(9)) {
+            if (language.IsUserDefined() && language.key >= kRepositoryScriptLanguageRowsKeys.Key(0) &&
+                language.key <= kRepositoryScriptLanguageRowsKeys.Key(9)) {
                 own[language.key] = language.name.str();
             }
         }
@@ -47,8 +49,10 @@ TEST_P(RepositoryScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguage
     RepositoryScriptLanguageRows rows(meta);
     const Orlevant::ScriptLanguageSet languages = Orlevant::GetAllScriptLanguages(rows);
     EXPECT_EQ(OwnLanguages(languages),
-              (std::map<int, std::string>{
-                  {kKeys.Key(1), "Python"}, {kKeys.Key(2), "Größe 表"}, {kKeys.Key(3), wide}, {kKeys.Key(4), ""}}));
+              (std::map<int, std::string>{{kRepositoryScriptLanguageRowsKeys.Key(1), "Python"},
+                                          {kRepositoryScriptLanguageRowsKeys.Key(2), "Größe 表"},
+                                          {kRepositoryScriptLanguageRowsKeys.Key(3), wide},
+                                          {kRepositoryScriptLanguageRowsKeys.Key(4), ""}}));
     for (const OperationType& builtIn : AllOperationTypes) {
         EXPECT_TRUE(languages.contains(builtIn)) << builtIn.GetDisplayName().str();
     }

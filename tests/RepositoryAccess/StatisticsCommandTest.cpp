@@ -15,7 +15,7 @@ namespace {
 using VxlTest::ObjectMetadataTest;
 using enum Orlevant::ObjectType;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StatisticsCommandTest");
+constexpr VxlTest::KeyRange kStatisticsCommandKeys = VxlTest::RepositoryKeys("StatisticsCommandTest");
 
 // One object on one database type asked for one action, and the command expected.
 struct CommandCase {
@@ -29,7 +29,7 @@ struct CommandCase {
 // is read from the repository as the fact table @52 OWNER.
 class StatisticsCommandTest : public ObjectMetadataTest {
 protected:
-    StatisticsCommandTest() : ObjectMetadataTest(kKeys) {}
+    StatisticsCommandTest() : ObjectMetadataTest(kStatisticsCommandKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -53,7 +53,7 @@ protected:
         structVxlObject object;
         const bool isIndex = objectType == Index;
         object.objType = static_cast<int>(objectType);
-        object.objKey = isIndex ? kKeys.Key(51) : kKeys.Key(50);
+        object.objKey = isIndex ? kStatisticsCommandKeys.Key(51) : kStatisticsCommandKeys.Key(50);
         object.name = name != nullptr ? name : isIndex ? "IX_SALES" : "SALES";
         object.sqlName = isIndex ? object.name : "dw." + object.name;
         object.schema = "dw";
@@ -179,10 +179,10 @@ TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {
 TEST_P(StatisticsCommandTest, IndexWithoutOwnerFailsEvenWithAStoredCommand) {
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (@53, 'S', 'stored')");
     structVxlObject orphan = Object(Index, DbOracle);
-    orphan.objKey = kKeys.Key(53);
+    orphan.objKey = kStatisticsCommandKeys.Key(53);
     CString command;
     EXPECT_FALSE(meta.GetStatisticsCommand(orphan, 11, command));
-    EXPECT_EQ(orphan.objKey, kKeys.Key(53));  // the caller's record stays as it was
+    EXPECT_EQ(orphan.objKey, kStatisticsCommandKeys.Key(53));  // the caller's record stays as it was
 }
 
 TEST_P(StatisticsCommandTest, TablespacesOfTheTableLikeTypes) {

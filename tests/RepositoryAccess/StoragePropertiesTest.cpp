@@ -12,11 +12,11 @@ namespace {
 using Orlevant::ObjectType;
 using VxlTest::ObjectMetadataTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoragePropertiesTest");
+constexpr VxlTest::KeyRange kStoragePropertiesKeys = VxlTest::RepositoryKeys("StoragePropertiesTest");
 
 class StoragePropertiesTest : public ObjectMetadataTest {
 protected:
-    StoragePropertiesTest() : ObjectMetadataTest(kKeys) {}
+    StoragePropertiesTest() : ObjectMetadataTest(kStoragePropertiesKeys) {}
 
     void SetUp() override {
         ObjectMetadataTest::SetUp();
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_P(StoragePropertiesTest, TableRowAndOptionsPerDatabaseType) {
-    const structVxlStorage sqlServer = Read(kKeys.Key(1), ObjectType::FactTable, DbSqlServer);
+    const structVxlStorage sqlServer = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbSqlServer);
     EXPECT_EQ(sqlServer.initialKb, 64);
     EXPECT_EQ(sqlServer.maxExtents, 99);
     EXPECT_EQ(sqlServer.pctIncrease, 2010);  // only Oracle packs the percent free
@@ -61,30 +61,30 @@ TEST_P(StoragePropertiesTest, TableRowAndOptionsPerDatabaseType) {
     EXPECT_EQ(sqlServer.partScheme, "ps_month");
     EXPECT_EQ(sqlServer.bufferPool, "(None)");
 
-    const structVxlStorage oracle = Read(kKeys.Key(1), ObjectType::FactTable, DbOracle);
+    const structVxlStorage oracle = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbOracle);
     EXPECT_EQ(oracle.pctFree, 2);
     EXPECT_EQ(oracle.pctIncrease, 10);
     EXPECT_EQ(oracle.partFunction, "");
 
-    const structVxlStorage oracleDimension = Read(kKeys.Key(2), ObjectType::Dimension, DbOracle);
+    const structVxlStorage oracleDimension = Read(kStoragePropertiesKeys.Key(2), ObjectType::Dimension, DbOracle);
     EXPECT_EQ(oracleDimension.pctIncrease, 1000);
     EXPECT_EQ(oracleDimension.pctFree, 7);
     EXPECT_EQ(oracleDimension.bufferPool, "Keep");
     EXPECT_EQ(oracleDimension.options.isPartitioned, 0);  // dimensions do not partition on Oracle
 
-    const structVxlStorage db2 = Read(kKeys.Key(1), ObjectType::FactTable, DbDb2);
+    const structVxlStorage db2 = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbDb2);
     EXPECT_EQ(db2.pctFree, -1);
 
     // No row in the type's table: the reset values, options from an empty text.
-    const structVxlStorage missing = Read(kKeys.Key(99), ObjectType::StageTable, DbSqlServer);
+    const structVxlStorage missing = Read(kStoragePropertiesKeys.Key(99), ObjectType::StageTable, DbSqlServer);
     EXPECT_EQ(missing.initialKb, 0);
     EXPECT_EQ(missing.options.isPartitioned, 0);
 
-    Read(kKeys.Key(1), ObjectType::Index, DbSqlServer, false);  // an index is no table
+    Read(kStoragePropertiesKeys.Key(1), ObjectType::Index, DbSqlServer, false);  // an index is no table
 }
 
 TEST_P(StoragePropertiesTest, ViewsGetTheirHiveStorageOnly) {
-    const structVxlStorage view = Read(kKeys.Key(3), ObjectType::View, DbSqlServer);
+    const structVxlStorage view = Read(kStoragePropertiesKeys.Key(3), ObjectType::View, DbSqlServer);
     EXPECT_EQ(view.hive.external, 1);
     EXPECT_EQ(view.hive.externalLocation, "/data");
     EXPECT_EQ(view.hive.tabularProcessingType, 2);
@@ -95,22 +95,22 @@ TEST_P(StoragePropertiesTest, TeradataPrimaryIndexAndPdwClusteredIndex) {
     db->Execute("INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_unique, "
                 "ih_active, ih_clustered_ind) VALUES (@11, @1, 'PI', 'P', 'Y', 'Y', 'Y')");
     db->Execute("INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@11, 'k', 1)");
-    const structVxlStorage teradata = Read(kKeys.Key(1), ObjectType::FactTable, DbTeradata);
-    EXPECT_EQ(teradata.indexKey, kKeys.Key(11));
+    const structVxlStorage teradata = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbTeradata);
+    EXPECT_EQ(teradata.indexKey, kStoragePropertiesKeys.Key(11));
     EXPECT_EQ(teradata.indexKindText, "Unique Primary Index (UPI)");
     EXPECT_EQ(teradata.indexColumns, "k");
     EXPECT_EQ(teradata.pctFree, -1);
     EXPECT_EQ(teradata.options.isPartitioned, 0);
 
     if (IsPostgreSql()) {  // the distribution of a PDW table reads its marked columns with TRIM(BOTH FROM ...)
-        const structVxlStorage pdw = Read(kKeys.Key(1), ObjectType::FactTable, DbPdw);
+        const structVxlStorage pdw = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbPdw);
         EXPECT_EQ(pdw.indexKindText, "Clustered Index");
         EXPECT_EQ(pdw.indexPresent, 1);
         EXPECT_EQ(pdw.distributionKind, "Hash");
 
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_ind_1) VALUES "
                     "(@11, @1, 'org_b', '2'), (@12, @1, 'org_a', '1'), (@13, @1, 'plain', 'N')");
-        const structVxlStorage netezza = Read(kKeys.Key(1), ObjectType::FactTable, DbNetezza);
+        const structVxlStorage netezza = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbNetezza);
         EXPECT_EQ(netezza.organizeColumns, "org_a,org_b");
         EXPECT_EQ(netezza.distributionKind, "Random (Round-Robin)");
     }
@@ -123,7 +123,7 @@ TEST_P(StoragePropertiesTest, HiveTablesListTheirColumnsByToken) {
     db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_attributes) VALUES "
                 "(@1, @1, 1, 'a', 'it''s VxClust~=2;'), (@2, @1, 2, 'b', 'VxPartFlag~;VxClust~=1;'), "
                 "(@3, @1, 3, 'c', 'VxClust~=2;VxClustSort~=1;VxSkew~=1;'), (@4, @1, 4, 'd', 'VxPartFlag~;')");
-    const structVxlStorage hive = Read(kKeys.Key(1), ObjectType::FactTable, DbHive);
+    const structVxlStorage hive = Read(kStoragePropertiesKeys.Key(1), ObjectType::FactTable, DbHive);
     EXPECT_EQ(hive.hive.buckets, 8);
     EXPECT_EQ(hive.hivePartitionColumns, "b,d");
     EXPECT_EQ(hive.hiveClusterColumns, "b,a,c");  // equal positions keep column order
@@ -137,7 +137,7 @@ TEST_P(StoragePropertiesTest, HiveTablesListTheirColumnsByToken) {
     changed.hiveSortColumns = "";
     changed.hiveSkewColumns = "c";
     auto columns = MakeColumnList();
-    columns->objKey = kKeys.Key(1);
+    columns->objKey = kStoragePropertiesKeys.Key(1);
     columns->objType = static_cast<int>(ObjectType::FactTable);
     structVxlObject object;
     ASSERT_TRUE(meta.GetColumnInfo(object, *columns));

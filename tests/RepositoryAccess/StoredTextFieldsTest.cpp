@@ -33,18 +33,18 @@ using Orlevant::CVxlTemplateCom;
 using Orlevant::TemplatePointer;
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextFieldsTest");
+constexpr VxlTest::KeyRange kStoredTextFieldsKeys = VxlTest::RepositoryKeys("StoredTextFieldsTest");
 
-constexpr int kFact = kKeys.Key(1);
-constexpr int kLoadTable = kKeys.Key(2);
-constexpr int kScript = kKeys.Key(3);
+constexpr int kStoredTextFieldsFact = kStoredTextFieldsKeys.Key(1);
+constexpr int kLoadTable = kStoredTextFieldsKeys.Key(2);
+constexpr int kStoredTextFieldsScript = kStoredTextFieldsKeys.Key(3);
 // The object that UI configurations are linked to.
-constexpr int kConfigObject = kKeys.Key(4);
+constexpr int kConfigObject = kStoredTextFieldsKeys.Key(4);
 // The object that a script is assigned to.
-constexpr int kAssigned = kKeys.Key(6);
-constexpr int kConnection = kKeys.Key(5);
-constexpr int kTemplate = kKeys.Key(10);
-constexpr int kObjectType = kKeys.Key(60);
+constexpr int kAssigned = kStoredTextFieldsKeys.Key(6);
+constexpr int kStoredTextFieldsConnection = kStoredTextFieldsKeys.Key(5);
+constexpr int kStoredTextFieldsTemplate = kStoredTextFieldsKeys.Key(10);
+constexpr int kStoredTextFieldsObjectType = kStoredTextFieldsKeys.Key(60);
 constexpr int kFactType = 5;
 const char* const kConfigType = "vx_fields";
 
@@ -54,7 +54,7 @@ CString Bytes(std::string_view bytes) {
     return text;
 }
 
-CString Repeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
+CString StoredTextFieldsRepeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
 
 // Two pairs, the first of which ends exactly where a column of 4000 characters
 // does: cut there, the text reads as the first pair alone.
@@ -66,8 +66,8 @@ std::string ConnectorPairsLongerThanTheirColumn() {
 // longer than its field.
 std::string TargetWithDatabaseLongerThanItsField(int number) {
     return "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES (" +
-           std::to_string(kKeys.Key(number)) + ", " + std::to_string(kConnection) + ", 'long', '" +
-           std::string(static_cast<size_t>(StoredText::TargetDatabase.width) + 1, 'd') + "')";
+           std::to_string(kStoredTextFieldsKeys.Key(number)) + ", " + std::to_string(kStoredTextFieldsConnection) +
+           ", 'long', '" + std::string(static_cast<size_t>(StoredText::TargetDatabase.width) + 1, 'd') + "')";
 }
 
 // One value a writer is given, and what it is.
@@ -80,10 +80,10 @@ struct Probe {
 std::vector<Probe> ProbesOf(const StoredTextField& field) {
     const std::string fourBytes = "\xF0\x9F\x98\x80";
     return {
-        {"at the width", Repeated("a", field.width)},
-        {"4-byte characters at the width", Repeated(fourBytes, field.width)},
-        {"one past the width", Repeated("a", field.width + 1)},
-        {"4-byte characters one past the width", Repeated(fourBytes, field.width + 1)},
+        {"at the width", StoredTextFieldsRepeated("a", field.width)},
+        {"4-byte characters at the width", StoredTextFieldsRepeated(fourBytes, field.width)},
+        {"one past the width", StoredTextFieldsRepeated("a", field.width + 1)},
+        {"4-byte characters one past the width", StoredTextFieldsRepeated(fourBytes, field.width + 1)},
         {"a NUL", Bytes("ab\0cd"s)},
         {"bytes that are no UTF-8", Bytes("caf\xe9")},
         {"option syntax", "x;AUTOADDKEY=N;OBJTGTKEY=5;OBJCOLOR=7;IconFileName~=3;abc;.ico"},
@@ -104,7 +104,7 @@ struct FieldRoundTrip {
 
 class StoredTextFieldsTest : public VxlTest::RepositorySuite {
 protected:
-    StoredTextFieldsTest() : RepositorySuite(kKeys) {}
+    StoredTextFieldsTest() : RepositorySuite(kStoredTextFieldsKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
@@ -139,7 +139,7 @@ protected:
         return {[this, text, key](const CString& value) {
                     structVxlTarget target;
                     target.name = "t";
-                    target.connection.connectKey = kConnection;
+                    target.connection.connectKey = kStoredTextFieldsConnection;
                     target.database = "db";
                     target.schema = "sch";
                     target.workDir = "/w";
@@ -197,11 +197,11 @@ protected:
     FieldRoundTrip BusinessKeyColumn() {
         return {[this](const CString& value) {
                     StoreFactColumn(value);
-                    return meta.SetBusinessKey(kFactType, kFact, value);
+                    return meta.SetBusinessKey(kFactType, kStoredTextFieldsFact, value);
                 },
                 [this]() -> std::optional<CString> {
                     CString names;
-                    if (!meta.GetBusinessKeyColumns(kFactType, kFact, names, true)) {
+                    if (!meta.GetBusinessKeyColumns(kFactType, kStoredTextFieldsFact, names, true)) {
                         return std::nullopt;
                     }
                     return names;
@@ -227,14 +227,16 @@ protected:
     // The icon file name, read back out of the options of a user-defined type that
     // held none, which must hold its entry alone and nothing it would be read as.
     FieldRoundTrip ObjectTypeIcon() {
-        return {[this](const CString& value) { return meta.UpdateObjectTypeIcon({{kObjectType, value}}); },
+        return {[this](const CString& value) {
+                    return meta.UpdateObjectTypeIcon({{kStoredTextFieldsObjectType, value}});
+                },
                 [this]() -> std::optional<CString> {
                     std::vector<structVxlObjectType> types;
                     if (!meta.GetCustomObjectTypes(types)) {
                         return std::nullopt;
                     }
                     for (const structVxlObjectType& type : types) {
-                        if (type.typeKey == kObjectType) {
+                        if (type.typeKey == kStoredTextFieldsObjectType) {
                             return IconOfOwnEntry(type);
                         }
                     }
@@ -269,13 +271,13 @@ protected:
     }
     FieldRoundTrip SteeringText(bool where, bool custom) {
         return {[this, where, custom](const CString& value) {
-                    return where ? meta.UpdateWhereClause(kFactType, kFact, value, custom)
-                                 : meta.UpdateGenerationSpec(kFactType, kFact, value, custom);
+                    return where ? meta.UpdateWhereClause(kFactType, kStoredTextFieldsFact, value, custom)
+                                 : meta.UpdateGenerationSpec(kFactType, kStoredTextFieldsFact, value, custom);
                 },
                 [this, where, custom]() -> std::optional<CString> {
                     CString text;
-                    const bool read = where ? meta.GetWhereClause(kFactType, kFact, text, custom)
-                                            : meta.GetGenerationSpec(kFactType, kFact, text, custom);
+                    const bool read = where ? meta.GetWhereClause(kFactType, kStoredTextFieldsFact, text, custom)
+                                            : meta.GetGenerationSpec(kFactType, kStoredTextFieldsFact, text, custom);
                     return read ? std::optional<CString>(text) : std::nullopt;
                 },
                 "SELECT 'fact', ft_gen_spec, ft_where FROM vx_fact_tab WHERE ft_obj_key = @1 UNION ALL "
@@ -284,10 +286,12 @@ protected:
                 "ORDER BY 1, 2"};
     }
     FieldRoundTrip ScriptTypeTrip() {
-        return {[this](const CString& value) { return meta.UpdateScriptHeaderType(kScript, ScriptType(value)); },
+        return {[this](const CString& value) {
+                    return meta.UpdateScriptHeaderType(kStoredTextFieldsScript, ScriptType(value));
+                },
                 [this]() -> std::optional<CString> {
                     structVxlScriptInfo info;
-                    info.scriptKey = kScript;
+                    info.scriptKey = kStoredTextFieldsScript;
                     if (!meta.GetScriptInfo(info)) {
                         return std::nullopt;
                     }
@@ -300,12 +304,12 @@ protected:
     FieldRoundTrip TemplateText(std::function<bool(CVxlTemplateCom&, const CString&)> set,
                                 std::function<CString(const Orlevant::IVxlTemplateCom&)> get) {
         return {[this, set](const CString& value) {
-                    CVxlTemplateCom item(&meta, kTemplate, "author");
+                    CVxlTemplateCom item(&meta, kStoredTextFieldsTemplate, "author");
                     return item.SetName("FIELD_TEMPLATE") && item.SetScriptLanguage(OperationType::DDL()) &&
                            item.SetCodeLines("CREATE TABLE x\n") && set(item, value) && item.Save();
                 },
                 [this, get]() -> std::optional<CString> {
-                    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+                    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kStoredTextFieldsTemplate);
                     return read ? std::optional<CString>(get(*read)) : std::nullopt;
                 },
                 "SELECT th_obj_key, th_name, th_author, th_purpose, th_status FROM vx_tem_header "
@@ -321,12 +325,12 @@ protected:
     // A hierarchy of the fact table with its name or description set to value, and that text read back.
     FieldRoundTrip HierarchyText(bool description) {
         return {[this, description](const CString& value) {
-                    return meta.CopyHierarchy(kFact, description ? CString("FIELD_HIERARCHY") : value,
+                    return meta.CopyHierarchy(kStoredTextFieldsFact, description ? CString("FIELD_HIERARCHY") : value,
                                               description ? value : CString("d"), {});
                 },
                 [this, description]() -> std::optional<CString> {
                     auto set = std::make_unique<structVxlHierarchySet>();
-                    set->objectKey = kFact;
+                    set->objectKey = kStoredTextFieldsFact;
                     if (!meta.GetHierarchyInfo(*set) || set->count != 1) {
                         return std::nullopt;
                     }
@@ -342,7 +346,7 @@ protected:
     // The text of the script assigned to an object of its own.
     FieldRoundTrip ScriptAssignment() {
         return {[this](const CString& value) {
-                    return meta.SetObjectScriptAttribute(kAssigned, kScript, value, false);
+                    return meta.SetObjectScriptAttribute(kAssigned, kStoredTextFieldsScript, value, false);
                 },
                 [this]() -> std::optional<CString> {
                     CString scriptName, text;
@@ -465,14 +469,14 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
         std::function<bool()> read;
         std::string lastError;
     };
-    const auto key = [](int number) { return std::to_string(kKeys.Key(number)); };
+    const auto key = [](int number) { return std::to_string(kStoredTextFieldsKeys.Key(number)); };
     const OverlongCase cases[] = {
         {"hierarchy name",
          {"INSERT INTO vx_hie_header (hh_hie_key, hh_obj_key, hh_name) VALUES (@20, @1, '" + std::string(65, 'h') +
           "')"},
          [this] {
              auto set = std::make_unique<structVxlHierarchySet>();
-             set->objectKey = kFact;
+             set->objectKey = kStoredTextFieldsFact;
              return meta.GetHierarchyInfo(*set);
          },
          "Name of hierarchy " + key(20) + " is too long; maximum allowed length is 64."},
@@ -513,7 +517,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "VALUES (@30, @1, 1, '" + std::string(65, 'b') + "', 'A', '0')"},
          [this] {
              CString names;
-             return meta.GetBusinessKeyColumns(kFactType, kFact, names, true);
+             return meta.GetBusinessKeyColumns(kFactType, kStoredTextFieldsFact, names, true);
          },
          "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
         {"history column name",
@@ -521,7 +525,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "VALUES (@31, @1, 2, '" + std::string(65, 'c') + "', '7')"},
          [this] {
              CString current, rangeStart, rangeEnd;
-             return meta.GetHistoryColumns(kFactType, kFact, false, current, rangeStart, rangeEnd);
+             return meta.GetHistoryColumns(kFactType, kStoredTextFieldsFact, false, current, rangeStart, rangeEnd);
          },
          "A column name of object " + key(1) + " is too long; maximum allowed length is 64."},
         {"target database of a procedure",
@@ -530,7 +534,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@22, 'P', 'B')"},
          [this] {
              structVxlProcedureInfo info;
-             info.procKey = kKeys.Key(22);
+             info.procKey = kStoredTextFieldsKeys.Key(22);
              return meta.GetProcedureInfo(info);
          },
          "Target database of procedure " + key(22) + " is too long; maximum allowed length is 1024."},
@@ -540,7 +544,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@24, 'S', 'B')"},
          [this] {
              structVxlScriptInfo info;
-             info.scriptKey = kKeys.Key(24);
+             info.scriptKey = kStoredTextFieldsKeys.Key(24);
              return meta.GetScriptInfo(info);
          },
          "Target database of script " + key(24) + " is too long; maximum allowed length is 1024."},
@@ -549,7 +553,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           ConnectorPairsLongerThanTheirColumn() + "')"},
          [this] {
              std::map<CString, CString> attributes;
-             return meta.ReadHadoopAttributes(kConnection, attributes);
+             return meta.ReadHadoopAttributes(kStoredTextFieldsConnection, attributes);
          },
          "The text of Attribute request Type(15) of object " + key(5) +
              " is too long; maximum allowed length is 4000."},
@@ -557,7 +561,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
              CString spec;
-             return meta.GetGenerationSpec(kFactType, kFact, spec, false);
+             return meta.GetGenerationSpec(kFactType, kStoredTextFieldsFact, spec, false);
          },
          "The generation spec of object " + key(1) + " is too long; maximum allowed length is 4000."},
     };
@@ -586,9 +590,9 @@ TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedB
         ASSERT_TRUE(IsPostgreSql()) << "SQLite refused to store it";
         GTEST_SKIP() << "PostgreSQL keeps no text longer than its column";
     }
-    ASSERT_TRUE(meta.WriteHadoopAttributes(kConnection, {{"a", "1"}})) << meta.lastError.str();
+    ASSERT_TRUE(meta.WriteHadoopAttributes(kStoredTextFieldsConnection, {{"a", "1"}})) << meta.lastError.str();
     std::map<CString, CString> attributes;
-    ASSERT_TRUE(meta.ReadHadoopAttributes(kConnection, attributes)) << meta.lastError.str();
+    ASSERT_TRUE(meta.ReadHadoopAttributes(kStoredTextFieldsConnection, attributes)) << meta.lastError.str();
     EXPECT_EQ(attributes, (std::map<CString, CString>{{"a", "1"}}));
     EXPECT_EQ(Rows("SELECT ta_type FROM vx_table_attributes WHERE ta_obj_key = @5"), std::vector<Row>{Row{std::string("B")}});
 }

@@ -27,20 +27,20 @@ using Orlevant::CVxlTemplateCom;
 using Orlevant::TemplatePointer;
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StoredTextRefusalsTest");
+constexpr VxlTest::KeyRange kStoredTextRefusalsKeys = VxlTest::RepositoryKeys("StoredTextRefusalsTest");
 
-constexpr int kTemplate = kKeys.Key(1);
-constexpr int kTable = kKeys.Key(2);
-constexpr int kProcedure = kKeys.Key(3);
-constexpr int kConnection = kKeys.Key(5);
-constexpr int kTarget = kKeys.Key(10);
-constexpr int kObjectType = kKeys.Key(60);
-constexpr int kTableColumn = kKeys.Key(70);
+constexpr int kStoredTextRefusalsTemplate = kStoredTextRefusalsKeys.Key(1);
+constexpr int kStoredTextRefusalsTable = kStoredTextRefusalsKeys.Key(2);
+constexpr int kStoredTextRefusalsProcedure = kStoredTextRefusalsKeys.Key(3);
+constexpr int kStoredTextRefusalsConnection = kStoredTextRefusalsKeys.Key(5);
+constexpr int kTarget = kStoredTextRefusalsKeys.Key(10);
+constexpr int kStoredTextRefusalsObjectType = kStoredTextRefusalsKeys.Key(60);
+constexpr int kTableColumn = kStoredTextRefusalsKeys.Key(70);
 // A template whose object row is missing.
-constexpr int kRowlessTemplate = kKeys.Key(20);
+constexpr int kRowlessTemplate = kStoredTextRefusalsKeys.Key(20);
 // A stored template whose code rows a trigger keeps.
-constexpr int kStoredTemplate = kKeys.Key(30);
-constexpr int kTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
+constexpr int kStoredTemplate = kStoredTextRefusalsKeys.Key(30);
+constexpr int kStoredTextRefusalsTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
 
 // A text that holds a NUL, as a caller who fills a CString through its buffer makes it.
 CString WithNul(std::string_view bytes) {
@@ -49,7 +49,7 @@ CString WithNul(std::string_view bytes) {
     return text;
 }
 
-CString Repeated(const char* unit, int count) {
+CString StoredTextRefusalsRepeated(const char* unit, int count) {
     CString text;
     for (int i = 0; i < count; ++i) {
         text += unit;
@@ -71,7 +71,7 @@ struct RefusedWrite {
 
 class StoredTextRefusalsTest : public VxlTest::RepositorySuite {
 protected:
-    StoredTextRefusalsTest() : RepositorySuite(kKeys) {}
+    StoredTextRefusalsTest() : RepositorySuite(kStoredTextRefusalsKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'placeholder', 4), "
@@ -144,7 +144,7 @@ protected:
     structVxlTarget NewTarget() {
         structVxlTarget target;
         target.name = "t";
-        target.connection.connectKey = kConnection;
+        target.connection.connectKey = kStoredTextRefusalsConnection;
         target.database = "db";
         target.schema = "sch";
         target.workDir = "/w";
@@ -165,10 +165,10 @@ protected:
     // A relationship of one join from the table to the placeholder object, with the change applied.
     bool CreateRelationship(const std::function<void(structVxlRelationship&)>& change) {
         structVxlRelationship relationship;
-        relationship.parentObjectType = kTableType;
-        relationship.parentObjectKey = kTable;
-        relationship.childObjectType = kTableType;
-        relationship.childObjectKey = kTemplate;
+        relationship.parentObjectType = kStoredTextRefusalsTableType;
+        relationship.parentObjectKey = kStoredTextRefusalsTable;
+        relationship.childObjectType = kStoredTextRefusalsTableType;
+        relationship.childObjectKey = kStoredTextRefusalsTemplate;
         relationship.parentTable = "TABLE_T";
         relationship.childTable = "PLACEHOLDER";
         relationship.joins.push_back({});
@@ -181,13 +181,13 @@ protected:
     }
     // Renames the table's first column, which the stored join names; true when nothing failed.
     bool RenameColumn(const CString& newName) {
-        return meta.PropagateColumnRename("", kTable, "TABLE_T", 1, "A", newName).empty();
+        return meta.PropagateColumnRename("", kStoredTextRefusalsTable, "TABLE_T", 1, "A", newName).empty();
     }
     // Moves the table's stored column into the clusters with the attributes given.
     bool UpdateColumnAttributes(const CString& attributes) {
         auto columns = MakeColumnList();
-        columns->objKey = kTable;
-        columns->objType = kTableType;
+        columns->objKey = kStoredTextRefusalsTable;
+        columns->objType = kStoredTextRefusalsTableType;
         columns->count = 1;
         columns->columns[1].colKey = kTableColumn;
         columns->columns[1].colName = "A";
@@ -243,26 +243,28 @@ protected:
 TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
     const CString nul = WithNul("ab\0cd"s);
     const RefusedWrite cases[] = {
-        {"template name", [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetName(nul); }); },
-         Message("Name of template %d holds a NUL character; nothing was written.", kTemplate)},
+        {"template name",
+         [&] { return SaveTemplate(kStoredTextRefusalsTemplate, [&](CVxlTemplateCom& i) { i.SetName(nul); }); },
+         Message("Name of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"template purpose",
-         [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetPurpose(nul); }); },
-         Message("Purpose of template %d holds a NUL character; nothing was written.", kTemplate)},
+         [&] { return SaveTemplate(kStoredTextRefusalsTemplate, [&](CVxlTemplateCom& i) { i.SetPurpose(nul); }); },
+         Message("Purpose of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"template author",
          [&] {
-             CVxlTemplateCom item(&meta, kTemplate, nul);
+             CVxlTemplateCom item(&meta, kStoredTextRefusalsTemplate, nul);
              MakeValid(item);
              return item.Save();
          },
-         Message("Author of template %d holds a NUL character; nothing was written.", kTemplate)},
+         Message("Author of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"template status",
-         [&] { return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetStatus(nul); }); },
-         Message("Status of template %d holds a NUL character; nothing was written.", kTemplate)},
+         [&] { return SaveTemplate(kStoredTextRefusalsTemplate, [&](CVxlTemplateCom& i) { i.SetStatus(nul); }); },
+         Message("Status of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"template code",
          [&] {
-             return SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetCodeLines(WithNul("before\0after"s)); });
+             return SaveTemplate(kStoredTextRefusalsTemplate,
+                                 [&](CVxlTemplateCom& i) { i.SetCodeLines(WithNul("before\0after"s)); });
          },
-         Message("The code of template %d holds a NUL character; nothing was written.", kTemplate)},
+         Message("The code of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"target name", [&] { return CreateTarget([&](structVxlTarget& x) { x.name = nul; }); },
          "Target name holds a NUL character; nothing was written."},
         {"target database", [&] { return CreateTarget([&](structVxlTarget& x) { x.database = nul; }); },
@@ -273,37 +275,44 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
          "Target work directory holds a NUL character; nothing was written."},
         {"target rewritten", [&] { return UpdateTarget([&](structVxlTarget& x) { x.schema = nul; }); },
          "Target schema holds a NUL character; nothing was written."},
-        {"table attribute 4", [&] { return meta.SetTableAttribute(kTable, 4, nul); },
+        {"table attribute 4", [&] { return meta.SetTableAttribute(kStoredTextRefusalsTable, 4, nul); },
          "The text of Attribute request Type(4) holds a NUL character; nothing was written."},
-        {"table attribute 11", [&] { return meta.SetTableAttribute(kTable, 11, nul); },
+        {"table attribute 11", [&] { return meta.SetTableAttribute(kStoredTextRefusalsTable, 11, nul); },
          "The text of Attribute request Type(11) holds a NUL character; nothing was written."},
         {"procedure code",
-         [&] { return meta.SaveProcedureCode(kProcedure, WithNul("DELETE FROM t\0 WHERE a = 1"s)); },
-         Message("The code of procedure %d holds a NUL character; nothing was written.", kProcedure)},
-        {"script code", [&] { return meta.SaveScriptCode(kProcedure, nul); },
-         Message("The code of script %d holds a NUL character; nothing was written.", kProcedure)},
-        {"template code saved alone", [&] { return meta.SaveTemplateCode(kTemplate, nul); },
-         Message("The code of template %d holds a NUL character; nothing was written.", kTemplate)},
+         [&] { return meta.SaveProcedureCode(kStoredTextRefusalsProcedure, WithNul("DELETE FROM t\0 WHERE a = 1"s)); },
+         Message("The code of procedure %d holds a NUL character; nothing was written.", kStoredTextRefusalsProcedure)},
+        {"script code", [&] { return meta.SaveScriptCode(kStoredTextRefusalsProcedure, nul); },
+         Message("The code of script %d holds a NUL character; nothing was written.", kStoredTextRefusalsProcedure)},
+        {"template code saved alone", [&] { return meta.SaveTemplateCode(kStoredTextRefusalsTemplate, nul); },
+         Message("The code of template %d holds a NUL character; nothing was written.", kStoredTextRefusalsTemplate)},
         {"ui config name", [&] { return meta.InsertUiConfig(nul, "vx_refusal", "d", "{}"); },
          "UI config name holds a NUL character; nothing was written."},
         {"ui config document", [&] { return meta.InsertUiConfig("n", "vx_refusal", "d", WithNul("{}\0{"s)); },
          "UI config text holds a NUL character; nothing was written."},
-        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, nul, "d", {}); },
+        {"hierarchy name", [&] { return meta.CopyHierarchy(kStoredTextRefusalsTable, nul, "d", {}); },
          "Hierarchy name holds a NUL character; nothing was written."},
-        {"generation spec", [&] { return meta.UpdateGenerationSpec(kTableType, kTable, nul, false); },
+        {"generation spec",
+         [&] { return meta.UpdateGenerationSpec(kStoredTextRefusalsTableType, kStoredTextRefusalsTable, nul, false); },
          "The generation spec holds a NUL character; nothing was written."},
-        {"custom where clause", [&] { return meta.UpdateWhereClause(kTableType, kTable, nul, true); },
+        {"custom where clause",
+         [&] { return meta.UpdateWhereClause(kStoredTextRefusalsTableType, kStoredTextRefusalsTable, nul, true); },
          "The where clause holds a NUL character; nothing was written."},
         // Cut at the NUL, the list would name column "a" alone.
-        {"business key", [&] { return meta.SetBusinessKey(kTableType, kTable, WithNul("a\0,b"s)); },
+        {"business key",
+         [&] { return meta.SetBusinessKey(kStoredTextRefusalsTableType, kStoredTextRefusalsTable, WithNul("a\0,b"s)); },
          "The business key column list holds a NUL character; nothing was written."},
-        {"history columns", [&] { return meta.SetHistoryColumns(kTableType, kTable, false, WithNul("a\0b"s), "", ""); },
+        {"history columns",
+         [&] {
+             return meta.SetHistoryColumns(kStoredTextRefusalsTableType, kStoredTextRefusalsTable, false,
+                                           WithNul("a\0b"s), "", "");
+         },
          "The current-row column list holds a NUL character; nothing was written."},
-        {"load action program", [&] { return meta.UpdateLoadActionProgram(kTable, {"first", nul}); },
+        {"load action program", [&] { return meta.UpdateLoadActionProgram(kStoredTextRefusalsTable, {"first", nul}); },
          "Load action program 2 holds a NUL character; nothing was written."},
-        {"script assignment", [&] { return meta.SetObjectScriptAttribute(kTable, 7, nul, false); },
+        {"script assignment", [&] { return meta.SetObjectScriptAttribute(kStoredTextRefusalsTable, 7, nul, false); },
          "The script assignment text holds a NUL character; nothing was written."},
-        {"connector attribute", [&] { return meta.SetOracleLogPath(kConnection, nul); },
+        {"connector attribute", [&] { return meta.SetOracleLogPath(kStoredTextRefusalsConnection, nul); },
          "The Hadoop connection attribute CP_ORA_LogPath holds a NUL character; nothing was written."},
         {"relationship parent table",
          [&] { return CreateRelationship([&](structVxlRelationship& r) { r.parentTable = nul; }); },
@@ -314,11 +323,13 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
         // Cut at the NUL, every reference would name a column "ab" that does not exist.
         {"renamed column", [&] { return RenameColumn(nul); },
          "The new column name holds a NUL character; nothing was written."},
-        {"object type icon", [&] { return meta.UpdateObjectTypeIcon({{kObjectType, nul}}); },
-         Message("The icon file name of object type %d holds a NUL character; nothing was written.", kObjectType)},
+        {"object type icon", [&] { return meta.UpdateObjectTypeIcon({{kStoredTextRefusalsObjectType, nul}}); },
+         Message("The icon file name of object type %d holds a NUL character; nothing was written.",
+                 kStoredTextRefusalsObjectType)},
         {"hive column attributes", [&] { return UpdateColumnAttributes(WithNul("VxA~\0;"s)); },
          "The attribute text of column A holds a NUL character; nothing was written."},
-        {"script type", [&] { return meta.UpdateScriptHeaderType(kProcedure, ScriptType(WithNul("U\0X"s))); },
+        {"script type",
+         [&] { return meta.UpdateScriptHeaderType(kStoredTextRefusalsProcedure, ScriptType(WithNul("U\0X"s))); },
          "The script type holds a NUL character; nothing was written."},
     };
     ExpectEachRefused(cases);
@@ -327,57 +338,75 @@ TEST_P(StoredTextRefusalsTest, ATextHoldingANulIsRefusedWithNothingWritten) {
 TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWithNothingWritten) {
     const RefusedWrite cases[] = {
         {"template name",
-         [&] { return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetName(Repeated("n", 65)); }); },
-         Message("Name of template %d is longer than 64 characters; nothing was written.", kTemplate)},
+         [&] {
+             return SaveTemplate(kStoredTextRefusalsTemplate,
+                                 [](CVxlTemplateCom& i) { i.SetName(StoredTextRefusalsRepeated("n", 65)); });
+         },
+         Message("Name of template %d is longer than 64 characters; nothing was written.",
+                 kStoredTextRefusalsTemplate)},
         {"template status",
-         [&] { return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetStatus(Repeated("s", 65)); }); },
-         Message("Status of template %d is longer than 64 characters; nothing was written.", kTemplate)},
+         [&] {
+             return SaveTemplate(kStoredTextRefusalsTemplate,
+                                 [](CVxlTemplateCom& i) { i.SetStatus(StoredTextRefusalsRepeated("s", 65)); });
+         },
+         Message("Status of template %d is longer than 64 characters; nothing was written.",
+                 kStoredTextRefusalsTemplate)},
         {"template purpose",
          [&] {
-             return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) { i.SetPurpose(Repeated("p", 4001)); });
+             return SaveTemplate(kStoredTextRefusalsTemplate,
+                                 [](CVxlTemplateCom& i) { i.SetPurpose(StoredTextRefusalsRepeated("p", 4001)); });
          },
-         Message("Purpose of template %d is longer than 4000 characters; nothing was written.", kTemplate)},
+         Message("Purpose of template %d is longer than 4000 characters; nothing was written.",
+                 kStoredTextRefusalsTemplate)},
         // A line's row holds its LF: 4000 characters and the LF are one too many.
         {"template code line",
          [&] {
-             return SaveTemplate(kTemplate, [](CVxlTemplateCom& i) {
-                 i.SetCodeLines("short\n" + Repeated("c", 4000) + "\nend\n");
+             return SaveTemplate(kStoredTextRefusalsTemplate, [](CVxlTemplateCom& i) {
+                 i.SetCodeLines("short\n" + StoredTextRefusalsRepeated("c", 4000) + "\nend\n");
              });
          },
          Message("Line 2 of the code of template %d is longer than 4000 characters; nothing was written.",
-                 kTemplate)},
-        {"procedure line", [&] { return meta.SaveProcedureCode(kProcedure, Repeated("x", 10000)); },
+                 kStoredTextRefusalsTemplate)},
+        {"procedure line",
+         [&] { return meta.SaveProcedureCode(kStoredTextRefusalsProcedure, StoredTextRefusalsRepeated("x", 10000)); },
          Message("Line 1 of the code of procedure %d is longer than 4000 characters; nothing was written.",
-                 kProcedure)},
-        {"target name", [&] { return CreateTarget([](structVxlTarget& x) { x.name = Repeated("n", 65); }); },
+                 kStoredTextRefusalsProcedure)},
+        {"target name",
+         [&] { return CreateTarget([](structVxlTarget& x) { x.name = StoredTextRefusalsRepeated("n", 65); }); },
          "Target name is longer than 64 characters; nothing was written."},
         {"target database",
-         [&] { return CreateTarget([](structVxlTarget& x) { x.database = Repeated("d", 1025); }); },
+         [&] { return CreateTarget([](structVxlTarget& x) { x.database = StoredTextRefusalsRepeated("d", 1025); }); },
          "Target database is longer than 1024 characters; nothing was written."},
         {"target rewritten",
-         [&] { return UpdateTarget([](structVxlTarget& x) { x.workDir = Repeated("w", 1025); }); },
+         [&] { return UpdateTarget([](structVxlTarget& x) { x.workDir = StoredTextRefusalsRepeated("w", 1025); }); },
          "Target work directory is longer than 1024 characters; nothing was written."},
         {"ui config name",
-         [&] { return meta.InsertUiConfig(Repeated("u", 200), "vx_refusal", "d", "{}"); },
+         [&] { return meta.InsertUiConfig(StoredTextRefusalsRepeated("u", 200), "vx_refusal", "d", "{}"); },
          "UI config name is longer than 199 characters; nothing was written."},
-        {"hierarchy name", [&] { return meta.CopyHierarchy(kTable, Repeated("h", 65), "d", {}); },
+        {"hierarchy name",
+         [&] { return meta.CopyHierarchy(kStoredTextRefusalsTable, StoredTextRefusalsRepeated("h", 65), "d", {}); },
          "Hierarchy name is longer than 64 characters; nothing was written."},
         {"relationship child table",
-         [&] { return CreateRelationship([](structVxlRelationship& r) { r.childTable = Repeated("t", 65); }); },
+         [&] {
+             return CreateRelationship(
+                 [](structVxlRelationship& r) { r.childTable = StoredTextRefusalsRepeated("t", 65); });
+         },
          "Relationship child table is longer than 64 characters; nothing was written."},
         {"relationship parent column",
          [&] {
-             return CreateRelationship([](structVxlRelationship& r) { r.joins[0].parentColumn = Repeated("c", 65); });
+             return CreateRelationship(
+                 [](structVxlRelationship& r) { r.joins[0].parentColumn = StoredTextRefusalsRepeated("c", 65); });
          },
          "Relationship parent column 1 is longer than 64 characters; nothing was written."},
-        {"renamed column", [&] { return RenameColumn(Repeated("r", 65)); },
+        {"renamed column", [&] { return RenameColumn(StoredTextRefusalsRepeated("r", 65)); },
          "The new column name is longer than 64 characters; nothing was written."},
     };
     ExpectEachRefused(cases);
     // Widths count characters, as PostgreSQL does: 64 two-byte letters are a full name, stored and read whole.
-    const CString fullName = Repeated("\xC3\xA9", 64);
-    ASSERT_TRUE(SaveTemplate(kTemplate, [&](CVxlTemplateCom& i) { i.SetName(fullName); })) << meta.lastError.str();
-    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    const CString fullName = StoredTextRefusalsRepeated("\xC3\xA9", 64);
+    ASSERT_TRUE(SaveTemplate(kStoredTextRefusalsTemplate, [&](CVxlTemplateCom& i) { i.SetName(fullName); }))
+        << meta.lastError.str();
+    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kStoredTextRefusalsTemplate);
     ASSERT_TRUE(read) << meta.lastError.str();
     EXPECT_EQ(read->GetName(), fullName);
 }
@@ -403,9 +432,9 @@ TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNo
     for (const std::string& sql : arrange) {
         db->Execute(sql);
     }
-    EXPECT_FALSE(CVxlTemplateCom::CreateFromKey(&meta, kTemplate));
+    EXPECT_FALSE(CVxlTemplateCom::CreateFromKey(&meta, kStoredTextRefusalsTemplate));
     EXPECT_EQ(meta.lastError.str(),
-              Message("Name of template %d is too long; maximum allowed length is 64.", kTemplate));
+              Message("Name of template %d is too long; maximum allowed length is 64.", kStoredTextRefusalsTemplate));
 
     CString code = "untouched";
     EXPECT_FALSE(CVxlTemplateCom::LoadCode(&meta, kStoredTemplate, code));
@@ -424,12 +453,12 @@ TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNo
               Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
     std::vector<structVxlTarget> targets;
     std::vector<int> useCounts;
-    EXPECT_FALSE(meta.GetConnectionTargets(kConnection, targets, useCounts));
+    EXPECT_FALSE(meta.GetConnectionTargets(kStoredTextRefusalsConnection, targets, useCounts));
     EXPECT_EQ(meta.lastError.str(),
               Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
     EXPECT_TRUE(targets.empty());
 
-    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(40)), "");
+    EXPECT_EQ(meta.GetUiConfigName(kStoredTextRefusalsKeys.Key(40)), "");
     EXPECT_EQ(meta.lastError.str(), "A UI config name is too long; maximum allowed length is 199.");
 }
 
@@ -465,7 +494,7 @@ TEST_P(StoredTextRefusalsTest, ATemplateNoReaderCouldReachIsNotSaved) {
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key IN (0, -1)"), heldBefore);
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_line WHERE tl_obj_key IN (0, -1)"), "0");
     // With its object row the same template is stored.
-    EXPECT_TRUE(SaveTemplate(kTemplate, [](CVxlTemplateCom&) {})) << meta.lastError.str();
+    EXPECT_TRUE(SaveTemplate(kStoredTextRefusalsTemplate, [](CVxlTemplateCom&) {})) << meta.lastError.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextRefusalsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -12,9 +12,9 @@ namespace {
 
 using VxlTest::DirectConnection;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("SubstitutionsTest");
+constexpr VxlTest::KeyRange kSubstitutionsKeys = VxlTest::RepositoryKeys("SubstitutionsTest");
 
-const VxlTest::TestDataSource& Postgres() {
+const VxlTest::TestDataSource& SubstitutionsPostgres() {
     for (const auto& source : VxlTest::TestDataSources()) {
         if (source.database == VxlTest::TestDatabase::PostgreSql) {
             return source;
@@ -28,7 +28,7 @@ const VxlTest::TestDataSource& Postgres() {
 class SubstitutionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VxlTest::UseTestRepository(Postgres());
+        VxlTest::UseTestRepository(SubstitutionsPostgres());
         Cleanup();
         db.Execute("INSERT INTO dss_parameter VALUES ('sub_region', 'North')");
         db.Execute("INSERT INTO dss_parameter VALUES ('sub_nested', 'x$Psub_region$y')");
@@ -49,7 +49,7 @@ protected:
         db.Execute("DELETE FROM vx_ext_prop_value WHERE epv_def_key IN (@61, @62)");
     }
 
-    DirectConnection db{Postgres(), kKeys};
+    DirectConnection db{SubstitutionsPostgres(), kSubstitutionsKeys};
     CVxlMetaCom meta;
 };
 

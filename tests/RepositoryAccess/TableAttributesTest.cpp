@@ -11,11 +11,11 @@ namespace {
 
 using VxlTest::TestDatabase;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableAttributesTest");
+constexpr VxlTest::KeyRange kTableAttributesKeys = VxlTest::RepositoryKeys("TableAttributesTest");
 
-constexpr int kObject = kKeys.Key(1);
-constexpr int kMissingObject = kKeys.Key(2);
-constexpr int kSourceMapping = kKeys.Key(51);
+constexpr int kTableAttributesObject = kTableAttributesKeys.Key(1);
+constexpr int kMissingObject = kTableAttributesKeys.Key(2);
+constexpr int kSourceMapping = kTableAttributesKeys.Key(51);
 
 // A text that fills every column of a request but the last one, quotes included,
 // so that both the cut between columns and the quoting show.
@@ -31,7 +31,7 @@ CString RequestText(int columns, char seed) {
 
 class TableAttributesTest : public VxlTest::RepositorySuite {
 protected:
-    TableAttributesTest() : RepositorySuite(kKeys) {}
+    TableAttributesTest() : RepositorySuite(kTableAttributesKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'ATTR_OWNER', 5)");
@@ -80,17 +80,17 @@ TEST_P(TableAttributesTest, EveryTextRequestRoundTripsThroughInsertAndUpdate) {
         SCOPED_TRACE("request " + std::to_string(c.request));
         for (const char seed : {'a', 'b'}) {  // the first write inserts or extends, the second updates
             const CString text = RequestText(c.columns, seed);
-            ASSERT_TRUE(meta.SetTableAttribute(kObject, c.request, text)) << meta.lastError.str();
+            ASSERT_TRUE(meta.SetTableAttribute(kTableAttributesObject, c.request, text)) << meta.lastError.str();
             CString read;
             int found = 0;
-            ASSERT_TRUE(meta.GetTableAttribute(kObject, c.request, read, found)) << meta.lastError.str();
+            ASSERT_TRUE(meta.GetTableAttribute(kTableAttributesObject, c.request, read, found)) << meta.lastError.str();
             EXPECT_EQ(found, 1);
             EXPECT_EQ(read, text);
             EXPECT_EQ(RowCount(c.row), "1");
         }
     }
     // An indicator holds one letter.
-    ASSERT_TRUE(meta.SetTableAttribute(kObject, 23, "Y")) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetTableAttribute(kTableAttributesObject, 23, "Y")) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT ta_ind_1 FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'U'"),
               "Y");
     // The repository-wide row of a Teradata-typed repository carries both indicators.
@@ -101,18 +101,18 @@ TEST_P(TableAttributesTest, EveryTextRequestRoundTripsThroughInsertAndUpdate) {
 TEST_P(TableAttributesTest, MissingRowsAndNullColumnsReadAsEmpty) {
     CString text = "stale";
     int found = 7;
-    ASSERT_TRUE(meta.GetTableAttribute(kObject, 16, text, found)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetTableAttribute(kTableAttributesObject, 16, text, found)) << meta.lastError.str();
     EXPECT_EQ(found, 0);
     EXPECT_EQ(text, "");
 
     db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, "
                 "ta_text_5) VALUES (@1, 'T', 'one', NULL, 'three', 'four', 'five')");
-    ASSERT_TRUE(meta.GetTableAttribute(kObject, 16, text, found)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetTableAttribute(kTableAttributesObject, 16, text, found)) << meta.lastError.str();
     EXPECT_EQ(found, 1);
     EXPECT_EQ(text, "onethreefourfive");
 
     // An empty storage token string empties an existing row but never makes one.
-    ASSERT_TRUE(meta.SetTableAttribute(kObject, 16, ""));
+    ASSERT_TRUE(meta.SetTableAttribute(kTableAttributesObject, 16, ""));
     EXPECT_EQ(db->Query("SELECT ta_text_1, ta_text_5 FROM vx_table_attributes WHERE ta_obj_key = @1"),
               (std::vector<VxlTest::Row>{{"", ""}}));
     ASSERT_TRUE(meta.SetTableAttribute(kMissingObject, 16, ""));
@@ -137,31 +137,32 @@ TEST_P(TableAttributesTest, RefusedRequestsTakeNoStatementAndChangeNothing) {
     CString text;
     int found = 0;
     int value = 0;
-    EXPECT_FALSE(meta.GetTableAttribute(kObject, 0, text, found));
+    EXPECT_FALSE(meta.GetTableAttribute(kTableAttributesObject, 0, text, found));
     EXPECT_EQ(meta.lastError, "Unknown Attribute request Type(0)");
-    EXPECT_FALSE(meta.GetTableAttribute(kObject, 22, text, found));
+    EXPECT_FALSE(meta.GetTableAttribute(kTableAttributesObject, 22, text, found));
     EXPECT_EQ(meta.lastError, "Unknown Attribute request Type(22)");
-    EXPECT_FALSE(meta.SetTableAttribute(kObject, 18, "GO"));
+    EXPECT_FALSE(meta.SetTableAttribute(kTableAttributesObject, 18, "GO"));
     EXPECT_EQ(meta.lastError, "Unknown Attribute request Type(18)");
-    EXPECT_FALSE(meta.SetTableAttribute(kObject, 24, "x"));
+    EXPECT_FALSE(meta.SetTableAttribute(kTableAttributesObject, 24, "x"));
     EXPECT_FALSE(meta.GetSourceMappingAttribute(kSourceMapping, 4, text));
     EXPECT_EQ(meta.lastError, "Unknown Attribute request Type(4)");
-    EXPECT_FALSE(meta.GetTableAttributeValue(kObject, 21, value));
-    EXPECT_FALSE(meta.SetTableAttributeValue(kObject, 2, 5));
+    EXPECT_FALSE(meta.GetTableAttributeValue(kTableAttributesObject, 21, value));
+    EXPECT_FALSE(meta.SetTableAttributeValue(kTableAttributesObject, 2, 5));
     for (const bool inUse : meta.stmtInUse) {
         EXPECT_FALSE(inUse);
     }
 
     // A text the request's columns cannot hold is refused rather than cut.
-    EXPECT_FALSE(meta.SetTableAttribute(kObject, 2, CString(std::string(4001, 'x'))));
+    EXPECT_FALSE(meta.SetTableAttribute(kTableAttributesObject, 2, CString(std::string(4001, 'x'))));
     EXPECT_EQ(meta.lastError,
               "The text of 4001 characters is longer than the 4000 characters that Attribute request Type(2) can "
               "store.");
-    EXPECT_TRUE(meta.SetTableAttribute(kObject, 3, CString(std::string(8000, 'x')))) << meta.lastError.str();
+    EXPECT_TRUE(meta.SetTableAttribute(kTableAttributesObject, 3, CString(std::string(8000, 'x'))))
+        << meta.lastError.str();
     EXPECT_FALSE(meta.SetSourceMappingAttribute(kSourceMapping, 13, CString(std::string(4001, 'x'))));
 
     // Continuations have no row of their own to create.
-    EXPECT_FALSE(meta.SetTableAttribute(kObject, 19, "continued"));
+    EXPECT_FALSE(meta.SetTableAttribute(kTableAttributesObject, 19, "continued"));
     EXPECT_EQ(meta.lastError, "The Table Attributes row that Attribute request Type(19) extends does not exist.");
     EXPECT_EQ(RowCount("ta_obj_key = @1 AND ta_type <> 'P'"), "0");
 }
@@ -169,17 +170,17 @@ TEST_P(TableAttributesTest, RefusedRequestsTakeNoStatementAndChangeNothing) {
 TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys) {
     if (!IsPostgreSql()) {
         // SQLite has no MERGE: the failure comes back through the central check.
-        EXPECT_FALSE(meta.SetTableAttributeValue(kObject, 22, 55));
+        EXPECT_FALSE(meta.SetTableAttributeValue(kTableAttributesObject, 22, 55));
         EXPECT_EQ(meta.lastError.Left(44), "Attempt to set Table Attributes has failed!\n");
         EXPECT_FALSE(meta.stmtInUse[0]);
         return;
     }
     int value = -1;
-    ASSERT_TRUE(meta.GetTableAttributeValue(kObject, 22, value)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetTableAttributeValue(kTableAttributesObject, 22, value)) << meta.lastError.str();
     EXPECT_EQ(value, 0);
     for (const int stored : {55, 56}) {  // insert, then update
-        ASSERT_TRUE(meta.SetTableAttributeValue(kObject, 22, stored)) << meta.lastError.str();
-        ASSERT_TRUE(meta.GetTableAttributeValue(kObject, 22, value)) << meta.lastError.str();
+        ASSERT_TRUE(meta.SetTableAttributeValue(kTableAttributesObject, 22, stored)) << meta.lastError.str();
+        ASSERT_TRUE(meta.GetTableAttributeValue(kTableAttributesObject, 22, value)) << meta.lastError.str();
         EXPECT_EQ(value, stored);
     }
     EXPECT_EQ(RowCount("ta_obj_key = @1 AND ta_type = 'E'"), "1");

@@ -15,7 +15,7 @@ namespace {
 
 using VxlTest::TargetRepositoryTest;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::kTargetRepositoryKeys;
+constexpr VxlTest::KeyRange kTargetsKeys = VxlTest::kTargetRepositoryKeys;
 
 class TargetsTest : public TargetRepositoryTest {
 protected:
@@ -49,11 +49,15 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
         int color;
         int connectKey;
     } cases[] = {
-        {kKeys.Key(101), "beta", "own", "whdb", 255, kKeys.Key(1)},  // no temporary database: the target's database
-        {kKeys.Key(102), "alpha", "", "scratch", 0, kKeys.Key(1)},
-        {kKeys.Key(103), "gamma", "", "", 0, kKeys.Key(1)},          // NULL texts read as empty
-        {0, "", "", "", 0, kKeys.Key(1)},                            // no target: the data warehouse's connection
-        {kKeys.Key(107), "orphan", "", "", 0, kKeys.Key(1)},         // a target without connection: the same
+        // no temporary database: the target's database
+        {kTargetsKeys.Key(101), "beta", "own", "whdb", 255, kTargetsKeys.Key(1)},
+        {kTargetsKeys.Key(102), "alpha", "", "scratch", 0, kTargetsKeys.Key(1)},
+        // NULL texts read as empty
+        {kTargetsKeys.Key(103), "gamma", "", "", 0, kTargetsKeys.Key(1)},
+        // no target: the data warehouse's connection
+        {0, "", "", "", 0, kTargetsKeys.Key(1)},
+        // a target without connection: the same
+        {kTargetsKeys.Key(107), "orphan", "", "", 0, kTargetsKeys.Key(1)},
     };
     for (const auto& c : cases) {
         structVxlTarget target;
@@ -69,7 +73,7 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
         EXPECT_EQ(target.connection.name, "Tgt Warehouse") << c.key;
     }
     structVxlTarget beta;
-    beta.targetKey = kKeys.Key(101);
+    beta.targetKey = kTargetsKeys.Key(101);
     ASSERT_TRUE(meta.GetTarget(beta));
     EXPECT_EQ(beta.schema, "dbo");
     EXPECT_EQ(beta.workUrl, "http://u");
@@ -77,7 +81,7 @@ TEST_P(TargetsTest, GetTargetReadsRowAttributesAndConnection) {
     EXPECT_EQ(beta.connection.odbcSource, "WhDsn");
 
     structVxlTarget missing;
-    missing.targetKey = kKeys.Key(499);
+    missing.targetKey = kTargetsKeys.Key(499);
     EXPECT_FALSE(meta.GetTarget(missing));
     EXPECT_EQ(meta.lastError, "The specified target could not be found.");
 }
@@ -86,20 +90,20 @@ TEST_P(TargetsTest, SelectTargetGivesTheBareRowAndFailsForAMissingKey) {
     structVxlTarget target;
     target.attributes.owner = "stale";
     target.connection.name = "stale";
-    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(101), target)) << meta.lastError.str();
-    EXPECT_EQ(target.targetKey, kKeys.Key(101));
+    ASSERT_TRUE(meta.SelectTarget(kTargetsKeys.Key(101), target)) << meta.lastError.str();
+    EXPECT_EQ(target.targetKey, kTargetsKeys.Key(101));
     EXPECT_EQ(target.name, "beta");
     EXPECT_EQ(target.database, "whdb");
     EXPECT_EQ(target.attributes.text, "TGTOWNER=own;TGTCOLOR=000000255;");
     EXPECT_EQ(target.attributes.owner, "");  // not parsed
-    EXPECT_EQ(target.connection.connectKey, kKeys.Key(1));
+    EXPECT_EQ(target.connection.connectKey, kTargetsKeys.Key(1));
     EXPECT_EQ(target.connection.name, "");  // not read
 
-    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(107), target));
+    ASSERT_TRUE(meta.SelectTarget(kTargetsKeys.Key(107), target));
     EXPECT_EQ(target.connection.connectKey, 0);
 
     db->Execute("DELETE FROM vx_wrk_error_log WHERE we_message = 'No such target exists'");
-    EXPECT_FALSE(meta.SelectTarget(kKeys.Key(499), target));
+    EXPECT_FALSE(meta.SelectTarget(kTargetsKeys.Key(499), target));
     EXPECT_EQ(meta.lastError.Left(21), "No such target exists");
     // Error rows are written through a procedure, which only PostgreSQL has.
     if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
@@ -110,13 +114,13 @@ TEST_P(TargetsTest, SelectTargetGivesTheBareRowAndFailsForAMissingKey) {
 
 TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
     structVxlTarget target;
-    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(103), target));
+    ASSERT_TRUE(meta.SelectTarget(kTargetsKeys.Key(103), target));
     target.name = "O'Brien's";
     target.database = "d'b";
     target.schema = "s";
     target.workUrl = "u";
     target.workDir = "C:\\w'";
-    target.connection.connectKey = kKeys.Key(6);
+    target.connection.connectKey = kTargetsKeys.Key(6);
     target.attributes.owner = "  o'wn ";
     target.attributes.tempDatabase = "";
     target.attributes.encapsulation = "(None)";
@@ -125,7 +129,7 @@ TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
     const auto rows = db->Query("SELECT dt_name, dt_connect_key, dt_database, dt_schema, dt_work_url, dt_work_dir, "
                                 "dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = @103");
     ASSERT_EQ(rows.size(), 1u);
-    const std::vector<std::string> expected = {"O'Brien's", kKeys.KeyText(6), "d'b", "s", "u", "C:\\w'",
+    const std::vector<std::string> expected = {"O'Brien's", kTargetsKeys.KeyText(6), "d'b", "s", "u", "C:\\w'",
                                                "TGTOWNER=o'wn;TGTCOLOR=000000255;"};
     for (size_t column = 0; column < expected.size(); ++column) {
         EXPECT_EQ(rows[0][column].value_or("<NULL>"), expected[column]) << column;
@@ -134,7 +138,7 @@ TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
 
     // No attribute set: only the colour entry.
     structVxlTarget bare;
-    ASSERT_TRUE(meta.SelectTarget(kKeys.Key(102), bare));
+    ASSERT_TRUE(meta.SelectTarget(kTargetsKeys.Key(102), bare));
     bare.attributes = structVxlTargetAttributes{};
     ASSERT_TRUE(meta.UpdateTarget(bare)) << meta.lastError.str();
     EXPECT_EQ(Value("SELECT dt_tgt_attributes FROM vx_dbc_target WHERE dt_target_key = @102"), "TGTCOLOR=000000000;");
@@ -149,9 +153,9 @@ TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
         const char* owner;
         const char* tempDatabase;
     } cases[] = {
-        {"a missing row", kKeys.Key(499), "", ""},
-        {"a value with ';'", kKeys.Key(101), "a;b", ""},
-        {"a value with a key", kKeys.Key(101), "", "TGTCOLOR=1"},
+        {"a missing row", kTargetsKeys.Key(499), "", ""},
+        {"a value with ';'", kTargetsKeys.Key(101), "a;b", ""},
+        {"a value with a key", kTargetsKeys.Key(101), "", "TGTCOLOR=1"},
     };
     for (const auto& c : cases) {
         structVxlTarget target;
@@ -167,46 +171,46 @@ TEST_P(TargetsTest, UpdateTargetRefusesWhatItCannotStoreAndWritesNothing) {
 }
 
 TEST_P(TargetsTest, ProcedureMovesWithItsConnectionOrNotAtAll) {
-    ASSERT_TRUE(meta.UpdateProcedureTarget(kKeys.Key(209), kKeys.Key(106))) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(kKeys.Key(209)), kKeys.KeyText(106));
-    EXPECT_EQ(ProcedureConnection(), kKeys.KeyText(6));
+    ASSERT_TRUE(meta.UpdateProcedureTarget(kTargetsKeys.Key(209), kTargetsKeys.Key(106))) << meta.lastError.str();
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(209)), kTargetsKeys.KeyText(106));
+    EXPECT_EQ(ProcedureConnection(), kTargetsKeys.KeyText(6));
 
-    ASSERT_TRUE(meta.UpdateProcedureTarget(kKeys.Key(209), 0)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
+    ASSERT_TRUE(meta.UpdateProcedureTarget(kTargetsKeys.Key(209), 0)) << meta.lastError.str();
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(209)), "0");
     EXPECT_EQ(ProcedureConnection(), "0");
 
-    EXPECT_FALSE(meta.UpdateProcedureTarget(kKeys.Key(209), -1));
-    EXPECT_FALSE(meta.UpdateProcedureTarget(0, kKeys.Key(101)));
-    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
+    EXPECT_FALSE(meta.UpdateProcedureTarget(kTargetsKeys.Key(209), -1));
+    EXPECT_FALSE(meta.UpdateProcedureTarget(0, kTargetsKeys.Key(101)));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(209)), "0");
 
     {
         // The header cannot be written: the object row keeps its target too.
         TableAway away(*db, "vx_pro_header");
-        EXPECT_FALSE(meta.UpdateProcedureTarget(kKeys.Key(209), kKeys.Key(101)));
+        EXPECT_FALSE(meta.UpdateProcedureTarget(kTargetsKeys.Key(209), kTargetsKeys.Key(101)));
     }
-    EXPECT_EQ(TargetOf(kKeys.Key(209)), "0");
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(209)), "0");
     EXPECT_EQ(ProcedureConnection(), "0");
 }
 
 TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
     structVxlObject view;
-    view.objKey = kKeys.Key(202);
+    view.objKey = kTargetsKeys.Key(202);
     view.objType = static_cast<int>(Orlevant::ObjectType::View);
-    view.targetKey = kKeys.Key(106);
+    view.targetKey = kTargetsKeys.Key(106);
     ASSERT_TRUE(meta.UpdateObjectTarget(view)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(kKeys.Key(202)), kKeys.KeyText(106));
-    EXPECT_EQ(TargetOf(kKeys.Key(203)), kKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(202)), kTargetsKeys.KeyText(106));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(203)), kTargetsKeys.KeyText(102));
 
     structVxlObject fact;
-    fact.objKey = kKeys.Key(201);
+    fact.objKey = kTargetsKeys.Key(201);
     fact.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
     fact.name = "Fact O'Neil";
-    fact.targetKey = kKeys.Key(102);
+    fact.targetKey = kTargetsKeys.Key(102);
     ASSERT_TRUE(meta.UpdateObjectTarget(fact)) << meta.lastError.str();
-    EXPECT_EQ(TargetOf(kKeys.Key(201)), kKeys.KeyText(102));
-    EXPECT_EQ(TargetOf(kKeys.Key(210)), kKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(201)), kTargetsKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(210)), kTargetsKeys.KeyText(102));
 
-    fact.targetKey = kKeys.Key(103);
+    fact.targetKey = kTargetsKeys.Key(103);
     {
         TableAway away(*db, "vx_index_header");
         EXPECT_FALSE(meta.UpdateObjectTarget(fact));
@@ -220,8 +224,8 @@ TEST_P(TargetsTest, ObjectMovesWithItsIndexesOrNotAtAll) {
         EXPECT_NE(Value("SELECT COUNT(*) " + row), "0");
         db->Execute("DELETE " + row);
     }
-    EXPECT_EQ(TargetOf(kKeys.Key(201)), kKeys.KeyText(102));
-    EXPECT_EQ(TargetOf(kKeys.Key(210)), kKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(201)), kTargetsKeys.KeyText(102));
+    EXPECT_EQ(TargetOf(kTargetsKeys.Key(210)), kTargetsKeys.KeyText(102));
 }
 
 TEST_P(TargetsTest, ConnectionOfATarget) {
@@ -231,9 +235,9 @@ TEST_P(TargetsTest, ConnectionOfATarget) {
         int connectKey;  // -5: left unchanged
     } cases[] = {
         {0, true, 1},                  // target 0: connection 1, no query
-        {kKeys.Key(101), true, kKeys.Key(1)},
-        {kKeys.Key(499), true, -5},    // no row: unchanged
-        {kKeys.Key(107), false, -5},   // no connection
+        {kTargetsKeys.Key(101), true, kTargetsKeys.Key(1)},
+        {kTargetsKeys.Key(499), true, -5},    // no row: unchanged
+        {kTargetsKeys.Key(107), false, -5},   // no connection
     };
     for (const auto& c : cases) {
         int connectKey = -5;
@@ -245,7 +249,7 @@ TEST_P(TargetsTest, ConnectionOfATarget) {
 TEST_P(TargetsTest, ConnectionInfoOfATargetTestsTheConnectionsOwnDataSource) {
     CString user, password, dataSource;
     int dbType = -1, architecture = -1;
-    ASSERT_TRUE(meta.GetTargetConnectionInfo(kKeys.Key(101), user, password, dataSource, dbType, architecture))
+    ASSERT_TRUE(meta.GetTargetConnectionInfo(kTargetsKeys.Key(101), user, password, dataSource, dbType, architecture))
         << meta.lastError.str();
     EXPECT_EQ(dataSource, "WhDsn");
     EXPECT_EQ(user, "etl");
@@ -261,8 +265,8 @@ TEST_P(TargetsTest, ConnectionInfoOfATargetTestsTheConnectionsOwnDataSource) {
         int targetKey;
         const char* error;
     } failures[] = {
-        {kKeys.Key(106), "No ODBC connection defined for the target database"},
-        {kKeys.Key(499), "The specified Target Connection could not be found."},
+        {kTargetsKeys.Key(106), "No ODBC connection defined for the target database"},
+        {kTargetsKeys.Key(499), "The specified Target Connection could not be found."},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(meta.GetTargetConnectionInfo(f.targetKey, user, password, dataSource, dbType, architecture));
@@ -276,10 +280,10 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
         int objectKey;
         bool ok;
         int targetKey;
-    } keys[] = {{kKeys.Key(201), true, kKeys.Key(101)},
-                {kKeys.Key(211), true, 0},
-                {kKeys.Key(208), false, -1},
-                {kKeys.Key(499), false, -1}};
+    } keys[] = {{kTargetsKeys.Key(201), true, kTargetsKeys.Key(101)},
+                {kTargetsKeys.Key(211), true, 0},
+                {kTargetsKeys.Key(208), false, -1},
+                {kTargetsKeys.Key(499), false, -1}};
     for (const auto& k : keys) {
         int targetKey = 77;
         EXPECT_EQ(meta.GetObjectTargetKey(k.objectKey, targetKey), k.ok) << k.objectKey;
@@ -289,7 +293,7 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
     const struct {
         int connectKey;
         int count;
-    } counts[] = {{kKeys.Key(1), 3}, {kKeys.Key(3), 0}};
+    } counts[] = {{kTargetsKeys.Key(1), 3}, {kTargetsKeys.Key(3), 0}};
     for (const auto& c : counts) {
         int count = -1;
         EXPECT_TRUE(meta.CountConnectionTargets(c.connectKey, count));
@@ -301,12 +305,12 @@ TEST_P(TargetsTest, TargetKeyCountAndColourOfObjects) {
         const char* name;
         int color;
     } colors[] = {
-        {kKeys.Key(201), "", 255},
+        {kTargetsKeys.Key(201), "", 255},
         {0, "Fact O'Neil", 255},  // by its exact name, quote and all
         {0, "fact o'neil", 0},
         {0, "x' OR '1'='1", 0},
-        {kKeys.Key(202), "", 0},
-        {kKeys.Key(208), "", 0},
+        {kTargetsKeys.Key(202), "", 0},
+        {kTargetsKeys.Key(208), "", 0},
     };
     for (const auto& c : colors) {
         EXPECT_EQ(meta.GetObjectTargetColor(c.objectKey, c.name), c.color) << c.objectKey << " " << c.name;
@@ -317,13 +321,14 @@ TEST_P(TargetsTest, TabularObjects) {
     const struct {
         int targetKey;
         std::vector<int> keys;
-    } cases[] = {{-1, {kKeys.Key(207)}}, {kKeys.Key(104), {kKeys.Key(207)}}, {kKeys.Key(101), {}}};
+    } cases[] = {{-1, {kTargetsKeys.Key(207)}}, {kTargetsKeys.Key(104), {kTargetsKeys.Key(207)}},
+                 {kTargetsKeys.Key(101), {}}};
     for (const auto& c : cases) {
         std::vector<int> keys = {1, 2};
         ASSERT_TRUE(meta.GetTabularObjectKeys(keys, c.targetKey)) << meta.lastError.str();
         std::vector<int> ours;
         for (int key : keys) {
-            if (key >= kKeys.Key(201) && key <= kKeys.Key(211)) {
+            if (key >= kTargetsKeys.Key(201) && key <= kTargetsKeys.Key(211)) {
                 ours.push_back(key);
             }
         }

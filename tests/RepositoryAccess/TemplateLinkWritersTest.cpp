@@ -37,19 +37,20 @@ using Orlevant::TemplatePointer;
 using Orlevant::TemplateUsage;
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateLinkWritersTest");
+constexpr VxlTest::KeyRange kTemplateLinkWritersKeys = VxlTest::RepositoryKeys("TemplateLinkWritersTest");
 
-constexpr int kTable = kKeys.Key(1);
-constexpr int kTemplate = kKeys.Key(11);
-constexpr int kOtherTemplate = kKeys.Key(12);
-constexpr int kTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
+constexpr int kTemplateLinkWritersTable = kTemplateLinkWritersKeys.Key(1);
+constexpr int kTemplateLinkWritersTemplate = kTemplateLinkWritersKeys.Key(11);
+constexpr int kTemplateLinkWritersOtherTemplate = kTemplateLinkWritersKeys.Key(12);
+constexpr int kTemplateLinkWritersTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
 
 TemplateUsage Usage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
 
 // Each writer is a repository user of its own, with its own connections.
 bool LinkAsAnotherUser(TemplateUsage usage, int templateKey) {
     CVxlMetaCom meta;
-    return CVxlTemplateCom::SetTemplateLink(&meta, kTable, kTableType, usage, templateKey);
+    return CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType, usage,
+                                            templateKey);
 }
 
 int DeleteAsAnotherUser(int templateKey) {
@@ -60,7 +61,7 @@ int DeleteAsAnotherUser(int templateKey) {
 
 class TemplateLinkWritersTest : public VxlTest::RepositorySuite {
 protected:
-    TemplateLinkWritersTest() : RepositorySuite(kKeys) {}
+    TemplateLinkWritersTest() : RepositorySuite(kTemplateLinkWritersKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'SHARED_TABLE', 5), "
@@ -87,7 +88,7 @@ protected:
     // A third session locks the table's link row, so that writers which start now
     // stop at it, and overlap, until Release.
     void HoldTheLinkRow() {
-        holder = std::make_unique<VxlTest::DirectConnection>(GetParam(), kKeys);
+        holder = std::make_unique<VxlTest::DirectConnection>(GetParam(), kTemplateLinkWritersKeys);
         holder->Execute("BEGIN");
         holder->Query("SELECT ta_obj_key FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1 FOR UPDATE");
     }
@@ -111,7 +112,9 @@ protected:
     TemplateObjectLinks Links() {
         CVxlMetaCom meta;
         TemplateObjectLinks links;
-        EXPECT_TRUE(CVxlTemplateCom::ReadTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+        EXPECT_TRUE(
+            CVxlTemplateCom::ReadTemplateLinks(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType, links))
+            << meta.lastError.str();
         return links;
     }
 
@@ -127,8 +130,9 @@ TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBot
         int secondTemplate;
     };
     const Case cases[] = {
-        {"two usages", Usage(L'1'), kTemplate, Usage(L'2'), kTemplate},
-        {"one usage, two templates", Usage(L'3'), kTemplate, Usage(L'3'), kOtherTemplate},
+        {"two usages", Usage(L'1'), kTemplateLinkWritersTemplate, Usage(L'2'), kTemplateLinkWritersTemplate},
+        {"one usage, two templates", Usage(L'3'), kTemplateLinkWritersTemplate, Usage(L'3'),
+         kTemplateLinkWritersOtherTemplate},
     };
     for (const Case& c : cases) {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1");
@@ -145,7 +149,7 @@ TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBot
         EXPECT_TRUE(firstLinked && secondLinked) << c.name;
         EXPECT_EQ(LinkRows(), "1") << c.name;
         const TemplateObjectLinks links = Links();
-        EXPECT_EQ(links.at(Usage(L'9')), kOtherTemplate) << c.name;
+        EXPECT_EQ(links.at(Usage(L'9')), kTemplateLinkWritersOtherTemplate) << c.name;
         EXPECT_EQ(links.contains(c.firstUsage), true) << c.name;
         EXPECT_EQ(links.contains(c.secondUsage), true) << c.name;
         if (c.firstUsage == c.secondUsage) {
@@ -157,10 +161,10 @@ TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBot
 
 TEST_P(TemplateLinkWritersTest, ATemplateDeletedWhileItIsLinkedIsEitherInUseOrNotLinked) {
     HoldTheLinkRow();
-    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'3'), kTemplate);
+    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'3'), kTemplateLinkWritersTemplate);
     // No ASSERT before Release: the writers would wait for the holder for ever.
     EXPECT_TRUE(Waiting(1)) << "the link did not start";
-    auto remove = std::async(std::launch::async, DeleteAsAnotherUser, kTemplate);
+    auto remove = std::async(std::launch::async, DeleteAsAnotherUser, kTemplateLinkWritersTemplate);
     // The delete waits for the link's hold on the template; before the mend it did not.
     Waiting(2);
     Release();
@@ -186,7 +190,9 @@ protected:
     static TemplateObjectLinks ReadAsAnotherUser() {
         CVxlMetaCom meta;
         TemplateObjectLinks links;
-        EXPECT_TRUE(CVxlTemplateCom::ReadTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+        EXPECT_TRUE(
+            CVxlTemplateCom::ReadTemplateLinks(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType, links))
+            << meta.lastError.str();
         return links;
     }
     static bool LinkWithLinksRead(int templateKey, TemplateObjectLinks& links, TemplateUsage usage) {
@@ -197,15 +203,18 @@ protected:
             return false;
         }
         CVxlTemplateCom linked(&meta, record);
-        return linked.LinkToObject(links, kTable, kTableType, usage);
+        return linked.LinkToObject(links, kTemplateLinkWritersTable, kTemplateLinkWritersTableType, usage);
     }
     static bool RemoveWithLinksRead(TemplateObjectLinks& links, TemplateUsage usage, int templateKey) {
         CVxlMetaCom meta;
-        return CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTable, kTableType, TemplateLink{usage, templateKey});
+        return CVxlTemplateCom::RemoveTemplateLink(&meta, links, kTemplateLinkWritersTable,
+                                                   kTemplateLinkWritersTableType, TemplateLink{usage, templateKey});
     }
     void StoreLinks(const TemplateObjectLinks& links) {
         CVxlMetaCom meta;
-        ASSERT_TRUE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTable, kTableType, links)) << meta.lastError.str();
+        ASSERT_TRUE(
+            CVxlTemplateCom::WriteTemplateLinks(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType, links))
+            << meta.lastError.str();
     }
 };
 
@@ -219,19 +228,26 @@ TEST_P(LinkWritersQueueTest, AChangeMadeWithLinksReadEarlierKeepsWhatAnotherUser
         TemplateObjectLinks expected;
     };
     const Case cases[] = {
-        {"a link beside another user's new link", {{Usage(L'9'), kOtherTemplate}}, Usage(L'1'), kTemplate,
-         [](TemplateObjectLinks& read) { return LinkWithLinksRead(kTemplate, read, Usage(L'2')); },
-         {{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate}, {Usage(L'2'), kTemplate}}},
-        {"a link over a usage another user has moved on", {{Usage(L'9'), kOtherTemplate}}, Usage(L'9'), kTemplate,
-         [](TemplateObjectLinks& read) { return LinkWithLinksRead(kOtherTemplate, read, Usage(L'3')); },
-         {{Usage(L'9'), kTemplate}, {Usage(L'3'), kOtherTemplate}}},
-        {"a removal beside another user's new link", {{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate}},
-         Usage(L'3'), kTemplate,
-         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplate); },
-         {{Usage(L'9'), kOtherTemplate}, {Usage(L'3'), kTemplate}}},
-        {"a removal of a link another user has changed", {{Usage(L'1'), kTemplate}}, Usage(L'1'), kOtherTemplate,
-         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplate); },
-         {{Usage(L'1'), kOtherTemplate}}},
+        {"a link beside another user's new link", {{Usage(L'9'), kTemplateLinkWritersOtherTemplate}}, Usage(L'1'),
+         kTemplateLinkWritersTemplate,
+         [](TemplateObjectLinks& read) { return LinkWithLinksRead(kTemplateLinkWritersTemplate, read, Usage(L'2')); },
+         {{Usage(L'9'), kTemplateLinkWritersOtherTemplate}, {Usage(L'1'), kTemplateLinkWritersTemplate},
+          {Usage(L'2'), kTemplateLinkWritersTemplate}}},
+        {"a link over a usage another user has moved on", {{Usage(L'9'), kTemplateLinkWritersOtherTemplate}},
+         Usage(L'9'), kTemplateLinkWritersTemplate,
+         [](TemplateObjectLinks& read) {
+             return LinkWithLinksRead(kTemplateLinkWritersOtherTemplate, read, Usage(L'3'));
+         },
+         {{Usage(L'9'), kTemplateLinkWritersTemplate}, {Usage(L'3'), kTemplateLinkWritersOtherTemplate}}},
+        {"a removal beside another user's new link",
+         {{Usage(L'9'), kTemplateLinkWritersOtherTemplate}, {Usage(L'1'), kTemplateLinkWritersTemplate}}, Usage(L'3'),
+         kTemplateLinkWritersTemplate,
+         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplateLinkWritersTemplate); },
+         {{Usage(L'9'), kTemplateLinkWritersOtherTemplate}, {Usage(L'3'), kTemplateLinkWritersTemplate}}},
+        {"a removal of a link another user has changed", {{Usage(L'1'), kTemplateLinkWritersTemplate}}, Usage(L'1'),
+         kTemplateLinkWritersOtherTemplate,
+         [](TemplateObjectLinks& read) { return RemoveWithLinksRead(read, Usage(L'1'), kTemplateLinkWritersTemplate); },
+         {{Usage(L'1'), kTemplateLinkWritersOtherTemplate}}},
     };
     for (const Case& c : cases) {
         StoreLinks(c.first);
@@ -247,8 +263,10 @@ TEST_P(LinkWritersQueueTest, AChangeMadeWithLinksReadEarlierKeepsWhatAnotherUser
 }
 
 TEST_P(LinkWritersQueueTest, SixWritersWithTheLinksEachReadFirstAllKeepTheirChange) {
-    StoreLinks({{Usage(L'9'), kOtherTemplate}, {Usage(L'4'), kTemplate}, {Usage(L'5'), kTemplate},
-                {Usage(L'7'), kTemplate}});
+    StoreLinks({{Usage(L'9'), kTemplateLinkWritersOtherTemplate},
+                {Usage(L'4'), kTemplateLinkWritersTemplate},
+                {Usage(L'5'), kTemplateLinkWritersTemplate},
+                {Usage(L'7'), kTemplateLinkWritersTemplate}});
     const struct {
         TemplateUsage usage;
         bool link;  // else remove
@@ -261,15 +279,17 @@ TEST_P(LinkWritersQueueTest, SixWritersWithTheLinksEachReadFirstAllKeepTheirChan
         results.push_back(std::async(std::launch::async, [&allRead, writer] {
             TemplateObjectLinks read = ReadAsAnotherUser();
             allRead.arrive_and_wait();
-            return writer.link ? LinkWithLinksRead(kTemplate, read, writer.usage)
-                               : RemoveWithLinksRead(read, writer.usage, kTemplate);
+            return writer.link ? LinkWithLinksRead(kTemplateLinkWritersTemplate, read, writer.usage)
+                               : RemoveWithLinksRead(read, writer.usage, kTemplateLinkWritersTemplate);
         }));
     }
     for (size_t i = 0; i < results.size(); ++i) {
         EXPECT_TRUE(results[i].get()) << "writer " << i;
     }
-    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'9'), kOtherTemplate}, {Usage(L'1'), kTemplate},
-                                            {Usage(L'2'), kTemplate}, {Usage(L'3'), kTemplate}}));
+    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'9'), kTemplateLinkWritersOtherTemplate},
+                                            {Usage(L'1'), kTemplateLinkWritersTemplate},
+                                            {Usage(L'2'), kTemplateLinkWritersTemplate},
+                                            {Usage(L'3'), kTemplateLinkWritersTemplate}}));
     EXPECT_EQ(LinkRows(), "1");
 }
 
@@ -280,23 +300,23 @@ TEST_P(LinkWritersQueueTest, SixLinksAtOnceAllWaitTheirTurn) {
     for (const TemplateUsage usage : usages) {
         results.push_back(std::async(std::launch::async, [&ready, usage] {
             ready.arrive_and_wait();
-            return LinkAsAnotherUser(usage, kTemplate);
+            return LinkAsAnotherUser(usage, kTemplateLinkWritersTemplate);
         }));
     }
-    TemplateObjectLinks expected{{Usage(L'9'), kOtherTemplate}};
+    TemplateObjectLinks expected{{Usage(L'9'), kTemplateLinkWritersOtherTemplate}};
     for (size_t i = 0; i < results.size(); ++i) {
         EXPECT_TRUE(results[i].get()) << "writer " << i;
-        expected.emplace(usages[i], kTemplate);
+        expected.emplace(usages[i], kTemplateLinkWritersTemplate);
     }
     EXPECT_EQ(Links(), expected);
 }
 
 TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) {
-    VxlTest::HeldWriteLock lock(GetParam(), kKeys, "vx_table_attributes");
-    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'1'), kTemplate);
+    VxlTest::HeldWriteLock lock(GetParam(), kTemplateLinkWritersKeys, "vx_table_attributes");
+    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'1'), kTemplateLinkWritersTemplate);
     auto remove = std::async(std::launch::async, [] {
         CVxlMetaCom meta;
-        TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kOtherTemplate);
+        TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplateLinkWritersOtherTemplate);
         return item ? item->Delete(true) : -1;
     });
     // Neither can write while the lock is held: they wait for it, well within the
@@ -307,7 +327,7 @@ TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) 
     lock.Release();
     EXPECT_TRUE(link.get());
     EXPECT_EQ(remove.get(), 0) << "the forced delete did not go through";
-    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplate}}));
+    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplateLinkWritersTemplate}}));
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @12"), "0");
 }
 

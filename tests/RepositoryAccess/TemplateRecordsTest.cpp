@@ -20,18 +20,18 @@ using Orlevant::IVxlTemplateCom;
 using Orlevant::TemplatePointer;
 using VxlTest::Row;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TemplateRecordsTest");
+constexpr VxlTest::KeyRange kTemplateRecordsKeys = VxlTest::RepositoryKeys("TemplateRecordsTest");
 
-constexpr int kTemplate = kKeys.Key(1);
-constexpr int kCopy = kKeys.Key(2);
-constexpr int kLanguage = kKeys.Key(90);
+constexpr int kTemplateRecordsTemplate = kTemplateRecordsKeys.Key(1);
+constexpr int kCopy = kTemplateRecordsKeys.Key(2);
+constexpr int kTemplateRecordsLanguage = kTemplateRecordsKeys.Key(90);
 
 class TemplateRecordsTest : public VxlTest::RepositorySuite {
 protected:
-    TemplateRecordsTest() : RepositorySuite(kKeys) {}
+    TemplateRecordsTest() : RepositorySuite(kTemplateRecordsKeys) {}
 
     void Arrange() override {
-        for (const int key : {kTemplate, kCopy}) {
+        for (const int key : {kTemplateRecordsTemplate, kCopy}) {
             db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (" +
                         std::to_string(key) + ", 'placeholder', 4)");
         }
@@ -69,7 +69,7 @@ protected:
 
     // A new DDL template for Teradata, named with a quote, saved.
     void SaveNewTemplate() {
-        CVxlTemplateCom item(&meta, kTemplate, "O'Brien");
+        CVxlTemplateCom item(&meta, kTemplateRecordsTemplate, "O'Brien");
         ASSERT_TRUE(item.SetName("Ann's DDL"));
         ASSERT_TRUE(item.SetScriptLanguage(OperationType::DDL()));
         ASSERT_TRUE(item.SetDatabaseType(DbTeradata));
@@ -84,15 +84,15 @@ protected:
 
 TEST_P(TemplateRecordsTest, ANewTemplateIsStoredWithItsQuotesIntactAndReadBack) {
     SaveNewTemplate();
-    EXPECT_EQ(Header(kTemplate),
+    EXPECT_EQ(Header(kTemplateRecordsTemplate),
               (std::vector<Row>{{"Ann's DDL", "6", "it's for tables", "O'Brien", std::nullopt, "draft 'one'",
                                  std::nullopt}}));
-    EXPECT_EQ(AccessRow(kTemplate), (std::vector<Row>{{"W", "4"}}));
+    EXPECT_EQ(AccessRow(kTemplateRecordsTemplate), (std::vector<Row>{{"W", "4"}}));
     EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"), "Ann's DDL");
-    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "CREATE TABLE x\n"}, {"2", "(a INT)\n"}}));
+    EXPECT_EQ(SavedLines(kTemplateRecordsTemplate), (std::vector<Row>{{"1", "CREATE TABLE x\n"}, {"2", "(a INT)\n"}}));
     EXPECT_EQ(Count("vx_tem_header", "th_obj_key = @1 AND th_updated IS NULL AND th_created IS NOT NULL"), "1");
 
-    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read) << meta.lastError.str();
     const structVxlTemplate& record = read->GetRecord();
     EXPECT_EQ(record.name, "Ann's DDL");
@@ -113,7 +113,7 @@ TEST_P(TemplateRecordsTest, CodeIsReadInLineOrderTrimmedOnTheRight) {
     db->Execute("INSERT INTO vx_tem_line VALUES (@1, 2, 'second   ')");
     db->Execute("INSERT INTO vx_tem_line VALUES (@1, 1, 'first')");
     db->Execute("INSERT INTO vx_tem_line VALUES (@1, 3, NULL)");
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read);
     bool loaded = false;
     EXPECT_EQ(read->GetCodeLines(&loaded), "first\nsecond\n\n");
@@ -122,14 +122,14 @@ TEST_P(TemplateRecordsTest, CodeIsReadInLineOrderTrimmedOnTheRight) {
 
 TEST_P(TemplateRecordsTest, SavedCodeLoadsBackAndASecondSaveReplacesIt) {
     SaveNewTemplate();
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read) << meta.lastError.str();
     EXPECT_EQ(read->GetCodeLines(), "CREATE TABLE x\n(a INT)\n");
 
     ASSERT_TRUE(read->SetCodeLines("DROP TABLE x\n"));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
-    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "DROP TABLE x\n"}}));
-    const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    EXPECT_EQ(SavedLines(kTemplateRecordsTemplate), (std::vector<Row>{{"1", "DROP TABLE x\n"}}));
+    const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(reread) << meta.lastError.str();
     EXPECT_EQ(reread->GetCodeLines(), "DROP TABLE x\n");
 }
@@ -139,11 +139,11 @@ TEST_P(TemplateRecordsTest, CodeSetBeforeItIsReadReplacesTheStoredCode) {
     for (const char* code : {"", "DROP TABLE x\n"}) {
         SCOPED_TRACE(code);
         SaveNewTemplate();
-        TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+        TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
         ASSERT_TRUE(read) << meta.lastError.str();
         ASSERT_TRUE(read->SetCodeLines(code));
         ASSERT_TRUE(read->Save()) << meta.lastError.str();
-        const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+        const TemplatePointer reread = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
         ASSERT_TRUE(reread) << meta.lastError.str();
         EXPECT_EQ(reread->GetCodeLines(), CString(code));
         Cleanup();
@@ -185,7 +185,7 @@ TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
                                     "VALUES (@1, 'F', ") +
                         c.access + ", " + c.databaseType + ")");
         }
-        const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+        const TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
         ASSERT_EQ(read != nullptr, c.valid);
         if (read) {
             EXPECT_EQ(read->GetDatabaseType(), c.expectedDatabaseType);
@@ -199,7 +199,7 @@ TEST_P(TemplateRecordsTest, StoredRowsDecodeAsTheirKindOfTemplate) {
 
 TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     SaveNewTemplate();
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read);
     // The identical name is no change: nothing is written, th_updated stays NULL.
     ASSERT_TRUE(read->SetName("Ann's DDL"));
@@ -209,24 +209,23 @@ TEST_P(TemplateRecordsTest, ChangesAreWrittenOnlyWhenSomethingChanged) {
     ASSERT_TRUE(read->SetName("ANN's DDL"));
     read->SetUserKey(12);
     read->SetStatus("");
-    ASSERT_TRUE(read->SetScriptLanguage(OperationType::UserDefined(kLanguage, "Groovy")));
+    ASSERT_TRUE(read->SetScriptLanguage(OperationType::UserDefined(kTemplateRecordsLanguage, "Groovy")));
     ASSERT_TRUE(read->SetDatabaseType(-1));  // any database
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
-    EXPECT_EQ(Header(kTemplate),
-              (std::vector<Row>{
-                  {"ANN's DDL", "x", "it's for tables", "O'Brien", "12", std::nullopt, kKeys.KeyText(90)}}));
-    EXPECT_EQ(AccessRow(kTemplate), (std::vector<Row>{{"W", "-1"}}));
+    EXPECT_EQ(Header(kTemplateRecordsTemplate), (std::vector<Row>{{"ANN's DDL", "x", "it's for tables", "O'Brien", "12",
+                                                                   std::nullopt, kTemplateRecordsKeys.KeyText(90)}}));
+    EXPECT_EQ(AccessRow(kTemplateRecordsTemplate), (std::vector<Row>{{"W", "-1"}}));
     EXPECT_EQ(Count("vx_tem_header", "th_obj_key = @1 AND th_updated IS NOT NULL"), "1");
 
     // Only the code changed: the old lines go and the new ones are stored.
     ASSERT_TRUE(read->SetCodeLines("new\n"));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
-    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "new\n"}}));
+    EXPECT_EQ(SavedLines(kTemplateRecordsTemplate), (std::vector<Row>{{"1", "new\n"}}));
 }
 
 TEST_P(TemplateRecordsTest, SettersRefuseWhatATemplateCannotHold) {
     structVxlTemplate record;
-    record.key = kTemplate;
+    record.key = kTemplateRecordsTemplate;
     record.name = "stored";
     record.scriptLanguage = OperationType::DDL();
     CVxlTemplateCom item(&meta, record);
@@ -258,7 +257,7 @@ TEST_P(TemplateRecordsTest, SettersRefuseWhatATemplateCannotHold) {
 
 TEST_P(TemplateRecordsTest, AReadOnlyTemplateIsNeverWritten) {
     SaveNewTemplate();
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read);
     read->SetReadOnly(true);
     EXPECT_FALSE(read->Save());
@@ -267,12 +266,12 @@ TEST_P(TemplateRecordsTest, AReadOnlyTemplateIsNeverWritten) {
     EXPECT_EQ(read->GetStatus(), "still settable");
     EXPECT_FALSE(read->Save());
     EXPECT_EQ(read->Delete(true), 2);
-    EXPECT_EQ(AccessRow(kTemplate), (std::vector<Row>{{"W", "4"}}));
+    EXPECT_EQ(AccessRow(kTemplateRecordsTemplate), (std::vector<Row>{{"W", "4"}}));
 }
 
 TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
     SaveNewTemplate();
-    TemplatePointer source = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer source = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(source);
     TemplatePointer copy = CVxlTemplateCom::CreateCopy(*source, kCopy, "Bob's copy");
     ASSERT_TRUE(copy);
@@ -290,8 +289,8 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {"Ann's%", {}, true, {kTemplate}},
-        {"%'s%", {DbTeradata}, true, {kTemplate, kCopy}},
+        {"Ann's%", {}, true, {kTemplateRecordsTemplate}},
+        {"%'s%", {DbTeradata}, true, {kTemplateRecordsTemplate, kCopy}},
         {"%'s%", {DbOracle, -1}, true, {}},  // -1: any database
         {"%", {14}, false, {}},              // 14: no database type
     };
@@ -302,7 +301,7 @@ TEST_P(TemplateRecordsTest, CopiesAndFindersSeeTheStoredTemplates) {
             << meta.lastError.str();
         std::vector<int> keys;
         for (const TemplatePointer& item : found) {
-            if (item->GetKey() == kTemplate || item->GetKey() == kCopy) {
+            if (item->GetKey() == kTemplateRecordsTemplate || item->GetKey() == kCopy) {
                 keys.push_back(item->GetKey());
             }
         }
@@ -323,7 +322,7 @@ TEST_P(TemplateRecordsTest, DeleteRemovesEveryRowOfTheTemplate) {
     SaveNewTemplate();
     db->Execute("INSERT INTO vx_dbc_default_template (ddt_connect_key, ddt_template_key, ddt_usage) "
                 "VALUES (1, @1, '3')");
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Delete(false), 0) << meta.lastError.str();
     for (const auto& [table, where] : std::vector<std::pair<std::string, std::string>>{
@@ -345,25 +344,25 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
     db->Execute("CREATE UNIQUE INDEX vx_test_unique_tem_line ON vx_tem_line (tl_obj_key, tl_line_no)");
     db->Execute("INSERT INTO vx_tem_line VALUES (@1, 1, 'in the way')");
     {
-        CVxlTemplateCom item(&meta, kTemplate, "author");
+        CVxlTemplateCom item(&meta, kTemplateRecordsTemplate, "author");
         ASSERT_TRUE(item.SetName("half"));
         ASSERT_TRUE(item.SetScriptLanguage(OperationType::DDL()));
         ASSERT_TRUE(item.SetCodeLines("line\n"));
         EXPECT_FALSE(item.Save());
         EXPECT_EQ(meta.lastError.Left(44), "Attempt to insert template line has failed!\n");
-        EXPECT_TRUE(Header(kTemplate).empty());
-        EXPECT_TRUE(AccessRow(kTemplate).empty());
+        EXPECT_TRUE(Header(kTemplateRecordsTemplate).empty());
+        EXPECT_TRUE(AccessRow(kTemplateRecordsTemplate).empty());
         EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"), "placeholder");
 
         // Once the obstacle is gone the same object stores the template in full.
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @1");
         ASSERT_TRUE(item.Save()) << meta.lastError.str();
     }
-    EXPECT_EQ(Header(kTemplate).size(), 1u);
+    EXPECT_EQ(Header(kTemplateRecordsTemplate).size(), 1u);
 
     // An existing template whose line table is out of reach: a failed save keeps
     // the old header and lines.
-    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplate);
+    TemplatePointer read = CVxlTemplateCom::CreateFromKey(&meta, kTemplateRecordsTemplate);
     ASSERT_TRUE(read);
     ASSERT_TRUE(read->SetName("renamed"));
     ASSERT_TRUE(read->SetCodeLines("other\n"));
@@ -372,10 +371,10 @@ TEST_P(TemplateRecordsTest, AFailedSaveLeavesTheRepositoryAsItWasAndCanBeRetried
         EXPECT_FALSE(read->Save());
     }
     EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = @1"), "half");
-    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "line\n"}}));
+    EXPECT_EQ(SavedLines(kTemplateRecordsTemplate), (std::vector<Row>{{"1", "line\n"}}));
     ASSERT_TRUE(read->Save()) << meta.lastError.str();
     EXPECT_EQ(db->Scalar("SELECT th_name FROM vx_tem_header WHERE th_obj_key = @1"), "renamed");
-    EXPECT_EQ(SavedLines(kTemplate), (std::vector<Row>{{"1", "other\n"}}));
+    EXPECT_EQ(SavedLines(kTemplateRecordsTemplate), (std::vector<Row>{{"1", "other\n"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TemplateRecordsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("UiConfigLookupsTest");
+constexpr VxlTest::KeyRange kUiConfigLookupsKeys = VxlTest::RepositoryKeys("UiConfigLookupsTest");
 
-constexpr int kConnection = kKeys.Key(61);
-constexpr int kBareConnection = kKeys.Key(62);
+constexpr int kUiConfigLookupsConnection = kUiConfigLookupsKeys.Key(61);
+constexpr int kBareConnection = kUiConfigLookupsKeys.Key(62);
 
 class UiConfigLookupsTest : public VxlTest::RepositorySuite {
 protected:
-    UiConfigLookupsTest() : RepositorySuite(kKeys) {}
+    UiConfigLookupsTest() : RepositorySuite(kUiConfigLookupsKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type, uc_description, uc_config_json) VALUES "
@@ -49,16 +49,16 @@ protected:
 };
 
 TEST_P(UiConfigLookupsTest, LookupsByNameIgnoreCaseAndByKey) {
-    EXPECT_EQ(meta.GetUiConfigKey("example conn"), kKeys.Key(51));
-    EXPECT_EQ(meta.GetUiConfigKey("EXAMPLE CONN"), kKeys.Key(51));
+    EXPECT_EQ(meta.GetUiConfigKey("example conn"), kUiConfigLookupsKeys.Key(51));
+    EXPECT_EQ(meta.GetUiConfigKey("EXAMPLE CONN"), kUiConfigLookupsKeys.Key(51));
     EXPECT_EQ(meta.GetUiConfigKey("nobody"), -1);
-    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(52)), "Load Cfg");
-    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(99)), "");
+    EXPECT_EQ(meta.GetUiConfigName(kUiConfigLookupsKeys.Key(52)), "Load Cfg");
+    EXPECT_EQ(meta.GetUiConfigName(kUiConfigLookupsKeys.Key(99)), "");
     EXPECT_TRUE(meta.UiConfigExists("load CFG"));
     EXPECT_FALSE(meta.UiConfigExists("nobody"));
     int scriptKey = 0;
     EXPECT_TRUE(meta.GetScriptKeyByName("BROWSE script", scriptKey));
-    EXPECT_EQ(scriptKey, kKeys.Key(71));
+    EXPECT_EQ(scriptKey, kUiConfigLookupsKeys.Key(71));
     EXPECT_FALSE(meta.GetScriptKeyByName("no script", scriptKey));
     EXPECT_EQ(meta.FindUiConfig("vx_dbc_connect", "dc_name", "dc_obj_key", "h4 bare", "dc_wizard_set_key", 5),
               kBareConnection);
@@ -66,10 +66,10 @@ TEST_P(UiConfigLookupsTest, LookupsByNameIgnoreCaseAndByKey) {
 }
 
 TEST_P(UiConfigLookupsTest, ConnectionConfigurationsAreListedOnce) {
-    EXPECT_EQ(meta.GetConnectionUiConfigKey(kConnection), kKeys.Key(51));
+    EXPECT_EQ(meta.GetConnectionUiConfigKey(kUiConfigLookupsConnection), kUiConfigLookupsKeys.Key(51));
     EXPECT_EQ(meta.GetConnectionUiConfigKey(kBareConnection), -1);
     std::vector<CString> names{"kept"};
-    EXPECT_TRUE(meta.GetConnectionUiConfigNames(kConnection, names)) << meta.lastError.str();
+    EXPECT_TRUE(meta.GetConnectionUiConfigNames(kUiConfigLookupsConnection, names)) << meta.lastError.str();
     std::sort(names.begin() + 1, names.end());
     EXPECT_EQ(names, (std::vector<CString>{"kept", "Example Conn", "Load Cfg"}));
     std::vector<CString> unchanged{"kept"};
@@ -148,7 +148,7 @@ TEST_P(UiConfigLookupsTest, TextsWithUndoubledQuotesAreRefused) {
          }},
         {"find: name", [](CVxlMetaCom& m) {
              return m.FindUiConfig("vx_ui_config", "uc_name", "uc_key", "x') OR 1=1 OR UPPER('x", "uc_key",
-                                   kKeys.Key(51)) == -1;
+                                   kUiConfigLookupsKeys.Key(51)) == -1;
          }},
         {"find: table", [](CVxlMetaCom& m) {
              return m.FindUiConfig("vx_ui_config WHERE 1=1 --", "uc_name", "uc_key", "a", "uc_key", 1) == -1;
@@ -174,7 +174,7 @@ TEST_P(UiConfigLookupsTest, LookupsThatFindNothingLeaveThePoolServing) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(meta.GetUiConfigKey("nobody"), -1) << i;
     }
-    EXPECT_EQ(meta.GetUiConfigName(kKeys.Key(51)), "Example Conn");
+    EXPECT_EQ(meta.GetUiConfigName(kUiConfigLookupsKeys.Key(51)), "Example Conn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, UiConfigLookupsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

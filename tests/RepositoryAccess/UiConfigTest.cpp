@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("UiConfigTest");
+constexpr VxlTest::KeyRange kUiConfigKeys = VxlTest::RepositoryKeys("UiConfigTest");
 
-constexpr int kObject = kKeys.Key(1);
-constexpr int kColumn = kKeys.Key(11);
+constexpr int kUiConfigObject = kUiConfigKeys.Key(1);
+constexpr int kUiConfigColumn = kUiConfigKeys.Key(11);
 
 // A valid JSON object of at least size bytes.
 std::string JsonOfSize(size_t size) {
@@ -24,7 +24,7 @@ std::string JsonOfSize(size_t size) {
 
 class UiConfigTest : public VxlTest::RepositorySuite {
 protected:
-    UiConfigTest() : RepositorySuite(kKeys) {}
+    UiConfigTest() : RepositorySuite(kUiConfigKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES "
@@ -78,9 +78,10 @@ TEST_P(UiConfigTest, JsonReadersHandOnOnlyWholeValidTexts) {
         const char* type;
         Reader read;
     } readers[] = {
-        {"ConnectionProperties", [&](CString& json) { return meta.GetConnectionProperties(kObject, json); }},
-        {"LoadTableProperties", [&](CString& json) { return meta.GetLoadTableProperties(kObject, json); }},
-        {"ColumnProperties", [&](CString& json) { return meta.GetColumnProperties(kObject, kColumn, json); }},
+        {"ConnectionProperties", [&](CString& json) { return meta.GetConnectionProperties(kUiConfigObject, json); }},
+        {"LoadTableProperties", [&](CString& json) { return meta.GetLoadTableProperties(kUiConfigObject, json); }},
+        {"ColumnProperties",
+         [&](CString& json) { return meta.GetColumnProperties(kUiConfigObject, kUiConfigColumn, json); }},
     };
     for (const auto& c : cases) {
         for (const auto& reader : readers) {
@@ -118,40 +119,44 @@ TEST_P(UiConfigTest, ConfigNamesAreToldApartByTheirExactType) {
         db->Execute(std::string("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2) VALUES "
                                 "(@1, 'N', ") + c.firstKey + ", " + c.secondKey + ")");
         CString connectionName, loadTableName;
-        EXPECT_EQ(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName), c.succeeds) << c.name;
+        EXPECT_EQ(meta.GetObjectUiConfigNames(kUiConfigObject, connectionName, loadTableName), c.succeeds) << c.name;
         EXPECT_EQ(connectionName.str(), c.connectionName) << c.name;
         EXPECT_EQ(loadTableName.str(), c.loadTableName) << c.name;
     }
 }
 
 TEST_P(UiConfigTest, NRowWritersInsertAndUpdateTheConfigurationKeys) {
-    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, kKeys.Key(21), kKeys.Key(24), false)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kObject, kKeys.Key(21), kKeys.Key(22), true)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kUiConfigObject, kUiConfigKeys.Key(21), kUiConfigKeys.Key(24), false))
+        << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKeys(kUiConfigObject, kUiConfigKeys.Key(21), kUiConfigKeys.Key(22), true))
+        << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectUiConfigKey(kUiConfigObject, kUiConfigKeys.Key(24), true)) << meta.lastError.str();
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "1");
     CString connectionName, loadTableName, thirdName;
-    EXPECT_TRUE(meta.GetObjectUiConfigNames(kObject, connectionName, loadTableName));
+    EXPECT_TRUE(meta.GetObjectUiConfigNames(kUiConfigObject, connectionName, loadTableName));
     EXPECT_EQ(loadTableName, "Load Form");
-    EXPECT_TRUE(meta.GetObjectUiConfigName(kObject, thirdName));
+    EXPECT_TRUE(meta.GetObjectUiConfigName(kUiConfigObject, thirdName));
     EXPECT_EQ(thirdName, "Third Form");
 
     // An update without a row changes nothing and succeeds; a fresh name reader then fails.
-    ASSERT_TRUE(meta.DeleteObjectUiConfigReferences(kObject)) << meta.lastError.str();
-    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), true));
+    ASSERT_TRUE(meta.DeleteObjectUiConfigReferences(kUiConfigObject)) << meta.lastError.str();
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kUiConfigObject, kUiConfigKeys.Key(24), true));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
     CString noName;
-    EXPECT_FALSE(meta.GetObjectUiConfigName(kObject, noName));
-    EXPECT_TRUE(meta.SetObjectUiConfigKey(kObject, kKeys.Key(24), false));
-    EXPECT_TRUE(meta.GetObjectUiConfigName(kObject, noName));
+    EXPECT_FALSE(meta.GetObjectUiConfigName(kUiConfigObject, noName));
+    EXPECT_TRUE(meta.SetObjectUiConfigKey(kUiConfigObject, kUiConfigKeys.Key(24), false));
+    EXPECT_TRUE(meta.GetObjectUiConfigName(kUiConfigObject, noName));
     EXPECT_EQ(noName, "Third Form");
 }
 
 TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
     const CString text("run 'prep' for O'Neil");
-    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), "first", false)) << meta.lastError.str();
-    ASSERT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), text, true)) << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), "first", false))
+        << meta.lastError.str();
+    ASSERT_TRUE(meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), text, true))
+        << meta.lastError.str();
     CString scriptName, stored;
-    ASSERT_TRUE(meta.GetObjectScriptAttribute(kObject, scriptName, stored)) << meta.lastError.str();
+    ASSERT_TRUE(meta.GetObjectScriptAttribute(kUiConfigObject, scriptName, stored)) << meta.lastError.str();
     EXPECT_EQ(scriptName, "prep script");
     EXPECT_EQ(stored, text);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"), "1");
@@ -162,16 +167,19 @@ TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
     for (int i = 0; i < 128; ++i) {
         letters += "\xc3\xa9";
     }
-    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(letters), true)) << meta.lastError.str();
-    EXPECT_TRUE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(std::string(128, 'k')), true));
-    EXPECT_FALSE(meta.SetObjectScriptAttribute(kObject, kKeys.Key(31), CString(std::string(129, 'k')), true));
+    EXPECT_TRUE(meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(letters), true))
+        << meta.lastError.str();
+    EXPECT_TRUE(
+        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(128, 'k')), true));
+    EXPECT_FALSE(
+        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(129, 'k')), true));
     EXPECT_FALSE(meta.lastError.IsEmpty());
     EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @1"), std::string(128, 'k'));
 
     // The script is gone: the inner join reads nothing.
     db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @31");
     CString goneName, goneText;
-    EXPECT_FALSE(meta.GetObjectScriptAttribute(kObject, goneName, goneText));
+    EXPECT_FALSE(meta.GetObjectScriptAttribute(kUiConfigObject, goneName, goneText));
     EXPECT_TRUE(goneName.IsEmpty());
 }
 

@@ -14,13 +14,13 @@ namespace {
 
 using Orlevant::ObjectType;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewsAndRunsTest");
+constexpr VxlTest::KeyRange kViewsAndRunsKeys = VxlTest::RepositoryKeys("ViewsAndRunsTest");
 
-constexpr int kView = kKeys.Key(1);
+constexpr int kView = kViewsAndRunsKeys.Key(1);
 
 class ViewsAndRunsTest : public VxlTest::RepositorySuite {
 protected:
-    ViewsAndRunsTest() : RepositorySuite(kKeys) {}
+    ViewsAndRunsTest() : RepositorySuite(kViewsAndRunsKeys) {}
 
 
     void Cleanup() override {
@@ -114,9 +114,9 @@ TEST_P(ViewsAndRunsTest, JobNamesAndTaskRuns) {
                 "Load'), (@12, @22, NULL)");
     db->Execute("INSERT INTO vx_wrk_task_run (wtr_sequence, wtr_task_key, wtr_job_key, wtr_obj_key, wtr_obj_type, "
                 "wtr_action_type) VALUES (@11, @31, @21, @41, 18, 3), (@12, @32, @22, NULL, NULL, NULL)");
-    EXPECT_EQ(meta.GetJobName(kKeys.Key(21)), "Nightly Load");
+    EXPECT_EQ(meta.GetJobName(kViewsAndRunsKeys.Key(21)), "Nightly Load");
     // A job without runs gives no name and a recorded failure.
-    EXPECT_EQ(meta.GetJobName(kKeys.Key(29)), "");
+    EXPECT_EQ(meta.GetJobName(kViewsAndRunsKeys.Key(29)), "");
     EXPECT_EQ(meta.lastError, "Attempt to read job name has failed!\n");
 
     const struct {
@@ -126,10 +126,11 @@ TEST_P(ViewsAndRunsTest, JobNamesAndTaskRuns) {
         int jobKey, objectKey, actionType, objectType;
         const char* jobName;
     } cases[] = {
-        {"task run of a job", kKeys.Key(11), kKeys.Key(31), true, kKeys.Key(21), kKeys.Key(41), 3,
-         static_cast<int>(ObjectType::View), "Nightly Load"},
-        {"NULL values", kKeys.Key(12), kKeys.Key(32), true, kKeys.Key(22), 0, 0, -1, ""},
-        {"no such task", kKeys.Key(11), kKeys.Key(39), false, 99, 0, 0, 77, ""},
+        {"task run of a job", kViewsAndRunsKeys.Key(11), kViewsAndRunsKeys.Key(31), true, kViewsAndRunsKeys.Key(21),
+         kViewsAndRunsKeys.Key(41), 3, static_cast<int>(ObjectType::View), "Nightly Load"},
+        {"NULL values", kViewsAndRunsKeys.Key(12), kViewsAndRunsKeys.Key(32), true, kViewsAndRunsKeys.Key(22), 0, 0,
+         -1, ""},
+        {"no such task", kViewsAndRunsKeys.Key(11), kViewsAndRunsKeys.Key(39), false, 99, 0, 0, 77, ""},
     };
     for (const auto& c : cases) {
         structVxlTaskContext context;

@@ -27,7 +27,7 @@ const TestDataSource& Source(TestDatabase database) {
     throw std::runtime_error("missing test data source");
 }
 
-Row Texts(std::initializer_list<const char*> values) {
+Row WorkRowsTexts(std::initializer_list<const char*> values) {
     Row row;
     for (const char* value : values) {
         row.emplace_back(value);
@@ -63,8 +63,8 @@ TEST_F(PostgresWorkRowsTest, AuditRowKeepsQuotesAndCutsTextsAtTheirLimits) {
                                "LIKE 'wrk-test%'");
     ASSERT_EQ(rows.size(), 1u);
     const std::string expectedMessage = std::string(1023, 'm') + "'";
-    EXPECT_EQ(rows[0], Texts({"I", longJob.substr(0, 64).c_str(), "it's", "3", expectedMessage.c_str(), "0123456789",
-                              "O'Brien", "4", "7"}));
+    EXPECT_EQ(rows[0], WorkRowsTexts({"I", longJob.substr(0, 64).c_str(), "it's", "3", expectedMessage.c_str(),
+                                      "0123456789", "O'Brien", "4", "7"}));
 }
 
 TEST_F(PostgresWorkRowsTest, OutputLinesBecomeRows) {
@@ -78,14 +78,14 @@ TEST_F(PostgresWorkRowsTest, OutputLinesBecomeRows) {
         {"prefix VxWrkAudit:I|wrk-test-a|task|3|a message|<NULL>||0|7",
          "SELECT wa_status, wa_job_name, wa_sequence, wa_message, wa_db_code, wa_db_message, wa_task_key, "
          "wa_job_key FROM vx_wrk_audit_log WHERE wa_job_name = 'wrk-test-a'",
-         Texts({"I", "wrk-test-a", "3", "a message", "", "", "0", "7"})},
+         WorkRowsTexts({"I", "wrk-test-a", "3", "a message", "", "", "0", "7"})},
         // an error line whose job key field ends the line: it becomes the further text
         {"VxWrkError:E;wrk-test-e;task;1;it's wrong;42;db said 'no';5;further",
          "SELECT we_type, we_message, we_db_message, we_task_key, we_job_key, we_further FROM vx_wrk_error_log "
          "WHERE we_job_name = 'wrk-test-e'",
-         Texts({"E", "it's wrong", "db said 'no'", "5", "0", "further"})},
+         WorkRowsTexts({"E", "it's wrong", "db said 'no'", "5", "0", "further"})},
         {"VxWrkTask:,9191,2,3,4,5,6,7,8,9,10",
-         "SELECT wt_value_2, wt_value_10 FROM vx_wrk_task_log WHERE wt_value_1 = 9191", Texts({"2", "10"})},
+         "SELECT wt_value_2, wt_value_10 FROM vx_wrk_task_log WHERE wt_value_1 = 9191", WorkRowsTexts({"2", "10"})},
     };
     for (const auto& c : cases) {
         CString line = c.line;

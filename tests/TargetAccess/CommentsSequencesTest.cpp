@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CommentsSequencesTest");
+constexpr VxlTest::KeyRange kCommentsSequencesKeys = VxlTest::RepositoryKeys("CommentsSequencesTest");
 
-constexpr int kConnection = kKeys.Key(80);
+constexpr int kCommentsSequencesConnection = kCommentsSequencesKeys.Key(80);
 
 class CommentsSequencesTest : public VxlTest::RealTargetTest {
 protected:
-    CommentsSequencesTest() : RealTargetTest(kKeys, kConnection) {}
+    CommentsSequencesTest() : RealTargetTest(kCommentsSequencesKeys, kCommentsSequencesConnection) {}
 
     void Arrange() override { db->Execute("CREATE TABLE vxl_t82c (a integer, b integer)"); }
 
@@ -42,9 +42,9 @@ protected:
 
     static structVxlObject Table() {
         structVxlObject object;
-        object.objKey = kKeys.Key(81);
+        object.objKey = kCommentsSequencesKeys.Key(81);
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kCommentsSequencesConnection;
         object.effectiveDbType = DbGreenplum;
         object.terminator = ";";
         object.name = "vxl_t82c";

@@ -21,20 +21,20 @@ namespace {
 
 using VxlTest::TestDataSource;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ConnectionQueriesTest");
+constexpr VxlTest::KeyRange kConnectionQueriesKeys = VxlTest::RepositoryKeys("ConnectionQueriesTest");
 
-constexpr int kGreenplum = kKeys.Key(1);  // a connection of type Greenplum on the test database
-constexpr int kHiveAlone = kKeys.Key(2);  // a Hive connection without a target
-constexpr int kHiveTarget = kKeys.Key(3); // a Hive connection with a target
-constexpr int kTarget = kKeys.Key(4);
-constexpr int kObject = kKeys.Key(5);     // a table on the Hive target
-constexpr int kPdw = kKeys.Key(10);       // a PDW connection answered by the scripted back end
+constexpr int kGreenplum = kConnectionQueriesKeys.Key(1);  // a connection of type Greenplum on the test database
+constexpr int kHiveAlone = kConnectionQueriesKeys.Key(2);  // a Hive connection without a target
+constexpr int kHiveTarget = kConnectionQueriesKeys.Key(3); // a Hive connection with a target
+constexpr int kConnectionQueriesTarget = kConnectionQueriesKeys.Key(4);
+constexpr int kObject = kConnectionQueriesKeys.Key(5);     // a table on the Hive target
+constexpr int kPdw = kConnectionQueriesKeys.Key(10);       // a PDW connection answered by the scripted back end
 
 std::string Utf8(const std::wstring& text) { return Orlevant::Utf16ToUtf8(text); }
 
 class ConnectionQueriesTest : public VxlTest::RepositorySuite {
 protected:
-    ConnectionQueriesTest() : RepositorySuite(kKeys) {}
+    ConnectionQueriesTest() : RepositorySuite(kConnectionQueriesKeys) {}
 
     void Arrange() override {
         AddConnection(kGreenplum, DbGreenplum);
@@ -132,14 +132,14 @@ TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
     int key = -1;
     bool isHive = true;
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
-                std::to_string(kObject) + ", 'q_table', 5, " + std::to_string(kTarget) + ")");
+                std::to_string(kObject) + ", 'q_table', 5, " + std::to_string(kConnectionQueriesTarget) + ")");
     EXPECT_FALSE(meta->GetQraConnectionKey(kObject, key, isHive));
     EXPECT_EQ(key, 0);
     EXPECT_FALSE(isHive);
 
     AddConnection(kHiveTarget, DbHive);
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (" +
-                std::to_string(kTarget) + ", " + std::to_string(kHiveTarget) + ", 'hive')");
+                std::to_string(kConnectionQueriesTarget) + ", " + std::to_string(kHiveTarget) + ", 'hive')");
     EXPECT_TRUE(meta->IsThereAnyHiveTargetConnection());
     EXPECT_TRUE(meta->GetQraConnectionKey(kObject, key, isHive)) << meta->lastError.str();
     EXPECT_EQ(key, kHiveTarget);
@@ -148,7 +148,7 @@ TEST_P(ConnectionQueriesTest, HiveConnectionsCountOnlyWithATarget) {
 
 TEST_P(ConnectionQueriesTest, ConnectionDatabaseNeedsAConnection) {
     CString database = "kept";
-    EXPECT_FALSE(meta->GetConnectionDatabase(kKeys.Key(99), database));
+    EXPECT_FALSE(meta->GetConnectionDatabase(kConnectionQueriesKeys.Key(99), database));
     EXPECT_EQ(database, "kept");
 }
 
@@ -174,7 +174,7 @@ namespace {
 
 class ScriptedObjectSchemaTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    ScriptedObjectSchemaTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
+    ScriptedObjectSchemaTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kConnectionQueriesKeys) {}
 
     void Arrange() override { AddScriptedTarget(kPdw, DbPdw); }
     void Cleanup() override { db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10"); }

@@ -21,17 +21,19 @@ using Orlevant::ObjectType;
 using VxlTest::RowsAnswer;
 using VxlTest::ScriptedAnswer;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateAndRecreateStatementsTest");
+constexpr VxlTest::KeyRange kCreateAndRecreateStatementsKeys =
+    VxlTest::RepositoryKeys("CreateAndRecreateStatementsTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kFactKey = kKeys.Key(11);
-constexpr int kLoadKey = kKeys.Key(12);
+constexpr int kCreateAndRecreateStatementsConnection = kCreateAndRecreateStatementsKeys.Key(10);
+constexpr int kFactKey = kCreateAndRecreateStatementsKeys.Key(11);
+constexpr int kLoadKey = kCreateAndRecreateStatementsKeys.Key(12);
 
 ScriptedAnswer Count(const char* count) { return RowsAnswer({"n"}, {{count}}); }
 
 class CreateAndRecreateStatementsTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    CreateAndRecreateStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::PostgreSql, kKeys) {}
+    CreateAndRecreateStatementsTest()
+        : ScriptedTargetSuite(VxlTest::TestDatabase::PostgreSql, kCreateAndRecreateStatementsKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES "
@@ -55,7 +57,7 @@ protected:
     void UseTarget(int dbType) {
         operations->ReleaseAllTargetConnections(true);
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10");
-        AddScriptedTarget(kConnection, dbType);
+        AddScriptedTarget(kCreateAndRecreateStatementsConnection, dbType);
     }
 
     static structVxlObject Table(int dbType, int objKey, ObjectType objType, const char* name) {
@@ -63,7 +65,7 @@ protected:
         object.loaded = true;
         object.objKey = objKey;
         object.objType = static_cast<int>(objType);
-        object.connectKey = kConnection;
+        object.connectKey = kCreateAndRecreateStatementsConnection;
         object.dbType = dbType;
         object.effectiveDbType = dbType;
         object.terminator = dbType == DbOracle ? "" : ";";

@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("CreateTableTest");
+constexpr VxlTest::KeyRange kCreateTableKeys = VxlTest::RepositoryKeys("CreateTableTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kObjectKey = kKeys.Key(11);
-constexpr int kTarget = kKeys.Key(12);
-constexpr int kTemplate = kKeys.Key(13);
-constexpr std::uint32_t kCreateDdl = 0x10033;
+constexpr int kCreateTableConnection = kCreateTableKeys.Key(10);
+constexpr int kCreateTableObjectKey = kCreateTableKeys.Key(11);
+constexpr int kCreateTableTarget = kCreateTableKeys.Key(12);
+constexpr int kCreateTableTemplate = kCreateTableKeys.Key(13);
+constexpr std::uint32_t kCreateTableCreateDdl = 0x10033;
 
 class CreateTableTest : public VxlTest::RealTargetTest {
 protected:
-    CreateTableTest() : RealTargetTest(kKeys, kConnection) {}
+    CreateTableTest() : RealTargetTest(kCreateTableKeys, kCreateTableConnection) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t75', 5)");
@@ -51,15 +51,15 @@ protected:
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
-        VxlTest::RemoveQraRows(*db, kConnection);
+        VxlTest::RemoveQraRows(*db, kCreateTableConnection);
         db->Execute("DROP TABLE IF EXISTS vxl_t75");
     }
 
     static structVxlObject Table(int dbType) {
         structVxlObject object;
-        object.objKey = kObjectKey;
+        object.objKey = kCreateTableObjectKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kCreateTableConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "Fact Table";
@@ -71,15 +71,15 @@ protected:
 
     std::string Scalar(const std::string& sql) { return db->Scalar(sql).value_or("NULL"); }
     void StoreDdl(const char* ddl) {
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, ddl))
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kCreateTableObjectKey, RequestTargetText, ddl))
             << linked->meta->lastError.str();
     }
     void LinkTemplate(const std::string& name) {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@13, 'T7513', 4)");
         db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@13, '" + name + "', '6')");
         ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(
-            linked->meta.get(), kObjectKey, static_cast<int>(Orlevant::ObjectType::FactTable),
-            Orlevant::TemplateUsage::FromPacked(kCreateDdl), kTemplate))
+            linked->meta.get(), kCreateTableObjectKey, static_cast<int>(Orlevant::ObjectType::FactTable),
+            Orlevant::TemplateUsage::FromPacked(kCreateTableCreateDdl), kCreateTableTemplate))
             << linked->meta->lastError.str();
     }
 };
@@ -249,11 +249,11 @@ TEST_P(CreateTableOnPostgreSqlTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
 TEST_P(CreateTableTest, HiveTablesAreCreatedByTheQraService) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
     VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kCreateTableConnection, service));
     linked->meta->qraPollInterval = std::chrono::milliseconds(1);
     Orlevant::Testing::ScriptedReply createDdl;
     createDdl.body = R"json(["CREATE TABLE h.vxl_t75 (id int)", "ALTER TABLE h.vxl_t75 SET TBLPROPERTIES ()"])json";
-    service.ScriptDdl(kObjectKey, "CREATE", createDdl);
+    service.ScriptDdl(kCreateTableObjectKey, "CREATE", createDdl);
 
     structVxlObject table = Table(DbHive);
     table.existsInTarget = 0;
@@ -263,7 +263,7 @@ TEST_P(CreateTableTest, HiveTablesAreCreatedByTheQraService) {
 
     // With execute even a stored DDL text goes to the service's create job.
     StoreDdl("CREATE TABLE never_run (a int)");
-    service.ScriptTask(kObjectKey, {{"C", {{"I", "created"}}}});
+    service.ScriptTask(kCreateTableObjectKey, {{"C", {{"I", "created"}}}});
     operations->statementLog.Empty();
     ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_EQ(table.existsInTarget, 1);
@@ -277,7 +277,7 @@ TEST_P(CreateTableTest, TabularTablesAreCreatedByTheTool) {
     const auto tabular = [](const char* name) {
         structVxlObject object = Table(DbTabular);
         object.name = name;
-        object.targetKey = kTarget;
+        object.targetKey = kCreateTableTarget;
         object.existsInTarget = 0;
         return object;
     };

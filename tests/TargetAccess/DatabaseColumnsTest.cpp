@@ -21,13 +21,13 @@ using Orlevant::TargetAccess::PrecisionOf;
 using Orlevant::TargetAccess::ScaleOf;
 using Orlevant::TargetAccess::TargetOperations;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("DatabaseColumnsTest");
+constexpr VxlTest::KeyRange kDatabaseColumnsKeys = VxlTest::RepositoryKeys("DatabaseColumnsTest");
 
-constexpr int kConnection = kKeys.Key(10);
+constexpr int kDatabaseColumnsConnection = kDatabaseColumnsKeys.Key(10);
 
 class DatabaseColumnsTest : public VxlTest::RealTargetTest {
 protected:
-    DatabaseColumnsTest() : RealTargetTest(kKeys, kConnection) {}
+    DatabaseColumnsTest() : RealTargetTest(kDatabaseColumnsKeys, kDatabaseColumnsConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t77_cols (id integer NOT NULL, name varchar(20) DEFAULT 'x', "
@@ -44,9 +44,9 @@ protected:
     static structVxlObject Table(int dbType, const char* name) {
         structVxlObject object;
         object.loaded = true;
-        object.objKey = kKeys.Key(11);
+        object.objKey = kDatabaseColumnsKeys.Key(11);
         object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
-        object.connectKey = kConnection;
+        object.connectKey = kDatabaseColumnsConnection;
         object.effectiveDbType = dbType;
         object.typeName = "Load Table";
         object.name = name;

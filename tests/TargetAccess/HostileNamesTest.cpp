@@ -25,19 +25,19 @@ namespace {
 
 using Orlevant::TargetAccess::TargetOperations;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("HostileNamesTest");
+constexpr VxlTest::KeyRange kHostileNamesKeys = VxlTest::RepositoryKeys("HostileNamesTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kObjectKey = kKeys.Key(11);
-constexpr int kReferencedTarget = kKeys.Key(12);
-constexpr int kReferenced = kKeys.Key(13);
+constexpr int kHostileNamesConnection = kHostileNamesKeys.Key(10);
+constexpr int kHostileNamesObjectKey = kHostileNamesKeys.Key(11);
+constexpr int kReferencedTarget = kHostileNamesKeys.Key(12);
+constexpr int kReferenced = kHostileNamesKeys.Key(13);
 
 // The table the hostile names aim at, with its two rows.
 constexpr const char* kVictim = "vxl_v90";
 
 class HostileNamesTest : public VxlTest::RealTargetTest {
 protected:
-    HostileNamesTest() : RealTargetTest(kKeys, kConnection) {}
+    HostileNamesTest() : RealTargetTest(kHostileNamesKeys, kHostileNamesConnection) {}
 
     void Arrange() override { PlantTables(); }
 
@@ -96,9 +96,9 @@ protected:
     // The table as a target record names it: name, schema and the qualified forms.
     static structVxlObject Table(int dbType, const CString& name, const CString& schema = "") {
         structVxlObject object;
-        object.objKey = kObjectKey;
+        object.objKey = kHostileNamesObjectKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::LoadTable);
-        object.connectKey = kConnection;
+        object.connectKey = kHostileNamesConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "Load Table";
@@ -340,8 +340,8 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
                               std::to_string(kReferenced) + " is too long; maximum allowed length is 1024.")
             .c_str();
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES (" +
-                std::to_string(kReferencedTarget) + ", " + std::to_string(kConnection) + ", 'referenced', 'refdb', '" +
-                schema + "')");
+                std::to_string(kReferencedTarget) + ", " + std::to_string(kHostileNamesConnection) +
+                ", 'referenced', 'refdb', '" + schema + "')");
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" +
                 std::to_string(kReferenced) + ", 'vxl_ref90', " +
                 std::to_string(static_cast<int>(Orlevant::ObjectType::LoadTable)) + ", " +
@@ -355,7 +355,7 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
     linked->meta->FormatConnectionAttributes(attributes);
     db->Execute("UPDATE vx_dbc_connect SET dc_attributes = '" + SqlQuotesDoubled(attributes.text).str() +
                 "' WHERE dc_obj_key = @10");
-    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, text.c_str()))
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kHostileNamesObjectKey, RequestTargetText, text.c_str()))
         << linked->meta->lastError.str();
     structVxlViewInfo definition;
     definition.completeStatement = 1;
@@ -377,7 +377,9 @@ TEST_P(HostileNamesTest, TextNamingARefusedObjectRunsNothing) {
         {"CreateTable with the stored statement", DbOther, false,
          [&](structVxlObject& t) { return operations->CreateTable(t, true, false, false, true, 1, false); }},
         {"ExecuteSqlBlock", DbOther, false,
-         [&](structVxlObject& t) { return operations->ExecuteSqlBlock(kConnection, t, text.c_str(), nullptr, false); }},
+         [&](structVxlObject& t) {
+             return operations->ExecuteSqlBlock(kHostileNamesConnection, t, text.c_str(), nullptr, false);
+         }},
         {"CreateView with the stored definition", DbOther, false,
          [&](structVxlObject& t) { return operations->CreateView(t, definition, true, false, true); }},
     };
@@ -428,7 +430,9 @@ TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
         return o.CreateTable(t, true, false, false, false, 1, false);
     };
     const auto recreate = [](TargetOperations& o, structVxlObject& t) { return o.RecreateTableWithData(t, true, false); };
-    const auto index = [](TargetOperations& o, structVxlObject& t) { return o.CreateIndex(t, kKeys.Key(14), true); };
+    const auto index = [](TargetOperations& o, structVxlObject& t) {
+        return o.CreateIndex(t, kHostileNamesKeys.Key(14), true);
+    };
     const auto validate = [](TargetOperations& o, structVxlObject& t) {
         structVxlTableChangeList changes;
         return o.ValidateTargetTable(t, changes, 0);
@@ -461,7 +465,8 @@ TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
                 db->Execute("DROP TABLE vxl_n90");
                 db->Execute("ALTER TABLE vxl_h90 RENAME TO vxl_n90");
                 ASSERT_TRUE(linked->meta->SetTableAttribute(
-                    kObjectKey, RequestTargetText, ("CREATE TABLE $OBJECT$ (" + quoted + " integer, a integer)").c_str()));
+                    kHostileNamesObjectKey, RequestTargetText,
+                    ("CREATE TABLE $OBJECT$ (" + quoted + " integer, a integer)").c_str()));
             }
             db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_n90', 8)");
             db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
@@ -470,8 +475,8 @@ TEST_P(HostileNamesTest, HostileColumnNamesAreRefusedBeforeAnyStatement) {
                         SqlTextLiteral(c.inIndex ? "a" : c.column).str() + ", 'integer', 'Y'), (@12, @11, 2, 'a', "
                         "'integer', 'Y')");
             VxlTest::IndexRow indexRow;
-            indexRow.key = kKeys.Key(14);
-            indexRow.ownerKey = kObjectKey;
+            indexRow.key = kHostileNamesKeys.Key(14);
+            indexRow.ownerKey = kHostileNamesObjectKey;
             indexRow.name = "vxl_i90";
             indexRow.columns = {c.inIndex ? c.column : "a"};
             VxlTest::InsertIndexRow(*db, indexRow);
@@ -559,8 +564,8 @@ TEST_P(CatalogNamesOnPostgreSqlTest, TablesAreFoundCountedRecreatedAndDroppedByT
         db->Execute("INSERT INTO vx_load_tab (lt_obj_key) VALUES (@11)");
         db->Execute("INSERT INTO vx_load_col (lc_col_key, lc_obj_key, lc_order, lc_col_name, lc_data_type, "
                     "lc_nulls_flag) VALUES (@11, @11, 1, 'a', 'integer', 'Y')");
-        ASSERT_TRUE(
-            linked->meta->SetTableAttribute(kObjectKey, RequestTargetText, "CREATE TABLE $OBJECT$ (a integer)"));
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kHostileNamesObjectKey, RequestTargetText,
+                                                    "CREATE TABLE $OBJECT$ (a integer)"));
         const auto table = [&n] {
             structVxlObject object = Table(DbGreenplum, n.name, n.schema);
             object.loaded = true;
@@ -595,7 +600,8 @@ class CatalogValuesOnPostgreSqlTest : public HostileNamesTest {
 protected:
     // One role per architecture: the two run at the same time.
     std::string Role() const {
-        return std::get<1>(GetParam()) == Orlevant::OdbcArchitecture::Bits64 ? "vxl_nsc90_64" : "vxl_nsc90_32";
+        return VxlTest::ClusterWideName(std::get<1>(GetParam()) == Orlevant::OdbcArchitecture::Bits64 ? "vxl_nsc90_64"
+                                                                                                       : "vxl_nsc90_32");
     }
     std::string Password() const { return Role() + "_pw"; }
 

@@ -18,20 +18,20 @@ namespace {
 
 using VxlTest::IndexRow;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexOperationsTest");
+constexpr VxlTest::KeyRange kIndexOperationsKeys = VxlTest::RepositoryKeys("IndexOperationsTest");
 
-constexpr int kConnection = kKeys.Key(1);
-constexpr int kTable = kKeys.Key(20);
-constexpr int kPlain = kKeys.Key(21);
-constexpr int kUnique = kKeys.Key(22);
-constexpr int kFirstIndex = kKeys.Key(21);
-constexpr int kLastIndex = kKeys.Key(29);
-constexpr int kNoHeader = kKeys.Key(28);  // a key no header row has
+constexpr int kIndexOperationsConnection = kIndexOperationsKeys.Key(1);
+constexpr int kIndexOperationsTable = kIndexOperationsKeys.Key(20);
+constexpr int kIndexOperationsPlain = kIndexOperationsKeys.Key(21);
+constexpr int kUnique = kIndexOperationsKeys.Key(22);
+constexpr int kFirstIndex = kIndexOperationsKeys.Key(21);
+constexpr int kLastIndex = kIndexOperationsKeys.Key(29);
+constexpr int kNoHeader = kIndexOperationsKeys.Key(28);  // a key no header row has
 
 IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
     IndexRow row;
     row.key = key;
-    row.ownerKey = kTable;
+    row.ownerKey = kIndexOperationsTable;
     row.name = name;
     row.columns = std::move(columns);
     return row;
@@ -39,7 +39,7 @@ IndexRow Index(int key, const char* name, std::vector<std::string> columns) {
 
 class IndexOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    IndexOperationsTest() : RealTargetTest(kKeys, kConnection) {}
+    IndexOperationsTest() : RealTargetTest(kIndexOperationsKeys, kIndexOperationsConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t76 (a integer, b integer, c varchar(20))");
@@ -53,9 +53,9 @@ protected:
     // The table on its target; SQLite takes no schema before the table of an index.
     structVxlObject Table(int dbType) const {
         structVxlObject table;
-        table.objKey = kTable;
+        table.objKey = kIndexOperationsTable;
         table.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        table.connectKey = kConnection;
+        table.connectKey = kIndexOperationsConnection;
         table.effectiveDbType = dbType;
         table.dbType = dbType;
         table.typeName = "Fact Table";
@@ -82,13 +82,13 @@ protected:
 };
 
 TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
-    VxlTest::InsertIndexRow(*db, Index(kPlain, "vxl_t76_ab", {"a", "b"}));
+    VxlTest::InsertIndexRow(*db, Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"}));
     for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
         SCOPED_TRACE(dbType);
         structVxlObject table = Table(dbType);
-        ASSERT_TRUE(operations->CreateIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->CreateIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
         EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab"}));
-        ASSERT_TRUE(operations->DropIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
         EXPECT_TRUE(TargetIndexes().empty());
     }
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
@@ -98,12 +98,12 @@ TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
 }
 
 TEST_P(IndexOperationsTest, RebuildDropsWhatExistsAndCountsEachOutcome) {
-    VxlTest::InsertIndexRow(*db, Index(kPlain, "vxl_t76_ab", {"a", "b"}));
+    VxlTest::InsertIndexRow(*db, Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"}));
     IndexRow unique = Index(kUnique, "vxl_t76_c", {"c"});
     unique.unique = "Y";
     unique.preDrop = "Y";
     VxlTest::InsertIndexRow(*db, unique);
-    IndexRow inactive = Index(kKeys.Key(23), "vxl_t76_off", {"b"});
+    IndexRow inactive = Index(kIndexOperationsKeys.Key(23), "vxl_t76_off", {"b"});
     inactive.active = "N";
     VxlTest::InsertIndexRow(*db, inactive);
     const structVxlObject table = Table(DbOther);
@@ -124,10 +124,10 @@ TEST_P(IndexOperationsTest, RebuildDropsWhatExistsAndCountsEachOutcome) {
 }
 
 TEST_P(IndexOperationsTest, AFailedCreateIsReportedWithAnErrorRow) {
-    IndexRow row = Index(kPlain, "vxl_t76_ab", {"no_such_column"});
+    IndexRow row = Index(kIndexOperationsPlain, "vxl_t76_ab", {"no_such_column"});
     VxlTest::InsertIndexRow(*db, row);
     structVxlObject table = Table(DbOther);
-    EXPECT_FALSE(operations->CreateIndex(table, kPlain, true));
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
     const std::vector<std::string> errors = view.CallsOf("ShowErrorMessage");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Attempt to create index vxl_t76_ab on Fact Table " + std::string(table.qualifiedName) +
@@ -142,15 +142,15 @@ TEST_P(IndexOperationsTest, AFailedCreateIsReportedWithAnErrorRow) {
 }
 
 TEST_P(IndexOperationsTest, RefusedIndexesAreNoticesWithoutAuditRows) {
-    IndexRow inactive = Index(kPlain, "vxl_t76_ab", {"a"});
+    IndexRow inactive = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a"});
     inactive.active = "N";
     VxlTest::InsertIndexRow(*db, inactive);
     IndexRow primary = Index(kUnique, "vxl_t76_pi", {"a"});
     primary.indexType = "P";
     VxlTest::InsertIndexRow(*db, primary);
     structVxlObject table = Table(DbOther);
-    EXPECT_FALSE(operations->CreateIndex(table, kPlain, true));
-    EXPECT_FALSE(operations->DropIndex(table, kPlain, true));
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
+    EXPECT_FALSE(operations->DropIndex(table, kIndexOperationsPlain, true));
     structVxlObject teradata = Table(DbTeradata);
     EXPECT_FALSE(operations->CreateIndex(teradata, kUnique, false));
     EXPECT_FALSE(operations->DropIndex(teradata, kUnique, false));
@@ -172,7 +172,8 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
         view.calls.clear();
         structVxlObject table = Table(DbOther);
         EXPECT_FALSE(operations->DropIndex(table, kNoHeader, execute));
-        EXPECT_EQ(operations->lastError, kKeys.Fill("Index @28 has no header row so will not be dropped!\n"));
+        EXPECT_EQ(operations->lastError,
+                  kIndexOperationsKeys.Fill("Index @28 has no header row so will not be dropped!\n"));
         EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
         EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
         EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
@@ -183,7 +184,7 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
 using IndexOperationsOnPostgreSqlTest = IndexOperationsTest;
 
 TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
-    IndexRow clustered = Index(kPlain, "vxl_t76_ab", {"a", "b"});
+    IndexRow clustered = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
     clustered.clustered = "Y";
     clustered.pctFree = "80";
     clustered.tablespace = "pg_default";
@@ -195,7 +196,7 @@ TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
     for (const int dbType : {static_cast<int>(DbGreenplum), static_cast<int>(DbParAccel)}) {
         SCOPED_TRACE(dbType);
         structVxlObject table = Table(dbType);
-        ASSERT_TRUE(operations->CreateIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->CreateIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
         ASSERT_TRUE(operations->CreateIndex(table, kUnique, true)) << operations->lastError.str();
         EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab", "vxl_t76_c"}));
         const bool renames = dbType == DbGreenplum;
@@ -204,7 +205,7 @@ TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
         if (renames) {
             EXPECT_TRUE(operations->RenameIndex(table, "vxl_t76_d", "vxl_t76_c", true));
         }
-        ASSERT_TRUE(operations->DropIndex(table, kPlain, true)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
         ASSERT_TRUE(operations->DropIndex(table, kUnique, true)) << operations->lastError.str();
         EXPECT_TRUE(TargetIndexes().empty());
     }
@@ -225,7 +226,7 @@ class IndexListFailureTest : public ::testing::Test, protected VxlTest::Scripted
 TEST_F(IndexListFailureTest, IsReportedAsAFailure) {
     scripted->AnswerSqlContaining("vx_index_header", {SQL_ERROR, {}, -1, "42S02", 208, "no index header"});
     structVxlObject table;
-    table.objKey = kTable;
+    table.objKey = kIndexOperationsTable;
     table.effectiveDbType = DbOther;
     int created = -1, failed = -1, dropped = -1;
     EXPECT_FALSE(operations->RebuildAllIndexes(table, true, created, failed, dropped));
@@ -249,7 +250,7 @@ TEST_F(IndexHeaderGoneTest, CountsAsFailedAndDropsNothing) {
                                    {{{"ih_index_name", "ih_obj_key", "ih_index_type", "ih_key_type", "ih_foreign_flag",
                                       "ih_unique", "ih_partition_type", "ih_active"}}}});
     structVxlObject table;
-    table.objKey = kTable;
+    table.objKey = kIndexOperationsTable;
     table.effectiveDbType = DbOther;
     int dropped = -1, failed = -1;
     ASSERT_TRUE(operations->DropAllIndexes(table, true, dropped, failed));

@@ -18,8 +18,8 @@ namespace {
 using VxlTest::ScriptedAnswer;
 using VxlTest::ScriptedResultSet;
 
-constexpr int kTable = 7640;
-constexpr int kIndex = 7641;
+constexpr int kIndexOraclePartitionsTable = 7640;
+constexpr int kIndexOraclePartitionsIndex = 7641;
 
 ScriptedAnswer Rows(std::vector<std::optional<std::string>> row, std::size_t columns) {
     std::vector<std::string> names;
@@ -32,14 +32,14 @@ ScriptedAnswer Rows(std::vector<std::optional<std::string>> row, std::size_t col
 // The header row of a unique primary-key index ("A") with the given partition type.
 std::vector<std::optional<std::string>> PrimaryKeyHeader(std::optional<std::string> partitionType) {
     const std::nullopt_t none = std::nullopt;
-    return {"pk_sales", std::to_string(kTable), "N", "A", "N", "Y", none, none, none, none, none, none,
-            partitionType, none, "N", none, none, "5", none, none, none, none, none, "Y"};
+    return {"pk_sales", std::to_string(kIndexOraclePartitionsTable), "N", "A", "N", "Y", none, none, none, none, none,
+            none, partitionType, none, "N", none, none, "5", none, none, none, none, none, "Y"};
 }
 
 class IndexOraclePartitionsTest : public ::testing::Test, protected VxlTest::ScriptedWarehouse {
 protected:
     void SetUp() override {
-        table = VxlTest::SalesTable(kTable, DbOracle);
+        table = VxlTest::SalesTable(kIndexOraclePartitionsTable, DbOracle);
         scripted->AnswerSqlContaining("vx_index_col", Rows({"sale_id", std::nullopt, std::nullopt}, 3));
     }
 
@@ -51,10 +51,11 @@ protected:
     void CreateAndDrop(std::optional<std::string> partitionType) {
         scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader(partitionType), 24));
         scripted->AnswerSqlContaining("ih_unique, ih_partition_type",
-                                      Rows({"pk_sales", std::to_string(kTable), "N", "A", "N", "Y", partitionType, "Y"},
+                                      Rows({"pk_sales", std::to_string(kIndexOraclePartitionsTable), "N", "A", "N", "Y",
+                                            partitionType, "Y"},
                                            8));
-        ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
-        ASSERT_TRUE(operations->DropIndex(table, kIndex, false)) << operations->lastError.str();
+        ASSERT_TRUE(operations->CreateIndex(table, kIndexOraclePartitionsIndex, false)) << operations->lastError.str();
+        ASSERT_TRUE(operations->DropIndex(table, kIndexOraclePartitionsIndex, false)) << operations->lastError.str();
     }
 
     structVxlObject table;
@@ -85,7 +86,7 @@ TEST_F(IndexOraclePartitionsTest, OnAPartitionedTableItIsALocalIndex) {
 TEST_F(IndexOraclePartitionsTest, APartitionNameThatIsMoreThanANameIsRefused) {
     AnswerPartitions({{"P1"}, {"P2 ) ; DROP TABLE dw.victim --"}});
     scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader("L"), 24));
-    EXPECT_FALSE(operations->CreateIndex(table, kIndex, true));
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOraclePartitionsIndex, true));
     EXPECT_EQ(operations->lastError,
               "Fact Table sales has a name that is not an identifier of Oracle: P2 ) ; DROP TABLE dw.victim --");
     EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();

@@ -16,22 +16,22 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexServicesTest");
+constexpr VxlTest::KeyRange kIndexServicesKeys = VxlTest::RepositoryKeys("IndexServicesTest");
 
-constexpr int kConnection = kKeys.Key(50);
-constexpr int kTable = kKeys.Key(51);
-constexpr int kIndex = kKeys.Key(52);
-constexpr int kTemplate = kKeys.Key(53);
+constexpr int kIndexServicesConnection = kIndexServicesKeys.Key(50);
+constexpr int kIndexServicesTable = kIndexServicesKeys.Key(51);
+constexpr int kIndexServicesIndex = kIndexServicesKeys.Key(52);
+constexpr int kIndexServicesTemplate = kIndexServicesKeys.Key(53);
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 
 class IndexServicesTest : public VxlTest::RepositorySuite {
 protected:
-    IndexServicesTest() : RepositorySuite(kKeys) {}
+    IndexServicesTest() : RepositorySuite(kIndexServicesKeys) {}
 
     void Arrange() override {
         IndexRow row;
-        row.key = kIndex;
-        row.ownerKey = kTable;
+        row.key = kIndexServicesIndex;
+        row.ownerKey = kIndexServicesTable;
         row.name = "ix_services";
         row.columns = {"a"};
         VxlTest::InsertIndexRow(*db, row);
@@ -43,16 +43,16 @@ protected:
         RepositorySuite::TearDown();
     }
     void Cleanup() override {
-        VxlTest::RemoveIndexRows(*db, kIndex, kIndex);
-        VxlTest::RemoveQraRows(*db, kConnection);
+        VxlTest::RemoveIndexRows(*db, kIndexServicesIndex, kIndexServicesIndex);
+        VxlTest::RemoveQraRows(*db, kIndexServicesConnection);
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @50 AND @59");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @50 AND @59");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @50 AND @59");
     }
 
     structVxlObject Table(int dbType) const {
-        structVxlObject table = VxlTest::SalesTable(kTable, dbType);
-        table.connectKey = kConnection;
+        structVxlObject table = VxlTest::SalesTable(kIndexServicesTable, dbType);
+        table.connectKey = kIndexServicesConnection;
         return table;
     }
 
@@ -65,29 +65,30 @@ protected:
 TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
     VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service));
     linked->meta->qraPollInterval = std::chrono::milliseconds(1);
     structVxlObject table = Table(DbHive);
 
     Orlevant::Testing::ScriptedReply createDdl;
     createDdl.body = R"json(["CREATE INDEX ix_services ON TABLE h.sales (a)"])json";
-    service.ScriptDdl(kIndex, "CREATE", createDdl);
-    ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
+    service.ScriptDdl(kIndexServicesIndex, "CREATE", createDdl);
+    ASSERT_TRUE(operations->CreateIndex(table, kIndexServicesIndex, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, "CREATE INDEX ix_services ON TABLE h.sales (a){VX_EOS}");
     // Drop DDL the service does not have: its failure text is logged and nothing is audited.
     operations->statementLog.Empty();
-    EXPECT_FALSE(operations->DropIndex(table, kIndex, false));
-    EXPECT_GE(operations->lastError.Find(kKeys.Fill("Object @52 not found").c_str()), 0) << operations->lastError.str();
+    EXPECT_FALSE(operations->DropIndex(table, kIndexServicesIndex, false));
+    EXPECT_GE(operations->lastError.Find(kIndexServicesKeys.Fill("Object @52 not found").c_str()), 0)
+        << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
 
-    service.ScriptTask(kIndex, {{"C", {{"I", "index made"}}}});
+    service.ScriptTask(kIndexServicesIndex, {{"C", {{"I", "index made"}}}});
     operations->statementLog.Empty();
-    ASSERT_TRUE(operations->CreateIndex(table, kIndex, true)) << operations->lastError.str();
+    ASSERT_TRUE(operations->CreateIndex(table, kIndexServicesIndex, true)) << operations->lastError.str();
     EXPECT_NE(service.Requests().back().body.find("\"actionType\":2"), std::string::npos);
     EXPECT_NE(operations->statementLog.Find("[I] index made{VX_EOS}"), -1) << operations->statementLog.str();
 
-    service.ScriptTask(kIndex, {{"F", {{"E", "no such index"}}}});
-    EXPECT_FALSE(operations->DropIndex(table, kIndex, true));
+    service.ScriptTask(kIndexServicesIndex, {{"F", {{"E", "no such index"}}}});
+    EXPECT_FALSE(operations->DropIndex(table, kIndexServicesIndex, true));
     EXPECT_NE(service.Requests().back().body.find("\"actionType\":1"), std::string::npos);
     EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 2u);
 }
@@ -97,18 +98,19 @@ TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {
     db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@53, 'T7653', 4)");
     db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@53, 'T7653', '6')");
     ASSERT_TRUE(Orlevant::CVxlTemplateCom::SetTemplateLink(
-        linked->meta.get(), kTable, static_cast<int>(Orlevant::ObjectType::FactTable),
-        Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage), kTemplate))
+        linked->meta.get(), kIndexServicesTable, static_cast<int>(Orlevant::ObjectType::FactTable),
+        Orlevant::TemplateUsage::FromPacked(kCreateIndexUsage), kIndexServicesTemplate))
         << linked->meta->lastError.str();
     structVxlObject table = Table(DbCustom);
-    ASSERT_TRUE(operations->CreateIndex(table, kIndex, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->CreateIndex(table, kIndexServicesIndex, false)) << operations->lastError.str();
     // The stand-in engine names the template and the index it was asked for; no terminator is added.
     EXPECT_EQ(operations->statementLog.Left(6), "T7653:");
-    EXPECT_NE(operations->statementLog.Find(kKeys.KeyText(52).c_str()), -1) << operations->statementLog.str();
+    EXPECT_NE(operations->statementLog.Find(kIndexServicesKeys.KeyText(52).c_str()), -1)
+        << operations->statementLog.str();
     EXPECT_EQ(operations->statementLog.Right(8), "{VX_EOS}") << operations->statementLog.str();
     // The drop has no template linked and is built in.
     operations->statementLog.Empty();
-    ASSERT_TRUE(operations->DropIndex(table, kIndex, false)) << operations->lastError.str();
+    ASSERT_TRUE(operations->DropIndex(table, kIndexServicesIndex, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, "DROP INDEX dw.ix_services ;{VX_EOS}");
 }
 

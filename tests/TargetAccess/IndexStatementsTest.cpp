@@ -15,21 +15,21 @@ namespace {
 
 using VxlTest::IndexRow;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("IndexStatementsTest");
+constexpr VxlTest::KeyRange kIndexStatementsKeys = VxlTest::RepositoryKeys("IndexStatementsTest");
 
-constexpr int kTable = kKeys.Key(10);
-constexpr int kClustered = kKeys.Key(11);
-constexpr int kPlain = kKeys.Key(12);
-constexpr int kPrimaryKey = kKeys.Key(13);
-constexpr int kColumnstore = kKeys.Key(14);
-constexpr int kHash = kKeys.Key(15);
-constexpr int kHostileName = kKeys.Key(16);
+constexpr int kIndexStatementsTable = kIndexStatementsKeys.Key(10);
+constexpr int kClustered = kIndexStatementsKeys.Key(11);
+constexpr int kIndexStatementsPlain = kIndexStatementsKeys.Key(12);
+constexpr int kPrimaryKey = kIndexStatementsKeys.Key(13);
+constexpr int kColumnstore = kIndexStatementsKeys.Key(14);
+constexpr int kHash = kIndexStatementsKeys.Key(15);
+constexpr int kHostileName = kIndexStatementsKeys.Key(16);
 
 // The fixture indexes of table dw.sales: one row serves every type, each type reads what it knows.
 std::vector<IndexRow> FixtureIndexes() {
     IndexRow clustered;
     clustered.key = kClustered;
-    clustered.ownerKey = kTable;
+    clustered.ownerKey = kIndexStatementsTable;
     clustered.name = "cx_sales";
     clustered.clustered = "Y";
     clustered.tablespace = "ix_space";
@@ -47,8 +47,8 @@ std::vector<IndexRow> FixtureIndexes() {
     clustered.columns = {"sale_date"};
 
     IndexRow plain;
-    plain.key = kPlain;
-    plain.ownerKey = kTable;
+    plain.key = kIndexStatementsPlain;
+    plain.ownerKey = kIndexStatementsTable;
     plain.name = "ix_sales_customer";
     plain.where = "region <> 'X'";
     plain.parallel = "1";
@@ -62,7 +62,7 @@ std::vector<IndexRow> FixtureIndexes() {
 
     IndexRow primaryKey;
     primaryKey.key = kPrimaryKey;
-    primaryKey.ownerKey = kTable;
+    primaryKey.ownerKey = kIndexStatementsTable;
     primaryKey.name = "pk_sales";
     primaryKey.unique = "Y";
     primaryKey.keyType = "a";
@@ -72,7 +72,7 @@ std::vector<IndexRow> FixtureIndexes() {
     // Bitmap on Oracle and Greenplum, clustered columnstore on SQL Server and PDW.
     IndexRow columnstore;
     columnstore.key = kColumnstore;
-    columnstore.ownerKey = kTable;
+    columnstore.ownerKey = kIndexStatementsTable;
     columnstore.name = "bx_sales";
     columnstore.indexType = "B";
     columnstore.clustered = "Y";
@@ -82,7 +82,7 @@ std::vector<IndexRow> FixtureIndexes() {
     // A hash index on Teradata, a plain one elsewhere; its columns come from the function text.
     IndexRow hash;
     hash.key = kHash;
-    hash.ownerKey = kTable;
+    hash.ownerKey = kIndexStatementsTable;
     hash.name = "hx_sales";
     hash.indexType = "H";
     hash.options = "function_index=0013;UPPER(region);";
@@ -91,7 +91,7 @@ std::vector<IndexRow> FixtureIndexes() {
     // A name that would end the statement and start one of its own.
     IndexRow hostile;
     hostile.key = kHostileName;
-    hostile.ownerKey = kTable;
+    hostile.ownerKey = kIndexStatementsTable;
     hostile.name = "ix_sales; DROP TABLE victim; --";
     hostile.columns = {"region"};
     return {clustered, plain, primaryKey, columnstore, hash, hostile};
@@ -102,7 +102,7 @@ protected:
     void SetUp() override {
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
         VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source, kKeys);
+        db = std::make_unique<VxlTest::DirectConnection>(source, kIndexStatementsKeys);
         VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
         for (const IndexRow& row : FixtureIndexes()) {
             VxlTest::InsertIndexRow(*db, row);
@@ -115,7 +115,7 @@ protected:
         VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
     }
 
-    structVxlObject Table() const { return VxlTest::SalesTable(kTable, GetParam()); }
+    structVxlObject Table() const { return VxlTest::SalesTable(kIndexStatementsTable, GetParam()); }
 
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::DirectConnection> db;
@@ -125,10 +125,10 @@ protected:
 
 TEST_P(IndexStatementsTest, CreateAndDropMatchTheGoldenText) {
     structVxlObject table = Table();
-    for (const int key : {kClustered, kPlain, kPrimaryKey, kColumnstore, kHash}) {
+    for (const int key : {kClustered, kIndexStatementsPlain, kPrimaryKey, kColumnstore, kHash}) {
         EXPECT_TRUE(operations->CreateIndex(table, key, false)) << key << ": " << operations->lastError.str();
     }
-    for (const int key : {kClustered, kPlain, kPrimaryKey, kColumnstore, kHash}) {
+    for (const int key : {kClustered, kIndexStatementsPlain, kPrimaryKey, kColumnstore, kHash}) {
         EXPECT_TRUE(operations->DropIndex(table, key, false)) << key << ": " << operations->lastError.str();
     }
     EXPECT_TRUE(VxlTest::MatchesGolden(GetParam(), "IndexStatements.sql", VxlTest::LogAsLines(operations->statementLog)));

@@ -21,15 +21,15 @@ using Orlevant::CVxlTemplateCom;
 using Orlevant::ObjectType;
 using Orlevant::TemplateUsage;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("LinkedTemplateTest");
+constexpr VxlTest::KeyRange kLinkedTemplateKeys = VxlTest::RepositoryKeys("LinkedTemplateTest");
 
-constexpr std::uint32_t kCreateDdl = 0x10033;
-constexpr int kTable = kKeys.Key(81);
-constexpr int kTemplate = kKeys.Key(91);
+constexpr std::uint32_t kLinkedTemplateCreateDdl = 0x10033;
+constexpr int kLinkedTemplateTable = kLinkedTemplateKeys.Key(81);
+constexpr int kLinkedTemplateTemplate = kLinkedTemplateKeys.Key(91);
 
 class LinkedTemplateTest : public VxlTest::RepositorySuite {
 protected:
-    LinkedTemplateTest() : RepositorySuite(kKeys) {}
+    LinkedTemplateTest() : RepositorySuite(kLinkedTemplateKeys) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@81, 'TEMPLATED', 5)");
@@ -48,14 +48,15 @@ protected:
     void LinkTemplate(const std::string& name) {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@91, 'T8391', 4)");
         db->Execute("INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@91, '" + name + "', '6')");
-        ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kTable,
+        ASSERT_TRUE(CVxlTemplateCom::SetTemplateLink(linked->meta.get(), kLinkedTemplateTable,
                                                      static_cast<int>(ObjectType::FactTable),
-                                                     TemplateUsage::FromPacked(kCreateDdl), kTemplate))
+                                                     TemplateUsage::FromPacked(kLinkedTemplateCreateDdl),
+                                                     kLinkedTemplateTemplate))
             << linked->meta->lastError.str();
     }
     structVxlObject Table() const {
         structVxlObject object;
-        object.objKey = kTable;
+        object.objKey = kLinkedTemplateTable;
         object.objType = static_cast<int>(ObjectType::FactTable);
         return object;
     }
@@ -70,7 +71,7 @@ TEST_P(LinkedTemplateTest, AFilledStatementIsLeftAlone) {
     CString statement = "CREATE TABLE x (a int)";
     OperationType language('0');
     Operations().lastError = "earlier";
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(statement, "CREATE TABLE x (a int)");
     EXPECT_EQ(Operations().lastError, "earlier");
 }
@@ -79,7 +80,7 @@ TEST_P(LinkedTemplateTest, WithoutALinkTheCallerGeneratesItself) {
     CString statement;
     OperationType language('0');
     Operations().lastError = "earlier";
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(statement, "");
     EXPECT_EQ(Operations().lastError, "");
 }
@@ -88,14 +89,15 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     LinkTemplate("T8391");
     CString statement;
     OperationType language('0');
-    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language))
+    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language))
         << Operations().lastError.str();
     EXPECT_EQ(statement.Left(6), "T8391:");
-    EXPECT_NE(statement.Find(kKeys.KeyText(81).c_str()), -1) << statement.str();
+    EXPECT_NE(statement.Find(kLinkedTemplateKeys.KeyText(81).c_str()), -1) << statement.str();
     EXPECT_EQ(Operations().lastError, "");
     // The caller learns the template's script language.
-    const auto found = CVxlTemplateCom::FindLinkedTemplate(
-        linked->meta.get(), kTable, static_cast<int>(ObjectType::FactTable), TemplateUsage::FromPacked(kCreateDdl));
+    const auto found = CVxlTemplateCom::FindLinkedTemplate(linked->meta.get(), kLinkedTemplateTable,
+                                                           static_cast<int>(ObjectType::FactTable),
+                                                           TemplateUsage::FromPacked(kLinkedTemplateCreateDdl));
     ASSERT_TRUE(found);
     EXPECT_TRUE(language == found->GetScriptLanguage());
     EXPECT_FALSE(language == OperationType('0'));
@@ -104,15 +106,15 @@ TEST_P(LinkedTemplateTest, ALinkedTemplateGivesTheStatement) {
     index.objType = static_cast<int>(ObjectType::Index);
     index.parentKey = 0;
     statement.Empty();
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(index, kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(Operations().lastError, "");
     // With its parent known, it uses the parent's template for its own key.
-    index.objKey = kKeys.Key(82);
-    index.parentKey = kTable;
+    index.objKey = kLinkedTemplateKeys.Key(82);
+    index.parentKey = kLinkedTemplateTable;
     index.parentType = static_cast<int>(ObjectType::FactTable);
-    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(index, kCreateDdl, statement, language));
+    ASSERT_TRUE(Operations().GenerateFromLinkedTemplate(index, kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(statement.Left(6), "T8391:");
-    EXPECT_NE(statement.Find(kKeys.KeyText(82).c_str()), -1) << statement.str();
+    EXPECT_NE(statement.Find(kLinkedTemplateKeys.KeyText(82).c_str()), -1) << statement.str();
 }
 
 TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
@@ -120,7 +122,7 @@ TEST_P(LinkedTemplateTest, AnEngineFailureStopsWithItsTextAndLog) {
     LinkTemplate("missing");
     CString statement;
     OperationType language('0');
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language));
     EXPECT_NE(Operations().lastError.Find("template missing not found"), -1) << Operations().lastError.str();
     EXPECT_EQ(statement, "");
     // The engine's log lines are in the statement log, each with the separator.
@@ -163,7 +165,8 @@ TEST_P(LinkedTemplateTest, TheEnginesReplyAfterAnInterimOneDecides) {
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
         CString statement;
         OperationType language('0');
-        EXPECT_EQ(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language), c.generated)
+        EXPECT_EQ(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language),
+                  c.generated)
             << Operations().lastError.str();
         EXPECT_EQ(statement, c.statement.c_str());
         if (!c.generated) {
@@ -180,7 +183,7 @@ TEST_P(LinkedTemplateOnSqliteTest, ANameThatIsNoUtf8FailsWithTheConversionText) 
     LinkTemplate("Gr\xfc\xdf");
     CString statement;
     OperationType language('0');
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(Operations().lastError, "bad conversion");
 }
 
@@ -193,7 +196,7 @@ TEST_P(LinkedTemplateTest, RepositorySettingsThatAreNoUtf8FailWithTheConversionT
     const Orlevant::ScopeExitThatSwallowsExceptions restore([&password] { MetaPassword = password; });
     CString statement;
     OperationType language('0');
-    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kCreateDdl, statement, language));
+    EXPECT_FALSE(Operations().GenerateFromLinkedTemplate(Table(), kLinkedTemplateCreateDdl, statement, language));
     EXPECT_EQ(Operations().lastError, "bad conversion");
     EXPECT_EQ(statement, "");
 }

@@ -18,9 +18,9 @@ namespace {
 
 using Orlevant::OdbcArchitecture;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ResultRowProcedureTest");
+constexpr VxlTest::KeyRange kResultRowProcedureKeys = VxlTest::RepositoryKeys("ResultRowProcedureTest");
 
-constexpr int kConnection = kKeys.Key(51);
+constexpr int kResultRowProcedureConnection = kResultRowProcedureKeys.Key(51);
 
 // Task key 99 returns no row; 98 returns a failing status; 97 raises a notice before its row.
 constexpr const char* kFunction = R"sql(
@@ -66,16 +66,16 @@ protected:
     void SetUp() override {
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::PostgreSql);
         VxlTest::UseTestRepository(source);
-        db = std::make_unique<VxlTest::DirectConnection>(source, kKeys);
+        db = std::make_unique<VxlTest::DirectConnection>(source, kResultRowProcedureKeys);
         Cleanup();
-        db->Execute(VxlTest::TestConnectionInsert(kConnection, source, DbGreenplum, GetParam()));
+        db->Execute(VxlTest::TestConnectionInsert(kResultRowProcedureConnection, source, DbGreenplum, GetParam()));
         db->Execute(kFunction);
         db->Execute(kNetezzaFunction);
         db->Execute(kOutputFunction);
         linked = std::make_unique<VxlTest::LinkedOperations>(view);
         operations = linked->operations.get();
         procedure.effectiveDbType = DbGreenplum;
-        procedure.procConnectKey = kConnection;
+        procedure.procConnectKey = kResultRowProcedureConnection;
         procedure.procName = "vxl_status_74";
         procedure.procSqlName = "vxl_status_74";
         context.sequence = 5;
@@ -102,7 +102,7 @@ protected:
 
     // One role and one victim per architecture: the two run at the same time.
     std::string Suffix() const { return GetParam() == OdbcArchitecture::Bits64 ? "64" : "32"; }
-    std::string Role() const { return "vxl_rrp74_" + Suffix(); }
+    std::string Role() const { return VxlTest::ClusterWideName("vxl_rrp74_" + Suffix()); }
     std::string Victim() const { return "public.vxl_rrv74_" + Suffix(); }
 
     // From here on the target connection is a role of its own whose server reads

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("SqlBlockTest");
+constexpr VxlTest::KeyRange kSqlBlockKeys = VxlTest::RepositoryKeys("SqlBlockTest");
 
-constexpr int kConnection = kKeys.Key(1);
-constexpr int kObjectKey = kKeys.Key(2);
-constexpr int kProcedureKey = kKeys.Key(3);
-constexpr int kNoConnection = kKeys.Key(99);  // a connection key no row has
+constexpr int kSqlBlockConnection = kSqlBlockKeys.Key(1);
+constexpr int kSqlBlockObjectKey = kSqlBlockKeys.Key(2);
+constexpr int kProcedureKey = kSqlBlockKeys.Key(3);
+constexpr int kNoConnection = kSqlBlockKeys.Key(99);  // a connection key no row has
 
 class SqlBlockTest : public VxlTest::RealTargetTest {
 protected:
-    SqlBlockTest() : RealTargetTest(kKeys, kConnection) {}
+    SqlBlockTest() : RealTargetTest(kSqlBlockKeys, kSqlBlockConnection) {}
 
     void Arrange() override { db->Execute("CREATE TABLE vxl_block_74 (a integer, b varchar(40))"); }
 
@@ -38,9 +38,9 @@ protected:
         RealTargetTest::SetUp();
         meta = linked->meta.get();
         separator = meta->GetStatementSeparator().str();
-        object.objKey = kObjectKey;
+        object.objKey = kSqlBlockObjectKey;
         object.name = "block_object";
-        object.connectKey = kConnection;
+        object.connectKey = kSqlBlockConnection;
         context.extraValue = 17;
     }
 
@@ -91,10 +91,11 @@ TEST_P(SqlBlockTest, StatementsRunInOrderWithRowCounts) {
     EXPECT_EQ(statements.back(), "Executing block_object statement 4 ...|false");
     const auto reports = view.CallsOf("ReportActionResult");
     ASSERT_EQ(reports.size(), 8u);
-    EXPECT_EQ(reports[6], kKeys.Fill("2|@2|block_object|Update|UPDATE vxl_block_74 SET b = 'x' WHERE a > 0|"
-                                     "SQL Statement completed.|17"));
+    EXPECT_EQ(reports[6], kSqlBlockKeys.Fill("2|@2|block_object|Update|UPDATE vxl_block_74 SET b = 'x' WHERE a > 0|"
+                                             "SQL Statement completed.|17"));
     EXPECT_EQ(reports[7],
-              kKeys.Fill("2|@2|block_object|Update||Status: 1\n\rSQL Statement Completed\r\n3 rows affected\r\n|17"));
+              kSqlBlockKeys.Fill(
+                  "2|@2|block_object|Update||Status: 1\n\rSQL Statement Completed\r\n3 rows affected\r\n|17"));
     // The log was the work buffer: it keeps the last statement.
     EXPECT_EQ(operations->statementLog, "\n  UPDATE vxl_block_74 SET b = 'x' WHERE a > 0");
 }
@@ -126,7 +127,7 @@ TEST_P(SqlBlockTest, NameHoldingTheSeparatorRunsNothing) {
         object.name = c.name.c_str();
         EXPECT_FALSE(Run(c.line)) << c.line;
         EXPECT_EQ(RowsOfTable(), "1=kept;");
-        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
+        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kSqlBlockObjectKey) +
                                                    " holds a statement separator (" + separator +
                                                    "); it is never put into a statement.");
     }
@@ -140,7 +141,7 @@ TEST_P(SqlBlockTest, NameTurningTheQuoteCountRunsNothing) {
     for (const std::string& between : {std::string(), std::string("\n")}) {
         EXPECT_FALSE(Run("SELECT 1 AS \"$TABLE$\"" + between + separator + "INSERT INTO vxl_block_74 VALUES (2, 'two')"));
         EXPECT_EQ(RowsOfTable(), "");
-        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kObjectKey) +
+        EXPECT_EQ(operations->lastError.str(), "Name of object " + std::to_string(kSqlBlockObjectKey) +
                                                    " holds a quote ('); it is never put into a statement.");
     }
     // a name without one goes in, and the separator on the next line splits
@@ -172,7 +173,7 @@ TEST_P(SqlBlockTest, FailingStatementStopsTheBlock) {
     EXPECT_EQ(operations->statementLog, last.c_str());
     const auto reports = view.CallsOf("ReportActionResult");
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[3], kKeys.Fill("5|@2|block_object|Update||Status: -3\n\rSQL Statement FAILED.|17"));
+    EXPECT_EQ(reports[3], kSqlBlockKeys.Fill("5|@2|block_object|Update||Status: -3\n\rSQL Statement FAILED.|17"));
 
     // Quiet: the same stop, without the details.
     EXPECT_FALSE(Run(Block({"INSERT INTO vxl_no_such_table_74 VALUES (2)", last}), true));
@@ -215,8 +216,9 @@ TEST_P(SqlBlockTest, EmptyBlockIsReportedNotRun) {
     EXPECT_EQ(context.resultCode, -2);
     EXPECT_EQ(context.resultMessage, "SQL Block not found or empty. No action");
     EXPECT_EQ(view.CallsOf("ReportActionResult"),
-              (std::vector<std::string>{kKeys.Fill("5|@2|block_object|Update|SQL Block not found or empty. No action|"
-                                                   "SQL Statement Failed|17")}));
+              (std::vector<std::string>{
+                  kSqlBlockKeys.Fill("5|@2|block_object|Update|SQL Block not found or empty. No action|"
+                                     "SQL Statement Failed|17")}));
     EXPECT_TRUE(view.CallsOf("BeginProgress").empty());
 }
 
@@ -233,7 +235,7 @@ TEST_P(SqlBlockTest, ProcedureCodeRunsAsABlock) {
     structVxlProcedureInfo procedure;
     procedure.procKey = kProcedureKey;
     procedure.procTypeCode = "B";
-    procedure.procConnectKey = kConnection;
+    procedure.procConnectKey = kSqlBlockConnection;
     structVxlObject procedureObject = object;
     procedureObject.objType = static_cast<int>(Orlevant::ObjectType::Procedure);
     procedureObject.connectKey = kNoConnection;

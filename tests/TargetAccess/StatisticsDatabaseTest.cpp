@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StatisticsDatabaseTest");
+constexpr VxlTest::KeyRange kStatisticsDatabaseKeys = VxlTest::RepositoryKeys("StatisticsDatabaseTest");
 
-constexpr int kConnection = kKeys.Key(50);
-constexpr int kObjectKey = kKeys.Key(51);
+constexpr int kStatisticsDatabaseConnection = kStatisticsDatabaseKeys.Key(50);
+constexpr int kStatisticsDatabaseObjectKey = kStatisticsDatabaseKeys.Key(51);
 
 class StatisticsDatabaseTest : public VxlTest::RealTargetTest {
 protected:
-    StatisticsDatabaseTest() : RealTargetTest(kKeys, kConnection) {}
+    StatisticsDatabaseTest() : RealTargetTest(kStatisticsDatabaseKeys, kStatisticsDatabaseConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_stats80 (a integer)");
@@ -34,9 +34,9 @@ protected:
 
     static structVxlObject Table(int dbType, const char* name = "vxl_stats80") {
         structVxlObject object;
-        object.objKey = kObjectKey;
+        object.objKey = kStatisticsDatabaseObjectKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kStatisticsDatabaseConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "Fact Table";
@@ -47,7 +47,7 @@ protected:
     }
 
     void StoreScript(const char* script) {
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestStatistics12, script))
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kStatisticsDatabaseObjectKey, RequestStatistics12, script))
             << linked->meta->lastError.str();
     }
 

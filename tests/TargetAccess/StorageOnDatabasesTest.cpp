@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("StorageOnDatabasesTest");
+constexpr VxlTest::KeyRange kStorageOnDatabasesKeys = VxlTest::RepositoryKeys("StorageOnDatabasesTest");
 
-constexpr int kConnection = kKeys.Key(10);
+constexpr int kStorageOnDatabasesConnection = kStorageOnDatabasesKeys.Key(10);
 
 class StorageOnDatabasesTest : public VxlTest::RealTargetTest {
 protected:
-    StorageOnDatabasesTest() : RealTargetTest(kKeys, kConnection) {}
+    StorageOnDatabasesTest() : RealTargetTest(kStorageOnDatabasesKeys, kStorageOnDatabasesConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t78 (a integer, b varchar(10))");
@@ -32,7 +32,7 @@ protected:
     static structVxlObject Table(int dbType, const char* name, const char* schema) {
         structVxlObject object;
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kStorageOnDatabasesConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "Fact Table";
@@ -101,7 +101,7 @@ TEST_P(StorageOnDatabasesOnPostgreSqlTest, GreenplumFormStopsAtTheDistributionPo
 
 TEST_P(StorageOnDatabasesTest, KeywordListIsAQuotedInList) {
     CString keywords;
-    if (!operations->GetTargetKeywordList(kConnection, keywords)) {
+    if (!operations->GetTargetKeywordList(kStorageOnDatabasesConnection, keywords)) {
         EXPECT_TRUE(keywords.IsEmpty());
         return;
     }
@@ -120,7 +120,7 @@ TEST_P(StorageOnDatabasesTest, KeywordListIsAQuotedInList) {
 
 TEST_P(StorageOnDatabasesTest, KeywordListNeedsAConnection) {
     CString keywords = "";
-    EXPECT_FALSE(operations->GetTargetKeywordList(kKeys.Key(99), keywords));
+    EXPECT_FALSE(operations->GetTargetKeywordList(kStorageOnDatabasesKeys.Key(99), keywords));
     EXPECT_TRUE(keywords.IsEmpty());
 }
 

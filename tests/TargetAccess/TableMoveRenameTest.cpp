@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableMoveRenameTest");
+constexpr VxlTest::KeyRange kTableMoveRenameKeys = VxlTest::RepositoryKeys("TableMoveRenameTest");
 
-constexpr int kConnection = kKeys.Key(70);
+constexpr int kTableMoveRenameConnection = kTableMoveRenameKeys.Key(70);
 
 class TableMoveRenameTest : public VxlTest::RealTargetTest {
 protected:
-    TableMoveRenameTest() : RealTargetTest(kKeys, kConnection) {}
+    TableMoveRenameTest() : RealTargetTest(kTableMoveRenameKeys, kTableMoveRenameConnection) {}
 
     void Arrange() override {
         db->Execute("CREATE TABLE vxl_t82 (a integer)");
@@ -35,9 +35,9 @@ protected:
 
     static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
         structVxlObject object;
-        object.objKey = kKeys.Key(71);
+        object.objKey = kTableMoveRenameKeys.Key(71);
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kTableMoveRenameConnection;
         object.effectiveDbType = dbType;
         object.terminator = ";";
         object.name = name;

@@ -21,21 +21,21 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableOperationsTest");
+constexpr VxlTest::KeyRange kTableOperationsKeys = VxlTest::RepositoryKeys("TableOperationsTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kObjectKey = kKeys.Key(11);
+constexpr int kTableOperationsConnection = kTableOperationsKeys.Key(10);
+constexpr int kTableOperationsObjectKey = kTableOperationsKeys.Key(11);
 
 class TableOperationsTest : public VxlTest::RealTargetTest {
 protected:
-    TableOperationsTest() : RealTargetTest(kKeys, kConnection) {}
+    TableOperationsTest() : RealTargetTest(kTableOperationsKeys, kTableOperationsConnection) {}
 
     void Arrange() override { CreateTable(); }
 
     void Cleanup() override {
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
-        VxlTest::RemoveQraRows(*db, kConnection);
+        VxlTest::RemoveQraRows(*db, kTableOperationsConnection);
         db->Execute("DROP TABLE IF EXISTS vxl_t80");
     }
 
@@ -61,8 +61,8 @@ protected:
 
     static structVxlObject Table(int dbType, const char* name, const char* schema = "") {
         structVxlObject object;
-        object.objKey = kObjectKey;
-        object.connectKey = kConnection;
+        object.objKey = kTableOperationsObjectKey;
+        object.connectKey = kTableOperationsConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "Load Table";
@@ -195,31 +195,32 @@ TEST_P(TableOperationsOnPostgreSqlTest, GreenplumAndParAccelFormsRunOnPostgreSql
 TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
     VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kTableOperationsConnection, service));
     linked->meta->qraPollInterval = std::chrono::milliseconds(1);
     structVxlObject table = Table(DbHive, "vxl_t80");
     table.existsInTarget = 1;
 
     Orlevant::Testing::ScriptedReply dropDdl;
     dropDdl.body = R"(["DROP TABLE h.vxl_t80", "DROP VIEW h.v80"])";
-    service.ScriptDdl(kObjectKey, "DROP", dropDdl);
+    service.ScriptDdl(kTableOperationsObjectKey, "DROP", dropDdl);
     ASSERT_TRUE(operations->DropTable(table, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, "DROP TABLE h.vxl_t80{VX_EOS}DROP VIEW h.v80{VX_EOS}");
 
     // Truncate DDL that the service does not have: its failure text is logged.
     operations->statementLog.Empty();
     EXPECT_FALSE(operations->TruncateTable(table, "", false));
-    EXPECT_GE(operations->lastError.Find(kKeys.Fill("Object @11 not found").c_str()), 0) << operations->lastError.str();
+    EXPECT_GE(operations->lastError.Find(kTableOperationsKeys.Fill("Object @11 not found").c_str()), 0)
+        << operations->lastError.str();
     EXPECT_EQ(operations->statementLog, operations->lastError + "{VX_EOS}");
 
-    service.ScriptTask(kObjectKey, {{"R", {}}, {"C", {{"I", "dropped\nstats gone"}, {"W", "slow"}}}});
+    service.ScriptTask(kTableOperationsObjectKey, {{"R", {}}, {"C", {{"I", "dropped\nstats gone"}, {"W", "slow"}}}});
     operations->statementLog.Empty();
     ASSERT_TRUE(operations->DropTable(table, true)) << operations->lastError.str();
     EXPECT_EQ(table.existsInTarget, 0);
     EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [I] dropped{VX_EOS}2026-12-13 01:00:00: [I] stats gone"
                                         "{VX_EOS}2026-12-13 01:00:00: [W] slow{VX_EOS}");
 
-    service.ScriptTask(kObjectKey, {{"F", {{"E", "no such table"}}}});
+    service.ScriptTask(kTableOperationsObjectKey, {{"F", {{"E", "no such table"}}}});
     operations->statementLog.Empty();
     EXPECT_FALSE(operations->TruncateTable(table, "", true));
     EXPECT_EQ(operations->lastError, "no such table");
@@ -227,10 +228,10 @@ TEST_P(TableOperationsTest, HiveDropAndTruncateGoThroughTheQraService) {
     EXPECT_NE(service.Requests().back().body.find("\"actionType\":19"), std::string::npos);
 
     // A job that fails without an error message leaves only its lines.
-    service.ScriptTask(kObjectKey, {{"F", {{"W", "gave up"}}}});
+    service.ScriptTask(kTableOperationsObjectKey, {{"F", {{"W", "gave up"}}}});
     operations->statementLog.Empty();
     operations->lastError.Empty();
-    EXPECT_FALSE(operations->RunQraJobAndLog(kConnection, kObjectKey, 1));
+    EXPECT_FALSE(operations->RunQraJobAndLog(kTableOperationsConnection, kTableOperationsObjectKey, 1));
     EXPECT_EQ(operations->statementLog, "2026-12-13 01:00:00: [W] gave up{VX_EOS}");
 }
 
@@ -241,15 +242,16 @@ TEST_P(TableOperationsTest, AHiveDropRedirectedElsewhereFailsAndTakesNothingFrom
     Orlevant::Testing::RawHttpPeer redirector(Orlevant::Testing::Redirect(302, target.Url()));
     VxlTest::StoreQraSecret(*db);
     ASSERT_TRUE(linked->meta->SetQraConnectionSettings(
-        kConnection, {"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""}));
+        kTableOperationsConnection, {"127.0.0.1", std::to_string(redirector.Port()).c_str(), "qra", ""}));
     structVxlObject table = Table(DbHive, "vxl_t80");
     for (const bool asJob : {false, true}) {
         SCOPED_TRACE(asJob ? "job" : "DDL");
         table.existsInTarget = 1;
         operations->statementLog.Empty();
         EXPECT_FALSE(operations->DropTable(table, asJob));
-        const std::string path = asJob ? "/qra/rest/v1/task" : "/qra/rest/v1/object/" + std::to_string(kObjectKey) +
-                                                                 "/ddl/DROP";
+        const std::string path = asJob
+                                     ? "/qra/rest/v1/task"
+                                     : "/qra/rest/v1/object/" + std::to_string(kTableOperationsObjectKey) + "/ddl/DROP";
         EXPECT_EQ(operations->lastError.str(), std::string(asJob ? "invoke job" : "get drop DDL") +
                                                    ": The service answered 302 Elsewhere pointing to '" +
                                                    target.Url() + path + "'; a redirect is not followed");
@@ -261,14 +263,14 @@ TEST_P(TableOperationsTest, AHiveDropRedirectedElsewhereFailsAndTakesNothingFrom
 
 TEST_P(TableOperationsTest, AHiveConnectionWithoutSecretFailsWithItsMessage) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kConnection, service));
+    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kTableOperationsConnection, service));
     structVxlObject table = Table(DbHive, "vxl_t80");
     table.existsInTarget = 1;
     EXPECT_FALSE(operations->DropTable(table, true));
     EXPECT_EQ(operations->lastError, "No shared secret found");
     EXPECT_EQ(operations->statementLog, "No shared secret found{VX_EOS}");
     std::vector<CString> statements{"kept"};
-    EXPECT_FALSE(operations->GetQraCreateDdlAndLog(table, kObjectKey, false, false, statements));
+    EXPECT_FALSE(operations->GetQraCreateDdlAndLog(table, kTableOperationsObjectKey, false, false, statements));
     EXPECT_EQ(statements, std::vector<CString>{"kept"});
     EXPECT_TRUE(service.Requests().empty());
 }
@@ -280,7 +282,7 @@ TEST_P(TableOperationsTest, TabularTablesAreAskedOfTheTool) {
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@12, @10, 'model')");
     const auto tabular = [](const char* name) {
         structVxlObject object = Table(DbTabular, name);
-        object.targetKey = kKeys.Key(12);
+        object.targetKey = kTableOperationsKeys.Key(12);
         return object;
     };
     structVxlObject present = tabular("ok_table");
@@ -314,7 +316,7 @@ TEST_P(TableOperationsTest, ATabularPreviewStartsNoTool) {
     const VxlTest::ScopedVariable pidFile{"VXL_TABTOOL_PID_FILE", started.string()};
     db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@12, @10, 'model')");
     structVxlObject table = Table(DbTabular, "ok_table");
-    table.targetKey = kKeys.Key(12);
+    table.targetKey = kTableOperationsKeys.Key(12);
     table.existsInTarget = 1;  // known, so the drop need not ask the tool whether it exists
 
     ASSERT_TRUE(operations->DropTable(table, false)) << operations->lastError.str();

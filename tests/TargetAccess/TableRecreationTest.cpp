@@ -22,10 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableRecreationTest");
+constexpr VxlTest::KeyRange kTableRecreationKeys = VxlTest::RepositoryKeys("TableRecreationTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kObjectKey = kKeys.Key(11);
+constexpr int kTableRecreationConnection = kTableRecreationKeys.Key(10);
+constexpr int kTableRecreationObjectKey = kTableRecreationKeys.Key(11);
 constexpr int kRows = 2000;
 // The table as it is made: rows 1 to kRows, so its contents read "2000:2001000".
 constexpr const char* kContents = "2000:2001000";
@@ -34,7 +34,7 @@ constexpr int kWriterIds = 100000;
 
 class TableRecreationTest : public VxlTest::RealTargetTest {
 protected:
-    TableRecreationTest() : RealTargetTest(kKeys, kConnection) {}
+    TableRecreationTest() : RealTargetTest(kTableRecreationKeys, kTableRecreationConnection) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t89', 5)");
@@ -70,9 +70,9 @@ protected:
     static structVxlObject Table(int dbType) {
         structVxlObject object;
         object.loaded = true;
-        object.objKey = kObjectKey;
+        object.objKey = kTableRecreationObjectKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
-        object.connectKey = kConnection;
+        object.connectKey = kTableRecreationConnection;
         object.dbType = dbType;
         object.effectiveDbType = dbType;
         object.terminator = ";";
@@ -86,8 +86,9 @@ protected:
 
     // The copy is made by a stored statement, so that every type makes the same table.
     void StoreCreateStatement() {
-        ASSERT_TRUE(linked->meta->SetTableAttribute(
-            kObjectKey, RequestTargetText, "CREATE TABLE $OBJECT$ (id integer PRIMARY KEY, label varchar(20))"));
+        ASSERT_TRUE(
+            linked->meta->SetTableAttribute(kTableRecreationObjectKey, RequestTargetText,
+                                            "CREATE TABLE $OBJECT$ (id integer PRIMARY KEY, label varchar(20))"));
     }
 
     // "<row count>:<sum of the ids>" of the table.
@@ -271,7 +272,7 @@ TEST_P(TargetConnectionLossOnPostgreSqlTest, AConnectionTheServerEndedIsReplaced
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
     SQLHSTMT statement = nullptr;
-    ASSERT_TRUE(operations->GetTargetConnection(kConnection, slot, environment, connection, statement));
+    ASSERT_TRUE(operations->GetTargetConnection(kTableRecreationConnection, slot, environment, connection, statement));
     SQLINTEGER pid = 0;
     SQLLEN indicator = 0;
     SQLBindCol(statement, 1, SQL_C_SLONG, &pid, sizeof pid, &indicator);

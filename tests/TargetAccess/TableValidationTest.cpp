@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TableValidationTest");
+constexpr VxlTest::KeyRange kTableValidationKeys = VxlTest::RepositoryKeys("TableValidationTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kObjectKey = kKeys.Key(11);
+constexpr int kTableValidationConnection = kTableValidationKeys.Key(10);
+constexpr int kTableValidationObjectKey = kTableValidationKeys.Key(11);
 // As many copy names as a re-creation tries.
 constexpr int kCopyNamesTaken = 100;
 
 class TableValidationTest : public VxlTest::RealTargetTest {
 protected:
-    TableValidationTest() : RealTargetTest(kKeys, kConnection) {}
+    TableValidationTest() : RealTargetTest(kTableValidationKeys, kTableValidationConnection) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@11, 'vxl_t83', 5)");
@@ -49,10 +49,10 @@ protected:
     // driver's own catalog calls.
     int TypeOfDatabase() const { return IsPostgreSql() ? DbParAccel : DbOther; }
 
-    static structVxlObject Table(int dbType, int connectKey = kConnection) {
+    static structVxlObject Table(int dbType, int connectKey = kTableValidationConnection) {
         structVxlObject object;
         object.loaded = true;
-        object.objKey = kObjectKey;
+        object.objKey = kTableValidationObjectKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::FactTable);
         object.connectKey = connectKey;
         object.dbType = dbType;
@@ -190,7 +190,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedByWordsOfTheLanguageAreCopie
         }
         db->Execute("CREATE TABLE vxl_t83 (" + columns + ")");
         db->Execute(std::string("INSERT INTO vxl_t83 VALUES ") + c.rows);
-        ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kTableValidationObjectKey, RequestTargetText,
                                                     CString(("CREATE TABLE $OBJECT$ (" + columns + ")").c_str())));
         EXPECT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
         const std::string read = std::string("SELECT string_agg(") + c.read + ", ',' ORDER BY " + c.names[0] + ")";
@@ -219,13 +219,16 @@ TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheT
     structVxlTableChangeList changes;
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
     const std::vector<std::string> expected = {
-        kKeys.Fill("16|@12|vxl_t83 - label|Alter name from \"title\".|ALTER TABLE vxl_t83 RENAME COLUMN \"title\" TO "
-                   "label{VX_EOS}"),
-        kKeys.Fill("32|@13|vxl_t83 - amount|Alter data type to decimal(10,2).|"
-                   "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}"),
-        kKeys.Fill("64|@14|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT "
-                   "NULL{VX_EOS}"),
-        kKeys.Fill("8|@15|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}"),
+        kTableValidationKeys.Fill(
+            "16|@12|vxl_t83 - label|Alter name from \"title\".|ALTER TABLE vxl_t83 RENAME COLUMN \"title\" TO "
+            "label{VX_EOS}"),
+        kTableValidationKeys.Fill("32|@13|vxl_t83 - amount|Alter data type to decimal(10,2).|"
+                                  "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}"),
+        kTableValidationKeys.Fill(
+            "64|@14|vxl_t83 - note|Alter nulls to TRUE.|ALTER TABLE vxl_t83 ALTER COLUMN note DROP NOT "
+            "NULL{VX_EOS}"),
+        kTableValidationKeys.Fill(
+            "8|@15|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}"),
         "256|-1|vxl_t83 - \"extra\"|Drop Column \"extra\".|",
     };
     EXPECT_EQ(Entries(changes), expected);
@@ -262,7 +265,7 @@ TEST_P(TableValidationOnPostgreSqlTest, AMissingTableGetsItsCreateStatementsWith
 
 TEST_P(TableValidationOnPostgreSqlTest, AFailedExistenceTestIsNoMissingTable) {
     structVxlTableChangeList changes;
-    EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, kKeys.Key(99)), changes, 0));
+    EXPECT_FALSE(operations->ValidateTargetTable(Table(DbParAccel, kTableValidationKeys.Key(99)), changes, 0));
     EXPECT_EQ(changes.count, 0);
 }
 
@@ -272,7 +275,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ATableIsRecreatedWithItsRowsUnderTheFirs
     db->Execute("CREATE TABLE wc_copy_1 (a integer)");
     // Generated Greenplum storage clauses are more than PostgreSQL takes; the stored
     // statement names the table it makes by the token.
-    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kTableValidationObjectKey, RequestTargetText,
                                                 "CREATE TABLE $OBJECT$ (id integer NOT NULL, label varchar(20) "
                                                 "DEFAULT 'none', amount decimal(10,2), note varchar(200))"));
     ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
@@ -294,9 +297,9 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopie
                 "amount decimal(10,2), note varchar(200))");
     structVxlTableChangeList changes;
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
-    EXPECT_EQ(Entries(changes),
-              std::vector<std::string>{kKeys.Fill("16|@12|vxl_t83 - label|Alter name from \"Old \"\"Label\"\"\".|"
-                                                  "ALTER TABLE vxl_t83 RENAME COLUMN \"Old \"\"Label\"\"\" TO label{VX_EOS}")});
+    EXPECT_EQ(Entries(changes), std::vector<std::string>{kTableValidationKeys.Fill(
+                                    "16|@12|vxl_t83 - label|Alter name from \"Old \"\"Label\"\"\".|"
+                                    "ALTER TABLE vxl_t83 RENAME COLUMN \"Old \"\"Label\"\"\" TO label{VX_EOS}")});
     CString statements = changes.statements[0];
     statements.Replace("{VX_EOS}", "");
     db->Execute(statements.str());
@@ -308,7 +311,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopie
     db->Execute("UPDATE vx_fact_col SET fc_col_name = '\"Order Date\"' WHERE fc_col_key = @12");
     db->Execute("CREATE TABLE vxl_t83 (id integer NOT NULL, \"Order Date\" varchar(20), amount integer, note varchar(200))");
     db->Execute("INSERT INTO vxl_t83 VALUES (1, 'one', 10, NULL), (2, 'two', 20, 'x')");
-    ASSERT_TRUE(linked->meta->SetTableAttribute(kObjectKey, RequestTargetText,
+    ASSERT_TRUE(linked->meta->SetTableAttribute(kTableValidationObjectKey, RequestTargetText,
                                                 "CREATE TABLE $OBJECT$ (id integer NOT NULL, \"Order Date\" "
                                                 "varchar(20) DEFAULT 'none', amount decimal(10,2), note varchar(200))"));
     ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << operations->lastError.str();
@@ -319,7 +322,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopie
 }
 
 TEST_P(TableValidationOnPostgreSqlTest, NoCopyIsMadeWhenTheExistenceTestFails) {
-    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, kKeys.Key(99)), true, false));
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, kTableValidationKeys.Key(99)), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 

@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("TargetPoolTest");
+constexpr VxlTest::KeyRange kTargetPoolKeys = VxlTest::RepositoryKeys("TargetPoolTest");
 
-constexpr int kFirstKey = kKeys.Key(1);
+constexpr int kFirstKey = kTargetPoolKeys.Key(1);
 
 // Targets are 32-bit data sources answered by the scripted back end; the repository
 // is the real SQLite test database, reached in process.
 class TargetPoolTest : public VxlTest::ScriptedTargetSuite {
 protected:
-    TargetPoolTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
+    TargetPoolTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kTargetPoolKeys) {}
 
     void Arrange() override {
         for (int key = kFirstKey; key < kFirstKey + 12; ++key) {
@@ -71,8 +71,9 @@ TEST_F(TargetPoolTest, IdleSlotIsReusedAndHeldSlotsAreNot) {
     const Held again = Take(kFirstKey);
     EXPECT_EQ(again.slot, 0);
     EXPECT_EQ(scripted->RecordedConnects().size(), 2u);
-    EXPECT_EQ(scripted->RecordedConnects().front(), (std::vector<std::string>{kKeys.Fill("Target@1"), "u", "p"}));
-    EXPECT_EQ(view.CallsOf("BeginProgress").front(), kKeys.Fill("Connecting to Target@1 (32-bit) ...|true"));
+    EXPECT_EQ(scripted->RecordedConnects().front(),
+              (std::vector<std::string>{kTargetPoolKeys.Fill("Target@1"), "u", "p"}));
+    EXPECT_EQ(view.CallsOf("BeginProgress").front(), kTargetPoolKeys.Fill("Connecting to Target@1 (32-bit) ...|true"));
 }
 
 TEST_F(TargetPoolTest, TwelfthKeyReplacesTheLeastRecentlyHandedOutSlot) {

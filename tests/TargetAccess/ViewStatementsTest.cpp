@@ -21,10 +21,10 @@ namespace {
 
 using VxlTest::ScriptedResultSet;
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewStatementsTest");
+constexpr VxlTest::KeyRange kViewStatementsKeys = VxlTest::RepositoryKeys("ViewStatementsTest");
 
-constexpr int kConnection = kKeys.Key(20);
-constexpr int kViewKey = kKeys.Key(23);
+constexpr int kViewStatementsConnection = kViewStatementsKeys.Key(20);
+constexpr int kViewStatementsViewKey = kViewStatementsKeys.Key(23);
 
 struct TypeCase {
     int dbType = DbOther;
@@ -39,12 +39,12 @@ std::string TypeCaseName(const ::testing::TestParamInfo<TypeCase>& parameter) {
 
 class ViewStatementsTest : public VxlTest::ScriptedTargetSuite, public ::testing::WithParamInterface<TypeCase> {
 protected:
-    ViewStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kKeys) {}
+    ViewStatementsTest() : ScriptedTargetSuite(VxlTest::TestDatabase::Sqlite, kViewStatementsKeys) {}
 
     void Arrange() override {
         // Every replica exists already, so the existing forms show.
         scripted->AnswerSqlContaining("COUNT(1)", {SQL_SUCCESS, {ScriptedResultSet{{"n"}, {{"1"}}}}});
-        AddScriptedTarget(kConnection, GetParam().dbType);
+        AddScriptedTarget(kViewStatementsConnection, GetParam().dbType);
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) "
                     "VALUES (@21, @20, 'T1', 'rdb', 'rsch')");
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@22, @20, 'T2')");
@@ -52,8 +52,9 @@ protected:
         AddColumn(2, "cb", "SRC_A", "b", "", "");
         AddColumn(3, "cc", "src_b", "c", "", "");
         AddColumn(4, "cd", "src_b", "", "a + 1", "");
-        AddReplica(kKeys.Key(24), "v79_r1", kKeys.Key(21), "", "ACCESS");
-        AddReplica(kKeys.Key(25), "v79_r2", kKeys.Key(22), "WHERE ca > 1", "LOCK ROW FOR ACCESS");
+        AddReplica(kViewStatementsKeys.Key(24), "v79_r1", kViewStatementsKeys.Key(21), "", "ACCESS");
+        AddReplica(kViewStatementsKeys.Key(25), "v79_r2", kViewStatementsKeys.Key(22), "WHERE ca > 1",
+                   "LOCK ROW FOR ACCESS");
     }
 
     void Cleanup() override {
@@ -66,9 +67,10 @@ protected:
     void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform,
                    const char* displayName) {
         db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
-                    "vc_transform_code, vc_display_name, vc_order) VALUES (" + std::to_string(kKeys.Key(20 + order)) +
-                    ", @23, '" + name + "', '" + table + "', '" + column + "', '" + transform + "', " +
-                    SqlTextLiteral(displayName).str() + ", " + std::to_string(order) + ")");
+                    "vc_transform_code, vc_display_name, vc_order) VALUES (" +
+                    std::to_string(kViewStatementsKeys.Key(20 + order)) + ", @23, '" + name + "', '" + table + "', '" +
+                    column + "', '" + transform + "', " + SqlTextLiteral(displayName).str() + ", " +
+                    std::to_string(order) + ")");
     }
 
     void AddReplica(int key, const char* name, int targetKey, const char* where, const char* lockMode) {
@@ -79,10 +81,10 @@ protected:
 
     structVxlObject View() const {
         structVxlObject object;
-        object.objKey = kViewKey;
+        object.objKey = kViewStatementsViewKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::View);
-        object.connectKey = kConnection;
-        object.targetKey = kKeys.Key(21);
+        object.connectKey = kViewStatementsConnection;
+        object.targetKey = kViewStatementsKeys.Key(21);
         object.effectiveDbType = GetParam().dbType;
         object.dbType = GetParam().dbType;
         object.terminator = GetParam().terminator;

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr VxlTest::KeyRange kKeys = VxlTest::RepositoryKeys("ViewsTest");
+constexpr VxlTest::KeyRange kViewsKeys = VxlTest::RepositoryKeys("ViewsTest");
 
-constexpr int kConnection = kKeys.Key(10);
-constexpr int kTarget = kKeys.Key(11);
-constexpr int kViewKey = kKeys.Key(12);
+constexpr int kViewsConnection = kViewsKeys.Key(10);
+constexpr int kViewsTarget = kViewsKeys.Key(11);
+constexpr int kViewsViewKey = kViewsKeys.Key(12);
 
 class ViewsTest : public VxlTest::RealTargetTest {
 protected:
-    ViewsTest() : RealTargetTest(kKeys, kConnection) {}
+    ViewsTest() : RealTargetTest(kViewsKeys, kViewsConnection) {}
 
     void Arrange() override {
         db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@11, @10, 'T')");
@@ -50,8 +50,8 @@ protected:
 
     void AddColumn(int order, const char* name, const char* table, const char* column, const char* transform) {
         db->Execute("INSERT INTO vx_view_col (vc_col_key, vc_obj_key, vc_col_name, vc_src_table, vc_src_column, "
-                    "vc_transform_code, vc_order) VALUES (" + std::to_string(kKeys.Key(order)) + ", @12, '" + name +
-                    "', '" + table + "', '" + column + "', '" + transform + "', " + std::to_string(order) + ")");
+                    "vc_transform_code, vc_order) VALUES (" + std::to_string(kViewsKeys.Key(order)) + ", @12, '" +
+                    name + "', '" + table + "', '" + column + "', '" + transform + "', " + std::to_string(order) + ")");
     }
 
     // A replica without a target lands on the data warehouse, one with a target on its connection.
@@ -63,9 +63,9 @@ protected:
 
     static structVxlObject View(int dbType, const char* name = "vxl_v79") {
         structVxlObject object;
-        object.objKey = kViewKey;
+        object.objKey = kViewsViewKey;
         object.objType = static_cast<int>(Orlevant::ObjectType::View);
-        object.connectKey = kConnection;
+        object.connectKey = kViewsConnection;
         object.effectiveDbType = dbType;
         object.dbType = dbType;
         object.typeName = "View";
@@ -109,8 +109,8 @@ TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
         EXPECT_EQ(operations->lastError, "View vxl_v79 already exists.");
 
         // An inactive replica is made all the same.
-        AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "WHERE ca > 2", "N");
-        AddReplica(kKeys.Key(14), "vxl_v79_b", kTarget, "");
+        AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "WHERE ca > 2", "N");
+        AddReplica(kViewsKeys.Key(14), "vxl_v79_b", kViewsTarget, "");
         ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
         EXPECT_EQ(Count("vxl_v79_a"), "1");
         EXPECT_EQ(Count("vxl_v79_b"), "2");
@@ -143,7 +143,7 @@ TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
     db->Execute("UPDATE vx_dbc_connect SET dc_attributes = " + SqlTextLiteral(attributes.text).str() +
                 " WHERE dc_obj_key = @10");
     db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
-    AddReplica(kKeys.Key(13), "vxl_v79_b", kTarget, "");
+    AddReplica(kViewsKeys.Key(13), "vxl_v79_b", kViewsTarget, "");
     structVxlObject source = View(DbCustom);
     ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
     ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
@@ -154,8 +154,8 @@ TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
 
 TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
     db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
-    AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "WHERE WHERE");
-    AddReplica(kKeys.Key(14), "vxl_v79_b", kTarget, "");
+    AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "WHERE WHERE");
+    AddReplica(kViewsKeys.Key(14), "vxl_v79_b", kViewsTarget, "");
     structVxlObject source = View(DbOther);
     EXPECT_FALSE(operations->ReplicateViews(source, true, false));
     EXPECT_EQ(operations->lastError.Find("Create View vxl_v79 has failed.\n"), 0) << operations->lastError.str();
@@ -178,7 +178,7 @@ TEST_P(ViewsOnPostgreSqlTest, GreenplumFormsReplaceReplicasAndCascade) {
     ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
     EXPECT_EQ(operations->statementLog.Find("CREATE VIEW vxl_v79("), 0) << operations->statementLog.str();
     EXPECT_EQ(Count("vxl_v79"), "2");
-    AddReplica(kKeys.Key(13), "vxl_v79_a", 0, "");
+    AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "");
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
     }

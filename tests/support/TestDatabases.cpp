@@ -79,6 +79,11 @@ std::filesystem::path TestDataSourceFolder(const std::filesystem::path& director
 
 std::filesystem::path TestDataSourceFolder() { return TestDataSourceFolder(VXL_TESTENV_DIR); }
 
+std::string ClusterWideName(const std::string& name) {
+    const std::optional<std::string> lane = AllocatedLane();
+    return lane ? name + "_lane" + *lane : name;
+}
+
 void UseTestDataSources() { UseTestDataSources(VXL_TESTENV_DIR); }
 
 void UseTestDataSources(const std::filesystem::path& directory) {

@@ -40,6 +40,9 @@ void UseTestDataSources(const std::filesystem::path& directory);
 std::filesystem::path TestDataSourceFolder(const std::filesystem::path& directory);
 // The same under the build's test folder.
 std::filesystem::path TestDataSourceFolder();
+// A name for what a PostgreSQL cluster keeps for all its databases (a role): the
+// name given, told apart by the lane, since the lanes' databases share one cluster.
+std::string ClusterWideName(const std::string& name);
 
 // For value-parameterised suites: the label as the parameter's name.
 std::string DataSourceName(const TestDataSource& source);
