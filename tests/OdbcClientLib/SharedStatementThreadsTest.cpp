@@ -55,15 +55,26 @@ const std::string SelectRows = "SELECT id FROM vxl_odbc_test ORDER BY id";
 
 using SharedStatementCancelTest = SharedStatementTest;
 
+// What a call answered: its code and, for a code with diagnostics, the first SQLSTATE.
+using StepOutcome = std::pair<SQLRETURN, std::string>;
+
 // One call of a round on the statement. It returns the call's code and puts into
 // wrong what is wrong with what it read (rows, names), if anything.
 struct CancelledStep {
     const char* name = "";
     std::function<SQLRETURN(SharedStatementCancelTest&, std::string& wrong)> call;
+    // The call has the database run a statement, which a cancel of another thread
+    // may meet while it runs: ODBC has it fail then, with the driver's state for
+    // a cancelled operation (the server's 57014 from psqlODBC).
+    bool runsAStatement = false;
 };
 
-// What a call answered: its code and, for a code with diagnostics, the first SQLSTATE.
-using StepOutcome = std::pair<SQLRETURN, std::string>;
+// A call that a cancel met while its statement ran, as ODBC and the drivers
+// answer it; the state is gone when a further cancel dropped the record first.
+bool CancelledWhileRunning(const StepOutcome& outcome) {
+    static const std::set<std::string> states = {"", "57014", "HY008", "S1008"};
+    return outcome.first == SQL_ERROR && states.count(outcome.second) != 0;
+}
 
 std::string Describe(const StepOutcome& outcome) {
     return std::to_string(outcome.first) + (outcome.second.empty() ? "" : " " + outcome.second);
@@ -111,9 +122,9 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
                                          return SQLFreeStmt(test.statement_, SQL_CLOSE);
                                      }};
     const auto execute = [](std::string sql) {
-        return CancelledStep{"execute", [sql](SharedStatementCancelTest& test, std::string&) {
-                                 return test.ExecuteOnly(sql);
-                             }};
+        return CancelledStep{"execute",
+                             [sql](SharedStatementCancelTest& test, std::string&) { return test.ExecuteOnly(sql); },
+                             true};
     };
     static SQLINTEGER value = 0;
     static SQLLEN indicator = 0;
@@ -189,7 +200,8 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
                std::u16string table = u"vxl_odbc_test";
                return SQLTablesW(test.statement_, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(table.data()),
                                  SQL_NTS, nullptr, 0);
-           }},
+           },
+           true},
           close}},
     };
     const auto run = [this](const CancelledStep& step, std::string& wrong) {
@@ -241,9 +253,13 @@ TEST_P(SharedStatementCancelTest, ACancelOfAnotherThreadMeetsEveryCallOfTheState
                 const StepOutcome outcome = run(c.steps[step], wrong);
                 // Another thread's cancel may drop the record before it is read:
                 // then only the code is compared.
-                const bool known = std::any_of(oneThread[step].begin(), oneThread[step].end(), [&](const auto& one) {
-                    return one.first == outcome.first && (one.second == outcome.second || outcome.second.empty());
-                });
+                const bool known =
+                    std::any_of(oneThread[step].begin(), oneThread[step].end(),
+                                [&](const auto& one) {
+                                    return one.first == outcome.first &&
+                                           (one.second == outcome.second || outcome.second.empty());
+                                }) ||
+                    (c.steps[step].runsAStatement && CancelledWhileRunning(outcome));
                 if (!wrong.empty() || !known) {
                     std::string expected;
                     for (const StepOutcome& one : oneThread[step]) {
