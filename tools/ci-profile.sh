@@ -29,20 +29,20 @@ slowest_tests() {
   [ -f "$costs" ] || return 0
   echo "--- the $top slowest tests of $(basename "$build") (seconds)"
   # Lines are "<name> <runs> <seconds>" up to the "---" that starts the failed list.
-  awk '/^---/ { exit } NF >= 3 { printf "%8.1f  %s\n", $NF, $1 }' "$costs" | sort -rn | head -n "$top"
+  awk '/^---/ { exit } NF >= 3 { printf "%8.1f  %s\n", $NF, $1 }' "$costs" | sort -rn | sed -n "1,${top}p"
   awk '/^---/ { exit } NF >= 3 { sum += $NF; n++ } END { printf "%8.1f  sum over %d tests\n", sum, n }' "$costs"
 }
 
 # The slowest steps of one build and of the builds it runs inside it (the i386
-# server, the fuzzers), from ninja's logs; the first step of a repeated output
-# counts, a later one is a rebuild.
+# server, the fuzzers), from ninja's logs: a step with several outputs is logged
+# once for each, and is told once, by its command.
 slowest_steps() {
   local build=$1 log
   echo "--- the $top slowest build steps of $(basename "$build") (seconds)"
   while IFS= read -r log; do
-    awk -v prefix="${log#"$build"/}" 'NR > 1 && !seen[$4]++ {
+    awk -v prefix="${log#"$build"/}" 'NR > 1 && !seen[$5]++ {
         sub(/\.ninja_log$/, "", prefix); printf "%8.1f  %s%s\n", ($2 - $1) / 1000, prefix, $4 }' "$log"
-  done < <(find "$build" -name .ninja_log) | sort -rn | head -n "$top"
+  done < <(find "$build" -name .ninja_log) | sort -rn | sed -n "1,${top}p"
 }
 
 report() {
