@@ -298,15 +298,18 @@ TEST_F(VxlTabLauncherTest, AToolPastItsTimeOutIsEndedAndReportedAsAFailure) {
     object.name = "sleep_table";
     VxlTabLauncher launcher = Launcher();
     const auto started = std::chrono::steady_clock::now();
-    const int result = launcher.Run("--truncate-table", 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // Long enough for the tool to have started even on a busy machine, so that its
+    // own end can be checked below.
+    const int result = launcher.Run("--truncate-table", 3000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     ASSERT_EQ(result, TabularRunFailed);
     EXPECT_EQ(launcher.waitError, TabularTimeoutCode);
     EXPECT_EQ(launcher.exitCode, TabularTimeoutCode);
     EXPECT_EQ(launcher.detailLines,
-              Lines({"The Orlevant MSAS Tabular executable did not finish within 300 ms and was ended."}));
+              Lines({"The Orlevant MSAS Tabular executable did not finish within 3000 ms and was ended."}));
 
     // The tool itself is gone too, not only the interpreter that started it.
+    ASSERT_TRUE(std::filesystem::exists(pidFile)) << "the tool had not started within the time-out";
     const int toolPid = std::stoi(VxlTest::ReadFileBytes(pidFile));
     std::filesystem::remove(pidFile);
     EXPECT_TRUE(VxlTest::Eventually([&] { return !std::filesystem::exists("/proc/" + std::to_string(toolPid)); }));
@@ -315,7 +318,7 @@ TEST_F(VxlTabLauncherTest, AToolPastItsTimeOutIsEndedAndReportedAsAFailure) {
     EXPECT_EQ(operations.lastRetCode, -1);
     EXPECT_STREQ(operations.lastError,
                  "The Orlevant MSAS Tabular executable exited with the code 258. Wait error code 258.\r\n"
-                 "The Orlevant MSAS Tabular executable did not finish within 300 ms and was ended.");
+                 "The Orlevant MSAS Tabular executable did not finish within 3000 ms and was ended.");
 }
 
 TEST_F(VxlTabLauncherTest, MissingSettingsAndAMissingToolAreReportedBeforeAnythingRuns) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
     const std::string auditLog = audit == line.options.end() ? "" : audit->second;
     const std::string errorLog = detail == line.options.end() ? "" : detail->second;
     if (const char* pidFile = std::getenv("VXL_TABTOOL_PID_FILE"); pidFile != nullptr) {
-        std::ofstream(pidFile) << ::getpid() << "\n";
+        // Written aside and renamed, so that a reader finds the whole number or no file,
+        // even when the tool is ended in between.
+        const std::string written = std::string(pidFile) + ".writing";
+        std::ofstream(written) << ::getpid() << "\n";
+        std::rename(written.c_str(), pidFile);
     }
     RefuseCredentialsOnCommandLine(argc, argv, auditLog);
     if (line.flags.empty() || line.flags.front() != "--environment-meta-options" || auditLog.empty() ||
