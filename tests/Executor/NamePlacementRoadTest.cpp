@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "TokenValueRoadFixture.h"
+#include "TestSeed.h"
 #include "_COMMON/ColumnWidths.h"
 
 namespace {
@@ -586,12 +587,9 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
 // Random names put through tokens in every place of DELETE and DROP statements, of
 // code bodies and of a literal a shell runs, beside a victim: the victim is never
 // touched, no command runs, and a name that is a name where its token stands does
-// its work. Seeded by VXL_TEST_SEED when it is set.
+// its work. Seeded by the test seed (VXL_TEST_SEED).
 TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
-    const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                              : std::random_device{}();
-    std::cout << "VXL_TEST_SEED=" << seed << std::endl;
+    const unsigned seed = VxlTest::TestSeed();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     const auto below = [&](std::size_t limit) {

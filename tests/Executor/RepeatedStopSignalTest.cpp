@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "SignalledRunFixture.h"
+#include "TestSeed.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct StopSignal {
     std::chrono::milliseconds after;  // the signal before, or the statement's start for the first
 };
 
-// Draws seeded by VXL_TEST_SEED when it is set, else at random.
+// Draws from the test seed (VXL_TEST_SEED).
 class SeededDraws {
 public:
     SeededDraws() : random_(seed_) {}
@@ -47,13 +48,7 @@ public:
     int Below(int limit) { return std::uniform_int_distribution<int>(0, limit - 1)(random_); }
 
 private:
-    static unsigned Seed() {
-        const char* seedText = std::getenv("VXL_TEST_SEED");
-        return seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
-                                   : std::random_device{}();
-    }
-
-    unsigned seed_ = Seed();
+    unsigned seed_ = VxlTest::TestSeed();
     std::mt19937 random_;
 };
 
@@ -81,7 +76,7 @@ protected:
     // database, so that only a cancel ends it early.
     std::string SlowUpdate(bool slow) const {
         if (Postgres()) {
-            return std::string("UPDATE road_stage SET g = g + 1 WHERE pg_sleep(") + (slow ? "3" : "0.1") +
+            return std::string("UPDATE road_stage SET g = g + 1 WHERE pg_sleep(") + (slow ? "10" : "0.1") +
                    ") IS NOT NULL AND 'repeated_stop_marker' <> ''";
         }
         // SQLite3 runs it inside the driver's call, in the program or its server.
@@ -98,7 +93,7 @@ protected:
     }
 };
 
-// Seeded by VXL_TEST_SEED when it is set; the seed is printed with every failure.
+// Seeded by the test seed (VXL_TEST_SEED); the seed is printed with every failure.
 TEST_P(RepeatedStopSignalTest, TheTableAgreesWithTheReport) {
     SeededDraws draws;
     SCOPED_TRACE(draws.Replay());
@@ -219,16 +214,8 @@ TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
         std::filesystem::remove(OutputPath());
         VxlTest::ProcessOptions options;
         if (lateWatch) {
-            // Longer than a run on the slowest road. Beside what the memory-checked runs
-            // preload already, as for the start hold.
-            const char* preloaded = std::getenv("LD_PRELOAD");
-            const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-            options.environment = {
-                {"LD_PRELOAD",
-                 std::string(preloaded == nullptr ? "" : std::string(preloaded) + " ") + VXL_LATE_FIRST_THREAD_PATH},
-                {"ASAN_OPTIONS",
-                 std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0"},
-                {"VXL_TEST_FIRST_THREAD_DELAY_MS", "3000"}};
+            // Longer than a run on the slowest road.
+            options = VxlTest::Preloading(VXL_LATE_FIRST_THREAD_PATH, {{"VXL_TEST_FIRST_THREAD_DELAY_MS", "3000"}});
         }
         // The signal follows the program's start closely, so it is sent by a thread
         // that looks for the program without the fixture's pauses. The output file is

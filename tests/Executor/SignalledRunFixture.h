@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "RoadFixture.h"
@@ -20,12 +21,25 @@ pid_t FindChild(pid_t parent, const std::string& name);
 // The process has ended (it is a zombie until its parent reaps it, or gone).
 bool Ended(pid_t pid);
 
+// The process is stopped (by SIGSTOP or the like).
+bool Stopped(pid_t pid);
+
+// Options that load `library` into the program, with `variables` to steer it,
+// beside what the memory-checked runs preload already (their checker wants its
+// runtime first among the libraries, as it then is not).
+ProcessOptions Preloading(const char* library, const std::map<std::string, std::string>& variables);
+
 class SignalledRunFixture : public RoadFixture {
 protected:
     // Runs `run` (by default: the procedure of the stage table) and, once `ready`
     // holds, hands the executor's pid to `signaller` on another thread.
     ProcessResult RunAndSignal(const std::function<void(pid_t executor)>& signaller, const std::function<bool()>& ready,
                                std::function<ProcessResult()> run = {});
+
+    // When the last RunAndSignal handed the executor to its signaller: a run's time
+    // to its end is taken from there, as the program's start takes a time of its
+    // own on a busy machine.
+    std::chrono::steady_clock::time_point signalled{};
 };
 
 }  // namespace VxlTest

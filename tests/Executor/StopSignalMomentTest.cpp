@@ -162,16 +162,9 @@ TEST_P(StartingStopSignalTest, StopWhileStartingEndsInTheReport) {
         const std::filesystem::path marker = work / "starting";
         std::filesystem::remove(marker);
         std::filesystem::remove(OutputPath());
-        // Beside what the memory-checked runs preload already; their checker wants
-        // its runtime first among the libraries, as it is not then.
-        const char* preloaded = std::getenv("LD_PRELOAD");
-        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        ProcessOptions options;
-        options.environment = {
-            {"LD_PRELOAD", std::string(preloaded == nullptr ? "" : std::string(preloaded) + " ") + VXL_START_HOLD_PATH},
-            {"ASAN_OPTIONS", std::string(sanitizerOptions == nullptr ? "" : sanitizerOptions) + ":verify_asan_link_order=0"},
-            {"VXL_TEST_START_MARKER", marker.string()},
-            {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}};
+        const ProcessOptions options = VxlTest::Preloading(
+            VXL_START_HOLD_PATH,
+            {{"VXL_TEST_START_MARKER", marker.string()}, {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}});
         const sighandler_t saved = c.startedIgnoring ? ::signal(c.signalNumber, SIG_IGN) : SIG_DFL;
         const ProcessResult result = RunAndSignal(
             [&](pid_t executor) {
@@ -215,10 +208,9 @@ TEST_P(ConnectingStopSignalTest, EndsTheRunAtOnce) {
     options.environment["ODBCINI"] = odbcIni;
     options.deadline = 30s;
 
-    const auto started = std::chrono::steady_clock::now();
     const ProcessResult result = RunAndSignal(Terminate, [&] { return server.Connected(); },
                                               [&] { return VxlTest::RunProcess(program, arguments, options); });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 15s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.termSignal, 0);
     EXPECT_EQ(result.exitStatus, 1);
@@ -408,9 +400,8 @@ TEST_P(WaitingFetchStopTest, StopCancelsTheFetch) {
         }
         return std::chrono::steady_clock::now() - *sleepingSince >= kSettling;
     };
-    const auto started = std::chrono::steady_clock::now();
     const ProcessResult result = RunAndSignal(Terminate, fetchSleeps);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 20s);
     EXPECT_EQ(result.termSignal, 0);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput.rfind(kStoppedReport, 0), 0u) << result.standardOutput;

@@ -89,11 +89,10 @@ TEST_P(StopSignalTest, StopSignalCancelsTheRunningStatement) {
         }
         AddProcedure(kUpdateProcedure, "road_update", lines);
 
-        const auto started = std::chrono::steady_clock::now();
         const ProcessResult result =
             RunAndSignal([&](pid_t executor) { ::kill(c.toGroup ? -executor : executor, c.signalNumber); });
         // Well before the statement's ten seconds: it was cancelled, not waited for.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(9));
         ExpectNothingLeftRunning();
 
         const std::string message = std::string("Run stopped by signal ") + c.name + ".\r\n";
@@ -117,26 +116,33 @@ using InProcessStopSignalTest = StopSignalTest;
 
 // A stop signal while a result's rows are written ends the output there: the
 // rows written stay whole, the file is closed, and the run reports the signal.
+// The program stops itself once part of the rows is written, so the signal comes
+// in the middle of them however busy the machine is; it goes on once signalled.
 TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
-    // Enough rows that writing them outlasts the signal's way there.
     const std::string rows = "1000000";
     const std::string statement = "SELECT g FROM generate_series(1, " + rows + ") g";
     AddProcedure(kUpdateProcedure, "road_update", {statement});
     const std::string statementLine = statement + "\r\n";
-    // The file's size, not its text: reading the growing file on every look would
-    // let the run finish its rows before the signal is sent.
-    const auto rowsUnderWay = [&] {
-        std::error_code ignored;
-        const auto size = std::filesystem::file_size(OutputPath(), ignored);
-        return !ignored && size > statementLine.size() + 65536;
-    };
-    const ProcessResult result = RunAndSignal([](pid_t executor) { ::kill(executor, SIGTERM); }, rowsUnderWay);
+    const VxlTest::ProcessOptions holdInTheRows =
+        VxlTest::Preloading(VXL_OUTPUT_HOLD_PATH, {{"VXL_TEST_OUTPUT_HOLD_FILE", OutputPath()},
+                                                   {"VXL_TEST_OUTPUT_HOLD_BYTES", std::to_string(65536)}});
+    const ProcessResult result = RunAndSignal(
+        [](pid_t executor) {
+            ::kill(executor, SIGTERM);
+            ::kill(executor, SIGCONT);
+        },
+        [] {
+            const pid_t executor = FindChild(::getpid(), "VxlSQL");
+            return executor != 0 && VxlTest::Stopped(executor);
+        },
+        [&] { return RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", holdInTheRows); });
     EXPECT_EQ(result.standardOutput.rfind("-2\r\nRun stopped by signal SIGTERM.\r\n", 0), 0u)
         << result.standardOutput;
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.termSignal, 0);
     const std::string output = Output();
     EXPECT_EQ(output.rfind(statementLine + "1\r\n2\r\n", 0), 0u);
+    EXPECT_GE(output.size(), 65536u);
     EXPECT_TRUE(output.ends_with("\r\n"));
     EXPECT_EQ(output.find("\n" + rows + "\r\n"), std::string::npos);
     EXPECT_EQ(output.find("rows selected"), std::string::npos);

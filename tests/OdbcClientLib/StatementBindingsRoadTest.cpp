@@ -17,6 +17,7 @@
 #include "NativeServerRoad.h"
 #include "RealDriversFixture.h"
 #include "TestDatabases.h"
+#include "TestSeed.h"
 
 namespace VxlTest {
 namespace {
@@ -661,18 +662,15 @@ TEST_P(BridgeStatementThreadsTest, AnotherThreadsParameterResetFailsTheExecution
 // and may enter it only after the execution when its thread is delayed. Some
 // rounds begin only once every cancel and close has returned, and none begins
 // during them: such a round ends with its last row, whatever came before.
-// Seeded by VXL_TEST_SEED when it is set; the seed is printed.
+// Seeded by the test seed (VXL_TEST_SEED), which is printed.
 TEST_P(BridgeStatementThreadsTest, AnotherThreadsCancelOrCloseEndsNoLaterResultEarly) {
     constexpr int Rows = 300;
     ASSERT_TRUE(Succeeds("DROP TABLE IF EXISTS vxl_odbc_test"));
     ASSERT_TRUE(Succeeds("CREATE TABLE vxl_odbc_test (id INTEGER)"));
     ASSERT_TRUE(Succeeds("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                          std::to_string(Rows) + ") INSERT INTO vxl_odbc_test SELECT i FROM n"));
-    const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed =
-        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = VxlTest::TestSeed();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
-    std::cout << "VXL_TEST_SEED=" << seed << std::endl;
     std::mt19937 executing(seed);
     std::mt19937 interrupting(seed + 1);
     const auto pause = [](std::mt19937& random, int most) {

@@ -11,6 +11,7 @@
 
 #include "RawHttpPeer.h"
 #include "ReplyCalls.h"
+#include "TestSeed.h"
 
 namespace Orlevant::Testing {
 namespace {
@@ -190,11 +191,9 @@ private:
     std::mt19937& random;
 };
 
-// Seeded by VXL_TEST_SEED when it is set; the seed is printed with every failure.
+// Seeded by the test seed (VXL_TEST_SEED); the seed is printed with every failure.
 TEST(RandomReply, EachCallReadsTheBodySentOrFailsWithAMessageInTime) {
-    const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed =
-        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = VxlTest::TestSeed();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     ReplyMaker maker(random);

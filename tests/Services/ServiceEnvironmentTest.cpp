@@ -2,6 +2,7 @@
 #include "Services/ServiceProcess.h"
 
 #include "ScopedVariable.h"
+#include "TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random start-up lines: objects and arrays nested a few levels, members that
 // carry secrets under the token's name in any letter case, repeated and placed
-// anywhere. Seeded by VXL_TEST_SEED when it is set; the seed is printed with
+// anywhere. Seeded by the test seed (VXL_TEST_SEED); the seed is printed with
 // every failure.
 class RandomReply {
 public:
@@ -155,9 +156,7 @@ private:
 };
 
 TEST(StartupLineRedaction, RandomRepliesShowNoSecretAndKeepTheRest) {
-    const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed =
-        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = VxlTest::TestSeed();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
     std::mt19937 seeds(seed);
     for (int round = 0; round < 300; ++round) {

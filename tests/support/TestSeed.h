@@ -1,4 +1,4 @@
-// TestSeed: the seed of a seeded random test, from VXL_TEST_SEED when it is set.
+// TestSeed: the seed of a seeded random test.
 #pragma once
 
 #include <cstdlib>
@@ -8,12 +8,19 @@
 
 namespace VxlTest {
 
-// VXL_TEST_SEED when it is set, else a fresh one; printed either way, so that a
-// failing run can be repeated.
+// The same seed on every run unless VXL_TEST_SEED names another: a gate that draws
+// new cases at each run passes or fails by chance. VXL_TEST_SEED=random draws a
+// fresh one, to look further. Printed either way, so that a failing run can be
+// repeated.
 inline unsigned TestSeed() {
+    constexpr unsigned FixedSeed = 20261215;
     const char* seedText = std::getenv("VXL_TEST_SEED");
-    const unsigned seed =
-        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    unsigned seed = FixedSeed;
+    if (seedText != nullptr && std::string(seedText) == "random") {
+        seed = std::random_device{}();
+    } else if (seedText != nullptr) {
+        seed = static_cast<unsigned>(std::strtoul(seedText, nullptr, 10));
+    }
     std::cout << "VXL_TEST_SEED=" << seed << std::endl;
     return seed;
 }
