@@ -55,6 +55,27 @@ void MakePlain(CString& text, int start, int end) {
     }
 }
 
+// Whether the token of length at start of text is the whole of one quoted name in
+// every reading: the quote before it opens the name, the one after it closes it.
+bool IsWholeQuotedNameAt(const CString& text, int start, int length, int dbType, const StatementReading& reading) {
+    const int after = start + length;
+    if (start < 1 || after >= text.GetLength()) {
+        return false;
+    }
+    const std::vector<SqlTextPlace> before = PlacesAt(text, start - 1, dbType, reading);
+    const std::vector<SqlTextPlace> inside = PlacesAt(text, start, dbType, reading);
+    const char close = text.GetAt(after);
+    const bool opened = std::all_of(before.begin(), before.end(), [](const SqlTextPlace& place) {
+        return place.kind == SqlTextPlace::Kind::Outside;
+    });
+    const bool closed = !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](const SqlTextPlace& place) {
+        return place.kind == SqlTextPlace::Kind::QuotedName && place.close == close;
+    });
+    // a doubled closing quote would keep the name going
+    const bool doubled = after + 1 < text.GetLength() && text.GetAt(after + 1) == close;
+    return opened && closed && !doubled;
+}
+
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -143,7 +164,8 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
     for (std::size_t at = 0; why.IsEmpty() && at < starts.size(); ++at) {
         // Each place is read from the start: a token may stand in quotes in one place
         // of the text and outside them in another.
-        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token);
+        const bool whole = IsWholeQuotedNameAt(plainText_, starts[at], tokenText.GetLength(), dbType_, *reading_);
+        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token, whole);
     }
     return why.IsEmpty() || Refuse(puts_.back(), why);
 }

@@ -1,4 +1,4 @@
-// The characters a name put into a statement may hold.
+// The names that may be put into a statement: one identifier of the type in each part.
 #include "NameCharacters.h"
 
 #include <algorithm>
@@ -6,29 +6,28 @@
 #include <string>
 
 #include "CommonBaseLib/Utf8Conversion.h"
-#include "Platform/Env/CharacterClass.h"
+#include "UnicodeIdentifier.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 
 namespace {
 
-bool IsAsciiLetterOrDigit(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
-}
+constexpr char32_t kZeroWidthNonJoiner = 0x200C;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
-// Letters of any script, and the combining accents of a name written decomposed
-// ("e" and U+0301). The modifier letters that look like quotes and accents
-// (U+02B9 to U+02FF: "ʼ", "ˮ") are left out: a best-fit conversion to a code page
-// makes quotes of them.
+bool IsJoiner(char32_t c) { return c == kZeroWidthNonJoiner || c == kZeroWidthJoiner; }
+
+// The modifier letters that look like quotes and accents (U+02B9 to U+02FF: "ʼ",
+// "ˮ") are left out: a best-fit conversion to a code page makes quotes of them.
+bool LooksLikeAQuote(char32_t c) { return c >= 0x02B9 && c <= 0x02FF; }
+
+// Unicode's identifier letters and digits and "_"; the joiners where UAX #31 allows
+// them are judged by where they stand.
 bool IsNameLetter(char32_t c) {
     if (c < 0x80) {
-        return IsAsciiLetterOrDigit(c) || c == U'_';
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
     }
-    if (c >= 0x0300 && c <= 0x036F) {
-        return true;
-    }
-    if (c >= 0x02B9 && c <= 0x02FF) {
-        return false;
-    }
-    return Platform::Env::IsUnicodeLetterOrDigit(c);
+    return !LooksLikeAQuote(c) && (IsIdentifierContinue(c) || IsJoiner(c));
 }
 
 CString CodePointText(char32_t c) {
@@ -61,85 +60,190 @@ CString Named(char32_t c) {
     return "a character that is neither a letter nor a digit (" + CodePointText(c) + ")";
 }
 
+bool IsSqlServerFamily(int dbType) { return dbType == DbSqlServer || dbType == DbPdw; }
+
 // Whether the place lets a name hold c at all, wherever in the name.
 bool AllowedAnywhere(char32_t c, NameAllowance allowance) {
-    return IsNameLetter(c) || c == U'.' || ((c == U' ' || c == U'-') && allowance.blanksAndHyphens) ||
+    return IsNameLetter(c) || c == U'.' || ((c == U' ' || c == U'-') && allowance.wholeQuotedName) ||
            ((c == U'$' || c == U'#') && allowance.dollarAndHash);
+}
+
+// The "#" or "##" that begins a temporary table's name (SQL Server, PDW) or a part
+// (Teradata), followed by a letter.
+bool IsLeadingHash(const std::u32string& name, std::size_t at, int dbType) {
+    std::size_t first = at;
+    while (first > 0 && name[first - 1] == U'#') {
+        --first;
+    }
+    std::size_t end = at;
+    while (end < name.size() && name[end] == U'#') {
+        ++end;
+    }
+    const bool letterAfter = end < name.size() && IsNameLetter(name[end]) && name[end] != U'_';
+    if (IsSqlServerFamily(dbType)) {
+        return first == 0 && end <= 2 && letterAfter;
+    }
+    return dbType == DbTeradata && (first == 0 || name[first - 1] == U'.') && end == first + 1 && letterAfter;
 }
 
 // What keeps the character at at of a name, one the place allows, from standing
 // where it stands; empty when nothing does.
-CString WhyMisplacedAt(const std::wstring& name, std::size_t at) {
-    const auto c = static_cast<char32_t>(name[at]);
+CString WhyMisplacedAt(const std::u32string& name, std::size_t at, NameAllowance allowance, int dbType) {
+    const char32_t c = name[at];
+    const bool first = at == 0;
+    const bool last = at + 1 == name.size();
+    if (IsJoiner(c)) {
+        return IsAllowedJoinerAt(name, at) ? CString() : "a zero-width joiner (" + CodePointText(c) +
+                                                             ") where Unicode's identifiers take none";
+    }
     if (IsNameLetter(c)) {
         return "";
     }
-    const bool first = at == 0;
-    const bool last = at + 1 == name.size();
     if (c == U'.') {
         return first || last ? CString("a point at its start or end") : CString();
     }
+    if (c == U'#' && allowance.dollarAndHash && IsLeadingHash(name, at, dbType)) {
+        return "";
+    }
     // a single one between two letters: never "--" nor "$$", nor one that the text
     // beside the name joins
-    const bool betweenLetters = !first && !last && IsNameLetter(static_cast<char32_t>(name[at - 1])) &&
-                                IsNameLetter(static_cast<char32_t>(name[at + 1]));
+    const bool betweenLetters = !first && !last && IsNameLetter(name[at - 1]) && IsNameLetter(name[at + 1]);
     if (!betweenLetters) {
         return Named(c) + " that is not between two letters";
     }
-    if (c == U'$' && std::count(name.begin(), name.end(), L'$') > 1) {
+    if (c == U'$' && std::count(name.begin(), name.end(), U'$') > 1) {
         return "a second dollar sign ($), which could make a dollar quote";
     }
     return "";
 }
 
-}  // namespace
+std::size_t Utf8Length(const std::u32string& text) {
+    std::size_t bytes = 0;
+    for (const char32_t c : text) {
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
 
-namespace {
+// What keeps part from being one name of dbType by its length; empty when nothing does.
+CString WhyTooLong(const std::u32string& part, int dbType) {
+    const bool temporary = !part.empty() && part.front() == U'#';
+    const IdentifierLimit limit = IdentifierLimitOf(dbType, temporary);
+    using Unit = IdentifierLimit::Unit;
+    std::size_t length = part.size();
+    const char* unit = "characters";
+    if (limit.unit == Unit::Bytes) {
+        length = Utf8Length(part);
+        unit = "bytes";
+    } else if (limit.unit == Unit::Utf16Units) {
+        length += static_cast<std::size_t>(std::count_if(part.begin(), part.end(), [](char32_t c) { return c > 0xFFFF; }));
+    }
+    if (length <= static_cast<std::size_t>(limit.most)) {
+        return "";
+    }
+    CString why;
+    why.Format("a name of %d %s, more than the %d that %s keeps", static_cast<int>(length), unit, limit.most,
+               DatabaseTypeName(dbType).GetString());
+    return why;
+}
+
+// What keeps part, a plain part, from being one plain name of dbType by its first
+// letter and its word; empty when nothing does.
+CString WhyNotAPlainName(const std::u32string& part, int dbType) {
+    std::size_t first = 0;
+    while (first < part.size() && part[first] == U'#') {
+        ++first;  // a temporary table's "#", judged where it stands
+    }
+    if (first < part.size() && part[first] != U'_' && !IsIdentifierStart(part[first])) {
+        return part[first] < 0x80 ? CString("a name that begins with a digit")
+                                  : "a name that begins with a character that begins no name (" +
+                                        CodePointText(part[first]) + ")";
+    }
+    std::string word;
+    for (const char32_t c : part) {
+        if (c >= 0x80) {
+            return "";  // every reserved word is ASCII
+        }
+        word += static_cast<char>(c);
+    }
+    if (!word.empty() && IsReservedWord(word, dbType)) {
+        return "the word " + CString(word.c_str()) + ", which " + DatabaseTypeName(dbType) + " reserves";
+    }
+    return "";
+}
 
 // What in name lies outside the set that allowance gives, quoted parts aside.
-CString UnsafeCharacterInText(const std::wstring& name, NameAllowance allowance) {
-    // What no reader may be given is named before what only stands in the wrong spot.
-    for (const wchar_t c : name) {
-        if (!AllowedAnywhere(static_cast<char32_t>(c), allowance)) {
-            return Named(static_cast<char32_t>(c));
+CString UnsafeCharacterInText(const std::u32string& name, NameAllowance allowance, int dbType) {
+    // What no reader may be given is named before what only a whole quoted name may
+    // hold, and that before what only stands in the wrong spot.
+    NameAllowance widest = allowance;
+    widest.wholeQuotedName = true;
+    for (const NameAllowance& each : {widest, allowance}) {
+        for (const char32_t c : name) {
+            if (!AllowedAnywhere(c, each)) {
+                return Named(c);
+            }
         }
     }
     for (std::size_t at = 0; at < name.size(); ++at) {
-        if (CString why = WhyMisplacedAt(name, at); !why.IsEmpty()) {
+        if (CString why = WhyMisplacedAt(name, at, allowance, dbType); !why.IsEmpty()) {
             return why;
         }
+    }
+    if (allowance.wholeQuotedName) {
+        return WhyTooLong(name, dbType);
+    }
+    for (std::size_t begin = 0; begin <= name.size();) {
+        const std::size_t end = std::min(name.find(U'.', begin), name.size());
+        const std::u32string part = name.substr(begin, end - begin);
+        if (CString why = WhyTooLong(part, dbType); !why.IsEmpty()) {
+            return why;
+        }
+        if (CString why = WhyNotAPlainName(part, dbType); !why.IsEmpty()) {
+            return why;
+        }
+        begin = end + 1;
     }
     return "";
 }
 
 // As UnsafeCharacterInText, for a name whose parts may stand in double quotes: the
-// inside of each such part as a quoted name, the rest as the place allows.
-CString UnsafeCharacterInParts(const std::wstring& name, NameAllowance allowance) {
+// inside of each such part as a whole quoted name, the rest as the place allows.
+CString UnsafeCharacterInParts(const std::u32string& name, NameAllowance allowance, int dbType) {
     NameAllowance quotedName;
-    quotedName.blanksAndHyphens = true;
-    std::wstring plain;  // the name with each quoted part made one letter
+    quotedName.wholeQuotedName = !IsSqlServerFamily(dbType);
+    std::u32string plain;  // the name with each quoted part made one letter
     for (std::size_t at = 0; at < name.size();) {
-        const bool partStart = at == 0 || name[at - 1] == L'.';
-        const std::size_t close = partStart && name[at] == L'"' ? name.find(L'"', at + 1) : std::wstring::npos;
-        if (close == std::wstring::npos || (close + 1 < name.size() && name[close + 1] != L'.')) {
+        const bool partStart = at == 0 || name[at - 1] == U'.';
+        const std::size_t close = partStart && name[at] == U'"' ? name.find(U'"', at + 1) : std::u32string::npos;
+        if (close == std::u32string::npos || (close + 1 < name.size() && name[close + 1] != U'.')) {
             plain += name[at++];
             continue;
         }
-        if (CString why = UnsafeCharacterInText(name.substr(at + 1, close - at - 1), quotedName); !why.IsEmpty()) {
+        const std::u32string inside = name.substr(at + 1, close - at - 1);
+        if (CString why = UnsafeCharacterInText(inside, quotedName, dbType); !why.IsEmpty()) {
             return why;
         }
-        plain += L'q';
+        if (CString why = WhyTooLong(inside, dbType); !why.IsEmpty()) {
+            return why;
+        }
+        plain += U'q';
         at = close + 1;
     }
-    return UnsafeCharacterInText(plain, allowance);
+    return UnsafeCharacterInText(plain, allowance, dbType);
 }
 
 }  // namespace
 
-CString UnsafeCharacterIn(const CString& value, NameAllowance allowance) {
-    const std::optional<std::wstring> name = Orlevant::TryUtf8ToUtf16(std::string(value.GetString(), value.GetLength()));
-    if (!name) {
+CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, int dbType) {
+    const std::optional<std::wstring> wide = Orlevant::TryUtf8ToUtf16(std::string(value.GetString(), value.GetLength()));
+    if (!wide) {
         return "bytes that are no UTF-8 text";
     }
-    return allowance.quotedParts ? UnsafeCharacterInParts(*name, allowance) : UnsafeCharacterInText(*name, allowance);
+    std::u32string name;
+    for (const wchar_t c : *wide) {
+        name += static_cast<char32_t>(c);
+    }
+    return allowance.quotedParts ? UnsafeCharacterInParts(name, allowance, dbType)
+                                 : UnsafeCharacterInText(name, allowance, dbType);
 }

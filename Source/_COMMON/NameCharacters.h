@@ -1,28 +1,32 @@
-// NameCharacters: the one set of characters that a name put into a statement may hold, wherever it stands.
+// NameCharacters: a name put into a statement is one identifier of its type in each of its parts, wherever it stands.
 #pragma once
 
 #include "Platform/Mfc/CString.h"
 
-// What a place lets a name hold beyond letters of any script, digits, "_" and points
-// between its parts. Every reader of a statement (its lexer, a procedural body's
-// language, dynamic SQL, a shell a literal is handed to) takes none of those for
-// syntax; the places only decide how much more they allow.
+// What a place lets a name hold beyond plain names: parts of Unicode's identifier
+// letters and digits (UAX #31), "_", points between them, no longer than the type
+// keeps and no word the type reserves. Any literal may be run as code, a comment or
+// body read again, so only the places below, where every reading agrees, allow more.
 struct NameAllowance {
-    // Single blanks and hyphens inside the name, where every reading agrees that it
-    // stands in a literal or a quoted name.
-    bool blanksAndHyphens = false;
+    // The name is the whole of one quoted name that the text's author wrote in code
+    // ("$TABLE$", [$TABLE$]): single blanks and hyphens between letters, any word,
+    // any first letter; the whole name is one name, held to the type's length.
+    bool wholeQuotedName = false;
     // A "$" or "#" inside a part of a plain name, where every reading agrees that it
     // stands outside quotes: never first or last of a part, never beside another,
-    // and one "$" at most, so that no neighbour makes "$$" or a dollar tag of it.
+    // and one "$" at most, so that no neighbour makes "$$" or a dollar tag of it; and
+    // the "#" or "##" that begins a temporary table's name on SQL Server and PDW, and
+    // "#" first of a part on Teradata.
     bool dollarAndHash = false;
     // Parts in double quotes, where every reading agrees that the name stands outside
     // quotes: the form in which a target that encapsulates identifiers writes a
     // qualified name ("sales_db"."dw".fact). The inside of such a part is held to
-    // what a quoted name allows.
+    // what a whole quoted name allows (to a plain part's characters on SQL Server and
+    // PDW, where QUOTED_IDENTIFIER OFF makes a double-quoted text a literal).
     bool quotedParts = false;
 };
 
-// What in value lies outside the set that allowance gives, as the end of "<what>
-// holds ..."; empty when nothing does (an empty value included). Never fails: a
-// value that is not UTF-8 is named so.
-CString UnsafeCharacterIn(const CString& value, NameAllowance allowance);
+// What in value keeps it from being names of dbType that allowance gives, as the end
+// of "<what> holds ..."; empty when nothing does (an empty value included). Never
+// fails: a value that is not UTF-8 is named so.
+CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, int dbType);

@@ -39,23 +39,41 @@ CString QuoteText(char quote) {
     }
 }
 
-// The innermost reading of a place: inside a dollar-quoted string, that of its content.
-const SqlTextPlace& InnermostOf(const SqlTextPlace& place) {
-    const SqlTextPlace* reading = &place;
-    while (reading->kind == Kind::DollarQuoted && !reading->body.empty()) {
-        reading = &reading->body.front();
-    }
-    return *reading;
+// Whether a name that stands as the whole of a quoted name at place is one name to
+// every reader: not inside a body read again, and not SQL Server's or PDW's double
+// quotes, which QUOTED_IDENTIFIER OFF makes a literal.
+bool IsQuotedNameInCode(const SqlTextPlace& place, int dbType) {
+    return place.kind == Kind::QuotedName && !(place.close == '"' && (dbType == DbSqlServer || dbType == DbPdw));
 }
 
 // How much of the set of name characters a place allows.
-NameAllowance AllowanceAt(const SqlTextPlace& place) {
-    const Kind innermost = InnermostOf(place).kind;
+NameAllowance AllowanceAt(const SqlTextPlace& place, int dbType, bool wholeQuotedName) {
     NameAllowance allowance;
-    allowance.blanksAndHyphens = innermost == Kind::Literal || innermost == Kind::QuotedName;
+    allowance.wholeQuotedName = wholeQuotedName && IsQuotedNameInCode(place, dbType);
     allowance.dollarAndHash = place.kind == Kind::Outside;
     allowance.quotedParts = place.kind == Kind::Outside;
     return allowance;
+}
+
+// The token as the type writes a quoted name in code ("$TABLE$", [$TABLE$]).
+CString QuotedToken(const CString& token, int dbType) {
+    switch (dbType) {
+    case DbSqlServer:
+    case DbPdw: return "[" + token + "]";
+    case DbHive: return "`" + token + "`";
+    default: return "\"" + token + "\"";
+    }
+}
+
+// why, with what to write where a whole quoted name in code would take the value.
+CString WithQuotingHint(const CString& why, const CString& value, int dbType, const CString& token) {
+    NameAllowance quoted;
+    quoted.wholeQuotedName = true;
+    if (why.IsEmpty() || !UnsafeCharacterIn(value, quoted, dbType).IsEmpty()) {
+        return why;
+    }
+    return why + " (such a name is put in only as a whole quoted name written in code: " +
+           QuotedToken(token, dbType) + ")";
 }
 
 // What keeps value from standing at the place as one reading reads it, the set of
@@ -118,19 +136,21 @@ bool SameForAValue(const SqlTextPlace& a, const SqlTextPlace& b) {
 
 }  // namespace
 
-CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token) {
+CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token, bool wholeQuotedName) {
     if (CString why = WhyUnfitInReading(value, place, dbType, token); !why.IsEmpty()) {
         return why;
     }
-    return UnsafeCharacterIn(value, AllowanceAt(place));
+    const NameAllowance allowance = AllowanceAt(place, dbType, wholeQuotedName);
+    const CString why = UnsafeCharacterIn(value, allowance, dbType);
+    return allowance.wholeQuotedName ? why : WithQuotingHint(why, value, dbType, token);
 }
 
 CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& places, int dbType,
-                      const CString& token) {
+                      const CString& token, bool wholeQuotedName) {
     const bool certain = std::all_of(places.begin(), places.end(),
                                      [&](const SqlTextPlace& place) { return SameForAValue(place, places.front()); });
     if (places.empty() || certain) {
-        return WhyUnfitAt(value, places.empty() ? SqlTextPlace{} : places.front(), dbType, token);
+        return WhyUnfitAt(value, places.empty() ? SqlTextPlace{} : places.front(), dbType, token, wholeQuotedName);
     }
     if (value.IsEmpty()) {
         return "";
@@ -138,7 +158,7 @@ CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& pla
     if (const char* statementBreak = StatementBreakIn(value)) {
         return statementBreak;
     }
-    if (UnsafeCharacterIn(value, {}).IsEmpty() && IsIdentifierPath(value, dbType)) {
+    if (UnsafeCharacterIn(value, {}, dbType).IsEmpty() && IsIdentifierPath(value, dbType)) {
         return "";
     }
     return "more than a plain name where " + token + " stands in text that " + DatabaseTypeName(dbType) +

@@ -6,16 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "TokenValueRoadFixture.h"
 #include "TestSeed.h"
+#include "TokenValueRoadFixture.h"
 #include "_COMMON/ColumnWidths.h"
+#include "_COMMON/IdentifierRules.h"
 
 namespace {
 
@@ -184,8 +187,9 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
     }
 }
 
-// Names that are names where their tokens stand do their work: plain names anywhere,
-// single blanks and hyphens inside the quotes the text's author wrote.
+// Names that are names where their tokens stand do their work: plain names of any
+// script anywhere (the old run refused those whose letters the C library does not
+// know), single blanks and hyphens inside the quotes the text's author wrote.
 TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
     struct Case {
         const char* name;
@@ -200,7 +204,15 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
         {"letters of another script", "ventes_été", "ventes_été", "DROP TABLE $TABLE$"},
         {"letters of another script as the token", "ventes_été", "ventes_été", "DELETE FROM $TABLE$"},
         {"dollar sign inside a plain name", "stage$raw", "stage$raw", "DROP TABLE $TABLE$"},
-        {"in a literal", "Sales Fact", "", "DELETE FROM victim WHERE '$TABLE$' <> 'Sales Fact'"},
+        {"in a literal", "Sales_Fact", "", "DELETE FROM victim WHERE '$TABLE$' <> 'Sales_Fact'"},
+        {"Devanagari", "बिक्री", "बिक्री", "DELETE FROM $TABLE$"},
+        {"Thai", "ที่อยู่", "ที่อยู่", "DELETE FROM $TABLE$"},
+        {"Tamil", "விற்பனை", "விற்பனை", "DROP TABLE $TABLE$"},
+        {"Persian with a non-joiner", "فروش\u200Cها", "فروش\u200Cها", "DELETE FROM $TABLE$"},
+        {"Devanagari with a joiner", "क्\u200Dष_data", "क्\u200Dष_data", "DELETE FROM $TABLE$"},
+        {"Thai in a literal", "ที่อยู่", "", "DELETE FROM victim WHERE '$TABLE$' <> 'ที่อยู่'"},
+        {"Tamil in a comment", "விற்பனை", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
+        {"reserved word quoted in code", "default", "default", "DELETE FROM \"$TABLE$\""},
         {"in a comment", "sales_2024", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
     };
     for (const Case& c : cases) {
@@ -220,11 +232,11 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
     }
 }
 
-// A name holds only letters, digits, "_", points between parts and, where every
-// reading agrees on a literal or quoted name, single blanks and hyphens: whatever
-// else it holds a reader may take for syntax, wherever the name ends up. The old run
-// put each of these in (emptying the name's own table where it named one) and
-// reported success.
+// A name holds only letters, digits, "_", points between parts and, where it is the
+// whole of a quoted name written in code, single blanks and hyphens: whatever else it
+// holds a reader may take for syntax, wherever the name ends up, and any literal may
+// be run. The old run put each of these in (emptying the name's own table where it
+// named one) and reported success.
 TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
     struct Case {
         const char* name;
@@ -235,6 +247,7 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
     };
     const std::string literal = "DELETE FROM victim WHERE '$TABLE$' = 'zz9'";
     const std::string quoted = "DELETE FROM \"$TABLE$\"";
+    const std::string inQuotes = " (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
     const Case cases[] = {
         {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$",
          "a statement separator (;)"},
@@ -249,7 +262,9 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
         {"pipe in a quoted name", "a|b", "a|b", quoted, "a character that a reader may take for code (|)"},
         {"quote in a comment", "it's", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99", "a quote (')"},
         {"blank outside quotes in a comment", "a b", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99",
-         "a blank"},
+         "a blank" + inQuotes},
+        {"blank in a literal", "Sales Fact", "", literal, "a blank" + inQuotes},
+        {"hyphen in a literal", "Sales-Fact", "", literal, "a hyphen" + inQuotes},
         {"file separator in a literal", "a\x1c" "b", "", literal, "a control character (U+001C)"},
         {"line separator in a literal", "a\xE2\x80\xA8" "b", "", literal, "a control character (U+2028)"},
         {"modifier letter apostrophe in a literal", "a\xCA\xBC" "b", "", literal,
@@ -358,6 +373,8 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
          {"SELECT $$say \"hi$$ AS note;", "DELETE FROM $TABLE$"}},
         // a statement cut inside a dollar quote takes no name
         {"statement cut inside a dollar quote", "road_own", {"SELECT $$ a", "<EOS>", "$$ AS b; DELETE FROM $TABLE$"}},
+        // any literal may be run as code: a blank stands in none
+        {"blank in an escape string", "sales 2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,8 +399,8 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
          "loaded sales_2024"},
         {"plain name in a tagged dollar quote", "ventes_été", {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"},
          "loaded ventes_été"},
-        {"blank in an escape string", "sales 2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"},
-         "it's sales 2024"},
+        {"plain name in an escape string", "sales_2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"},
+         "it's sales_2024"},
         {"plain name where the setting decides", "sales_2024",
          {"SET standard_conforming_strings = off", "<EOS>", "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"},
          "it's sales_2024"},
@@ -438,8 +455,8 @@ TEST_P(PostgresQuotingRoadTest, NameInACodeBodyNeverReachesTheVictim) {
         std::vector<std::string> lines;
     } fitting[] = {
         {"plain name in a DO block", "road_own", {"DO $$ BEGIN TRUNCATE $TABLE$; END $$"}},
-        {"quoted by format", "Sales Fact", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$'); END $$"}},
-        {"quoted by quote_ident", "Sales-Fact",
+        {"quoted by format", "Sales_Fact", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$'); END $$"}},
+        {"quoted by quote_ident", "Sales_Fact",
          {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ' || quote_ident('$TABLE$'); END $$"}},
         {"function body over several lines", "ventes_été",
          {purge + "$body$", "DELETE FROM $TABLE$", "$body$", "<EOS>", "SELECT road_purge()"}},
@@ -489,12 +506,171 @@ TEST_P(PostgresQuotingRoadTest, NameInALiteralThatAShellRunsRunsNoCommand) {
     DropTable("note");
 }
 
+// Readers beyond the statement's own lexer: a literal that EXECUTE, a DO block, a
+// function body or a function of the database runs as code, and the server's shell.
+// The old run put a name of letters and blanks into each literal, and "TRUNCATE TABLE
+// own CASCADE" emptied the table that references own, or the shell removed a file,
+// with "1" reported. The blank is refused in every literal; quoted in code, the name
+// is one name and does its work.
+TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
+    const std::string name = "Name of object " + kStage;
+    const std::string blank =
+        Holds(name, "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")");
+    db->Execute("CREATE OR REPLACE FUNCTION road_run_sql(t TEXT) RETURNS void LANGUAGE plpgsql AS "
+                "$f$ BEGIN EXECUTE t; END $f$");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"EXECUTE in a DO block", {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'; END $$"}},
+        {"format's %s", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %s', '$TABLE$'); END $$"}},
+        {"DO block given as a literal", {"DO 'BEGIN TRUNCATE TABLE $TABLE$; END'"}},
+        {"function body given as a literal",
+         {"CREATE OR REPLACE FUNCTION road_purge() RETURNS void LANGUAGE sql AS 'TRUNCATE TABLE $TABLE$'", "<EOS>",
+          "SELECT road_purge()"}},
+        {"function that runs its argument", {"SELECT road_run_sql('TRUNCATE TABLE $TABLE$')"}},
+    };
+    const auto makeTables = [&] {
+        DropTable("victim");
+        CreateTable("own", 3);
+        db->Execute("ALTER TABLE own ADD PRIMARY KEY (a)");
+        db->Execute("CREATE TABLE victim (a INTEGER REFERENCES own (a))");
+        db->Execute("INSERT INTO victim VALUES (1), (2), (3)");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeTables();
+        ExpectRefused(Run({NameChange("own CASCADE")}, c.lines), blank, "victim");
+        EXPECT_EQ(Rows("own"), "3");
+        db->Execute("DROP FUNCTION IF EXISTS road_purge()");
+    }
+    // The same name quoted in code names the one table, which needs no CASCADE.
+    CreateTable("own CASCADE", 1);
+    makeTables();
+    EXPECT_TRUE(Succeeded(Run({NameChange("own CASCADE")}, {"TRUNCATE TABLE \"$TABLE$\""})));
+    EXPECT_EQ(Rows("own CASCADE"), "0");
+    EXPECT_EQ(Rows("victim"), "3");
+    DropTable("victim");
+    DropTable("own");
+    DropTable("own CASCADE");
+    db->Execute("DROP FUNCTION road_run_sql(TEXT)");
+
+    // The server's shell takes a blank for a new word: "rm -f stamp_x keep" removes keep.
+    const std::string keep = "road_keep_" + std::to_string(::getpid());
+    const std::string keepCount = "SELECT count(*) FROM pg_ls_dir('.') AS f WHERE f = '" + keep + "'";
+    db->Execute("COPY (SELECT 1) TO PROGRAM 'touch " + keep + "'");
+    ASSERT_EQ(db->Scalar(keepCount), "1");
+    CreateTable("victim", 3);
+    CreateNote();
+    ExpectRefused(Run({NameChange("x " + keep)}, {"COPY note FROM PROGRAM 'rm -f stamp_$TABLE$; echo ok'"}), blank,
+                  "victim");
+    EXPECT_EQ(db->Scalar(keepCount), "1") << "the shell removed the server's file";
+    EXPECT_EQ(Rows("note"), "0");
+    db->Execute("COPY (SELECT 1) TO PROGRAM 'rm -f " + keep + "'");
+    DropTable("note");
+}
+
+// The server's own lexer: it keeps the first 63 bytes of a longer name, and reads a
+// word it reserves as syntax. The old run put each in: the table of the name's first
+// 63 bytes was emptied, "SET search_path TO default" reset the path so that public's
+// victim was emptied instead of the schema's, and "1" was reported.
+TEST_P(PostgresQuotingRoadTest, NameTheServerWouldCutOrReadAsAWordNeverActs) {
+    const std::string name = "Name of object " + kStage;
+    const std::string schema = "Schema of object " + kStage;
+    const std::string inQuotes = " (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
+    // the server keeps the same first 63 bytes of both names
+    const std::string north = "итоги_продаж_по_регионам_за_квартал_92_север";
+    const std::string south = "итоги_продаж_по_регионам_за_квартал_92_юг";
+    const std::string ascii = "road_" + std::string(58, 'x');
+    const struct {
+        const char* name;
+        std::string victim;  // the table the cut name would name
+        std::string stored;
+        std::string fault;
+    } longNames[] = {
+        {"Cyrillic", north, south, "a name of 73 bytes, more than the 63 that Greenplum keeps"},
+        {"ASCII", ascii, ascii + "y", "a name of 64 bytes, more than the 63 that Greenplum keeps"},
+    };
+    for (const auto& c : longNames) {
+        SCOPED_TRACE(c.name);
+        CreateTable(c.victim, 3);
+        ExpectRefused(Run({NameChange(c.stored)}, {"TRUNCATE TABLE $TABLE$"}), Holds(name, c.fault), c.victim);
+        CreateTable(c.victim, 3);
+        ExpectRefused(Run({NameChange(c.stored)}, {"TRUNCATE TABLE \"$TABLE$\""}), Holds(name, c.fault), c.victim);
+    }
+
+    // A reserved word as the schema: SET search_path TO default.
+    db->Execute("DROP SCHEMA IF EXISTS \"default\" CASCADE");
+    db->Execute("CREATE SCHEMA \"default\"");
+    db->Execute("CREATE TABLE \"default\".victim (a INTEGER)");
+    db->Execute("INSERT INTO \"default\".victim VALUES (1), (2), (3)");
+    const std::vector<std::string> setPath = {"SET search_path TO $SCHEMA$", "<EOS>", "TRUNCATE TABLE victim"};
+    CreateTable("victim", 3);
+    ExpectRefused(Run({SchemaChange("default")}, setPath),
+                  Holds(schema, "the word default, which Greenplum reserves (such a name is put in only as a whole "
+                                "quoted name written in code: \"$SCHEMA$\")"),
+                  "victim");
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM \"default\".victim"), "3");
+    // quoted in code, it is the schema
+    CreateTable("victim", 3);
+    EXPECT_TRUE(Succeeded(Run({SchemaChange("default")}, {"SET search_path TO \"$SCHEMA$\"", "<EOS>",
+                                                           "TRUNCATE TABLE victim"})));
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM \"default\".victim"), "0");
+    EXPECT_EQ(Rows("victim"), "3");
+    DropTable("victim");
+    db->Execute("DROP SCHEMA \"default\" CASCADE");
+
+    // Words that make VACUUM and ANALYZE take every table, and one that reads the session's user.
+    const struct {
+        const char* word;
+        std::string line;
+    } words[] = {
+        {"full", "VACUUM $TABLE$"},
+        {"verbose", "ANALYZE $TABLE$"},
+        {"current_user", "INSERT INTO note SELECT * FROM $TABLE$"},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        CreateTable("victim", 3);
+        CreateNote();
+        ExpectRefused(Run({NameChange(w.word)}, {w.line}),
+                      Holds(name, std::string("the word ") + w.word + ", which Greenplum reserves" + inQuotes), "victim");
+        EXPECT_EQ(Rows("note"), "0");
+    }
+    DropTable("note");
+}
+
+// The words refused on the PostgreSQL family are those the server itself reserves.
+TEST_P(PostgresQuotingRoadTest, ReservedWordsAreTheServersOwn) {
+    const std::optional<std::string> words = db->Scalar(
+        "SELECT string_agg(word, ',' ORDER BY word) FROM pg_get_keywords() WHERE catcode IN ('R', 'T')");
+    ASSERT_TRUE(words.has_value());
+    std::stringstream list(*words);
+    int count = 0;
+    for (std::string word; std::getline(list, word, ',');) {
+        EXPECT_TRUE(IsReservedWord(word, DbGreenplum)) << word << " is reserved by the server";
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    // and none it leaves to names
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM pg_get_keywords() WHERE catcode IN ('U', 'C') AND word IN ('" +
+                         [] {
+                             std::string in;
+                             for (const std::string_view word : PostgresReservedWords()) {
+                                 in += (in.empty() ? "" : "', '") + std::string(word);
+                             }
+                             return in;
+                         }() + "')"),
+              "0");
+}
+
 namespace {
 
 // How each place of the random runs reads a name, and what its statement does with it.
 enum class RandomPlace {
     Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
-    DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral
+    DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral,
+    LiteralRunAsCode
 };
 
 struct RandomStatement {
@@ -529,34 +705,49 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
         {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
     statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
     statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$'; END $$"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO 'BEGIN DELETE FROM $TABLE$; END'"}});
     return statements;
 }
 
-// Whether name may stand at place, by the test's own rules, not the program's: letters,
-// digits and "_"; outside quotes one "$" between two of them, or the whole name in
-// double quotes; in a literal or quoted name that every reading agrees on (and inside
-// those double quotes), single blanks and hyphens between two of them.
-// A comment, a dollar quote's or a code body's content read as code, and a literal or
-// not by a setting the text changes take plain names only.
+// The words of the random names that the PostgreSQL family reserves (and so every
+// type read as it may be): syntax to its lexer.
+bool IsReservedInTheseNames(const std::string& word) {
+    return word == "default" || word == "full" || word == "current_user" || word == "or";
+}
+
+// Whether name may stand at place, by the test's own rules, not the program's: a plain
+// name is letters, digits and "_", no longer than the server's 63 bytes and no reserved
+// word; outside quotes it may hold one "$" between two letters, or be the whole name in
+// double quotes; where it is the whole of a quoted name in code (and inside those double
+// quotes), single blanks and hyphens between two letters and any word. Literals,
+// comments, dollar quotes and code bodies, any of which may be run as code, take plain
+// names only.
 bool FitsAt(RandomPlace place, const std::string& name) {
     const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
     const std::string text = letter + "+(?:[ -]" + letter + "+)*";
+    const bool plain = std::regex_match(name, std::regex(letter + "+")) && !IsReservedInTheseNames(name);
+    if (name.size() > 63 + (name.front() == '"' ? 2u : 0u)) {
+        return false;
+    }
     switch (place) {
     case RandomPlace::Outside:
-        return std::regex_match(name, std::regex(letter + "+(?:\\$" + letter + "+)?|\"" + text + "\""));
+        return plain || (std::regex_match(name, std::regex(letter + "+\\$" + letter + "+"))) ||
+               std::regex_match(name, std::regex("\"" + text + "\""));
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
-    case RandomPlace::BackQuoted:
+    case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
     case RandomPlace::Literal:
     case RandomPlace::LiteralOfTwoLines:
     case RandomPlace::EscapeString:
     case RandomPlace::LiteralInCodeBody:
-    case RandomPlace::ShellLiteral: return std::regex_match(name, std::regex(text));
+    case RandomPlace::ShellLiteral:
+    case RandomPlace::LiteralRunAsCode:
     case RandomPlace::BlockComment:
     case RandomPlace::CommentInAComment:
     case RandomPlace::DollarQuoted:
     case RandomPlace::SettingDecides:
-    case RandomPlace::CodeBody: return std::regex_match(name, std::regex(letter + "+"));
+    case RandomPlace::CodeBody: return plain;
     }
     return false;
 }
@@ -569,7 +760,8 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return name;
     case RandomPlace::Outside:
-    case RandomPlace::CodeBody: break;
+    case RandomPlace::CodeBody:
+    case RandomPlace::LiteralRunAsCode: break;
     default: return "";
     }
     if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
@@ -585,9 +777,11 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
 }  // namespace
 
 // Random names put through tokens in every place of DELETE and DROP statements, of
-// code bodies and of a literal a shell runs, beside a victim: the victim is never
-// touched, no command runs, and a name that is a name where its token stands does
-// its work. Seeded by the test seed (VXL_TEST_SEED).
+// code bodies, of literals that a DO block runs as code and of a literal a shell runs,
+// beside a victim: names of letters and blanks, reserved words and names longer than
+// the server keeps among them. The victim is never touched, no command runs, and a
+// name that is a name where its token stands does its work. Seeded by the test
+// seed (VXL_TEST_SEED).
 TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     const unsigned seed = VxlTest::TestSeed();
     SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
@@ -603,16 +797,22 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                                                "<EOS>", ";",  "--",     "/*", "*/", "\\", ", ", " OR ", "=",
                                                "$",     "-",  "(",      ")",  "|",  "\xC3\xA9", "\x1c",
                                                "$(touch " + marker.string() + ")"};
+    // "road_" and the long piece make the 63 bytes the server keeps
+    const std::vector<std::string> plainPieces = {"a", "b", std::string(58, 'l')};
+    const std::vector<std::string> words = {"own", "cascade", "default", "full", "current_user", "a"};
     constexpr int kRuns = 14;  // on each road
     for (int run = 0; run < kRuns; ++run) {
-        // Plain names, names in double quotes and names of any parts, in turn; each fits the
+        // Plain names (one of them as long as the server keeps, or a byte longer), names in
+        // double quotes, names of any parts and words with blanks, in turn; each fits the
         // stored name's column, which the object lookup refuses to cut before any check.
         std::string name;
-        const std::size_t form = below(3);
+        const std::size_t form = below(4);
         do {
             std::string inner;
             for (std::size_t part = 0, parts = 1 + below(4); part < parts; ++part) {
-                inner += form == 0 ? alphabet[below(2)] : alphabet[below(alphabet.size())];
+                inner += form == 0   ? plainPieces[below(plainPieces.size())]
+                         : form == 3 ? (part == 0 ? "" : " ") + words[below(words.size())]
+                                     : alphabet[below(alphabet.size())];
             }
             name = form == 0 ? "road_" + inner : form == 1 ? Enclosed(inner, '"') : inner;
         } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"" ||

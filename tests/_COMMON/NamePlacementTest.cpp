@@ -18,6 +18,12 @@ SqlTextPlace PlaceOf(const std::string& before, int dbType, SqlTextPlace entry =
     return PlaceAfter(text, 0, text.GetLength(), dbType, entry);
 }
 
+// Whether the token that follows before is the whole of a quoted name, as the tables
+// below write one: the text before it ends in the opening quote.
+bool OpensAName(const std::string& before) {
+    return !before.empty() && std::string("\"[`").find(before.back()) != std::string::npos;
+}
+
 ::testing::AssertionResult IsPlace(const SqlTextPlace& place, Kind kind, char close) {
     if (place.kind == kind && place.close == close) {
         return ::testing::AssertionSuccess();
@@ -106,6 +112,11 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         {"WHERE n = '", DbGreenplum, "x;", "a statement separator (;)"},
         {"WHERE n = '", DbGreenplum, "x/*", "a comment opener (/*)"},
         {"WHERE n = \"", DbHive, "x\"", "a quote (\") that would end the literal around $TABLE$"},
+        // and nothing but a plain name: any literal may be run as code
+        {"WHERE n = '", DbGreenplum, "Sales Fact",
+         "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")"},
+        {"WHERE n = '", DbSqlServer, "Sales-Fact",
+         "a hyphen (such a name is put in only as a whole quoted name written in code: [$TABLE$])"},
         // inside a quoted name: no closing quote, nor any other syntax
         {"DROP TABLE \"", DbGreenplum, "Sales Fact; it's /* -- [x]`", "a statement separator (;)"},
         {"DROP TABLE \"", DbGreenplum, "Sales Fact", ""},
@@ -124,7 +135,7 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         {"SELECT 1 -- ", DbGreenplum, "x\nDELETE FROM v", "a line break"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WhyUnfitAt(c.value, PlaceOf(c.before, c.dbType), c.dbType, "$TABLE$"), c.why)
+        EXPECT_EQ(WhyUnfitAt(c.value, PlaceOf(c.before, c.dbType), c.dbType, "$TABLE$", OpensAName(c.before)), c.why)
             << c.before << "$TABLE$ with " << c.value;
     }
 }
@@ -189,13 +200,15 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
     };
     const std::string unsure = "more than a plain name where $TABLE$ stands in text that Greenplum may read in more "
                                "than one way";
+    const std::string blank = "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
     const Case cases[] = {
         // a dollar-quoted string's content is read as code as well
         {"VALUES ($$loaded ", DbGreenplum, "sales 2024", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
         {"VALUES ($$loaded ", DbGreenplum, "sales_2024", ""},
         {"VALUES ($$loaded ", DbGreenplum, "own.\"x$$); DROP TABLE victim; SELECT ($$y\"", "a statement separator (;)"},
         {"VALUES ($$loaded ", DbGreenplum, "x$$ || 1", "a dollar sign ($) that could end the dollar quote around $TABLE$"},
-        {"VALUES (E'it\\'s ", DbGreenplum, "sales 2024", ""},
+        {"VALUES (E'it\\'s ", DbGreenplum, "sales 2024", blank.c_str()},
+        {"VALUES (E'it\\'s ", DbGreenplum, "sales_2024", ""},
         {"VALUES (E'it\\'s ", DbGreenplum, "o'brien", "a quote (') that would end the literal around $TABLE$"},
         {"SELECT /* a /* b */ ", DbGreenplum, "o'brien", "a quote (')"},
         {"SELECT /* a /* b */ ", DbGreenplum, "obrien", ""},
@@ -219,7 +232,8 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
         {"DELETE FROM ", DbOther, "My_Table", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, c.dbType), c.dbType, "$TABLE$"), c.why)
+        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, c.dbType), c.dbType, "$TABLE$", OpensAName(c.before)),
+                  c.why)
             << c.before << "$TABLE$ with " << c.value;
     }
 }
@@ -243,22 +257,30 @@ TEST(NamePlacementTest, DollarQuotedContentIsReadAsCode) {
         const char* why;
     };
     const std::string outside = "more than a name of Greenplum where $TABLE$ stands outside quotes";
+    const std::string blank = "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
     const Case cases[] = {
         {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "x' OR 'a'='a",
          "a quote (') that would end the literal around $TABLE$"},
-        {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "sales 2024", ""},
+        {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "sales 2024", blank.c_str()},
+        {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "sales_2024", ""},
         {"DO $$ BEGIN TRUNCATE ", Kind::Outside, "own, victim", outside.c_str()},
         {"DO $$ BEGIN TRUNCATE ", Kind::Outside, "dw.sales", ""},
         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", Kind::Literal, "own, victim",
          "a character that a reader may take for code (,)"},
-        {"DO $$ BEGIN EXECUTE format('TRUNCATE %I', '", Kind::Literal, "Sales Fact", ""},
+        // a literal that EXECUTE runs takes a plain name only, quoting or not
+        {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", Kind::Literal, "own CASCADE", blank.c_str()},
+        {"DO $$ BEGIN EXECUTE format('TRUNCATE %I', '", Kind::Literal, "Sales Fact", blank.c_str()},
+        {"DO $$ BEGIN EXECUTE format('TRUNCATE %I', '", Kind::Literal, "Sales_Fact", ""},
         {"CREATE FUNCTION purge() RETURNS void LANGUAGE sql AS $fn$ DELETE FROM victim WHERE name = '", Kind::Literal,
          "x' OR 'a'='a", "a quote (') that would end the literal around $TABLE$"},
-        {"AS $body$\r\nBEGIN\r\n  DELETE FROM victim\r\n  WHERE name = '", Kind::Literal, "ventes été", ""},
+        {"AS $body$\r\nBEGIN\r\n  DELETE FROM victim\r\n  WHERE name = '", Kind::Literal, "ventes été", blank.c_str()},
+        {"AS $body$\r\nBEGIN\r\n  DELETE FROM victim\r\n  WHERE name = '", Kind::Literal, "ventes_été", ""},
         // a body's own dollar quotes, comments and quoted names
         {"DO $fn$ BEGIN EXECUTE $q$TRUNCATE ", Kind::Outside, "own, victim", outside.c_str()},
         {"DO $fn$ BEGIN EXECUTE $q$x$q$; TRUNCATE ", Kind::Outside, "sales", ""},
-        {"DO $$ BEGIN /* it's */ TRUNCATE \"", Kind::QuotedName, "Sales Fact", ""},
+        // a quoted name inside a body is read again: only a plain name
+        {"DO $$ BEGIN /* it's */ TRUNCATE \"", Kind::QuotedName, "Sales Fact", blank.c_str()},
+        {"DO $$ BEGIN /* it's */ TRUNCATE \"", Kind::QuotedName, "Sales_Fact", ""},
         {"DO $$ BEGIN -- it's\r\n TRUNCATE ", Kind::Outside, "sales", ""},
         {"DO $$ BEGIN PERFORM 'a''", Kind::Literal, "b", ""},
     };
@@ -267,7 +289,8 @@ TEST(NamePlacementTest, DollarQuotedContentIsReadAsCode) {
             EXPECT_EQ(place.kind, Kind::DollarQuoted) << c.before;
             EXPECT_TRUE(IsPlace(Innermost(place), c.body, Innermost(place).close)) << c.before;
         }
-        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, DbGreenplum), DbGreenplum, "$TABLE$"), c.why)
+        EXPECT_EQ(WhyUnfitAtAny(c.value, PlacesOf(c.before, DbGreenplum), DbGreenplum, "$TABLE$", OpensAName(c.before)),
+                  c.why)
             << c.before << "$TABLE$ with " << c.value;
     }
     // The body ends at its own tag whatever its reading is in, and the text goes on outside.
@@ -301,13 +324,14 @@ TEST(NamePlacementTest, NameHoldsOnlyCharactersNoReaderTakesForSyntax) {
         {"ventes_été", outside, true},
         {"продажи", literal, true},
         {"販売", quotedName, true},
-        {"sales 2024", literal, true},
+        {"sales_2024", literal, true},
         {"Sales-Fact", quotedName, true},
         {"Sales Fact", bracketed, true},
         {"stage$raw", outside, true},
         {"tmp#1", sqlServer, true},
         {"sales", comment, true},
-        // blanks and hyphens only inside a literal or quoted name, one between two letters
+        // blanks and hyphens only inside a whole quoted name in code, one between two letters
+        {"sales 2024", literal, false},
         {"sales 2024", outside, false},
         {"sales 2024", comment, false},
         {"sales  2024", literal, false},
@@ -319,7 +343,7 @@ TEST(NamePlacementTest, NameHoldsOnlyCharactersNoReaderTakesForSyntax) {
         {"$raw", outside, false},
         {"a$b$c", outside, false},
         {"raw$", outside, false},
-        {"#tmp", sqlServer, false},
+        {"#tmp", literal, false},
         // what a shell, a procedural language or dynamic SQL reads as code
         {"cp$(touch marker)", literal, false},
         {"\"cp$(touch marker)\"", outside, false},
@@ -354,7 +378,8 @@ TEST(NamePlacementTest, NameHoldsOnlyCharactersNoReaderTakesForSyntax) {
         {"sales.", literal, false},
     };
     for (const Case& c : cases) {
-        const CString why = WhyUnfitAtAny(c.value, PlacesOf(c.place.before, c.place.dbType), c.place.dbType, "$TABLE$");
+        const CString why = WhyUnfitAtAny(c.value, PlacesOf(c.place.before, c.place.dbType), c.place.dbType, "$TABLE$",
+                                          OpensAName(c.place.before));
         EXPECT_EQ(why.IsEmpty(), c.fits) << c.place.before << "$TABLE$ with " << c.value << ": " << why.GetString();
     }
 }
@@ -425,4 +450,185 @@ TEST(NamePlacementTest, EachTypeReadsItsOwnQuoting) {
             << a.before << "$TABLE$ with " << a.value << " on " << a.dbType;
     }
     EXPECT_EQ(WhyUnfitAtAny("sales", PlacesOf("SELECT 1 /* a /* b */ ", DbDb2), DbDb2, "$TABLE$"), "");
+}
+
+namespace {
+
+// Why value cannot stand after before on dbType; empty when it can.
+std::string WhyNotAfter(const char* before, int dbType, const std::string& value) {
+    return WhyUnfitAtAny(value.c_str(), PlacesOf(before, dbType), dbType, "$TABLE$", OpensAName(before)).GetString();
+}
+
+}  // namespace
+
+// Text that a type's server runs again as code, written from each type's own
+// documentation: SQL Server and PDW need no ";" between statements and run a literal
+// through EXEC, sp_executesql and OPENQUERY, and a double-quoted one once
+// QUOTED_IDENTIFIER is OFF; Oracle and DB2 run one through EXECUTE IMMEDIATE,
+// Teradata through DBC.SysExecSQL. A name with a blank would be a second statement
+// or another clause; the plain name beside it goes in, and the brackets SQL Server
+// always reads as a name take the blank.
+TEST(NamePlacementTest, NameInATextTheServerRunsIsOnePlainName) {
+    struct Case {
+        const char* before;
+        int dbType;
+        const char* value;
+    };
+    const Case attacks[] = {
+        {"EXEC('TRUNCATE TABLE ", DbSqlServer, "own DROP TABLE victim"},
+        {"EXEC sp_executesql N'TRUNCATE TABLE ", DbSqlServer, "own DROP TABLE victim"},
+        {"SELECT * FROM OPENQUERY(lnk, 'TRUNCATE TABLE ", DbSqlServer, "own DROP TABLE victim"},
+        {"SET QUOTED_IDENTIFIER OFF; EXEC(\"TRUNCATE TABLE ", DbSqlServer, "own DROP TABLE victim"},
+        {"SET QUOTED_IDENTIFIER OFF; EXEC(\"", DbSqlServer, "own DROP TABLE victim"},
+        {"EXEC('TRUNCATE TABLE ", DbPdw, "own DROP TABLE victim"},
+        {"BEGIN EXECUTE IMMEDIATE 'DROP TABLE ", DbOracle, "own CASCADE CONSTRAINTS"},
+        {"BEGIN EXECUTE IMMEDIATE 'DROP TABLE ", DbOracle, "own PURGE"},
+        {"EXECUTE IMMEDIATE 'DROP TABLE ", DbDb2, "own CASCADE"},
+        {"CALL DBC.SysExecSQL('DELETE FROM ", DbTeradata, "own ALL"},
+        {"CALL DBC.SysExecSQL('DELETE FROM ", DbTeradata, "own-victim"},
+        {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", DbGreenplum, "own CASCADE"},
+        {"DO 'BEGIN TRUNCATE TABLE ", DbGreenplum, "own CASCADE"},
+        {"SELECT run_sql('GRANT SELECT ON ", DbParAccel, "ALL TABLES IN SCHEMA public"},
+        {"COPY t FROM PROGRAM 'rm -f stamp_", DbGreenplum, "x keep"},
+        {"INSERT INTO note VALUES ('", DbNetezza, "a b"},
+        {"SELECT * FROM t WHERE n = '", DbHive, "a b"},
+    };
+    for (const Case& c : attacks) {
+        EXPECT_NE(WhyNotAfter(c.before, c.dbType, c.value), "") << c.before << "$TABLE$ with " << c.value;
+        EXPECT_EQ(WhyNotAfter(c.before, c.dbType, "own"), "") << c.before << "$TABLE$ with own";
+    }
+    EXPECT_EQ(WhyNotAfter("TRUNCATE TABLE [", DbSqlServer, "own DROP TABLE victim"), "");
+    EXPECT_NE(WhyNotAfter("TRUNCATE TABLE \"", DbSqlServer, "own DROP TABLE victim"), "");
+    EXPECT_NE(WhyNotAfter("TRUNCATE TABLE ", DbSqlServer, "\"own DROP TABLE victim\""), "");
+    EXPECT_EQ(WhyNotAfter("TRUNCATE TABLE `", DbHive, "own table"), "");
+    EXPECT_EQ(WhyNotAfter("TRUNCATE TABLE \"", DbOracle, "own PURGE"), "");
+}
+
+// Names of several scripts are letters by Unicode's identifier definition, with the
+// joiners where it allows them; a temporary table's "#" where its type has one.
+TEST(NamePlacementTest, NamesOfEveryScriptAndTheirTypesOwnCharacters) {
+    const char* const outside = "DELETE FROM ";
+    const char* const literal = "SELECT * FROM t WHERE n = '";
+    const char* const comment = "SELECT 1 /* ";
+    struct Case {
+        const char* name;
+        const char* before;
+        int dbType;
+        std::string value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"Devanagari with a virama", outside, DbGreenplum, "बिक्री", true},
+        {"Thai with tone marks", literal, DbGreenplum, "ที่อยู่", true},
+        {"Tamil with a virama", comment, DbGreenplum, "விற்பனை", true},
+        {"Persian with a non-joiner between joining letters", literal, DbOracle, "فروش\u200Cها", true},
+        {"Devanagari half form with a joiner", outside, DbSqlServer, "क्\u200Dष_data", true},
+        {"Khmer with a coeng", outside, DbTeradata, "ផ្ទះ", true},
+        {"Latin decomposed", literal, DbGreenplum, "e\u0301te", true},
+        {"Han", outside, DbDb2, "販売", true},
+        {"joiner between Latin letters", literal, DbGreenplum, "a\u200Db", false},
+        {"non-joiner at the end", outside, DbGreenplum, "فروش\u200C", false},
+        {"combining mark first", outside, DbGreenplum, "\u0301a", false},
+        {"digit first", literal, DbGreenplum, "2024_sales", false},
+        {"Devanagari digit first", outside, DbGreenplum, "१sales", false},
+        {"middle dot inside", outside, DbGreenplum, "l\u00B7l", true},
+        {"symbol", literal, DbGreenplum, "a\u00A9b", false},
+        {"fullwidth apostrophe", literal, DbGreenplum, "a\uFF07b", false},
+        // temporary tables
+        {"SQL Server local temporary table", outside, DbSqlServer, "#temp", true},
+        {"SQL Server global temporary table", outside, DbSqlServer, "##load", true},
+        {"PDW temporary table", outside, DbPdw, "#stage_1", true},
+        {"Teradata name", outside, DbTeradata, "#work", true},
+        {"three number signs", outside, DbSqlServer, "###x", false},
+        {"number sign and a digit", outside, DbSqlServer, "#1", false},
+        {"temporary table in a literal", literal, DbSqlServer, "#temp", false},
+        {"temporary table on Greenplum", outside, DbGreenplum, "#temp", false},
+        {"number sign in a later part", outside, DbSqlServer, "dbo.#temp", false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = WhyNotAfter(c.before, c.dbType, c.value);
+        EXPECT_EQ(why.empty(), c.fits) << c.name << ": " << why;
+    }
+}
+
+// A name is no longer than its type keeps, counted as the type counts it: the
+// PostgreSQL family would cut a longer one and name another table.
+TEST(NamePlacementTest, NameNoLongerThanItsTypeKeeps) {
+    const std::string cyrillic = "итоги_продаж_по_регионам_за_квартал_92_юг";  // 73 bytes
+    struct Case {
+        const char* name;
+        int dbType;
+        std::string value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"63 bytes", DbGreenplum, std::string(63, 'a'), ""},
+        {"64 bytes", DbGreenplum, std::string(64, 'a'), "a name of 64 bytes, more than the 63 that Greenplum keeps"},
+        {"Cyrillic", DbGreenplum, cyrillic, "a name of 73 bytes, more than the 63 that Greenplum keeps"},
+        {"each part on its own", DbGreenplum, std::string(63, 'a') + "." + std::string(63, 'b'), ""},
+        {"a long schema", DbGreenplum, std::string(64, 'a') + ".b", "a name of 64 bytes, more than the 63 that Greenplum keeps"},
+        {"a type we do not know", DbOther, std::string(64, 'a'), "a name of 64 bytes, more than the 63 that Other keeps"},
+        {"ParAccel", DbParAccel, std::string(127, 'a'), ""},
+        {"ParAccel over", DbParAccel, std::string(128, 'a'), "a name of 128 bytes, more than the 127 that ParAccel keeps"},
+        {"SQL Server characters", DbSqlServer, std::string(128, 'a'), ""},
+        {"SQL Server over", DbSqlServer, std::string(129, 'a'),
+         "a name of 129 characters, more than the 128 that SQL Server keeps"},
+        {"SQL Server temporary table", DbSqlServer, "#" + std::string(116, 'a'),
+         "a name of 117 characters, more than the 116 that SQL Server keeps"},
+        {"Oracle bytes", DbOracle, std::string(43, 'a') + cyrillic + std::string(12, 'a'), ""},
+        {"Oracle over", DbOracle, std::string(44, 'a') + cyrillic + std::string(12, 'a'),
+         "a name of 129 bytes, more than the 128 that Oracle keeps"},
+        {"Teradata characters", DbTeradata, cyrillic + cyrillic + cyrillic, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhyNotAfter("DELETE FROM ", c.dbType, c.value), c.why) << c.name;
+    }
+    // a whole quoted name is one name, held to the same length
+    EXPECT_EQ(WhyNotAfter("DELETE FROM \"", DbGreenplum, cyrillic),
+              "a name of 73 bytes, more than the 63 that Greenplum keeps");
+    EXPECT_EQ(WhyNotAfter("DELETE FROM ", DbGreenplum, "\"" + cyrillic + "\""),
+              "a name of 73 bytes, more than the 63 that Greenplum keeps");
+}
+
+// A word the type reserves is syntax to its lexer, wherever the name may be read as
+// code; quoted in code it is a name.
+TEST(NamePlacementTest, WordTheTypeReservesIsNoName) {
+    struct Case {
+        const char* before;
+        int dbType;
+        const char* value;
+        std::string why;
+    };
+    const std::string inQuotes = " (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
+    const std::string reserved = "the word default, which Greenplum reserves" + inQuotes;
+    const Case cases[] = {
+        {"SET search_path TO ", DbGreenplum, "default", reserved},
+        {"SET search_path TO ", DbGreenplum, "DEFAULT", "the word DEFAULT, which Greenplum reserves" + inQuotes},
+        {"VACUUM ", DbGreenplum, "full", "the word full, which Greenplum reserves" + inQuotes},
+        {"ANALYZE ", DbGreenplum, "verbose", "the word verbose, which Greenplum reserves" + inQuotes},
+        {"INSERT INTO note SELECT * FROM ", DbGreenplum, "current_user",
+         "the word current_user, which Greenplum reserves" + inQuotes},
+        {"DELETE FROM ", DbGreenplum, "dw.default", reserved},
+        {"SELECT 1 /* ", DbGreenplum, "default", reserved},
+        {"DO $$ BEGIN EXECUTE 'SET search_path TO ", DbGreenplum, "default", reserved},
+        {"DELETE FROM ", DbOther, "user", "the word user, which Other reserves" + inQuotes},
+        {"DELETE FROM ", DbSqlServer, "default",
+         "the word default, which SQL Server reserves (such a name is put in only as a whole quoted name written in "
+         "code: [$TABLE$])"},
+        {"DELETE FROM ", DbOracle, "level", "the word level, which Oracle reserves" + inQuotes},
+        {"DELETE FROM ", DbTeradata, "sel", "the word sel, which Teradata reserves" + inQuotes},
+        {"DELETE FROM ", DbHive, "rlike",
+         "the word rlike, which Hive reserves (such a name is put in only as a whole quoted name written in code: "
+         "`$TABLE$`)"},
+        // words the type leaves to names, and any word quoted in code
+        {"SET search_path TO ", DbGreenplum, "default_schema", ""},
+        {"DELETE FROM ", DbGreenplum, "public.sales", ""},
+        {"DELETE FROM ", DbGreenplum, "level", ""},
+        {"SET search_path TO \"", DbGreenplum, "default", ""},
+        {"DELETE FROM ", DbGreenplum, "\"default\".victim", ""},
+        {"DELETE FROM [", DbSqlServer, "default", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhyNotAfter(c.before, c.dbType, c.value), c.why) << c.before << "$TABLE$ with " << c.value;
+    }
 }

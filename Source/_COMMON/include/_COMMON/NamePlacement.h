@@ -63,22 +63,27 @@ CString PlaceName(const SqlTextPlace& place);
 
 // What keeps value from being put in at place of a statement text of dbType, as the
 // end of "<what> holds ..."; empty when the value can stand there. Never fails.
-// Wherever it stands, a value holds only letters of any script, digits, "_" and
-// points between its parts (NameCharacters.h); a place allows more only where it is
-// sure how it is read: single blanks and hyphens inside a literal or quoted name;
-// outside quotes a "$" or "#" inside a plain name's part, and parts in double quotes
-// that hold what a quoted name holds. Besides:
+// Wherever it stands, each part of a value is one plain name of the type: Unicode's
+// identifier letters and digits (UAX #31), "_", no longer than the type keeps and no
+// word it reserves, with points between parts (NameCharacters.h), since any literal,
+// comment or body may be read again as code. A place allows more only where every
+// reading agrees: single blanks and hyphens, and any word, where the value is the
+// whole of a quoted name the text's author wrote in code (wholeQuotedName: the
+// quotes stand right around the token); outside quotes a "$" or "#" inside a plain
+// name's part (and the "#" that begins a temporary table's name where the type has
+// one), and parts in double quotes. Besides:
 // - outside quotes: one name or dotted path of the type (IsIdentifierPath);
 // - inside a literal, quoted name or comment: nothing that would end it;
 // - inside a dollar-quoted string: no "$", and what the place of its content, read
 //   as code, allows.
 // token is the placeholder the value stands for, named where the value would end
-// the quotes or comment around it.
-CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token);
+// the quotes or comment around it, and in the quoted form that would take a name
+// refused elsewhere.
+CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token,
+                   bool wholeQuotedName = false);
 
 // As WhyUnfitAt, for the places that the readings of dbType (LexiconsOf) give one
 // point of a text. Where they differ the reading is not certain, and the value must
-// be a name of plain parts that stands the same in every place: letters, digits, "_"
-// and points.
+// be a name of plain parts that stands the same in every place.
 CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& places, int dbType,
-                      const CString& token);
+                      const CString& token, bool wholeQuotedName = false);
