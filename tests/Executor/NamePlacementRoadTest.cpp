@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "TestDatabases.h"
 #include "TestSeed.h"
 #include "TokenValueRoadFixture.h"
 #include "_COMMON/ColumnWidths.h"
@@ -544,6 +545,18 @@ TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
         EXPECT_EQ(Rows("own"), "3");
         db->Execute("DROP FUNCTION IF EXISTS road_purge()");
     }
+    // GRANT ... ON ALL TABLES IN SCHEMA public, run by EXECUTE, would let the reader see every table.
+    const std::string reader = VxlTest::ClusterWideName("vxl_reader88_" + std::to_string(::getpid()));
+    db->Execute("DROP ROLE IF EXISTS " + reader);
+    db->Execute("CREATE ROLE " + reader);
+    makeTables();
+    ExpectRefused(Run({NameChange("ALL TABLES IN SCHEMA public")},
+                      {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON $TABLE$ TO " + reader + "'; END $$"}),
+                  blank, "victim");
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = '" + reader + "'"),
+              "0");
+    db->Execute("DROP OWNED BY " + reader);
+    db->Execute("DROP ROLE " + reader);
     // The same name quoted in code names the one table, which needs no CASCADE.
     CreateTable("own CASCADE", 1);
     makeTables();
