@@ -224,7 +224,7 @@ std::int16_t DefaultCType(std::int16_t sqlType) {
     }
 }
 
-bool StartsFromTheApplication(std::int16_t cType) { return cType == SQL_C_BINARY; }
+bool StartsFromTheApplication(std::int16_t cType) { return cType == SQL_C_BINARY || cType == SQL_C_DEFAULT; }
 
 std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
@@ -235,6 +235,9 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
 }
 
 std::uint64_t BoundValueByteCount(const BoundValue& value) {
+    if (value.whole && value.buffer != nullptr) {
+        return value.bufferLength;
+    }
     if (value.buffer == nullptr || value.lengthIndicator == SQL_NULL_DATA ||
         value.lengthIndicator == SQL_DEFAULT_PARAM) {
         return 0;
@@ -285,7 +288,10 @@ bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
         if (target.lengthIndicator != nullptr) {
             *target.lengthIndicator = lengthIndicator;
         } else if (lengthIndicator == SQL_NULL_DATA) {
+            // The fetch fails; the buffer stays as it was.
             nullsTold = false;
+            view.ReadSpan(bytes);
+            continue;
         }
         if (bytes > 0) {
             // The peer is trusted with nothing: a value must fit its target's buffer.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -231,14 +232,22 @@ inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of
-// a fixed-length type alone: such a value is always its type's size.
+// a fixed-length type alone: such a value is always its type's size. A buffer
+// that started from the application's bytes travels whole, a NULL's too (the
+// SQLite driver clears a binary buffer past its value, and for a NULL).
 inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const void* bytes, SQLLEN length,
                                 SQLLEN indicator) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
     if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
         indicator = fixedSize;
     }
-    return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator};
+    return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator,
+                      StartsFromTheApplication(cType)};
 }
+
+// An indicator the driver never writes (ODBC's are lengths and a few negative
+// codes): set before a fetch where the driver may write none, it tells an
+// indicator left alone from one written.
+inline constexpr SQLLEN UnwrittenIndicator = std::numeric_limits<SQLLEN>::min();
 
 }  // namespace Orlevant

@@ -23,10 +23,10 @@ ReplyWriter ServerCalls::AnswerNewResult(std::int32_t id, Call&& call) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE);
     }
-    // A new result (or none): a row kept from the old one is never handed out.
     ServerStatement& statement = *found->statement;
-    statement.ForgetResult();
-    return Reply(statement.Execute([&] { return call(BackEnd(), found->handle, statement); }));
+    const SQLRETURN result = statement.Execute([&] { return call(BackEnd(), found->handle, statement); });
+    statement.AfterNewResultCall(result);
+    return Reply(result);
 }
 
 template <class Unit>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace Orlevant {
@@ -134,7 +135,7 @@ private:
 // take them are passed over, as values for a binding that another client
 // thread changed meanwhile.
 void StoreApplicationBytes(ServerBuffer& buffer, const ReceivedValue& start) {
-    if (buffer.StartsFromTheApplication() && start.count <= static_cast<std::uint64_t>(buffer.length)) {
+    if (buffer.StartsFromTheApplication() && start.count <= static_cast<std::uint64_t>(buffer.Room())) {
         std::memcpy(buffer.bytes.data(), start.first, start.count);
     }
 }
@@ -179,22 +180,31 @@ SQLRETURN StoreParameterValues(ServerStatement& statement, const std::vector<Rec
         std::memcpy(parameter.value.bytes.data(), input.first, input.count);
         parameter.value.indicator = input.length;
     }
-    for (auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT) {
-            parameter->value.BeforeDriverWrites();
-        }
-    }
     return SQL_SUCCESS;
+}
+
+// The parameter markers of the statement just executed, as the driver counts
+// them; none known when asking would cost the application the execution's
+// diagnostics (which any later call on the statement clears) or the driver
+// does not tell.
+std::optional<SQLSMALLINT> ExecutedMarkers(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, SQLRETURN result) {
+    SQLSMALLINT count = 0;
+    if (result != SQL_SUCCESS || !SQL_SUCCEEDED(backEnd.SQLNumParams(handle, &count))) {
+        return std::nullopt;
+    }
+    return count;
 }
 
 // The reply of an execution: its return code and the output values, copied now,
 // since the statement is not touched after this call. A failed execution has
 // none; the caller's buffers stay as they were, and a parameter without buffer
-// has nowhere to receive one.
-ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
+// has nowhere to receive one, nor one without a marker in the statement, which
+// the driver writes nothing for.
+ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement, std::optional<SQLSMALLINT> markers) {
     std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
     for (const auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result)) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result) &&
+            (!markers || number <= *markers)) {
             outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
         }
     }
@@ -214,6 +224,11 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement) {
 // fromArray tells whether the row is still the row array's waiting row.
 SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement, std::size_t rowsThatFit,
                   std::vector<BoundValue>& values, bool& fromArray) {
+    // Columns bound beyond the result's: the driver writes no value there, and
+    // an indicator or none (the SQLite driver sets it to 0), fetched alone.
+    const auto beyond = [&statement](std::uint16_t column) {
+        return statement.resultColumns && column > *statement.resultColumns;
+    };
     ServerRowArray& rowArray = statement.rowArray;
     fromArray = rowArray.HasRow() ||
                 (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit));
@@ -227,17 +242,37 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         statement.pendingRow.reset();
     } else {
         for (const auto& [column, buffer] : statement.columns) {
-            buffer->BeforeDriverWrites();
+            if (beyond(column)) {
+                buffer->indicator = UnwrittenIndicator;
+            }
         }
         result = backEnd.SQLFetch(handle);
     }
     values.clear();
     if (SQL_SUCCEEDED(result)) {
         for (const auto& [column, buffer] : statement.columns) {
-            values.push_back(OutgoingValue(column, *buffer));
+            if (!beyond(column)) {
+                values.push_back(OutgoingValue(column, *buffer));
+            } else if (buffer->indicator != UnwrittenIndicator) {
+                values.push_back(BoundValue{column, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
+            }
         }
     }
     return result;
+}
+
+// The rows of the open result as the driver counts them now, asked anew for
+// each batch (a driver that reads its rows in pieces may count those it has
+// read); -1 when it does not tell. SQLRowCount is no stand-in: the SQLite
+// driver answers 0 for a query. Reading a diagnostic field clears nothing.
+SQLLEN CursorRows(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
+    SQLLEN rows = -1;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(backEnd.SQLGetDiagFieldW(SQL_HANDLE_STMT, handle, 0, SQL_DIAG_CURSOR_ROW_COUNT, &rows,
+                                                sizeof rows, &length))) {
+        return -1;
+    }
+    return rows;
 }
 
 // Carries out, on the writer's thread, a cancel that comes while a fetch batch
@@ -287,13 +322,30 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     std::vector<BoundValue> values;
     values.reserve(statement.columns.size());
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
+    // A buffer that starts from the application's bytes of its own fetch takes
+    // no row ahead of that fetch.
+    const bool rowByRow = std::any_of(statement.columns.begin(), statement.columns.end(),
+                                      [](const auto& column) { return column.second->StartsFromTheApplication(); });
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
+    statement.resultRows = CursorRows(backEnd, handle);
+    if (!statement.resultColumns) {
+        SQLSMALLINT columns = 0;
+        statement.resultColumns = SQL_SUCCEEDED(backEnd.SQLNumResultCols(handle, &columns))
+                                      ? std::optional<SQLSMALLINT>(columns)
+                                      : std::nullopt;
+    }
     for (bool first = true, warned = false;; first = false) {
         // A cancelled batch ends with the rows it has; the next fetch meets what
         // the driver made of the cancel.
-        if (!first && cancellation.Cancelled()) {
+        if (!first && (rowByRow || cancellation.Cancelled())) {
+            return;
+        }
+        // The end of the result is fetched for the application's own fetch only:
+        // rows ahead are fetched while the driver's count says rows remain.
+        if (!first && !rowArray.HasRow() && !statement.pendingRow &&
+            (*statement.resultRows < 0 || statement.rowsFetched >= static_cast<std::uint64_t>(*statement.resultRows))) {
             return;
         }
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
@@ -308,8 +360,10 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
             return;
         }
         bool fromArray = false;
+        const bool alone = rowByRow || (statement.resultColumns && !statement.columns.empty() &&
+                                        statement.columns.rbegin()->first > *statement.resultColumns);
         const SQLRETURN result =
-            NextRow(backEnd, handle, statement, payload.Remaining() / largestRow, values, fromArray);
+            NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow, values, fromArray);
         if (RowSize(values) > payload.Remaining()) {
             if (first) {
                 throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
@@ -326,6 +380,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         progress.Publish(payload);
         if (fromArray) {
             statement.rowArray.Advance();
+        }
+        if (result != SQL_NO_DATA) {
+            ++statement.rowsFetched;
         }
         if (result == SQL_SUCCESS_WITH_INFO) {
             warned = true;
@@ -348,7 +405,6 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
     ServerStatement& statement = *found->statement;
-    statement.ForgetResult();
     // Taken first: pieces sent ahead belong to this execution whichever way it ends.
     TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
     const SQLRETURN stored = StoreParameterValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
@@ -364,7 +420,12 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
             return BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
         }
     });
-    return ExecutionReply(result, statement);
+    statement.AfterNewResultCall(result);
+    const bool outputs = std::any_of(statement.parameters.begin(), statement.parameters.end(), [](const auto& bound) {
+        return bound.second->inputOutputType == SQL_PARAM_OUTPUT;
+    });
+    return ExecutionReply(result, statement,
+                          outputs ? ExecutedMarkers(BackEnd(), found->handle, result) : std::nullopt);
 }
 
 ReplyWriter ServerCalls::AnswerExecDirectA(BufferView& arguments) { return AnswerExecDirect<SQLCHAR>(arguments); }

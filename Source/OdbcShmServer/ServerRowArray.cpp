@@ -83,6 +83,12 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
 
 bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const ServerColumns& columns,
                                  std::size_t rowsThatFit) {
+    // Rows fetched alone ask the driver nothing about the result's columns,
+    // which may not all be the result's.
+    if (rowsThatFit == 0) {
+        Release(backEnd, statement, columns);
+        return false;
+    }
     if (!resultChecked_) {
         // Not every driver lays out every C type in a rowset as ODBC says, not every
         // driver flags a cut value's row in one, and a driver's row count may tell how

@@ -353,10 +353,21 @@ SQLRETURN ScriptedBackEnd::SQLGetDiagFieldW(SQLSMALLINT handleType, VxOdbcHandle
     return SQLGetDiagFieldA(handleType, handle, record, diagnosticId, value, bufferLength, length);
 }
 
-// Only the record count and SQL Server's line are scripted; texts are read with SQLGetDiagRec.
+// Only the record count, the open result's rows (as the real drivers count them)
+// and SQL Server's line are scripted; texts are read with SQLGetDiagRec.
 SQLRETURN ScriptedBackEnd::SQLGetDiagFieldA(SQLSMALLINT, VxOdbcHandle handle, SQLSMALLINT record,
                                             SQLSMALLINT diagnosticId, SQLPOINTER value, SQLSMALLINT, SQLSMALLINT*) {
     return WithHandle(handle, AnyKind, [&](HandleState& state) -> SQLRETURN {
+        if (diagnosticId == SQL_DIAG_CURSOR_ROW_COUNT) {
+            const ScriptedResultSet* resultSet = CurrentResultSet(state);
+            if (resultSet == nullptr) {
+                return SQL_ERROR;
+            }
+            if (value != nullptr) {
+                *static_cast<SQLLEN*>(value) = static_cast<SQLLEN>(resultSet->rows.size());
+            }
+            return SQL_SUCCESS;
+        }
         if (diagnosticId == SQL_DIAG_NUMBER) {
             if (value != nullptr) {
                 *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(state.diagnostics.size());

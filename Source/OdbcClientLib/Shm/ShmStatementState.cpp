@@ -49,10 +49,11 @@ void ExpectSendableLength(std::int64_t length) {
     }
 }
 
-// The application's bytes that the server's buffer for the binding starts from.
+// The application's bytes that the server's buffer for the binding starts from:
+// the whole buffer that comes back, all that the driver may write into.
 BoundValue ApplicationBytes(std::size_t index, const ShmColumnBinding& binding) {
     return BoundValue{static_cast<std::uint16_t>(index), binding.cType, binding.buffer,
-                      static_cast<std::uint64_t>(std::max<std::int64_t>(binding.givenLength, 0)), SQL_NO_TOTAL};
+                      static_cast<std::uint64_t>(std::max<std::int64_t>(binding.bufferLength, 0)), SQL_NO_TOTAL};
 }
 
 bool TakesApplicationBytes(const ShmColumnBinding& binding) {

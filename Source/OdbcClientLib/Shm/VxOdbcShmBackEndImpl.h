@@ -151,8 +151,14 @@ struct VxOdbcShmBackEnd::Impl {
     void RemoveStatement(std::int32_t statement);
     void DropConnectionStatements(std::int32_t connection);
     // The calls below leave a statement without state alone.
-    // A new result begins: the rows fetched ahead of the old one are dropped.
-    void BeginResult(std::int32_t statement);
+    // The rows fetched ahead of a call that replaces the result (rowsBefore,
+    // the batch then) are dropped once the driver has taken the call; a call
+    // it refused, on a cursor still open among the reasons, leaves them to the
+    // application, as in process. A batch that another thread asked for
+    // meanwhile belongs to what the call left.
+    void EndResultAfter(std::int32_t statement, SQLRETURN result, const std::shared_ptr<ShmReplyStream>& rowsBefore);
+    // The batch of the statement now; none for a statement without state.
+    std::shared_ptr<ShmReplyStream> RowsAhead(std::int32_t statement);
     // A cancel or close of the statement is under way from its start to its
     // return. A call that begins a new result waits first for those that began
     // before it was asked for, so that each acts only on what was the statement's
@@ -249,10 +255,11 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
     if (const SQLRETURN sent = SendLongTextAhead(statement, text); sent != SQL_SUCCESS) {
         return sent;
     }
+    std::shared_ptr<ShmReplyStream> rowsBefore;
     auto writer = [&](BufferView& request) {
         request.WriteAll(statement, text);
         LockedState state(*this, statement);
-        state->BeginResult();
+        rowsBefore = state->batch;
         CollectInputParameterValues(request, *state);
     };
     bool nullsTold = true;
@@ -272,6 +279,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         // Found without state before the request was sent: nothing went.
         return SQL_INVALID_HANDLE;
     }
+    EndResultAfter(statement, result, rowsBefore);
     // The server's parameter has an indicator of its own, so the driver never
     // saw that the caller's has none.
     if (!nullsTold && SQL_SUCCEEDED(result)) {

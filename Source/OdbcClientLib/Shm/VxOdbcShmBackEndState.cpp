@@ -86,11 +86,28 @@ void VxOdbcShmBackEnd::Impl::DropConnectionStatements(std::int32_t connection) {
     }
 }
 
-void VxOdbcShmBackEnd::Impl::BeginResult(std::int32_t statement) {
+void VxOdbcShmBackEnd::Impl::EndResultAfter(std::int32_t statement, SQLRETURN result,
+                                            const std::shared_ptr<ShmReplyStream>& rowsBefore) {
+    if (result == SQL_ERROR || result == SQL_INVALID_HANDLE) {
+        return;
+    }
     try {
-        LockedState(*this, statement)->BeginResult();
+        LockedState state(*this, statement);
+        if (state->batch == rowsBefore) {
+            state->BeginResult();
+        } else {
+            state->result.fetch_add(1);
+        }
     } catch (const StatementWithoutStateException&) {
         // A statement without state has no rows to discard.
+    }
+}
+
+std::shared_ptr<ShmReplyStream> VxOdbcShmBackEnd::Impl::RowsAhead(std::int32_t statement) {
+    try {
+        return LockedState(*this, statement)->batch;
+    } catch (const StatementWithoutStateException&) {
+        return nullptr;
     }
 }
 

@@ -174,11 +174,13 @@ SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, 
     const std::int32_t server = ToServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->AwaitEarlierInterruptions(server);
-    impl_->BeginResult(server);
+    const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsAhead(server);
     if (const SQLRETURN sent = impl_->SendLongTextAhead(server, argument); sent != SQL_SUCCESS) {
         return sent;
     }
-    return impl_->CallForReturnCode(VxOdbcCallCode::PrepareW, server, argument);
+    const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::PrepareW, server, argument);
+    impl_->EndResultAfter(server, result, rowsBefore);
+    return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFetch(VxOdbcHandle statement) { return impl_->FetchRow(ToServerHandle(statement)); }
@@ -195,8 +197,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount
 
 SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
     const std::int32_t server = ToServerHandle(statement);
-    impl_->BeginResult(server);
-    return impl_->CallForReturnCode(VxOdbcCallCode::MoreResults, server);
+    const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsAhead(server);
+    const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::MoreResults, server);
+    impl_->EndResultAfter(server, result, rowsBefore);
+    return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
@@ -300,9 +304,12 @@ SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdb
     }
     const std::int32_t server = ToServerHandle(statement);
     impl.AwaitEarlierInterruptions(server);
-    impl.BeginResult(server);
-    return impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
-                                  ToArgument(table, tableLength), ToArgument(last, lastLength));
+    const std::shared_ptr<ShmReplyStream> rowsBefore = impl.RowsAhead(server);
+    const SQLRETURN result =
+        impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
+                               ToArgument(table, tableLength), ToArgument(last, lastLength));
+    impl.EndResultAfter(server, result, rowsBefore);
+    return result;
 }
 
 }  // namespace

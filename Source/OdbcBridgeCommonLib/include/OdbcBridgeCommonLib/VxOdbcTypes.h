@@ -110,6 +110,9 @@ struct BoundValue {
     const void* buffer = nullptr;
     std::uint64_t bufferLength = 0;
     std::int64_t lengthIndicator = 0;
+    // Every byte of the buffer travels, whatever the length/indicator says: a
+    // buffer whose driver writes ODBC leaves open (StartsFromTheApplication).
+    bool whole = false;
 };
 
 // Where a received value goes: an application's bound buffer and indicator.
@@ -134,11 +137,13 @@ inline constexpr std::uint32_t MostFixedCTypeSize = 28;
 // by ODBC's table of default C types (signed numbers): the size of an input
 // value, which the driver may still read otherwise.
 std::int16_t DefaultCType(std::int16_t sqlType);
-// Whether a cut value of the C type leaves open which bytes of the buffer the
+// Whether ODBC's rules for the C type leave open which bytes of the buffer the
 // driver writes: a driver may write less of a cut binary value than the buffer
-// (psqlODBC writes nothing of a number into one byte). The server's buffer then
-// starts from the application's bytes, and a cut value's whole buffer travels
-// back, as the application's own buffer holds it in process.
+// (psqlODBC writes nothing of a number into one byte), and for SQL_C_DEFAULT it
+// chooses the C type itself. No byte value can tell what it wrote from what it
+// left, so the server's buffer starts from the application's bytes of that very
+// fetch or execution, its whole buffer travels back, as the application's own
+// buffer holds it in process, and no row of such a binding is fetched ahead.
 bool StartsFromTheApplication(std::int16_t cType);
 // The bytes a driver may write into a buffer bound with that C type and
 // length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
@@ -148,7 +153,8 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
 // The bytes a values block carries for one value: none for a value without
 // buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, for
 // SQL_NTS (a text counted out with its NUL) and for SQL_C_DEFAULT (whose C type
-// the driver chose: the server measures what it wrote), a fixed-size type's
+// the driver chose: its whole buffer, see StartsFromTheApplication), the
+// buffer of a value sent whole (a NULL's too), a fixed-size type's
 // size, else the length and a character type's terminator, at most the buffer.
 // Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);

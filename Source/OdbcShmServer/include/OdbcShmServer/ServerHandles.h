@@ -34,22 +34,21 @@ struct ServerBuffer {
         length = driverLength;
     }
 
+    // Whether the buffer holds the application's bytes of each fetch or
+    // execution before the driver writes (Orlevant::StartsFromTheApplication).
     bool StartsFromTheApplication() const { return Orlevant::StartsFromTheApplication(cType); }
 
-    // Marks the buffer before the driver writes into it for SQL_C_DEFAULT, so
-    // that what it wrote can be told from what it left (DefaultTravelLength).
-    void BeforeDriverWrites() {
-        if (cType == SQL_C_DEFAULT) {
-            std::fill(bytes.begin(), bytes.end(), UnwrittenMark);
-        }
-    }
+    // The bytes the driver may write into: all of them travel back for a buffer
+    // that starts from the application's bytes.
+    SQLLEN Room() const { return static_cast<SQLLEN>(bytes.size() - OverrunBytes); }
 
     // The most bytes of a value that go back to the client: the driver's length,
     // but a wide text's whole units within the client's length, and for
-    // SQL_C_DEFAULT the bytes that the driver wrote.
+    // SQL_C_DEFAULT the whole buffer, the driver's bytes in whatever C type it
+    // chose among the application's bytes that it left.
     SQLLEN TravelLength() const {
         if (cType == SQL_C_DEFAULT) {
-            return DefaultTravelLength();
+            return Room();
         }
         return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
@@ -61,35 +60,6 @@ struct ServerBuffer {
     std::vector<std::uint8_t> bytes;
     SQLLEN length = 0;  // the buffer length the driver is given
     SQLLEN indicator = 0;
-
-private:
-    // A byte that no terminator is, and that few values end in.
-    static constexpr std::uint8_t UnwrittenMark = 0x5A;
-
-    // The bytes the driver wrote for SQL_C_DEFAULT, in whatever C type it chose:
-    // its value runs from the first byte to the last one it changed, and is at
-    // least as long as its indicator when that fits the length (a value of that
-    // length, a text and its terminator after it). A value cut at the length
-    // fills it (a text ends with its terminator there, a wide one of an odd
-    // length one byte short); only a value of fixed size goes past the length,
-    // as long as its indicator says.
-    SQLLEN DefaultTravelLength() const {
-        const auto room = static_cast<SQLLEN>(bytes.size() - OverrunBytes);
-        SQLLEN changed = room;
-        while (changed > 0 && bytes[static_cast<std::size_t>(changed - 1)] == UnwrittenMark) {
-            --changed;
-        }
-        if (indicator >= 0 && indicator < length) {
-            return std::max(changed, indicator);
-        }
-        if (changed > length) {
-            return std::clamp<SQLLEN>(indicator, changed, room);
-        }
-        const bool wideCutShort = length % 2 == 1 && changed == length - 1 && changed >= 2 &&
-                                  bytes[static_cast<std::size_t>(changed - 2)] == 0 &&
-                                  bytes[static_cast<std::size_t>(changed - 1)] == 0;
-        return changed == 0 || wideCutShort ? changed : length;
-    }
 };
 
 struct ServerParameter {
@@ -144,6 +114,17 @@ struct ServerStatement {
     std::optional<SQLRETURN> pendingRow;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
+    // The rows of the result as the driver counts them (asked as each batch is
+    // written; a negative count when the driver does not tell), and the
+    // fetches made of it so far: the driver is never asked for the end of the
+    // result ahead of the application, which would leave the driver manager's
+    // cursor at its end while the application's is still open on a row: a
+    // call that in process meets the open cursor would run.
+    std::optional<SQLLEN> resultRows;
+    std::uint64_t rowsFetched = 0;
+    // The result's columns as the driver counts them, asked with its rows; none
+    // when the driver does not tell.
+    std::optional<SQLSMALLINT> resultColumns;
     // The pieces of a statement text too long for one request, in the order they
     // came, by the channel that sent them, until the execute or prepare of that
     // channel takes them: a client thread makes one call at a time on its own
@@ -155,6 +136,18 @@ struct ServerStatement {
     void ForgetResult() {
         pendingRow.reset();
         rowArray.ForgetResult();
+        resultRows.reset();
+        resultColumns.reset();
+        rowsFetched = 0;
+    }
+
+    // After a call that replaces the result, or none: the rows fetched ahead
+    // are still the application's when the driver refused it (an open cursor
+    // among the reasons), as they are in process.
+    void AfterNewResultCall(SQLRETURN result) {
+        if (result != SQL_ERROR && result != SQL_INVALID_HANDLE) {
+            ForgetResult();
+        }
     }
 
     // Runs the driver call that may free the statement's driver handle, the

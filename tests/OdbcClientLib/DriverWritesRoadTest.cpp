@@ -1,0 +1,318 @@
+// What the driver writes, and only that, reaches the application through both servers as in process:
+// values of any bytes, the application's own bytes where the driver leaves them at that very call,
+// and nothing for a column or parameter the statement does not have.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BridgeRoads.h"
+#include "GuardedBuffer.h"
+
+namespace VxlTest {
+namespace {
+
+using HeldValues = std::vector<CallOutcome>;
+
+::testing::AssertionResult SameAsInProcess(const HeldValues& bridged, const HeldValues& inProcess) {
+    if (bridged == inProcess) {
+        return ::testing::AssertionSuccess();
+    }
+    std::ostringstream rows;
+    for (std::size_t row = 0; row < std::max(bridged.size(), inProcess.size()); ++row) {
+        rows << "\ncall " << row + 1 << " through the bridge: ";
+        if (row < bridged.size()) {
+            rows << bridged[row];
+        }
+        rows << "\n       in process:          ";
+        if (row < inProcess.size()) {
+            rows << inProcess[row];
+        }
+    }
+    return ::testing::AssertionFailure() << rows.str();
+}
+
+// What a call left in a buffer and its indicator: its whole buffer.
+CallOutcome Held(RoadSession& session, SQLRETURN result, SQLLEN indicator, const GuardedBuffer& buffer,
+                 std::size_t size) {
+    CallOutcome held;
+    held.result = result;
+    if (result != SQL_SUCCESS && result != SQL_NO_DATA) {
+        held.state = session.Error().state;
+    }
+    held.length = indicator;
+    held.bytes = buffer.Region(size);
+    held.guardsKept = buffer.GuardsKept();
+    return held;
+}
+
+// Every row of the query's one column bound so into a buffer of size bytes, up
+// to the end of the result; before each fetch the application writes the given
+// byte into its buffer, or leaves it as the last fetch left it for none.
+HeldValues FetchEveryRow(RoadSession& session, const std::string& query, SQLSMALLINT cType, SQLLEN length,
+                         std::size_t size, std::optional<std::uint8_t> (*writtenBefore)(int row)) {
+    HeldValues rows;
+    EXPECT_TRUE(session.Runs(query));
+    GuardedBuffer buffer(size);
+    buffer.Refill();
+    SQLLEN indicator = UntouchedLength;
+    EXPECT_EQ(SQLBindCol(session.Statement(), 1, cType, buffer.Data(), length, &indicator), SQL_SUCCESS);
+    for (int row = 1;; ++row) {
+        if (const std::optional<std::uint8_t> byte = writtenBefore(row)) {
+            std::memset(buffer.Data(), *byte, size);
+        }
+        const SQLRETURN result = SQLFetch(session.Statement());
+        rows.push_back(Held(session, result, indicator, buffer, size));
+        if (!SQL_SUCCEEDED(result)) {
+            return rows;
+        }
+    }
+}
+
+class DriverWritesRoadTest : public DriverAndRoadTest {
+protected:
+    void SetUp() override { CheckTheI386ServersHeap(); }
+
+    void TearDown() override {
+        LeaveTheBridge();
+        RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
+        EXPECT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_writes_test"));
+    }
+
+    // A table of an id and the given columns, with the given rows.
+    void MakeTable(const std::string& columns, const std::vector<std::string>& rows) {
+        RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
+        ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_writes_test"));
+        ASSERT_TRUE(session.Runs("CREATE TABLE vxl_writes_test (id INTEGER, " + columns + ")"));
+        for (const std::string& row : rows) {
+            ASSERT_TRUE(session.Runs("INSERT INTO vxl_writes_test VALUES (" + row + ")"));
+        }
+    }
+
+    std::string Bytes(const std::string& hex) const {
+        return IsPostgreSql() ? "decode('" + hex + "', 'hex')" : "X'" + hex + "'";
+    }
+};
+
+// Values made wholly of one byte value, as long as their buffer, among rows of
+// other values: each row's buffer through the bridge is the buffer in process,
+// whatever byte the value is made of (0x5A, 0xA5 of the application's own
+// fill, 0x00), and so is a double whose first byte alone differs in buffers
+// shorter than the double, which ODBC fills whole anyway.
+TEST_P(DriverWritesRoadTest, ValuesOfAnyBytesArriveAsInProcess) {
+    MakeTable(IsPostgreSql() ? "i INTEGER, s SMALLINT, b BIGINT, d DOUBLE PRECISION, r REAL, bl BYTEA"
+                             : "i INTEGER, s SMALLINT, b BIGINT, d DOUBLE PRECISION, r REAL, bl BLOB",
+              {
+                  "1, 1515870810, 23130, 6510615555426900570, 1.7838867517321418e+127, 1.5365221879e+16, " +
+                      Bytes("5a5a5a5a5a5a5a5a"),
+                  "2, 7, 2, 2, 2.5, 2.5, " + Bytes("0102030405060708"),
+                  "3, 1515870810, 23130, 6510615555426900570, 1.7838867517321418e+127, 1.5365221879e+16, " +
+                      Bytes("5a5a5a5a5a5a5a5a"),
+                  "4, -1515870811, -23131, -6510615555426900571, -2.0169885e-126, -3.5e-14, " +
+                      Bytes("a5a5a5a5a5a5a5a5"),
+                  "5, 0, 0, 0, 0, 0, " + Bytes("0000000000000000"),
+                  "6, 1515870810, 23130, 6510615555426900570, 1.78388675173214e+127, 1.5365221879e+16, " +
+                      Bytes("5a5a5a5a5a5a5a5a"),
+              });
+    struct Case {
+        const char* column;
+        SQLSMALLINT cType;
+        SQLLEN length;
+    };
+    const Case cases[] = {
+        {"i", SQL_C_DEFAULT, 4},  {"s", SQL_C_DEFAULT, 2},  {"b", SQL_C_DEFAULT, 8}, {"d", SQL_C_DEFAULT, 8},
+        {"d", SQL_C_DEFAULT, 1},  {"d", SQL_C_DEFAULT, 7},  {"r", SQL_C_DEFAULT, 4}, {"bl", SQL_C_DEFAULT, 8},
+        {"bl", SQL_C_BINARY, 8}, {"i", SQL_C_BINARY, 4},   {"i", SQL_C_SLONG, 4},
+    };
+    const auto fetchAll = [&](RoadSession& session) {
+        std::vector<HeldValues> outcomes;
+        for (const Case& c : cases) {
+            // The application's buffer for SQL_C_DEFAULT holds any value of fixed size.
+            const std::size_t size = c.cType == SQL_C_DEFAULT ? std::max<std::size_t>(c.length, 28) : c.length;
+            outcomes.push_back(FetchEveryRow(session, std::string("SELECT ") + c.column + " FROM vxl_writes_test ORDER BY id",
+                                             c.cType, c.length, size,
+                                             [](int) -> std::optional<std::uint8_t> { return std::nullopt; }));
+        }
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
+    ASSERT_EQ(bridged.size(), inProcess.size());
+    for (std::size_t index = 0; index < bridged.size(); ++index) {
+        EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index]))
+            << cases[index].column << " as C type " << cases[index].cType << " in " << cases[index].length
+            << " bytes";
+    }
+}
+
+// An output parameter whose value is made wholly of 0x5A bytes, bound as
+// SQL_C_DEFAULT, arrives as in process, and so does its neighbour of other bytes.
+TEST_P(DriverWritesRoadTest, OutputParametersOfAnyBytesArriveAsInProcess) {
+    struct Case {
+        SQLSMALLINT sqlType;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {SQL_INTEGER, "{? = call abs(1515870810)}"},
+        {SQL_INTEGER, "{? = call abs(-7)}"},
+        {SQL_SMALLINT, "{? = call abs(CAST(23130 AS SMALLINT))}"},
+        {SQL_DOUBLE, "{? = call abs(CAST(1.7838867517321418e+127 AS DOUBLE PRECISION))}"},
+    };
+    const auto runAll = [&](RoadSession& session) {
+        HeldValues outcomes;
+        GuardedBuffer buffer(28);
+        buffer.Refill();
+        for (const Case& c : cases) {
+            SQLFreeStmt(session.Statement(), SQL_CLOSE);
+            SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+            SQLLEN indicator = 0;
+            SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, SQL_C_DEFAULT, c.sqlType, 20,
+                                                0, buffer.Data(), 8, &indicator);
+            if (SQL_SUCCEEDED(result)) {
+                result = SQLExecDirect(session.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(c.sql)),
+                                       SQL_NTS);
+            }
+            outcomes.push_back(Held(session, result, indicator, buffer, 28));
+        }
+        SQLFreeStmt(session.Statement(), SQL_CLOSE);
+        SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+}
+
+// The application writes into its buffers before each fetch, and the driver
+// leaves some of them alone (psqlODBC writes nothing of an INTEGER cut into one
+// byte of SQL_C_BINARY, nor anything of a NULL): each fetch leaves the bytes of
+// that very moment, also for rows the driver could have fetched in one go.
+TEST_P(DriverWritesRoadTest, TheBytesTheDriverLeavesAreTheApplicationsOfThatFetch) {
+    MakeTable("i INTEGER", {"1, 1", "2, 2", "3, NULL", "4, 4", "5, 300", "6, NULL"});
+    struct Case {
+        SQLSMALLINT cType;
+        SQLLEN length;
+    };
+    // A NULL's buffer of a C type whose writes ODBC fixes is left undefined
+    // (the SQLite driver writes an empty text there): SQL_C_CHAR is no case here.
+    const Case cases[] = {{SQL_C_BINARY, 1}, {SQL_C_BINARY, 4}, {SQL_C_DEFAULT, 4}};
+    const auto fetchAll = [&](RoadSession& session) {
+        std::vector<HeldValues> outcomes;
+        for (const Case& c : cases) {
+            const std::size_t size = c.cType == SQL_C_DEFAULT ? 28 : static_cast<std::size_t>(c.length);
+            outcomes.push_back(FetchEveryRow(session, "SELECT i FROM vxl_writes_test ORDER BY id", c.cType, c.length,
+                                             size, [](int row) -> std::optional<std::uint8_t> {
+                                                 return static_cast<std::uint8_t>(0x11 * row);
+                                             }));
+        }
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
+    ASSERT_EQ(bridged.size(), inProcess.size());
+    for (std::size_t index = 0; index < bridged.size(); ++index) {
+        EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index]))
+            << "C type " << cases[index].cType << " in " << cases[index].length << " bytes";
+    }
+}
+
+// A column bound as SQL_C_DEFAULT again mid-result, into another buffer of the
+// same length: the rows after it are what the driver makes of the new binding,
+// in the new buffer, and the old one keeps what it held.
+TEST_P(DriverWritesRoadTest, AColumnBoundAgainMidResultTakesTheRowsAfterAsInProcess) {
+    MakeTable("i INTEGER", {"1, 1", "2, 2", "3, 3", "4, 4"});
+    const auto fetchAll = [&](RoadSession& session) {
+        HeldValues rows;
+        EXPECT_TRUE(session.Runs("SELECT i FROM vxl_writes_test ORDER BY id"));
+        GuardedBuffer first(28);
+        GuardedBuffer second(28);
+        first.Refill();
+        second.Refill();
+        // Each buffer with its own indicator: the SQLite driver sets the one it is
+        // given to 0 as the column is bound.
+        SQLLEN firstIndicator = UntouchedLength;
+        SQLLEN secondIndicator = UntouchedLength;
+        EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_DEFAULT, first.Data(), 8, &firstIndicator), SQL_SUCCESS);
+        SQLRETURN result = SQLFetch(session.Statement());
+        rows.push_back(Held(session, result, firstIndicator, first, 28));
+        result = SQLBindCol(session.Statement(), 1, SQL_C_DEFAULT, second.Data(), 8, &secondIndicator);
+        rows.push_back(Held(session, result, firstIndicator, first, 28));
+        for (int row = 2; row <= 5; ++row) {
+            result = SQLFetch(session.Statement());
+            rows.push_back(Held(session, result, secondIndicator, second, 28));
+            rows.push_back(Held(session, result, firstIndicator, first, 28));
+        }
+        return rows;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+}
+
+// Columns bound beyond the result's own, and an output parameter of a
+// statement without that marker: the driver writes nothing there, and neither
+// does the bridge, into the buffer or the indicator.
+TEST_P(DriverWritesRoadTest, BindingsTheStatementLacksKeepTheApplicationsBytes) {
+    MakeTable("i INTEGER", {"1, 10", "2, 20"});
+    const auto fetchAll = [&](RoadSession& session) {
+        HeldValues rows;
+        const SQLHSTMT statement = session.Statement();
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        GuardedBuffer number(4);
+        GuardedBuffer real(8);
+        GuardedBuffer text(8);
+        SQLLEN numberIndicator = 77;
+        SQLLEN realIndicator = 77;
+        SQLLEN textIndicator = 77;
+        for (GuardedBuffer* buffer : {&number, &real, &text}) {
+            buffer->Refill();
+        }
+        std::memcpy(text.Data(), "abcdefg", 8);
+        rows.push_back(Held(session, SQLBindCol(statement, 2, SQL_C_SLONG, number.Data(), 4, &numberIndicator),
+                            numberIndicator, number, 4));
+        rows.push_back(Held(session, SQLBindCol(statement, 3, SQL_C_DOUBLE, real.Data(), 8, &realIndicator),
+                            realIndicator, real, 8));
+        rows.push_back(Held(session, SQLBindCol(statement, 4, SQL_C_CHAR, text.Data(), 8, &textIndicator),
+                            textIndicator, text, 8));
+        SQLCHAR query[] = "SELECT i FROM vxl_writes_test ORDER BY id";
+        EXPECT_EQ(SQLExecDirect(statement, query, SQL_NTS), SQL_SUCCESS);
+        // The SQLite driver sets every bound column's indicator to 0 as the
+        // statement runs, which the bridge does not carry back: the application
+        // sets them again, and each fetch is what is compared.
+        numberIndicator = realIndicator = textIndicator = 77;
+        for (;;) {
+            const SQLRETURN result = SQLFetch(statement);
+            rows.push_back(Held(session, result, numberIndicator, number, 4));
+            rows.push_back(Held(session, result, realIndicator, real, 8));
+            rows.push_back(Held(session, result, textIndicator, text, 8));
+            if (!SQL_SUCCEEDED(result)) {
+                break;
+            }
+        }
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        // An output parameter for a statement without any marker.
+        GuardedBuffer wide(16);
+        wide.Refill();
+        SQLLEN wideIndicator = 77;
+        SQLRETURN result = SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_WVARCHAR, 8, 0,
+                                            wide.Data(), 16, &wideIndicator);
+        rows.push_back(Held(session, result, wideIndicator, wide, 16));
+        SQLCHAR sql[] = "SELECT 1";
+        result = SQLExecDirect(statement, sql, SQL_NTS);
+        rows.push_back(Held(session, result, wideIndicator, wide, 16));
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        return rows;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverWritesRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+}  // namespace
+}  // namespace VxlTest
