@@ -1,0 +1,436 @@
+// Seeded random sequences of statement calls through both servers, compared with the same sequence in
+// process after every call: return code, SQLSTATE, every byte and indicator of the application's buffers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BridgeRoads.h"
+#include "CommonNonMfcLib/WideString.h"
+#include "GuardedBuffer.h"
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcDriverManager/OdbcText.h"
+#include "TestSeed.h"
+
+namespace VxlTest {
+namespace {
+
+// The application's buffers that bindings choose from, each large enough for
+// any C type bound here (SQL_C_DEFAULT's fixed-size values among them).
+constexpr std::size_t SequenceSlots = 4;
+constexpr std::size_t SequenceSlotBytes = 40;
+
+// How a column is bound.
+struct SequenceSpec {
+    SQLSMALLINT cType;
+    SQLLEN length;
+};
+
+// C types and lengths whose answers ODBC fixes and both drivers give alike in
+// every build. Left out, each for its own reason: a wide buffer of 1 byte (the
+// i386 SQLite driver corrupts its heap, the bridge gives it room for a
+// terminator); numerics and intervals (psqlODBC leaves their indicator alone).
+constexpr std::array<SequenceSpec, 9> SequenceSpecs = {{
+    {SQL_C_SLONG, 4},
+    {SQL_C_CHAR, 1},
+    {SQL_C_CHAR, 8},
+    {SQL_C_CHAR, 32},
+    {SQL_C_WCHAR, 16},
+    {SQL_C_DOUBLE, 8},
+    {SQL_C_DEFAULT, 8},
+    {SQL_C_BINARY, 2},
+    {SQL_C_BINARY, 16},
+}};
+
+const char* const SequenceQueries[] = {
+    "SELECT i, t, d, b FROM vxl_sequence_test ORDER BY i",
+    "SELECT t, i FROM vxl_sequence_test WHERE i > 3 ORDER BY i",
+    "SELECT i, b FROM vxl_sequence_test ORDER BY i DESC",
+    "SELECT d FROM vxl_sequence_test WHERE i < 0",
+};
+
+enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns };
+
+// One call of a sequence, with everything it needs to be made again.
+struct SequenceCall {
+    SequenceOp op = SequenceOp::Fetch;
+    int choice = 0;  // the query, inserted key, column, or written byte
+    int slot = 0;
+    int spec = 0;
+
+    std::string Describe() const {
+        std::ostringstream out;
+        switch (op) {
+        case SequenceOp::Query:
+            out << "SQLExecDirect(" << SequenceQueries[choice] << ")";
+            break;
+        case SequenceOp::Insert:
+            out << "SQLExecDirect(INSERT " << choice << ")";
+            break;
+        case SequenceOp::Prepare:
+            out << "SQLPrepareW(" << SequenceQueries[choice] << ")";
+            break;
+        case SequenceOp::Bind:
+            out << "SQLBindCol(" << choice << ", C type " << SequenceSpecs[spec].cType << ", length "
+                << SequenceSpecs[spec].length << ", slot " << slot << ")";
+            break;
+        case SequenceOp::Unbind:
+            out << "SQLFreeStmt(SQL_UNBIND)";
+            break;
+        case SequenceOp::Fetch:
+            out << "SQLFetch";
+            break;
+        case SequenceOp::Close:
+            out << "SQLFreeStmt(SQL_CLOSE)";
+            break;
+        case SequenceOp::Tables:
+            out << "SQLTablesW";
+            break;
+        case SequenceOp::Columns:
+            out << "SQLColumns";
+            break;
+        case SequenceOp::Write:
+            out << "the application writes " << choice << " into slot " << slot;
+            break;
+        case SequenceOp::CountColumns:
+            out << "SQLNumResultCols";
+            break;
+        }
+        return out.str();
+    }
+};
+
+// What the application sees after one call.
+struct SequenceSight {
+    SQLRETURN result = SQL_SUCCESS;
+    std::string state;
+    SQLSMALLINT count = 0;
+    std::vector<std::uint8_t> bytes;
+    std::array<SQLLEN, SequenceSlots> indicators{};
+    bool guardsKept = true;
+
+    bool operator==(const SequenceSight&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SequenceSight& sight) {
+    out << "result " << sight.result << " " << sight.state << " count " << sight.count << " indicators";
+    for (const SQLLEN indicator : sight.indicators) {
+        out << " " << indicator;
+    }
+    return out << "\n    bytes " << Hex(sight.bytes) << (sight.guardsKept ? "" : " WROTE PAST A BUFFER");
+}
+
+// One session's application: its buffers and what its calls make of them.
+class SequenceApplication {
+public:
+    explicit SequenceApplication(RoadSession& session) : session_(session) {
+        for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
+            slots_.emplace_back(SequenceSlotBytes);
+            slots_.back().Refill();
+            indicators_[slot] = UntouchedLength;
+        }
+    }
+
+    SequenceSight Make(const SequenceCall& call, bool postgreSql) {
+        SequenceSight sight;
+        const SQLHSTMT statement = session_.Statement();
+        switch (call.op) {
+        case SequenceOp::Query:
+            sight.result = Run(SequenceQueries[call.choice]);
+            break;
+        case SequenceOp::Insert: {
+            const std::string key = std::to_string(call.choice);
+            const std::string bytes = postgreSql ? "decode('0a" + key + "5a', 'hex')" : "X'0a" + key + "5a'";
+            sight.result = Run("INSERT INTO vxl_sequence_test VALUES (" + key + ", 'k" + key + "', " + key + ".25, " +
+                               bytes + ")");
+            break;
+        }
+        case SequenceOp::Prepare: {
+            Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(SequenceQueries[call.choice]));
+            sight.result = SQLPrepareW(statement, text.data(), SQL_NTS);
+            break;
+        }
+        case SequenceOp::Bind: {
+            const SequenceSpec& spec = SequenceSpecs[call.spec];
+            sight.result = SQLBindCol(statement, static_cast<SQLUSMALLINT>(call.choice), spec.cType,
+                                      slots_[call.slot].Data(), spec.length, &indicators_[call.slot]);
+            if (SQL_SUCCEEDED(sight.result)) {
+                slotSpecs_[call.slot] = spec;
+            }
+            break;
+        }
+        case SequenceOp::Unbind:
+            sight.result = SQLFreeStmt(statement, SQL_UNBIND);
+            break;
+        case SequenceOp::Fetch:
+            sight.result = SQLFetch(statement);
+            break;
+        case SequenceOp::Close:
+            sight.result = SQLFreeStmt(statement, SQL_CLOSE);
+            break;
+        case SequenceOp::Tables: {
+            Orlevant::SqlWString table = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16("vxl_sequence_test"));
+            sight.result = SQLTablesW(statement, nullptr, 0, nullptr, 0, table.data(), SQL_NTS, nullptr, 0);
+            break;
+        }
+        case SequenceOp::Columns: {
+            SQLCHAR table[] = "vxl_sequence_test";
+            sight.result = SQLColumns(statement, nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0);
+            break;
+        }
+        case SequenceOp::Write:
+            std::memset(slots_[call.slot].Data(), call.choice, SequenceSlotBytes);
+            indicators_[call.slot] = 77;
+            break;
+        case SequenceOp::CountColumns:
+            sight.result = SQLNumResultCols(statement, &sight.count);
+            break;
+        }
+        // Indicators written by a call other than a fetch are not compared: the
+        // SQLite driver sets a bound column's to 0 as it is bound and as a
+        // statement runs, which the bridge does not carry back. The application
+        // sets them again after such a call, on both roads.
+        if (call.op != SequenceOp::Fetch && call.op != SequenceOp::Write) {
+            indicators_.fill(UntouchedLength);
+        }
+        // Only a call that says so has diagnostics to read: records after
+        // SQL_SUCCESS are not compared (the bridge's are the server's last call's).
+        if (sight.result != SQL_SUCCESS && sight.result != SQL_NO_DATA) {
+            sight.state = session_.Error().state;
+        }
+        for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
+            // ODBC leaves a NULL's buffer undefined where it fixes the driver's
+            // writes otherwise (the SQLite driver writes an empty text or zeros
+            // there, psqlODBC nothing): not compared, and the application
+            // writes its own fill there on both roads.
+            if (call.op == SequenceOp::Fetch && indicators_[slot] == SQL_NULL_DATA &&
+                !Orlevant::StartsFromTheApplication(slotSpecs_[slot].cType)) {
+                slots_[slot].Refill();
+            }
+            // Nor does it define the bytes after a whole text's terminator (the
+            // SQLite driver clears some of them): the application fills them again.
+            if (call.op == SequenceOp::Fetch && SQL_SUCCEEDED(sight.result)) {
+                const SequenceSpec& spec = slotSpecs_[slot];
+                const SQLLEN terminator = spec.cType == SQL_C_WCHAR ? 2 : 1;
+                if ((spec.cType == SQL_C_CHAR || spec.cType == SQL_C_WCHAR) && indicators_[slot] >= 0 &&
+                    indicators_[slot] + terminator <= spec.length) {
+                    auto* bytes = static_cast<std::uint8_t*>(slots_[slot].Data());
+                    std::fill(bytes + indicators_[slot] + terminator, bytes + SequenceSlotBytes, Fill);
+                }
+            }
+            const std::vector<std::uint8_t> bytes = slots_[slot].Region(SequenceSlotBytes);
+            sight.bytes.insert(sight.bytes.end(), bytes.begin(), bytes.end());
+            sight.indicators[slot] = indicators_[slot];
+            sight.guardsKept = sight.guardsKept && slots_[slot].GuardsKept();
+        }
+        return sight;
+    }
+
+private:
+    SQLRETURN Run(const std::string& sql) {
+        return SQLExecDirect(session_.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                             SQL_NTS);
+    }
+
+    RoadSession& session_;
+    std::vector<GuardedBuffer> slots_;
+    std::array<SQLLEN, SequenceSlots> indicators_{};
+    // How each slot was last bound.
+    std::array<SequenceSpec, SequenceSlots> slotSpecs_{};
+};
+
+// What the generator knows of the statement, from the answers in process.
+// Through the bridge a column's binding may not change to another C type or
+// length while rows fetched ahead remain (it is refused), so once a result has
+// been fetched from, the generator binds a column again only as it was bound at
+// that first fetch, and not at all after an unbind.
+//
+// The SQLite driver (0.9998) crashes in process on SQLBindCol after an INSERT,
+// so columns are bound only while the statement's last statement was a query.
+struct SequenceModel {
+    std::array<int, 5> bound{-1, -1, -1, -1, -1};  // spec by column, -1 unbound
+    std::array<int, 5> atFirstFetch{-1, -1, -1, -1, -1};
+    bool fetched = false;
+    bool unboundSinceFetch = false;
+    bool queried = false;
+
+    void ResultEnds() {
+        fetched = false;
+        unboundSinceFetch = false;
+    }
+
+    void Take(const SequenceCall& call, const SequenceSight& sight) {
+        const bool taken = sight.result != SQL_ERROR && sight.result != SQL_INVALID_HANDLE;
+        switch (call.op) {
+        case SequenceOp::Query:
+        case SequenceOp::Insert:
+        case SequenceOp::Prepare:
+        case SequenceOp::Tables:
+        case SequenceOp::Columns:
+        case SequenceOp::Close:
+            if (taken) {
+                ResultEnds();
+                if (call.op != SequenceOp::Close) {
+                    queried = call.op != SequenceOp::Insert;
+                }
+            }
+            break;
+        case SequenceOp::Bind:
+            if (taken) {
+                bound[static_cast<std::size_t>(call.choice)] = call.spec;
+            }
+            break;
+        case SequenceOp::Unbind:
+            bound.fill(-1);
+            unboundSinceFetch = fetched;
+            break;
+        case SequenceOp::Fetch:
+            if (!fetched && SQL_SUCCEEDED(sight.result)) {
+                fetched = true;
+                atFirstFetch = bound;
+            }
+            if (sight.result == SQL_NO_DATA) {
+                ResultEnds();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+SequenceCall NextCall(std::mt19937& random, const SequenceModel& model) {
+    const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
+    SequenceCall call;
+    const int pick = below(100);
+    if (pick < 10) {
+        call.op = SequenceOp::Query;
+        call.choice = below(static_cast<int>(std::size(SequenceQueries)));
+    } else if (pick < 14) {
+        call.op = SequenceOp::Insert;
+        call.choice = 10 + below(80);
+    } else if (pick < 18) {
+        call.op = SequenceOp::Prepare;
+        call.choice = below(static_cast<int>(std::size(SequenceQueries)));
+    } else if (pick < 34) {
+        call.op = SequenceOp::Bind;
+        call.choice = 1 + below(4);
+        call.slot = below(static_cast<int>(SequenceSlots));
+        call.spec = below(static_cast<int>(SequenceSpecs.size()));
+        if (!model.queried) {
+            call.op = SequenceOp::Fetch;
+        } else if (model.fetched) {
+            const int then = model.atFirstFetch[static_cast<std::size_t>(call.choice)];
+            if (then < 0 || model.unboundSinceFetch) {
+                call.op = SequenceOp::Fetch;
+            } else {
+                call.spec = then;
+            }
+        }
+    } else if (pick < 37) {
+        call.op = SequenceOp::Unbind;
+    } else if (pick < 70) {
+        call.op = SequenceOp::Fetch;
+    } else if (pick < 76) {
+        call.op = SequenceOp::Close;
+    } else if (pick < 79) {
+        call.op = SequenceOp::Tables;
+    } else if (pick < 82) {
+        call.op = SequenceOp::Columns;
+    } else if (pick < 95) {
+        call.op = SequenceOp::Write;
+        call.slot = below(static_cast<int>(SequenceSlots));
+        call.choice = below(3) == 0 ? 0x5A : below(256);
+    } else {
+        call.op = SequenceOp::CountColumns;
+    }
+    return call;
+}
+
+class CallSequencesRoadTest : public DriverAndRoadTest {
+protected:
+    void SetUp() override { CheckTheI386ServersHeap(); }
+
+    void TearDown() override {
+        LeaveTheBridge();
+        RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
+        EXPECT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_sequence_test"));
+    }
+
+    // The table as every run of a sequence starts from it.
+    void MakeTable(RoadSession& session) const {
+        ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_sequence_test"));
+        ASSERT_TRUE(session.Runs(std::string("CREATE TABLE vxl_sequence_test (i INTEGER, t VARCHAR(20), "
+                                             "d DOUBLE PRECISION, b ") +
+                                 (IsPostgreSql() ? "BYTEA)" : "BLOB)")));
+        const char* const rows[] = {
+            "1, 'one', 1.5, X'01'",   "2, NULL, 2.5, X'0202'", "3, 'three', NULL, X'5a5a5a5a'",
+            "4, 'four', 4.5, NULL",   "5, 'five five five', 1515870810, X'0505050505050505050505'",
+            "6, 'ZZZZ', -6.5, X'06'",
+        };
+        for (std::string row : rows) {
+            if (IsPostgreSql()) {
+                for (std::size_t at = row.find("X'"); at != std::string::npos; at = row.find("X'")) {
+                    const std::size_t end = row.find('\'', at + 2);
+                    row = row.substr(0, at) + "decode('" + row.substr(at + 2, end - at - 2) + "', 'hex')" +
+                          row.substr(end + 1);
+                }
+            }
+            ASSERT_TRUE(session.Runs("INSERT INTO vxl_sequence_test VALUES (" + row + ")"));
+        }
+        SQLFreeStmt(session.Statement(), SQL_CLOSE);
+    }
+};
+
+// Sequences of binding, rebinding, unbinding, executing, preparing, fetching,
+// catalog calls, closing and calls on an open result, with the application
+// writing into its buffers between them: after every call the bridge leaves
+// what in process leaves. The i386 server runs emulated, so it gets shorter ones.
+TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
+    const unsigned seed = TestSeed();
+    const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
+    std::mt19937 random(seed);
+    std::vector<SequenceCall> sequence;
+    std::vector<SequenceSight> inProcess;
+    {
+        const auto session = InProcess();
+        MakeTable(*session);
+        SequenceApplication application(*session);
+        SequenceModel model;
+        for (int index = 0; index < calls; ++index) {
+            sequence.push_back(NextCall(random, model));
+            inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
+            model.Take(sequence.back(), inProcess.back());
+        }
+        SQLFreeStmt(session->Statement(), SQL_CLOSE);
+    }
+    const auto session = ThroughTheBridge();
+    MakeTable(*session);
+    SequenceApplication application(*session);
+    for (std::size_t index = 0; index < sequence.size(); ++index) {
+        const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
+        if (bridged == inProcess[index]) {
+            continue;
+        }
+        std::ostringstream recent;
+        for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
+            recent << "\n  " << before + 1 << ": " << sequence[before].Describe();
+        }
+        ADD_FAILURE() << "seed " << seed << ", call " << index + 1 << " of the sequence, after" << recent.str()
+                      << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CallSequencesRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+}  // namespace
+}  // namespace VxlTest
