@@ -20,7 +20,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
-#include "_COMMON/SqlLiterals.h"
+#include "OdbcSlotPool/TextParameters.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -222,8 +222,10 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     RepositoryQuery query(RunState.repositoryConnection2);
     const CString name(std::string_view(record.name.str()).substr(
         0, Orlevant::Utf8PrefixBytes(record.name.str(), kMaxObjectNameLength)));
+    // The name is the user's: a value, never statement text.
     const CString sql = "SELECT oo_type_key, oo_obj_key FROM " + RunState.schema +
-                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(" + SqlTextLiteral(name) + ")";
+                        "vx_obj_object WHERE UPPER(oo_name) = UPPER(?)";
+    query.BindText(1, name);
     if (!query.Execute(sql, "Object table lookup error. %s. %s")) {
         return false;
     }
@@ -264,8 +266,11 @@ void LookupParameter(const char* name, CString& value) {
     std::vector<char> buffer(ColumnWidth::LongText + 1, '\0');
     SQLLEN indicator = 0;
     SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
+    // The name comes from a token of the statement text: a value, never statement text.
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
-                        "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(" + SqlTextLiteral(name) + ")";
+                        "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(?)";
+    Orlevant::TextParameters values;
+    values.Bind(statement.Handle(), 1, name, SQL_VARCHAR);
     if (!CheckOdbcResult(ExecuteSql(statement.Handle(), sql), LogLevel::Warning, handles,
                          "Parameter lookup error %s. %s")) {
         return;

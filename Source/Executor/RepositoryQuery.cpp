@@ -59,8 +59,14 @@ bool RepositoryQuery::RefuseOutOfRange() {
     return true;
 }
 
+void RepositoryQuery::BindText(int parameter, const CString& text) {
+    boundTexts_.Bind(Handle(), parameter, text, SQL_VARCHAR);
+}
+
 void RepositoryQuery::Reset() {
     statement_.Reset();
+    SQLFreeStmt(Handle(), SQL_RESET_PARAMS);
+    boundTexts_.Clear();
     textColumns_.Clear();
     intColumns_.clear();
 }

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <optional>
+#include <vector>
 
 #include "CodeSaveStatements.h"
 #include "DbmsName.h"
@@ -33,11 +34,15 @@ struct FastSaveAnswer {
     }
 };
 
-// Runs one call of the save procedure; false when the check reported a failure.
-bool CallSaveProcedure(MetaStatement& statement, const CString& call, FastSaveAnswer& answer) {
-    SQLBindParameter(statement.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, answer.message,
+// Runs one call of the save procedure, its texts bound as the first parameters and
+// the answer's two after them; false when the check reported a failure.
+bool CallSaveProcedure(MetaStatement& statement, const CString& call, const std::vector<CString>& texts,
+                       FastSaveAnswer& answer) {
+    statement.BindTexts(texts);
+    const auto first = static_cast<SQLUSMALLINT>(texts.size() + 1);
+    SQLBindParameter(statement.Handle(), first, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, answer.message,
                      kFastSaveMessageSize, &answer.messageLength);
-    SQLBindParameter(statement.Handle(), 2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &answer.result,
+    SQLBindParameter(statement.Handle(), first + 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &answer.result,
                      sizeof answer.result, &answer.resultLength);
     return statement.Execute(call, "Attempt to exec Vx_Procedure_Save failed!\n");
 }
@@ -65,6 +70,9 @@ bool WriteCodeLines(MetaStatement& statement, int objectKey, const CString& code
     // one SQL statement allowed", so there each line's INSERT runs on its own.
     const bool oneLinePerBatch = countRows && dbms == "SQLite";
     return ForEachCodeLineBatch(objectKey, code, table, dbms, oneLinePerBatch, [&](const CodeLineBatch& batch) {
+        // A batch binds only its own lines: none of an earlier, longer one stays bound.
+        statement.Reset();
+        statement.BindTexts(batch.values);
         SQLRETURN rc = statement.ExecuteUnchecked(batch.sql);
         if (!SQL_SUCCEEDED(rc) && statement.Failed(rc, failure, {.appendDriverText = batch.last})) {
             return false;
@@ -92,7 +100,7 @@ bool CVxlMetaCom::IsFastProcedureSaveAvailable() {
         return false;
     }
     FastSaveAnswer answer;
-    if (CallSaveProcedure(statement, SaveProcedureCall("0,'CHECKIT','','','','','','','','','',?,?"), answer)) {
+    if (CallSaveProcedure(statement, SaveProcedureCall("0,'CHECKIT','','','','','','','','','',?,?"), {}, answer)) {
         fastSaveAvailable = answer.Result() == kFastSaveProbeAnswer;
     }
     return fastSaveAvailable;
@@ -116,15 +124,15 @@ bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
         if (const auto parts = FastSaveParts(code, lastError)) {
             CString arguments;
             arguments.Format("%d", objectKey);
-            for (const CString& part : *parts) {
-                arguments += ",'" + part + "'";
+            for (size_t part = 0; part < parts->size(); ++part) {
+                arguments += ",?";
             }
             MetaStatement statement(*this);
             if (!statement.Acquired()) {
                 return false;
             }
             FastSaveAnswer answer;
-            if (CallSaveProcedure(statement, SaveProcedureCall(arguments + ",?,?"), answer)) {
+            if (CallSaveProcedure(statement, SaveProcedureCall(arguments + ",?,?"), *parts, answer)) {
                 lastError = answer.messageLength == SQL_NULL_DATA ? "" : answer.message;
                 // A NULL result stored nothing that can be vouched for: the rows go in below.
                 if (answer.Result().value_or(-1) >= 0) {

@@ -11,7 +11,6 @@
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlColumnTemplate.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -303,11 +302,10 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
     if (!statement.Acquired()) {
         return;
     }
-    conditionValue = SqlQuotesDoubled(conditionValue);
     CString sql;
-    sql.Format("SELECT %s,%s FROM %s%s where %s = '%s'%s", firstColumn.GetString(), secondColumn.GetString(),
-               MetaSchema.GetString(), table.GetString(), conditionColumn.GetString(), conditionValue.GetString(),
-               MetaTerminator.GetString());
+    sql.Format("SELECT %s,%s FROM %s%s where %s = ?%s", firstColumn.GetString(), secondColumn.GetString(),
+               MetaSchema.GetString(), table.GetString(), conditionColumn.GetString(), MetaTerminator.GetString());
+    statement.BindTexts({conditionValue});
     IntColumn number;
     TextColumn value(ColumnWidth::SelectedValue + 1);
     statement.Bind(1, number);

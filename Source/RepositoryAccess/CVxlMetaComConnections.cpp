@@ -12,7 +12,6 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -52,14 +51,14 @@ constexpr ConnectionText kConnectionTexts[] = {
 // Every text of the connection row, the authentication (which holds the wallet
 // login) last: a data source, login or work directory read cut names another. Then
 // the database type, which read as the number it starts with is another type.
-StoredValueCheck ConnectionValueCheck(const CString& source) {
+StoredValueCheck ConnectionValueCheck(const CString& source, const std::vector<CString>& values) {
     std::vector<StoredColumn> columns;
     for (const ConnectionText& text : kConnectionTexts) {
         columns.push_back({text.column, StoredForm::Text});
     }
     columns.push_back({"dc_authentication", StoredForm::Text});
     columns.push_back({"dc_db_type_ind", StoredForm::WholeNumber});
-    return StoredValueCheck(std::move(columns), source);
+    return StoredValueCheck(std::move(columns), source, values);
 }
 
 void ResetConnection(structVxlConnection& connection) {
@@ -78,15 +77,17 @@ void ResetConnection(structVxlConnection& connection) {
     }
 }
 
-// The WHERE clause that the record's key or name asks for. A looked-up name has its
-// quotes doubled so it can only ever be compared, never change the statement.
-CString LookupClause(structVxlConnection& connection) {
+// The WHERE clause that the record's key or name asks for, with its values. A
+// looked-up name is a bound value: it can only ever be compared, whatever the
+// server makes of a quote or a backslash in a literal.
+CString LookupClause(structVxlConnection& connection, std::vector<CString>& values) {
     CString clause;
     if (connection.connectKey > 0) {
         clause.Format("WHERE dc_obj_key = %d ", connection.connectKey);
     } else if (!connection.name.IsEmpty()) {
         connection.name.MakeUpper();
-        clause.Format("WHERE UPPER(dc_name) = '%s' ", SqlQuotesDoubled(connection.name).GetString());
+        clause = "WHERE UPPER(dc_name) = ? ";
+        values.push_back(connection.name);
     } else {
         clause = "WHERE dc_attributes LIKE '%DataWarehouse;%' ";
     }
@@ -133,7 +134,8 @@ void ChooseConnectPair(structVxlConnection& connection) {
 
 bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     ResetConnection(connection);
-    const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection) + MetaTerminator;
+    std::vector<CString> values;
+    const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection, values) + MetaTerminator;
     CString sql = "SELECT dc_obj_key";
     for (const ConnectionText& text : kConnectionTexts) {
         sql = sql + ", " + text.column;
@@ -142,9 +144,12 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
                                     RepositoryDatabaseType);
     MetaStatement statement(*this);
     const CString failureMessage = "Attempt to find object target info has failed!\n";
-    StoredValueCheck storedValues = ConnectionValueCheck(source);
-    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedValues, failureMessage) ||
-        !statement.Execute(sql, failureMessage)) {
+    StoredValueCheck storedValues = ConnectionValueCheck(source, values);
+    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedValues, failureMessage)) {
+        return false;
+    }
+    statement.BindTexts(values);
+    if (!statement.Execute(sql, failureMessage)) {
         return false;
     }
     IntColumn key, wizardSetKey, dbTypeInd;

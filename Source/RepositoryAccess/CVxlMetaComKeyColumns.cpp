@@ -167,8 +167,10 @@ bool CVxlMetaCom::SetBusinessKey(int objectType, int objectKey, CString names) {
         }
         for (size_t n = 0; n < columns.size(); ++n) {
             sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = 'A', vx_ZA_business_key_ind = '%s' "
-                       "WHERE vx_ZA_obj_key = %d AND vx_ZA_col_name = '%s' ",
-                       BusinessKeyIndicator(static_cast<int>(n)).GetString(), objectKey, columns[n].GetString());
+                       "WHERE vx_ZA_obj_key = %d AND vx_ZA_col_name = ? ",
+                       BusinessKeyIndicator(static_cast<int>(n)).GetString(), objectKey);
+            // The column's name is the caller's: a value, never statement text.
+            statement.BindText(1, columns[n]);
             if (!statement.Execute(ColumnSql(sql, objectType), "Attempt to set Business Key has failed!\n",
                                    kWriteCheck)) {
                 return false;
@@ -277,12 +279,15 @@ bool CVxlMetaCom::SetHistoryColumns(int objectType, int objectKey, bool ranges, 
         }
         for (const Write& write : writes) {
             sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_key_type = '%s' WHERE  vx_ZA_obj_key = %d "
-                       "AND  vx_ZA_col_name = '%s' AND   (%s OR vx_ZA_key_type IS NULL)",
-                       write.keyType, objectKey, write.column.GetString(), BlankKeyType().GetString());
+                       "AND  vx_ZA_col_name = ? AND   (%s OR vx_ZA_key_type IS NULL)",
+                       write.keyType, objectKey, BlankKeyType().GetString());
+            statement.BindText(1, write.column);
             if (!statement.Execute(ColumnSql(sql, objectType), write.message, kWriteCheck)) {
                 return false;
             }
         }
+        // The statements after take no value.
+        statement.Reset();
         sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_business_key_ind = 'Y' WHERE vx_ZA_obj_key = %d "
                    "AND vx_ZA_key_type in ('1','5','6')",
                    objectKey);

@@ -8,7 +8,6 @@
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -24,19 +23,22 @@ CString ProgramOf(const std::vector<CString>& programs, int number) {
     return static_cast<std::size_t>(number) <= programs.size() ? programs[number - 1] : CString();
 }
 
-// The statement that makes the stored program of number the new one; empty when
-// there is nothing to write.
-CString ActionWrite(int objectKey, int number, const CString& stored, const CString& wanted) {
+// The statement that makes the stored program of number the new one, the program
+// a parameter of it (values); empty when there is nothing to write.
+CString ActionWrite(int objectKey, int number, const CString& stored, const CString& wanted,
+                    std::vector<CString>& values) {
     CString sql;
     if (stored.IsEmpty() && !wanted.IsEmpty()) {
-        sql.Format("INSERT INTO %svx_load_act (la_obj_key, la_act_number, la_program) VALUES (%d, %d, %s)",
-                   MetaSchema.GetString(), objectKey, number, SqlTextLiteral(wanted).GetString());
+        sql.Format("INSERT INTO %svx_load_act (la_obj_key, la_act_number, la_program) VALUES (%d, %d, ?)",
+                   MetaSchema.GetString(), objectKey, number);
+        values.push_back(wanted);
     } else if (!stored.IsEmpty() && wanted.IsEmpty()) {
         sql.Format("DELETE FROM %svx_load_act WHERE la_obj_key = %d AND la_act_number = %d", MetaSchema.GetString(),
                    objectKey, number);
     } else if (!stored.IsEmpty()) {
-        sql.Format("UPDATE %svx_load_act SET la_program = %s WHERE la_obj_key = %d AND la_act_number = %d",
-                   MetaSchema.GetString(), SqlTextLiteral(wanted).GetString(), objectKey, number);
+        sql.Format("UPDATE %svx_load_act SET la_program = ? WHERE la_obj_key = %d AND la_act_number = %d",
+                   MetaSchema.GetString(), objectKey, number);
+        values.push_back(wanted);
     } else {
         return CString();
     }
@@ -118,10 +120,15 @@ bool CVxlMetaCom::UpdateLoadActionProgram(int objectKey, const std::vector<CStri
             skipped = true;
             continue;
         }
-        const CString sql = ActionWrite(objectKey, number, ProgramOf(stored, number), ProgramOf(programs, number));
+        std::vector<CString> values;
+        const CString sql =
+            ActionWrite(objectKey, number, ProgramOf(stored, number), ProgramOf(programs, number), values);
+        if (sql.IsEmpty()) {
+            continue;
+        }
+        statement.BindTexts(values);
         // A refused statement says why, with the driver's text.
-        if (!sql.IsEmpty() &&
-            !statement.Execute(sql, "Unable to write the load action programs", MetaCheck{.appendDriverText = true})) {
+        if (!statement.Execute(sql, "Unable to write the load action programs", MetaCheck{.appendDriverText = true})) {
             return false;
         }
     }

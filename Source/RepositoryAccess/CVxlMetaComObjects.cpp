@@ -16,7 +16,6 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -192,8 +191,8 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
 }
 
 // Where the object row comes from: the object with its target and the target's
-// connection, by key or by the upper-cased name.
-CString ObjectRowSource(structVxlObject& object) {
+// connection, by key or by the upper-cased name, which goes into values.
+CString ObjectRowSource(structVxlObject& object, std::vector<CString>& values) {
     CString source = "FROM " + MetaSchema + "vx_obj_object LEFT JOIN " + MetaSchema +
                      "vx_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + MetaSchema +
                      "vx_dbc_connect ON dc_obj_key = dt_connect_key ";
@@ -201,9 +200,10 @@ CString ObjectRowSource(structVxlObject& object) {
     if (object.objKey > 0) {
         where.Format("WHERE oo_obj_key = %d ", object.objKey);
     } else {
-        // The name is compared, never run: its quotes are doubled.
+        // The name is a bound value: compared, never read as part of the statement.
         object.name.MakeUpper();
-        where = "WHERE UPPER(oo_name) = " + SqlTextLiteral(object.name) + " ";
+        where = "WHERE UPPER(oo_name) = ? ";
+        values.push_back(object.name);
     }
     return source + where + MetaTerminator;
 }
@@ -218,7 +218,7 @@ CString ObjectRowSql(const CString& source, const structVxlObjectLookup& lookup)
 // The texts of the object row: the object's name and what its tokens put in
 // place of $DATABASE$, $SCHEMA$, $OBJECT$ and $OWNER$; and the numbers that decide
 // which tokens those are: the object's type and its target's database type.
-StoredValueCheck ObjectRowValueCheck(const CString& source) {
+StoredValueCheck ObjectRowValueCheck(const CString& source, const std::vector<CString>& values) {
     return StoredValueCheck({{"oo_name", StoredForm::Text},
                              {"dt_database", StoredForm::Text},
                              {"dt_schema", StoredForm::Text},
@@ -226,7 +226,7 @@ StoredValueCheck ObjectRowValueCheck(const CString& source) {
                              {"dt_tgt_attributes", StoredForm::Text},
                              {"oo_type_key", StoredForm::WholeNumber},
                              {"dc_db_type_ind", StoredForm::WholeNumber}},
-                            source);
+                            source, values);
 }
 
 // The bound columns of the object row.
@@ -317,13 +317,15 @@ CString StoreObjectRow(CVxlMetaCom& meta, const ObjectRowColumns& row, structVxl
 ObjectLookupResult::Status ReadObjectRow(CVxlMetaCom& meta, structVxlObject& object,
                                          const structVxlObjectLookup& lookup,
                                          structVxlTargetAttributes& attributes) {
-    const CString source = ObjectRowSource(object);
+    std::vector<CString> values;
+    const CString source = ObjectRowSource(object, values);
     MetaStatement statement(meta);
-    StoredValueCheck storedValues = ObjectRowValueCheck(source);
+    StoredValueCheck storedValues = ObjectRowValueCheck(source, values);
     if (!statement.Acquired() ||
         !RefuseStoredValueFaults(statement, storedValues, "Attempt to find object target info has failed!\n")) {
         return ObjectLookupResult::Error;
     }
+    statement.BindTexts(values);
     const CString sql = ObjectRowSql(source, lookup);
     ObjectRowColumns row;
     row.BindTo(statement);

@@ -8,19 +8,17 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
-// The comparison of a trimmed, upper-cased parameter name with a literal.
-CString ParameterNameMatch(const char* comparison, const CString& literal) {
+// The comparison of a trimmed, upper-cased parameter name with a bound value (the
+// name comes from a "$P<name>$" token of any statement text, never to be read as SQL).
+CString ParameterNameMatch(const char* comparison) {
     CString clause;
     if (MetaDatabaseType == DbTeradata) {
-        clause.Format("UPPER(TRIM(BOTH FROM dss_parameter_name)) %s UPPER(TRIM(BOTH FROM '%s')) ", comparison,
-                      SqlQuotesDoubled(literal).GetString());
+        clause.Format("UPPER(TRIM(BOTH FROM dss_parameter_name)) %s UPPER(TRIM(BOTH FROM ?)) ", comparison);
     } else {
-        clause.Format("UPPER(LTRIM(RTRIM(dss_parameter_name))) %s UPPER(LTRIM(RTRIM('%s'))) ", comparison,
-                      SqlQuotesDoubled(literal).GetString());
+        clause.Format("UPPER(LTRIM(RTRIM(dss_parameter_name))) %s UPPER(LTRIM(RTRIM(?))) ", comparison);
     }
     return clause;
 }
@@ -68,15 +66,17 @@ CString ExpandTokens(CVxlMetaCom& meta, const CString& text, const char* opening
 
 }  // namespace
 
-// One text of a single-row lookup, column of the rows that source selects;
-// failures are silent and give found 0. A value that would be used in another form
+// One text of a single-row lookup, column of the rows that source selects with
+// values bound to its parameters; failures are silent and give found 0. A value that would be used in another form
 // than stored is refused, named what: found 0 and lastError says why.
-CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& source, const CString& what, int* found) {
+CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& source, const std::vector<CString>& values,
+                                     const CString& what, int* found) {
     *found = 0;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return CString();
     }
+    statement.BindTexts(values);
     const SQLRETURN rc = statement.ExecuteUnchecked("SELECT " + column + " " + source);
     if (!SQL_SUCCEEDED(rc)) {
         return CString();
@@ -92,7 +92,7 @@ CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& sourc
     statement.Reset();
     // Asked once the lookup itself has worked, so that a failure of the check is
     // no lookup failing silently.
-    StoredValueCheck stored({{column, StoredForm::Text}}, source);
+    StoredValueCheck stored({{column, StoredForm::Text}}, source, values);
     const MetaCheck check{.appendDriverText = true};
     if (!RunStoredValueCheck(statement, stored, "Attempt to read " + what + " has failed!\n", check)) {
         return CString();
@@ -114,28 +114,27 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
         return variableName;
     }
     const char* p = MetaSchema.GetString();
-    const CString object = SqlQuotesDoubled(objectName);
-    const char* o = object.GetString();
+    // The names come from "$VXL_EXP_<name>$" tokens and the caller's object: values, never statement text.
     // The value is named so that the stored-form check can ask about it.
     CString source;
     source.Format("FROM (SELECT COALESCE(tab.epv_value, src.epv_value, tgt.epv_value, scr.epv_value, pro.epv_value, "
                "'') ext_value FROM "
                "%svx_ext_prop_def def LEFT OUTER JOIN "
                "%svx_ext_prop_value tab ON tab.epv_obj_key = (SELECT oo_obj_key FROM %svx_obj_object WHERE "
-               "UPPER(oo_name) = UPPER('%s')) AND tab.epv_def_key = def.epd_key "
+               "UPPER(oo_name) = UPPER(?)) AND tab.epv_def_key = def.epd_key "
                "LEFT OUTER JOIN %svx_ext_prop_value src  ON src.epv_obj_key = (SELECT lt_connect_key FROM "
-               "%svx_load_tab  WHERE UPPER(lt_table_name) = UPPER('%s')) AND src.epv_def_key = def.epd_key "
+               "%svx_load_tab  WHERE UPPER(lt_table_name) = UPPER(?)) AND src.epv_def_key = def.epd_key "
                "LEFT OUTER JOIN %svx_ext_prop_value tgt ON tgt.epv_obj_key = (SELECT dc_obj_key FROM "
                "%svx_dbc_connect JOIN %svx_dbc_target ON dt_connect_key = dc_obj_key JOIN %svx_obj_object ON "
-               "oo_target_key = dt_target_key WHERE UPPER(oo_name) = UPPER('%s"
-               "')) AND tgt.epv_def_key = def.epd_key  LEFT OUTER JOIN %svx_ext_prop_value scr ON scr.epv_obj_key = "
-               "(select sh_connect_key from %svx_scr_header where UPPER(sh_name) = UPPER('%s"
-               "')) AND scr.epv_def_key = def.epd_key LEFT OUTER JOIN %svx_ext_prop_value pro  ON pro.epv_obj_key = "
-               "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER('%s"
-               "'))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER('%s')) ext%s",
-               p, p, p, o, p, p, o, p, p, p, p, o, p, p, o, p, p, o, SqlQuotesDoubled(variableName).GetString(),
-               MetaTerminator.GetString());
-    return ReadSingleValue("ext_value", source, "Value of extended property " + variableName, found);
+               "oo_target_key = dt_target_key WHERE UPPER(oo_name) = UPPER(?"
+               ")) AND tgt.epv_def_key = def.epd_key  LEFT OUTER JOIN %svx_ext_prop_value scr ON scr.epv_obj_key = "
+               "(select sh_connect_key from %svx_scr_header where UPPER(sh_name) = UPPER(?"
+               ")) AND scr.epv_def_key = def.epd_key LEFT OUTER JOIN %svx_ext_prop_value pro  ON pro.epv_obj_key = "
+               "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER(?"
+               "))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER(?)) ext%s",
+               p, p, p, p, p, p, p, p, p, p, p, p, p, MetaTerminator.GetString());
+    return ReadSingleValue("ext_value", source, {objectName, objectName, objectName, objectName, objectName, variableName},
+                           "Value of extended property " + variableName, found);
 }
 
 CString CVxlMetaCom::ExpandVxlExpTokens(CString text, CString objectName, bool* refused) {
@@ -149,8 +148,8 @@ CString CVxlMetaCom::GetParameterValue(CString name, int* found) {
     if (name.IsEmpty()) {
         return name;
     }
-    const CString source = "FROM " + MetaSchema + "dss_parameter WHERE " + ParameterNameMatch("=", name) + MetaTerminator;
-    return ReadSingleValue("dss_parameter_value", source, "Value of parameter " + name, found);
+    const CString source = "FROM " + MetaSchema + "dss_parameter WHERE " + ParameterNameMatch("=") + MetaTerminator;
+    return ReadSingleValue("dss_parameter_value", source, {name}, "Value of parameter " + name, found);
 }
 
 CString CVxlMetaCom::SubstituteParameters(CString text, bool* refused) {
@@ -164,10 +163,14 @@ std::map<CString, CString> CVxlMetaCom::GetParametersLike(CString pattern) {
         return parameters;
     }
     const CString sql = "SELECT dss_parameter_name, dss_parameter_value FROM " + MetaSchema + "dss_parameter WHERE " +
-                        ParameterNameMatch("LIKE", pattern) + MetaTerminator;
+                        ParameterNameMatch("LIKE") + MetaTerminator;
     MetaStatement statement(*this);
     const MetaCheck check{.appendDriverText = true};
-    if (!statement.Acquired() || !statement.Execute(sql, "Attempt to read parameters has failed!\n", check)) {
+    if (!statement.Acquired()) {
+        return parameters;
+    }
+    statement.BindTexts({pattern});
+    if (!statement.Execute(sql, "Attempt to read parameters has failed!\n", check)) {
         return parameters;
     }
     TextColumn name(ColumnWidth::LongText + 1), value(ColumnWidth::LongText + 1);

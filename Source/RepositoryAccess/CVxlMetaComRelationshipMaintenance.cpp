@@ -10,7 +10,6 @@
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -69,15 +68,14 @@ bool CVxlMetaCom::CreateRelationship(const structVxlRelationship& relationship) 
             sql.Format("INSERT INTO %svx_table_joins (%stj_parent_obj_type, tj_parent_obj_key, tj_parent_col_key, "
                        "tj_child_obj_type, tj_child_obj_key, tj_child_col_key, tj_join_type, tj_part, tj_max_part, "
                        "tj_priority, tj_parent_table, tj_parent_column, tj_child_table, tj_child_column, tj_options) "
-                       "VALUES (%s%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%s,%s,%s,%s,NULL)%s",
+                       "VALUES (%s%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,?,?,?,?,NULL)%s",
                        MetaSchema.GetString(), columns.GetString(), values.GetString(),
                        relationship.parentObjectType, relationship.parentObjectKey, join.parentColumnKey,
                        relationship.childObjectType, relationship.childObjectKey, join.childColumnKey,
                        relationship.joinType, part, joinCount, relationship.priority ? 1 : 0,
-                       SqlTextLiteral(relationship.parentTable).GetString(),
-                       SqlTextLiteral(join.parentColumn).GetString(),
-                       SqlTextLiteral(relationship.childTable).GetString(),
-                       SqlTextLiteral(join.childColumn).GetString(), MetaTerminator.GetString());
+                       MetaTerminator.GetString());
+            statement.BindTexts({relationship.parentTable, join.parentColumn, relationship.childTable,
+                                 join.childColumn});
             if (!statement.Execute(sql, kCreateMessage)) {
                 return false;
             }

@@ -10,7 +10,6 @@
 #include "RepositoryAccess/ObjectLookup.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/SqlPlaceholders.h"
 #include "_COMMON/VxlStorage.h"
 
@@ -397,13 +396,15 @@ bool CVxlMetaCom::UpdateHiveColumnAttributes(const structVxlStorage& storage, co
                 AppendOptionInt(attributes, key, value);
             }
         }
-        // The attribute text is data: quoted so it can only ever be stored.
-        attributes = SqlQuotesDoubled(attributes);
+        // The attribute text is data: a bound value, so it can only ever be stored.
         CString sql;
-        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_attributes = '%s' WHERE vx_ZA_obj_key = %d AND   vx_ZA_col_key = %d ",
-                   attributes.GetString(), columns.objKey, column.colKey);
+        sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_attributes = ? WHERE vx_ZA_obj_key = %d AND   vx_ZA_col_key = %d ",
+                   columns.objKey, column.colKey);
         sql = ReplaceMetaTablePlaceholders(sql, columns.objType, "COLUMN") + MetaTerminator;
         MetaStatement statement(*this);
+        if (statement.Acquired()) {
+            statement.BindTexts({attributes});
+        }
         if (!statement.Acquired() || !statement.Execute(sql, "Attempt to update hive detail for column has failed!\n",
                                                          MetaCheck{.ignoreNative100 = true})) {
             return false;

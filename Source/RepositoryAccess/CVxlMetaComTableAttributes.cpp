@@ -10,7 +10,6 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -102,14 +101,14 @@ CString Joined(const std::vector<const char*>& parts, const char* separator) {
     return text;
 }
 
-// The text cut into one piece of up to kPieceLength characters per column, each
-// ready to stand between quotes; the cuts fall between characters.
-std::vector<CString> QuotedPieces(const CString& text, size_t columns) {
+// The text cut into one piece of up to kPieceLength characters per column, each a
+// value to bind; the cuts fall between characters.
+std::vector<CString> TextPieces(const CString& text, size_t columns) {
     std::vector<CString> pieces;
     CString rest = text;
     for (size_t i = 0; i < columns; ++i) {
         const int bytes = static_cast<int>(Orlevant::Utf8PrefixBytes(rest.str(), kPieceLength));
-        pieces.push_back(SqlQuotesDoubled(rest.Left(bytes)));
+        pieces.push_back(rest.Left(bytes));
         rest = rest.Mid(bytes);
     }
     return pieces;
@@ -227,14 +226,13 @@ bool FindTableAttributeRow(MetaStatement& statement, const AttributeRequest& ent
 bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey,
                             const CString& text, bool found) {
     const int columnCount = static_cast<int>(entry.columns.size());
-    const std::vector<CString> pieces = QuotedPieces(text, entry.columns.size());
+    const std::vector<CString> pieces = TextPieces(text, entry.columns.size());
     const int rowKey = RowKeyOf(entry, objectKey);
     CString sql;
     if (found) {
         sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
         for (int i = 0; i < columnCount; ++i) {
-            sql.AppendFormat("%s%s = '%s' ", i == 0 ? "" : ", ", entry.columns[static_cast<size_t>(i)],
-                             pieces[static_cast<size_t>(i)].GetString());
+            sql.AppendFormat("%s%s = ? ", i == 0 ? "" : ", ", entry.columns[static_cast<size_t>(i)]);
         }
         sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry.rowType);
     } else if (!entry.insertable) {
@@ -248,12 +246,13 @@ bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& en
         sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
                    MetaSchema.GetString(), Joined(entry.columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
                    entry.number == 17 ? ", ta_ind_7" : "", rowKey, entry.rowType);
-        for (const CString& piece : pieces) {
-            sql.AppendFormat(", '%s'", piece.GetString());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            sql += ", ?";
         }
         sql.AppendFormat("%s%s)", teradata ? ", 'N'" : "", entry.number == 17 ? ", 'Y'" : "");
     }
     sql += MetaTerminator;
+    statement.BindTexts(pieces);
     return statement.Execute(sql, "Attempt to set Table Attributes has failed!\n", kAttributeCheck);
 }
 
@@ -345,7 +344,7 @@ bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sour
     if (entry == nullptr) {
         return false;
     }
-    const std::vector<CString> pieces = QuotedPieces(text, entry->mappingColumns.size());
+    const std::vector<CString> pieces = TextPieces(text, entry->mappingColumns.size());
     const char* table = entry->mappingTable;
     const char* keyPrefix = CString(table) == "xat" ? "smx" : "sma";
     const char* schema = MetaSchema.GetString();
@@ -353,10 +352,13 @@ bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sour
     CString insertColumns;
     CString insertValues;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        update.AppendFormat("%s%s = '%s'", i == 0 ? "" : ",", entry->mappingColumns[i], pieces[i].GetString());
+        update.AppendFormat("%s%s = ?", i == 0 ? "" : ",", entry->mappingColumns[i]);
         insertColumns.AppendFormat(", %s", entry->mappingColumns[i]);
-        insertValues.AppendFormat(", '%s'", pieces[i].GetString());
+        insertValues += ", ?";
     }
+    // The pieces are bound twice: for the update, then for the insert.
+    std::vector<CString> values = pieces;
+    values.insert(values.end(), pieces.begin(), pieces.end());
     CString sql;
     sql.Format("MERGE INTO %svx_source_mapping_%s tgt "
                "USING (SELECT * FROM %svx_source_mapping_tab LEFT JOIN %svx_source_mapping_%s "
@@ -367,6 +369,7 @@ bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sour
                schema, table, schema, schema, table, keyPrefix, sourceMappingKey, keyPrefix, keyPrefix,
                update.GetString(), keyPrefix, insertColumns.GetString(), insertValues.GetString(),
                MetaTerminator.GetString());
+    statement.BindTexts(values);
     return statement.Execute(sql, "Attempt to set Table Attributes for Source Mapping has failed!\n",
                              kAttributeCheck);
 }

@@ -13,7 +13,6 @@
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -87,9 +86,13 @@ CString ConfigKeyQuery(const char* column, int objectKey) {
 }
 
 // Runs one writer statement under the full check.
-bool RunAttributeWrite(CVxlMetaCom& meta, const CString& sql) {
+bool RunAttributeWrite(CVxlMetaCom& meta, const CString& sql, const std::vector<CString>& values = {}) {
     MetaStatement statement(meta);
-    return statement.Acquired() && statement.Execute(sql, kSetMessage, FullMetaCheck);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    statement.BindTexts(values);
+    return statement.Execute(sql, kSetMessage, FullMetaCheck);
 }
 
 }  // namespace
@@ -240,17 +243,16 @@ bool CVxlMetaCom::SetObjectScriptAttribute(int objectKey, int scriptKey, CString
     if (ReportRefusal(*this, StoredTextRefusal(StoredText::ScriptAssignmentText, text, "The script assignment text"))) {
         return false;
     }
-    // The text is the user's: as a literal with its quotes doubled it can never end the statement early.
-    const CString literal = SqlTextLiteral(text);
+    // The text is the user's: a bound value, it can never end the statement early.
     CString sql;
     if (update) {
-        sql.Format("UPDATE %svx_table_attributes SET ta_val_1 = %d, ta_text_1 = %s WHERE ta_obj_key = %d AND "
+        sql.Format("UPDATE %svx_table_attributes SET ta_val_1 = %d, ta_text_1 = ? WHERE ta_obj_key = %d AND "
                    "ta_type = 'K'%s",
-                   MetaSchema.GetString(), scriptKey, literal.GetString(), objectKey, MetaTerminator.GetString());
+                   MetaSchema.GetString(), scriptKey, objectKey, MetaTerminator.GetString());
     } else {
         sql.Format("INSERT INTO %svx_table_attributes(ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES(%d, 'K', %d, "
-                   "%s)%s",
-                   MetaSchema.GetString(), objectKey, scriptKey, literal.GetString(), MetaTerminator.GetString());
+                   "?)%s",
+                   MetaSchema.GetString(), objectKey, scriptKey, MetaTerminator.GetString());
     }
-    return RunAttributeWrite(*this, sql);
+    return RunAttributeWrite(*this, sql, {text});
 }

@@ -22,8 +22,9 @@ namespace {
 constexpr const char* kFindMessage = "Attempt to find ui configs has failed!\n";
 constexpr const char* kReadNamesMessage = "Attempt to read ui config has failed!\n";
 
-// Callers double the quotes of their texts themselves; a text that did not would
-// end its literal early and change the statement, so it is refused here.
+// Callers double the quotes of their texts themselves, as the stored example
+// configurations are written; a text that did not is refused here. What is bound
+// is the text the caller meant (QuotesUndoubled).
 bool QuotesDoubled(CVxlMetaCom& meta, std::initializer_list<const CString*> texts) {
     for (const CString* text : texts) {
         if (HasUndoubledQuote(*text)) {
@@ -41,11 +42,12 @@ CString ReadName(const StoredTextColumn& column, CString& name) { return column.
 
 enum class LookupResult { Found, Missing, Failed };
 
-// Runs sql on a fresh statement and reads column 1 of the first row as an integer.
-// Missing when there is no row or the value is NULL.
-LookupResult LookupInt(MetaStatement& statement, const CString& sql, int& value) {
+// Runs sql with its values bound on a fresh statement and reads column 1 of
+// the first row as an integer. Missing when there is no row or the value is NULL.
+LookupResult LookupInt(MetaStatement& statement, const CString& sql, const std::vector<CString>& values, int& value) {
     IntColumn column;
     statement.Bind(1, column);
+    statement.BindTexts(values);
     switch (ReadFirstRow(statement, sql, kFindMessage, kFindMessage, FullMetaCheck)) {
         case FetchResult::Failed: return LookupResult::Failed;
         case FetchResult::End: return LookupResult::Missing;
@@ -59,13 +61,13 @@ LookupResult LookupInt(MetaStatement& statement, const CString& sql, int& value)
 }
 
 // The single integer sql selects; failure when there is none or it cannot be read.
-int LookupIntOr(CVxlMetaCom& meta, const CString& sql, int failure) {
+int LookupIntOr(CVxlMetaCom& meta, const CString& sql, const std::vector<CString>& values, int failure) {
     MetaStatement statement(meta);
     if (!statement.Acquired()) {
         return failure;
     }
     int value = failure;
-    return LookupInt(statement, sql, value) == LookupResult::Found ? value : failure;
+    return LookupInt(statement, sql, values, value) == LookupResult::Found ? value : failure;
 }
 
 }  // namespace
@@ -88,11 +90,11 @@ int CVxlMetaCom::FindUiConfig(CString table, CString nameColumn, CString keyColu
         return -1;
     }
     CString sql;
-    sql.Format("SELECT %s FROM %s%s where UPPER(%s) = UPPER('%s') and %s = %d%s", keyColumn.GetString(),
-               MetaSchema.GetString(), table.GetString(), nameColumn.GetString(), name.GetString(),
-               typeColumn.GetString(), type, MetaTerminator.GetString());
+    sql.Format("SELECT %s FROM %s%s where UPPER(%s) = UPPER(?) and %s = %d%s", keyColumn.GetString(),
+               MetaSchema.GetString(), table.GetString(), nameColumn.GetString(), typeColumn.GetString(), type,
+               MetaTerminator.GetString());
     int key = -1;
-    return LookupInt(statement, sql, key) == LookupResult::Found ? key : -1;
+    return LookupInt(statement, sql, {QuotesUndoubled(name)}, key) == LookupResult::Found ? key : -1;
 }
 
 int CVxlMetaCom::GetConnectionUiConfigKey(int connectKey) {
@@ -101,7 +103,7 @@ int CVxlMetaCom::GetConnectionUiConfigKey(int connectKey) {
     sql.Format("select ta_val_1 from %svx_dbc_connect join %svx_table_attributes on ta_obj_key = dc_obj_key  "
                "where ta_type = 'N' and dc_obj_key = %d%s",
                schema, schema, connectKey, MetaTerminator.GetString());
-    return LookupIntOr(*this, sql, -1);
+    return LookupIntOr(*this, sql, {}, -1);
 }
 
 bool CVxlMetaCom::GetConnectionUiConfigNames(int connectKey, std::vector<CString>& names) {
@@ -145,9 +147,9 @@ int CVxlMetaCom::GetUiConfigKey(CString name) {
         return -1;
     }
     CString sql;
-    sql.Format("select uc_key from %svx_ui_config where UPPER(uc_name) = UPPER('%s')%s", MetaSchema.GetString(),
-               name.GetString(), MetaTerminator.GetString());
-    return LookupIntOr(*this, sql, -1);
+    sql.Format("select uc_key from %svx_ui_config where UPPER(uc_name) = UPPER(?)%s", MetaSchema.GetString(),
+               MetaTerminator.GetString());
+    return LookupIntOr(*this, sql, {QuotesUndoubled(name)}, -1);
 }
 
 CString CVxlMetaCom::GetUiConfigName(int key) {
@@ -177,12 +179,13 @@ bool CVxlMetaCom::GetConfigInfo(structVxlUiConfig& config) {
         return false;
     }
     CString sql;
-    sql.Format("SELECT uc_config_json FROM %svx_ui_config WHERE uc_name = '%s' %s", MetaSchema.GetString(),
-               config.name.GetString(), MetaTerminator.GetString());
+    sql.Format("SELECT uc_config_json FROM %svx_ui_config WHERE uc_name = ? %s", MetaSchema.GetString(),
+               MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
+    statement.BindTexts({QuotesUndoubled(config.name)});
     StoredTextColumn text(StoredText::UiConfigDocument);
     text.BindTo(statement, 1);
     switch (ReadFirstRow(statement, sql, "Attempt to find Procedure info has failed!\n",
@@ -200,9 +203,9 @@ bool CVxlMetaCom::UiConfigExists(CString name) {
         return false;
     }
     CString sql;
-    sql.Format("SELECT COUNT(*) FROM %svx_ui_config where UPPER(uc_name) = UPPER('%s')%s", MetaSchema.GetString(),
-               name.GetString(), MetaTerminator.GetString());
-    return LookupIntOr(*this, sql, 0) != 0;
+    sql.Format("SELECT COUNT(*) FROM %svx_ui_config where UPPER(uc_name) = UPPER(?)%s", MetaSchema.GetString(),
+               MetaTerminator.GetString());
+    return LookupIntOr(*this, sql, {QuotesUndoubled(name)}, 0) != 0;
 }
 
 bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
@@ -210,10 +213,10 @@ bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
         return false;
     }
     CString sql;
-    sql.Format("SELECT sh_obj_key FROM %svx_scr_header where UPPER(sh_name) = UPPER('%s')%s",
-               MetaSchema.GetString(), name.GetString(), MetaTerminator.GetString());
+    sql.Format("SELECT sh_obj_key FROM %svx_scr_header where UPPER(sh_name) = UPPER(?)%s", MetaSchema.GetString(),
+               MetaTerminator.GetString());
     MetaStatement statement(*this);
-    return statement.Acquired() && LookupInt(statement, sql, key) == LookupResult::Found;
+    return statement.Acquired() && LookupInt(statement, sql, {QuotesUndoubled(name)}, key) == LookupResult::Found;
 }
 
 bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
@@ -230,19 +233,20 @@ bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description
     CString sql;
     sql.Format("insert into %s", MetaSchema.GetString());
     if (MetaDatabaseType == DbSqlServer || MetaDatabaseType == DbDb2) {
-        sql += "vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values ('";
+        sql += "vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values (";
     } else if (MetaDatabaseType == DbTeradata) {
-        sql += "vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values ( NULL, '";
+        sql += "vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values ( NULL, ";
     } else {
         sql += "vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values "
-               "(vx_ui_config_seq.nextval, '";
+               "(vx_ui_config_seq.nextval, ";
     }
-    sql.AppendFormat("%s','%s','%s','%s')%s", name.GetString(), type.GetString(), description.GetString(),
-                     configText.GetString(), MetaTerminator.GetString());
+    sql += "?,?,?,?)" + MetaTerminator;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
+    statement.BindTexts({QuotesUndoubled(name), QuotesUndoubled(type), QuotesUndoubled(description),
+                         QuotesUndoubled(configText)});
     // A refused insert says why: the caller would otherwise learn only that it failed.
     return statement.Execute(sql, "Unable to insert the ui config", MetaCheck{.appendDriverText = true});
 }

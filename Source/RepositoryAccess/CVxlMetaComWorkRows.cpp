@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -9,15 +10,13 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlLiterals.h"
+#include "OdbcSlotPool/TextParameters.h"
 
 namespace {
 
-// A text as one quoted SQL literal: cut to the procedure's parameter size (in
-// characters, never inside one) first, so doubling the quotes afterwards can never
-// leave a lone quote at the cut.
-CString Literal(const CString& text, int maxLength) {
-    return SqlTextLiteral(
-        text.Left(static_cast<int>(Orlevant::Utf8PrefixBytes(text.str(), static_cast<size_t>(maxLength)))));
+// A text cut to the procedure's parameter size, in characters and never inside one.
+CString Cut(const CString& text, int maxLength) {
+    return text.Left(static_cast<int>(Orlevant::Utf8PrefixBytes(text.str(), static_cast<size_t>(maxLength))));
 }
 
 // Splits off the text up to the next delimiter; false when none follows (the
@@ -48,7 +47,8 @@ CString NextText(CString& rest, char delimiter) {
 
 }  // namespace
 
-bool CVxlMetaCom::RunWorkProcedure(const CString& call, const CString& failureMessage) {
+bool CVxlMetaCom::RunWorkProcedure(const CString& call, const std::vector<CString>& texts,
+                                   const CString& failureMessage) {
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
@@ -64,11 +64,19 @@ bool CVxlMetaCom::RunWorkProcedure(const CString& call, const CString& failureMe
         SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned,
                          sizeof returned, &indicator);
     }
+    // The texts are values, never statement text: a message may end in a backslash or
+    // hold a quote, which a server that reads escapes in literals would take as SQL.
+    Orlevant::TextParameters values;
+    int parameter = MetaDatabaseType == DbOracle ? 2 : 1;
+    for (const CString& value : texts) {
+        values.Bind(statement, parameter++, value, SQL_VARCHAR);
+    }
     text += "call " + MetaSchema + call;
     if (MetaDatabaseType != DbTeradata) {
         text += "}";
     }
     const SQLRETURN rc = ExecuteSql(statement, text);
+    // Either way the slot is released, which unbinds the values before they go away.
     if (CheckMetaError(slot, rc, text, failureMessage, false, true, true, false, true)) {
         return false;
     }
@@ -80,22 +88,22 @@ bool CVxlMetaCom::CallVxWrkAudit(CString status, CString jobName, CString taskNa
                                  CString message, CString databaseCode, CString databaseMessage, int taskKey,
                                  int jobKey) {
     CString call;
-    call.Format("VxWrkAudit(\t %s,%s,%s, %d ,%s,%s,%s, %d , %d )", Literal(status, 1).GetString(),
-                Literal(jobName, 64).GetString(), Literal(taskName, 64).GetString(), sequence,
-                Literal(message, 1024).GetString(), Literal(databaseCode, 10).GetString(),
-                Literal(databaseMessage, 1024).GetString(), taskKey, jobKey);
-    return RunWorkProcedure(call, "Attempt to insert audit log has failed!\n");
+    call.Format("VxWrkAudit(\t ?,?,?, %d ,?,?,?, %d , %d )", sequence, taskKey, jobKey);
+    return RunWorkProcedure(call,
+                            {Cut(status, 1), Cut(jobName, 64), Cut(taskName, 64), Cut(message, 1024),
+                             Cut(databaseCode, 10), Cut(databaseMessage, 1024)},
+                            "Attempt to insert audit log has failed!\n");
 }
 
 bool CVxlMetaCom::CallVxWrkError(CString messageType, CString jobName, CString taskName, int sequence,
                                  CString message, CString databaseCode, CString databaseMessage, int taskKey,
                                  int jobKey, CString furtherText) {
     CString call;
-    call.Format("VxWrkError(\t %s,%s,%s, %d ,%s,%s,%s, %d , %d ,%s)", Literal(messageType, 1).GetString(),
-                Literal(jobName, 64).GetString(), Literal(taskName, 64).GetString(), sequence,
-                Literal(message, 1024).GetString(), Literal(databaseCode, 10).GetString(),
-                Literal(databaseMessage, 1024).GetString(), taskKey, jobKey, Literal(furtherText, 10).GetString());
-    return RunWorkProcedure(call, "Attempt to insert error log has failed!\n");
+    call.Format("VxWrkError(\t ?,?,?, %d ,?,?,?, %d , %d ,?)", sequence, taskKey, jobKey);
+    return RunWorkProcedure(call,
+                            {Cut(messageType, 1), Cut(jobName, 64), Cut(taskName, 64), Cut(message, 1024),
+                             Cut(databaseCode, 10), Cut(databaseMessage, 1024), Cut(furtherText, 10)},
+                            "Attempt to insert error log has failed!\n");
 }
 
 bool CVxlMetaCom::CallVxWrkTask(int value1, int value2, int value3, int value4, int value5, int value6,
@@ -103,7 +111,7 @@ bool CVxlMetaCom::CallVxWrkTask(int value1, int value2, int value3, int value4, 
     CString call;
     call.Format("VxWrkTask(\t %d ,%d ,%d ,%d ,%d ,%d ,%d ,%d ,%d ,%d )", value1, value2, value3, value4, value5,
                 value6, value7, value8, value9, value10);
-    return RunWorkProcedure(call, "Attempt to insert VxWrkTask log for job has failed!\n");
+    return RunWorkProcedure(call, {}, "Attempt to insert VxWrkTask log for job has failed!\n");
 }
 
 bool CVxlMetaCom::ProcessVxWrkLine(CString& line) {

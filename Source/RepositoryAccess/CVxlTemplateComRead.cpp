@@ -13,7 +13,6 @@
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant {
 
@@ -104,7 +103,8 @@ bool FillRecord(const TemplateRowColumns& row, int key, structVxlTemplate& recor
 // Appends the readable templates of the keys that sql selects. A search that breaks
 // off still appends the templates of the keys read before, and returns false with
 // the failure's diagnostics.
-bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<TemplatePointer>& found) {
+bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<TemplatePointer>& found,
+                          const std::vector<CString>& values = {}) {
     std::vector<int> keys;
     bool read = false;
     {
@@ -114,6 +114,7 @@ bool AppendFoundTemplates(CVxlMetaCom* meta, const CString& sql, std::vector<Tem
         }
         IntColumn key;
         statement.Bind(1, key);
+        statement.BindTexts(values);
         read = ReadRows(statement, sql, "Attempt to find the template has failed!\n",
                         "Attempt to read template info has failed!\n", [&] {
                             if (!key.IsNull()) {
@@ -243,9 +244,9 @@ bool CVxlTemplateCom::FindByName(CVxlMetaCom* meta, const CString& pattern, cons
     if (!list.IsEmpty()) {
         sql.AppendFormat(" AND ta_val_1 IN (%s)", list.GetString());
     }
-    sql.AppendFormat(" WHERE th_name LIKE %s ORDER BY th_name%s", SqlTextLiteral(pattern).GetString(),
-                     MetaTerminator.GetString());
-    return AppendFoundTemplates(meta, sql, found);
+    // The pattern is a bound value: a backslash in it is a LIKE escape at most, never SQL.
+    sql.AppendFormat(" WHERE th_name LIKE ? ORDER BY th_name%s", MetaTerminator.GetString());
+    return AppendFoundTemplates(meta, sql, found, {pattern});
 }
 
 bool CVxlTemplateCom::FindByScriptLanguages(CVxlMetaCom* meta, const std::set<OperationType>& languages,

@@ -14,7 +14,6 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant {
 
@@ -29,7 +28,10 @@ constexpr int kTemplateDeleteFailed = 2;
 constexpr MetaCheck kDeleteCheck{.ignoreNative100 = true};
 
 // Runs sql on statement and closes its cursor for the next one.
-bool Run(MetaStatement& statement, const CString& sql, const CString& failure, const MetaCheck& check = {}) {
+// Runs sql with values bound to its parameters, in order; the statement is reset after.
+bool Run(MetaStatement& statement, const CString& sql, const CString& failure, const MetaCheck& check = {},
+         const std::vector<CString>& values = {}) {
+    statement.BindTexts(values);
     if (!statement.Execute(sql, failure, check)) {
         return false;
     }
@@ -93,8 +95,8 @@ bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
     const char* terminator = MetaTerminator.GetString();
     CString sql;
     if (isNew_ || changed_) {
-        sql.Format("UPDATE %svx_obj_object SET oo_name = %s WHERE oo_obj_key = %d%s", schema,
-                   SqlTextLiteral(record_.name).GetString(), record_.key, terminator);
+        sql.Format("UPDATE %svx_obj_object SET oo_name = ? WHERE oo_obj_key = %d%s", schema, record_.key, terminator);
+        statement.BindTexts({record_.name});
         if (!statement.Execute(sql, "Attempt to update template main record has failed!\n")) {
             return false;
         }
@@ -135,17 +137,17 @@ bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
 bool CVxlTemplateCom::InsertHeader(MetaStatement& statement) {
     CString columns = "th_obj_key, th_name, th_purpose, th_type, th_created, th_updated, th_author";
     CString values;
-    values.Format("%d,%s,%s,'%c',%s,%s", record_.key, SqlTextLiteral(record_.name).GetString(),
-                  SqlTextLiteral(record_.purpose).GetString(), TypeCharacter(),
-                  TranslateSqlDialectMacros("%VXNOW%,%VXNULL(timestamp)%", RepositoryDatabaseType).GetString(),
-                  SqlTextLiteral(record_.author).GetString());
+    values.Format("%d,?,?,'%c',%s,?", record_.key, TypeCharacter(),
+                  TranslateSqlDialectMacros("%VXNOW%,%VXNULL(timestamp)%", RepositoryDatabaseType).GetString());
+    std::vector<CString> texts{record_.name, record_.purpose, record_.author};
     if (record_.userKey != 0) {
         columns += ", th_user_key";
         values.AppendFormat(",%d", record_.userKey);
     }
     if (!record_.status.IsEmpty()) {
         columns += ", th_status";
-        values += "," + SqlTextLiteral(record_.status);
+        values += ",?";
+        texts.push_back(record_.status);
     }
     if (record_.scriptLanguage.IsUserDefined()) {
         columns += ", th_script_language_key";
@@ -156,7 +158,7 @@ bool CVxlTemplateCom::InsertHeader(MetaStatement& statement) {
     CString sql;
     sql.Format("INSERT INTO %svx_tem_header (%s) VALUES (%s)%s", schema, columns.GetString(), values.GetString(),
                terminator);
-    if (!Run(statement, sql, "Attempt to insert template header record has failed!\n")) {
+    if (!Run(statement, sql, "Attempt to insert template header record has failed!\n", {}, texts)) {
         return false;
     }
     sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (%d,'F','%c',%d)%s",
@@ -168,24 +170,28 @@ bool CVxlTemplateCom::UpdateHeader(MetaStatement& statement) {
     const char* schema = MetaSchema.GetString();
     const char* terminator = MetaTerminator.GetString();
     CString sql;
-    sql.Format("UPDATE %svx_tem_header SET th_purpose = %s, th_author = %s, th_name = %s, th_updated = %s, "
+    sql.Format("UPDATE %svx_tem_header SET th_purpose = ?, th_author = ?, th_name = ?, th_updated = %s, "
                "th_type = '%c'",
-               schema, SqlTextLiteral(record_.purpose).GetString(), SqlTextLiteral(record_.author).GetString(),
-               SqlTextLiteral(record_.name).GetString(),
-               TranslateSqlDialectMacros("%VXNOW%", RepositoryDatabaseType).GetString(), TypeCharacter());
+               schema, TranslateSqlDialectMacros("%VXNOW%", RepositoryDatabaseType).GetString(), TypeCharacter());
+    std::vector<CString> texts{record_.purpose, record_.author, record_.name};
     if (record_.userKey != 0) {
         sql.AppendFormat(", th_user_key = %d", record_.userKey);
     } else {
         sql += ", th_user_key = NULL";
     }
-    sql += record_.status.IsEmpty() ? CString(", th_status = NULL") : ", th_status = " + SqlTextLiteral(record_.status);
+    if (record_.status.IsEmpty()) {
+        sql += ", th_status = NULL";
+    } else {
+        sql += ", th_status = ?";
+        texts.push_back(record_.status);
+    }
     if (record_.scriptLanguage.IsUserDefined()) {
         sql.AppendFormat(", th_script_language_key = %d", record_.scriptLanguage.key);
     } else {
         sql += ", th_script_language_key = NULL";
     }
     sql.AppendFormat(" WHERE th_obj_key = %d%s", record_.key, terminator);
-    if (!Run(statement, sql, "Attempt to update template header record has failed!\n")) {
+    if (!Run(statement, sql, "Attempt to update template header record has failed!\n", {}, texts)) {
         return false;
     }
     if (record_.templateType != 0) {

@@ -4,7 +4,6 @@
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
@@ -13,6 +12,9 @@ constexpr int kFastSaveParts = 10;
 constexpr int kMaxBatchLength = 1000000;
 // DB2 takes the first lines together and every later line in a statement of its own.
 constexpr int kDb2LinesInFirstStatement = 10;
+// Each line is a parameter: a batch stays within the fewest parameters a statement
+// may take on the repositories we run (SQLite before 3.32 takes 999).
+constexpr int kMaxLinesInBatch = 500;
 
 struct FastSaveLimits {
     int singlePart;  // a text shorter than this goes as one part
@@ -69,17 +71,18 @@ public:
         ++lineNumber_;
         CString row;
         if (OneStatementPerLine()) {
-            row = ValuesRow(line) + MetaTerminator + "\r\n";
+            row = ValuesRow() + MetaTerminator + "\r\n";
         } else {
-            row = SelectRow(line);
+            row = SelectRow();
         }
         const bool db2Single = MetaDatabaseType == DbDb2 && lineNumber_ > kDb2LinesInFirstStatement;
-        if (batch_.sql.GetLength() + row.GetLength() >= kMaxBatchLength || db2Single || oneLinePerBatch_) {
+        if (batch_.sql.GetLength() + row.GetLength() >= kMaxBatchLength ||
+            batch_.lineCount >= kMaxLinesInBatch || db2Single || oneLinePerBatch_) {
             if (!Flush()) {
                 return false;
             }
         }
-        Append(row);
+        Append(row, line);
         return true;
     }
 
@@ -91,7 +94,7 @@ public:
                 return false;
             }
             ++lineNumber_;
-            Append(OneStatementPerLine() ? ValuesRow(rest) : SelectRow(rest));
+            Append(OneStatementPerLine() ? ValuesRow() : SelectRow(), rest);
         }
         if (batch_.lineCount == 0) {
             return true;
@@ -110,22 +113,27 @@ private:
         batch_ = CodeLineBatch{};
         return true;
     }
-    CString ValuesRow(const CString& line) const {
+    // The line is a parameter: a backslash or a quote in code is stored as written on
+    // every server, whatever it makes of them in a literal.
+    CString ValuesRow() const {
         CString row;
-        row.Format("%s%d,%d,'", head_.GetString(), objectKey_, lineNumber_);
-        return row + SqlQuotesDoubled(line) + "')";
+        row.Format("%s%d,%d,?)", head_.GetString(), objectKey_, lineNumber_);
+        return row;
     }
-    CString SelectRow(const CString& line) const {
+    // DB2 takes no parameter of unknown type in a select list: it is given the line column's.
+    CString SelectRow() const {
         CString row;
-        row.Format(" SELECT %d,%d,'", objectKey_, lineNumber_);
-        return row + SqlQuotesDoubled(line) + "'" + tail_;
+        row.Format(" SELECT %d,%d,%s", objectKey_, lineNumber_,
+                   MetaDatabaseType == DbDb2 ? "CAST(? AS VARCHAR(4000))" : "?");
+        return row + tail_;
     }
     // A batch of SELECT rows begins with the head and joins later rows by UNION ALL.
-    void Append(const CString& row) {
+    void Append(const CString& row, const CString& line) {
         if (!OneStatementPerLine()) {
             batch_.sql += batch_.lineCount == 0 ? head_ : CString(" UNION ALL");
         }
         batch_.sql += row;
+        batch_.values.push_back(line);
         ++batch_.lineCount;
     }
 
@@ -158,7 +166,7 @@ std::optional<std::vector<CString>> FastSaveParts(const CString& code, CString& 
     }
     std::vector<CString> parts(kFastSaveParts);
     if (length < limits.singlePart) {
-        parts[0] = SqlQuotesDoubled(code);
+        parts[0] = code;
         return parts;
     }
     // Parts are cut on character boundaries, so no part holds half a character.
@@ -166,7 +174,7 @@ std::optional<std::vector<CString>> FastSaveParts(const CString& code, CString& 
     for (CString& part : parts) {
         const int bytes = static_cast<int>(
             Orlevant::Utf8PrefixBytes(rest.str(), static_cast<size_t>(limits.partLength)));
-        part = SqlQuotesDoubled(rest.Left(bytes));
+        part = rest.Left(bytes);
         rest = rest.Mid(bytes);
     }
     return parts;

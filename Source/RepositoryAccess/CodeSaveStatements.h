@@ -25,17 +25,19 @@ constexpr int kTemplateCode = 4;
 // The tables of a kind of code; no value for any other kind.
 std::optional<CodeLineTable> CodeLineTableOf(int kind);
 
-// The ten parts of the save procedure's call, each with its quotes doubled; no value,
-// with refusal set, when the text is too long for the call.
+// The ten parts of the save procedure's call, values to bind; no value, with refusal
+// set, when the text is too long for the call.
 std::optional<std::vector<CString>> FastSaveParts(const CString& code, CString& refusal);
 
 // The call of the repository's save procedure with the given arguments, as the
 // repository's database type writes a call.
 CString SaveProcedureCall(const CString& arguments);
 
-// One statement text of INSERTs and the number of lines it carries.
+// One statement text of INSERTs and the number of lines it carries: each line is a
+// parameter of the text, bound from values in order.
 struct CodeLineBatch {
     CString sql;
+    std::vector<CString> values;
     int lineCount = 0;
     bool last = false;
 };

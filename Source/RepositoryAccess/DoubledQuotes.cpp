@@ -15,3 +15,8 @@ bool HasUndoubledQuote(const CString& text) {
     }
     return run % 2 != 0;
 }
+
+CString QuotesUndoubled(CString text) {
+    text.Replace("''", "'");
+    return text;
+}

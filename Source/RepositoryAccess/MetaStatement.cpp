@@ -103,6 +103,12 @@ void MetaStatement::BindText(int parameter, const CString& text) {
     boundTexts_.Bind(statement_, parameter, text, SQL_VARCHAR);
 }
 
+void MetaStatement::BindTexts(const std::vector<CString>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+        BindText(static_cast<int>(i) + 1, texts[i]);
+    }
+}
+
 void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_CLOSE);
     SQLFreeStmt(statement_, SQL_UNBIND);

@@ -21,8 +21,9 @@ CString FaultCondition(const CString& column, StoredFault fault) {
 
 }  // namespace
 
-StoredValueCheck::StoredValueCheck(std::vector<StoredColumn> columns, CString source)
-    : columns_(std::move(columns)), source_(std::move(source)) {
+StoredValueCheck::StoredValueCheck(std::vector<StoredColumn> columns, CString source,
+                                   std::vector<CString> parameters)
+    : columns_(std::move(columns)), source_(std::move(source)), parameters_(std::move(parameters)) {
     for (size_t column = 0; column < columns_.size(); ++column) {
         if (columns_[column].form == StoredForm::Text) {
             faults_.push_back({column, StoredFault::Bytes});

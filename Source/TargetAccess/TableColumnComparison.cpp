@@ -22,6 +22,11 @@ CString WithoutEnclosingParentheses(const CString& text) {
 
 bool DiffersIgnoringCase(const CString& a, const CString& b) { return a.CompareNoCase(b) != 0; }
 
+// A target column's name as its catalog spells it, for the texts a user reads: the
+// list holds a name read from the catalog as the identifier the statements use,
+// quoted; the quotes belong to the statements only.
+CString ShownName(const CString& identifier, int dbType) { return IdentifierText(identifier, dbType); }
+
 ColumnChange CompareColumns(const ColumnComparisonTable& table, const structVxlColumn& repository,
                             const structVxlColumn& target, unsigned int& kind, CString& description,
                             bool& recreateTable) {
@@ -29,7 +34,7 @@ ColumnChange CompareColumns(const ColumnComparisonTable& table, const structVxlC
     if (!SameCatalogName(repository.colName, target.colName, table.dbType)) {
         change.name = true;
         kind = TableChangeColumnName;
-        AppendDifference(description, " name from " + target.colName);
+        AppendDifference(description, " name from " + ShownName(target.colName, table.dbType));
     }
     if (!TargetOperations::IsSameDataType(table.dbType, repository.dataType, target.dataType, LengthOf(target),
                                           PrecisionOf(target), ScaleOf(target))) {
@@ -141,14 +146,14 @@ ColumnComparisonOutcome CompareTableColumns(const ColumnComparisonTable& table, 
             continue;
         }
         const structVxlColumn& dropped = target.columns[j];
+        const CString shown = ShownName(dropped.colName, table.dbType);
         outcome.differences = true;
         if (table.dbType == DbHive) {
-            hiveDropped += (hiveDropped.IsEmpty() ? "" : ", ") + dropped.colName;
+            hiveDropped += (hiveDropped.IsEmpty() ? "" : ", ") + shown;
             continue;
         }
-        AddTableChange(list, TableChangeDropColumn, table.objectKey, DroppedColumnKey,
-                       table.objectName + " - " + dropped.colName, "Drop Column " + dropped.colName + ".",
-                       DroppedColumnStatements(table, dropped));
+        AddTableChange(list, TableChangeDropColumn, table.objectKey, DroppedColumnKey, table.objectName + " - " + shown,
+                       "Drop Column " + shown + ".", DroppedColumnStatements(table, dropped));
     }
     if (!hiveDropped.IsEmpty()) {
         WriteHiveDroppedColumns(table, repository, hiveDropped, recreateTable, list);

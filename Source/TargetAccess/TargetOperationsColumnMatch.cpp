@@ -1,6 +1,7 @@
 // Pairing a table's database columns with its repository columns; Teradata's catalog type codes.
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetColumnFields.h"
@@ -79,13 +80,50 @@ void TargetOperations::MatchColumns(int dbType, const structVxlColumnList& datab
     const int repositoryCount = std::clamp(repositoryColumns.count, -1, structVxlColumnList::Capacity);
     databaseMatches.assign(static_cast<std::size_t>(databaseCount + 1), 0);
     repositoryMatches.assign(static_cast<std::size_t>(repositoryCount + 1), 0);
+    const auto pair = [&](int i, int j) {
+        repositoryMatches[i] = j;
+        databaseMatches[j] = i;
+    };
+    // The same name first: "Id" and "id" are two columns wherever the catalog keeps
+    // them apart, and each finds its own whatever the order of either list.
     for (int i = 1; i <= repositoryCount; ++i) {
+        const CString name = CatalogNameOf(repositoryColumns.columns[i].colName, dbType);
         for (int j = 1; j <= databaseCount; ++j) {
-            if (databaseMatches[j] == 0 &&
-                SameCatalogName(repositoryColumns.columns[i].colName, databaseColumns.columns[j].colName, dbType)) {
-                repositoryMatches[i] = j;
-                databaseMatches[j] = i;
+            if (databaseMatches[j] == 0 && CatalogNameOf(databaseColumns.columns[j].colName, dbType) == name) {
+                pair(i, j);
                 break;
+            }
+        }
+    }
+    // Where the type reads names without letter case, a name that differs only in
+    // case pairs with its one remaining candidate; of two or more, none is chosen.
+    if (!CatalogKeepsLetterCase(dbType)) {
+        const auto candidates = [&](int i) {
+            std::vector<int> found;
+            for (int j = 1; j <= databaseCount; ++j) {
+                if (databaseMatches[j] == 0 &&
+                    SameCatalogName(repositoryColumns.columns[i].colName, databaseColumns.columns[j].colName, dbType)) {
+                    found.push_back(j);
+                }
+            }
+            return found;
+        };
+        const auto claimants = [&](int j) {
+            int count = 0;
+            for (int i = 1; i <= repositoryCount; ++i) {
+                count += repositoryMatches[i] == 0 &&
+                         SameCatalogName(repositoryColumns.columns[i].colName, databaseColumns.columns[j].colName,
+                                         dbType);
+            }
+            return count;
+        };
+        for (int i = 1; i <= repositoryCount; ++i) {
+            if (repositoryMatches[i] != 0) {
+                continue;
+            }
+            const std::vector<int> found = candidates(i);
+            if (found.size() == 1 && claimants(found.front()) == 1) {
+                pair(i, found.front());
             }
         }
     }
@@ -94,8 +132,7 @@ void TargetOperations::MatchColumns(int dbType, const structVxlColumnList& datab
         if (repositoryMatches[i] == 0 && databaseMatches[i] == 0 &&
             IsSameDataType(dbType, repositoryColumns.columns[i].dataType, column.dataType, LengthOf(column),
                            PrecisionOf(column), ScaleOf(column))) {
-            repositoryMatches[i] = i;
-            databaseMatches[i] = i;
+            pair(i, i);
         }
     }
 }

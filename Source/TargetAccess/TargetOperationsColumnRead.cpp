@@ -88,8 +88,14 @@ void SplitNetezzaSizes(structVxlColumn& column) {
 }
 
 void StoreCatalogRow(int dbType, const CatalogColumnRow& row, structVxlColumn& column) {
+    // A name is kept as the catalog spells it: "a " is another column than "a". Only
+    // where the type compares names with trailing blanks ignored (Teradata pads its
+    // names to a fixed width; SQL Server and PDW compare them padded) are there
+    // blanks to shed, and those are trailing ones.
     column.colName = row.name.Value();
-    column.colName.Trim();
+    if (dbType == DbTeradata || dbType == DbSqlServer || dbType == DbPdw) {
+        column.colName.TrimRight();
+    }
     column.dataType = row.type.Value();
     LengthOf(column) = row.length.Value();
     PrecisionOf(column) = row.precision.Value();

@@ -75,8 +75,8 @@ bool IsRowOfTable(const OdbcColumnRow& row, const CString& table, std::optional<
 }
 
 void StoreOdbcRow(const OdbcColumnRow& row, structVxlColumn& column) {
+    // The driver's name as it gives it: "a " is another column than "a".
     column.colName = row.name.Value();
-    column.colName.Trim();
     column.dataType = row.type.Value();
     LengthOf(column) = row.bufferLength.Value();
     PrecisionOf(column) = row.size.Value();

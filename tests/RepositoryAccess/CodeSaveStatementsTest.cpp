@@ -35,26 +35,32 @@ struct RowPathCase {
     std::vector<std::string> statements;
 };
 
+// Each line is a value bound to its row: a quote or a backslash in code is stored as
+// written. DB2 takes no parameter of unknown type in a select list, so it is cast to
+// the line column's type.
 const RowPathCase kRowPathCases[] = {
     {"SQL Server: one INSERT per line in one text",
      DbSqlServer,
-     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
-      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
-      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,?);\r\n"
+      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,?);\r\n"
+      "INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,?); -- parameters: [a\r\n] "
+      "[it's\n] [last]"}},
     {"Teradata: its own line table",
      DbTeradata,
-     {"INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,'a\r\n');\r\n"
-      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,'it''s\n');\r\n"
-      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,'last');"}},
+     {"INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,1,?);\r\n"
+      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,2,?);\r\n"
+      "INSERT INTO dbo.vx_zt_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (42,3,?); -- parameters: [a\r\n] "
+      "[it's\n] [last]"}},
     {"Oracle: SELECTs from DUAL, no terminator",
      DbOracle,
-     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM DUAL"
-      " UNION ALL SELECT 42,2,'it''s\n' FROM DUAL UNION ALL SELECT 42,3,'last' FROM DUAL"}},
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,? FROM DUAL"
+      " UNION ALL SELECT 42,2,? FROM DUAL UNION ALL SELECT 42,3,? FROM DUAL -- parameters: [a\r\n] [it's\n] [last]"}},
     {"DB2: SELECTs from the object table",
      DbDb2,
-     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,'a\r\n' FROM dbo.vx_obj_object "
-      "WHERE oo_obj_key = 42 UNION ALL SELECT 42,2,'it''s\n' FROM dbo.vx_obj_object WHERE oo_obj_key = 42 "
-      "UNION ALL SELECT 42,3,'last' FROM dbo.vx_obj_object WHERE oo_obj_key = 42;"}},
+     {"INSERT INTO dbo.vx_scr_line (sl_obj_key, sl_line_no, sl_line) SELECT 42,1,CAST(? AS VARCHAR(4000)) FROM "
+      "dbo.vx_obj_object WHERE oo_obj_key = 42 UNION ALL SELECT 42,2,CAST(? AS VARCHAR(4000)) FROM dbo.vx_obj_object "
+      "WHERE oo_obj_key = 42 UNION ALL SELECT 42,3,CAST(? AS VARCHAR(4000)) FROM dbo.vx_obj_object WHERE "
+      "oo_obj_key = 42; -- parameters: [a\r\n] [it's\n] [last]"}},
 };
 
 TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
@@ -63,7 +69,7 @@ TEST_F(CodeSaveStatementsTest, RowPathWritesTheFormOfEachRepositoryType) {
         UseRepositoryType(item.dbType);
         const size_t before = RecordedSqlContaining("INSERT INTO").size();
         ASSERT_TRUE(meta->SaveScriptCode(42, kCode)) << item.name << ": " << meta->lastError.str();
-        const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO");
+        const std::vector<std::string> inserts = RecordedSqlWithParametersContaining("INSERT INTO");
         EXPECT_EQ(std::vector<std::string>(inserts.begin() + static_cast<long>(before), inserts.end()),
                   item.statements)
             << item.name;
@@ -120,11 +126,12 @@ TEST_F(CodeSaveStatementsTest, ATeradataRepositoryReadsAndDeletesTemplateCodeInT
     ASSERT_TRUE(item.Save()) << meta->lastError.str();
     EXPECT_EQ(item.Delete(false), 0) << meta->lastError.str();
 
-    EXPECT_EQ(RecordedSqlContaining("tl_obj_key"),
+    EXPECT_EQ(RecordedSqlWithParametersContaining("tl_obj_key"),
               (std::vector<std::string>{
                   "SELECT tl_line FROM dbo.vx_tem_line WHERE tl_obj_key = 43 ORDER BY tl_line_no ASC;",
                   "DELETE FROM dbo.vx_tem_line WHERE tl_obj_key = 43;",
-                  "INSERT INTO dbo.vx_zt_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (43,1,'new\n');\r\n;",
+                  "INSERT INTO dbo.vx_zt_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (43,1,?);\r\n; -- "
+                  "parameters: [new\n]",
                   "DELETE FROM dbo.vx_tem_line WHERE tl_obj_key = 43;",
               }));
 }
@@ -136,14 +143,15 @@ TEST_F(CodeSaveStatementsTest, Db2RunsEveryLineAfterTheTenthAlone) {
         code += "line " + std::to_string(line) + "\n";
     }
     ASSERT_TRUE(meta->SaveTemplateCode(7, code.c_str())) << meta->lastError.str();
-    const std::vector<std::string> inserts = RecordedSqlContaining("INSERT INTO dbo.vx_tem_line");
+    const std::vector<std::string> inserts = RecordedSqlWithParametersContaining("INSERT INTO dbo.vx_tem_line");
     ASSERT_EQ(inserts.size(), 3u);
-    EXPECT_NE(inserts[0].find("SELECT 7,10,'line 10\n'"), std::string::npos);
+    EXPECT_NE(inserts[0].find("SELECT 7,10,CAST(? AS VARCHAR(4000))"), std::string::npos);
+    EXPECT_NE(inserts[0].find("[line 9\n] [line 10\n]"), std::string::npos);
     EXPECT_EQ(inserts[0].find("SELECT 7,11,"), std::string::npos);
-    EXPECT_EQ(inserts[1], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,11,'line 11\n' "
-                          "FROM dbo.vx_obj_object WHERE oo_obj_key = 7");
-    EXPECT_EQ(inserts[2], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,12,'line 12\n' "
-                          "FROM dbo.vx_obj_object WHERE oo_obj_key = 7;");
+    EXPECT_EQ(inserts[1], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,11,CAST(? AS "
+                          "VARCHAR(4000)) FROM dbo.vx_obj_object WHERE oo_obj_key = 7 -- parameters: [line 11\n]");
+    EXPECT_EQ(inserts[2], "INSERT INTO dbo.vx_tem_line (tl_obj_key, tl_line_no, tl_line) SELECT 7,12,CAST(? AS "
+                          "VARCHAR(4000)) FROM dbo.vx_obj_object WHERE oo_obj_key = 7; -- parameters: [line 12\n]");
 }
 
 TEST_F(CodeSaveStatementsTest, RowsTheDriverDoesNotReportFailTheSave) {

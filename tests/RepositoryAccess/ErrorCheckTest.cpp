@@ -97,8 +97,8 @@ TEST_F(ErrorCheckTest, DriverTextAppendedAfterOneBlank) {
     EXPECT_FALSE(meta->stmtInUse[slot]) << "released on error";
     // One error row, with the caller's message and the native code.
     EXPECT_EQ(ErrorRows(), 1u);
-    const auto sql = scripted->RecordedSql();
-    EXPECT_NE(sql.back().find("'Attempt to read Procedure info has failed!\n','208','no such table'"),
+    const auto sql = scripted->RecordedSqlWithParameters();
+    EXPECT_NE(sql.back().find("[Attempt to read Procedure info has failed!\n] [208] [no such table]"),
               std::string::npos)
         << sql.back();
 }

@@ -126,10 +126,13 @@ TEST_F(ExportAndLoadFailuresTest, FailedActionWriteStopsTheRest) {
     scripted->AnswerSqlContaining("SELECT la_program", {SQL_SUCCESS, {noPrograms}});
     scripted->AnswerSqlContaining("VALUES (5, 2, ", {SQL_ERROR, {}, -1, "23000", 0, "Integrity constraint violation"});
     EXPECT_FALSE(meta->UpdateLoadActionProgram(5, {"one", "two", "three"}));
-    EXPECT_EQ(RecordedSqlContaining("INSERT INTO dbo.vx_load_act"),
+    // The programs are values of their statements.
+    EXPECT_EQ(RecordedSqlWithParametersContaining("INSERT INTO dbo.vx_load_act"),
               (std::vector<std::string>{
-                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 1, 'one');",
-                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 2, 'two');"}));
+                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 1, ?); -- "
+                  "parameters: [one]",
+                  "INSERT INTO dbo.vx_load_act (la_obj_key, la_act_number, la_program) VALUES (5, 2, ?); -- "
+                  "parameters: [two]"}));
 }
 
 // Once the stored programs are read, an action that cannot get a statement is not

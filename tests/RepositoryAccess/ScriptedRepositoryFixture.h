@@ -37,8 +37,16 @@ protected:
 
     // The recorded SQL texts that contain part, in order.
     std::vector<std::string> RecordedSqlContaining(const std::string& part) const {
+        return Containing(scripted->RecordedSql(), part);
+    }
+    // RecordedSqlContaining with the values bound for each text, as WithParameters writes them.
+    std::vector<std::string> RecordedSqlWithParametersContaining(const std::string& part) const {
+        return Containing(scripted->RecordedSqlWithParameters(), part);
+    }
+
+    static std::vector<std::string> Containing(const std::vector<std::string>& texts, const std::string& part) {
         std::vector<std::string> found;
-        for (const std::string& sql : scripted->RecordedSql()) {
+        for (const std::string& sql : texts) {
             if (sql.find(part) != std::string::npos) {
                 found.push_back(sql);
             }

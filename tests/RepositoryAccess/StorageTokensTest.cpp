@@ -128,7 +128,7 @@ TEST_F(StorageTokensTest, OverlongTokenStringIsRefusedAndNothingWritten) {
     }
     structVxlHiveStorage small;
     EXPECT_TRUE(meta->SaveHiveStorageProperties(7, small));
-    EXPECT_NE(scripted->RecordedSql().back().find("VxTabularProcessingType~=0;"), std::string::npos);
+    EXPECT_NE(scripted->RecordedSqlWithParameters().back().find("VxTabularProcessingType~=0;"), std::string::npos);
 }
 
 TEST_F(StorageTokensTest, HiveDefaultsAreTheTextFileFormat) {

@@ -18,29 +18,31 @@ protected:
 };
 
 TEST_F(UiConfigStatementsTest, InsertInEachRepositoryDialect) {
-    const std::string values = "'Cfg','ColumnProperties','it''s','{}')";
+    // The texts are bound; the caller's doubled quote is the one quote it stands for.
+    const std::string values = "?,?,?,?)";
+    const std::string parameters = " -- parameters: [Cfg] [ColumnProperties] [it's] [{}]";
     const struct {
         int repositoryType;
         const char* terminator;
         std::string expected;
     } cases[] = {
         {DbSqlServer, ";",
-         "insert into dbo.vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values (" + values + ";"},
+         "insert into dbo.vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values (" + values + ";" + parameters},
         {DbDb2, ";",
-         "insert into dbo.vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values (" + values + ";"},
+         "insert into dbo.vx_ui_config  (uc_name,uc_type,uc_description,uc_config_json) values (" + values + ";" + parameters},
         {DbTeradata, ";",
          "insert into dbo.vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values ( NULL, " +
-             values + ";"},
+             values + ";" + parameters},
         {DbOracle, "",
          "insert into dbo.vx_ui_config  (uc_key,uc_name,uc_type,uc_description,uc_config_json) values "
          "(vx_ui_config_seq.nextval, " +
-             values},
+             values + parameters},
     };
     for (const auto& c : cases) {
         MetaDatabaseType = c.repositoryType;
         MetaTerminator = c.terminator;
         EXPECT_TRUE(meta->InsertUiConfig("Cfg", "ColumnProperties", "it''s", "{}")) << c.repositoryType;
-        const auto recorded = RecordedSqlContaining("insert into dbo.vx_ui_config");
+        const auto recorded = RecordedSqlWithParametersContaining("insert into dbo.vx_ui_config");
         ASSERT_FALSE(recorded.empty());
         EXPECT_EQ(recorded.back(), c.expected) << c.repositoryType;
     }

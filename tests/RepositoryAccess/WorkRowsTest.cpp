@@ -146,8 +146,9 @@ protected:
     }
     void TearDown() override { MetaIdentifierUser.Empty(); }
 
+    // The last call with the values bound for it.
     std::string LastCall() {
-        for (const auto& sql : scripted->RecordedSql()) {
+        for (const auto& sql : scripted->RecordedSqlWithParameters()) {
             if (sql.find("call ") != std::string::npos) {
                 last = sql;
             }
@@ -166,13 +167,17 @@ TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
     const int dbType = GetParam();
     const std::string open = dbType == DbTeradata ? "" : dbType == DbOracle ? "{?=" : "{";
     const std::string close = dbType == DbTeradata ? "" : "}";
+    // Oracle's return value is the first parameter.
+    const std::string values = dbType == DbOracle ? " -- parameters: []" : " -- parameters:";
     {
         CVxlMetaCom meta;
         ASSERT_TRUE(meta.CallVxWrkAudit("I", "job", "task", 3, "it's", "", "", 0, 7)) << meta.lastError.str();
-        EXPECT_EQ(LastCall(), open + "call dbo.VxWrkAudit(\t 'I','job','task', 3 ,'it''s','','', 0 , 7 )" + close);
+        // The texts are values: a quote in one is a character of it on every server.
+        EXPECT_EQ(LastCall(), open + "call dbo.VxWrkAudit(\t ?,?,?, 3 ,?,?,?, 0 , 7 )" + close + values +
+                                  " [I] [job] [task] [it's] [] []");
         ASSERT_TRUE(meta.CallVxWrkError("E", "job", "task", 1, "m", "42", "a'b", 2, 3, "x"));
-        EXPECT_EQ(LastCall(),
-                  open + "call dbo.VxWrkError(\t 'E','job','task', 1 ,'m','42','a''b', 2 , 3 ,'x')" + close);
+        EXPECT_EQ(LastCall(), open + "call dbo.VxWrkError(\t ?,?,?, 1 ,?,?,?, 2 , 3 ,?)" + close + values +
+                                  " [E] [job] [task] [m] [42] [a'b] [x]");
         ASSERT_TRUE(meta.CallVxWrkTask(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
         EXPECT_EQ(LastCall(), open + "call dbo.VxWrkTask(\t 1 ,2 ,3 ,4 ,5 ,6 ,7 ,8 ,9 ,10 )" + close);
     }
@@ -187,6 +192,7 @@ TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
 TEST_P(ScriptedWorkRowsTest, LineFieldsAndCutsKeepTheirPlace) {
     const std::string open = GetParam() == DbTeradata ? "" : GetParam() == DbOracle ? "{?=" : "{";
     const std::string close = GetParam() == DbTeradata ? "" : "}";
+    const std::string values = GetParam() == DbOracle ? " -- parameters: []" : " -- parameters:";
     std::string job;
     for (int i = 0; i < 70; ++i) {
         job += "\xC3\xBC";
@@ -199,7 +205,8 @@ TEST_P(ScriptedWorkRowsTest, LineFieldsAndCutsKeepTheirPlace) {
     CString line = ("<NULL> <NULL> VxWrkAudit:I|" + job + "|task|3|msg|<NULL>||0|7").c_str();
     ASSERT_TRUE(meta.ProcessVxWrkLine(line)) << meta.lastError.str();
     EXPECT_TRUE(line.IsEmpty());
-    EXPECT_EQ(LastCall(), open + "call dbo.VxWrkAudit(\t 'I','" + cut + "','task', 3 ,'msg','','', 0 , 7 )" + close);
+    EXPECT_EQ(LastCall(), open + "call dbo.VxWrkAudit(\t ?,?,?, 3 ,?,?,?, 0 , 7 )" + close + values + " [I] [" + cut +
+                              "] [task] [msg] [] []");
 }
 
 TEST(ScriptedOracleIdentifierTest, UserNameIsQuotedInTheSessionIdentifier) {

@@ -8,9 +8,12 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
 #include "TargetAccess/TableChangeList.h"
+#include "TargetAccess/TargetOperations.h"
 #include "TargetTestFixture.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierText.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
@@ -220,7 +223,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheT
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
     const std::vector<std::string> expected = {
         kTableValidationKeys.Fill(
-            "16|@12|vxl_t83 - label|Alter name from \"title\".|ALTER TABLE vxl_t83 RENAME COLUMN \"title\" TO "
+            "16|@12|vxl_t83 - label|Alter name from title.|ALTER TABLE vxl_t83 RENAME COLUMN \"title\" TO "
             "label{VX_EOS}"),
         kTableValidationKeys.Fill("32|@13|vxl_t83 - amount|Alter data type to decimal(10,2).|"
                                   "ALTER TABLE vxl_t83 ALTER COLUMN amount TYPE decimal(10,2){VX_EOS}"),
@@ -229,7 +232,8 @@ TEST_P(TableValidationOnPostgreSqlTest, ChangedColumnsGetStatementsThatBringTheT
             "NULL{VX_EOS}"),
         kTableValidationKeys.Fill(
             "8|@15|vxl_t83 - added_at|Add Column added_at.|ALTER TABLE vxl_t83 ADD added_at date NULL {VX_EOS}"),
-        "256|-1|vxl_t83 - \"extra\"|Drop Column \"extra\".|",
+        // The texts name the columns as the catalog spells them; only the statements quote them.
+        "256|-1|vxl_t83 - extra|Drop Column extra.|",
     };
     EXPECT_EQ(Entries(changes), expected);
 
@@ -298,7 +302,7 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopie
     structVxlTableChangeList changes;
     ASSERT_TRUE(operations->ValidateTargetTable(Table(DbParAccel), changes, 0)) << operations->lastError.str();
     EXPECT_EQ(Entries(changes), std::vector<std::string>{kTableValidationKeys.Fill(
-                                    "16|@12|vxl_t83 - label|Alter name from \"Old \"\"Label\"\"\".|"
+                                    "16|@12|vxl_t83 - label|Alter name from Old \"Label\".|"
                                     "ALTER TABLE vxl_t83 RENAME COLUMN \"Old \"\"Label\"\"\" TO label{VX_EOS}")});
     CString statements = changes.statements[0];
     statements.Replace("{VX_EOS}", "");
@@ -324,6 +328,98 @@ TEST_P(TableValidationOnPostgreSqlTest, ColumnsNamedWithBlanksAreRenamedAndCopie
 TEST_P(TableValidationOnPostgreSqlTest, NoCopyIsMadeWhenTheExistenceTestFails) {
     EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, kTableValidationKeys.Key(99)), true, false));
     EXPECT_TRUE(operations->statementLog.IsEmpty());
+}
+
+// Columns whose names differ only by blanks or letter case, each re-created with its
+// own values: a name stays as the catalog spells it and pairs with its own name first.
+struct KeptColumnsCase {
+    const char* what;
+    int dbType;  // Greenplum's statements and catalog are PostgreSQL's
+    bool postgreSqlOnly;  // SQLite takes no two names that differ only in letter case
+    const char* columns;  // the table's columns after id, each an integer
+    std::vector<const char*> repositoryNames;  // after id, in the repository's order
+    const char* values;  // of the row after id 1
+    const char* shown;  // the columns joined by ':'
+    const char* expected;
+};
+
+TEST_P(TableValidationTest, ColumnsWhoseNamesDifferByBlanksOrCaseKeepTheirValues) {
+    const KeptColumnsCase cases[] = {
+        {"a trailing blank beside the plain name", DbGreenplum, true, "a integer, \"a \" integer", {"a", "\"a \""},
+         "10, 20", "a || ':' || \"a \"", "10:20"},
+        {"a trailing blank beside the plain name", DbOther, false, "a integer, \"a \" integer", {"\"a \"", "a"},
+         "10, 20", "a || ':' || \"a \"", "10:20"},
+        {"a trailing blank alone", DbOther, false, "\"b \" integer", {"\"b \""}, "30", "\"b \"", "30"},
+        {"a leading blank", DbOther, false, "a integer, \" a\" integer", {"\" a\"", "a"}, "10, 20",
+         "a || ':' || \" a\"", "10:20"},
+        {"letter case", DbOther, true, "\"Ab\" integer, ab integer", {"ab", "\"Ab\""}, "10, 20",
+         "\"Ab\" || ':' || ab", "10:20"},
+        {"a sharp s and its capitals", DbOther, true, "\"Stra\xC3\x9F" "e\" integer, \"STRASSE\" integer, strasse integer",
+         {"strasse", "\"STRASSE\"", "\"Stra\xC3\x9F" "e\""}, "1, 2, 3",
+         "\"Stra\xC3\x9F" "e\" || ':' || \"STRASSE\" || ':' || strasse", "1:2:3"},
+    };
+    for (const KeptColumnsCase& c : cases) {
+        if (c.postgreSqlOnly && !IsPostgreSql()) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.what) + " on " + DatabaseTypeName(c.dbType).str());
+        db->Execute("DROP TABLE IF EXISTS vxl_t83");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @11");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @11");
+        // The type as the catalog the type reads names it: PostgreSQL's driver says "int4".
+        const std::string type = IsPostgreSql() && c.dbType == DbOther ? "'int4'" : "'integer'";
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                    "fc_nulls_flag) VALUES (@11, @11, 1, 'id', " + type + ", 'N')");
+        int order = 1;
+        for (const char* name : c.repositoryNames) {
+            ++order;
+            db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                        "fc_nulls_flag) VALUES (" + std::to_string(kTableValidationKeys.Key(10 + order)) +
+                        ", @11, " + std::to_string(order) + ", " + SqlTextLiteral(name).str() + ", " + type + ", 'Y')");
+        }
+        db->Execute(std::string("CREATE TABLE vxl_t83 (id integer NOT NULL, ") + c.columns + ")");
+        db->Execute(std::string("INSERT INTO vxl_t83 VALUES (1, ") + c.values + ")");
+        // Nothing to change: every column finds its own. Greenplum's own catalog
+        // queries are more than PostgreSQL has; ParAccel reads the same columns.
+        const int validatedAs = c.dbType == DbGreenplum ? DbParAccel : c.dbType;
+        structVxlTableChangeList changes;
+        ASSERT_TRUE(operations->ValidateTargetTable(Table(validatedAs), changes, 0)) << operations->lastError.str();
+        const std::vector<std::string> entries = Entries(changes);
+        ASSERT_EQ(entries.size(), 1u) << entries.front();
+        EXPECT_EQ(entries.front().rfind("0|0|vxl_t83|", 0), 0u) << entries.front();
+        // Each repository column pairs with the catalog's column of its own name: the
+        // copy of a re-creation takes each one's values from that column.
+        structVxlObject table = Table(c.dbType);
+        auto databaseColumns = MakeColumnList();
+        ASSERT_TRUE(operations->GetDatabaseColumns(table, *databaseColumns)) << operations->lastError.str();
+        auto repositoryColumns = MakeColumnList();
+        repositoryColumns->columns[++repositoryColumns->count].colName = "id";
+        for (const char* name : c.repositoryNames) {
+            repositoryColumns->columns[++repositoryColumns->count].colName = name;
+        }
+        std::vector<int> databaseMatches;
+        std::vector<int> repositoryMatches;
+        Orlevant::TargetAccess::TargetOperations::MatchColumns(c.dbType, *databaseColumns, *repositoryColumns,
+                                                               databaseMatches, repositoryMatches);
+        for (int i = 1; i <= repositoryColumns->count; ++i) {
+            const CString& name = repositoryColumns->columns[i].colName;
+            const int partner = repositoryMatches[static_cast<std::size_t>(i)];
+            ASSERT_GT(partner, 0) << name.str();
+            EXPECT_EQ(IdentifierText(databaseColumns->columns[partner].colName, c.dbType), IdentifierText(name, c.dbType))
+                << name.str();
+        }
+        // The Other type's rename is no statement the test databases take: Greenplum's is.
+        if (c.dbType != DbGreenplum) {
+            continue;
+        }
+        // Generated Greenplum storage clauses are more than PostgreSQL takes.
+        ASSERT_TRUE(linked->meta->SetTableAttribute(kTableValidationObjectKey, RequestTargetText,
+                                                    CString("CREATE TABLE $OBJECT$ (id integer NOT NULL, ") +
+                                                        c.columns + ")"));
+        ASSERT_TRUE(operations->RecreateTableWithData(Table(c.dbType), true, false)) << operations->lastError.str();
+        EXPECT_EQ(Scalar(std::string("SELECT ") + c.shown + " FROM vxl_t83"), c.expected)
+            << operations->statementLog.str();
+    }
 }
 
 TEST_P(TableValidationTest, TheSearchForACopyNameEndsWhenAllAreTaken) {

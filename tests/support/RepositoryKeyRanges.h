@@ -81,6 +81,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"StoredTextRefusalsTest", 12200, 12299},
     {"TemplateLinkWritersTest", 12300, 12399},
     {"StoredTextFieldsTest", 12400, 12499},
+    {"RepositoryValuesTest", 12500, 12599},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

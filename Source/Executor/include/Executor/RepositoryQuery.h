@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Executor/OdbcStatement.h"
+#include "OdbcSlotPool/TextParameters.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -27,6 +28,9 @@ public:
     void Bind(int column, TextColumn& text) { textColumns_.Bind(Handle(), column, text); }
     // Binds target as result column `column`; each row's value is checked for range.
     void Bind(int column, IntColumn& target);
+    // Binds text as input parameter number parameter (from 1) of the next
+    // executions: the value reaches the driver as data, never as statement text.
+    void BindText(int parameter, const CString& text);
     // Fetches one row: a row, the end of the rows, or a failure logged with
     // fetchFormat and the query. A row with a bound text holding a NUL fails with
     // the refusal logged; one with a bound integer beyond the 32-bit range fails
@@ -35,7 +39,7 @@ public:
     // Fetches one row: true on a row; on no row logs notFoundText, on a failure
     // fetchFormat, each followed by the query, false.
     bool FetchOne(const CString& notFoundText, const char* fetchFormat);
-    // Closes the cursor and unbinds so the statement takes the next query.
+    // Closes the cursor and unbinds columns and parameters so the statement takes the next query.
     void Reset();
     // Runs check on a SQLite repository (StoredValueCheck.h); a value at fault is
     // refused with its refusal logged, a failed query logged with failureFormat as
@@ -52,4 +56,6 @@ private:
     BoundTextColumns textColumns_;
     CString sql_;
     std::vector<const IntColumn*> intColumns_;
+    // Parameter values stay where the driver was told they are until Reset.
+    Orlevant::TextParameters boundTexts_;
 };

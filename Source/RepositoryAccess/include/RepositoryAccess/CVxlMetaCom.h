@@ -999,9 +999,12 @@ private:
     bool ConnectMetaSlot(int slot);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);
-    bool RunWorkProcedure(const CString& call, const CString& failureMessage);
+    // Runs call (the procedure and its arguments, a "?" for each of texts) with texts
+    // bound in order.
+    bool RunWorkProcedure(const CString& call, const std::vector<CString>& texts, const CString& failureMessage);
     bool ReadTargetKeys(structVxlConnection& connection);
-    CString ReadSingleValue(const CString& column, const CString& source, const CString& what, int* found);
+    CString ReadSingleValue(const CString& column, const CString& source, const std::vector<CString>& values,
+                            const CString& what, int* found);
     bool SaveMetaAdminRows(MetaStatement& statement, bool testOnly);
     bool EnsureMetaAdminRow(MetaStatement& statement, char type, const CString& findMessage,
                             const CString& insertMessage, bool testOnly);

@@ -6,3 +6,7 @@
 // True when some run of single quotes in text has odd length: such a text would end
 // its literal early. Never fails.
 bool HasUndoubledQuote(const CString& text);
+
+// The text a caller meant, of one whose quotes it doubled (HasUndoubledQuote false):
+// each pair of single quotes made one again, for binding as a value. Never fails.
+CString QuotesUndoubled(CString text);

@@ -64,6 +64,9 @@ public:
     // executions: the value goes to the driver as data, never as statement text.
     // The statement keeps its own copy until Reset.
     void BindText(int parameter, const CString& text);
+    // Binds each of texts in order as input parameters 1, 2, ... of the next
+    // executions: the values of a statement text written with a "?" for each.
+    void BindTexts(const std::vector<CString>& texts);
     // Closes the cursor and unbinds columns and parameters, keeping the slot for
     // another statement.
     void Reset();

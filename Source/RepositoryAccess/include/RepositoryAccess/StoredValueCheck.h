@@ -37,14 +37,17 @@ struct StoredColumn {
 };
 
 // The check of the columns over the rows that source ("FROM ... WHERE ..." with
-// any ORDER BY and the terminator) selects, in their order.
+// any ORDER BY and the terminator) selects, in their order; the source's values
+// ("?" in its text) are bound from parameters, in order.
 class StoredValueCheck {
 public:
-    StoredValueCheck(std::vector<StoredColumn> columns, CString source);
+    StoredValueCheck(std::vector<StoredColumn> columns, CString source, std::vector<CString> parameters = {});
 
     // The query that answers, for each row, 0 when every column holds its form,
     // else the number (from 1) of the first fault of the first column that does not.
     CString Sql() const;
+    // The values Sql() takes as its parameters, in order.
+    const std::vector<CString>& Parameters() const { return parameters_; }
     // Takes the next row's answer; true when it names a value at fault.
     bool TakeAnswer(int answer);
     // The row (from 1) of the value at fault; 0 while none was found.
@@ -68,6 +71,7 @@ private:
     std::vector<StoredColumn> columns_;
     std::vector<ColumnFault> faults_;  // in the order the query tests them
     CString source_;
+    std::vector<CString> parameters_;
     long rows_ = 0;
     long faultRow_ = 0;
     size_t faultAnswer_ = 0;
@@ -89,6 +93,9 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
     }
     Orlevant::IntColumn answer;
     statement.Bind(1, answer);
+    for (size_t i = 0; i < check.Parameters().size(); ++i) {
+        statement.BindText(static_cast<int>(i) + 1, check.Parameters()[i]);
+    }
     if (!statement.Execute(check.Sql(), failureMessage, checks...)) {
         return false;
     }

@@ -249,9 +249,10 @@ public:
 
     /// @name Column matching (TargetOperationsColumnMatch.cpp)
     /// @{
-    // Pairs database and repository columns, by name (ignoring case) first, then
-    // unmatched ones of the same position and type; entry i holds the partner's
-    // number or 0. Never fails.
+    // Pairs database and repository columns: by the same name as the catalog spells
+    // it first; then, where the type reads names without letter case, a name that
+    // differs only in case with its one remaining candidate; then unmatched ones of
+    // the same position and type. Entry i holds the partner's number or 0. Never fails.
     static void MatchColumns(int dbType, const structVxlColumnList& databaseColumns,
                              const structVxlColumnList& repositoryColumns, std::vector<int>& databaseMatches,
                              std::vector<int>& repositoryMatches);
