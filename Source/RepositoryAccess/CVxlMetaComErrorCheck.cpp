@@ -3,14 +3,41 @@
 
 #include <cstring>
 
+#include "DbmsName.h"
 #include "MetaDiagnostics.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
+namespace {
+
+// What a statement that gave up waiting for another session's lock waited for, the
+// empty text for any other failure: PostgreSQL ends the wait at lock_timeout with
+// lock_not_available, SQLite at its busy timeout with SQLITE_BUSY.
+CString LockWaitText(const CVxlMetaCom& meta, SQLHDBC connection) {
+    CString text;
+    if (std::strcmp(meta.sqlState, "55P03") == 0) {
+        text.Format(" It waited %lld ms for a lock that another repository session holds on the rows it needed, "
+                    "and gave up.",
+                    static_cast<long long>(meta.metaLockWait.count()));
+    } else if (meta.nativeError == 5 && connection != nullptr && DbmsName(connection) == "SQLite") {
+        text = " It waited for the lock that another repository session holds on the database, and gave up.";
+    }
+    return text;
+}
+
+}  // namespace
+
 bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
                                  bool appendDriverText, bool infoIsSuccess, bool releaseOnError,
                                  bool ignoreNative100, bool enabled) {
+    return CheckMetaErrorOn(hstmt[slot], slot, returnCode, caption, message, appendDriverText, infoIsSuccess,
+                            releaseOnError, ignoreNative100, enabled);
+}
+
+bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN returnCode, CString caption,
+                                   CString message, bool appendDriverText, bool infoIsSuccess,
+                                   bool releaseOnError, bool ignoreNative100, bool enabled) {
     if (!caption.IsEmpty()) {
         lastCaption = caption;
     }
@@ -25,7 +52,7 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
         return false;
     }
     errorRetCode = Orlevant::ReadDiagnosticRecord(
-        {henv, hdbc[slot], hstmt[slot]}, Orlevant::NextDiagnosticRecord,
+        {henv, hdbc[slot], statement}, Orlevant::NextDiagnosticRecord,
         {sqlState, &nativeError, errorMessage, sizeof errorMessage, &errorMessageLength});
     if (ignoreNative100 && nativeError == 100) {
         return false;
@@ -36,6 +63,7 @@ bool CVxlMetaCom::CheckMetaError(int slot, SQLRETURN returnCode, CString caption
     } else {
         lastError = message;
     }
+    lastError += LockWaitText(*this, hdbc[slot]);
     TraceMessage(lastError);
 
     CString nativeText;

@@ -207,7 +207,10 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
         for (int parameter = 1; parameter <= parameters; ++parameter) {
             statement.BindText(parameter, main);
         }
-        if (!statement.Execute(sql, kind.updateMessage, kExecuteCheck)) {
+        CString missing;
+        missing.Format("Object %d has no row to hold its %s; nothing was written.", key, kind.description);
+        if (!statement.Execute(sql, kind.updateMessage, kExecuteCheck) ||
+            !statement.ChangedARow(kind.updateMessage, missing)) {
             return false;
         }
         statement.Reset();

@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
+#include "DbmsName.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/WideConnectTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -18,9 +20,21 @@ namespace {
 // believes the driver's own dead-connection flag.
 constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .consultDeadFlag = true};
 
+const char* const kLockWaitMessage = "Unable to bound the lock waits of the Meta connection.\n";
+
 }  // namespace
 
 Orlevant::OdbcSlotView CVxlMetaCom::MetaSlot(int slot) { return {hdbc[slot], hstmt[slot], stmtInUse[slot]}; }
+
+int CVxlMetaCom::TransactionSlotOfThisThread() const {
+    const std::thread::id self = std::this_thread::get_id();
+    for (int slot = 0; slot < MetaPoolSize; ++slot) {
+        if (slotTransaction[slot].depth > 0 && slotTransaction[slot].owner == self) {
+            return slot;
+        }
+    }
+    return -1;
+}
 
 bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement) {
     slot = 0;
@@ -99,8 +113,32 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     if (CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true)) {
         return false;
     }
+    if (!BoundLockWaits(slot)) {
+        return false;
+    }
     connected = true;
     return true;
+}
+
+// PostgreSQL waits for a row or table lock as long as its holder keeps it, and a
+// holder may be this very process on another connection: every wait of a repository
+// statement ends at metaLockWait instead, failing with lock_not_available.
+bool CVxlMetaCom::BoundLockWaits(int slot) {
+    if (DbmsName(hdbc[slot]) != "PostgreSQL") {
+        return true;
+    }
+    SQLHSTMT statement = nullptr;
+    retCode = SQLAllocStmt(hdbc[slot], &statement);
+    if (CheckMetaErrorOn(nullptr, slot, retCode, "Allocate ODBC Statement", kLockWaitMessage, true, true, false,
+                         false, true)) {
+        return false;
+    }
+    const auto freeStatement =
+        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeHandle(SQL_HANDLE_STMT, statement); });
+    CString sql;
+    sql.Format("SET lock_timeout = %lld", static_cast<long long>(metaLockWait.count()));
+    retCode = ExecuteSql(statement, sql);
+    return !CheckMetaErrorOn(statement, slot, retCode, sql, kLockWaitMessage, true, true, false, false, true);
 }
 
 bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }

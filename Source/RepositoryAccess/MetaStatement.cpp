@@ -8,13 +8,41 @@
 #include "RepositoryAccess/ExecuteSql.h"
 
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
+    const int transactionSlot = meta_.TransactionSlotOfThisThread();
+    if (transactionSlot >= 0) {
+        JoinTransaction(transactionSlot);
+        return;
+    }
     acquired_ = meta_.GetMetaStatement(slot_, environment_, connection_, statement_);
 }
 
 MetaStatement::~MetaStatement() { Release(); }
 
+// Another slot's connection would be outside the transaction: its writes would stay
+// whatever the transaction's end, and it would wait for the rows the transaction
+// holds, that is for its own caller.
+void MetaStatement::JoinTransaction(int slot) {
+    slot_ = slot;
+    environment_ = meta_.henv;
+    connection_ = meta_.hdbc[slot];
+    joined_ = true;
+    meta_.retCode = SQLAllocStmt(connection_, &statement_);
+    if (meta_.CheckMetaErrorOn(statement_, slot_, meta_.retCode, "Allocate ODBC Statement",
+                               "Unable to allocate a statement in the repository transaction.\n", true, true,
+                               false, false, true)) {
+        statement_ = nullptr;
+        return;
+    }
+    acquired_ = true;
+}
+
 void MetaStatement::Release() {
-    if (acquired_ && meta_.stmtInUse[slot_]) {
+    if (joined_) {
+        // A connection the check dropped for a lost link took its statements with it.
+        if (acquired_ && meta_.hdbc[slot_] == connection_) {
+            SQLFreeHandle(SQL_HANDLE_STMT, statement_);
+        }
+    } else if (acquired_ && meta_.stmtInUse[slot_]) {
         meta_.ReleaseMetaStatement(slot_);
     }
     acquired_ = false;
@@ -32,12 +60,27 @@ bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, c
 
 bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check) {
     const bool releases = ReleasesOnFailure(check);
-    const bool failed = meta_.CheckMetaError(slot_, rc, lastSql_, failureMessage, check.appendDriverText,
-                                             check.infoIsSuccess, releases, check.ignoreNative100, check.enabled);
+    const bool failed =
+        meta_.CheckMetaErrorOn(statement_, slot_, rc, lastSql_, failureMessage, check.appendDriverText,
+                               check.infoIsSuccess, releases, check.ignoreNative100, check.enabled);
     if (failed && releases) {
         acquired_ = false;
     }
     return failed;
+}
+
+bool MetaStatement::ChangedARow(const CString& failureMessage, const CString& refusal) {
+    SQLLEN rows = 0;
+    if (Failed(SQLRowCount(statement_, &rows), failureMessage)) {
+        return false;
+    }
+    if (rows != 0) {
+        return true;
+    }
+    meta_.lastCaption = lastSql_;
+    meta_.lastError = refusal;
+    meta_.TraceMessage(refusal);
+    return false;
 }
 
 FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck& check) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -242,6 +243,38 @@ TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
         << meta.lastError.str();
     EXPECT_TRUE(standard.IsEmpty());
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'C'"), "1");
+}
+
+// A text whose object has no row to hold it is refused, not reported stored.
+TEST_P(GenerationSpecTest, ATextForAnObjectWithoutItsRowIsRefused) {
+    constexpr int kNoRow = kGenerationSpecKeys.Key(3);
+    struct Case {
+        const char* name;
+        int type;
+        int key;
+        bool custom;
+    };
+    std::vector<Case> cases = {
+        {"a dimension without its type row", GenerationSpecTypeNumber(Dimension), kNoRow, false},
+        {"a fact table's key under another type", GenerationSpecTypeNumber(StageTable), kGenerationSpecFact, false},
+    };
+    if (IsPostgreSql()) {
+        // SQLite has no MERGE, which the custom texts are written with.
+        cases.push_back({"a custom text of no object", GenerationSpecTypeNumber(FactTable), kNoRow, true});
+        cases.push_back({"a custom text of no source mapping", GenerationSpecTypeNumber(SourceMapping), kNoRow, true});
+    }
+    for (const bool where : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(where ? "where clause, " : "generation spec, ") + c.name);
+            meta.lastError.Empty();
+            EXPECT_FALSE(Write(where, c.type, c.key, "x = 1", c.custom));
+            EXPECT_NE(meta.lastError.str().find("nothing was written"), std::string::npos) << meta.lastError.str();
+        }
+    }
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key IN (@1, @3)"), "0");
+    for (int slot = 0; slot < MetaPoolSize; ++slot) {
+        EXPECT_FALSE(meta.stmtInUse[slot]) << "slot " << slot;
+    }
 }
 
 // Callers read the result of the last call in retCode, the end of the rows included.

@@ -94,6 +94,90 @@ TEST_P(MetaTransactionTest, AFailureHalfWayUndoesTheEarlierWritesAndTheSlotAutoc
     EXPECT_EQ(Keys(), std::vector<std::string>{"c"});
 }
 
+// A caller's transaction and the transactions begun inside it are one: only the
+// outermost commits, and an inner one that ends without its commit undoes all.
+TEST_P(MetaTransactionTest, ATransactionBegunInsideAnotherIsPartOfIt) {
+    struct Case {
+        const char* name;
+        bool innerCommits;
+        bool outerCommits;
+        std::vector<std::string> stored;
+        bool outerCommitSucceeds;
+    };
+    const Case cases[] = {
+        {"the outer ends without its commit", true, false, {}, false},
+        {"both commit", true, true, {"a", "b"}, true},
+        {"the inner ends without its commit", false, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->Execute("DELETE FROM vx_test_written");
+        bool outerCommitted = false;
+        {
+            MetaStatement statement(meta);
+            MetaTransaction outer(statement);
+            ASSERT_TRUE(outer.Started()) << meta.lastError.str();
+            ASSERT_TRUE(Insert(statement, "a", "outer")) << meta.lastError.str();
+            {
+                MetaTransaction inner(statement);
+                ASSERT_TRUE(inner.Started()) << meta.lastError.str();
+                ASSERT_TRUE(Insert(statement, "b", "inner")) << meta.lastError.str();
+                if (c.innerCommits) {
+                    EXPECT_TRUE(inner.Commit("Attempt to store the inner rows has failed!\n")) << meta.lastError.str();
+                }
+            }
+            // Written after the inner transaction has ended: still the outer's.
+            statement.Reset();
+            ASSERT_TRUE(statement.Execute("UPDATE vx_test_written SET tw_text = 'after' WHERE tw_key = 'b'",
+                                          "Attempt to change a test row has failed!\n"))
+                << meta.lastError.str();
+            if (c.outerCommits) {
+                outerCommitted = outer.Commit("Attempt to store the outer rows has failed!\n");
+            }
+        }
+        EXPECT_EQ(outerCommitted, c.outerCommitSucceeds) << meta.lastError.str();
+        EXPECT_EQ(Keys(), c.stored);
+        if (c.outerCommits && !c.outerCommitSucceeds) {
+            EXPECT_NE(meta.lastError.str().find("nothing the transaction wrote is stored"), std::string::npos)
+                << meta.lastError.str();
+        }
+    }
+}
+
+// Statements taken inside a transaction, as every reader and writer takes its own,
+// run in it: another session sees nothing before the commit, and the pool's other
+// connections stay free.
+TEST_P(MetaTransactionTest, AStatementTakenInsideATransactionWritesInIt) {
+    {
+        MetaStatement statement(meta);
+        MetaTransaction transaction(statement);
+        ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
+        {
+            MetaStatement writer(meta);
+            ASSERT_TRUE(writer.Acquired()) << meta.lastError.str();
+            ASSERT_TRUE(Insert(writer, "a", "joined")) << meta.lastError.str();
+        }
+        EXPECT_TRUE(Keys().empty()) << "seen before the commit";
+        // A failure of a joined statement keeps the transaction's slot taken.
+        {
+            MetaStatement writer(meta);
+            EXPECT_FALSE(Insert(writer, "a", "again"));
+        }
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_EQ(meta.stmtInUse[slot], slot == statement.Slot()) << "slot " << slot;
+        }
+    }
+    EXPECT_TRUE(Keys().empty());
+    for (int slot = 0; slot < MetaPoolSize; ++slot) {
+        EXPECT_FALSE(meta.stmtInUse[slot]) << "slot " << slot;
+    }
+    {
+        MetaStatement plain(meta);
+        ASSERT_TRUE(Insert(plain, "c", "kept")) << meta.lastError.str();
+    }
+    EXPECT_EQ(Keys(), std::vector<std::string>{"c"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, MetaTransactionTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);

@@ -16,6 +16,8 @@
 #include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
 
 namespace Orlevant {
@@ -329,6 +331,60 @@ TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) 
     EXPECT_EQ(remove.get(), 0) << "the forced delete did not go through";
     EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplateLinkWritersTemplate}}));
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @12"), "0");
+}
+
+// A writer called inside its caller's transaction works in that transaction, on
+// its connection: it neither waits for the rows its caller holds nor stores
+// anything the caller's rollback should undo.
+TEST_P(LinkWritersQueueTest, ALinkWrittenInsideTheCallersTransactionIsPartOfIt) {
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "the caller commits" : "the caller ends without its commit");
+        CVxlMetaCom meta;
+        {
+            MetaStatement statement(meta);
+            MetaTransaction transaction(statement);
+            ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
+            CString rename;
+            rename.Format("UPDATE vx_obj_object SET oo_name = 'RENAMED' WHERE oo_obj_key = %d",
+                          kTemplateLinkWritersTable);
+            ASSERT_TRUE(statement.Execute(rename, "Attempt to rename the test table has failed!\n"))
+                << meta.lastError.str();
+            EXPECT_TRUE(CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinkWritersTable,
+                                                         kTemplateLinkWritersTableType, Usage(L'1'),
+                                                         kTemplateLinkWritersTemplate))
+                << meta.lastError.str();
+            if (commit) {
+                ASSERT_TRUE(transaction.Commit("Attempt to store the rename has failed!\n")) << meta.lastError.str();
+            }
+        }
+        TemplateObjectLinks expected{{Usage(L'9'), kTemplateLinkWritersOtherTemplate}};
+        if (commit) {
+            expected.emplace(Usage(L'1'), kTemplateLinkWritersTemplate);
+        }
+        EXPECT_EQ(Links(), expected);
+        EXPECT_EQ(db->Scalar("SELECT oo_name FROM vx_obj_object WHERE oo_obj_key = @1"),
+                  commit ? "RENAMED" : "SHARED_TABLE");
+    }
+}
+
+// Another session holding the rows a writer needs for longer than the repository's
+// bound on lock waits: the writer gives up and says what it waited for.
+TEST_P(LinkWritersQueueTest, AWriterHeldLongerThanTheLockWaitBoundFailsAndSaysWhy) {
+    VxlTest::HeldWriteLock lock(GetParam(), kTemplateLinkWritersKeys, "vx_obj_object");
+    CVxlMetaCom meta;
+    meta.metaLockWait = std::chrono::milliseconds(500);
+    auto link = std::async(std::launch::async, [&meta] {
+        return CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType,
+                                                Usage(L'1'), kTemplateLinkWritersTemplate);
+    });
+    // SQLite's bound is the busy timeout of the test data source, 5 s.
+    const bool gaveUp = link.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    lock.Release();
+    EXPECT_TRUE(gaveUp) << "the writer waited on past its bound";
+    EXPECT_FALSE(link.get()) << "the writer reports success without its write";
+    EXPECT_NE(meta.lastError.str().find("lock that another repository session holds"), std::string::npos)
+        << meta.lastError.str();
+    EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'9'), kTemplateLinkWritersOtherTemplate}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LinkWritersQueueTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
     // Closes every slot; unless final, allocates a fresh environment (false when
     // that fails).
     bool ReleaseAllMetaConnections(bool final);
+    // The slot whose connection holds the repository transaction that the calling
+    // thread opened (MetaTransaction), -1 when it holds none: every statement that
+    // thread takes meanwhile runs on that connection, inside that transaction.
+    int TransactionSlotOfThisThread() const;
     /// @}
 
     /// @name Central error check (CVxlMetaComErrorCheck.cpp)
@@ -114,6 +119,11 @@ public:
     bool CheckMetaError(int slot, SQLRETURN returnCode, CString caption, CString message,
                         bool appendDriverText, bool infoIsSuccess, bool releaseOnError, bool ignoreNative100,
                         bool enabled);
+    // The same check of a call made on statement, a statement of the slot's
+    // connection other than the slot's own.
+    bool CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN returnCode, CString caption, CString message,
+                          bool appendDriverText, bool infoIsSuccess, bool releaseOnError, bool ignoreNative100,
+                          bool enabled);
     /// @}
 
     /// @name Audit, error and task rows (CVxlMetaComWorkRows.cpp)
@@ -268,6 +278,19 @@ public:
     SQLHDBC hdbc[MetaPoolSize] = {};
     SQLHSTMT hstmt[MetaPoolSize] = {};
     bool stmtInUse[MetaPoolSize] = {};
+    // The transaction open on a slot's connection: the thread that opened it, how
+    // many MetaTransactions of that thread are in it, and whether one of them ended
+    // without its commit, which leaves the outermost nothing to commit.
+    struct SlotTransaction {
+        std::thread::id owner;
+        int depth = 0;
+        bool doomed = false;
+    };
+    SlotTransaction slotTransaction[MetaPoolSize] = {};
+    // How long a repository statement on PostgreSQL waits for a lock another session
+    // holds before it fails (its lock_timeout, set as each connection opens). SQLite
+    // waits within the busy timeout of its data source.
+    std::chrono::milliseconds metaLockWait{10000};
     SQLRETURN retCode = 0;
     char sqlState[256] = {};
     char errorMessage[512] = {};
@@ -997,6 +1020,9 @@ public:
 
 private:
     bool ConnectMetaSlot(int slot);
+    // Sets the slot's lock waits to end at metaLockWait where the repository's
+    // database would otherwise wait for ever; false with lastError set on failure.
+    bool BoundLockWaits(int slot);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);
     // Runs call (the procedure and its arguments, a "?" for each of texts) with texts

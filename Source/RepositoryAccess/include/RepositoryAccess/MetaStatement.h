@@ -31,7 +31,9 @@ using Orlevant::TextColumn;
 // CVxlMetaCom::CheckMetaError, so lastError and the error row are in place when a
 // method returns false. A fetched row whose bound text holds a NUL is refused as a
 // failed fetch: lastError names the column and the slot is released as the check
-// would have.
+// would have. Taken while the thread holds a repository transaction, the statement
+// is a new one on that transaction's connection, freed on destruction, and a
+// failure never gives the transaction's slot back.
 class MetaStatement {
 public:
     explicit MetaStatement(CVxlMetaCom& meta);
@@ -55,6 +57,11 @@ public:
     // too, with lastError naming the value, and the slot is released as the check
     // would release it.
     FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
+    // True when the statement last executed changed at least one row. False when
+    // it changed none, lastError then being refusal, or when the driver could not
+    // tell (reported through the check with failureMessage): a writer that must
+    // change a row never takes "nothing changed" for success.
+    bool ChangedARow(const CString& failureMessage, const CString& refusal);
     // Checks a result of a call made on Handle() with the last executed text as caption.
     bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
 
@@ -82,12 +89,18 @@ private:
     // True, with the failure reported, when a bound integer of the row is out of range.
     bool RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check);
     void ForgetIntColumn(int column);
+    // Runs on a statement of its own on the connection of the slot's transaction.
+    void JoinTransaction(int slot);
     // The check's releaseOnError unless the slot is to be kept.
-    bool ReleasesOnFailure(const MetaCheck& check) const { return check.releaseOnError && !keepSlotOnFailure_; }
+    bool ReleasesOnFailure(const MetaCheck& check) const {
+        return check.releaseOnError && !keepSlotOnFailure_ && !joined_;
+    }
 
     CVxlMetaCom& meta_;
     bool acquired_ = false;
     bool keepSlotOnFailure_ = false;
+    // On the connection of the thread's transaction, with a statement of its own.
+    bool joined_ = false;
     int slot_ = 0;
     SQLHENV environment_ = nullptr;
     SQLHDBC connection_ = nullptr;
