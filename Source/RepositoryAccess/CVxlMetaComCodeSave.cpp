@@ -115,7 +115,7 @@ bool CVxlMetaCom::SaveCode(int objectKey, CString code, int kind) {
     // line longer than its column would be read back cut, or not run at all.
     CString owner;
     owner.Format("%s %d", table->name.GetString(), objectKey);
-    if (ReportRefusal(*this, UnwritableCodeRefusal(code, owner, ColumnWidth::LongText))) {
+    if (ReportRefusal(*this, UnwritableCodeRefusal(code, owner, table->line))) {
         return false;
     }
     CString upper = code;

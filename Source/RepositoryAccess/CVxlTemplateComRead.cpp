@@ -6,6 +6,7 @@
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "CodeSaveStatements.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "StoredTextColumn.h"
@@ -193,10 +194,12 @@ bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {
     sql.Format("SELECT tl_line FROM %svx_tem_line WHERE tl_obj_key = %d ORDER BY tl_line_no ASC%s",
                MetaSchema.GetString(), key, MetaTerminator.GetString());
     MetaStatement statement(*meta);
-    if (!statement.Acquired()) {
+    if (!statement.Acquired() ||
+        !CheckStoredCodeLines(statement, *CodeLineTableOf(kTemplateCode), key,
+                              "Attempt to find the template code has failed!\n")) {
         return false;
     }
-    TextColumn line(ColumnWidth::LongText + 1);
+    TextColumn line(StoredText::TemplateLine.width + 1);
     statement.Bind(1, line);
     // Lines read before a failed fetch are not the template's code: they never reach it.
     CString read;

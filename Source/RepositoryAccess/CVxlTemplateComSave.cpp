@@ -85,7 +85,7 @@ CString CVxlTemplateCom::UnwritableRefusal() const {
         }
     }
     if (refusal.IsEmpty() && codeChanged_) {
-        refusal = UnwritableCodeRefusal(code_, owner, ColumnWidth::LongText);
+        refusal = UnwritableCodeRefusal(code_, owner, StoredText::TemplateLine);
     }
     return refusal;
 }

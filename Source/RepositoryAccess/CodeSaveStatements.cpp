@@ -150,9 +150,12 @@ private:
 
 std::optional<CodeLineTable> CodeLineTableOf(int kind) {
     switch (kind) {
-        case kProcedureCode: return CodeLineTable{"vx_pro_line", "vx_zt_pro_line", "pl_", "procedure"};
-        case kScriptCode: return CodeLineTable{"vx_scr_line", "vx_zt_scr_line", "sl_", "script"};
-        case kTemplateCode: return CodeLineTable{"vx_tem_line", "vx_zt_tem_line", "tl_", "template"};
+        case kProcedureCode:
+            return CodeLineTable{"vx_pro_line", "vx_zt_pro_line", "pl_", "procedure", StoredText::ProcedureLine};
+        case kScriptCode:
+            return CodeLineTable{"vx_scr_line", "vx_zt_scr_line", "sl_", "script", StoredText::ScriptLine};
+        case kTemplateCode:
+            return CodeLineTable{"vx_tem_line", "vx_zt_tem_line", "tl_", "template", StoredText::TemplateLine};
         default: return std::nullopt;
     }
 }

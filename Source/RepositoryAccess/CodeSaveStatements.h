@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/StoredTextFields.h"
 
 class MetaStatement;
 
@@ -15,6 +16,8 @@ struct CodeLineTable {
     CString teradataTable;  // where a Teradata repository saves them
     CString prefix;
     CString name;
+    // What one of its lines may hold, for its save and its readers alike.
+    StoredTextField line;
 };
 
 // The kinds of code stored as numbered lines.
@@ -24,6 +27,13 @@ constexpr int kTemplateCode = 4;
 
 // The tables of a kind of code; no value for any other kind.
 std::optional<CodeLineTable> CodeLineTableOf(int kind);
+
+// True when every stored line of the code object key can be read as stored. False,
+// lastError naming the line, when one holds a NUL, is stored as bytes or has a line
+// number that is no whole number (which SQLite's driver would hand on cut or
+// changed), or when the check failed (reported with failureMessage).
+bool CheckStoredCodeLines(MetaStatement& statement, const CodeLineTable& table, long key,
+                          const CString& failureMessage);
 
 // The ten parts of the save procedure's call, values to bind; no value, with refusal
 // set, when the text is too long for the call.

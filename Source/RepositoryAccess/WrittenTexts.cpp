@@ -50,7 +50,7 @@ CString StoredTextRefusal(const StoredTextField& field, const CString& text, con
     return refusal;
 }
 
-CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lineWidth) {
+CString UnwritableCodeRefusal(const CString& code, const CString& owner, const StoredTextField& line) {
     const std::string_view text = code.str();
     if (HoldsNul(text)) {
         return NulWriteRefusal("The code of " + owner);
@@ -61,13 +61,13 @@ CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lin
         ++lineNumber;
         const size_t end = text.find('\n', start);
         // A line is stored with its LF; the last piece, without one, as it is trimmed.
-        const bool wide = end != std::string_view::npos
-                              ? WiderThan(text.substr(start, end + 1 - start), lineWidth)
-                              : WiderThan(CString(text.substr(start)).Trim().str(), lineWidth);
-        if (wide) {
-            CString line;
-            line.Format("Line %d of the code of %s", lineNumber, owner.GetString());
-            return WidthWriteRefusal(line, lineWidth);
+        const CString stored = end != std::string_view::npos ? CString(text.substr(start, end + 1 - start))
+                                                              : CString(text.substr(start)).Trim();
+        CString what;
+        what.Format("Line %d of the code of %s", lineNumber, owner.GetString());
+        const CString refusal = StoredTextRefusal(line, stored, what);
+        if (!refusal.IsEmpty()) {
+            return refusal;
         }
         if (end == std::string_view::npos) {
             break;

@@ -32,10 +32,11 @@ CString StoredTextRefusal(const StoredTextField& field, const CString& text, con
 
 // The code of owner ("procedure 7") stored as numbered lines, each up to and
 // including its LF and the rest without its outer blanks: the refusal of a NUL
-// anywhere ("The code of <owner> holds a NUL character; ...") or of a line longer
-// than lineWidth ("Line <n> of the code of <owner> is longer than ..."); empty
-// when every line fits.
-CString UnwritableCodeRefusal(const CString& code, const CString& owner, int lineWidth);
+// anywhere ("The code of <owner> holds a NUL character; ...") or of a line its
+// readers would refuse by the line field's rule ("Line <n> of the code of <owner>
+// is longer than ..." or "... is not valid UTF-8 text; ..."); empty when every line
+// can be stored.
+CString UnwritableCodeRefusal(const CString& code, const CString& owner, const StoredTextField& line);
 
 // True, with lastError set to refusal and traced, when refusal is not empty: the
 // one way writers and readers report a text they refuse.

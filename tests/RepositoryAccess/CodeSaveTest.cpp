@@ -123,6 +123,69 @@ TEST_P(CodeSaveTest, SavedCodeIsWhatItsReaderReads) {
     EXPECT_EQ(code.str(), "CREATE TABLE x\n(a INT)\n");
 }
 
+// A procedure line is run as a statement of the repository's driver: its save
+// refuses bytes that are no UTF-8, which its reader would refuse, and stores
+// nothing; script and template lines go on as bytes to programs that take them.
+TEST_P(CodeSaveTest, EachKindsSaveRefusesWhatItsReaderWouldRefuse) {
+    struct Case {
+        const char* name;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"a byte that starts no character", "SELECT 'caf\xff'\nFROM t"},
+        {"a 3-byte character cut after two", "SELECT 1\nSELECT '\xE6\x9D'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cleanup();
+        meta.lastError = "";
+        EXPECT_FALSE(meta.SaveProcedureCode(kKey, CString(c.code)));
+        EXPECT_NE(meta.lastError.Find("is not valid UTF-8 text; nothing was written."), -1) << meta.lastError.str();
+        EXPECT_TRUE(Lines(kCodeSaveProcedure).empty());
+    }
+}
+
+// Lines another program stored, which SQLite's driver would hand on cut: every
+// code reader refuses them, saying which line, instead of handing on part of it.
+TEST_P(CodeSaveTest, EveryCodeReaderRefusesALineItCouldOnlyHandOnCut) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL keeps neither a NUL in a text nor a text longer than its column";
+    }
+    struct Case {
+        const char* name;
+        std::string line;  // as an SQL expression
+        const char* refusal;  // a part of every reader's refusal
+    };
+    const Case cases[] = {
+        {"a NUL inside", "'delete from t' || char(0) || 'where a = 1'", "holds a NUL character"},
+        {"a line longer than its column", "'-- ' || replace(hex(zeroblob(2000)), '00', 'ab') || 'x'", " 4000"},
+    };
+    for (const Case& c : cases) {
+        for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript, kCodeSaveTemplate}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + kind.table);
+            Cleanup();
+            const std::string p = kind.prefix;
+            db->Execute(std::string("INSERT INTO ") + kind.table + " (" + p + "_obj_key, " + p + "_line_no, " + p +
+                        "_line) VALUES (@1, 1, 'select 1'), (@1, 2, " + c.line + "), (@1, 3, 'select 3')");
+            meta.lastError = "";
+            bool read = false;
+            CString code;
+            if (kind.kind == kCodeSaveProcedure.kind) {
+                std::vector<CString> lines;
+                read = meta.GetVxlProcedureCode(kKey, lines);
+            } else if (kind.kind == kCodeSaveScript.kind) {
+                code = meta.GetVxlScriptCode(kKey);
+                read = !code.IsEmpty();
+            } else {
+                read = Orlevant::CVxlTemplateCom::LoadCode(&meta, kKey, code);
+            }
+            EXPECT_FALSE(read) << code.str();
+            EXPECT_NE(meta.lastError.Find("Line 2 of"), -1) << meta.lastError.str();
+            EXPECT_NE(meta.lastError.Find(c.refusal), -1) << meta.lastError.str();
+        }
+    }
+}
+
 TEST_P(CodeSaveTest, TheSaveProcedureIsUsedWhereTheRepositoryHasIt) {
     EXPECT_EQ(meta.IsFastProcedureSaveAvailable(), IsPostgreSql());
     ASSERT_TRUE(meta.SaveProcedureCode(kKey, "SELECT 'x'\r\nFROM t"));

@@ -21,6 +21,7 @@
 #include "RepositoryAccess/VxlUiConfig.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
+#include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -45,6 +46,7 @@ constexpr int kAssigned = kStoredTextFieldsKeys.Key(6);
 constexpr int kStoredTextFieldsConnection = kStoredTextFieldsKeys.Key(5);
 constexpr int kStoredTextFieldsTemplate = kStoredTextFieldsKeys.Key(10);
 constexpr int kStoredTextFieldsObjectType = kStoredTextFieldsKeys.Key(60);
+constexpr int kStoredTextFieldsProcedure = kStoredTextFieldsKeys.Key(41);
 constexpr int kFactType = 5;
 const char* const kConfigType = "vx_fields";
 
@@ -123,6 +125,8 @@ protected:
         db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
@@ -359,6 +363,58 @@ protected:
                 [this] { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @6"); }};
     }
 
+    // A code of one line saved and read back without the line end its reader adds.
+    FieldRoundTrip CodeLine(const char* table, const char* prefix, int key) {
+        const std::string lineTable = table;
+        std::string rows = "SELECT " + std::string(prefix) + "line_no, " + prefix + "line FROM " + lineTable +
+                           " WHERE " + prefix + "obj_key = " + std::to_string(key);
+        const auto withoutEnd = [](CString text, const CString& end) -> std::optional<CString> {
+            if (text.Right(end.GetLength()) != end) {
+                return std::nullopt;
+            }
+            return text.Left(text.GetLength() - end.GetLength());
+        };
+        FieldRoundTrip trip{nullptr, nullptr, rows, [this, lineTable, prefix, key] {
+                                db->Execute("DELETE FROM " + lineTable + " WHERE " + prefix +
+                                            "obj_key = " + std::to_string(key));
+                            }};
+        if (lineTable == "vx_pro_line") {
+            trip.write = [this, key](const CString& value) { return meta.SaveProcedureCode(key, value); };
+            trip.read = [this, key, withoutEnd]() -> std::optional<CString> {
+                std::vector<CString> lines;
+                if (!meta.GetVxlProcedureCode(key, lines) || lines.size() != 1) {
+                    return std::nullopt;
+                }
+                return withoutEnd(lines[0], "\r\n");
+            };
+        } else if (lineTable == "vx_scr_line") {
+            trip.write = [this, key](const CString& value) { return meta.SaveScriptCode(key, value); };
+            trip.read = [this, key, withoutEnd]() -> std::optional<CString> {
+                meta.lastError = "";
+                return withoutEnd(meta.GetVxlScriptCode(key), EndOfLineToken);
+            };
+        } else {
+            trip.write = [this, key](const CString& value) {
+                CVxlTemplateCom item(&meta, key, "author");
+                return item.SetName("FIELD_TEMPLATE") && item.SetScriptLanguage(OperationType::DDL()) &&
+                       item.SetCodeLines(value) && item.Save();
+            };
+            trip.read = [this, key, withoutEnd]() -> std::optional<CString> {
+                CString code;
+                if (!CVxlTemplateCom::LoadCode(&meta, key, code)) {
+                    return std::nullopt;
+                }
+                return withoutEnd(code, "\n");
+            };
+            trip.reset = [this] {
+                db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key = @10");
+                db->Execute("DELETE FROM vx_tem_line WHERE tl_obj_key = @10");
+                db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @10");
+            };
+        }
+        return trip;
+    }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
         return {
@@ -380,6 +436,9 @@ protected:
             {"vx_table_attributes.ta_text_4 where ta_type = 'C'", SteeringText(true, true)},
             {"vx_table_attributes.ta_text_1 where ta_type = 'K'", ScriptAssignment()},
             {"vx_scr_header.sh_type", ScriptTypeTrip()},
+            {"vx_pro_line.pl_line", CodeLine("vx_pro_line", "pl_", kStoredTextFieldsProcedure)},
+            {"vx_scr_line.sl_line", CodeLine("vx_scr_line", "sl_", kStoredTextFieldsScript)},
+            {"vx_tem_line.tl_line", CodeLine("vx_tem_line", "tl_", kStoredTextFieldsTemplate)},
             {"vx_hie_header.hh_name", HierarchyText(false)},
             {"vx_hie_header.hh_description", HierarchyText(true)},
             {"vx_tem_header.th_name",

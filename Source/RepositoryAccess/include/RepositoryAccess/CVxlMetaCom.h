@@ -169,13 +169,16 @@ public:
     /// @{
     // Procedure and script code, line by line in stored order. Each procedure line
     // reaches onLine ending in one CR LF; false when a repository call failed or a
-    // line holds more than 4000 characters (lastError names its number).
+    // line could only be handed on cut or changed: one holding a NUL, stored as
+    // bytes, longer than 4000 characters or no UTF-8 (lastError names its number).
     bool ReadVxlProcedureCode(long procedureKey, std::function<void(const CString&)> onLine);
     // The whole code, or the empty text when the reading failed.
     CString GetVxlProcedureCode(long procedureKey);
     // On false the list holds the lines read before the failure.
     bool GetVxlProcedureCode(long procedureKey, std::vector<CString>& lines);
-    // The lines each followed by "{VX_EOL}"; empty when the query did not run.
+    // The lines each followed by "{VX_EOL}"; empty, with lastError set, when the
+    // query did not run or a line could only be handed on cut (as for procedures,
+    // but any bytes).
     CString GetVxlScriptCode(long scriptKey);
     // Appends the file extension of the script's type; false when none was found.
     bool GetScriptFileExtension(long scriptKey, CString& extension);

@@ -69,6 +69,14 @@ extern const StoredTextField ScriptType;
 // history roles are written and read back.
 extern const StoredTextField ColumnName;
 
+// A line of the code of a procedure, script or template, as its save stores it and
+// its reader hands it on. A procedure's lines are run as statements of the
+// repository's driver, so they must be UTF-8; the script and template lines go to
+// programs that take their bytes.
+extern const StoredTextField ProcedureLine;
+extern const StoredTextField ScriptLine;
+extern const StoredTextField TemplateLine;
+
 // Every declared field, for checks that must cover them all.
 std::span<const StoredTextField* const> AllFields();
 
