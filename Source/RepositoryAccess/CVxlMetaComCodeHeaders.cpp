@@ -1,18 +1,25 @@
 // The header writers that go with saved code: procedure type, script connection and script type.
+#include <vector>
+
 #include "WrittenTexts.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace {
 
-// One UPDATE on a statement of its own; false when none could be had or it failed.
-bool RunHeaderUpdate(CVxlMetaCom& meta, const CString& sql, const CString& failureMessage) {
+// One UPDATE on a statement of its own, texts bound in order to its markers; false
+// when none could be had or it failed.
+bool RunHeaderUpdate(CVxlMetaCom& meta, const CString& sql, const CString& failureMessage,
+                     const std::vector<CString>& texts = {}) {
     MetaStatement statement(meta);
-    return statement.Acquired() && statement.Execute(sql + MetaTerminator, failureMessage);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    statement.BindTexts(texts);
+    return statement.Execute(sql + MetaTerminator, failureMessage);
 }
 
 }  // namespace
@@ -49,7 +56,7 @@ bool CVxlMetaCom::UpdateScriptHeaderType(int scriptKey, const ScriptType& type) 
         languageKey.Format("%d", type.key);
     }
     CString sql;
-    sql.Format("UPDATE %svx_scr_header SET sh_type = %s, sh_script_language_key = %s WHERE sh_obj_key = %d",
-               MetaSchema.GetString(), SqlTextLiteral(type.code).GetString(), languageKey.GetString(), scriptKey);
-    return RunHeaderUpdate(*this, sql, "Attempt to update script header record has failed!\n");
+    sql.Format("UPDATE %svx_scr_header SET sh_type = ?, sh_script_language_key = %s WHERE sh_obj_key = %d",
+               MetaSchema.GetString(), languageKey.GetString(), scriptKey);
+    return RunHeaderUpdate(*this, sql, "Attempt to update script header record has failed!\n", {type.code});
 }

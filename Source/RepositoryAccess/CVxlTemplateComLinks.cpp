@@ -2,6 +2,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -110,14 +111,27 @@ bool WriteAttributeLinks(MetaStatement& statement, int objectKey, const Template
     }
     CString columns;
     CString values;
+    std::vector<CString> codes;
     int pair = 0;
     for (const auto& [usage, templateKey] : links) {
+        // The stored code is one character the reader turns back into the usage; a
+        // usage it could not give back would be stored as another one.
+        if (!TemplateUsageNames.contains(usage)) {
+            CVxlMetaCom& meta = statement.Meta();
+            meta.lastError.Format("Template usage %u of kind %u is not one an object can store; its template links "
+                                  "were not written.",
+                                  static_cast<unsigned>(usage.code), static_cast<unsigned>(usage.kind));
+            meta.TraceMessage(meta.lastError);
+            return false;
+        }
         ++pair;
         columns.AppendFormat(", ta_ind_%d, ta_val_%d", pair, pair);
-        values.AppendFormat(", '%c', %d", static_cast<char>(usage.code), templateKey);
+        values.AppendFormat(", ?, %d", templateKey);
+        codes.push_back(CString(static_cast<char>(usage.code)));
     }
     sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type%s) VALUES (%d, 'L'%s)%s", schema,
                columns.GetString(), objectKey, values.GetString(), terminator);
+    statement.BindTexts(codes);
     return statement.Execute(sql, "Attempt to insert template attributes record has failed!\n");
 }
 

@@ -186,9 +186,9 @@ const HeaderCase kHeaderCases[] = {
      "UPDATE dbo.vx_scr_header SET sh_connect_key = 0 WHERE sh_obj_key = 6;"},
     {"negative connection", [](CVxlMetaCom& m) { return m.UpdateScriptConnectionKey(6, -1); }, ""},
     {"user-defined script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::UserDefined(12, "Py")); },
-     "UPDATE dbo.vx_scr_header SET sh_type = 'X', sh_script_language_key = 12 WHERE sh_obj_key = 7;"},
+     "UPDATE dbo.vx_scr_header SET sh_type = ?, sh_script_language_key = 12 WHERE sh_obj_key = 7; -- parameters: [X]"},
     {"standard script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::Unix()); },
-     "UPDATE dbo.vx_scr_header SET sh_type = 'U', sh_script_language_key = NULL WHERE sh_obj_key = 7;"},
+     "UPDATE dbo.vx_scr_header SET sh_type = ?, sh_script_language_key = NULL WHERE sh_obj_key = 7; -- parameters: [U]"},
     {"no script type", [](CVxlMetaCom& m) { return m.UpdateScriptHeaderType(7, ScriptType::None()); }, ""},
 };
 
@@ -197,7 +197,8 @@ TEST_F(CodeSaveStatementsTest, HeaderWritersRunOneUpdateOrRefuse) {
         const size_t before = RecordedSqlContaining("UPDATE").size();
         const bool refused = std::string(item.statement).empty();
         EXPECT_EQ(item.write(*meta), !refused) << item.name;
-        const std::vector<std::string> updates = RecordedSqlContaining("UPDATE");
+        // The script type is the caller's text: a value, never statement text.
+        const std::vector<std::string> updates = RecordedSqlWithParametersContaining("UPDATE");
         ASSERT_EQ(updates.size(), before + (refused ? 0 : 1)) << item.name;
         if (!refused) {
             EXPECT_EQ(updates.back(), item.statement) << item.name;

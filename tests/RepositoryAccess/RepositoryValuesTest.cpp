@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "CommonBaseLib/Utf8Conversion.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlUiConfig.h"
+#include "EscapingLogin.h"
 #include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 #include "_COMMON/SqlLiterals.h"
@@ -80,11 +80,8 @@ protected:
         db->Execute("CREATE TABLE vxl_victim91 (a integer)");
         TestDataSource repository = source;
         if (GetParam().escapesInLiterals) {
-            const std::string owner = Orlevant::Utf16ToUtf8(source.user);
-            db->Execute("CREATE ROLE " + Role() + " LOGIN PASSWORD '" + Password() + "' IN ROLE " + owner);
-            db->Execute("ALTER ROLE " + Role() + " SET standard_conforming_strings = off");
-            repository.user = Orlevant::Utf8ToUtf16(Role());
-            repository.password = Orlevant::Utf8ToUtf16(Password());
+            login.Create(*db);
+            repository = login.Source();
             ASSERT_EQ(DirectConnection(repository).Scalar("SHOW standard_conforming_strings"), "off");
         }
         VxlTest::UseTestRepository(repository);
@@ -104,7 +101,7 @@ protected:
         if (GetParam().source.database == TestDatabase::PostgreSql) {
             db->Execute("DELETE FROM vx_wrk_audit_log WHERE wa_job_name = 'vxl91 job'");
             db->Execute("DELETE FROM vx_wrk_error_log WHERE we_job_name = 'vxl91 job'");
-            db->Execute("DROP ROLE IF EXISTS " + Role());
+            login.Drop(*db);
         }
     }
 
@@ -126,14 +123,12 @@ protected:
         }
     }
 
-    static std::string Role() { return VxlTest::ClusterWideName("vxl_values91"); }
-    static std::string Password() { return Role() + "_pw"; }
-
     // The victim table is still there.
     bool VictimStands() {
         return db->Scalar("SELECT COUNT(*) FROM vxl_victim91") == "0";
     }
 
+    const VxlTest::EscapingLogin login{GetParam().source, "vxl_values91"};
     std::unique_ptr<DirectConnection> db;
     std::unique_ptr<CVxlMetaCom> meta;
 };

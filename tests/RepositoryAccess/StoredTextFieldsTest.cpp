@@ -19,10 +19,12 @@
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepositoryAccess/VxlUiConfig.h"
+#include "EscapingLogin.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlScriptInfo.h"
@@ -76,12 +78,32 @@ std::string TargetWithDatabaseLongerThanItsField(int number) {
 struct Probe {
     std::string name;
     CString value;
+    // The value with its backslashes and quotes made hyphens, which no SQL literal
+    // treats apart: where the writer keeps it, it must keep the value too, whatever
+    // the server makes of a backslash.
+    std::optional<CString> control = std::nullopt;
+};
+
+// The breaker with each backslash and quote a hyphen.
+CString WithoutQuoting(CString text) {
+    text.Replace("\\", "-");
+    text.Replace("'", "-");
+    return text;
+}
+
+// Texts that end a literal early, or run a statement of their own, where a server
+// reads backslash escapes in literals and the writer only doubled the quotes.
+const char* const kLiteralBreakers[] = {
+    "\\' OR 1=1 --",
+    "\\'; DROP TABLE vxl_fields_victim; --",
+    "\\",
+    "'\\",
 };
 
 // The values every field is tried with, made from its declaration.
 std::vector<Probe> ProbesOf(const StoredTextField& field) {
     const std::string fourBytes = "\xF0\x9F\x98\x80";
-    return {
+    std::vector<Probe> probes = {
         {"at the width", StoredTextFieldsRepeated("a", field.width)},
         {"4-byte characters at the width", StoredTextFieldsRepeated(fourBytes, field.width)},
         {"one past the width", StoredTextFieldsRepeated("a", field.width + 1)},
@@ -92,6 +114,12 @@ std::vector<Probe> ProbesOf(const StoredTextField& field) {
         {"the continuation marker", "EXTENDED~region = 'EU'"},
         {"end markers", "a~ENDGEN~;b~ENDWHERE~;c"},
     };
+    // Each as much of it as the field holds.
+    for (const char* breaker : kLiteralBreakers) {
+        const CString value = CString(breaker).Left(field.width);
+        probes.push_back({"the literal breaker " + std::string(breaker), value, WithoutQuoting(value)});
+    }
+    return probes;
 }
 
 // How one field is written and read back through the public calls, and the rows its writer may change.
@@ -109,6 +137,7 @@ protected:
     StoredTextFieldsTest() : RepositorySuite(kStoredTextFieldsKeys) {}
 
     void Arrange() override {
+        db->Execute("CREATE TABLE vxl_fields_victim (a integer)");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
                     "(@3, 'FIELD_SCRIPT', 3), (@10, 'FIELD_TEMPLATE', 4)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
@@ -117,6 +146,7 @@ protected:
                     "VALUES (@60, 'U', @60, '')");
     }
     void Cleanup() override {
+        db->Execute("DROP TABLE IF EXISTS vxl_fields_victim");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
@@ -165,7 +195,10 @@ protected:
     }
     // The name read by the configuration's key and through the object it is linked to.
     FieldRoundTrip UiConfigName() {
-        return {[this](const CString& value) { return meta.InsertUiConfig(value, kConfigType, "", "{}"); },
+        // The writer's callers double the quotes of its texts.
+        return {[this](const CString& value) {
+                    return meta.InsertUiConfig(SqlQuotesDoubled(value), kConfigType, "", "{}");
+                },
                 [this]() -> std::optional<CString> {
                     const std::string key =
                         db->Scalar("SELECT MAX(uc_key) FROM vx_ui_config WHERE uc_type = 'vx_fields'").value_or("0");
@@ -184,7 +217,9 @@ protected:
     }
     // The document of a configuration of its own, read back by its name.
     FieldRoundTrip UiConfigDocument() {
-        return {[this](const CString& value) { return meta.InsertUiConfig("FIELD_DOCUMENT", kConfigType, "", value); },
+        return {[this](const CString& value) {
+                    return meta.InsertUiConfig("FIELD_DOCUMENT", kConfigType, "", SqlQuotesDoubled(value));
+                },
                 [this]() -> std::optional<CString> {
                     structVxlUiConfig config;
                     config.name = "FIELD_DOCUMENT";
@@ -459,13 +494,22 @@ protected:
         };
     }
 
+    // Each declared field through its writer and readers, with every probe.
+    void CheckEveryField();
+
     CVxlMetaCom meta;
 };
 
-// A write that succeeded reads back as written; one that failed says why and changed no row.
+// A write that succeeded reads back as written; one that failed says why and changed
+// no row, and fails only where the value may be refused.
 ::testing::AssertionResult KeptOrRefused(const std::string& what, bool written, const std::optional<CString>& read,
-                                         const CString& value, const std::vector<Row>& before,
+                                         const Probe& probe, bool controlKept, const std::vector<Row>& before,
                                          const std::vector<Row>& after, const CString& lastError) {
+    const CString& value = probe.value;
+    if (!written && controlKept) {
+        return ::testing::AssertionFailure() << what << ": the same text without its backslashes and quotes was "
+                                             << "kept, yet the write failed: " << lastError.str();
+    }
     if (written && !read) {
         return ::testing::AssertionFailure() << what << ": written, then its reader failed: " << lastError.str();
     }
@@ -482,13 +526,18 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
+void StoredTextFieldsTest::CheckEveryField() {
     std::map<std::string, FieldRoundTrip> trips = RoundTrips();
     for (const StoredTextField* field : StoredText::AllFields()) {
         const std::string name = StoredFieldName(*field).str();
         const auto trip = trips.find(name);
         ASSERT_NE(trip, trips.end()) << name << " is declared but has no writer and reader here";
         for (const Probe& probe : ProbesOf(*field)) {
+            bool controlKept = false;
+            if (probe.control) {
+                trip->second.reset();
+                controlKept = trip->second.write(*probe.control);
+            }
             trip->second.reset();
             const std::vector<Row> before = Rows(trip->second.rows);
             meta.lastError = "";
@@ -496,10 +545,38 @@ TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNoth
             const CString writeError = meta.lastError;
             const std::vector<Row> after = Rows(trip->second.rows);
             const std::optional<CString> read = written ? trip->second.read() : std::nullopt;
-            EXPECT_TRUE(KeptOrRefused(name + ", " + probe.name, written, read, probe.value, before, after,
+            EXPECT_TRUE(KeptOrRefused(name + ", " + probe.name, written, read, probe, controlKept, before, after,
                                       written ? meta.lastError : writeError));
+            ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM vxl_fields_victim"), "0") << name << ", " << probe.name;
         }
     }
+}
+
+TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) { CheckEveryField(); }
+
+// The same writers and readers where a backslash in a literal escapes the next
+// character: a text the field holds is stored and read back as it is.
+class StoredTextFieldsEscapesTest : public StoredTextFieldsTest {
+protected:
+    void SetUp() override {
+        StoredTextFieldsTest::SetUp();
+        login.Drop(*db);
+        login.Create(*db);
+        VxlTest::UseTestRepository(login.Source());
+    }
+    void TearDown() override {
+        StoredTextFieldsTest::TearDown();
+        if (db) {
+            login.Drop(*db);
+        }
+    }
+
+    const VxlTest::EscapingLogin login{GetParam(), "vxl_fields91"};
+};
+
+TEST_P(StoredTextFieldsEscapesTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
+    ASSERT_EQ(VxlTest::DirectConnection(login.Source()).Scalar("SHOW standard_conforming_strings"), "off");
+    CheckEveryField();
 }
 
 // Only the first three action programs are kept: a fourth is refused, not dropped.
@@ -657,6 +734,9 @@ TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedB
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         VxlTest::DatabaseName);
+// Only PostgreSQL's family has a setting under which literals read escapes.
+INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsEscapesTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Template links on real repositories: stored pairs, source mappings, users of a template.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,26 @@ TEST_P(TemplateLinksTest, WritingReplacesTheObjectsRowInUsageOrder) {
     EXPECT_FALSE(CVxlTemplateCom::WriteTemplateLinks(&meta, kTemplateLinksMapping,
                                                      TemplateLinksTypeNumber(SourceMapping), {{ObjectUsage(L'3'), 1}}));
     EXPECT_EQ(meta.lastError, "untouched");
+}
+
+// A usage no object stores is refused with the old links kept: one whose code is
+// wider than the stored character would be written as the usage of its low byte
+// ('1' for U+0131), one of a quote or backslash as no usage at all.
+TEST_P(TemplateLinksTest, AUsageNoObjectStoresIsRefusedWithTheOldLinksKept) {
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
+                "VALUES (@51, 'L', '3', @61)");
+    const std::vector<Row> before = LinkRow(kTemplateLinksTable);
+    for (const std::uint16_t code : {std::uint16_t{0x131}, std::uint16_t{'\''}, std::uint16_t{'\\'}}) {
+        SCOPED_TRACE(code);
+        const TemplateUsage usage{code, TemplateUsage::KindProcedureOrScript};
+        meta.lastError = "";
+        EXPECT_FALSE(CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinksTable, TemplateLinksTypeNumber(FactTable),
+                                                      usage, kTemplateLinksOtherTemplate));
+        EXPECT_EQ(meta.lastError.str(), "Template usage " + std::to_string(code) +
+                                            " of kind 1 is not one an object can store; its template links were "
+                                            "not written.");
+        EXPECT_EQ(LinkRow(kTemplateLinksTable), before);
+    }
 }
 
 TEST_P(TemplateLinksTest, AFailedRewriteKeepsTheOldLinks) {
