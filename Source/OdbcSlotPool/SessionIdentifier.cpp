@@ -4,7 +4,7 @@
 #include <sqlext.h>
 
 #include "OdbcSlotPool/OdbcSlot.h"
-#include "_COMMON/SqlLiterals.h"
+#include "OdbcSlotPool/TextParameters.h"
 
 namespace Orlevant {
 namespace {
@@ -12,11 +12,8 @@ namespace {
 // The returned value's length indicator before the call; the driver overwrites it.
 constexpr SQLLEN kInitialReturnIndicator = 256;
 
-CString SessionIdentifierCall(const CString& user) {
-    CString call;
-    call.Format("{?=CALL DBMS_SESSION.set_identifier(%s)}", SqlTextLiteral(user).GetString());
-    return call;
-}
+// The user's name is the call's second parameter, a value the server never reads as SQL.
+constexpr const char* kSessionIdentifierCall = "{?=CALL DBMS_SESSION.set_identifier(?)}";
 
 }  // namespace
 
@@ -25,10 +22,12 @@ void AnnounceSessionIdentifier(SQLHSTMT statement, const CString& user) {
     SQLLEN indicator = kInitialReturnIndicator;
     SQLBindParameter(statement, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &returned, sizeof returned,
                      &indicator);
+    TextParameters name;
+    name.Bind(statement, 2, user, SQL_VARCHAR);
     // The call-level interface takes a writable text.
-    CString call = SessionIdentifierCall(user);
+    CString call = kSessionIdentifierCall;
     SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(call.GetBuffer()), SQL_NTS);
-    // The binding points into this frame: it is reset before the frame ends.
+    // The bindings point into this frame: they are reset before the frame ends.
     CloseCursorAndUnbind(statement);
     SQLFreeStmt(statement, SQL_RESET_PARAMS);
 }

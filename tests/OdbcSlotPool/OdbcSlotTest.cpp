@@ -42,9 +42,9 @@ protected:
     }
 
     size_t Announcements() const {
-        const auto recorded = scripted->RecordedSql();
+        const auto recorded = scripted->RecordedSqlWithParameters();
         return static_cast<size_t>(std::count(recorded.begin(), recorded.end(),
-                                              "{?=CALL DBMS_SESSION.set_identifier('o''brien')}"));
+                                              "{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [o'brien]"));
     }
 
     VxlTest::ScriptedBackEnd* scripted = nullptr;

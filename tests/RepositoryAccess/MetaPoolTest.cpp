@@ -197,15 +197,15 @@ protected:
 
 }  // namespace
 
-// Each new statement names the repository user as session identifier, quoted.
-TEST_F(MetaPoolOracleTest, NewStatementAnnouncesTheUserQuoted) {
+// Each new statement names the repository user as session identifier, bound.
+TEST_F(MetaPoolOracleTest, NewStatementAnnouncesTheUserBound) {
     {
         CVxlMetaCom meta;
         MetaStatement statement(meta);
         ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
     }
-    EXPECT_EQ(scripted->RecordedSql(),
-              (std::vector<std::string>{"{?=CALL DBMS_SESSION.set_identifier('o''brien')}"}));
+    EXPECT_EQ(scripted->RecordedSqlWithParameters(),
+              (std::vector<std::string>{"{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [o'brien]"}));
 }
 
 namespace {

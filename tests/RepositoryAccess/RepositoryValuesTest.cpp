@@ -117,6 +117,9 @@ protected:
         db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key " + kRepositoryValuesKeys.Between());
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key " + kRepositoryValuesKeys.Between());
+        db->Execute("DELETE FROM vx_ext_prop_def WHERE epd_key " + kRepositoryValuesKeys.Between());
+        db->Execute("DELETE FROM vx_ext_prop_value WHERE epv_obj_key " + kRepositoryValuesKeys.Between());
         for (const char* lines : {"vx_pro_line WHERE pl_obj_key ", "vx_scr_line WHERE sl_obj_key ",
                                   "vx_tem_line WHERE tl_obj_key "}) {
             db->Execute(std::string("DELETE FROM ") + lines + kRepositoryValuesKeys.Between());
@@ -139,8 +142,8 @@ struct NameReader {
     // The repository's type is Teradata's on every test database, whose TRIM and
     // MERGE SQLite does not read.
     bool postgreSqlOnly;
-    // The row the reader is to find, "@k" its key and "NAME" its name as a literal.
-    const char* insert;
+    // The rows the reader is to find, "@k" their key and "NAME" the name as a literal.
+    std::vector<std::string> inserts;
     std::function<int(CVxlMetaCom&, const CString&)> find;
 };
 
@@ -148,48 +151,64 @@ struct NameReader {
 CString UiConfigName(const CString& name) { return SqlQuotesDoubled(name); }
 
 const NameReader kNameReaders[] = {
-    {"GetConnection", false, "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_wizard_set_key) VALUES (@k, NAME, 5)",
+    {"GetConnection", false, {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_wizard_set_key) VALUES (@k, NAME, 5)"},
      [](CVxlMetaCom& meta, const CString& name) {
          structVxlConnection connection;
          connection.name = name;
          return meta.GetConnection(connection, true) ? connection.connectKey : -1;
      }},
-    {"LookupObject", false, "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@k, NAME, 1)",
+    {"LookupObject", false, {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@k, NAME, 1)"},
      [](CVxlMetaCom& meta, const CString& name) {
          structVxlObject object;
          object.name = name;
          return meta.LookupObject(object, true, true) == ObjectLookupResult::Found ? object.objKey : -1;
      }},
-    {"FindUiConfig", false, "INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_wizard_set_key) VALUES (@k, NAME, 5)",
+    {"FindUiConfig", false, {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_wizard_set_key) VALUES (@k, NAME, 5)"},
      [](CVxlMetaCom& meta, const CString& name) {
          return meta.FindUiConfig("vx_dbc_connect", "dc_name", "dc_obj_key", UiConfigName(name), "dc_wizard_set_key",
                                   5);
      }},
-    {"GetUiConfigKey", false, "INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')",
+    {"GetUiConfigKey", false, {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')"},
      [](CVxlMetaCom& meta, const CString& name) { return meta.GetUiConfigKey(UiConfigName(name)); }},
     // The document holds the key: it tells which configuration was read.
-    {"GetConfigInfo", false, "INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')",
+    {"GetConfigInfo", false, {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')"},
      [](CVxlMetaCom& meta, const CString& name) {
          structVxlUiConfig config;
          config.name = UiConfigName(name);
          return meta.GetConfigInfo(config) ? std::atoi(config.configText) : -1;
      }},
     // Tells only whether one exists: the count of rows, against which the key is no check.
-    {"UiConfigExists", false, "INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')",
+    {"UiConfigExists", false, {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_config_json) VALUES (@k, NAME, '@k')"},
      [](CVxlMetaCom& meta, const CString& name) {
          return meta.UiConfigExists(UiConfigName(name)) ? 0 : -1;
      }},
-    {"GetScriptKeyByName", false, "INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (@k, NAME)",
+    {"GetScriptKeyByName", false, {"INSERT INTO vx_scr_header (sh_obj_key, sh_name) VALUES (@k, NAME)"},
      [](CVxlMetaCom& meta, const CString& name) {
          int key = -1;
          return meta.GetScriptKeyByName(UiConfigName(name), key) ? key : -1;
      }},
     // The name of a "$P<name>$" token of any statement text; the value holds the key.
-    {"GetParameterValue", true, "INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES (NAME, '@k')",
+    {"GetParameterValue", true, {"INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES (NAME, '@k')"},
      [](CVxlMetaCom& meta, const CString& name) {
          int found = 0;
          const CString value = meta.GetParameterValue(name, &found);
          return found != 0 ? std::atoi(value) : -1;
+     }},
+    // The object and the variable are both named by the text: each names one row.
+    {"GetExtendedPropertyValue", false,
+     {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@k, NAME, 5)",
+      "INSERT INTO vx_ext_prop_def (epd_key, epd_variable_name) VALUES (@k, NAME)",
+      "INSERT INTO vx_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (@k, @k, '@k')"},
+     [](CVxlMetaCom& meta, const CString& name) {
+         int found = 0;
+         const CString value = meta.GetExtendedPropertyValue(name, name, &found);
+         return found != 0 && !value.IsEmpty() ? std::atoi(value) : -1;
+     }},
+    {"FindObjectByShortName", true,
+     {"INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_table_name) VALUES (@k, NAME, 'vxl91_@k')"},
+     [](CVxlMetaCom& meta, const CString& name) {
+         int key = -1;
+         return meta.FindObjectByShortName(name, 5, nullptr, &key) ? key : -1;
      }},
 };
 
@@ -213,8 +232,10 @@ TEST_P(RepositoryValuesTest, ReadersFindExactlyTheNamedRow) {
         for (const char* name : kHostileTexts) {
             const int key = kRepositoryValuesKeys.Key(reader * 10 + text++);
             // The arranging connection reads literals as the standard says.
-            db->Execute(Replaced(Replaced(r.insert, "@k", std::to_string(key)), "NAME",
-                                 SqlTextLiteral(name).GetString()));
+            for (const std::string& insert : r.inserts) {
+                db->Execute(Replaced(Replaced(insert, "@k", std::to_string(key)), "NAME",
+                                     SqlTextLiteral(name).GetString()));
+            }
             const int found = r.find(*meta, name);
             EXPECT_EQ(found, std::string(r.what) == "UiConfigExists" ? 0 : key) << name << ": " << meta->lastError.str();
             ASSERT_TRUE(VictimStands()) << name;

@@ -183,7 +183,7 @@ TEST_P(ScriptedWorkRowsTest, CallTextsFollowTheRepositoryType) {
     }
     const auto recorded = scripted->RecordedSql();
     const bool identifierAnnounced =
-        std::find(recorded.begin(), recorded.end(), "{?=CALL DBMS_SESSION.set_identifier('repo')}") != recorded.end();
+        std::find(recorded.begin(), recorded.end(), "{?=CALL DBMS_SESSION.set_identifier(?)}") != recorded.end();
     EXPECT_EQ(identifierAnnounced, dbType == DbOracle);
 }
 
@@ -209,7 +209,7 @@ TEST_P(ScriptedWorkRowsTest, LineFieldsAndCutsKeepTheirPlace) {
                               "] [task] [msg] [] []");
 }
 
-TEST(ScriptedOracleIdentifierTest, UserNameIsQuotedInTheSessionIdentifier) {
+TEST(ScriptedOracleIdentifierTest, UserNameIsBoundInTheSessionIdentifier) {
     auto backEnd = std::make_unique<VxlTest::ScriptedBackEnd>();
     VxlTest::ScriptedBackEnd* scripted = backEnd.get();
     VxlTest::ScopedDispatcher dispatcher(VxlTest::BackEndList(std::move(backEnd)));
@@ -219,8 +219,9 @@ TEST(ScriptedOracleIdentifierTest, UserNameIsQuotedInTheSessionIdentifier) {
         EXPECT_TRUE(meta.CallVxWrkTask(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
     }
     MetaIdentifierUser.Empty();
-    const auto recorded = scripted->RecordedSql();
-    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "{?=CALL DBMS_SESSION.set_identifier('o''user')}"),
+    const auto recorded = scripted->RecordedSqlWithParameters();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(),
+                        "{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [o'user]"),
               recorded.end());
 }
 

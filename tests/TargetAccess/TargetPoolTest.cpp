@@ -179,8 +179,8 @@ TEST_F(TargetPoolTest, KeyZeroConnectsWithTheRepositoryLogin) {
 }
 
 // Every new statement of an Oracle slot names the repository user as session
-// identifier; the name is quoted, so whatever it holds stays the identifier's value.
-TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserQuoted) {
+// identifier; the name is bound, so whatever it holds stays the identifier's value.
+TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserBound) {
     struct Case {
         const char* name;
         int dbType;
@@ -188,10 +188,10 @@ TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserQuoted) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"plain user", DbOracle, "etl", {"{?=CALL DBMS_SESSION.set_identifier('etl')}"}},
-        {"quote doubled", DbOracle, "o'brien", {"{?=CALL DBMS_SESSION.set_identifier('o''brien')}"}},
-        {"injection stays a value", DbOracle, "x'); DROP TABLE t; --",
-         {"{?=CALL DBMS_SESSION.set_identifier('x''); DROP TABLE t; --')}"}},
+        {"plain user", DbOracle, "etl", {"{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [etl]"}},
+        {"quote", DbOracle, "o'brien", {"{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [o'brien]"}},
+        {"injection stays a value", DbOracle, "x\\'); DROP TABLE t; --",
+         {"{?=CALL DBMS_SESSION.set_identifier(?)} -- parameters: [] [x\\'); DROP TABLE t; --]"}},
         {"no user, no call", DbOracle, "", {}},
         {"other types never announce", DbSqlServer, "o'brien", {}},
     };
@@ -200,10 +200,10 @@ TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserQuoted) {
         db->Execute("UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(c.dbType) +
                     " WHERE dc_obj_key = " + std::to_string(key));
         MetaUserName = c.user;
-        const size_t before = scripted->RecordedSql().size();
+        const size_t before = scripted->RecordedSqlWithParameters().size();
         const Held held = Take(key++);
         ASSERT_TRUE(held.ok) << c.name << ": " << operations->lastError.str();
-        const auto recorded = scripted->RecordedSql();
+        const auto recorded = scripted->RecordedSqlWithParameters();
         std::vector<std::string> calls;
         std::copy_if(recorded.begin() + static_cast<std::ptrdiff_t>(before), recorded.end(), std::back_inserter(calls),
                      [](const std::string& sql) { return sql.find("set_identifier") != std::string::npos; });
