@@ -17,7 +17,6 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
-#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -68,12 +67,10 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     if (object.effectiveDbType != DbTeradata) {
         return true;
     }
-    // The user name comes from the command line: quoted so it can only be compared.
-    const CString user = SqlQuotesDoubled(MetaUserName);
     CString sql;
     sql.Format("SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END "
-               "FROM DBC.Users where UserName = '%s' %s",
-               user.GetString(), MetaTerminator.GetString());
+               "FROM DBC.Users where UserName = ? %s",
+               MetaTerminator.GetString());
     if (targetOperations == nullptr) {
         return false;
     }
@@ -81,6 +78,8 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     if (!statement.Acquired()) {
         return false;
     }
+    // The user name comes from the command line: a value, never statement text.
+    statement.BindParameters({MetaUserName}, SQL_VARCHAR);
     const SQLRETURN rc = ExecuteSql(statement.Handle(), sql);
     if (!statement.Failed(rc, sql, "Attempt to find default database has failed!\n",
                           {.appendDriverText = false, .ignoreNative100 = false})) {

@@ -8,6 +8,7 @@
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
+#include "EscapingLogin.h"
 #include "RecordingView.h"
 #include "ScriptedTargetSuite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -196,7 +197,68 @@ TEST_F(ScriptedObjectSchemaTest, PdwObjectWithoutASchemaIsInItsConnectionsSchema
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "SELECT SCHEMA_NAME() ;"), 1) << "asked once, when needed";
 }
 
+// A Teradata connection's default database is asked of its catalog by the user's
+// name, a value: on a session that reads backslash escapes in literals (PostgreSQL
+// answering for Teradata's catalog through the login below), a name holding a
+// backslash before a quote finds its own row alone, and a name no row has finds none.
+class TeradataDefaultDatabaseTest : public ConnectionQueriesTest {
+protected:
+    void Arrange() override {
+        ConnectionQueriesTest::Arrange();
+        login.Create(*db);
+        db->Execute("CREATE SCHEMA dbc");
+        db->Execute("CREATE TABLE dbc.users (username VARCHAR(128), defaultdatabase VARCHAR(128))");
+        // The arranging connection reads literals as the standard says.
+        db->Execute("INSERT INTO dbc.users VALUES ('vxl91\\'' OR 1=1 --', 'own_db'), ('vxl91 a', 'other_db'), "
+                    "('vxl91 b', 'other_db')");
+        db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
+                    "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (@11, 'Q11', 'O', '" + Utf8(GetParam().dsn) +
+                    "', '" + login.User() + "', '" + login.Password() + "', " + std::to_string(DbTeradata) +
+                    ", 'OdbcDsnArch~=02;64;')");
+        savedUser = MetaUserName;
+    }
+    void TearDown() override {
+        MetaUserName = savedUser;
+        ConnectionQueriesTest::TearDown();
+    }
+    void Cleanup() override {
+        ConnectionQueriesTest::Cleanup();
+        db->Execute("DROP TABLE IF EXISTS dbc.users");
+        db->Execute("DROP SCHEMA IF EXISTS dbc");
+        login.Drop(*db);
+    }
+
+    const VxlTest::EscapingLogin login{GetParam(), "vxl_teradata91"};
+    CString savedUser;
+};
+
+TEST_P(TeradataDefaultDatabaseTest, TheUsersOwnRowAlone) {
+    ASSERT_EQ(VxlTest::DirectConnection(login.Source()).Scalar("SHOW standard_conforming_strings"), "off");
+    const struct {
+        const char* user;
+        const char* database;
+    } cases[] = {
+        {"vxl91\\' OR 1=1 --", "own_db"},
+        // none: the user's own name
+        {"nobody91\\' OR 1=1 --", "nobody91\\' OR 1=1 --"},
+    };
+    for (const auto& c : cases) {
+        MetaUserName = c.user;
+        structVxlObject object;
+        object.effectiveDbType = DbTeradata;
+        object.connectKey = kConnectionQueriesKeys.Key(11);
+        EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
+        EXPECT_EQ(object.database.str(), c.database) << c.user;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ConnectionQueriesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
+                         [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
+                             return VxlTest::DataSourceName(parameter.param);
+                         });
+
+// Only PostgreSQL's family has a setting under which literals read escapes.
+INSTANTIATE_TEST_SUITE_P(Databases, TeradataDefaultDatabaseTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);
                          });
