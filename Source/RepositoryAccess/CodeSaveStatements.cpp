@@ -196,13 +196,16 @@ CString SaveProcedureCall(const CString& arguments) {
 bool ForEachCodeLineBatch(int objectKey, const CString& code, const CodeLineTable& table, const CString& dbmsName,
                           bool oneLinePerBatch, const std::function<bool(const CodeLineBatch&)>& run) {
     BatchWriter writer(objectKey, table, dbmsName, oneLinePerBatch, run);
-    CString rest = code;
-    for (int end = rest.Find('\n'); end >= 0; end = rest.Find('\n')) {
-        if (!writer.AddLine(rest.Left(end + 1))) {
+    // Lines are taken where they stand: copying the rest after every line would make
+    // a long text's save quadratic in its length.
+    int start = 0;
+    for (int end = code.Find('\n'); end >= 0; end = code.Find('\n', start)) {
+        if (!writer.AddLine(code.Mid(start, end + 1 - start))) {
             return false;
         }
-        rest = rest.Mid(end + 1);
+        start = end + 1;
     }
+    CString rest = code.Mid(start);
     rest.Trim();
     return writer.Finish(rest);
 }
