@@ -569,8 +569,8 @@ TEST_F(VxOdbcShmBackEndTest, AValueWithoutBufferTravelsOnlyAsNullAndAColumnOfLen
     EXPECT_EQ(name[0], '-');
 }
 
-// A server whose fetch of statement 3 waits until the test lets it go; every
-// other request is answered at once. Statements are allocated as 3, 4, ...
+// A server whose first fetch waits until the test lets it go; every other request
+// is answered at once. Statements are allocated as 3, 4, ...
 class HeldFetchServer {
 public:
     CallHandler Handler() {
@@ -582,24 +582,32 @@ public:
             }
             if (code == ToWire(VxOdbcCallCode::FetchBatch) && heldFetches_++ == 0) {
                 std::unique_lock lock(mutex_);
-                released_.wait(lock, [this] { return release_; });
+                holding_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return release_; });
             }
             return [](BufferView& payload) { payload.WriteAll(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}); };
         };
+    }
+    // True once the first fetch has reached the server and is held there.
+    bool Holding(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return holding_; });
     }
     void Release() {
         {
             std::lock_guard lock(mutex_);
             release_ = true;
         }
-        released_.notify_all();
+        changed_.notify_all();
     }
 
 private:
     std::atomic<std::int32_t> nextHandle_{3};
     std::atomic<int> heldFetches_{0};
     std::mutex mutex_;
-    std::condition_variable released_;
+    std::condition_variable changed_;
+    bool holding_ = false;
     bool release_ = false;
 };
 
@@ -611,7 +619,7 @@ TEST(VxOdbcShmBackEndLockTest, AFetchWaitingForTheServerHoldsUpNoOtherStatement)
     ASSERT_EQ(backEnd.SQLAllocStmt(5, &held), SQL_SUCCESS);
     ASSERT_EQ(backEnd.SQLAllocStmt(5, &other), SQL_SUCCESS);
     auto heldFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(held); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.Holding(std::chrono::seconds(30)));
     // On a thread and a channel of its own, the other statement's fetch is answered.
     auto otherFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(other); });
     const bool answered = otherFetch.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -636,7 +644,7 @@ TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoe
             return std::string("canceled");
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.Holding(std::chrono::seconds(30)));
     // The server thread is let go only later, so the fetch can end only by the cancellation.
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
