@@ -378,7 +378,7 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
 // so in the message, with the limit and how to raise it; SQLite3 ODBC's connect
 // alone says no more than "connect failed".
 TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VXL_UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizers' own checks need descriptors (a pipe to probe memory) and stop the process "
                     "when they meet the limit; the plain build is where the program's own handling shows";
 #endif

@@ -160,7 +160,7 @@ TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
 // cannot be had. The run still ends in its report with the reason, and the lines
 // written before stay in the file.
 TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VXL_UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer serves allocations from its own reserve and stops the process on one that "
                     "fails; the plain build is where an address-space limit shows the program's own handling";
 #endif

@@ -45,7 +45,7 @@ std::size_t PeakResidentBytes();
 
 // How far bounded replies may raise that peak: far below what an unbounded one takes.
 // AddressSanitizer holds freed memory back in its quarantine, 256 MiB by default.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VXL_UNDER_ADDRESS_SANITIZER)
 inline constexpr std::size_t PeakGrowthBound = std::size_t{512} << 20;
 #else
 inline constexpr std::size_t PeakGrowthBound = std::size_t{256} << 20;

@@ -98,7 +98,7 @@ TEST(ReplyMemoryVictim, DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare) {
 // Memory that runs out while a reply is read fails that call with what happened;
 // the process goes on to the next.
 TEST(ReplyMemory, RunningOutWhileAReplyIsReadFailsTheCallAndNotTheProcess) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VXL_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own and stop the process on an allocation that "
                     "fails; the plain build is where an address-space limit shows the program's own handling";
 #endif

@@ -271,7 +271,7 @@ TEST(TabularVictim, DISABLED_RunsWithNoDescriptorFree) {
 }
 
 TEST(TabularLauncherTest, ARunThatCannotBeWatchedIsReportedNotStartedAndLeavesNothingRunning) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VXL_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' own runtime needs descriptors and stops the process when it meets the "
                     "limit; the plain build is where the launcher's own handling shows";
 #endif
