@@ -17,6 +17,7 @@
 #include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlRelationship.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ protected:
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key " + kRepositoryValuesKeys.Between());
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_ext_prop_def WHERE epd_key " + kRepositoryValuesKeys.Between());
         db->Execute("DELETE FROM vx_ext_prop_value WHERE epv_obj_key " + kRepositoryValuesKeys.Between());
         for (const char* lines : {"vx_pro_line WHERE pl_obj_key ", "vx_scr_line WHERE sl_obj_key ",
@@ -303,6 +305,30 @@ const TextWriter kTextWriters[] = {
          std::vector<CString> programs;
          return meta.GetLoadActionPrograms(kWrittenObject, programs) && !programs.empty() ? programs[0].str()
                                                                                           : "<none>";
+     }},
+    // The relationship's table and column names, each the text written, read back as one.
+    {"CreateRelationship", false,
+     [](CVxlMetaCom& meta, const CString& text) {
+         structVxlRelationship relationship;
+         relationship.parentObjectType = 5;
+         relationship.parentObjectKey = kWrittenObject;
+         relationship.childObjectType = 5;
+         relationship.childObjectKey = kWrittenScript;
+         relationship.parentTable = text;
+         relationship.childTable = text;
+         relationship.joins.push_back({0, 1, 2, text, text});
+         return meta.CreateRelationship(relationship);
+     },
+     [](CVxlMetaCom&, DirectConnection& db) -> std::string {
+         const auto rows = db.Query("SELECT tj_parent_table, tj_parent_column, tj_child_table, tj_child_column FROM "
+                                    "vx_table_joins WHERE tj_parent_obj_key = " + std::to_string(kWrittenObject));
+         if (rows.size() != 1) {
+             return "<" + std::to_string(rows.size()) + " rows>";
+         }
+         const VxlTest::Row& row = rows[0];
+         return row.at(0) == row.at(1) && row.at(0) == row.at(2) && row.at(0) == row.at(3)
+                    ? row.at(0).value_or("<NULL>")
+                    : "<the names differ>";
      }},
     {"SetObjectScriptAttribute", false,
      [](CVxlMetaCom& meta, const CString& text) {
