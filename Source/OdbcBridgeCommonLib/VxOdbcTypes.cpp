@@ -302,4 +302,33 @@ bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
     return nullsTold;
 }
 
+bool RowCarriesDiagnostics(std::int16_t result) {
+    return result != SQL_SUCCESS && result != SQL_NO_DATA && result != SQL_INVALID_HANDLE;
+}
+
+void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records) {
+    view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(records.size())));
+    for (const RowDiagnostic& record : records) {
+        view.Write(record);
+    }
+}
+
+RowDiagnostics ReadRowDiagnostics(BufferView& view) {
+    const auto count = view.Read<std::uint16_t>();
+    RowDiagnostics records;
+    for (std::uint16_t index = 0; index < count; ++index) {
+        records.push_back(view.Read<RowDiagnostic>());
+    }
+    return records;
+}
+
+std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records) {
+    std::uint64_t size = sizeof(std::uint16_t);
+    for (const RowDiagnostic& record : records) {
+        size += sizeof record.state + sizeof record.nativeError + sizeof(std::uint32_t) +
+                record.message.size() * sizeof(std::uint16_t);
+    }
+    return size;
+}
+
 }  // namespace Orlevant

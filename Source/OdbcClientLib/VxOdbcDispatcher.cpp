@@ -147,12 +147,20 @@ VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatement(std::uint64_t 
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupStatementForCall(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    StatementRecord& found = StatementLocked(id);
-    if (found.own.phase != OwnRecord::Phase::None) {
-        found.own = OwnRecord{};
+    BackEndHandle target;
+    {
+        std::lock_guard lock(mutex_);
+        StatementRecord& found = StatementLocked(id);
+        if (found.own.phase != OwnRecord::Phase::None) {
+            found.own = OwnRecord{};
+        }
+        target = {found.backEnd, found.backEndStatement};
     }
-    return {found.backEnd, found.backEndStatement};
+    // Outside the lock: the back end may wait for its statement's own.
+    if (target.backEnd != nullptr) {
+        target.backEnd->BeginStatementCall(target.handle);
+    }
+    return target;
 }
 
 VxOdbcDispatcher::BackEndHandle VxOdbcDispatcher::LookupConnectionForCall(std::uint64_t id) {

@@ -6,6 +6,7 @@
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -219,43 +220,104 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement, s
     };
 }
 
+// The driver's records of the statement's last call, each message whole.
+// Reading them changes nothing in the driver.
+RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
+    RowDiagnostics records;
+    for (SQLSMALLINT number = 1; number < std::numeric_limits<std::int16_t>::max(); ++number) {
+        RowDiagnostic record;
+        std::array<SQLWCHAR, SqlStateUnits> state{};
+        std::vector<SQLWCHAR> message(static_cast<std::size_t>(DiagnosticTextUnits));
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN result = SQL_SUCCESS;
+        for (;;) {
+            result = backEnd.SQLGetDiagRecW(SQL_HANDLE_STMT, handle, number, state.data(), &nativeError,
+                                            message.data(), static_cast<SQLSMALLINT>(message.size()), &length);
+            // A message cut for the buffer is asked again whole.
+            if (result != SQL_SUCCESS_WITH_INFO || length < 0 ||
+                static_cast<std::size_t>(length) < message.size() ||
+                message.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max() - 1)) {
+                break;
+            }
+            message.resize(std::min<std::size_t>(static_cast<std::size_t>(length) + 1,
+                                                 std::numeric_limits<SQLSMALLINT>::max()));
+        }
+        if (!SQL_SUCCEEDED(result)) {
+            break;
+        }
+        state[SqlStateUnits - 1] = 0;
+        std::copy(state.begin(), state.end(), record.state.begin());
+        record.nativeError = nativeError;
+        const auto end = std::find(message.begin(), message.end(), SQLWCHAR{0});
+        record.message.assign(message.begin(), end);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 // The next row for a fetch batch: a row kept from the last batch, one of the
 // rowset fetched in arrays, or one fetched alone into the one-row buffers.
-// fromArray tells whether the row is still the row array's waiting row.
+// fromArray tells whether the row is still the row array's waiting row;
+// records receives the driver's records of the fetch that brought the row,
+// when it carries them (RowCarriesDiagnostics).
 SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement, std::size_t rowsThatFit,
-                  std::vector<BoundValue>& values, bool& fromArray) {
+                  std::vector<BoundValue>& values, bool& fromArray, RowDiagnostics& records) {
     // Columns bound beyond the result's: the driver writes no value there, and
     // an indicator or none (the SQLite driver sets it to 0), fetched alone.
     const auto beyond = [&statement](std::uint16_t column) {
         return statement.resultColumns && column > *statement.resultColumns;
     };
     ServerRowArray& rowArray = statement.rowArray;
-    fromArray = rowArray.HasRow() ||
-                (!statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit));
+    records.clear();
+    fromArray = rowArray.HasRow();
+    if (!fromArray && !statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit)) {
+        fromArray = true;
+        statement.rowsetRecords = rowArray.RowsetReported() ? DriverRecords(backEnd, handle) : RowDiagnostics{};
+    }
     if (fromArray) {
         rowArray.RowValues(values);
-        return rowArray.RowResult();
+        const SQLRETURN result = rowArray.RowResult();
+        if (RowCarriesDiagnostics(result)) {
+            records = statement.rowsetRecords;
+        }
+        return result;
     }
     SQLRETURN result = SQL_SUCCESS;
     if (statement.pendingRow) {
         result = *statement.pendingRow;
         statement.pendingRow.reset();
+        records = std::move(statement.pendingRecords);
+        statement.pendingRecords.clear();
     } else {
+        // Every indicator is marked before the fetch: a failed fetch has written
+        // the columns before the one it failed at (psqlODBC), and those only
+        // reach the application, as in process. A driver may leave the
+        // indicator of a value it wrote alone (psqlODBC, for a number): a row
+        // that succeeds has it as it was.
         for (const auto& [column, buffer] : statement.columns) {
-            if (beyond(column)) {
-                buffer->indicator = UnwrittenIndicator;
-            }
+            buffer->indicatorBefore = buffer->indicator;
+            buffer->indicator = UnwrittenIndicator;
         }
         result = backEnd.SQLFetch(handle);
+        if (RowCarriesDiagnostics(result)) {
+            records = DriverRecords(backEnd, handle);
+        }
+        for (const auto& [column, buffer] : statement.columns) {
+            buffer->indicatorWritten = buffer->indicator != UnwrittenIndicator;
+            if (!buffer->indicatorWritten) {
+                buffer->indicator = buffer->indicatorBefore;
+            }
+        }
     }
     values.clear();
-    if (SQL_SUCCEEDED(result)) {
-        for (const auto& [column, buffer] : statement.columns) {
-            if (!beyond(column)) {
-                values.push_back(OutgoingValue(column, *buffer));
-            } else if (buffer->indicator != UnwrittenIndicator) {
+    for (const auto& [column, buffer] : statement.columns) {
+        if (beyond(column)) {
+            if (SQL_SUCCEEDED(result) && buffer->indicatorWritten) {
                 values.push_back(BoundValue{column, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
             }
+        } else if (SQL_SUCCEEDED(result) || (result == SQL_ERROR && buffer->indicatorWritten)) {
+            values.push_back(OutgoingValue(column, *buffer));
         }
     }
     return result;
@@ -320,6 +382,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
                      BufferView& payload, ReplyProgress& progress) {
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
+    RowDiagnostics records;
     values.reserve(statement.columns.size());
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
     // A buffer that starts from the application's bytes of its own fetch takes
@@ -362,21 +425,27 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         bool fromArray = false;
         const bool alone = rowByRow || (statement.resultColumns && !statement.columns.empty() &&
                                         statement.columns.rbegin()->first > *statement.resultColumns);
-        const SQLRETURN result =
-            NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow, values, fromArray);
-        if (RowSize(values) > payload.Remaining()) {
+        const SQLRETURN result = NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow,
+                                         values, fromArray, records);
+        const bool carried = RowCarriesDiagnostics(result);
+        const std::uint64_t rowSize = RowSize(values) + (carried ? RowDiagnosticsSize(records) : 0);
+        if (rowSize > payload.Remaining()) {
             if (first) {
-                throw std::runtime_error("A fetched row of " + std::to_string(RowSize(values)) +
+                throw std::runtime_error("A fetched row of " + std::to_string(rowSize) +
                                          " bytes does not fit into the channel");
             }
             if (!fromArray) {
                 statement.pendingRow = result;
+                statement.pendingRecords = std::move(records);
             }
             return;
         }
-        pages.Cover(payload, RowSize(values));
+        pages.Cover(payload, rowSize);
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
+        if (carried) {
+            WriteRowDiagnostics(payload, records);
+        }
         progress.Publish(payload);
         if (fromArray) {
             statement.rowArray.Advance();

@@ -68,6 +68,10 @@ bool ServerRowArray::MayCut(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std
 
 SQLRETURN ServerRowArray::RowResult() const { return results_[next_]; }
 
+bool ServerRowArray::RowsetReported() const {
+    return std::any_of(results_.begin(), results_.end(), [](SQLRETURN result) { return result != SQL_SUCCESS; });
+}
+
 void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
     values.clear();
     // A row that failed, and the end of the result, carry no values.

@@ -1,6 +1,7 @@
 // ODBC values, argument texts, binding records and value blocks on the wire and in caller buffers.
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
+#include "TestSeed.h"
 #include "WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 
 using namespace Orlevant;
@@ -274,3 +276,52 @@ TEST(SetVariantOutParamTest, RefusesUnknownKindsButNotForANullDestination) {
 }
 
 }  // namespace
+
+// A fetched row's records as the server writes them read back whole, and a
+// reply cut anywhere inside them fails the read, never reads past its end.
+TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
+    const unsigned seed = VxlTest::TestSeed();
+    std::mt19937 random(seed);
+    const auto below = [&](unsigned most) { return std::uniform_int_distribution<unsigned>(0, most - 1)(random); };
+    for (int round = 0; round < 200; ++round) {
+        RowDiagnostics records(below(4));
+        for (RowDiagnostic& record : records) {
+            for (std::size_t unit = 0; unit + 1 < SqlStateUnits; ++unit) {
+                record.state[unit] = static_cast<std::uint16_t>('0' + below(43));
+            }
+            record.nativeError = static_cast<std::int32_t>(random());
+            record.message.resize(below(300));
+            for (std::uint16_t& unit : record.message) {
+                unit = static_cast<std::uint16_t>(below(65536));
+            }
+        }
+        Bytes wire(RowDiagnosticsSize(records) + 16, 0xEE);
+        BufferView writer(wire.data(), wire.size());
+        WriteRowDiagnostics(writer, records);
+        ASSERT_EQ(writer.Remaining(), 16u) << "seed " << seed;
+        wire.resize(wire.size() - 16);
+        BufferView whole(wire.data(), wire.size());
+        const RowDiagnostics read = ReadRowDiagnostics(whole);
+        ASSERT_EQ(whole.Remaining(), 0u) << "seed " << seed;
+        ASSERT_EQ(read.size(), records.size()) << "seed " << seed;
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            EXPECT_EQ(read[index].state, records[index].state) << "seed " << seed;
+            EXPECT_EQ(read[index].nativeError, records[index].nativeError) << "seed " << seed;
+            EXPECT_EQ(read[index].message, records[index].message) << "seed " << seed;
+        }
+        const std::size_t cut = below(static_cast<unsigned>(wire.size()));
+        BufferView shorter(wire.data(), cut);
+        EXPECT_EQ(MessageOf<std::logic_error>([&] { ReadRowDiagnostics(shorter); }).rfind("Precondition", 0), 0u)
+            << "seed " << seed << ", cut at " << cut << " of " << wire.size();
+    }
+}
+
+// Only a row that says something carries records: SQL_SUCCESS, the end of the
+// result and an unknown statement have none.
+TEST(RowDiagnosticsTest, CarriedByEveryRowButSuccessAndNoData) {
+    EXPECT_FALSE(RowCarriesDiagnostics(SQL_SUCCESS));
+    EXPECT_FALSE(RowCarriesDiagnostics(SQL_NO_DATA));
+    EXPECT_FALSE(RowCarriesDiagnostics(SQL_INVALID_HANDLE));
+    EXPECT_TRUE(RowCarriesDiagnostics(SQL_SUCCESS_WITH_INFO));
+    EXPECT_TRUE(RowCarriesDiagnostics(SQL_ERROR));
+}

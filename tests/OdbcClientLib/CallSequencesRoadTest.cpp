@@ -53,6 +53,7 @@ const char* const SequenceQueries[] = {
     "SELECT i, b FROM vxl_sequence_test ORDER BY i DESC",
     "SELECT d FROM vxl_sequence_test WHERE i < 0",
 };
+const int SequenceQueryColumns[] = {4, 2, 2, 1};
 
 enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns };
 
@@ -198,10 +199,11 @@ public:
         if (call.op != SequenceOp::Fetch && call.op != SequenceOp::Write) {
             indicators_.fill(UntouchedLength);
         }
-        // Only a call that says so has diagnostics to read: records after
-        // SQL_SUCCESS are not compared (the bridge's are the server's last call's).
-        if (sight.result != SQL_SUCCESS && sight.result != SQL_NO_DATA) {
-            sight.state = session_.Error().state;
+        // Every call's records, SQL_SUCCESS's none among them: a fetch handed
+        // out from rows fetched ahead shows its own row's, not the records of
+        // what the server has asked the driver since.
+        if (call.op != SequenceOp::Write) {
+            sight.state = Records(statement);
         }
         for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
             // ODBC leaves a NULL's buffer undefined where it fixes the driver's
@@ -232,6 +234,22 @@ public:
     }
 
 private:
+    // The SQLSTATEs of the statement's records, in order; reading them changes nothing.
+    static std::string Records(SQLHSTMT statement) {
+        std::string states;
+        for (SQLSMALLINT record = 1;; ++record) {
+            SQLCHAR state[6] = {};
+            SQLINTEGER nativeError = 0;
+            SQLCHAR message[512] = {};
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &nativeError, message,
+                                             sizeof message, &length))) {
+                return states;
+            }
+            states += (states.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(state));
+        }
+    }
+
     SQLRETURN Run(const std::string& sql) {
         return SQLExecDirect(session_.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                              SQL_NTS);
@@ -252,12 +270,21 @@ private:
 //
 // The SQLite driver (0.9998) crashes in process on SQLBindCol after an INSERT,
 // so columns are bound only while the statement's last statement was a query.
+//
+// A slot is bound to one column at a time: the driver writes each of a slot's
+// columns over the last, and what ODBC leaves undefined in one (a NULL's
+// buffer, the bytes past a text's terminator) would stand among what it
+// defines in another.
 struct SequenceModel {
     std::array<int, 5> bound{-1, -1, -1, -1, -1};  // spec by column, -1 unbound
+    std::array<int, 5> slotOf{-1, -1, -1, -1, -1};  // the slot each column is bound to
     std::array<int, 5> atFirstFetch{-1, -1, -1, -1, -1};
     bool fetched = false;
     bool unboundSinceFetch = false;
     bool queried = false;
+    // The columns of the statement's last query or catalog call (at least those
+    // the bindings reach).
+    int resultColumns = 0;
 
     void ResultEnds() {
         fetched = false;
@@ -277,16 +304,21 @@ struct SequenceModel {
                 ResultEnds();
                 if (call.op != SequenceOp::Close) {
                     queried = call.op != SequenceOp::Insert;
+                    resultColumns = call.op == SequenceOp::Query || call.op == SequenceOp::Prepare
+                                        ? SequenceQueryColumns[call.choice]
+                                        : (call.op == SequenceOp::Insert ? 0 : 4);
                 }
             }
             break;
         case SequenceOp::Bind:
             if (taken) {
                 bound[static_cast<std::size_t>(call.choice)] = call.spec;
+                slotOf[static_cast<std::size_t>(call.choice)] = call.slot;
             }
             break;
         case SequenceOp::Unbind:
             bound.fill(-1);
+            slotOf.fill(-1);
             unboundSinceFetch = fetched;
             break;
         case SequenceOp::Fetch:
@@ -304,7 +336,11 @@ struct SequenceModel {
     }
 };
 
-SequenceCall NextCall(std::mt19937& random, const SequenceModel& model) {
+// sqliteOdbc: the SQLite driver (0.9998) resolves SQL_C_DEFAULT as a column is
+// bound from the statement's description of that column, which a column beyond
+// the result does not have: what it makes of it differs from one process to
+// the next, so such a binding is not made there.
+SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sqliteOdbc) {
     const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
     SequenceCall call;
     const int pick = below(100);
@@ -322,7 +358,11 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model) {
         call.choice = 1 + below(4);
         call.slot = below(static_cast<int>(SequenceSlots));
         call.spec = below(static_cast<int>(SequenceSpecs.size()));
-        if (!model.queried) {
+        bool slotTaken = false;
+        for (std::size_t column = 1; column < model.slotOf.size(); ++column) {
+            slotTaken = slotTaken || (column != static_cast<std::size_t>(call.choice) && model.slotOf[column] == call.slot);
+        }
+        if (slotTaken || !model.queried) {
             call.op = SequenceOp::Fetch;
         } else if (model.fetched) {
             const int then = model.atFirstFetch[static_cast<std::size_t>(call.choice)];
@@ -331,6 +371,11 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model) {
             } else {
                 call.spec = then;
             }
+        }
+        if (call.op == SequenceOp::Bind && sqliteOdbc &&
+            SequenceSpecs[static_cast<std::size_t>(call.spec)].cType == SQL_C_DEFAULT &&
+            call.choice > model.resultColumns) {
+            call.op = SequenceOp::Fetch;
         }
     } else if (pick < 37) {
         call.op = SequenceOp::Unbind;
@@ -403,7 +448,7 @@ TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
         SequenceApplication application(*session);
         SequenceModel model;
         for (int index = 0; index < calls; ++index) {
-            sequence.push_back(NextCall(random, model));
+            sequence.push_back(NextCall(random, model, !IsPostgreSql()));
             inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
             model.Take(sequence.back(), inProcess.back());
         }

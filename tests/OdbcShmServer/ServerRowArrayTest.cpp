@@ -72,6 +72,10 @@ std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result) 
         }
         static_cast<void>(size);
     }
+    // The row's own records, which the driver's diagnostics read after the row show too.
+    if (RowCarriesDiagnostics(result)) {
+        ReadRowDiagnostics(batch);
+    }
     return row;
 }
 

@@ -171,8 +171,15 @@ bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
     return ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold) {
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold, RowDiagnostics& records) {
     const auto result = rows.Read<std::int16_t>();
+    records.clear();
+    const auto withRecords = [&](SQLRETURN taken) {
+        if (RowCarriesDiagnostics(result)) {
+            records = ReadRowDiagnostics(rows);
+        }
+        return taken;
+    };
     bool boundAsForTheBatch = true;
     for (std::size_t column = 0; column < state.columns.size() && boundAsForTheBatch; ++column) {
         boundAsForTheBatch = state.columns[column].buffer == nullptr || TakesBatchValue(state, column);
@@ -181,7 +188,7 @@ SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool&
     // go where they are bound, without a copy of the bindings per row.
     if (boundAsForTheBatch) {
         nullsTold = ReadBoundValues(rows, state.columns);
-        return result;
+        return withRecords(result);
     }
     std::vector<ShmColumnBinding> targets(state.columns.size());
     for (std::size_t column = 0; column < targets.size(); ++column) {
@@ -190,7 +197,7 @@ SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool&
         }
     }
     nullsTold = ReadBoundValues(rows, targets);
-    return result;
+    return withRecords(result);
 }
 
 }  // namespace Orlevant

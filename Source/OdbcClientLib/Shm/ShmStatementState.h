@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Orlevant {
@@ -45,6 +46,17 @@ struct ShmStatementState {
     // another thread's new result overtook leaves that result's rows alone. Read
     // without the statement's lock, which a fetch holds while it waits.
     std::atomic<std::uint64_t> result{0};
+    // The records of the row that the application's last call on the statement
+    // fetched, which its diagnostics show in place of the driver's until the
+    // next call on the statement: the server may have asked the driver more
+    // since (rows fetched ahead), or the row came from an earlier batch. None
+    // after any other call. Under diagnosticsMutex, which is never held across
+    // an exchange with the server, so that a call of another thread (a cancel)
+    // is not held up by a fetch that waits.
+    std::mutex diagnosticsMutex;
+    std::optional<RowDiagnostics> fetchRecords;
+    // How many of them SQLError has handed out, which it hands out once each.
+    std::size_t fetchRecordsTaken = 0;
 
     // Drops the rows not handed out yet; the server is done with the batch then.
     void DiscardBatch() noexcept {
@@ -98,6 +110,8 @@ bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
 // it is for the batch's rows. A row that breaks the batch's rules fails a
 // precondition (std::logic_error) or ReadBoundValues' checks. nullsTold turns
 // false when a NULL of the row found its column bound without indicator.
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold);
+// records receives the row's diagnostic records when it carries them
+// (RowCarriesDiagnostics), else none.
+SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold, RowDiagnostics& records);
 
 }  // namespace Orlevant

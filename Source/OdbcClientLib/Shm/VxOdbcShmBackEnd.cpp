@@ -106,6 +106,29 @@ SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, Vx
 SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
                                VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
                                SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    // The records of a row handed out by the statement's last call stand for
+    // the driver's: their count, and no field of a record beyond them. The
+    // numbers of a record that exists are theirs too; its texts and the
+    // statement's other fields come from the driver.
+    if (handleType == SQL_HANDLE_STMT) {
+        if (const std::optional<RowDiagnostics> records = impl.FetchRecords(ToServerHandle(handle))) {
+            if (record == 0 && diagnosticId == SQL_DIAG_NUMBER) {
+                SetVariantOutParam(value, bufferLength,
+                                   OdbcValue{ToWire(OdbcValueKind::Int32), static_cast<std::int64_t>(records->size()),
+                                             {}, {}});
+                return SQL_SUCCESS;
+            }
+            if (record > 0 && static_cast<std::size_t>(record) > records->size()) {
+                return SQL_NO_DATA;
+            }
+            if (record > 0 && diagnosticId == SQL_DIAG_NATIVE) {
+                SetVariantOutParam(value, bufferLength,
+                                   OdbcValue{ToWire(OdbcValueKind::Int32),
+                                             (*records)[static_cast<std::size_t>(record) - 1].nativeError, {}, {}});
+                return SQL_SUCCESS;
+            }
+        }
+    }
     ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
                                  std::int16_t{diagnosticId}, std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);

@@ -3,7 +3,15 @@
 
 #include "ShmTextCopy.h"
 
+#include "CommonBaseLib/Utf8Conversion.h"
+#include "OdbcDriverManager/OdbcText.h"
+
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <cstring>
 #include <type_traits>
 
@@ -60,11 +68,96 @@ SQLRETURN DiagnosticRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQ
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
 
+// A record of the row the statement's last call fetched, written as the
+// driver manager writes the driver's: SQLSTATE with its NUL, native error,
+// the message cut for the buffer with its whole length.
+template <class Unit>
+SQLRETURN WriteRowRecord(const RowDiagnostic& record, Unit* state, SQLINTEGER* nativeError, Unit* message,
+                         SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (bufferLength < 0) {
+        return SQL_ERROR;
+    }
+    if (state != nullptr) {
+        std::transform(record.state.begin(), record.state.end(), state,
+                       [](std::uint16_t unit) { return static_cast<Unit>(unit); });
+    }
+    StoreIfWanted(nativeError, record.nativeError);
+    bool cut = false;
+    std::size_t length = 0;
+    if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
+        const SqlWString text(record.message.begin(), record.message.end());
+        length = text.size();
+        cut = message != nullptr && WriteOutputUtf16Text(text, message, bufferLength);
+    } else {
+        std::string text;
+        try {
+            text = Utf16ToUtf8(FromSqlWString(reinterpret_cast<const SQLWCHAR*>(record.message.data()),
+                                              record.message.size()));
+        } catch (const std::range_error&) {
+            // A message that is no UTF-16 reads as the driver manager's
+            // conversion leaves it: its ASCII, the rest as question marks.
+            for (const std::uint16_t unit : record.message) {
+                text += unit < 0x80 ? static_cast<char>(unit) : '?';
+            }
+        }
+        length = text.size();
+        cut = message != nullptr && WriteOutputUtf8Text(text, message, bufferLength);
+    }
+    StoreIfWanted(textLength, static_cast<SQLSMALLINT>(std::min<std::size_t>(length, 32767)));
+    return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+template <class Unit>
+std::optional<SQLRETURN> FetchedRowRecord(VxOdbcShmBackEnd::Impl& impl, SQLSMALLINT handleType, VxOdbcHandle handle,
+                                          SQLSMALLINT record, Unit* state, SQLINTEGER* nativeError, Unit* message,
+                                          SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (handleType != SQL_HANDLE_STMT || record < 1) {
+        return std::nullopt;
+    }
+    const std::optional<RowDiagnostics> records = impl.FetchRecords(ToServerHandle(handle));
+    if (!records) {
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(record) > records->size()) {
+        return SQL_NO_DATA;
+    }
+    return WriteRowRecord((*records)[static_cast<std::size_t>(record) - 1], state, nativeError, message, bufferLength,
+                          textLength);
+}
+
+template <class Unit>
+std::optional<SQLRETURN> FetchedRowError(VxOdbcShmBackEnd::Impl& impl, VxOdbcHandle statement, Unit* state,
+                                         SQLINTEGER* nativeError, Unit* message, SQLSMALLINT bufferLength,
+                                         SQLSMALLINT* textLength) {
+    if (statement == 0) {
+        return std::nullopt;
+    }
+    const std::optional<std::optional<RowDiagnostic>> taken = impl.TakeFetchRecord(ToServerHandle(statement));
+    if (!taken) {
+        return std::nullopt;
+    }
+    if (!*taken) {
+        return SQL_NO_DATA;
+    }
+    return WriteRowRecord(**taken, state, nativeError, message, bufferLength, textLength);
+}
+
 }  // namespace
+
+void VxOdbcShmBackEnd::BeginStatementCall(VxOdbcHandle statement) noexcept {
+    const auto server = static_cast<std::int64_t>(statement);
+    if (server >= std::numeric_limits<std::int32_t>::min() && server <= std::numeric_limits<std::int32_t>::max()) {
+        impl_->ForgetFetchRecords(static_cast<std::int32_t>(server));
+    }
+}
 
 SQLRETURN VxOdbcShmBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                       SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                       SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (const auto fetched =
+            FetchedRowError(*impl_, statement, state, nativeError, message, bufferLength, textLength)) {
+        return *fetched;
+    }
     return ErrorRecord(*impl_, VxOdbcCallCode::ErrorW, environment, connection, statement, state, nativeError,
                        message, bufferLength, textLength);
 }
@@ -72,6 +165,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLErrorW(VxOdbcHandle environment, VxOdbcHandle con
 SQLRETURN VxOdbcShmBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle connection, VxOdbcHandle statement,
                                       SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                       SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (const auto fetched =
+            FetchedRowError(*impl_, statement, state, nativeError, message, bufferLength, textLength)) {
+        return *fetched;
+    }
     return ErrorRecord(*impl_, VxOdbcCallCode::ErrorA, environment, connection, statement, state, nativeError,
                        message, bufferLength, textLength);
 }
@@ -79,6 +176,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLErrorA(VxOdbcHandle environment, VxOdbcHandle con
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                            SQLWCHAR* state, SQLINTEGER* nativeError, SQLWCHAR* message,
                                            SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (const auto fetched = FetchedRowRecord(*impl_, handleType, handle, record, state, nativeError, message,
+                                              bufferLength, textLength)) {
+        return *fetched;
+    }
     return DiagnosticRecord(*impl_, VxOdbcCallCode::GetDiagRecW, handleType, handle, record, state, nativeError,
                             message, bufferLength, textLength);
 }
@@ -86,6 +187,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecW(SQLSMALLINT handleType, VxOdbcHandle 
 SQLRETURN VxOdbcShmBackEnd::SQLGetDiagRecA(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT record,
                                            SQLCHAR* state, SQLINTEGER* nativeError, SQLCHAR* message,
                                            SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
+    if (const auto fetched = FetchedRowRecord(*impl_, handleType, handle, record, state, nativeError, message,
+                                              bufferLength, textLength)) {
+        return *fetched;
+    }
     return DiagnosticRecord(*impl_, VxOdbcCallCode::GetDiagRecA, handleType, handle, record, state, nativeError,
                             message, bufferLength, textLength);
 }

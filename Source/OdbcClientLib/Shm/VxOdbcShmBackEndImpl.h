@@ -159,6 +159,15 @@ struct VxOdbcShmBackEnd::Impl {
     void EndResultAfter(std::int32_t statement, SQLRETURN result, const std::shared_ptr<ShmReplyStream>& rowsBefore);
     // The batch of the statement now; none for a statement without state.
     std::shared_ptr<ShmReplyStream> RowsAhead(std::int32_t statement);
+    // The records that stand for the statement's diagnostics in place of the
+    // driver's (ShmStatementState::fetchRecords): none to stand in, for a
+    // statement without state too, leaves the driver's. ForgetFetchRecords
+    // never throws.
+    void ForgetFetchRecords(std::int32_t statement) noexcept;
+    std::optional<RowDiagnostics> FetchRecords(std::int32_t statement);
+    // For SQLError, which hands out each record once: the next record, or
+    // none left; empty when the driver's records stand.
+    std::optional<std::optional<RowDiagnostic>> TakeFetchRecord(std::int32_t statement);
     // A cancel or close of the statement is under way from its start to its
     // return. A call that begins a new result waits first for those that began
     // before it was asked for, so that each acts only on what was the statement's

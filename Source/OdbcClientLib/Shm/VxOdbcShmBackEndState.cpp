@@ -4,6 +4,8 @@
 #include "CommonNonMfcLib/Contract.h"
 #include "OdbcClientLib/RefusedCallException.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -50,6 +52,59 @@ void StoreBinding(std::vector<Binding>& bindings, std::uint16_t number, const Bi
     }
     replaced = bindings[number];
     bindings[number] = binding;
+}
+
+// Whether a value bound as the binding says, with this length/indicator, was
+// cut (ODBC's 01004): empty when the binding does not tell.
+std::optional<bool> ValueCut(const ShmColumnBinding& binding) {
+    if (FixedCTypeSize(binding.cType) != 0) {
+        return false;
+    }
+    if (binding.lengthIndicator == nullptr ||
+        (binding.cType != SQL_C_CHAR && binding.cType != SQL_C_WCHAR && binding.cType != SQL_C_BINARY)) {
+        return std::nullopt;
+    }
+    const std::int64_t length = *binding.lengthIndicator;
+    if (length == SQL_NULL_DATA) {
+        return false;
+    }
+    if (length < 0) {
+        return true;
+    }
+    const std::int64_t terminator = binding.cType == SQL_C_WCHAR ? 2 : (binding.cType == SQL_C_CHAR ? 1 : 0);
+    return length + terminator > binding.givenLength;
+}
+
+// A row fetched ahead was cut for columns bound when its batch was asked for;
+// the application has unbound some of them since. The driver's warning says
+// only that a bound value was cut (every record 01004): when no value of a
+// column still bound was, a one-row fetch under today's bindings, as in
+// process, cuts nothing and warns of nothing.
+bool CutOnlyForUnboundColumns(const ShmStatementState& state, const RowDiagnostics& records) {
+    static constexpr std::array<std::uint16_t, SqlStateUnits> Truncated{'0', '1', '0', '0', '4', 0};
+    if (records.empty() || !std::all_of(records.begin(), records.end(), [](const RowDiagnostic& record) {
+            return record.state == Truncated;
+        })) {
+        return false;
+    }
+    bool unbound = false;
+    for (std::size_t column = 0; column < state.batchColumns.size(); ++column) {
+        if (state.batchColumns[column].buffer == nullptr) {
+            continue;
+        }
+        if (column >= state.columns.size() || state.columns[column].buffer == nullptr) {
+            unbound = true;
+            continue;
+        }
+        if (!state.BatchCarries(column, state.columns[column])) {
+            return false;
+        }
+        const std::optional<bool> cut = ValueCut(state.columns[column]);
+        if (!cut || *cut) {
+            return false;
+        }
+    }
+    return unbound;
 }
 
 }  // namespace
@@ -109,6 +164,47 @@ std::shared_ptr<ShmReplyStream> VxOdbcShmBackEnd::Impl::RowsAhead(std::int32_t s
     } catch (const StatementWithoutStateException&) {
         return nullptr;
     }
+}
+
+namespace {
+
+// Under the map's lock, so that the state stays while its records are read.
+template <class Read>
+auto WithFetchRecords(VxOdbcShmBackEnd::Impl& impl, std::int32_t statement, Read&& read)
+    -> decltype(read(std::declval<ShmStatementState&>())) {
+    std::lock_guard mapLock(impl.statementMutex);
+    const auto found = impl.statements.find(statement);
+    if (found == impl.statements.end()) {
+        return std::nullopt;
+    }
+    std::lock_guard guard(found->second->diagnosticsMutex);
+    return read(*found->second);
+}
+
+}  // namespace
+
+void VxOdbcShmBackEnd::Impl::ForgetFetchRecords(std::int32_t statement) noexcept {
+    WithFetchRecords(*this, statement, [](ShmStatementState& state) -> std::optional<bool> {
+        state.fetchRecords.reset();
+        return true;
+    });
+}
+
+std::optional<RowDiagnostics> VxOdbcShmBackEnd::Impl::FetchRecords(std::int32_t statement) {
+    return WithFetchRecords(*this, statement, [](ShmStatementState& state) { return state.fetchRecords; });
+}
+
+std::optional<std::optional<RowDiagnostic>> VxOdbcShmBackEnd::Impl::TakeFetchRecord(std::int32_t statement) {
+    return WithFetchRecords(*this, statement, [](ShmStatementState& state) {
+        std::optional<std::optional<RowDiagnostic>> taken;
+        if (state.fetchRecords) {
+            taken.emplace();
+            if (state.fetchRecordsTaken < state.fetchRecords->size()) {
+                *taken = (*state.fetchRecords)[state.fetchRecordsTaken++];
+            }
+        }
+        return taken;
+    });
 }
 
 VxOdbcShmBackEnd::Impl::Interruption::Interruption(Impl& impl, std::int32_t statement)
@@ -222,6 +318,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         std::optional<SQLRETURN> row;
         bool offered = false;
         bool nullsTold = true;
+        RowDiagnostics records;
         try {
             row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
                 offered = true;
@@ -229,7 +326,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state, nullsTold);
+                return TakeFetchedRow(rows, state, nullsTold, records);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
@@ -253,6 +350,15 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         if (!row) {
             state.batch.reset();
             continue;
+        }
+        if (*row == SQL_SUCCESS_WITH_INFO && CutOnlyForUnboundColumns(state, records)) {
+            row = SQL_SUCCESS;
+            records.clear();
+        }
+        {
+            std::lock_guard guard(state.diagnosticsMutex);
+            state.fetchRecords = std::move(records);
+            state.fetchRecordsTaken = 0;
         }
         // The server binds the column with an indicator of its own, so the driver
         // never saw that the caller's is missing; the row fails as ODBC says. The

@@ -46,6 +46,13 @@ Bytes Item(std::uint16_t index, std::int32_t length, const Bytes& value) {
     return Concat({Wire(std::uint32_t{1}, index, length, static_cast<std::uint32_t>(value.size())), value});
 }
 const Bytes NoItems = Wire(std::uint32_t{0});
+const Bytes NoRecords = Wire(std::uint16_t{0});
+// A fetched row's diagnostic records of one record.
+Bytes Record(const char* state, std::int32_t nativeError, const std::string& message) {
+    std::array<std::uint16_t, SqlStateUnits> units{};
+    std::copy(state, state + 5, units.begin());
+    return Wire(std::uint16_t{1}, units, nativeError, Units(message.begin(), message.end()));
+}
 
 // Records every request and answers each with the next scripted payload.
 class ScriptedCalls {
@@ -271,22 +278,48 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
                                                       BindingRecord{1, SQL_C_SLONG, 4})));
 
     calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{10})), Wire(std::int16_t{1}),
-                         Item(1, 4, Wire(std::int32_t{20})), Wire(std::int16_t{100}), NoItems}));
+                         Item(1, 4, Wire(std::int32_t{20})), Record("01004", 7, "cut"), Wire(std::int16_t{100}),
+                         NoItems}));
     const std::size_t before = calls.Requests().size();
+    // Each row handed out shows its own records, none after SQL_SUCCESS,
+    // without asking the server, whose driver has fetched on since.
+    SQLWCHAR state[6] = {};
+    SQLINTEGER nativeError = 0;
+    SQLWCHAR message[3] = {};
+    SQLSMALLINT length = 0;
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
     EXPECT_EQ(value, 10);
+    EXPECT_EQ(backEnd->SQLGetDiagRecW(SQL_HANDLE_STMT, 3, 1, state, &nativeError, message, 3, &length), SQL_NO_DATA);
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(value, 20);
     EXPECT_EQ(indicator, 4);
-    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(backEnd->SQLGetDiagRecW(SQL_HANDLE_STMT, 3, 1, state, &nativeError, message, 3, &length),
+              SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(std::vector<SQLWCHAR>(state, state + 6), std::vector<SQLWCHAR>({'0', '1', '0', '0', '4', 0}));
+    EXPECT_EQ(nativeError, 7);
+    EXPECT_EQ(std::vector<SQLWCHAR>(message, message + 3), std::vector<SQLWCHAR>({'c', 'u', 0}));
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(backEnd->SQLGetDiagRecW(SQL_HANDLE_STMT, 3, 2, state, &nativeError, message, 3, &length), SQL_NO_DATA);
+    SQLCHAR narrowState[6] = {};
+    EXPECT_EQ(backEnd->SQLErrorA(0, 0, 3, narrowState, &nativeError, nullptr, 0, &length), SQL_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(narrowState), "01004");
+    EXPECT_EQ(backEnd->SQLErrorA(0, 0, 3, narrowState, &nativeError, nullptr, 0, &length), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 1);
-    EXPECT_EQ(LastRequest(), std::make_pair(39u, Wire(std::int32_t{3}, std::uint32_t{0})));
-    calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
+    // Any other call on the statement gives the driver's diagnostics back.
+    backEnd->BeginStatementCall(3);
+    calls.Answer(Wire(std::int16_t{SQL_NO_DATA}, std::array<std::uint16_t, SqlStateUnits>{}, std::int32_t{0},
+                      Units{}, std::int16_t{0}));
+    EXPECT_EQ(backEnd->SQLGetDiagRecW(SQL_HANDLE_STMT, 3, 1, state, &nativeError, message, 3, &length), SQL_NO_DATA);
+    EXPECT_EQ(calls.Requests().size(), before + 2);
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 2);
+    EXPECT_EQ(calls.Requests()[before], std::make_pair(39u, Wire(std::int32_t{3}, std::uint32_t{0})));
+    calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
+    EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+    EXPECT_EQ(calls.Requests().size(), before + 3);
 
     // A row that ends the fetch must end its batch.
-    calls.Answer(Concat({Wire(std::int16_t{-1}), NoItems, Wire(std::int16_t{0}), NoItems}));
+    calls.Answer(Concat({Wire(std::int16_t{-1}), NoItems, NoRecords, Wire(std::int16_t{0}), NoItems}));
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);
 }
@@ -563,7 +596,7 @@ TEST_F(VxOdbcShmBackEndTest, AValueWithoutBufferTravelsOnlyAsNullAndAColumnOfLen
     backEnd->SQLBindCol(statement, 2, SQL_C_CHAR, name, 0, &indicator);
     EXPECT_EQ(LastRequest().second,
               Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_CHAR}, BindingRecord{2, SQL_C_CHAR, 0}));
-    calls.Answer(Concat({Wire(std::int16_t{SQL_SUCCESS_WITH_INFO}), Item(2, 5, {})}));
+    calls.Answer(Concat({Wire(std::int16_t{SQL_SUCCESS_WITH_INFO}), Item(2, 5, {}), NoRecords}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(indicator, 5);
     EXPECT_EQ(name[0], '-');

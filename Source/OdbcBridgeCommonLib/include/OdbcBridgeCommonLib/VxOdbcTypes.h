@@ -3,6 +3,7 @@
 
 #include "OdbcBridgeCommonLib/BufferView.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -70,6 +71,33 @@ std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_
 
 // The SQLSTATE of a diagnostic reply: five characters and a NUL, with no count.
 inline constexpr std::size_t SqlStateUnits = 6;
+
+// A diagnostic record of the driver's fetch that brought a row, read before
+// the driver is asked anything more: a row handed out from rows fetched ahead
+// shows its own records, whatever the server has asked the driver since. On
+// the wire: SQLSTATE (with its NUL), native error, message.
+struct RowDiagnostic {
+    std::array<std::uint16_t, SqlStateUnits> state{};
+    std::int32_t nativeError = 0;
+    std::vector<std::uint16_t> message;
+
+    template <class Self>
+    static auto WireFields(Self& self) {
+        return std::tie(self.state, self.nativeError, self.message);
+    }
+};
+using RowDiagnostics = std::vector<RowDiagnostic>;
+
+// Whether a fetched row carries its records in a fetch batch: every row but
+// one of SQL_SUCCESS or SQL_NO_DATA, which have none to carry, and the answer
+// for a statement the server does not know, which has no records to hold them.
+bool RowCarriesDiagnostics(std::int16_t result);
+// The records of a row as they travel: a u16 count, then each record. Writing
+// more than 65535 records or a message longer than the wire carries throws the
+// out-of-range std::runtime_error; a read short of bytes fails the read precondition.
+void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records);
+RowDiagnostics ReadRowDiagnostics(BufferView& view);
+std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records);
 
 // A column or parameter binding as the server learns it. On the wire: number,
 // buffer length, C type.

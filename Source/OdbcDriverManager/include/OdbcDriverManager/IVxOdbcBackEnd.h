@@ -124,6 +124,11 @@ public:
     virtual SQLRETURN SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
                                          SQLINTEGER stringLength) = 0;
     virtual SQLRETURN SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) = 0;
+    // A call on the statement begins, any but a diagnostics call: what the back
+    // end keeps in place of the driver's diagnostics of the statement's last
+    // call goes, as the driver manager clears them. A back end that answers
+    // every diagnostics call from the driver has nothing to do; never throws.
+    virtual void BeginStatementCall(VxOdbcHandle statement) noexcept { (void)statement; }
 };
 
 }  // namespace Orlevant

@@ -60,6 +60,10 @@ struct ServerBuffer {
     std::vector<std::uint8_t> bytes;
     SQLLEN length = 0;  // the buffer length the driver is given
     SQLLEN indicator = 0;
+    // The indicator as it was before the last one-row fetch marked it
+    // (UnwrittenIndicator), and whether that fetch wrote it.
+    SQLLEN indicatorBefore = 0;
+    bool indicatorWritten = false;
 };
 
 struct ServerParameter {
@@ -112,6 +116,11 @@ struct ServerStatement {
     std::map<std::uint16_t, std::unique_ptr<ServerParameter>> parameters;
     // A row fetched from the driver that did not fit into its batch; it opens the next one.
     std::optional<SQLRETURN> pendingRow;
+    // The driver's records of that row's fetch, and of the rowset fetched last
+    // when one of its rows has any (RowCarriesDiagnostics): read as the driver
+    // answered, since any later call on the statement drops them.
+    RowDiagnostics pendingRecords;
+    RowDiagnostics rowsetRecords;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
     // The rows of the result as the driver counts them (asked as each batch is
@@ -135,6 +144,8 @@ struct ServerStatement {
     // The result is closed or replaced: no row of it is handed out any more.
     void ForgetResult() {
         pendingRow.reset();
+        pendingRecords.clear();
+        rowsetRecords.clear();
         rowArray.ForgetResult();
         resultRows.reset();
         resultColumns.reset();

@@ -55,6 +55,9 @@ public:
     // The waiting row's return code, and its values (into values, replacing them).
     SQLRETURN RowResult() const;
     void RowValues(std::vector<BoundValue>& values) const;
+    // Whether a row of the rowset fetched last leaves with another return code
+    // than SQL_SUCCESS: the driver's records of that fetch are its.
+    bool RowsetReported() const;
     // The waiting row has been handed out.
     void Advance() { ++next_; }
 

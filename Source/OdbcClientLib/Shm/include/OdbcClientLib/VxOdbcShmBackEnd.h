@@ -125,6 +125,9 @@ public:
                                  SQLINTEGER stringLength) override;
     // SQL_ERROR: the bridge does not count parameters.
     SQLRETURN SQLNumParams(VxOdbcHandle statement, SQLSMALLINT* parameterCount) override;
+    // The records of a row handed out by a fetch stand for the statement's
+    // diagnostics until the next call on it.
+    void BeginStatementCall(VxOdbcHandle statement) noexcept override;
 
     struct Impl;
 
