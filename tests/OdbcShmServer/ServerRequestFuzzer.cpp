@@ -1,4 +1,5 @@
-// Fuzz target: any bytes as request frames of either channel, answered behind valid handles, and the value decoders.
+// Fuzz target: any bytes as request frames of either channel, answered behind valid handles, and the value and
+// row-record decoders.
 #include "ScriptedServerSession.h"
 #include "OdbcShmServer/ServerRequests.h"
 
@@ -72,6 +73,19 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
     try {
         ReadOdbcValue(values);
         ReadBoundValues(values, targets);
+    } catch (const std::exception&) {
+    }
+    // A fetched row's records, as the client reads them from a batch: what is read
+    // is written back as the very bytes it came from.
+    try {
+        BufferView records(bytes.data(), bytes.size());
+        const RowDiagnostics read = ReadRowDiagnostics(records);
+        std::vector<std::uint8_t> again(RowDiagnosticsSize(read));
+        BufferView written(again.data(), again.size());
+        WriteRowDiagnostics(written, read);
+        if (again.size() > bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin())) {
+            std::abort();
+        }
     } catch (const std::exception&) {
     }
 }
