@@ -5,6 +5,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "TransactionalWrite.h"
+#include "ViewTextFrame.h"
 #include "WrittenTexts.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
@@ -21,6 +22,8 @@ using Orlevant::ObjectType;
 
 constexpr int kMainLength = ColumnWidth::LongText;
 const CString kExtendedMarker = "EXTENDED~";
+// The main column and the two of the continuation, less the marker that announces it.
+constexpr int kStoredLength = 3 * kMainLength - 9;
 
 enum class SteeringText { GenerationSpec, WhereClause };
 
@@ -33,27 +36,29 @@ struct TextKind {
     const char* mappingColumn;    // of vx_source_mapping_xat
     int continuation;
     int customContinuation;
-    const char* viewEndMarker;
     const char* findMessage;
     const char* readMessage;
     const char* updateMessage;
     const char* description;
     const StoredTextField& field;
     const StoredTextField& customField;
+    const StoredTextField& viewField;
 };
 
 const TextKind& KindOf(SteeringText text) {
     static const TextKind spec{"vx_ZA_gen_spec", "ta_text_1", "smx_custom_gen_spec", RequestGenerationSpecExtension,
-                               RequestCustomGenerationSpecExtension, "~ENDGEN~;",
+                               RequestCustomGenerationSpecExtension,
                                "Attempt to find GenSpec has failed!\n", "Attempt to read GenSpec has failed!\n",
                                "Attempt to Update Gen Spec has failed!\n", "generation spec",
-                               StoredText::GenerationSpec, StoredText::CustomGenerationSpec};
+                               StoredText::GenerationSpec, StoredText::CustomGenerationSpec,
+                               StoredText::ViewGenerationSpec};
     static const TextKind where{"vx_ZA_where", "ta_text_4", "smx_custom_where", RequestWhereExtension,
-                                RequestCustomWhereExtension, "~ENDWHERE~;",
+                                RequestCustomWhereExtension,
                                 "Attempt to find WhereClause has failed!\n",
                                 "Attempt to read WhereClause has failed!\n",
                                 "Attempt to Update Where Stmt has failed!\n", "where clause",
-                                StoredText::WhereClause, StoredText::CustomWhereClause};
+                                StoredText::WhereClause, StoredText::CustomWhereClause,
+                                StoredText::ViewWhereClause};
     return text == SteeringText::GenerationSpec ? spec : where;
 }
 
@@ -117,13 +122,17 @@ CString UpdateSql(const TextKind& kind, int objectType, int key, bool custom, in
     return ReplaceMetaTablePlaceholders(sql, objectType, "TABLE") + MetaTerminator;
 }
 
-bool ReadSteeringText(CVxlMetaCom& meta, int objectType, int key, CString& text, bool custom, bool whereClause) {
-    text.Empty();
-    const SteeringText which = whereClause ? SteeringText::WhereClause : SteeringText::GenerationSpec;
+ViewText ViewTextOf(SteeringText which) {
+    return which == SteeringText::GenerationSpec ? ViewText::GenerationSpec : ViewText::WhereClause;
+}
+
+bool IsView(int objectType) { return objectType == static_cast<int>(ObjectType::View); }
+
+// The text as its main column and continuation hold it, a view's frame still in it.
+bool ReadWholeSteeringText(CVxlMetaCom& meta, int objectType, int key, bool custom, SteeringText which,
+                           CString& whole) {
+    whole.Empty();
     const TextKind& kind = KindOf(which);
-    if (!custom && !HasTypeColumn(objectType, which, false)) {
-        return true;
-    }
     CString stored;
     {
         MetaStatement statement(meta);
@@ -144,27 +153,25 @@ bool ReadSteeringText(CVxlMetaCom& meta, int objectType, int key, CString& text,
         }
         stored = column.Value();
     }
-    if (objectType == static_cast<int>(ObjectType::View)) {
-        const int end = stored.Find(kind.viewEndMarker);
-        if (end >= 0) {
-            stored = stored.Left(end);
-        } else if (!whereClause && MetaDatabaseType != DbTeradata) {
-            stored.Empty();
-        }
+    // Joined before a view's frame is looked for: the marker may sit in either part.
+    if (!JoinSteeringContinuation(meta, objectType, key, custom, which == SteeringText::WhereClause, stored)) {
+        return false;
     }
-    if (StartsWithMarker(stored)) {
-        const int request = custom ? kind.customContinuation : kind.continuation;
-        CString continuation;
-        int found = 0;
-        // Without its continuation the text would come back cut as though whole.
-        const bool read = IsSourceMapping(objectType) ? meta.GetSourceMappingAttribute(key, request, continuation)
-                                                      : meta.GetTableAttribute(key, request, continuation, found);
-        if (!read) {
-            return false;
-        }
-        stored = stored.Mid(kExtendedMarker.GetLength()) + continuation;
+    whole = stored;
+    return true;
+}
+
+bool ReadSteeringText(CVxlMetaCom& meta, int objectType, int key, CString& text, bool custom, bool whereClause) {
+    text.Empty();
+    const SteeringText which = whereClause ? SteeringText::WhereClause : SteeringText::GenerationSpec;
+    if (!custom && !HasTypeColumn(objectType, which, false)) {
+        return true;
     }
-    text = stored;
+    CString whole;
+    if (!ReadWholeSteeringText(meta, objectType, key, custom, which, whole)) {
+        return false;
+    }
+    text = IsView(objectType) ? SplitViewText(whole, ViewTextOf(which)).generated : whole;
     return true;
 }
 
@@ -176,32 +183,49 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
                          kind.description);
         return false;
     }
-    const StoredTextField& field = custom ? kind.customField : kind.field;
+    const bool view = IsView(objectType) && !custom;
+    const StoredTextField& field = custom ? kind.customField : view ? kind.viewField : kind.field;
     if (ReportRefusal(meta, UnwritableTextRefusal({{text, "The " + CString(kind.description)}}))) {
         return false;
     }
-    // The columns hold characters, not bytes: a text is measured and cut in
-    // characters, so no cut falls inside one.
-    const size_t characters = Orlevant::Utf8CharacterCount(text.str());
-    if (characters > static_cast<size_t>(field.width)) {
-        meta.lastError.Format("The %s of %zu characters is longer than the %d characters that can be stored; nothing "
-                         "was written.",
-                         kind.description, characters, field.width);
+    const size_t textCharacters = Orlevant::Utf8CharacterCount(text.str());
+    if (textCharacters > static_cast<size_t>(field.width)) {
+        meta.lastError.Format("The %s of %zu characters is longer than the %d characters that can be stored; "
+                              "nothing was written.",
+                              kind.description, textCharacters, field.width);
         return false;
-    }
-    CString main = text;
-    CString continuation;
-    // A text that begins with the marker is marked too: its reader takes the first
-    // marker away, never a part of the text.
-    if (characters > static_cast<size_t>(kMainLength) || StartsWithMarker(text)) {
-        const CString marked = kExtendedMarker + text;
-        const int mainBytes =
-            static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));
-        main = marked.Left(mainBytes);
-        continuation = marked.Mid(mainBytes);
     }
     // The main text and its continuation are stored together or not at all.
     return RunInTransaction(meta, kind.updateMessage, [&](MetaStatement& statement) {
+        CString whole = text;
+        if (IsView(objectType)) {
+            // The user's definition after the frame is not the writer's: it stays.
+            CString current;
+            if (!ReadWholeSteeringText(meta, objectType, key, custom, which, current)) {
+                return false;
+            }
+            whole = FrameViewText(text, SplitViewText(current, ViewTextOf(which)), ViewTextOf(which));
+        }
+        // The columns hold characters, not bytes: a text is measured and cut in
+        // characters, so no cut falls inside one.
+        const size_t characters = Orlevant::Utf8CharacterCount(whole.str());
+        if (characters > static_cast<size_t>(kStoredLength)) {
+            meta.lastError.Format("The %s of %zu characters, with the marks and the view's definition it is stored "
+                                  "with, is longer than the %d characters that can be stored; nothing was written.",
+                                  kind.description, textCharacters, kStoredLength);
+            return false;
+        }
+        CString main = whole;
+        CString continuation;
+        // A text that begins with the marker is marked too: its reader takes the first
+        // marker away, never a part of the text.
+        if (characters > static_cast<size_t>(kMainLength) || StartsWithMarker(whole)) {
+            const CString marked = kExtendedMarker + whole;
+            const int mainBytes =
+                static_cast<int>(Orlevant::Utf8PrefixBytes(marked.str(), static_cast<size_t>(kMainLength)));
+            main = marked.Left(mainBytes);
+            continuation = marked.Mid(mainBytes);
+        }
         int parameters = 0;
         const CString sql = UpdateSql(kind, objectType, key, custom, parameters);
         for (int parameter = 1; parameter <= parameters; ++parameter) {
@@ -221,6 +245,25 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
 }
 
 }  // namespace
+
+bool JoinSteeringContinuation(CVxlMetaCom& meta, int objectType, int key, bool custom, bool whereClause,
+                              CString& stored) {
+    if (!StartsWithMarker(stored)) {
+        return true;
+    }
+    const TextKind& kind = KindOf(whereClause ? SteeringText::WhereClause : SteeringText::GenerationSpec);
+    const int request = custom ? kind.customContinuation : kind.continuation;
+    CString continuation;
+    int found = 0;
+    // Without its continuation the text would come back cut as though whole.
+    const bool read = IsSourceMapping(objectType) ? meta.GetSourceMappingAttribute(key, request, continuation)
+                                                  : meta.GetTableAttribute(key, request, continuation, found);
+    if (!read) {
+        return false;
+    }
+    stored = stored.Mid(kExtendedMarker.GetLength()) + continuation;
+    return true;
+}
 
 bool CVxlMetaCom::GetGenerationSpec(int objectType, int key, CString& spec, bool custom) {
     return ReadSteeringText(*this, objectType, key, spec, custom, false);

@@ -5,6 +5,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
+#include "ViewTextFrame.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -17,15 +18,11 @@ using Orlevant::ObjectType;
 // vt_lock_mode holds a Teradata locking clause such as "LOCKING ROW FOR ACCESS".
 constexpr int kLockModeWidth = 24;
 
-// A user's generation spec or where text may carry generated text before a marker;
-// only what follows it is the user's. At most one character after it counts as none.
-void KeepTextAfterMarker(CString& text, const char* marker) {
-    const int at = text.Find(marker);
-    if (at < 0) {
-        return;
-    }
-    const int rest = at + static_cast<int>(std::strlen(marker));
-    text = text.GetLength() - rest <= 1 ? CString() : text.Mid(rest);
+// The user's text of a view's column: what follows the frame, where at most one
+// character (the line end after the marker) counts as none.
+CString UserText(const CString& whole, ViewText which) {
+    const ViewTextParts parts = SplitViewText(whole, which);
+    return parts.framed && parts.user.GetLength() <= 1 ? CString() : parts.user;
 }
 
 bool StartsWith(const CString& text, const char* word) { return text.Left(static_cast<int>(std::strlen(word))) == word; }
@@ -88,11 +85,18 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
         lastError = "The Specified view could not be found";
         return false;
     }
+    statement.Release();
+    // A text past its column goes on in its continuation, with the frame of a view
+    // possibly in either part.
+    if (!JoinSteeringContinuation(*this, object.objType, object.objKey, false, false, spec) ||
+        !JoinSteeringContinuation(*this, object.objType, object.objKey, false, true, where)) {
+        return false;
+    }
     if (view.typeIndicator == "U") {
         view.userDefined = 1;
         if (IsObjectType(object.objType, ObjectType::View)) {
-            KeepTextAfterMarker(spec, "~ENDGEN~;");
-            KeepTextAfterMarker(where, "~ENDWHERE~;");
+            spec = UserText(spec, ViewText::GenerationSpec);
+            where = UserText(where, ViewText::WhereClause);
         }
         view.definition = spec + where + attributes + postFix + view.viewWhere;
         CString lead = spec;

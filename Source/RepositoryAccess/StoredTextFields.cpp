@@ -13,6 +13,10 @@ using enum StoredFraming;
 // The column of a generation spec or where clause and the two of its continuation
 // hold 3 * 4000 characters, less the marker that announces the continuation.
 constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
+// A view's text is followed in the same columns by its end marker, "~ENDGEN~;" or
+// "~ENDWHERE~;".
+constexpr int kViewGenerationSpecWidth = kContinuedWidth - 9;
+constexpr int kViewWhereClauseWidth = kContinuedWidth - 11;
 // Configuration names are read into buffers of 200 bytes.
 constexpr int kUiConfigNameWidth = 199;
 // The text of a script assignment.
@@ -40,6 +44,8 @@ const StoredTextField CustomGenerationSpec{"vx_table_attributes", "ta_text_1", k
                                            "ta_type = 'C'"};
 const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kContinuedWidth, Bytes, Continued,
                                         "ta_type = 'C'"};
+const StoredTextField ViewGenerationSpec{"vx_view_tab", "vt_gen_spec", kViewGenerationSpecWidth, Bytes, ViewFramed};
+const StoredTextField ViewWhereClause{"vx_view_tab", "vt_where", kViewWhereClauseWidth, Bytes, ViewFramed};
 const StoredTextField ScriptAssignmentText{"vx_table_attributes", "ta_text_1", kScriptAssignmentWidth, Bytes, Whole,
                                            "ta_type = 'K'"};
 const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name, Bytes, Whole};
@@ -70,6 +76,8 @@ std::span<const StoredTextField* const> AllFields() {
         &WhereClause,
         &CustomGenerationSpec,
         &CustomWhereClause,
+        &ViewGenerationSpec,
+        &ViewWhereClause,
         &TemplateName,
         &TemplateAuthor,
         &TemplatePurpose,

@@ -10,6 +10,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "RepositorySuite.h"
@@ -210,6 +211,61 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
         ASSERT_TRUE(meta.GetWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, read, false))
             << meta.lastError.str();
         EXPECT_EQ(read, CString(expected));
+    }
+}
+
+// A view's texts come back exactly as written, end markers inside them and lengths
+// past the main column included, and the definition the user wrote after the
+// frame stays through every write.
+TEST_P(GenerationSpecTest, ViewTextsReadBackAsWrittenAndKeepTheUsersDefinition) {
+    const std::string as(3000, 'a'), bs(2000, 'b'), long_(4100, 'l');
+    struct Case {
+        const char* name;
+        bool where;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"marker inside a literal, then at the end", false, "select '~ENDGEN~;' from t~ENDGEN~;"},
+        {"where marker inside a literal", true, "a = '~ENDWHERE~;' and b = 1"},
+        {"markers on both sides of the main column", false, as + "~ENDGEN~;" + bs + "~ENDGEN~;"},
+        {"where markers on both sides of the main column", true, as + "~ENDWHERE~;" + bs + "~ENDWHERE~;"},
+        {"short text ending in its marker", false, "x = 1~ENDGEN~;"},
+        {"long text ending in its marker", false, long_ + "~ENDGEN~;"},
+        {"long where ending in its marker", true, long_ + "~ENDWHERE~;"},
+        {"runs of tildes before a semicolon", false, "~ENDGEN~~;~ENDGEN~~~;~ENDGEN;~ENDGEN~"},
+        {"text ending where a marker would start", false, "x~ENDGEN"},
+        {"the other text's marker", true, "a = '~ENDGEN~;'"},
+        {"plain where clause", true, "a = 1"},
+        {"empty", false, ""},
+        {"the continuation marker first", false, "EXTENDED~~ENDGEN~;x"},
+    };
+    const std::string definition = "create view v as select '~ENDGEN~;~ENDWHERE~;' from t";
+    const std::string definitionLiteral = "create view v as select ''~ENDGEN~;~ENDWHERE~;'' from t";
+    for (const bool userDefined : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(userDefined ? "user-defined view, " : "generated view, ") + c.name);
+            db->Execute(std::string("UPDATE vx_view_tab SET vt_type_ind = '") + (userDefined ? "U" : "G") +
+                        "', vt_gen_spec = 'old~ENDGEN~;" + (userDefined ? definitionLiteral : "") +
+                        "', vt_where = NULL WHERE vt_obj_key = @2");
+            db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @2");
+            ASSERT_TRUE(Write(c.where, GenerationSpecTypeNumber(View), kViewKey, CString(c.text), false))
+                << meta.lastError.str();
+            CString read = "stale";
+            ASSERT_TRUE(Read(c.where, GenerationSpecTypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
+            EXPECT_TRUE(read == CString(c.text))
+                << "read back " << read.GetLength() << " of " << c.text.size() << " bytes: " << read.Left(60).str();
+            structVxlObject object;
+            object.objKey = kViewKey;
+            object.objType = GenerationSpecTypeNumber(View);
+            object.dbType = DbDb2;
+            structVxlViewInfo view;
+            ASSERT_TRUE(meta.GetViewInfo(object, view, false)) << meta.lastError.str();
+            // The where clause written is the user's too while the column holds one text only.
+            const std::string userWhere = c.where && read.Find("~ENDWHERE~;") < 0 ? c.text : "";
+            if (userDefined) {
+                EXPECT_EQ(view.definition.str(), definition + userWhere);
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // with nothing written.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,7 +23,9 @@
 #include "EscapingLogin.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
+#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlPlaceholders.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
@@ -45,6 +48,7 @@ constexpr int kStoredTextFieldsScript = kStoredTextFieldsKeys.Key(3);
 constexpr int kConfigObject = kStoredTextFieldsKeys.Key(4);
 // The object that a script is assigned to.
 constexpr int kAssigned = kStoredTextFieldsKeys.Key(6);
+constexpr int kStoredTextFieldsView = kStoredTextFieldsKeys.Key(7);
 constexpr int kStoredTextFieldsConnection = kStoredTextFieldsKeys.Key(5);
 constexpr int kStoredTextFieldsTemplate = kStoredTextFieldsKeys.Key(10);
 constexpr int kStoredTextFieldsObjectType = kStoredTextFieldsKeys.Key(60);
@@ -141,6 +145,8 @@ protected:
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'FIELD_FACT', 5), "
                     "(@3, 'FIELD_SCRIPT', 3), (@10, 'FIELD_TEMPLATE', 4)");
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@7, 'FIELD_VIEW', 18)");
+        db->Execute("INSERT INTO vx_view_tab (vt_obj_key) VALUES (@7)");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'FIELD_SCRIPT', 'B')");
         db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options) "
                     "VALUES (@60, 'U', @60, '')");
@@ -149,6 +155,7 @@ protected:
         db->Execute("DROP TABLE IF EXISTS vxl_fields_victim");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
@@ -308,21 +315,34 @@ protected:
                 },
                 "SELECT la_act_number, la_program FROM vx_load_act WHERE la_obj_key = @2 ORDER BY la_act_number"};
     }
-    FieldRoundTrip SteeringText(bool where, bool custom) {
-        return {[this, where, custom](const CString& value) {
-                    return where ? meta.UpdateWhereClause(kFactType, kStoredTextFieldsFact, value, custom)
-                                 : meta.UpdateGenerationSpec(kFactType, kStoredTextFieldsFact, value, custom);
+    // A generation spec or where clause of the object of type and key, whose rows rows reads.
+    FieldRoundTrip SteeringText(int type, int key, bool where, bool custom, const std::string& rows) {
+        return {[this, type, key, where, custom](const CString& value) {
+                    return where ? meta.UpdateWhereClause(type, key, value, custom)
+                                 : meta.UpdateGenerationSpec(type, key, value, custom);
                 },
-                [this, where, custom]() -> std::optional<CString> {
+                [this, type, key, where, custom]() -> std::optional<CString> {
                     CString text;
-                    const bool read = where ? meta.GetWhereClause(kFactType, kStoredTextFieldsFact, text, custom)
-                                            : meta.GetGenerationSpec(kFactType, kStoredTextFieldsFact, text, custom);
+                    const bool read = where ? meta.GetWhereClause(type, key, text, custom)
+                                            : meta.GetGenerationSpec(type, key, text, custom);
                     return read ? std::optional<CString>(text) : std::nullopt;
                 },
-                "SELECT 'fact', ft_gen_spec, ft_where FROM vx_fact_tab WHERE ft_obj_key = @1 UNION ALL "
-                "SELECT ta_type, ta_text_1, ta_text_4 FROM vx_table_attributes WHERE ta_obj_key = @1 "
-                "UNION ALL SELECT ta_type, ta_text_2, ta_text_3 FROM vx_table_attributes WHERE ta_obj_key = @1 "
-                "ORDER BY 1, 2"};
+                rows};
+    }
+    FieldRoundTrip FactText(bool where, bool custom) {
+        return SteeringText(kFactType, kStoredTextFieldsFact, where, custom,
+                            "SELECT 'fact', ft_gen_spec, ft_where FROM vx_fact_tab WHERE ft_obj_key = @1 UNION ALL "
+                            "SELECT ta_type, ta_text_1, ta_text_4 FROM vx_table_attributes WHERE ta_obj_key = @1 "
+                            "UNION ALL SELECT ta_type, ta_text_2, ta_text_3 FROM vx_table_attributes "
+                            "WHERE ta_obj_key = @1 ORDER BY 1, 2");
+    }
+    // The standard texts of a view, which keep the definition the user wrote for it.
+    FieldRoundTrip ViewText(bool where) {
+        return SteeringText(18, kStoredTextFieldsView, where, false,
+                            "SELECT 'view', vt_gen_spec, vt_where FROM vx_view_tab WHERE vt_obj_key = @7 UNION ALL "
+                            "SELECT ta_type, ta_text_6, ta_text_7 FROM vx_table_attributes WHERE ta_obj_key = @7 "
+                            "UNION ALL SELECT ta_type, ta_text_3, ta_text_4 FROM vx_table_attributes "
+                            "WHERE ta_obj_key = @7 ORDER BY 1, 2");
     }
     FieldRoundTrip ScriptTypeTrip() {
         return {[this](const CString& value) {
@@ -465,11 +485,13 @@ protected:
             {"vx_ZAAA_col.vx_ZA_col_name", BusinessKeyColumn()},
             {"vx_obj_type.ot_options", ObjectTypeIcon()},
             {"vx_load_act.la_program", LoadActionProgram()},
-            {"vx_ZAAA_tab.vx_ZA_gen_spec", SteeringText(false, false)},
-            {"vx_ZAAA_tab.vx_ZA_where", SteeringText(true, false)},
-            {"vx_table_attributes.ta_text_1 where ta_type = 'C'", SteeringText(false, true)},
-            {"vx_table_attributes.ta_text_4 where ta_type = 'C'", SteeringText(true, true)},
+            {"vx_ZAAA_tab.vx_ZA_gen_spec", FactText(false, false)},
+            {"vx_ZAAA_tab.vx_ZA_where", FactText(true, false)},
+            {"vx_table_attributes.ta_text_1 where ta_type = 'C'", FactText(false, true)},
+            {"vx_table_attributes.ta_text_4 where ta_type = 'C'", FactText(true, true)},
             {"vx_table_attributes.ta_text_1 where ta_type = 'K'", ScriptAssignment()},
+            {"vx_view_tab.vt_gen_spec", ViewText(false)},
+            {"vx_view_tab.vt_where", ViewText(true)},
             {"vx_scr_header.sh_type", ScriptTypeTrip()},
             {"vx_pro_line.pl_line", CodeLine("vx_pro_line", "pl_", kStoredTextFieldsProcedure)},
             {"vx_scr_line.sl_line", CodeLine("vx_scr_line", "sl_", kStoredTextFieldsScript)},
@@ -617,14 +639,16 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          },
          "Name of hierarchy " + key(20) + " is too long; maximum allowed length is 64."},
         {"UI config name through its object",
-         {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@40, '" + std::string(200, 'u') +
+         {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@40, '" +
+              std::string(static_cast<size_t>(StoredText::UiConfigName.width) + 1, 'u') +
               "', 'vx_fields')",
           "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_3) VALUES (@4, 'N', @40)"},
          [this] {
              CString name;
              return meta.GetObjectUiConfigName(kConfigObject, name);
          },
-         "A UI config name is too long; maximum allowed length is 199."},
+         "A UI config name is too long; maximum allowed length is " + std::to_string(StoredText::UiConfigName.width) +
+             "."},
         {"object type options",
          {"UPDATE vx_obj_type SET ot_options = '" + std::string(4001, 'o') + "' WHERE ot_type_key = @60"},
          [this] {
@@ -673,7 +697,8 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              info.procKey = kStoredTextFieldsKeys.Key(22);
              return meta.GetProcedureInfo(info);
          },
-         "Target database of procedure " + key(22) + " is too long; maximum allowed length is 1024."},
+         "Target database of procedure " + key(22) + " is too long; maximum allowed length is " +
+             std::to_string(StoredText::TargetDatabase.width) + "."},
         {"target database of a script",
          {TargetWithDatabaseLongerThanItsField(23),
           "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@24, 'S', 3, @23)",
@@ -683,7 +708,8 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              info.scriptKey = kStoredTextFieldsKeys.Key(24);
              return meta.GetScriptInfo(info);
          },
-         "Target database of script " + key(24) + " is too long; maximum allowed length is 1024."},
+         "Target database of script " + key(24) + " is too long; maximum allowed length is " +
+             std::to_string(StoredText::TargetDatabase.width) + "."},
         {"Hadoop connection attributes, cut after a whole pair",
          {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
           ConnectorPairsLongerThanTheirColumn() + "')"},
@@ -731,6 +757,69 @@ TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedB
     ASSERT_TRUE(meta.ReadHadoopAttributes(kStoredTextFieldsConnection, attributes)) << meta.lastError.str();
     EXPECT_EQ(attributes, (std::map<CString, CString>{{"a", "1"}}));
     EXPECT_EQ(Rows("SELECT ta_type FROM vx_table_attributes WHERE ta_obj_key = @5"), std::vector<Row>{Row{std::string("B")}});
+}
+
+// The columns a field's declaration names, for every object type whose per-type
+// table the schema has, each with its width as the database declares it (none for
+// a text without a limit).
+struct DeclaredColumn {
+    std::string table;
+    std::string column;
+    std::optional<int> width;
+};
+
+// Every declared field fits the column that holds it in the schema of both
+// databases: a value its writer takes, the column stores whole.
+TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
+    const auto columnOf = [this](const std::string& table, const std::string& column) -> std::optional<DeclaredColumn> {
+        const std::vector<Row> rows =
+            IsPostgreSql() ? Rows("SELECT COALESCE(CAST(character_maximum_length AS VARCHAR(12)), '-') FROM "
+                                  "information_schema.columns WHERE table_schema = current_schema() AND table_name = '" +
+                                  table + "' AND column_name = '" + column + "'")
+                           : Rows("SELECT type FROM pragma_table_info('" + table + "') WHERE name = '" + column + "'");
+        if (rows.empty() || !rows[0][0]) {
+            return std::nullopt;
+        }
+        const std::string& type = *rows[0][0];
+        // PostgreSQL gives the length, SQLite the declared type, as "VARCHAR(256)".
+        const size_t open = type.find('(');
+        const std::string digits = IsPostgreSql() ? type : open == std::string::npos ? "-" : type.substr(open + 1);
+        return DeclaredColumn{table, column,
+                              std::isdigit(static_cast<unsigned char>(digits[0])) ? std::optional<int>(std::stoi(digits))
+                                                                                  : std::nullopt};
+    };
+    for (const StoredTextField* field : StoredText::AllFields()) {
+        const std::string name = StoredFieldName(*field).str();
+        std::vector<DeclaredColumn> columns;
+        const std::string placed = std::string(field->table) + " " + field->column;
+        if (placed.find("vx_Z") == std::string::npos) {
+            if (auto column = columnOf(field->table, field->column)) {
+                columns.push_back(*column);
+            }
+        } else {
+            const CString kind = std::string(field->table).ends_with("_col") ? "COLUMN" : "TABLE";
+            for (int type = 1; type <= 69; ++type) {
+                const std::string resolved = ReplaceMetaTablePlaceholderSet(1, "", placed.c_str(), type, kind).str();
+                if (resolved.find("vx_Z") != std::string::npos) {
+                    continue;
+                }
+                const size_t blank = resolved.find(' ');
+                if (auto column = columnOf(resolved.substr(0, blank), resolved.substr(blank + 1))) {
+                    columns.push_back(*column);
+                }
+            }
+        }
+        EXPECT_FALSE(columns.empty()) << name << ": no such column in the schema";
+        // A continued text fills its main column and goes on in its continuation.
+        const bool continued =
+            field->framing == StoredFraming::Continued || field->framing == StoredFraming::ViewFramed;
+        const int needed = continued ? ColumnWidth::LongText : field->width;
+        for (const DeclaredColumn& column : columns) {
+            EXPECT_TRUE(!column.width || *column.width >= needed)
+                << name << ": declared " << needed << " characters, but " << column.table << "." << column.column
+                << " holds " << *column.width;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredTextFieldsTest, ::testing::ValuesIn(VxlTest::TestDataSources()),

@@ -11,6 +11,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlColumnRename.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepositorySuite.h"
@@ -60,6 +61,12 @@ CString StoredTextRefusalsRepeated(const char* unit, int count) {
 std::string Message(const char* format, int key) {
     CString text;
     text.Format(format, key);
+    return text.str();
+}
+
+std::string Message(const char* format, int key, int width) {
+    CString text;
+    text.Format(format, key, width);
     return text.str();
 }
 
@@ -375,14 +382,15 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
          [&] { return CreateTarget([](structVxlTarget& x) { x.name = StoredTextRefusalsRepeated("n", 65); }); },
          "Target name is longer than 64 characters; nothing was written."},
         {"target database",
-         [&] { return CreateTarget([](structVxlTarget& x) { x.database = StoredTextRefusalsRepeated("d", 1025); }); },
-         "Target database is longer than 1024 characters; nothing was written."},
+         [&] { return CreateTarget([](structVxlTarget& x) { x.database = StoredTextRefusalsRepeated("d", StoredText::TargetDatabase.width + 1); }); },
+         Message("Target database is longer than %d characters; nothing was written.", StoredText::TargetDatabase.width)},
         {"target rewritten",
-         [&] { return UpdateTarget([](structVxlTarget& x) { x.workDir = StoredTextRefusalsRepeated("w", 1025); }); },
-         "Target work directory is longer than 1024 characters; nothing was written."},
+         [&] { return UpdateTarget([](structVxlTarget& x) { x.workDir = StoredTextRefusalsRepeated("w", StoredText::TargetWorkDirectory.width + 1); }); },
+         Message("Target work directory is longer than %d characters; nothing was written.",
+                 StoredText::TargetWorkDirectory.width)},
         {"ui config name",
-         [&] { return meta.InsertUiConfig(StoredTextRefusalsRepeated("u", 200), "vx_refusal", "d", "{}"); },
-         "UI config name is longer than 199 characters; nothing was written."},
+         [&] { return meta.InsertUiConfig(StoredTextRefusalsRepeated("u", StoredText::UiConfigName.width + 1), "vx_refusal", "d", "{}"); },
+         Message("UI config name is longer than %d characters; nothing was written.", StoredText::UiConfigName.width)},
         {"hierarchy name",
          [&] { return meta.CopyHierarchy(kStoredTextRefusalsTable, StoredTextRefusalsRepeated("h", 65), "d", {}); },
          "Hierarchy name is longer than 64 characters; nothing was written."},
@@ -415,8 +423,8 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
 TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNotCut) {
     const std::string longName(65, 'n');
     const std::string longLine(10000, 'l');
-    const std::string longDatabase(1025, 'd');
-    const std::string longConfigName(200, 'u');
+    const std::string longDatabase(static_cast<size_t>(StoredText::TargetDatabase.width) + 1, 'd');
+    const std::string longConfigName(static_cast<size_t>(StoredText::UiConfigName.width) + 1, 'u');
     const std::vector<std::string> arrange = {
         "INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@1, '" + longName + "', '6')",
         "INSERT INTO vx_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (@30, 1, '" + longLine + "')",
@@ -447,19 +455,20 @@ TEST_P(StoredTextRefusalsTest, AStoredValueLongerThanItsReadersBufferIsRefusedNo
     target.targetKey = kTarget;
     EXPECT_FALSE(meta.GetTarget(target));
     EXPECT_EQ(meta.lastError.str(),
-              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+              Message("Database of target %d is too long; maximum allowed length is %d.", kTarget, StoredText::TargetDatabase.width));
     EXPECT_FALSE(meta.SelectTarget(kTarget, target));
     EXPECT_EQ(meta.lastError.str(),
-              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+              Message("Database of target %d is too long; maximum allowed length is %d.", kTarget, StoredText::TargetDatabase.width));
     std::vector<structVxlTarget> targets;
     std::vector<int> useCounts;
     EXPECT_FALSE(meta.GetConnectionTargets(kStoredTextRefusalsConnection, targets, useCounts));
     EXPECT_EQ(meta.lastError.str(),
-              Message("Database of target %d is too long; maximum allowed length is 1024.", kTarget));
+              Message("Database of target %d is too long; maximum allowed length is %d.", kTarget, StoredText::TargetDatabase.width));
     EXPECT_TRUE(targets.empty());
 
     EXPECT_EQ(meta.GetUiConfigName(kStoredTextRefusalsKeys.Key(40)), "");
-    EXPECT_EQ(meta.lastError.str(), "A UI config name is too long; maximum allowed length is 199.");
+    EXPECT_EQ(meta.lastError.str(), Message("A UI config name is too long; maximum allowed length is %d.",
+                                            StoredText::UiConfigName.width));
 }
 
 TEST_P(StoredTextRefusalsTest, AFailedDeleteLeavesTheTemplateWhole) {

@@ -45,10 +45,10 @@ CREATE TABLE vx_dbc_target (
     dt_target_key INTEGER PRIMARY KEY,
     dt_connect_key INTEGER,
     dt_name VARCHAR(64),
-    dt_database VARCHAR(256),
-    dt_schema VARCHAR(256),
-    dt_work_url VARCHAR(256),
-    dt_work_dir VARCHAR(256),
+    dt_database VARCHAR(1024),
+    dt_schema VARCHAR(1024),
+    dt_work_url VARCHAR(1024),
+    dt_work_dir VARCHAR(1024),
     dt_tgt_attributes VARCHAR(4000)
 );
 

@@ -3,7 +3,7 @@
 
 CREATE TABLE vx_ui_config (
     uc_key INTEGER PRIMARY KEY,
-    uc_name VARCHAR(66),
+    uc_name VARCHAR(199),
     uc_type VARCHAR(66)
 );
 

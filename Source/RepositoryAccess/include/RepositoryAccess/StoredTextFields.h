@@ -16,6 +16,7 @@ enum class StoredFraming {
     Whole,        // the column holds the value, nothing else
     Continued,    // a value longer than its column goes on in a continuation that a marker at its start announces
     OptionValue,  // a length-prefixed entry of the option text of the column; width is that text's
+    ViewFramed,   // continued, and followed by its end marker and the user's definition of the view (ViewTextFrame)
 };
 
 // One stored text field: where it is kept, how many characters (UTF-8 code points,
@@ -53,6 +54,10 @@ extern const StoredTextField GenerationSpec;
 extern const StoredTextField WhereClause;
 extern const StoredTextField CustomGenerationSpec;
 extern const StoredTextField CustomWhereClause;
+// The standard generation spec and where clause of a view, which share their
+// columns with the user's definition of the view.
+extern const StoredTextField ViewGenerationSpec;
+extern const StoredTextField ViewWhereClause;
 // The texts of a template's header; the template engine converts their bytes.
 extern const StoredTextField TemplateName;
 extern const StoredTextField TemplateAuthor;
