@@ -6,6 +6,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RowLock.h"
+#include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -282,15 +284,15 @@ bool CVxlMetaCom::SetTableAttribute(int objectKey, int request, const CString& t
     if (entry == nullptr) {
         return false;
     }
-    bool found = false;
-    {
-        MetaStatement lookup(*this);
-        if (lookup.Acquired()) {
-            FindTableAttributeRow(lookup, *entry, objectKey, found);
-        }
-    }
-    MetaStatement statement(*this);
-    return statement.Acquired() && StoreTableAttributeRow(statement, *entry, objectKey, text, found);
+    // Looked for and written under the lock on the object's row, as every writer of
+    // the object's attribute rows takes it: a second first writer waits, then finds
+    // the row the first stored and updates it instead of adding a copy.
+    return RunInTransaction(*this, "Attempt to set Table Attributes has failed!\n", [&](MetaStatement& statement) {
+        bool objectFound = false;
+        return LockRow(statement, "vx_obj_object", "oo_obj_key", objectKey, objectFound,
+                       "Attempt to set Table Attributes has failed!\n") &&
+               WriteTableAttribute(statement, objectKey, request, text);
+    });
 }
 
 bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, int request, const CString& text) {

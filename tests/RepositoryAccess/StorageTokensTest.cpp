@@ -126,8 +126,12 @@ TEST_F(StorageTokensTest, OverlongTokenStringIsRefusedAndNothingWritten) {
     for (const std::string& sql : scripted->RecordedSql()) {
         EXPECT_EQ(sql.find("vx_table_attributes"), std::string::npos) << sql;
     }
+    // The writer locks the object's row, which SQL Server's locking select answers, and
+    // then looks for the attribute row, which is not there yet.
+    scripted->AnswerSqlContaining("vx_obj_object", VxlTest::RowsAnswer({"oo_obj_key"}, {{"7"}}));
+    scripted->AnswerSqlContaining("SELECT 1 FROM dbo.vx_table_attributes", VxlTest::RowsAnswer({"one"}, {}));
     structVxlHiveStorage small;
-    EXPECT_TRUE(meta->SaveHiveStorageProperties(7, small));
+    EXPECT_TRUE(meta->SaveHiveStorageProperties(7, small)) << meta->lastError.str();
     EXPECT_NE(scripted->RecordedSqlWithParameters().back().find("VxTabularProcessingType~=0;"), std::string::npos);
 }
 

@@ -1,8 +1,11 @@
 // Object settings by request type in a real repository.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <latch>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositorySuite.h"
@@ -201,6 +204,41 @@ TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys)
     }
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_att WHERE sma_source_mapping_key = @51"), "1");
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_source_mapping_xat WHERE smx_source_mapping_key = @51"), "1");
+}
+
+// Writers of an object's first attribute row, each a repository user with its own
+// connections, all at once: one row holds the last one's text.
+TEST_P(TableAttributesTest, FirstWritersAtOnceLeaveOneRow) {
+    constexpr int kWriters = 6;
+    // Each round starts without the row; the writers race for the first write.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
+        std::latch connected(kWriters);
+        std::vector<std::future<std::string>> results;
+        for (int i = 0; i < kWriters; ++i) {
+            results.push_back(std::async(std::launch::async, [&connected, i] {
+                CVxlMetaCom writer;
+                // Connected before the start, so that the writes themselves meet.
+                CString unused;
+                int found = 0;
+                writer.GetTableAttribute(kMissingObject, 4, unused, found);
+                connected.arrive_and_wait();
+                return writer.SetTableAttribute(kTableAttributesObject, 4, CString("text_" + std::to_string(i)))
+                           ? std::string()
+                           : writer.lastError.str() + " ";
+            }));
+        }
+        for (int i = 0; i < kWriters; ++i) {
+            EXPECT_EQ(results[static_cast<size_t>(i)].get(), "") << "writer " << i;
+        }
+        EXPECT_EQ(RowCount("ta_obj_key = @1 AND ta_type = 'S'"), "1");
+        CString text;
+        int found = 0;
+        ASSERT_TRUE(meta.GetTableAttribute(kTableAttributesObject, 4, text, found)) << meta.lastError.str();
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(text.Left(5), "text_");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableAttributesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
