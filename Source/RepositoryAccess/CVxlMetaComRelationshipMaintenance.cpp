@@ -1,6 +1,10 @@
 // Relationships created and tested for a twin, and the small writers and tests of object settings and connections.
+#include <algorithm>
+
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
+#include "RowLock.h"
+#include "StoredTextColumn.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -10,6 +14,7 @@
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/SqlPlaceholders.h"
 
 namespace {
 
@@ -50,6 +55,74 @@ CString UnwritableRelationshipRefusal(const structVxlRelationship& relationship)
     return refusal;
 }
 
+// Locks the rows of the relationship's objects, lower key first, as a rename of
+// one of their columns locks its object's row: a join is then created before the
+// rename, which renames it too, or after it, when the column's new name is seen.
+bool LockRelationshipObjects(MetaStatement& statement, const structVxlRelationship& relationship) {
+    const int first = std::min(relationship.parentObjectKey, relationship.childObjectKey);
+    const int second = std::max(relationship.parentObjectKey, relationship.childObjectKey);
+    bool found = false;
+    return LockRow(statement, "vx_obj_object", "oo_obj_key", first, found, kCreateMessage) &&
+           (second == first || LockRow(statement, "vx_obj_object", "oo_obj_key", second, found, kCreateMessage));
+}
+
+// The type of the object of key, as the repository holds it; 0 when it has no row.
+bool ReadObjectType(MetaStatement& statement, int key, int& type) {
+    CString sql;
+    sql.Format("SELECT oo_type_key FROM %svx_obj_object WHERE oo_obj_key = %d%s", MetaSchema.GetString(), key,
+               MetaTerminator.GetString());
+    IntColumn typeColumn;
+    statement.Bind(1, typeColumn);
+    const FetchResult fetched = ReadFirstRow(statement, sql, kCreateMessage, kCreateMessage);
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    type = fetched == FetchResult::Row && !typeColumn.IsNull() ? typeColumn.Value() : 0;
+    statement.Reset();
+    return true;
+}
+
+// False, with lastError telling why, when the column of columnKey of the object
+// is named otherwise than name: a join under a name its column no longer has
+// would point at nothing. A column the repository does not hold is not looked at.
+bool JoinNamesItsColumn(MetaStatement& statement, int objectKey, int columnKey, const CString& name) {
+    if (objectKey <= 0 || columnKey <= 0) {
+        return true;
+    }
+    int type = 0;
+    if (!ReadObjectType(statement, objectKey, type)) {
+        return false;
+    }
+    CString sql;
+    sql.Format("SELECT vx_ZA_col_name FROM vx_ZAAA_col WHERE vx_ZA_obj_key = %d AND vx_ZA_col_key = %d", objectKey,
+               columnKey);
+    sql = ReplaceMetaTablePlaceholders(sql, type, "COLUMN");
+    if (type <= 0 || sql.Find("vx_Z") >= 0) {
+        return true;
+    }
+    StoredTextColumn stored(StoredText::ColumnName);
+    stored.BindTo(statement, 1);
+    const FetchResult fetched = ReadFirstRow(statement, sql + MetaTerminator, kCreateMessage, kCreateMessage);
+    if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    CString current;
+    CString what;
+    what.Format("The name of column %d of object %d", columnKey, objectKey);
+    const CString refusal = fetched == FetchResult::Row ? stored.Read(current, what) : CString();
+    statement.Reset();
+    if (ReportRefusal(statement.Meta(), refusal)) {
+        return false;
+    }
+    if (fetched == FetchResult::Row && !stored.IsNull() && current.CompareNoCase(name) != 0) {
+        statement.Meta().lastError.Format("Column %d of object %d is named %s, not %s; the relationship was not "
+                                          "created.",
+                                          columnKey, objectKey, current.GetString(), name.GetString());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CVxlMetaCom::CreateRelationship(const structVxlRelationship& relationship) {
@@ -58,6 +131,15 @@ bool CVxlMetaCom::CreateRelationship(const structVxlRelationship& relationship) 
     }
     // The joins are one relationship only together: a half-written one would be read as another.
     return RunInTransaction(*this, kCreateMessage, [&](MetaStatement& statement) {
+        if (!LockRelationshipObjects(statement, relationship)) {
+            return false;
+        }
+        for (const structVxlRelationshipJoin& join : relationship.joins) {
+            if (!JoinNamesItsColumn(statement, relationship.parentObjectKey, join.parentColumnKey, join.parentColumn) ||
+                !JoinNamesItsColumn(statement, relationship.childObjectKey, join.childColumnKey, join.childColumn)) {
+                return false;
+            }
+        }
         CString columns, values;
         AppendGeneratedKeyColumn({"tj_join_key", "vx_table_join_seq"}, columns, values);
         const int joinCount = static_cast<int>(relationship.joins.size());

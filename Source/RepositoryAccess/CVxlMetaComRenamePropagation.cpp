@@ -8,6 +8,7 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlColumnRename.h"
+#include "RowLock.h"
 #include "TransactionalWrite.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
@@ -54,6 +55,13 @@ std::vector<structVxlColumnRename> CVxlMetaCom::PropagateColumnRename(const CStr
     // failure ends the propagation, as what ran before it is undone.
     const bool renamed = RunInTransaction(*this, kPropagationFailure, [&](MetaStatement& statement) {
         work.statement = &statement;
+        // A relationship created meanwhile locks the object's row too: it waits, and
+        // then finds the column under its new name, or it went first and is renamed.
+        bool found = false;
+        if (!LockRow(statement, "vx_obj_object", "oo_obj_key", objectKey, found, kPropagationFailure)) {
+            AddFailure(work, "vx_obj_object ", "oo_obj_key", lastError);
+            return false;
+        }
         return RenameJoinColumn(work) && RenameOlapDimensionColumn(work) && RenameOlapAttributeColumn(work) &&
                RenameOlapMeasureGroupColumn(work) && RenameOlapMeasureColumn(work) && RenameIndexColumn(work);
     });

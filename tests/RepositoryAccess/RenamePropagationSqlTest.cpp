@@ -23,6 +23,8 @@ TEST_F(RenamePropagationSqlTest, EveryStatementNamesItsTablesWithThePrefixAndTak
     scripted->AnswerSqlContaining("SELECT om_mgp_key",
                                   {SQL_SUCCESS, {ScriptedResultSet{{"om_mgp_key"}, {{"3"}, {"5"}, {std::nullopt}, {"6"}}}}});
     scripted->AnswerSqlContaining("omd_mgp_key = 5", {SQL_ERROR, {}, -1, "42000", 0, "no such column"});
+    // SQL Server answers the locking select of the object's row with the row.
+    scripted->AnswerSqlContaining("vx_obj_object", {SQL_SUCCESS, {ScriptedResultSet{{"oo_obj_key"}, {{"7"}}}}});
     const std::vector<structVxlColumnRename> failures =
         meta->PropagateColumnRename("dbo.", 7, "sales's fact", 3, "old", "new");
     // The second of three measure groups fails: the propagation stops there and
@@ -33,6 +35,7 @@ TEST_F(RenamePropagationSqlTest, EveryStatementNamesItsTablesWithThePrefixAndTak
     EXPECT_EQ(failures[0].message, "Key(5) - An update statement failed during propagation no such column");
     // The error row goes through its procedure in between.
     EXPECT_EQ(RecordedSqlContaining("vx_"), (Texts{
+        "SELECT oo_obj_key FROM dbo.vx_obj_object WITH (UPDLOCK, ROWLOCK) WHERE oo_obj_key = 7;",
         "UPDATE dbo.vx_table_joins\nSET tj_parent_column = ?\nWHERE tj_parent_obj_key = 7\nAND tj_parent_col_key = 3;",
         "UPDATE dbo.vx_table_joins\nSET tj_child_column = ?\nWHERE tj_child_obj_key = 7\nAND tj_child_col_key = 3;",
         "UPDATE dbo.vx_olap_dim\nSET od_source_column = ?\nWHERE UPPER(od_source_table) = UPPER(?)\n"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
+#include "_COMMON/VxlRelationship.h"
 #include "RepositoryAccess/VxlColumnRename.h"
 #include "TableAway.h"
 #include "RepositorySuite.h"
@@ -42,6 +46,10 @@ protected:
         db->Execute("DELETE FROM vx_cube_tab WHERE ct_obj_key BETWEEN @1 AND @99");
         db->Execute("DELETE FROM vx_olap_cube WHERE oc_obj_key BETWEEN @1 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_col_key BETWEEN @1 AND @99");
+        db->Execute("DELETE FROM vx_dim_col WHERE dc_col_key BETWEEN @1 AND @99");
     }
 
     // Every kind of row that refers to a column by name or key, each with
@@ -215,6 +223,83 @@ TEST_P(RenamePropagationTest, AFailedStatementIsListedAndNoReferenceIsRenamed) {
     // With every table back the same rename goes through whole.
     EXPECT_TRUE(NoFailures(Rename()));
     EXPECT_NE(References(), before);
+}
+
+// A relationship created while the column it joins is renamed, by another user with
+// connections of its own: its join ends under the column's new name, or its
+// creation fails saying so; never under the name the column no longer has.
+TEST_P(RenamePropagationTest, ARelationshipCreatedDuringARenameNeverKeepsTheOldName) {
+    constexpr int kSalesColumn = kRenamePropagationKeys.Key(31);
+    constexpr int kCustomerKey = kRenamePropagationKeys.Key(32);
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'sales_fact', 5), "
+                "(@2, 'customer_dim', 6)");
+    db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name) VALUES (@31, @1, 1, 'x')");
+    db->Execute("INSERT INTO vx_dim_col (dc_col_key, dc_obj_key, dc_order, dc_col_name) "
+                "VALUES (@32, @2, 1, 'customer_key')");
+    const std::string renamedColumn = "SELECT COUNT(*) FROM vx_table_joins WHERE tj_parent_col_key = @31";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key = @1");
+        db->Execute("UPDATE vx_fact_col SET fc_col_name = 'cust_id' WHERE fc_col_key = @31");
+        for (int join = 0; join < 40; ++join) {
+            db->Execute("INSERT INTO vx_table_joins (tj_join_key, tj_parent_obj_key, tj_parent_col_key, "
+                        "tj_parent_column, tj_child_obj_key, tj_child_col_key, tj_child_column) VALUES (" +
+                        std::to_string(kRenamePropagationKeys.Key(40 + join)) +
+                        ", @1, @31, 'cust_id', @2, @32, 'customer_key')");
+        }
+        std::promise<void> propagated;
+        std::promise<void> creatorDone;
+        std::future<void> created = creatorDone.get_future();
+        auto renamer = std::async(std::launch::async, [&] {
+            CVxlMetaCom user;
+            MetaStatement statement(user);
+            MetaTransaction transaction(statement);
+            CString sql;
+            sql.Format("UPDATE vx_fact_col SET fc_col_name = 'customer_id' WHERE fc_col_key = %d", kSalesColumn);
+            std::string outcome;
+            if (!transaction.Started() || !statement.Execute(sql, "rename")) {
+                outcome = "the column was not renamed: " + user.lastError.str();
+            } else if (const auto failures = user.PropagateColumnRename("", kRenamePropagationObject, "sales_fact",
+                                                                         kSalesColumn, "cust_id", "customer_id");
+                       !failures.empty()) {
+                outcome = "the rename failed: " + failures[0].message.str();
+            }
+            propagated.set_value();
+            // The other user is given the time to create its relationship while the
+            // rename is not committed; it either does or waits for the commit.
+            created.wait_for(std::chrono::seconds(2));
+            if (outcome.empty() && !transaction.Commit("commit")) {
+                outcome = "the rename did not commit: " + user.lastError.str();
+            }
+            return outcome;
+        });
+        auto creator = std::async(std::launch::async, [&] {
+            CVxlMetaCom user;
+            CString unused;
+            int found = 0;
+            // Connected before the rename starts, so that only the creation meets it.
+            user.GetTableAttribute(kRenamePropagationObject, 4, unused, found);
+            structVxlRelationship relationship;
+            relationship.parentObjectType = 5;
+            relationship.parentObjectKey = kRenamePropagationObject;
+            relationship.childObjectType = 6;
+            relationship.childObjectKey = kRenamePropagationKeys.Key(2);
+            relationship.parentTable = "sales_fact";
+            relationship.childTable = "customer_dim";
+            relationship.joins.push_back({0, kSalesColumn, kCustomerKey, "cust_id", "customer_key"});
+            propagated.get_future().wait();
+            const bool ok = user.CreateRelationship(relationship);
+            creatorDone.set_value();
+            return ok ? std::string() : user.lastError.str();
+        });
+        EXPECT_EQ(renamer.get(), "");
+        const std::string refusal = creator.get();
+        EXPECT_EQ(db->Scalar(renamedColumn + " AND tj_parent_column <> 'customer_id'"), "0");
+        EXPECT_EQ(db->Scalar(renamedColumn), refusal.empty() ? "41" : "40");
+        if (!refusal.empty()) {
+            EXPECT_NE(refusal.find("customer_id"), std::string::npos) << refusal;
+        }
+    }
 }
 
 TEST_P(RenamePropagationTest, NoStatementIsNotSuccess) {
