@@ -29,6 +29,23 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
     return hex;
 }
 
+// The SQLSTATEs of the statement's diagnostic records, in order, joined by
+// commas; reading them changes nothing.
+inline std::string RecordStates(SQLHSTMT statement) {
+    std::string states;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLCHAR message[512] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &nativeError, message,
+                                         sizeof message, &length))) {
+            return states;
+        }
+        states += (states.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(state));
+    }
+}
+
 enum class Road { I386Server, NativeServer };
 
 using DriverAndRoad = std::tuple<TestDataSource, Road>;

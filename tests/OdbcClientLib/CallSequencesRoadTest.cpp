@@ -203,7 +203,7 @@ public:
         // out from rows fetched ahead shows its own row's, not the records of
         // what the server has asked the driver since.
         if (call.op != SequenceOp::Write) {
-            sight.state = Records(statement);
+            sight.state = RecordStates(statement);
         }
         for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
             // ODBC leaves a NULL's buffer undefined where it fixes the driver's
@@ -234,22 +234,6 @@ public:
     }
 
 private:
-    // The SQLSTATEs of the statement's records, in order; reading them changes nothing.
-    static std::string Records(SQLHSTMT statement) {
-        std::string states;
-        for (SQLSMALLINT record = 1;; ++record) {
-            SQLCHAR state[6] = {};
-            SQLINTEGER nativeError = 0;
-            SQLCHAR message[512] = {};
-            SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &nativeError, message,
-                                             sizeof message, &length))) {
-                return states;
-            }
-            states += (states.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(state));
-        }
-    }
-
     SQLRETURN Run(const std::string& sql) {
         return SQLExecDirect(session_.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                              SQL_NTS);

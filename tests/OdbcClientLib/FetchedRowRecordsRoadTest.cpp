@@ -29,21 +29,6 @@ std::string Describe(const std::vector<RecordsSight>& sights) {
     return out.str();
 }
 
-std::string RecordStates(SQLHSTMT statement) {
-    std::string states;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER nativeError = 0;
-        SQLCHAR message[512] = {};
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &nativeError, message,
-                                         sizeof message, &length))) {
-            return states;
-        }
-        states += (states.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(state));
-    }
-}
-
 struct RecordsStep {
     const char* name;
     std::function<SQLRETURN(SQLHSTMT)> call;
