@@ -10,7 +10,6 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -36,10 +35,15 @@ CString JoinMatch(int parentObject, int parentColumn, int childObject, int child
     return match;
 }
 
-// Why the names of relationship cannot be stored as they stand; empty when they can.
+// Why the names of relationship cannot be stored as they stand, by the rule their
+// readers apply; empty when they can.
 CString UnwritableRelationshipRefusal(const structVxlRelationship& relationship) {
-    CString refusal = UnwritableTextRefusal({{relationship.parentTable, "Relationship parent table", ColumnWidth::Name},
-                                             {relationship.childTable, "Relationship child table", ColumnWidth::Name}});
+    CString refusal =
+        StoredTextRefusal(StoredText::RelationshipParentTable, relationship.parentTable, "Relationship parent table");
+    if (refusal.IsEmpty()) {
+        refusal =
+            StoredTextRefusal(StoredText::RelationshipChildTable, relationship.childTable, "Relationship child table");
+    }
     int part = 0;
     for (const structVxlRelationshipJoin& join : relationship.joins) {
         if (!refusal.IsEmpty()) {
@@ -49,8 +53,10 @@ CString UnwritableRelationshipRefusal(const structVxlRelationship& relationship)
         CString parentField, childField;
         parentField.Format("Relationship parent column %d", part);
         childField.Format("Relationship child column %d", part);
-        refusal = UnwritableTextRefusal(
-            {{join.parentColumn, parentField, ColumnWidth::Name}, {join.childColumn, childField, ColumnWidth::Name}});
+        refusal = StoredTextRefusal(StoredText::RelationshipParentColumn, join.parentColumn, parentField);
+        if (refusal.IsEmpty()) {
+            refusal = StoredTextRefusal(StoredText::RelationshipChildColumn, join.childColumn, childField);
+        }
     }
     return refusal;
 }

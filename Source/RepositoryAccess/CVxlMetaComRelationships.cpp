@@ -4,7 +4,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -26,11 +27,15 @@ constexpr const char* kRelationshipColumns =
     "tj.tj_child_column";
 
 // Join type, priority and the relationship columns, bound from column first on.
+// The names are had whole or not at all: a join generated from a cut name would
+// join another table or column.
 struct RelationshipRow {
     IntColumn joinType, priority, parentType, parentKey, childType, childKey;
-    TextColumn parentTable{ColumnWidth::Name + 1}, childTable{ColumnWidth::Name + 1};
+    StoredTextColumn parentTable{StoredText::RelationshipParentTable};
+    StoredTextColumn childTable{StoredText::RelationshipChildTable};
     IntColumn joinKey, parentColumnKey, childColumnKey;
-    TextColumn parentColumn{ColumnWidth::Name + 1}, childColumn{ColumnWidth::Name + 1};
+    StoredTextColumn parentColumn{StoredText::RelationshipParentColumn};
+    StoredTextColumn childColumn{StoredText::RelationshipChildColumn};
 
     void BindTo(MetaStatement& statement, int first) {
         statement.Bind(first, joinType);
@@ -39,17 +44,32 @@ struct RelationshipRow {
         statement.Bind(first + 3, parentKey);
         statement.Bind(first + 4, childType);
         statement.Bind(first + 5, childKey);
-        statement.Bind(first + 6, parentTable);
-        statement.Bind(first + 7, childTable);
+        parentTable.BindTo(statement, first + 6);
+        childTable.BindTo(statement, first + 7);
         statement.Bind(first + 8, joinKey);
         statement.Bind(first + 9, parentColumnKey);
         statement.Bind(first + 10, childColumnKey);
-        statement.Bind(first + 11, parentColumn);
-        statement.Bind(first + 12, childColumn);
+        parentColumn.BindTo(statement, first + 11);
+        childColumn.BindTo(statement, first + 12);
     }
 
-    // The first row of a relationship sets what all its rows share; every row adds its join.
-    void AddTo(structVxlRelationship& relationship) const {
+    // The first row of a relationship sets what all its rows share; every row adds
+    // its join. Empty, or the refusal of the first name that cannot be had whole,
+    // when relationship is left as it was.
+    CString AddTo(structVxlRelationship& relationship) const {
+        CString tables[2], columns[2];
+        const auto what = [this](const char* name) {
+            CString text;
+            text.Format("The %s of relationship join %d", name, joinKey.Value());
+            return text;
+        };
+        for (const CString& refusal :
+             {parentTable.Read(tables[0], what("parent table")), childTable.Read(tables[1], what("child table")),
+              parentColumn.Read(columns[0], what("parent column")), childColumn.Read(columns[1], what("child column"))}) {
+            if (!refusal.IsEmpty()) {
+                return refusal;
+            }
+        }
         if (relationship.joins.empty()) {
             relationship.joinType = joinType.Value();
             relationship.priority = priority.Value() != 0;
@@ -57,11 +77,12 @@ struct RelationshipRow {
             relationship.parentObjectKey = parentKey.Value();
             relationship.childObjectType = childType.Value();
             relationship.childObjectKey = childKey.Value();
-            relationship.parentTable = parentTable.Value();
-            relationship.childTable = childTable.Value();
+            relationship.parentTable = tables[0];
+            relationship.childTable = tables[1];
         }
-        relationship.joins.push_back({joinKey.Value(), parentColumnKey.Value(), childColumnKey.Value(),
-                                      parentColumn.Value(), childColumn.Value()});
+        relationship.joins.push_back(
+            {joinKey.Value(), parentColumnKey.Value(), childColumnKey.Value(), columns[0], columns[1]});
+        return CString();
     }
 };
 
@@ -140,16 +161,24 @@ bool CVxlMetaCom::GetRelationships(int objectKey, std::vector<structVxlRelations
     statement.Bind(1, relationshipKey);
     row.BindTo(statement, 2);
     structVxlRelationship current = EmptyRelationship(0);
+    CString refusal;
     const bool read = ReadRows(statement, sql, kFindMessage, kReadMessage, [&] {
+        if (!refusal.IsEmpty()) {
+            return;
+        }
         if (relationshipKey.Value() != current.relationshipKey) {
             if (current.relationshipKey != 0) {
                 relationships.push_back(current);
             }
             current = EmptyRelationship(relationshipKey.Value());
         }
-        row.AddTo(current);
+        refusal = row.AddTo(current);
     });
     if (!read) {
+        return false;
+    }
+    if (ReportRefusal(*this, refusal)) {
+        relationships.clear();
         return false;
     }
     if (current.relationshipKey != 0) {
@@ -170,7 +199,15 @@ bool CVxlMetaCom::GetRelationship(int relationshipKey, structVxlRelationship& re
                kRelationshipColumns, GetRelationshipQuery().GetString(), relationshipKey, MetaTerminator.GetString());
     RelationshipRow row;
     row.BindTo(statement, 1);
-    if (!ReadRows(statement, sql, kFindMessage, kReadMessage, [&] { row.AddTo(relationship); })) {
+    CString refusal;
+    if (!ReadRows(statement, sql, kFindMessage, kReadMessage, [&] {
+            if (refusal.IsEmpty()) {
+                refusal = row.AddTo(relationship);
+            }
+        })) {
+        return false;
+    }
+    if (ReportRefusal(*this, refusal)) {
         return false;
     }
     if (relationship.joins.empty()) {

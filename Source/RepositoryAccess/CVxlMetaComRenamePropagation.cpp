@@ -10,7 +10,7 @@
 #include "RepositoryAccess/VxlColumnRename.h"
 #include "RowLock.h"
 #include "TransactionalWrite.h"
-#include "_COMMON/ColumnWidths.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -46,9 +46,14 @@ std::vector<structVxlColumnRename> CVxlMetaCom::PropagateColumnRename(const CStr
     work.newColumnName = newColumnName;
     // Every reference is rewritten to the new name: one cut by a NUL or by a column's
     // width would leave each pointing at a column that does not exist.
-    if (ReportRefusal(*this, UnwritableTextRefusal({{newColumnName, "The new column name", ColumnWidth::Name}}))) {
-        AddFailure(work, "", "", lastError);
-        return work.failures;
+    // The name goes to the column's own row and to the joins of either side, each
+    // refused by the rule of the field it goes to.
+    for (const StoredTextField* field : {&StoredText::ColumnName, &StoredText::RelationshipParentColumn,
+                                         &StoredText::RelationshipChildColumn}) {
+        if (ReportRefusal(*this, StoredTextRefusal(*field, newColumnName, "The new column name"))) {
+            AddFailure(work, "", "", lastError);
+            return work.failures;
+        }
     }
     // All references follow the new name or none does: a rename stopped half-way
     // would leave some pointing at a column that no longer exists. The first

@@ -56,6 +56,10 @@ const StoredTextField HierarchyName{"vx_hie_header", "hh_name", ColumnWidth::Nam
 const StoredTextField HierarchyDescription{"vx_hie_header", "hh_description", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField ScriptType{"vx_scr_header", "sh_type", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ColumnName{"vx_ZAAA_col", "vx_ZA_col_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField RelationshipParentTable{"vx_table_joins", "tj_parent_table", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField RelationshipParentColumn{"vx_table_joins", "tj_parent_column", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField RelationshipChildTable{"vx_table_joins", "tj_child_table", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField RelationshipChildColumn{"vx_table_joins", "tj_child_column", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ProcedureLine{"vx_pro_line", "pl_line", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField ScriptLine{"vx_scr_line", "sl_line", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplateLine{"vx_tem_line", "tl_line", ColumnWidth::LongText, Bytes, Whole};
@@ -87,6 +91,10 @@ std::span<const StoredTextField* const> AllFields() {
         &ScriptAssignmentText,
         &ScriptType,
         &ColumnName,
+        &RelationshipParentTable,
+        &RelationshipParentColumn,
+        &RelationshipChildTable,
+        &RelationshipChildColumn,
         &ProcedureLine,
         &ScriptLine,
         &TemplateLine,

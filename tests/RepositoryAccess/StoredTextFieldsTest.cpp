@@ -30,6 +30,7 @@
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlRelationship.h"
 #include "_COMMON/VxlScriptInfo.h"
 
 namespace {
@@ -168,6 +169,7 @@ protected:
         db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
     }
@@ -470,6 +472,43 @@ protected:
         return trip;
     }
 
+    // A relationship of the fact table to the view of one join, with one of its names
+    // set to value, and that name read back by the relationships of the fact table
+    // and by its key.
+    FieldRoundTrip RelationshipName(std::function<CString&(structVxlRelationship&)> name) {
+        return {[this, name](const CString& value) {
+                    structVxlRelationship relationship;
+                    relationship.parentObjectType = kFactType;
+                    relationship.parentObjectKey = kStoredTextFieldsFact;
+                    relationship.childObjectType = 18;
+                    relationship.childObjectKey = kStoredTextFieldsView;
+                    relationship.parentTable = "FIELD_FACT";
+                    relationship.childTable = "FIELD_VIEW";
+                    relationship.joins.push_back({0, 0, 0, "parent_id", "child_id"});
+                    name(relationship) = value;
+                    return meta.CreateRelationship(relationship);
+                },
+                [this, name]() -> std::optional<CString> {
+                    std::vector<structVxlRelationship> relationships;
+                    if (!meta.GetRelationships(kStoredTextFieldsFact, relationships) || relationships.size() != 1) {
+                        return std::nullopt;
+                    }
+                    structVxlRelationship byKey;
+                    if (!meta.GetRelationship(relationships[0].relationshipKey, byKey)) {
+                        return std::nullopt;
+                    }
+                    const CString& read = name(relationships[0]);
+                    return read == name(byKey) ? read : "<the readers differ: " + name(byKey) + ">";
+                },
+                "SELECT tj_parent_table, tj_parent_column, tj_child_table, tj_child_column FROM vx_table_joins "
+                "WHERE tj_parent_obj_key = @1",
+                [this] { db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key = @1"); }};
+    }
+    static CString& ParentTable(structVxlRelationship& relationship) { return relationship.parentTable; }
+    static CString& ChildTable(structVxlRelationship& relationship) { return relationship.childTable; }
+    static CString& ParentColumn(structVxlRelationship& relationship) { return relationship.joins.at(0).parentColumn; }
+    static CString& ChildColumn(structVxlRelationship& relationship) { return relationship.joins.at(0).childColumn; }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
         return {
@@ -496,6 +535,10 @@ protected:
             {"vx_pro_line.pl_line", CodeLine("vx_pro_line", "pl_", kStoredTextFieldsProcedure)},
             {"vx_scr_line.sl_line", CodeLine("vx_scr_line", "sl_", kStoredTextFieldsScript)},
             {"vx_tem_line.tl_line", CodeLine("vx_tem_line", "tl_", kStoredTextFieldsTemplate)},
+            {"vx_table_joins.tj_parent_table", RelationshipName(ParentTable)},
+            {"vx_table_joins.tj_child_table", RelationshipName(ChildTable)},
+            {"vx_table_joins.tj_parent_column", RelationshipName(ParentColumn)},
+            {"vx_table_joins.tj_child_column", RelationshipName(ChildColumn)},
             {"vx_hie_header.hh_name", HierarchyText(false)},
             {"vx_hie_header.hh_description", HierarchyText(true)},
             {"vx_tem_header.th_name",
@@ -719,6 +762,26 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          },
          "The text of Attribute request Type(15) of object " + key(5) +
              " is too long; maximum allowed length is 4000."},
+        {"relationship column name",
+         {"INSERT INTO vx_table_joins (tj_join_key, tj_parent_obj_type, tj_parent_obj_key, tj_child_obj_type, "
+          "tj_child_obj_key, tj_parent_col_key, tj_child_col_key, tj_join_type, tj_part, tj_max_part, tj_priority, "
+          "tj_parent_table, tj_parent_column, tj_child_table, tj_child_column) VALUES (@25, 5, @1, 18, @7, 0, 0, 1, 1, "
+          "1, 0, 'FIELD_FACT', '" + std::string(65, 'j') + "', 'FIELD_VIEW', 'child_id')"},
+         [this] {
+             std::vector<structVxlRelationship> relationships;
+             return meta.GetRelationships(kStoredTextFieldsFact, relationships);
+         },
+         "The parent column of relationship join " + key(25) + " is too long; maximum allowed length is 64."},
+        {"relationship table name, read by its key",
+         {"INSERT INTO vx_table_joins (tj_join_key, tj_parent_obj_type, tj_parent_obj_key, tj_child_obj_type, "
+          "tj_child_obj_key, tj_parent_col_key, tj_child_col_key, tj_join_type, tj_part, tj_max_part, tj_priority, "
+          "tj_parent_table, tj_parent_column, tj_child_table, tj_child_column) VALUES (@26, 5, @2, 18, @7, 0, 0, 1, 1, "
+          "1, 0, 'FIELD_LOAD', 'parent_id', '" + std::string(65, 't') + "', 'child_id')"},
+         [this] {
+             structVxlRelationship relationship;
+             return meta.GetRelationship(kStoredTextFieldsKeys.Key(26), relationship);
+         },
+         "The child table of relationship join " + key(26) + " is too long; maximum allowed length is 64."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

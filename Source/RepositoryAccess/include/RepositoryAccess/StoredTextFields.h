@@ -73,6 +73,11 @@ extern const StoredTextField ScriptType;
 // The name of a column of a table of any type, by which its business-key and
 // history roles are written and read back.
 extern const StoredTextField ColumnName;
+// The tables and columns a relationship joins, by name, as its joins are generated.
+extern const StoredTextField RelationshipParentTable;
+extern const StoredTextField RelationshipParentColumn;
+extern const StoredTextField RelationshipChildTable;
+extern const StoredTextField RelationshipChildColumn;
 
 // A line of the code of a procedure, script or template, as its save stores it and
 // its reader hands it on. A procedure's lines are run as statements of the
