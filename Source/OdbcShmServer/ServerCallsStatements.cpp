@@ -177,7 +177,7 @@ ReplyWriter ServerCalls::AnswerDescribeParam(BufferView& arguments) {
 // (or none, for a caller without a text buffer, whose length told the driver
 // may count otherwise, as it does in process), then the text whole and cut for
 // the caller; the reply holds what the driver wrote of each, and nothing of
-// either for a failure.
+// either for a failure. A text cut here leaves the driver's records of the cut.
 ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     const auto column = arguments.Read<std::uint16_t>();
@@ -207,6 +207,16 @@ ReplyWriter ServerCalls::AnswerColAttributesW(BufferView& arguments) {
         AskText<SQLWCHAR, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
             return attribute(value, asked, length, &ignored);
         });
+    if (text.cut) {
+        // The statement's records are the driver's of the caller's own call (its
+        // 01004 among them): it is asked once more with the caller's length, into
+        // room for the whole text and a terminator past that length, and only its
+        // records stay.
+        const auto roomUnits = std::max<std::int64_t>(bufferLength, text.length) / std::int64_t{sizeof(SQLWCHAR)} + 2;
+        TextOut<SQLWCHAR> callersCut(roomUnits);
+        SQLSMALLINT told = 0;
+        attribute(callersCut.Data(), bufferLength, &told, &ignored);
+    }
     const OdbcValue numberWritten = SQL_SUCCEEDED(text.result) ? number.value : BytesValue(nullptr, 0);
     return Reply(text.result, text.value, std::int16_t{text.length}, numberWritten);
 }

@@ -24,6 +24,8 @@ struct ValueAnswer {
     OdbcValue value;
     Length length = 0;
     bool nothingWritten = false;
+    // The text was cut here for the caller's buffer, not by the driver.
+    bool cut = false;
 
     ReplyWriter ToReply() const {
         using WireLength = std::conditional_t<sizeof(Length) == sizeof(std::int16_t), std::int16_t, std::int32_t>;
@@ -120,7 +122,8 @@ ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
     // ends at a NUL before it (psqlODBC's narrow information under unixODBC
     // arrives as UTF-16).
     const std::int64_t units = static_cast<std::int64_t>(answer.length) / unit;
-    answer.result = WithCut(answer.result, cut || units >= capacityBytes / unit);
+    answer.cut = cut || units >= capacityBytes / unit;
+    answer.result = WithCut(answer.result, answer.cut);
     return answer;
 }
 

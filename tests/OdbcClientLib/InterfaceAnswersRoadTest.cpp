@@ -93,6 +93,9 @@ struct Answer {
     CallOutcome whole;
     CallOutcome inProcess;
     CallOutcome bridged;
+    // The same call in process in a buffer of the case's length, for the
+    // records of a text cut by the driver (asked only where the table says).
+    std::optional<CallOutcome> asked;
 };
 
 // The bytes of a whole answer's text: up to its terminator, where the length told
@@ -138,7 +141,8 @@ bool IsText(const CallOutcome& whole, SQLINTEGER unit) { return TextBytes(whole,
 // whole text: as many whole units as fit with the terminator, and the
 // terminator; the whole length told; SQL_SUCCESS_WITH_INFO for a cut (of an
 // empty text too, in a buffer without room for its terminator), without a
-// record of 01004, as unixODBC cuts its own texts in process.
+// record of 01004, as unixODBC cuts its own texts in process, or with the
+// records of the same call in process where the driver cuts the text.
 CallOutcome CutAsOdbcSays(const Answer& answer) {
     const CallOutcome& whole = answer.whole;
     CallOutcome expected = whole;
@@ -161,6 +165,9 @@ CallOutcome CutAsOdbcSays(const Answer& answer) {
     if (units >= room) {
         expected.result = SQL_SUCCESS_WITH_INFO;
     }
+    if (answer.asked) {
+        expected.state = answer.asked->state;
+    }
     return expected;
 }
 
@@ -181,8 +188,10 @@ class AnswerTable {
 public:
     using Argument = std::function<CallOutcome(const LengthCase&)>;
 
-    void Add(std::string name, Argument argument, SQLINTEGER unit) {
-        arguments_.push_back({std::move(name), std::move(argument), unit, {}});
+    // recordsOfTheCut: the driver, not the driver manager, cuts the text in
+    // process, and the records of that call are compared.
+    void Add(std::string name, Argument argument, SQLINTEGER unit, bool recordsOfTheCut = false) {
+        arguments_.push_back({std::move(name), std::move(argument), unit, recordsOfTheCut, {}});
     }
 
     void AnswerInProcess() {
@@ -196,12 +205,15 @@ public:
             }
             for (const LengthCase& length : entry.lengths) {
                 Answer answer{entry.name + " with length " + length.name,
-                              length.nullBuffer ? NullBufferLength : length.length, entry.unit, whole, {}, {}};
+                              length.nullBuffer ? NullBufferLength : length.length, entry.unit, whole, {}, {}, {}};
                 // A text in a buffer is what ODBC says for the whole text (SameAnswer): the
                 // driver manager's own cuts in process are no reference, and overrun a
                 // short buffer (unixODBC copies -1 bytes of its own texts into one of 0),
                 // so they are not asked.
                 const bool cutAsOdbcSays = IsText(whole, entry.unit) && !length.nullBuffer && length.length >= 0;
+                if (cutAsOdbcSays && entry.recordsOfTheCut) {
+                    answer.asked = entry.argument(length);
+                }
                 answer.inProcess = cutAsOdbcSays ? CutAsOdbcSays(answer) : entry.argument(length);
                 answers_.push_back(std::move(answer));
             }
@@ -224,6 +236,7 @@ private:
         std::string name;
         Argument argument;
         SQLINTEGER unit;
+        bool recordsOfTheCut;
         std::vector<LengthCase> lengths;
     };
     std::vector<Entry> arguments_;
@@ -694,7 +707,7 @@ TEST_P(InterfaceAnswersRoadTest, EveryColumnAttributeWithEveryLengthAnswersAsInP
                                   [&road, column, field, wide](const LengthCase& length) {
                                       return ColumnAttributeText(*road.session, column, field, wide, length);
                                   },
-                                  wide ? 2 : 1);
+                                  wide ? 2 : 1, true);
                         table.Add(call + " number",
                                   [&road, column, field, wide](const LengthCase& length) {
                                       return ColumnAttributeNumber(*road.session, column, field, wide, length.nullBuffer);
@@ -723,6 +736,63 @@ TEST_P(InterfaceAnswersRoadTest, EveryColumnAttributeWithEveryLengthAnswersAsInP
         }
         return SameAnswer(answer);
     });
+}
+
+// A text attribute that the buffer cuts, asked once of a fresh result as an
+// application asks it: the return code, the length told and every byte of the
+// buffer are what ODBC says for the whole text (SameAnswer), and the
+// statement's records afterwards are those of the same call in process, the
+// driver's 01004 among them, or none where the driver answers SQL_SUCCESS.
+TEST_P(InterfaceAnswersRoadTest, ACutColumnAttributeTextLeavesTheDriversRecordsAsInProcess) {
+    struct Cut {
+        SQLUSMALLINT column;
+        SQLUSMALLINT field;
+        SQLSMALLINT length;
+    };
+    const auto wholeName = static_cast<SQLSMALLINT>(2 * std::string("a_longer_column_name_here").size());
+    const std::vector<Cut> cuts = {{2, SQL_COLUMN_NAME, 0},         {2, SQL_COLUMN_NAME, 2},
+                                   {2, SQL_COLUMN_NAME, 7},         {2, SQL_COLUMN_LABEL, 20},
+                                   {2, SQL_COLUMN_NAME, wholeName}, {2, SQL_COLUMN_NAME, wholeName + 2},
+                                   {1, SQL_COLUMN_TYPE_NAME, 4}};
+    struct Asked {
+        CallOutcome whole;
+        CallOutcome cut;
+        std::string records;
+    };
+    const auto askAll = [&](RoadSession& session) {
+        std::vector<Asked> outcomes;
+        for (const Cut& cut : cuts) {
+            Asked asked;
+            for (const SQLSMALLINT length : {SQLSMALLINT{2000}, cut.length}) {
+                EXPECT_TRUE(session.Runs(ResultQuery));
+                asked.cut = CallInto({"cut", length, false},
+                                     [&](SQLPOINTER value, SQLINTEGER bufferLength, SQLLEN* told) {
+                                         SQLSMALLINT shortTold = UntouchedLength;
+                                         SQLLEN number = 0;
+                                         const SQLRETURN result =
+                                             SQLColAttributesW(session.Statement(), cut.column, cut.field, value,
+                                                               static_cast<SQLSMALLINT>(bufferLength), &shortTold, &number);
+                                         *told = shortTold;
+                                         return result;
+                                     },
+                                     {});
+                asked.whole = length == 2000 ? asked.cut : asked.whole;
+            }
+            asked.records = RecordStates(session.Statement());
+            outcomes.push_back(asked);
+        }
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(askAll);
+    ASSERT_EQ(bridged.size(), cuts.size());
+    for (std::size_t cut = 0; cut < cuts.size(); ++cut) {
+        const std::string name = "column " + std::to_string(cuts[cut].column) + " field " +
+                                 std::to_string(cuts[cut].field) + " in " + std::to_string(cuts[cut].length) + " bytes";
+        ASSERT_TRUE(IsText(inProcess[cut].whole, 2)) << name << ": " << inProcess[cut].whole;
+        const Answer answer{name, cuts[cut].length, 2, inProcess[cut].whole, {}, bridged[cut].cut, std::nullopt};
+        EXPECT_EQ(bridged[cut].cut, CutAsOdbcSays(answer)) << name;
+        EXPECT_EQ(bridged[cut].records, inProcess[cut].records) << name << ": the statement's records";
+    }
 }
 
 // SQLError(W) on a statement that has just failed, which hands out its record
