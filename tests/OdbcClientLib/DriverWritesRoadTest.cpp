@@ -218,27 +218,37 @@ TEST_P(DriverWritesRoadTest, TheBytesTheDriverLeavesAreTheApplicationsOfThatFetc
 
 // A column bound as SQL_C_DEFAULT again mid-result, into another buffer of the
 // same length: the rows after it are what the driver makes of the new binding,
-// in the new buffer, and the old one keeps what it held.
+// in the new buffer, and the old one keeps what it held. The first binding is
+// made while another result's column is a text (the SQLite driver resolves
+// SQL_C_DEFAULT as the column is bound, and keeps it through the next query),
+// so that the two bindings differ in process: text first, SQLINTEGER after.
 TEST_P(DriverWritesRoadTest, AColumnBoundAgainMidResultTakesTheRowsAfterAsInProcess) {
     MakeTable("i INTEGER", {"1, 1", "2, 2", "3, 3", "4, 4"});
     const auto fetchAll = [&](RoadSession& session) {
         HeldValues rows;
-        EXPECT_TRUE(session.Runs("SELECT i FROM vxl_writes_test ORDER BY id"));
+        const SQLHSTMT statement = session.Statement();
         GuardedBuffer first(28);
         GuardedBuffer second(28);
         first.Refill();
         second.Refill();
         // Each buffer with its own indicator: the SQLite driver sets the one it is
-        // given to 0 as the column is bound.
+        // given to 0 as the column is bound, and every bound one as a statement
+        // runs, which the bridge does not carry back: set again after each.
         SQLLEN firstIndicator = UntouchedLength;
         SQLLEN secondIndicator = UntouchedLength;
-        EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_DEFAULT, first.Data(), 8, &firstIndicator), SQL_SUCCESS);
-        SQLRETURN result = SQLFetch(session.Statement());
+        EXPECT_TRUE(session.Runs("SELECT 'some text'"));
+        EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_DEFAULT, first.Data(), 8, &firstIndicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLFreeStmt(statement, SQL_CLOSE), SQL_SUCCESS);
+        SQLCHAR query[] = "SELECT i FROM vxl_writes_test ORDER BY id";
+        EXPECT_EQ(SQLExecDirect(statement, query, SQL_NTS), SQL_SUCCESS);
+        firstIndicator = UntouchedLength;
+        SQLRETURN result = SQLFetch(statement);
         rows.push_back(Held(session, result, firstIndicator, first, 28));
-        result = SQLBindCol(session.Statement(), 1, SQL_C_DEFAULT, second.Data(), 8, &secondIndicator);
+        result = SQLBindCol(statement, 1, SQL_C_DEFAULT, second.Data(), 8, &secondIndicator);
         rows.push_back(Held(session, result, firstIndicator, first, 28));
+        secondIndicator = UntouchedLength;
         for (int row = 2; row <= 5; ++row) {
-            result = SQLFetch(session.Statement());
+            result = SQLFetch(statement);
             rows.push_back(Held(session, result, secondIndicator, second, 28));
             rows.push_back(Held(session, result, firstIndicator, first, 28));
         }
