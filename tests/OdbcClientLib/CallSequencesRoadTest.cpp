@@ -55,12 +55,19 @@ const char* const SequenceQueries[] = {
 };
 const int SequenceQueryColumns[] = {4, 2, 2, 1};
 
-enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns };
+enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns, Attribute };
+
+// The fields a column attribute call asks, texts and numbers; a text's buffer
+// holds any of them whole (how a cut text compares is another test's).
+const SQLUSMALLINT SequenceFields[] = {SQL_COLUMN_NAME, SQL_COLUMN_TYPE, SQL_COLUMN_DISPLAY_SIZE, SQL_COLUMN_LABEL,
+                                       SQL_COLUMN_TYPE_NAME};
+constexpr SQLSMALLINT SequenceTextBytes = 200;
 
 // One call of a sequence, with everything it needs to be made again.
 struct SequenceCall {
     SequenceOp op = SequenceOp::Fetch;
     int choice = 0;  // the query, inserted key, column, or written byte
+    int field = 0;
     int slot = 0;
     int spec = 0;
 
@@ -101,6 +108,9 @@ struct SequenceCall {
         case SequenceOp::CountColumns:
             out << "SQLNumResultCols";
             break;
+        case SequenceOp::Attribute:
+            out << "SQLColAttributesW(" << choice << ", field " << SequenceFields[field] << ")";
+            break;
         }
         return out.str();
     }
@@ -110,7 +120,9 @@ struct SequenceCall {
 struct SequenceSight {
     SQLRETURN result = SQL_SUCCESS;
     std::string state;
-    SQLSMALLINT count = 0;
+    SQLSMALLINT count = 0;  // of columns, or a column attribute's length told
+    SQLLEN number = 0;
+    std::vector<std::uint8_t> text;
     std::vector<std::uint8_t> bytes;
     std::array<SQLLEN, SequenceSlots> indicators{};
     bool guardsKept = true;
@@ -119,7 +131,8 @@ struct SequenceSight {
 };
 
 std::ostream& operator<<(std::ostream& out, const SequenceSight& sight) {
-    out << "result " << sight.result << " " << sight.state << " count " << sight.count << " indicators";
+    out << "result " << sight.result << " " << sight.state << " count " << sight.count << " number " << sight.number
+        << " text " << Hex(sight.text) << " indicators";
     for (const SQLLEN indicator : sight.indicators) {
         out << " " << indicator;
     }
@@ -191,6 +204,21 @@ public:
         case SequenceOp::CountColumns:
             sight.result = SQLNumResultCols(statement, &sight.count);
             break;
+        case SequenceOp::Attribute: {
+            GuardedBuffer text(static_cast<std::size_t>(SequenceTextBytes));
+            text.Refill();
+            sight.count = UntouchedLength;
+            sight.result = SQLColAttributesW(statement, static_cast<SQLUSMALLINT>(call.choice), SequenceFields[call.field],
+                                             text.Data(), SequenceTextBytes, &sight.count, &sight.number);
+            sight.text = text.Region(static_cast<std::size_t>(SequenceTextBytes));
+            sight.guardsKept = text.GuardsKept();
+            // ODBC leaves the length told by a failed call undefined (unixODBC
+            // sets it to 0 in process, the bridge writes nothing): not compared.
+            if (!SQL_SUCCEEDED(sight.result)) {
+                sight.count = 0;
+            }
+            break;
+        }
         }
         // Indicators written by a call other than a fetch are not compared: the
         // SQLite driver sets a bound column's to 0 as it is bound and as a
@@ -375,8 +403,17 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sql
         call.op = SequenceOp::Write;
         call.slot = below(static_cast<int>(SequenceSlots));
         call.choice = below(3) == 0 ? 0x5A : below(256);
-    } else {
+    } else if (pick < 97) {
         call.op = SequenceOp::CountColumns;
+    } else {
+        // Only while the last statement was a query or catalog call: after an
+        // INSERT the SQLite driver fails the call without a record of its own
+        // and reports its last stale one instead, which through the bridge is
+        // the server's own probe of the column lengths (S1091), not the
+        // application's; an open fault, left out here by name.
+        call.op = model.queried ? SequenceOp::Attribute : SequenceOp::CountColumns;
+        call.choice = 1 + below(5);
+        call.field = below(static_cast<int>(std::size(SequenceFields)));
     }
     return call;
 }
