@@ -13,7 +13,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlHierarchy.h"
-#include "_COMMON/ColumnWidths.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlColumn.h"
@@ -61,7 +61,9 @@ bool CVxlHierarchyCopier::LoadOlapSourceTable() {
         CString sql, sourceTable;
         sql.Format("SELECT od_source_table FROM %svx_olap_dim WHERE od_obj_key = %d", MetaSchema.GetString(),
                    receiving_.objKey);
-        switch (SelectTexts(sql, kLoadOlapMessage, {}, ColumnWidth::SourceName, {&sourceTable})) {
+        CString owner;
+        owner.Format("OLAP dimension %d", receiving_.objKey);
+        switch (SelectTexts(sql, kLoadOlapMessage, {}, {&StoredText::OlapSourceTable}, {&sourceTable}, owner)) {
             case Outcome::Failed: return false;
             case Outcome::NoMatch: meta_->lastError = kLoadOlapMessage; return false;
             case Outcome::Found: break;

@@ -4,6 +4,7 @@
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/VxlHierarchy.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -43,7 +44,9 @@ CVxlHierarchyCopier::Outcome CVxlHierarchyCopier::ReadLinkNames(const structVxlO
         sql.Format("SELECT vx_ZA_col_name FROM vx_ZAAA_col WHERE vx_ZA_obj_key = %d AND vx_ZA_col_key = %d",
                    link.objectKey, columnKey);
         sql = ReplaceMetaTablePlaceholders(sql, source.objType, "COLUMN");
-        const Outcome outcome = SelectTexts(sql, kCopyMessage, {}, ColumnWidth::Name, {name});
+        CString owner;
+        owner.Format("column %d of object %d", columnKey, link.objectKey);
+        const Outcome outcome = SelectTexts(sql, kCopyMessage, {}, {&StoredText::ColumnName}, {name}, owner);
         if (outcome != Outcome::Found) {
             return outcome;
         }

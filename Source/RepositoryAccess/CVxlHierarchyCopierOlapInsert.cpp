@@ -6,7 +6,8 @@
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -20,6 +21,18 @@ struct LevelAttribute {
     CString alternateName;
     CString description;
 };
+
+// Why the texts of level cannot be stored as they stand, what naming the level; empty when they can.
+CString UnwritableLevelRefusal(const LevelAttribute& level, const CString& what) {
+    CString refusal = StoredTextRefusal(StoredText::OlapLevelName, level.name, what + " name");
+    if (refusal.IsEmpty()) {
+        refusal = StoredTextRefusal(StoredText::OlapLevelAlternateName, level.alternateName, what + " alternate name");
+    }
+    if (refusal.IsEmpty()) {
+        refusal = StoredTextRefusal(StoredText::OlapLevelDescription, level.description, what + " description");
+    }
+    return refusal;
+}
 
 }  // namespace
 
@@ -41,14 +54,34 @@ bool CVxlHierarchyCopier::InsertOlapHierarchy(int sourceHierarchyKey, const CStr
         sql.Format("SELECT oda_att_name, oda_as_att_name, oda_description from %svx_olap_dim_att WHERE oda_att_key = "
                    "%d AND oda_obj_key = %d",
                    MetaSchema.GetString(), attributeKey, receiving_.objKey);
-        const Outcome read = SelectTexts(sql, kInsertMessage, {}, ColumnWidth::LongText,
-                                         {&level.name, &level.alternateName, &level.description});
+        CString owner;
+        owner.Format("attribute %d of object %d", attributeKey, receiving_.objKey);
+        const Outcome read = SelectTexts(sql, kInsertMessage, {},
+                                         {&StoredText::OlapAttributeName, &StoredText::OlapAttributeAlternateName,
+                                          &StoredText::OlapAttributeDescription},
+                                         {&level.name, &level.alternateName, &level.description}, owner);
         if (read != Outcome::Found) {
             if (read == Outcome::NoMatch) {
                 meta_->lastError = kInsertMessage;
             }
             return false;
         }
+    }
+    // Each text is stored only where its readers take it whole.
+    CString refusal = StoredTextRefusal(StoredText::OlapHierarchyName, name, "The OLAP hierarchy name");
+    if (refusal.IsEmpty()) {
+        refusal =
+            StoredTextRefusal(StoredText::OlapHierarchyDescription, description, "The OLAP hierarchy description");
+    }
+    for (const LevelAttribute& level : levels) {
+        if (refusal.IsEmpty()) {
+            CString what;
+            what.Format("The level of attribute %d", level.attributeKey);
+            refusal = UnwritableLevelRefusal(level, what);
+        }
+    }
+    if (ReportRefusal(*meta_, refusal)) {
+        return false;
     }
     return WriteInPlaceOfClashes(name, kInsertMessage, [&](MetaStatement& statement) {
         const GeneratedKeySource hierarchyKeySource{"odh_hie_key", "vx_odh_seq"};

@@ -113,24 +113,55 @@ bool CVxlMetaCom::GetOlapDimensionHierarchies(int objectKey, std::vector<structV
         sql.AppendFormat("WHERE odh_obj_key = %d\n", objectKey);
     }
     sql.AppendFormat("ORDER BY odh_obj_key, odh_hie_name, odh_hie_key%s", MetaTerminator.GetString());
-    TextColumn name(ColumnWidth::LongText + 1);
-    TextColumn description(ColumnWidth::LongText + 1);
+    StoredTextColumn name(StoredText::OlapHierarchyName);
+    StoredTextColumn description(StoredText::OlapHierarchyDescription);
     IntColumn sourceDimensionKey, hierarchyKey, dimensionKey;
-    TextColumn dimensionName(ColumnWidth::LongText + 1);
-    TextColumn alternateName(ColumnWidth::LongText + 1);
-    statement.Bind(1, name);
-    statement.Bind(2, description);
+    StoredTextColumn dimensionName(StoredText::OlapDimensionName);
+    StoredTextColumn alternateName(StoredText::OlapHierarchyAlternateName);
+    name.BindTo(statement, 1);
+    description.BindTo(statement, 2);
     statement.Bind(3, sourceDimensionKey);
-    statement.Bind(4, dimensionName);
+    dimensionName.BindTo(statement, 4);
     statement.Bind(5, hierarchyKey);
     statement.Bind(6, dimensionKey);
-    statement.Bind(7, alternateName);
+    alternateName.BindTo(statement, 7);
     hierarchies.clear();
-    return ReadRows(
+    // A name cut at its column's width would name another hierarchy: the whole
+    // list is refused instead.
+    CString refusal;
+    const bool read = ReadRows(
         statement, sql, "Unable to select OLAP dimension hierarchies", "Unable to select OLAP dimension hierarchies\n",
         [&] {
-            hierarchies.push_back({hierarchyKey.Value(), dimensionKey.Value(), sourceDimensionKey.Value(),
-                                   name.Value(), dimensionName.Value(), alternateName.Value(), description.Value()});
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            structVxlOlapHierarchy hierarchy;
+            hierarchy.hierarchyKey = hierarchyKey.Value();
+            hierarchy.objectKey = dimensionKey.Value();
+            hierarchy.sourceDimensionKey = sourceDimensionKey.Value();
+            const auto what = [&](const char* text) {
+                CString described;
+                described.Format("The %s of OLAP hierarchy %d", text, hierarchyKey.Value());
+                return described;
+            };
+            for (const CString& found :
+                 {name.Read(hierarchy.name, what("name")),
+                  dimensionName.Read(hierarchy.dimensionName, what("dimension name")),
+                  alternateName.Read(hierarchy.alternateName, what("alternate name")),
+                  description.Read(hierarchy.description, what("description"))}) {
+                if (refusal.IsEmpty()) {
+                    refusal = found;
+                }
+            }
+            hierarchies.push_back(hierarchy);
         },
         FullMetaCheck);
+    if (!read) {
+        return false;
+    }
+    if (ReportRefusal(*this, refusal)) {
+        hierarchies.clear();
+        return false;
+    }
+    return true;
 }

@@ -1,69 +1,74 @@
 // Object settings kept in vx_table_attributes and the source-mapping attribute tables.
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RowLock.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
-constexpr int kPieceLength = ColumnWidth::LongText;
-
 enum class RowKey { Object, NegatedObject, Repository };
 
-// What one request number addresses: the row kind, how the row key is formed, the
-// columns whose concatenation is the request's text, and the source-mapping form.
+// What one request number addresses: the row kind, how the row key is formed and
+// whether the writer may create the row; the columns whose concatenation is the
+// request's text, and those of its source-mapping form, are its stored text fields.
 struct AttributeRequest {
     int number;
     char rowType;
     RowKey key;
-    std::vector<const char*> columns;
     bool insertable;  // the writer may create the row
-    const char* mappingTable;  // "att", "xat" or nullptr
-    std::vector<const char*> mappingColumns;
+    const StoredTextField* text = nullptr;
+    const StoredTextField* mapping = nullptr;
+    const char* mappingTable = nullptr;  // "att", "xat" or nullptr
+
+    std::span<const char* const> Columns() const { return ColumnsOf(*text); }
 };
 
 const std::vector<AttributeRequest>& TextRequests() {
-    static const std::vector<AttributeRequest> requests = {
-        {2, 'P', RowKey::Object, {"ta_text_1"}, true, "att", {"sma_build_parameter"}},
-        {3, 'P', RowKey::Object, {"ta_text_3", "ta_text_4"}, true, "att",
-         {"sma_where_extend_1", "sma_where_extend_2"}},
-        {4, 'S', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
-        {5, 'S', RowKey::Object, {"ta_text_5"}, true, nullptr, {}},
-        {6, 'S', RowKey::Object, {"ta_text_6"}, true, nullptr, {}},
-        {7, 'S', RowKey::Object, {"ta_text_7"}, true, nullptr, {}},
-        {8, 'S', RowKey::Object, {"ta_text_8"}, true, nullptr, {}},
-        {9, 'P', RowKey::Object, {"ta_text_6", "ta_text_7"}, true, "att",
-         {"sma_gen_spec_extend_1", "sma_gen_spec_extend_2"}},
-        {10, 'S', RowKey::Object, {"ta_text_12"}, true, nullptr, {}},
-        {11, 'A', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, "att",
-         {"sma_autoadd_1", "sma_autoadd_2", "sma_autoadd_3", "sma_autoadd_4", "sma_autoadd_5"}},
-        {12, 'D', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, nullptr,
-         {}},
-        {13, 'A', RowKey::Object, {"ta_text_10"}, true, "att", {"sma_autoadd_proc"}},
-        {14, 'O', RowKey::NegatedObject, {"ta_text_1"}, true, nullptr, {}},
-        {15, 'B', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
-        {16, 'T', RowKey::Object, {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"}, true, nullptr,
-         {}},
-        {17, 'M', RowKey::Repository, {"ta_text_10"}, true, nullptr, {}},
-        {18, 'M', RowKey::Repository, {"ta_text_3"}, false, nullptr, {}},
-        // The 'C' row is created by the generation-spec and where-clause writers;
-        // these requests only extend it.
-        {19, 'C', RowKey::Object, {"ta_text_2", "ta_text_3"}, false, "xat",
-         {"smx_custom_gen_spec_extend_1", "smx_custom_gen_spec_extend_2"}},
-        {20, 'C', RowKey::Object, {"ta_text_5", "ta_text_6"}, false, "xat",
-         {"smx_custom_where_extend_1", "smx_custom_where_extend_2"}},
-        {21, 'E', RowKey::Object, {"ta_text_1"}, true, nullptr, {}},
-        {23, 'U', RowKey::Object, {"ta_ind_1"}, true, nullptr, {}},
-    };
+    static const std::vector<AttributeRequest> requests = [] {
+        std::vector<AttributeRequest> all = {
+            {2, 'P', RowKey::Object, true},
+            {3, 'P', RowKey::Object, true},
+            {4, 'S', RowKey::Object, true},
+            {5, 'S', RowKey::Object, true},
+            {6, 'S', RowKey::Object, true},
+            {7, 'S', RowKey::Object, true},
+            {8, 'S', RowKey::Object, true},
+            {9, 'P', RowKey::Object, true},
+            {10, 'S', RowKey::Object, true},
+            {11, 'A', RowKey::Object, true},
+            {12, 'D', RowKey::Object, true},
+            {13, 'A', RowKey::Object, true},
+            {14, 'O', RowKey::NegatedObject, true},
+            {15, 'B', RowKey::Object, true},
+            {16, 'T', RowKey::Object, true},
+            {17, 'M', RowKey::Repository, true},
+            {18, 'M', RowKey::Repository, false},
+            // The 'C' row is created by the generation-spec and where-clause writers;
+            // these requests only extend it.
+            {19, 'C', RowKey::Object, false},
+            {20, 'C', RowKey::Object, false},
+            {21, 'E', RowKey::Object, true},
+            {23, 'U', RowKey::Object, true},
+        };
+        for (AttributeRequest& request : all) {
+            request.text = StoredText::AttributeRequestText(request.number);
+            request.mapping = StoredText::SourceMappingRequestText(request.number);
+            if (request.mapping != nullptr) {
+                request.mappingTable = CString(request.mapping->table) == "vx_source_mapping_xat" ? "xat" : "att";
+            }
+        }
+        return all;
+    }();
     return requests;
 }
 
@@ -92,7 +97,7 @@ int RowKeyOf(const AttributeRequest& request, int objectKey) {
     return objectKey;
 }
 
-CString Joined(const std::vector<const char*>& parts, const char* separator) {
+CString Joined(std::span<const char* const> parts, const char* separator) {
     CString text;
     for (const char* part : parts) {
         if (!text.IsEmpty()) {
@@ -103,13 +108,13 @@ CString Joined(const std::vector<const char*>& parts, const char* separator) {
     return text;
 }
 
-// The text cut into one piece of up to kPieceLength characters per column, each a
-// value to bind; the cuts fall between characters.
-std::vector<CString> TextPieces(const CString& text, size_t columns) {
+// The text of field cut into one piece per column, each a value to bind; the cuts
+// fall between characters.
+std::vector<CString> TextPieces(const StoredTextField& field, const CString& text) {
     std::vector<CString> pieces;
     CString rest = text;
-    for (size_t i = 0; i < columns; ++i) {
-        const int bytes = static_cast<int>(Orlevant::Utf8PrefixBytes(rest.str(), kPieceLength));
+    for (size_t i = 0; i < ColumnsOf(field).size(); ++i) {
+        const int bytes = static_cast<int>(Orlevant::Utf8PrefixBytes(rest.str(), ColumnWidthOf(field)));
         pieces.push_back(rest.Left(bytes));
         rest = rest.Mid(bytes);
     }
@@ -123,13 +128,15 @@ CString RequestTextName(int request, const char* owner, int key) {
     return what;
 }
 
-// Runs a query of one row whose columns are joined into text; found tells whether
-// the row was there. A piece stored longer than its column holds is refused, what
-// naming the text: its cut form would join into another text, a pair list without
-// its last pairs.
-bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, size_t columns, const CString& findMessage,
-                       const CString& readMessage, const CString& what, CString& text, bool& found) {
-    std::vector<TextColumn> values(columns, TextColumn(kPieceLength + 1));
+// Runs a query of one row that selects the columns of field, joined into text;
+// found tells whether the row was there. A piece stored longer than its column
+// holds is refused, what naming the text: its cut form would join into another
+// text, a pair list without its last pairs.
+bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, const StoredTextField& field,
+                       const CString& findMessage, const CString& readMessage, const CString& what, CString& text,
+                       bool& found) {
+    const size_t columns = ColumnsOf(field).size();
+    std::vector<TextColumn> values(columns, TextColumn(ColumnWidthOf(field) + 1));
     for (size_t i = 0; i < columns; ++i) {
         statement.Bind(static_cast<int>(i) + 1, values[i]);
     }
@@ -158,23 +165,22 @@ bool RefuseAttributeRequest(CString& lastError, int request) {
     return false;
 }
 
-// The columns of a request hold 4000 characters each; a longer text would lose its
-// end, and one holding a NUL all after the NUL, so either is refused instead.
-bool IsUnstorableAttribute(CString& lastError, const CString& text, int request, size_t columns) {
-    CString field;
-    field.Format("The text of Attribute request Type(%d)", request);
-    lastError = UnwritableTextRefusal({{text, field}});
+// A text longer than the request's field would lose its end, and one holding a
+// NUL all after the NUL, so either is refused instead.
+bool IsUnstorableAttribute(CString& lastError, const CString& text, int request, const StoredTextField& field) {
+    CString name;
+    name.Format("The text of Attribute request Type(%d)", request);
+    lastError = UnwritableTextRefusal({{text, name}});
     if (!lastError.IsEmpty()) {
         return true;
     }
-    const size_t capacity = columns * kPieceLength;
     const size_t characters = Orlevant::Utf8CharacterCount(text.str());
-    if (characters <= capacity) {
+    if (characters <= static_cast<size_t>(field.width)) {
         return false;
     }
-    lastError.Format("The text of %zu characters is longer than the %zu characters that Attribute request Type(%d) "
+    lastError.Format("The text of %zu characters is longer than the %d characters that Attribute request Type(%d) "
                      "can store.",
-                     characters, capacity, request);
+                     characters, field.width, request);
     return true;
 }
 
@@ -185,16 +191,16 @@ const AttributeRequest* WritableTextRequest(CString& lastError, int request, con
         RefuseAttributeRequest(lastError, request);
         return nullptr;
     }
-    return IsUnstorableAttribute(lastError, text, request, entry->columns.size()) ? nullptr : entry;
+    return IsUnstorableAttribute(lastError, text, request, *entry->text) ? nullptr : entry;
 }
 
 const AttributeRequest* WritableMappingRequest(CString& lastError, int request, const CString& text) {
     const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || entry->mappingTable == nullptr) {
+    if (entry == nullptr || entry->mapping == nullptr) {
         RefuseAttributeRequest(lastError, request);
         return nullptr;
     }
-    return IsUnstorableAttribute(lastError, text, request, entry->mappingColumns.size()) ? nullptr : entry;
+    return IsUnstorableAttribute(lastError, text, request, *entry->mapping) ? nullptr : entry;
 }
 
 CString TableAttributeRowSql(const AttributeRequest& entry, int objectKey, const CString& columns) {
@@ -206,8 +212,8 @@ CString TableAttributeRowSql(const AttributeRequest& entry, int objectKey, const
 
 bool ReadTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey, CString& text,
                            bool& found) {
-    return ReadJoinedColumns(statement, TableAttributeRowSql(entry, objectKey, Joined(entry.columns, ", ")),
-                             entry.columns.size(), "Attempt to find Table Attributes has failed!\n",
+    return ReadJoinedColumns(statement, TableAttributeRowSql(entry, objectKey, Joined(entry.Columns(), ", ")),
+                             *entry.text, "Attempt to find Table Attributes has failed!\n",
                              "Attempt to read Table Attributes has failed!\n",
                              RequestTextName(entry.number, "object", objectKey), text, found);
 }
@@ -227,14 +233,14 @@ bool FindTableAttributeRow(MetaStatement& statement, const AttributeRequest& ent
 // Updates the request's row when found, else inserts it where the request allows.
 bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& entry, int objectKey,
                             const CString& text, bool found) {
-    const int columnCount = static_cast<int>(entry.columns.size());
-    const std::vector<CString> pieces = TextPieces(text, entry.columns.size());
+    const int columnCount = static_cast<int>(entry.Columns().size());
+    const std::vector<CString> pieces = TextPieces(*entry.text, text);
     const int rowKey = RowKeyOf(entry, objectKey);
     CString sql;
     if (found) {
         sql.Format("UPDATE %svx_table_attributes SET ", MetaSchema.GetString());
         for (int i = 0; i < columnCount; ++i) {
-            sql.AppendFormat("%s%s = ? ", i == 0 ? "" : ", ", entry.columns[static_cast<size_t>(i)]);
+            sql.AppendFormat("%s%s = ? ", i == 0 ? "" : ", ", entry.Columns()[static_cast<size_t>(i)]);
         }
         sql.AppendFormat("WHERE ta_obj_key = %d AND ta_type = '%c'", rowKey, entry.rowType);
     } else if (!entry.insertable) {
@@ -246,7 +252,7 @@ bool StoreTableAttributeRow(MetaStatement& statement, const AttributeRequest& en
     } else {
         const bool teradata = entry.number == 17 && MetaDatabaseType == DbTeradata;
         sql.Format("INSERT INTO %svx_table_attributes (ta_obj_key, ta_type, %s%s%s) VALUES (%d, '%c'",
-                   MetaSchema.GetString(), Joined(entry.columns, ", ").GetString(), teradata ? ", ta_ind_6" : "",
+                   MetaSchema.GetString(), Joined(entry.Columns(), ", ").GetString(), teradata ? ", ta_ind_6" : "",
                    entry.number == 17 ? ", ta_ind_7" : "", rowKey, entry.rowType);
         for (size_t i = 0; i < pieces.size(); ++i) {
             sql += ", ?";
@@ -313,20 +319,20 @@ bool CVxlMetaCom::WriteTableAttribute(MetaStatement& statement, int objectKey, i
 bool CVxlMetaCom::GetSourceMappingAttribute(int sourceMappingKey, int request, CString& text) {
     text.Empty();
     const AttributeRequest* entry = FindTextRequest(request);
-    if (entry == nullptr || entry->mappingTable == nullptr) {
+    if (entry == nullptr || entry->mapping == nullptr) {
         return RefuseAttributeRequest(lastError, request);
     }
     const CString keyPrefix = CString(entry->mappingTable) == "xat" ? "smx" : "sma";
     CString sql;
     sql.Format("SELECT %s FROM %svx_source_mapping_%s WHERE %s_source_mapping_key = %d%s",
-               Joined(entry->mappingColumns, ", ").GetString(), MetaSchema.GetString(), entry->mappingTable,
+               Joined(ColumnsOf(*entry->mapping), ", ").GetString(), MetaSchema.GetString(), entry->mappingTable,
                keyPrefix.GetString(), sourceMappingKey, MetaTerminator.GetString());
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
         return false;
     }
     bool found = false;
-    return ReadJoinedColumns(statement, sql, entry->mappingColumns.size(),
+    return ReadJoinedColumns(statement, sql, *entry->mapping,
                              "Attempt to find Table Attributes for Source Mapping has failed!\n",
                              "Attempt to read Table Attributes for Source Mapping has failed!\n",
                              RequestTextName(request, "source mapping", sourceMappingKey), text, found);
@@ -346,7 +352,8 @@ bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sour
     if (entry == nullptr) {
         return false;
     }
-    const std::vector<CString> pieces = TextPieces(text, entry->mappingColumns.size());
+    const std::vector<CString> pieces = TextPieces(*entry->mapping, text);
+    const std::span<const char* const> columns = ColumnsOf(*entry->mapping);
     const char* table = entry->mappingTable;
     const char* keyPrefix = CString(table) == "xat" ? "smx" : "sma";
     const char* schema = MetaSchema.GetString();
@@ -354,8 +361,8 @@ bool CVxlMetaCom::WriteSourceMappingAttribute(MetaStatement& statement, int sour
     CString insertColumns;
     CString insertValues;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        update.AppendFormat("%s%s = ?", i == 0 ? "" : ",", entry->mappingColumns[i]);
-        insertColumns.AppendFormat(", %s", entry->mappingColumns[i]);
+        update.AppendFormat("%s%s = ?", i == 0 ? "" : ",", columns[i]);
+        insertColumns.AppendFormat(", %s", columns[i]);
         insertValues += ", ?";
     }
     // The pieces are bound twice: for the update, then for the insert.

@@ -1,6 +1,8 @@
 // The declarations of the stored text fields.
 #include "RepositoryAccess/StoredTextFields.h"
 
+#include <vector>
+
 #include "_COMMON/ColumnWidths.h"
 
 namespace StoredText {
@@ -17,6 +19,92 @@ constexpr int kContinuedWidth = 3 * ColumnWidth::LongText - 9;
 // "~ENDWHERE~;".
 constexpr int kViewGenerationSpecWidth = kContinuedWidth - 9;
 constexpr int kViewWhereClauseWidth = kContinuedWidth - 11;
+// Each column of an attribute request holds one piece of its text.
+constexpr int kPiece = ColumnWidth::LongText;
+
+// The columns of the attribute requests, in text order.
+constexpr const char* kText1[] = {"ta_text_1"};
+constexpr const char* kText3To4[] = {"ta_text_3", "ta_text_4"};
+constexpr const char* kText5[] = {"ta_text_5"};
+constexpr const char* kText6[] = {"ta_text_6"};
+constexpr const char* kText7[] = {"ta_text_7"};
+constexpr const char* kText8[] = {"ta_text_8"};
+constexpr const char* kText6To7[] = {"ta_text_6", "ta_text_7"};
+constexpr const char* kText12[] = {"ta_text_12"};
+constexpr const char* kText1To5[] = {"ta_text_1", "ta_text_2", "ta_text_3", "ta_text_4", "ta_text_5"};
+constexpr const char* kText10[] = {"ta_text_10"};
+constexpr const char* kText3[] = {"ta_text_3"};
+constexpr const char* kText2To3[] = {"ta_text_2", "ta_text_3"};
+constexpr const char* kText5To6[] = {"ta_text_5", "ta_text_6"};
+constexpr const char* kIndicator1[] = {"ta_ind_1"};
+constexpr const char* kBuildParameter[] = {"sma_build_parameter"};
+constexpr const char* kWhereExtend[] = {"sma_where_extend_1", "sma_where_extend_2"};
+constexpr const char* kGenSpecExtend[] = {"sma_gen_spec_extend_1", "sma_gen_spec_extend_2"};
+constexpr const char* kAutoAdd[] = {"sma_autoadd_1", "sma_autoadd_2", "sma_autoadd_3", "sma_autoadd_4",
+                                    "sma_autoadd_5"};
+constexpr const char* kAutoAddProcedure[] = {"sma_autoadd_proc"};
+constexpr const char* kCustomGenSpecExtend[] = {"smx_custom_gen_spec_extend_1", "smx_custom_gen_spec_extend_2"};
+constexpr const char* kCustomWhereExtend[] = {"smx_custom_where_extend_1", "smx_custom_where_extend_2"};
+
+// A request's text in the columns of rows, a piece of the longest text a column holds each.
+constexpr StoredTextField RequestText(const char* table, const char* rows, std::span<const char* const> columns) {
+    const int count = static_cast<int>(columns.size());
+    return {table, columns[0], count * kPiece, Bytes, count == 1 ? Whole : Pieces, rows, columns};
+}
+
+struct NumberedText {
+    int request;
+    StoredTextField field;
+};
+
+// The requests whose row of vx_table_attributes holds a text. Request 23 keeps
+// its text in an indicator column of one character; 19 and 20 hold the
+// continuation of the custom generation spec and where clause of the 'C' row.
+const NumberedText kAttributeRequestTexts[] = {
+    {2, RequestText("vx_table_attributes", "ta_type = 'P'", kText1)},
+    {3, RequestText("vx_table_attributes", "ta_type = 'P'", kText3To4)},
+    {4, RequestText("vx_table_attributes", "ta_type = 'S'", kText1)},
+    {5, RequestText("vx_table_attributes", "ta_type = 'S'", kText5)},
+    {6, RequestText("vx_table_attributes", "ta_type = 'S'", kText6)},
+    {7, RequestText("vx_table_attributes", "ta_type = 'S'", kText7)},
+    {8, RequestText("vx_table_attributes", "ta_type = 'S'", kText8)},
+    {9, RequestText("vx_table_attributes", "ta_type = 'P'", kText6To7)},
+    {10, RequestText("vx_table_attributes", "ta_type = 'S'", kText12)},
+    {11, RequestText("vx_table_attributes", "ta_type = 'A'", kText1To5)},
+    {12, RequestText("vx_table_attributes", "ta_type = 'D'", kText1To5)},
+    {13, RequestText("vx_table_attributes", "ta_type = 'A'", kText10)},
+    {14, RequestText("vx_table_attributes", "ta_type = 'O'", kText1)},
+    {15, RequestText("vx_table_attributes", "ta_type = 'B'", kText1)},
+    {16, RequestText("vx_table_attributes", "ta_type = 'T'", kText1To5)},
+    {17, RequestText("vx_table_attributes", "ta_type = 'M'", kText10)},
+    {18, RequestText("vx_table_attributes", "ta_type = 'M'", kText3)},
+    {19, RequestText("vx_table_attributes", "ta_type = 'C'", kText2To3)},
+    {20, RequestText("vx_table_attributes", "ta_type = 'C'", kText5To6)},
+    {21, RequestText("vx_table_attributes", "ta_type = 'E'", kText1)},
+    {23, {"vx_table_attributes", "ta_ind_1", ColumnWidth::Indicator, Bytes, Whole, "ta_type = 'U'", kIndicator1}},
+};
+
+// The requests that have a source-mapping form, in the one row of their table per source mapping.
+const NumberedText kSourceMappingRequestTexts[] = {
+    {2, RequestText("vx_source_mapping_att", "", kBuildParameter)},
+    {3, RequestText("vx_source_mapping_att", "", kWhereExtend)},
+    {9, RequestText("vx_source_mapping_att", "", kGenSpecExtend)},
+    {11, RequestText("vx_source_mapping_att", "", kAutoAdd)},
+    {13, RequestText("vx_source_mapping_att", "", kAutoAddProcedure)},
+    {19, RequestText("vx_source_mapping_xat", "", kCustomGenSpecExtend)},
+    {20, RequestText("vx_source_mapping_xat", "", kCustomWhereExtend)},
+};
+
+template <size_t N>
+const StoredTextField* NumberedField(const NumberedText (&texts)[N], int request) {
+    for (const NumberedText& text : texts) {
+        if (text.request == request) {
+            return &text.field;
+        }
+    }
+    return nullptr;
+}
+
 // Configuration names are read into buffers of 200 bytes.
 constexpr int kUiConfigNameWidth = 199;
 // The text of a script assignment.
@@ -60,49 +148,99 @@ const StoredTextField RelationshipParentTable{"vx_table_joins", "tj_parent_table
 const StoredTextField RelationshipParentColumn{"vx_table_joins", "tj_parent_column", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField RelationshipChildTable{"vx_table_joins", "tj_child_table", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField RelationshipChildColumn{"vx_table_joins", "tj_child_column", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
+const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField OlapAttributeAlternateName{"vx_olap_dim_att", "oda_as_att_name", ColumnWidth::LongText, Bytes,
+                                                 Whole};
+const StoredTextField OlapAttributeDescription{"vx_olap_dim_att", "oda_description", ColumnWidth::LongText, Bytes,
+                                               Whole};
+const StoredTextField OlapHierarchyName{"vx_olap_dim_hie", "odh_hie_name", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField OlapHierarchyAlternateName{"vx_olap_dim_hie", "odh_as_hie_name", ColumnWidth::LongText, Bytes,
+                                                 Whole};
+const StoredTextField OlapHierarchyDescription{"vx_olap_dim_hie", "odh_description", ColumnWidth::LongText, Bytes,
+                                               Whole};
+const StoredTextField OlapLevelName{"vx_olap_dim_hie_level", "odhl_level_name", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField OlapLevelAlternateName{"vx_olap_dim_hie_level", "odhl_as_level_name", ColumnWidth::LongText,
+                                             Bytes, Whole};
+const StoredTextField OlapLevelDescription{"vx_olap_dim_hie_level", "odhl_description", ColumnWidth::LongText, Bytes,
+                                           Whole};
 const StoredTextField ProcedureLine{"vx_pro_line", "pl_line", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField ScriptLine{"vx_scr_line", "sl_line", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplateLine{"vx_tem_line", "tl_line", ColumnWidth::LongText, Bytes, Whole};
 
+const StoredTextField* AttributeRequestText(int request) { return NumberedField(kAttributeRequestTexts, request); }
+const StoredTextField* SourceMappingRequestText(int request) {
+    return NumberedField(kSourceMappingRequestTexts, request);
+}
+
 std::span<const StoredTextField* const> AllFields() {
-    static const StoredTextField* const fields[] = {
-        &TargetName,
-        &TargetDatabase,
-        &TargetSchema,
-        &TargetWorkUrl,
-        &TargetWorkDirectory,
-        &TargetAttributes,
-        &UiConfigName,
-        &UiConfigDocument,
-        &ObjectTypeOptions,
-        &LoadActionProgram,
-        &GenerationSpec,
-        &WhereClause,
-        &CustomGenerationSpec,
-        &CustomWhereClause,
-        &ViewGenerationSpec,
-        &ViewWhereClause,
-        &TemplateName,
-        &TemplateAuthor,
-        &TemplatePurpose,
-        &TemplateStatus,
-        &HierarchyName,
-        &HierarchyDescription,
-        &ScriptAssignmentText,
-        &ScriptType,
-        &ColumnName,
-        &RelationshipParentTable,
-        &RelationshipParentColumn,
-        &RelationshipChildTable,
-        &RelationshipChildColumn,
-        &ProcedureLine,
-        &ScriptLine,
-        &TemplateLine,
-    };
+    static const std::vector<const StoredTextField*> fields = [] {
+        std::vector<const StoredTextField*> all = {
+            &TargetName,
+            &TargetDatabase,
+            &TargetSchema,
+            &TargetWorkUrl,
+            &TargetWorkDirectory,
+            &TargetAttributes,
+            &UiConfigName,
+            &UiConfigDocument,
+            &ObjectTypeOptions,
+            &LoadActionProgram,
+            &GenerationSpec,
+            &WhereClause,
+            &CustomGenerationSpec,
+            &CustomWhereClause,
+            &ViewGenerationSpec,
+            &ViewWhereClause,
+            &TemplateName,
+            &TemplateAuthor,
+            &TemplatePurpose,
+            &TemplateStatus,
+            &HierarchyName,
+            &HierarchyDescription,
+            &ScriptAssignmentText,
+            &ScriptType,
+            &ColumnName,
+            &RelationshipParentTable,
+            &RelationshipParentColumn,
+            &RelationshipChildTable,
+            &RelationshipChildColumn,
+            &OlapDimensionName,
+            &OlapSourceTable,
+            &OlapAttributeName,
+            &OlapAttributeAlternateName,
+            &OlapAttributeDescription,
+            &OlapHierarchyName,
+            &OlapHierarchyAlternateName,
+            &OlapHierarchyDescription,
+            &OlapLevelName,
+            &OlapLevelAlternateName,
+            &OlapLevelDescription,
+            &ProcedureLine,
+            &ScriptLine,
+            &TemplateLine,
+        };
+        for (const NumberedText& text : kAttributeRequestTexts) {
+            all.push_back(&text.field);
+        }
+        for (const NumberedText& text : kSourceMappingRequestTexts) {
+            all.push_back(&text.field);
+        }
+        return all;
+    }();
     return fields;
 }
 
 }  // namespace StoredText
+
+std::span<const char* const> ColumnsOf(const StoredTextField& field) {
+    return field.pieces.empty() ? std::span<const char* const>(&field.column, 1) : field.pieces;
+}
+
+int ColumnWidthOf(const StoredTextField& field) {
+    return field.framing == StoredFraming::Pieces ? field.width / static_cast<int>(field.pieces.size()) : field.width;
+}
 
 CString StoredFieldName(const StoredTextField& field) {
     const CString name = CString(field.table) + "." + field.column;

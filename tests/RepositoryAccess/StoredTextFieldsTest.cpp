@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/StoredTextFields.h"
@@ -54,6 +56,9 @@ constexpr int kStoredTextFieldsConnection = kStoredTextFieldsKeys.Key(5);
 constexpr int kStoredTextFieldsTemplate = kStoredTextFieldsKeys.Key(10);
 constexpr int kStoredTextFieldsObjectType = kStoredTextFieldsKeys.Key(60);
 constexpr int kStoredTextFieldsProcedure = kStoredTextFieldsKeys.Key(41);
+// The object whose settings rows hold the attribute requests, and the source mapping of their other form.
+constexpr int kAttributeOwner = kStoredTextFieldsKeys.Key(8);
+constexpr int kStoredTextFieldsMapping = kStoredTextFieldsKeys.Key(50);
 constexpr int kFactType = 5;
 const char* const kConfigType = "vx_fields";
 
@@ -148,6 +153,9 @@ protected:
         db->Execute("INSERT INTO vx_fact_tab (ft_obj_key) VALUES (@1)");
         db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@7, 'FIELD_VIEW', 18)");
         db->Execute("INSERT INTO vx_view_tab (vt_obj_key) VALUES (@7)");
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@8, 'FIELD_SETTINGS', 5)");
+        db->Execute("INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name) "
+                    "VALUES (@50, @8, 'FIELD_MAPPING')");
         db->Execute("INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@3, 'FIELD_SCRIPT', 'B')");
         db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options) "
                     "VALUES (@60, 'U', @60, '')");
@@ -159,6 +167,14 @@ protected:
         db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
+        // The request texts of the whole repository and those kept under a negated key.
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = -@8 OR (ta_obj_key = 0 AND ta_type = 'M')");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @50");
+        db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_att WHERE oda_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_olap_dim_hie WHERE odh_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @50");
+        db->Execute("DELETE FROM vx_source_mapping_xat WHERE smx_source_mapping_key = @50");
         db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_pro_header WHERE ph_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_tem_header WHERE th_obj_key BETWEEN @0 AND @99");
@@ -509,8 +525,85 @@ protected:
     static CString& ParentColumn(structVxlRelationship& relationship) { return relationship.joins.at(0).parentColumn; }
     static CString& ChildColumn(structVxlRelationship& relationship) { return relationship.joins.at(0).childColumn; }
 
+    // The text of an attribute request, written and read by its number; the
+    // requests that extend a row find one to extend.
+    FieldRoundTrip AttributeRequestTrip(int request, const StoredTextField& field) {
+        std::string columns;
+        for (const char* column : ColumnsOf(field)) {
+            columns += std::string(", ") + column;
+        }
+        const bool extends = request == 19 || request == 20;
+        return {[this, request](const CString& value) {
+                    return meta.SetTableAttribute(kAttributeOwner, request, value);
+                },
+                [this, request]() -> std::optional<CString> {
+                    CString text;
+                    int found = 0;
+                    if (!meta.GetTableAttribute(kAttributeOwner, request, text, found) || found != 1) {
+                        return std::nullopt;
+                    }
+                    return text;
+                },
+                "SELECT ta_obj_key, ta_type" + columns +
+                    " FROM vx_table_attributes WHERE ta_obj_key IN (@8, -@8) OR (ta_obj_key = 0 AND ta_type = 'M') "
+                    "ORDER BY ta_obj_key, ta_type",
+                [this, extends] {
+                    db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key IN (@8, -@8) "
+                                "OR (ta_obj_key = 0 AND ta_type = 'M')");
+                    if (extends) {
+                        db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (@8, 'C')");
+                    }
+                }};
+    }
+    FieldRoundTrip SourceMappingTrip(int request, const StoredTextField& field) {
+        std::string columns;
+        for (const char* column : ColumnsOf(field)) {
+            columns += std::string(", ") + column;
+        }
+        const std::string table = field.table;
+        const std::string key = table == "vx_source_mapping_xat" ? "smx_source_mapping_key" : "sma_source_mapping_key";
+        return {[this, request](const CString& value) {
+                    return meta.SetSourceMappingAttribute(kStoredTextFieldsMapping, request, value);
+                },
+                [this, request]() -> std::optional<CString> {
+                    CString text;
+                    if (!meta.GetSourceMappingAttribute(kStoredTextFieldsMapping, request, text)) {
+                        return std::nullopt;
+                    }
+                    return text;
+                },
+                "SELECT " + key + columns + " FROM " + table + " WHERE " + key + " = @50",
+                [this, table, key] { db->Execute("DELETE FROM " + table + " WHERE " + key + " = @50"); }};
+    }
+
     // The writer and readers of each declared field, by its name.
     std::map<std::string, FieldRoundTrip> RoundTrips() {
+        std::map<std::string, FieldRoundTrip> trips = NamedRoundTrips();
+        for (int request = 0; request <= 30; ++request) {
+            if (const StoredTextField* field = StoredText::AttributeRequestText(request)) {
+                // The statement separator is read only: another program writes it.
+                trips.emplace(StoredFieldName(*field).str(), request == 18 ? FieldRoundTrip{}
+                                                                           : AttributeRequestTrip(request, *field));
+            }
+            if (const StoredTextField* field = StoredText::SourceMappingRequestText(request)) {
+                trips.emplace(StoredFieldName(*field).str(), SourceMappingTrip(request, *field));
+            }
+        }
+        // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
+        // stores only texts of other fields' widths (a source hierarchy's name
+        // and description, a dimension attribute's texts) in them. Their readers'
+        // refusals are checked where a longer value is stored by another program.
+        for (const StoredTextField* field :
+             {&StoredText::OlapDimensionName, &StoredText::OlapSourceTable, &StoredText::OlapAttributeName,
+              &StoredText::OlapAttributeAlternateName, &StoredText::OlapAttributeDescription,
+              &StoredText::OlapHierarchyName, &StoredText::OlapHierarchyAlternateName,
+              &StoredText::OlapHierarchyDescription, &StoredText::OlapLevelName, &StoredText::OlapLevelAlternateName,
+              &StoredText::OlapLevelDescription}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
+        return trips;
+    }
+    std::map<std::string, FieldRoundTrip> NamedRoundTrips() {
         return {
             {"vx_dbc_target.dt_name", TargetText(Member(&structVxlTarget::name))},
             {"vx_dbc_target.dt_database", TargetText(Member(&structVxlTarget::database))},
@@ -559,8 +652,9 @@ protected:
         };
     }
 
-    // Each declared field through its writer and readers, with every probe.
-    void CheckEveryField();
+    // Each declared field through its writer and readers, with every probe: the
+    // attribute requests' texts, or every other field.
+    void CheckEveryField(bool requestTexts);
 
     CVxlMetaCom meta;
 };
@@ -591,12 +685,29 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-void StoredTextFieldsTest::CheckEveryField() {
+// Whether field is the text of an attribute request or of its source-mapping form.
+bool IsRequestText(const StoredTextField& field) {
+    for (int request = 0; request <= 30; ++request) {
+        if (StoredText::AttributeRequestText(request) == &field ||
+            StoredText::SourceMappingRequestText(request) == &field) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void StoredTextFieldsTest::CheckEveryField(bool requestTexts) {
     std::map<std::string, FieldRoundTrip> trips = RoundTrips();
     for (const StoredTextField* field : StoredText::AllFields()) {
+        if (IsRequestText(*field) != requestTexts) {
+            continue;
+        }
         const std::string name = StoredFieldName(*field).str();
         const auto trip = trips.find(name);
         ASSERT_NE(trip, trips.end()) << name << " is declared but has no writer and reader here";
+        if (!trip->second.write) {
+            continue;
+        }
         for (const Probe& probe : ProbesOf(*field)) {
             bool controlKept = false;
             if (probe.control) {
@@ -617,7 +728,11 @@ void StoredTextFieldsTest::CheckEveryField() {
     }
 }
 
-TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) { CheckEveryField(); }
+TEST_P(StoredTextFieldsTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) { CheckEveryField(false); }
+
+TEST_P(StoredTextFieldsTest, EveryAttributeRequestTextReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
+    CheckEveryField(true);
+}
 
 // The same writers and readers where a backslash in a literal escapes the next
 // character: a text the field holds is stored and read back as it is.
@@ -641,7 +756,8 @@ protected:
 
 TEST_P(StoredTextFieldsEscapesTest, EveryFieldReadsBackAsWrittenOrItsWriteFailsWithNothingWritten) {
     ASSERT_EQ(VxlTest::DirectConnection(login.Source()).Scalar("SHOW standard_conforming_strings"), "off");
-    CheckEveryField();
+    CheckEveryField(false);
+    CheckEveryField(true);
 }
 
 // Only the first three action programs are kept: a fourth is refused, not dropped.
@@ -782,6 +898,32 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetRelationship(kStoredTextFieldsKeys.Key(26), relationship);
          },
          "The child table of relationship join " + key(26) + " is too long; maximum allowed length is 64."},
+        {"indicator of an attribute request",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1) VALUES (@8, 'U', 'YN')"},
+         [this] {
+             CString text;
+             int found = 0;
+             return meta.GetTableAttribute(kAttributeOwner, 23, text, found);
+         },
+         "The text of Attribute request Type(23) of object " + key(8) + " is too long; maximum allowed length is 1."},
+        {"OLAP hierarchy name",
+         {"INSERT INTO vx_olap_dim_hie (odh_hie_key, odh_obj_key, odh_hie_name, odh_as_hie_name, odh_description) "
+          "VALUES (@27, @9, '" + std::string(4001, 'o') + "', 'alt', 'd')"},
+         [this] {
+             std::vector<structVxlOlapHierarchy> hierarchies;
+             return meta.GetOlapDimensionHierarchies(kStoredTextFieldsKeys.Key(9), hierarchies);
+         },
+         "The name of OLAP hierarchy " + key(27) + " is too long; maximum allowed length is 4000."},
+        {"OLAP source table",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@28, 'FIELD_OLAP', " +
+              std::to_string(static_cast<int>(Orlevant::ObjectType::OlapDimension)) + ")",
+          "INSERT INTO vx_olap_dim (od_obj_key, od_dim_name, od_source_table) VALUES (@28, 'Geo', '" +
+              std::string(1025, 's') + "')"},
+         [this] {
+             return CVxlHierarchyCopier::CreateForOlapDimension(&meta, kStoredTextFieldsKeys.Key(28))
+                 ->LoadOlapSourceTable();
+         },
+         "vx_olap_dim.od_source_table of OLAP dimension " + key(28) + " is too long; maximum allowed length is 1024."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
@@ -856,8 +998,12 @@ TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
         std::vector<DeclaredColumn> columns;
         const std::string placed = std::string(field->table) + " " + field->column;
         if (placed.find("vx_Z") == std::string::npos) {
-            if (auto column = columnOf(field->table, field->column)) {
-                columns.push_back(*column);
+            for (const char* piece : ColumnsOf(*field)) {
+                if (auto column = columnOf(field->table, piece)) {
+                    columns.push_back(*column);
+                } else {
+                    ADD_FAILURE() << name << ": no column " << piece << " in the schema";
+                }
             }
         } else {
             const CString kind = std::string(field->table).ends_with("_col") ? "COLUMN" : "TABLE";
@@ -876,7 +1022,7 @@ TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
         // A continued text fills its main column and goes on in its continuation.
         const bool continued =
             field->framing == StoredFraming::Continued || field->framing == StoredFraming::ViewFramed;
-        const int needed = continued ? ColumnWidth::LongText : field->width;
+        const int needed = continued ? ColumnWidth::LongText : ColumnWidthOf(*field);
         for (const DeclaredColumn& column : columns) {
             EXPECT_TRUE(!column.width || *column.width >= needed)
                 << name << ": declared " << needed << " characters, but " << column.table << "." << column.column

@@ -13,6 +13,7 @@
 
 class CVxlMetaCom;
 class MetaStatement;
+struct StoredTextField;
 
 // One repository table a hierarchy is deleted from, with its key columns.
 struct structVxlHierarchyTable {
@@ -114,8 +115,12 @@ private:
     // row, Failed after a failed check or when a selected value is NULL.
     Outcome SelectInts(const CString& sql, const CString& errorText, const std::vector<CString>& parameters,
                        const std::vector<int*>& values);
+    // The texts of the first row, each read whole by the rule of its declared
+    // field or refused (Failed, lastError "<table>.<column> of <owner> is too
+    // long; ..."): a name cut at its width would be looked up as another.
     Outcome SelectTexts(const CString& sql, const CString& errorText, const std::vector<CString>& parameters,
-                        int width, const std::vector<CString*>& values);
+                        const std::vector<const StoredTextField*>& fields, const std::vector<CString*>& values,
+                        const CString& owner);
 
     CVxlMetaCom* meta_;
     structVxlObject receiving_;

@@ -17,6 +17,7 @@ enum class StoredFraming {
     Continued,    // a value longer than its column goes on in a continuation that a marker at its start announces
     OptionValue,  // a length-prefixed entry of the option text of the column; width is that text's
     ViewFramed,   // continued, and followed by its end marker and the user's definition of the view (ViewTextFrame)
+    Pieces,       // cut between characters into one piece per column of pieces, in order; width is theirs together
 };
 
 // One stored text field: where it is kept, how many characters (UTF-8 code points,
@@ -31,6 +32,8 @@ struct StoredTextField {
     StoredFraming framing;
     // The rows of the table that hold the field, where its column holds others too.
     const char* rows = "";
+    // The columns of a Pieces field in text order, column first.
+    std::span<const char* const> pieces = {};
 };
 
 namespace StoredText {
@@ -79,6 +82,20 @@ extern const StoredTextField RelationshipParentColumn;
 extern const StoredTextField RelationshipChildTable;
 extern const StoredTextField RelationshipChildColumn;
 
+// The texts of an OLAP dimension and its attributes, from which the hierarchy
+// copier makes an OLAP hierarchy and its levels, and the texts it stores there.
+extern const StoredTextField OlapDimensionName;
+extern const StoredTextField OlapSourceTable;
+extern const StoredTextField OlapAttributeName;
+extern const StoredTextField OlapAttributeAlternateName;
+extern const StoredTextField OlapAttributeDescription;
+extern const StoredTextField OlapHierarchyName;
+extern const StoredTextField OlapHierarchyAlternateName;
+extern const StoredTextField OlapHierarchyDescription;
+extern const StoredTextField OlapLevelName;
+extern const StoredTextField OlapLevelAlternateName;
+extern const StoredTextField OlapLevelDescription;
+
 // A line of the code of a procedure, script or template, as its save stores it and
 // its reader hands it on. A procedure's lines are run as statements of the
 // repository's driver, so they must be UTF-8; the script and template lines go to
@@ -87,10 +104,20 @@ extern const StoredTextField ProcedureLine;
 extern const StoredTextField ScriptLine;
 extern const StoredTextField TemplateLine;
 
+// The text of a numbered attribute request of an object's settings rows, and of
+// its source-mapping form: nullptr for a number that has none.
+const StoredTextField* AttributeRequestText(int request);
+const StoredTextField* SourceMappingRequestText(int request);
+
 // Every declared field, for checks that must cover them all.
 std::span<const StoredTextField* const> AllFields();
 
 }  // namespace StoredText
+
+// The columns that hold field's value, in text order: its column, or a Pieces field's pieces.
+std::span<const char* const> ColumnsOf(const StoredTextField& field);
+// The characters each of those columns holds of the value.
+int ColumnWidthOf(const StoredTextField& field);
 
 // "<table>.<column>", followed by " where <rows>" for a field of some rows only:
 // how checks name field.
