@@ -47,7 +47,7 @@ slowest_steps() {
 
 report() {
   echo "=== stage times"
-  sed -n '/^ci: wall time of each stage/,$p' "$dir/ci.log"
+  sed -n '/^ci: wall time and processor time of each stage/,$p' "$dir/ci.log"
   local build
   for build in "$dir/build" "$dir/build-sanitized" "$dir/build-tsan"; do
     [ -d "$build" ] || continue

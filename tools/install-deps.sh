@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config binutils
+  # CI compiles through it, so that a second build takes the objects a first built alike.
+  ccache
   # The linker: several times faster than the default one on the test programs.
   lld
   libgtest-dev libgmock-dev

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/stage.sh
 
-stage "sanitized configure" cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON "$@"
+stage "sanitized configure" cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON \
+  -DVXL_TEST_DATABASE_LANES="$(tools/test-slots.sh)" "$@"
 stage "sanitized build" cmake --build build-sanitized
 
 # The driver manager stays loaded for the whole process (the back end would unload

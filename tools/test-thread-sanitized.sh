@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/stage.sh
 
-stage "thread-sanitized configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=thread "$@"
+stage "thread-sanitized configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=thread \
+  -DVXL_TEST_DATABASE_LANES="$(tools/test-slots.sh)" "$@"
 stage "thread-sanitized build" cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests OdbcShmServerTests OdbcShmServerDriverTests \
   OdbcClientLibDriverTests VxOdbcShmServer64 OdbcShmServer32
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/WideString.h"
 #include "ProcessRunner.h"
@@ -42,7 +43,7 @@ std::string SqlLiteral(const std::string& text) {
 }
 
 ProcessResult RunVxlSql(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
-    return VxlTest::RunProcess(VXLSQL_PATH, arguments, options);
+    return VxlTest::RunProcess(VxlTest::VxlSqlProgram(), arguments, options);
 }
 
 struct HostileParameter {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "AddressSanitizerRun.h"
+#include "BuildOutputs.h"
 #include "ChildProcesses.h"
 #include "Platform/Mfc/CStdioFile.h"
 #include "RoadFixture.h"
@@ -326,7 +328,7 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::TempDir alone;
     const std::string lonelyProgram = (alone / "VxlSQL").string();
-    std::filesystem::copy_file(VXLSQL_PATH, lonelyProgram);
+    std::filesystem::copy_file(VxlTest::VxlSqlProgram(), lonelyProgram);
     VxlTest::ProcessOptions noEmulator;
     noEmulator.environment.emplace("PATH", alone.path().string());
     struct Case {
@@ -337,9 +339,9 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
     };
     std::vector<Case> cases = {{"no server beside the program", lonelyProgram, {}, "CreateProcess failed: 2"}};
     // Only a kernel that runs no i386 program needs the emulator; its reason stands.
-    if (!std::string(VXL_I386_RUNNER).empty()) {
-        const std::string server = (std::filesystem::path(VXLSQL_PATH).parent_path() / "VxOdbcShmServer32").string();
-        cases.push_back({"no emulator on the path", VXLSQL_PATH, noEmulator,
+    if (!VxlTest::I386Runner().empty()) {
+        const std::string server = (std::filesystem::path(VxlTest::VxlSqlProgram()).parent_path() / "VxOdbcShmServer32").string();
+        cases.push_back({"no emulator on the path", VxlTest::VxlSqlProgram(), noEmulator,
                          "CreateProcess failed: 8: " + server +
                              " cannot run on this kernel and the emulator qemu-i386 was not found on PATH"});
     }
@@ -378,10 +380,10 @@ TEST_P(HostileRunTest, FewDescriptorsAreEnough) {
 // so in the message, with the limit and how to raise it; SQLite3 ODBC's connect
 // alone says no more than "connect failed".
 TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
-#if defined(VXL_UNDER_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors (a pipe to probe memory) and stop the process "
-                    "when they meet the limit; the plain build is where the program's own handling shows";
-#endif
+    if (VxlTest::UnderAddressSanitizer()) {
+        GTEST_SKIP() << "the sanitizers' own checks need descriptors (a pipe to probe memory) and stop the process "
+                        "when they meet the limit; the plain build is where the program's own handling shows";
+    }
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     int named = 0;
     for (int limit = 4; limit <= 12; ++limit) {

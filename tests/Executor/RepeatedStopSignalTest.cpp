@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "SignalledRunFixture.h"
 #include "TestSeed.h"
 
@@ -215,7 +216,7 @@ TEST_P(FirstMillisecondsStopTest, NoStatementStartsAfterTheSignal) {
         VxlTest::ProcessOptions options;
         if (lateWatch) {
             // Longer than a run on the slowest road.
-            options = VxlTest::Preloading(VXL_LATE_FIRST_THREAD_PATH, {{"VXL_TEST_FIRST_THREAD_DELAY_MS", "3000"}});
+            options = VxlTest::Preloading(VxlTest::LateFirstThreadLibrary(), {{"VXL_TEST_FIRST_THREAD_DELAY_MS", "3000"}});
         }
         // The signal follows the program's start closely, so it is sent by a thread
         // that looks for the program without the fixture's pauses. The output file is

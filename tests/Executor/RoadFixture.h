@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/WideString.h"
@@ -150,7 +151,7 @@ protected:
 
     std::string notes;
     std::string sourceArchitecture;  // of the road's connection; the run's own when empty
-    std::string program = VXLSQL_PATH;
+    std::string program = VxlTest::VxlSqlProgram();
     VxlTest::TempDir work;
     std::unique_ptr<DirectConnection> db;
 };

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "AddressSanitizerRun.h"
 #include "ChildProcesses.h"
 #include "RepositoryAccess/PasswordScrambler.h"
 #include "RoadFixture.h"
@@ -160,10 +161,10 @@ TEST_P(RunEndsInReportTest, CredentialsThatAreNotUtf8FailTheRun) {
 // cannot be had. The run still ends in its report with the reason, and the lines
 // written before stay in the file.
 TEST_P(RunEndsInReportTest, OutOfMemoryEndsInTheReport) {
-#if defined(VXL_UNDER_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "AddressSanitizer serves allocations from its own reserve and stops the process on one that "
-                    "fails; the plain build is where an address-space limit shows the program's own handling";
-#endif
+    if (VxlTest::UnderAddressSanitizer()) {
+        GTEST_SKIP() << "AddressSanitizer serves allocations from its own reserve and stops the process on one that "
+                        "fails; the plain build is where an address-space limit shows the program's own handling";
+    }
     // The run waits at its INSERT for the row this test inserts and then takes
     // back: meanwhile the test limits its memory, before the SELECT needs more.
     db->Execute("CREATE TABLE road_stage (i INTEGER PRIMARY KEY)");

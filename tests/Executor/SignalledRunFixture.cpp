@@ -47,7 +47,7 @@ bool Ended(pid_t pid) {
 
 bool Stopped(pid_t pid) { return ProcessState(pid) == "T"; }
 
-ProcessOptions Preloading(const char* library, const std::map<std::string, std::string>& variables) {
+ProcessOptions Preloading(const std::string& library, const std::map<std::string, std::string>& variables) {
     const char* preloaded = std::getenv("LD_PRELOAD");
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
     ProcessOptions options;

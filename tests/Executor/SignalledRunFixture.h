@@ -27,7 +27,7 @@ bool Stopped(pid_t pid);
 // Options that load `library` into the program, with `variables` to steer it,
 // beside what the memory-checked runs preload already (their checker wants its
 // runtime first among the libraries, as it then is not).
-ProcessOptions Preloading(const char* library, const std::map<std::string, std::string>& variables);
+ProcessOptions Preloading(const std::string& library, const std::map<std::string, std::string>& variables);
 
 class SignalledRunFixture : public RoadFixture {
 protected:

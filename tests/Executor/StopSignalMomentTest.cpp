@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "ChildProcesses.h"
 #include "SignalledRunFixture.h"
 
@@ -163,7 +164,7 @@ TEST_P(StartingStopSignalTest, StopWhileStartingEndsInTheReport) {
         std::filesystem::remove(marker);
         std::filesystem::remove(OutputPath());
         const ProcessOptions options = VxlTest::Preloading(
-            VXL_START_HOLD_PATH,
+            VxlTest::StartHoldLibrary(),
             {{"VXL_TEST_START_MARKER", marker.string()}, {"VXL_TEST_START_HOLD_MS", std::to_string(kHoldMs)}});
         const sighandler_t saved = c.startedIgnoring ? ::signal(c.signalNumber, SIG_IGN) : SIG_DFL;
         const ProcessResult result = RunAndSignal(

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "SignalledRunFixture.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_P(InProcessStopSignalTest, StopSignalEndsTheOutputOfAResult) {
     AddProcedure(kUpdateProcedure, "road_update", {statement});
     const std::string statementLine = statement + "\r\n";
     const VxlTest::ProcessOptions holdInTheRows =
-        VxlTest::Preloading(VXL_OUTPUT_HOLD_PATH, {{"VXL_TEST_OUTPUT_HOLD_FILE", OutputPath()},
+        VxlTest::Preloading(VxlTest::OutputHoldLibrary(), {{"VXL_TEST_OUTPUT_HOLD_FILE", OutputPath()},
                                                    {"VXL_TEST_OUTPUT_HOLD_BYTES", std::to_string(65536)}});
     const ProcessResult result = RunAndSignal(
         [](pid_t executor) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildOutputs.h"
 #include "Executor/CommandLine.h"
 #include "ProcessRunner.h"
 
@@ -13,7 +14,7 @@ using VxlTest::ProcessOptions;
 using VxlTest::ProcessResult;
 
 ProcessResult RunVxlSql(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
-    return VxlTest::RunProcess(VXLSQL_PATH, arguments, options);
+    return VxlTest::RunProcess(VxlTest::VxlSqlProgram(), arguments, options);
 }
 
 std::vector<std::string> Positional(const std::string& dsn, const std::string& action,

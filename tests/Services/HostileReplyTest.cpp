@@ -183,7 +183,7 @@ TEST(HostileReplyFraming, EndlessExtensionsAndTrailersFailAtTheBoundOfTheHeaders
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     }
     // The bound holds the memory too: the floods together grow the process by little.
-    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound);
+    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound());
 }
 
 // What RFC 9112 refuses, and what it lets a recipient take, as the evaluation reads it.

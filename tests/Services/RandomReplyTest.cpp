@@ -237,7 +237,7 @@ TEST(RandomReply, EachCallReadsTheBodySentOrFailsWithAMessageInTime) {
         // The deadline, and a margin for a loaded machine.
         EXPECT_LT(took, Timeout + 5s);
     }
-    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound);
+    EXPECT_LT(PeakResidentBytes() - peakBefore, PeakGrowthBound());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "AddressSanitizerRun.h"
+
 namespace Orlevant::Testing {
 
 // One call of the clients: the body a service gives it, and what the call makes of it.
@@ -45,10 +47,8 @@ std::size_t PeakResidentBytes();
 
 // How far bounded replies may raise that peak: far below what an unbounded one takes.
 // AddressSanitizer holds freed memory back in its quarantine, 256 MiB by default.
-#if defined(VXL_UNDER_ADDRESS_SANITIZER)
-inline constexpr std::size_t PeakGrowthBound = std::size_t{512} << 20;
-#else
-inline constexpr std::size_t PeakGrowthBound = std::size_t{256} << 20;
-#endif
+inline std::size_t PeakGrowthBound() {
+    return VxlTest::UnderAddressSanitizer() ? std::size_t{512} << 20 : std::size_t{256} << 20;
+}
 
 }  // namespace Orlevant::Testing

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "AddressSanitizerRun.h"
 #include "RawHttpPeer.h"
 #include "ReplyCalls.h"
 #include "Services/HttpTransport.h"
@@ -98,10 +99,10 @@ TEST(ReplyMemoryVictim, DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare) {
 // Memory that runs out while a reply is read fails that call with what happened;
 // the process goes on to the next.
 TEST(ReplyMemory, RunningOutWhileAReplyIsReadFailsTheCallAndNotTheProcess) {
-#if defined(VXL_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve address space of their own and stop the process on an allocation that "
-                    "fails; the plain build is where an address-space limit shows the program's own handling";
-#endif
+    if (VxlTest::UnderAnySanitizer()) {
+        GTEST_SKIP() << "the sanitizers reserve address space of their own and stop the process on an allocation that "
+                        "fails; the plain build is where an address-space limit shows the program's own handling";
+    }
     const VxlTest::ProcessResult victim =
         RunVictim("ReplyMemoryVictim.DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare",
                   // One arena: no thread of the pool reserves one of its own.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressSanitizerRun.h"
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "Eventually.h"
 #include "ProcessRunner.h"
@@ -271,10 +272,10 @@ TEST(TabularVictim, DISABLED_RunsWithNoDescriptorFree) {
 }
 
 TEST(TabularLauncherTest, ARunThatCannotBeWatchedIsReportedNotStartedAndLeavesNothingRunning) {
-#if defined(VXL_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' own runtime needs descriptors and stops the process when it meets the "
-                    "limit; the plain build is where the launcher's own handling shows";
-#endif
+    if (VxlTest::UnderAnySanitizer()) {
+        GTEST_SKIP() << "the sanitizers' own runtime needs descriptors and stops the process when it meets the "
+                        "limit; the plain build is where the launcher's own handling shows";
+    }
     const VxlTest::TempDir folder;
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
