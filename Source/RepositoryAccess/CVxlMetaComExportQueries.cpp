@@ -3,6 +3,8 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -52,16 +54,25 @@ bool CVxlMetaCom::GetExportSourceTables(int exportKey, std::set<CString>& tables
     CString sql;
     sql.Format("SELECT ec_src_table FROM %svx_export_col WHERE ec_obj_key = %d ORDER BY ec_order",
                MetaSchema.GetString(), exportKey);
-    TextColumn table(ColumnWidth::Name + 1);
-    statement.Bind(1, table);
+    // A table name cut at its width would export another table.
+    StoredTextColumn table(StoredText::ExportSourceTable);
+    table.BindTo(statement, 1);
     if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator))) {
         return false;
     }
-    return FetchAll(statement, [&] {
-               if (!table.Value().IsEmpty()) {
-                   tables.insert(table.Value());
-               }
-           }) >= 0;
+    CString what;
+    what.Format("A source table name of export %d", exportKey);
+    CString refusal;
+    const bool fetched = FetchAll(statement, [&] {
+                             CString name;
+                             if (refusal.IsEmpty()) {
+                                 refusal = table.Read(name, what);
+                             }
+                             if (refusal.IsEmpty() && !name.IsEmpty()) {
+                                 tables.insert(name);
+                             }
+                         }) >= 0;
+    return fetched && !ReportRefusal(*this, refusal);
 }
 
 bool CVxlMetaCom::GetExportConnectionKey(int exportKey, int& connectKey) {

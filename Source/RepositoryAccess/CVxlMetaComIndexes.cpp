@@ -5,6 +5,8 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
@@ -29,6 +31,27 @@ void AppendName(CString& list, const CString& name) {
     list.TrimRight();
 }
 
+// Runs sql and appends each name it selects to list, each read by the rule of
+// field: a name cut at its width would put another column into the index.
+bool ReadNames(CVxlMetaCom& meta, const CString& sql, const StoredTextField& field, const CString& what,
+               const CString& findMessage, const CString& readMessage, CString& list) {
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    StoredTextColumn name(field);
+    name.BindTo(statement, 1);
+    CString refusal;
+    const bool read = ReadRows(statement, sql, findMessage, readMessage, [&] {
+        CString value;
+        if (refusal.IsEmpty()) {
+            refusal = name.Read(value, what);
+            AppendName(list, value);
+        }
+    });
+    return read && !ReportRefusal(meta, refusal);
+}
+
 // The names of the table's primary-index or distribution-key columns, in order.
 bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CString& findMessage,
                     const CString& readMessage, CString& columns) {
@@ -44,13 +67,9 @@ bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CStr
     }
     sql += " ORDER BY vx_ZA_primary_index_ind";
     sql = ReplaceMetaTablePlaceholders(sql, objectType, "COLUMN") + MetaTerminator;
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn name(ColumnWidth::Name + 1);
-    statement.Bind(1, name);
-    return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
+    CString what;
+    what.Format("A key column name of object %d", objectKey);
+    return ReadNames(meta, sql, StoredText::ColumnName, what, findMessage, readMessage, columns);
 }
 
 // The columns of one index, in order.
@@ -59,13 +78,9 @@ bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessag
     CString sql;
     sql.Format("SELECT ic_column FROM %svx_index_col WHERE ic_index_key = %d ORDER BY ic_column_no%s",
                MetaSchema.GetString(), indexKey, MetaTerminator.GetString());
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn name(ColumnWidth::Name + 1);
-    statement.Bind(1, name);
-    return ReadRows(statement, sql, findMessage, readMessage, [&] { AppendName(columns, name.Value()); });
+    CString what;
+    what.Format("A column name of index %d", indexKey);
+    return ReadNames(meta, sql, StoredText::IndexColumnName, what, findMessage, readMessage, columns);
 }
 
 // The one-letter code of the table's row (unique primary index, or distribution).

@@ -148,6 +148,9 @@ const StoredTextField RelationshipParentTable{"vx_table_joins", "tj_parent_table
 const StoredTextField RelationshipParentColumn{"vx_table_joins", "tj_parent_column", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField RelationshipChildTable{"vx_table_joins", "tj_child_table", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField RelationshipChildColumn{"vx_table_joins", "tj_child_column", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField IndexColumnName{"vx_index_col", "ic_column", ColumnWidth::Name, Bytes, Whole};
+// Its column holds longer names than its readers take, which refuse them.
+const StoredTextField ExportSourceTable{"vx_export_col", "ec_src_table", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -206,6 +209,8 @@ std::span<const StoredTextField* const> AllFields() {
             &RelationshipParentColumn,
             &RelationshipChildTable,
             &RelationshipChildColumn,
+            &IndexColumnName,
+            &ExportSourceTable,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -171,6 +172,9 @@ protected:
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = -@8 OR (ta_obj_key = 0 AND ta_type = 'M')");
         db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key = @50");
         db->Execute("DELETE FROM vx_olap_dim WHERE od_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_olap_dim_att WHERE oda_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_olap_dim_hie WHERE odh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @50");
@@ -589,6 +593,11 @@ protected:
                 trips.emplace(StoredFieldName(*field).str(), SourceMappingTrip(request, *field));
             }
         }
+        // Index columns and export sources are stored by the design tools; their
+        // readers' refusals are checked where a longer value is stored.
+        for (const StoredTextField* field : {&StoredText::IndexColumnName, &StoredText::ExportSourceTable}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
         // stores only texts of other fields' widths (a source hierarchy's name
         // and description, a dimension attribute's texts) in them. Their readers'
@@ -924,6 +933,25 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
                  ->LoadOlapSourceTable();
          },
          "vx_olap_dim.od_source_table of OLAP dimension " + key(28) + " is too long; maximum allowed length is 1024."},
+        {"index column name",
+         {"INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_active) "
+          "VALUES (@32, @1, 'pi', 'P', 'Y')",
+          "INSERT INTO vx_index_col (ic_index_key, ic_column, ic_column_no) VALUES (@32, 'id', 1), (@32, '" +
+              std::string(65, 'i') + "', 2)"},
+         [this] {
+             int indexKey = 0, hasIndex = 0, unique = 0;
+             CString name, columns;
+             return meta.GetPrimaryIndex(kFactType, kStoredTextFieldsFact, indexKey, name, hasIndex, unique, columns, 0);
+         },
+         "A column name of index " + key(32) + " is too long; maximum allowed length is 64."},
+        {"export source table",
+         {"INSERT INTO vx_export_col (ec_col_key, ec_obj_key, ec_order, ec_src_table) VALUES (@35, @35, 1, '" +
+          std::string(65, 'e') + "')"},
+         [this] {
+             std::set<CString> tables;
+             return meta.GetExportSourceTables(kStoredTextFieldsKeys.Key(35), tables, true);
+         },
+         "A source table name of export " + key(35) + " is too long; maximum allowed length is 64."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

@@ -82,6 +82,9 @@ extern const StoredTextField RelationshipParentColumn;
 extern const StoredTextField RelationshipChildTable;
 extern const StoredTextField RelationshipChildColumn;
 
+// The name of a column of an index, and of a table an export reads from.
+extern const StoredTextField IndexColumnName;
+extern const StoredTextField ExportSourceTable;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
