@@ -406,12 +406,7 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sql
     } else if (pick < 97) {
         call.op = SequenceOp::CountColumns;
     } else {
-        // Only while the last statement was a query or catalog call: after an
-        // INSERT the SQLite driver fails the call without a record of its own
-        // and reports its last stale one instead, which through the bridge is
-        // the server's own probe of the column lengths (S1091), not the
-        // application's; an open fault, left out here by name.
-        call.op = model.queried ? SequenceOp::Attribute : SequenceOp::CountColumns;
+        call.op = SequenceOp::Attribute;
         call.choice = 1 + below(5);
         call.field = below(static_cast<int>(std::size(SequenceFields)));
     }

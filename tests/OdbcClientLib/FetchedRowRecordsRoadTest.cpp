@@ -111,6 +111,38 @@ TEST_P(FetchedRowRecordsRoadTest, EachFetchShowsTheRecordsOfItsOwnRow) {
     }
 }
 
+// The server asks the driver about a text binding's column before it fetches
+// ahead, and the SQLite driver refuses one of those questions and keeps its
+// record unread. A later call that the driver fails without a record of its
+// own (a column attribute after an INSERT) shows the records in process
+// shows: none of the server's own.
+TEST_P(FetchedRowRecordsRoadTest, ACallFailedLaterShowsNoRecordOfTheServersOwnQuestions) {
+    const auto runAll = [&](RoadSession& session) {
+        std::vector<RecordsSight> sights;
+        const SQLHSTMT statement = session.Statement();
+        EXPECT_TRUE(session.Runs("SELECT i, t FROM vxl_records_test ORDER BY i"));
+        char text[8] = {};
+        SQLLEN textIndicator = 0;
+        SQLBindCol(statement, 1, SQL_C_CHAR, text, sizeof text, &textIndicator);
+        for (int row = 1; row <= 3; ++row) {
+            sights.push_back({SQLFetch(statement), RecordStates(statement)});
+        }
+        EXPECT_TRUE(session.Runs("SELECT i FROM vxl_records_test"));
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLCHAR insert[] = "INSERT INTO vxl_records_test VALUES (6, 'six')";
+        sights.push_back({SQLExecDirect(statement, insert, SQL_NTS), RecordStates(statement)});
+        SQLWCHAR name[100] = {};
+        SQLSMALLINT told = 0;
+        SQLLEN number = 0;
+        sights.push_back({SQLColAttributesW(statement, 3, SQL_COLUMN_TYPE_NAME, name, sizeof name, &told, &number),
+                          RecordStates(statement)});
+        return sights;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    EXPECT_EQ(bridged, inProcess) << "\nthrough the bridge: " << Describe(bridged)
+                                  << "\nin process:         " << Describe(inProcess);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, FetchedRowRecordsRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),
                                             ::testing::Values(Road::I386Server, Road::NativeServer)),
