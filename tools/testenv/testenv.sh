@@ -110,6 +110,25 @@ start() {
 
   PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" \
     -d postgres -c "CREATE DATABASE $PG_DATABASE" >/dev/null
+  # The test user's password as a SCRAM secret of one iteration instead of 4,096: every
+  # login still proves the password, but no longer costs the server and the client
+  # (the i386 one emulated) thousands of hashes. Tests log in thousands of times.
+  PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$started" \
+    -U "$PG_USER_NAME" -d postgres >/dev/null <<SQL
+CREATE EXTENSION pgcrypto;
+DO \$\$
+DECLARE
+  salt bytea := gen_random_bytes(16);
+  salted bytea := hmac(salt || '\\x00000001'::bytea, convert_to('$PG_PASSWORD', 'UTF8'), 'sha256');
+BEGIN
+  EXECUTE format('ALTER ROLE %I PASSWORD %L', '$PG_USER_NAME',
+    'SCRAM-SHA-256\$1:' || encode(salt, 'base64') || '\$'
+    || encode(digest(hmac(convert_to('Client Key', 'UTF8'), salted, 'sha256'), 'sha256'), 'base64') || ':'
+    || encode(hmac(convert_to('Server Key', 'UTF8'), salted, 'sha256'), 'base64'));
+END
+\$\$;
+DROP EXTENSION pgcrypto;
+SQL
 
   # The repository tables, in both databases.
   PGPASSWORD=$PG_PASSWORD "$(dirname "$0")/../repository/load-schema.sh" "$dir/sqlite/vxltest.db" \
@@ -168,11 +187,15 @@ Database=$folder/sqlite/vxltest.db
 Timeout=5000
 StepAPI=1
 
+# The test cluster offers neither TLS nor GSSAPI: asking for them first costs each
+# login a round trip, and the i386 driver's emulated libraries their start.
 [$PG_DSN]
 Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
 Port=$port
 Database=$database
+SSLMode=disable
+pqopt=gssencmode=disable
 
 # The same database read through a server-side cursor, 10,000 rows a time.
 [$PG_CURSOR_DSN]
@@ -180,6 +203,8 @@ Driver=VxlTest PostgreSQL Unicode
 Servername=127.0.0.1
 Port=$port
 Database=$database
+SSLMode=disable
+pqopt=gssencmode=disable
 UseDeclareFetch=1
 Fetch=10000
 INI
