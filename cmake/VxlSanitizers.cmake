@@ -15,6 +15,12 @@ elseif(VXL_SANITIZE)
   # information.
   add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The checker's metadata gives a program hundreds of thousands of relocations,
+  # which a position-independent program applies at every start, a page fault for
+  # every page they touch. The tests start VxlSQL and the servers thousands of
+  # times; this build runs nothing but tests, so its programs are linked at fixed
+  # addresses.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(VXL_SANITIZE)
   # GCC 12's flow analysis sees the sanitizers' instrumentation as reads of
