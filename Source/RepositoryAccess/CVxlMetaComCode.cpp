@@ -10,6 +10,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/LogLevels.h"
@@ -161,16 +162,23 @@ bool CVxlMetaCom::GetScriptFileExtension(long scriptKey, CString& extension) {
     if (!statement.Acquired() || !statement.Execute(sql, "Attempt to query script header record has failed!\n")) {
         return false;
     }
-    TextColumn type(ColumnWidth::ScriptType + 1);
-    statement.Bind(4, type);
+    // A type stored longer than its letter is no type this reader knows.
+    StoredTextColumn type(StoredText::ScriptType);
+    type.BindTo(statement, 4);
+    CString what;
+    what.Format("The type of script %ld", scriptKey);
     bool found = false;
     while (statement.Fetch("Attempt to read Script type has failed!\n") == FetchResult::Row) {
         if (type.IsNull()) {
             extension.Empty();
             continue;
         }
+        CString code;
+        if (ReportRefusal(*this, type.Read(code, what))) {
+            return false;
+        }
         found = true;
-        switch (type.Value().IsEmpty() ? '\0' : type.Value().GetAt(0)) {
+        switch (code.IsEmpty() ? '\0' : code.GetAt(0)) {
             case 'B': extension += "txt"; break;
             case 'O': extension += "xml"; break;
             case 'P': extension += "ps1"; break;

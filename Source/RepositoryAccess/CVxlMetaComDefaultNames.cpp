@@ -7,6 +7,8 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlDefaultNames.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -109,22 +111,36 @@ bool CVxlMetaCom::GetDefaultNames(structVxlDefaultNames& names) {
     CString sql;
     sql.Format("Select mn_object, mn_name, mn_prefix, mn_postfix from %svx_meta_names%s", MetaSchema.GetString(),
                MetaTerminator.GetString());
-    TextColumn object(ColumnWidth::Name + 1);
-    TextColumn name(ColumnWidth::Description + 1);
+    // A cut standard column would be taken for no standard one, a cut name would
+    // name another column in every table generated.
+    StoredTextColumn object(StoredText::DefaultNameColumn);
+    StoredTextColumn name(StoredText::DefaultName);
     TextColumn prefix(ColumnWidth::Name + 1);
     TextColumn postfix(ColumnWidth::Name + 1);
-    statement.Bind(1, object);
-    statement.Bind(2, name);
+    object.BindTo(statement, 1);
+    name.BindTo(statement, 2);
     statement.Bind(3, prefix);
     statement.Bind(4, postfix);
     MetaCheck check;
     check.appendDriverText = true;
     check.ignoreNative100 = true;
     bool applied = true;
+    CString refusal;
     const bool read = ReadRows(
         statement, sql, kFetchMessage, kFetchMessage,
-        [&] { applied = applied && ApplyDefaultName(*this, names, object.Value(), name.Value()); }, check);
-    return read && applied;
+        [&] {
+            CString column, value;
+            if (!applied || !refusal.IsEmpty()) {
+                return;
+            }
+            refusal = object.Read(column, "The standard column of a default name");
+            if (refusal.IsEmpty()) {
+                refusal = name.Read(value, "The default name of " + column);
+            }
+            applied = !refusal.IsEmpty() || ApplyDefaultName(*this, names, column, value);
+        },
+        check);
+    return read && applied && !ReportRefusal(*this, refusal);
 }
 
 void CVxlMetaCom::ReverseRelationship(structVxlRelationship& relationship) {

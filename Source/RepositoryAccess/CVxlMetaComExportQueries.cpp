@@ -103,13 +103,15 @@ bool CVxlMetaCom::GetExportWorkDirectory(int exportKey, CString& workDirectory) 
     sql.Format("SELECT dc_work_dir FROM %svx_dbc_connect JOIN %svx_export_tab ON et_connect_key = dc_obj_key AND "
                "et_obj_key = %d",
                p, p, exportKey);
-    TextColumn directory(ColumnWidth::TargetLocation + 1);
-    statement.Bind(1, directory);
+    // A directory cut at its width would put the export's files in another one.
+    StoredTextColumn directory(StoredText::ConnectionWorkDirectory);
+    directory.BindTo(statement, 1);
     if (!FirstRow(statement, sql)) {
         return false;
     }
-    workDirectory = directory.Value();
-    return true;
+    CString what;
+    what.Format("The work directory of the connection of export %d", exportKey);
+    return !ReportRefusal(*this, directory.Read(workDirectory, what));
 }
 
 int CVxlMetaCom::GetExportSourceDatabaseType(int exportKey) {

@@ -3,6 +3,8 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -19,6 +21,12 @@ bool ReadRequiredRow(MetaStatement& statement, const CString& sql, const char* f
     return !statement.Failed(fetched, readMessage);
 }
 
+CString JobNameWhat(int jobKey) {
+    CString what;
+    what.Format("Name of job %d", jobKey);
+    return what;
+}
+
 }  // namespace
 
 CString CVxlMetaCom::GetJobName(int jobKey) {
@@ -29,13 +37,18 @@ CString CVxlMetaCom::GetJobName(int jobKey) {
     if (!statement.Acquired()) {
         return CString();
     }
-    TextColumn name(ColumnWidth::Name + 1);
-    statement.Bind(1, name);
+    // A job name cut at its width would name another job's runs.
+    StoredTextColumn name(StoredText::JobRunName);
+    name.BindTo(statement, 1);
     if (!ReadRequiredRow(statement, sql, "Attempt to find job name has failed!\n",
                          "Attempt to read job name has failed!\n")) {
         return CString();
     }
-    return name.Value();
+    CString value;
+    if (ReportRefusal(*this, name.Read(value, JobNameWhat(jobKey)))) {
+        return CString();
+    }
+    return value;
 }
 
 bool CVxlMetaCom::GetTaskRunInfo(structVxlTaskContext& context) {
@@ -53,22 +66,26 @@ bool CVxlMetaCom::GetTaskRunInfo(structVxlTaskContext& context) {
         return false;
     }
     IntColumn jobKey, sequence, objectKey, actionType, objectType;
-    TextColumn jobName(ColumnWidth::Name + 1);
+    StoredTextColumn jobName(StoredText::JobRunName);
     statement.Bind(1, jobKey);
     statement.Bind(2, sequence);
     statement.Bind(3, objectKey);
     statement.Bind(4, actionType);
-    statement.Bind(5, jobName);
+    jobName.BindTo(statement, 5);
     statement.Bind(6, objectType);
     if (!ReadRequiredRow(statement, sql, "Attempt to find task info has failed!\n",
                          "Attempt to read task has failed!\n")) {
+        return false;
+    }
+    CString name;
+    if (ReportRefusal(*this, jobName.Read(name, JobNameWhat(jobKey.Value())))) {
         return false;
     }
     context.jobKey = jobKey.Value();
     context.sequence = sequence.Value();
     context.objectKey = objectKey.Value();
     context.actionType = actionType.Value();
-    context.jobName = jobName.Value();
+    context.jobName = name;
     // The context's last field carries the task run's object type.
     context.extraFlag = objectType.IsNull() ? -1 : objectType.Value();
     return true;

@@ -2,6 +2,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlPlaceholders.h"
@@ -22,11 +24,16 @@ bool CVxlMetaCom::GetObjectDescription(const structVxlObject& object, CString& d
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn text(ColumnWidth::Description + 1);
-    statement.Bind(1, text);
+    // A description cut at its width would reach the target as though whole.
+    StoredTextColumn text(StoredText::ObjectDescription);
+    text.BindTo(statement, 1);
     const FetchResult result = ReadFirstRow(statement, sql, kFindFailed, kReadFailed);
     if (result == FetchResult::Row) {
-        description = text.Value();
+        CString what;
+        what.Format("The description of object %d", object.objKey);
+        if (ReportRefusal(*this, text.Read(description, what))) {
+            return false;
+        }
     }
     return result != FetchResult::Failed;
 }

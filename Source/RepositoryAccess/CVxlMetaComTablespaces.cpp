@@ -2,6 +2,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -19,9 +21,14 @@ constexpr ObjectType kTablespaceObjectTypes[] = {
     ObjectType::Custom1, ObjectType::Custom2,
 };
 
-CString TrimmedValue(const TextColumn& column) {
-    CString text = column.Value();
-    return text.Trim();
+// The column's value without its outer blanks, into text; the refusal of a value
+// stored longer than its field, else empty.
+CString ReadTablespace(const StoredTextColumn& column, const char* kind, int typeKey, CString& text) {
+    CString what;
+    what.Format("The %s of object type %d", kind, typeKey);
+    const CString refusal = column.Read(text, what);
+    text.Trim();
+    return refusal;
 }
 
 }  // namespace
@@ -47,18 +54,28 @@ std::vector<structVxlTypeTablespaces> CVxlMetaCom::GetTablespaces() {
         return {};
     }
     IntColumn typeKey;
-    TextColumn tablespace(ColumnWidth::Name + 1);
-    TextColumn indexTablespace(ColumnWidth::Name + 1);
+    // A tablespace name cut at its width would create the tables in another one.
+    StoredTextColumn tablespace(StoredText::ObjectTypeTablespace);
+    StoredTextColumn indexTablespace(StoredText::ObjectTypeIndexTablespace);
     statement.Bind(1, typeKey);
-    statement.Bind(2, tablespace);
-    statement.Bind(3, indexTablespace);
+    tablespace.BindTo(statement, 2);
+    indexTablespace.BindTo(statement, 3);
     for (;;) {
         switch (statement.Fetch(message)) {
             case FetchResult::End: return rows;
             case FetchResult::Failed: return {};
-            case FetchResult::Row:
-                rows.push_back({typeKey.Value(), TrimmedValue(tablespace), TrimmedValue(indexTablespace)});
+            case FetchResult::Row: {
+                CString space, indexSpace;
+                CString refusal = ReadTablespace(tablespace, "tablespace", typeKey.Value(), space);
+                if (refusal.IsEmpty()) {
+                    refusal = ReadTablespace(indexTablespace, "index tablespace", typeKey.Value(), indexSpace);
+                }
+                if (ReportRefusal(*this, refusal)) {
+                    return {};
+                }
+                rows.push_back({typeKey.Value(), space, indexSpace});
                 break;
+            }
         }
     }
 }

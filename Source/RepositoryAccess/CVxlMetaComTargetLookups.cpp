@@ -1,10 +1,13 @@
 // Small questions about targets: their connection, an object's target and colour, tabular objects.
+#include <string>
 #include <vector>
 
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -177,14 +180,25 @@ int CVxlMetaCom::GetObjectTargetColor(int objectKey, CString objectName) {
         statement.BindText(1, objectName);
     }
     sql += MetaTerminator;
-    TextColumn text(ColumnWidth::LongText + 1);
-    statement.Bind(1, text);
+    // Attributes cut at their width would give another color, or none.
+    StoredTextColumn text(StoredText::TargetAttributes);
+    text.BindTo(statement, 1);
     structVxlTargetAttributes attributes;
+    CString what = "The target attribute text of object ";
+    what += objectKey >= 1 ? CString(std::to_string(objectKey).c_str()) : objectName;
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find object target has failed!\n",
-                  "Attempt to read object target has failed!\n", [&] { attributes.text = text.Value(); })) {
+                  "Attempt to read object target has failed!\n", [&] {
+                      if (refusal.IsEmpty()) {
+                          refusal = text.Read(attributes.text, what);
+                      }
+                  })) {
         return 0;
     }
     statement.Release();
+    if (ReportRefusal(*this, refusal)) {
+        return 0;
+    }
     ParseTargetAttributes(attributes);
     return attributes.color;
 }

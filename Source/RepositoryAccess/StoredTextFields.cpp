@@ -151,6 +151,14 @@ const StoredTextField RelationshipChildColumn{"vx_table_joins", "tj_child_column
 const StoredTextField IndexColumnName{"vx_index_col", "ic_column", ColumnWidth::Name, Bytes, Whole};
 // Its column holds longer names than its readers take, which refuse them.
 const StoredTextField ExportSourceTable{"vx_export_col", "ec_src_table", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField JobRunName{"vx_wrk_job_run", "wjr_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ObjectDescription{"vx_ZAAA_tab", "vx_ZA_description", ColumnWidth::Description, Bytes, Whole};
+const StoredTextField ConnectionWorkDirectory{"vx_dbc_connect", "dc_work_dir", ColumnWidth::DirectoryPath, Bytes,
+                                              Whole};
+const StoredTextField ObjectTypeTablespace{"vx_obj_type", "ot_tablespace", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ObjectTypeIndexTablespace{"vx_obj_type", "ot_index_tablespace", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField DefaultNameColumn{"vx_meta_names", "mn_object", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField DefaultName{"vx_meta_names", "mn_name", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -211,6 +219,13 @@ std::span<const StoredTextField* const> AllFields() {
             &RelationshipChildColumn,
             &IndexColumnName,
             &ExportSourceTable,
+            &JobRunName,
+            &ObjectDescription,
+            &ConnectionWorkDirectory,
+            &ObjectTypeTablespace,
+            &ObjectTypeIndexTablespace,
+            &DefaultNameColumn,
+            &DefaultName,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

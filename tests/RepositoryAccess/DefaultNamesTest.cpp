@@ -1,6 +1,7 @@
 // Default column names read from a real repository.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "ObjectMetadataFixture.h"
@@ -128,6 +129,35 @@ TEST_P(DefaultNamesTest, KeyColumnsComeFromTheNamedObject) {
             EXPECT_EQ(names.factTable->name, c.name);
             EXPECT_EQ(names.factTable->keyColumn, c.keyColumn);
         }
+    }
+}
+
+// A name stored longer than its reader takes would, cut, name another column of
+// every table generated; a cut standard column would be no standard one.
+TEST_P(DefaultNamesTest, ANameStoredLongerThanItsFieldIsRefused) {
+    const struct {
+        std::string object;
+        std::string name;
+        std::string lastError;
+    } cases[] = {
+        {"dss_update_time", std::string(257, 'u'),
+         "The default name of dss_update_time is too long; maximum allowed length is 256."},
+        {"dss_update_time" + std::string(50, 'x'), "upd_ts",
+         "The standard column of a default name is too long; maximum allowed length is 64."},
+    };
+    for (const auto& c : cases) {
+        db->Execute("DELETE FROM vx_meta_names");
+        try {
+            AddName(c.object, c.name);
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(IsPostgreSql()) << "SQLite refused to store it";
+            continue;
+        }
+        structVxlDefaultNames names;
+        meta.lastError = "";
+        EXPECT_FALSE(meta.GetDefaultNames(names)) << c.lastError;
+        EXPECT_EQ(meta.lastError.str(), c.lastError);
+        EXPECT_FALSE(names.updateTime.has_value());
     }
 }
 

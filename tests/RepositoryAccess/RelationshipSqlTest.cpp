@@ -77,6 +77,17 @@ TEST_F(RelationshipSqlTest, TablespacesAskForTheTableLikeTypes) {
                                         "30, 31, 32);"}));
 }
 
+// A name cut at its width would create the tables in another tablespace; the rows
+// before it are not handed on as though they were all.
+TEST_F(RelationshipSqlTest, ATablespaceStoredLongerThanItsFieldGivesNothingRatherThanItsCutForm) {
+    scripted->AnswerSqlContaining("ot_type_key IN",
+                                  {SQL_SUCCESS,
+                                   {ScriptedResultSet{{"ot_type_key", "ot_tablespace", "ot_index_tablespace"},
+                                                      {{"6", "C", "D"}, {"5", "A", std::string(65, 't')}}}}});
+    EXPECT_TRUE(meta->GetTablespaces().empty());
+    EXPECT_EQ(meta->lastError.str(), "The index tablespace of object type 5 is too long; maximum allowed length is 64.");
+}
+
 TEST_F(RelationshipSqlTest, TablespacesBrokenOffGiveNothingRatherThanAPart) {
     scripted->AnswerSqlContaining("ot_type_key IN", {SQL_SUCCESS,
                                                      {ScriptedResultSet{{"ot_type_key", "ot_tablespace", "ot_index_tablespace"},

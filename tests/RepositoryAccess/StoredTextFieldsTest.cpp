@@ -22,6 +22,7 @@
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlUiConfig.h"
 #include "EscapingLogin.h"
 #include "RepeatedText.h"
@@ -32,6 +33,7 @@
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlRelationship.h"
 #include "_COMMON/VxlScriptInfo.h"
@@ -175,6 +177,10 @@ protected:
         db->Execute("DELETE FROM vx_index_header WHERE ih_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_index_col WHERE ic_index_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_export_col WHERE ec_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_export_tab WHERE et_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_wrk_job_run WHERE wjr_job_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_wrk_task_run WHERE wtr_job_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_olap_dim_att WHERE oda_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_olap_dim_hie WHERE odh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_source_mapping_att WHERE sma_source_mapping_key = @50");
@@ -593,9 +599,15 @@ protected:
                 trips.emplace(StoredFieldName(*field).str(), SourceMappingTrip(request, *field));
             }
         }
-        // Index columns and export sources are stored by the design tools; their
-        // readers' refusals are checked where a longer value is stored.
-        for (const StoredTextField* field : {&StoredText::IndexColumnName, &StoredText::ExportSourceTable}) {
+        // Index columns, export sources, job names, object descriptions, connection
+        // directories, tablespaces and default names are stored by the design tools
+        // and the scheduler; their readers' refusals are checked where a longer value
+        // is stored.
+        for (const StoredTextField* field :
+             {&StoredText::IndexColumnName, &StoredText::ExportSourceTable, &StoredText::JobRunName,
+              &StoredText::ObjectDescription, &StoredText::ConnectionWorkDirectory,
+              &StoredText::ObjectTypeTablespace, &StoredText::ObjectTypeIndexTablespace,
+              &StoredText::DefaultNameColumn, &StoredText::DefaultName}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
@@ -952,6 +964,57 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetExportSourceTables(kStoredTextFieldsKeys.Key(35), tables, true);
          },
          "A source table name of export " + key(35) + " is too long; maximum allowed length is 64."},
+        {"job name",
+         {"INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (@36, @36, '" +
+          std::string(65, 'j') + "')"},
+         [this] { return !meta.GetJobName(kStoredTextFieldsKeys.Key(36)).IsEmpty(); },
+         "Name of job " + key(36) + " is too long; maximum allowed length is 64."},
+        {"job name of a task run",
+         {"INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (@37, @37, '" +
+              std::string(65, 'j') + "')",
+          "INSERT INTO vx_wrk_task_run (wtr_sequence, wtr_task_key, wtr_job_key, wtr_obj_key, wtr_action_type) "
+          "VALUES (@37, 1, @37, @1, 1)"},
+         [this] {
+             structVxlTaskContext context;
+             context.sequence = kStoredTextFieldsKeys.Key(37);
+             context.taskKey = 1;
+             return meta.GetTaskRunInfo(context);
+         },
+         "Name of job " + key(37) + " is too long; maximum allowed length is 64."},
+        {"object description",
+         {"UPDATE vx_fact_tab SET ft_description = '" + std::string(257, 'd') + "' WHERE ft_obj_key = @1"},
+         [this] {
+             structVxlObject object;
+             object.objType = kFactType;
+             object.objKey = kStoredTextFieldsFact;
+             CString description;
+             return meta.GetObjectDescription(object, description);
+         },
+         "The description of object " + key(1) + " is too long; maximum allowed length is 256."},
+        {"connection work directory of an export",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_work_dir) VALUES (@38, 'exp', '" +
+              std::string(257, 'w') + "')",
+          "INSERT INTO vx_export_tab (et_obj_key, et_connect_key) VALUES (@39, @38)"},
+         [this] {
+             CString directory;
+             return meta.GetExportWorkDirectory(kStoredTextFieldsKeys.Key(39), directory);
+         },
+         "The work directory of the connection of export " + key(39) + " is too long; maximum allowed length is 256."},
+        {"target attributes of an object",
+         {"INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_tgt_attributes) VALUES (@42, @5, "
+          "'colored', 'TGTCOLOR=000000255;" +
+              std::string(3990, 'a') + "')",
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@43, 'FIELD_COLORED', 5, "
+          "@42)"},
+         [this] { return meta.GetObjectTargetColor(kStoredTextFieldsKeys.Key(43), "") != 0; },
+         "The target attribute text of object " + key(43) + " is too long; maximum allowed length is 4000."},
+        {"script type",
+         {"UPDATE vx_scr_header SET sh_type = 'BB' WHERE sh_obj_key = @3"},
+         [this] {
+             CString extension;
+             return meta.GetScriptFileExtension(kStoredTextFieldsScript, extension);
+         },
+         "The type of script " + key(3) + " is too long; maximum allowed length is 1."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

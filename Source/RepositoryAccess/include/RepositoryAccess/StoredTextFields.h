@@ -85,6 +85,18 @@ extern const StoredTextField RelationshipChildColumn;
 // The name of a column of an index, and of a table an export reads from.
 extern const StoredTextField IndexColumnName;
 extern const StoredTextField ExportSourceTable;
+// The name of a job, as its runs record it.
+extern const StoredTextField JobRunName;
+// The description of an object of any type, written to its target as a comment.
+extern const StoredTextField ObjectDescription;
+// The work directory of a connection, where exports and loads put their files.
+extern const StoredTextField ConnectionWorkDirectory;
+// The tablespace and index tablespace the objects of a type are created in.
+extern const StoredTextField ObjectTypeTablespace;
+extern const StoredTextField ObjectTypeIndexTablespace;
+// A standard column of the generated tables, and the name it is given by default.
+extern const StoredTextField DefaultNameColumn;
+extern const StoredTextField DefaultName;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
