@@ -1,4 +1,6 @@
 // The descriptions of an object and its columns that are written to the target as comments.
+#include <string>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
@@ -48,11 +50,28 @@ bool CVxlMetaCom::GetColumnComments(const structVxlObject& object,
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(ColumnWidth::Name + 1);
-    // The whole source-strategy text, so a long comment reaches the target uncut.
-    TextColumn comment(ColumnWidth::LongText + 1);
-    statement.Bind(1, name);
-    statement.Bind(2, comment);
-    return ReadRows(statement, sql, kFindFailed, kReadFailed,
-                    [&] { comments.emplace_back(name.Value(), comment.Value()); });
+    // A cut name would comment another column, a cut comment reach the target as
+    // though whole.
+    StoredTextColumn name(StoredText::ColumnName);
+    StoredTextColumn comment(StoredText::ColumnSourceStrategy);
+    name.BindTo(statement, 1);
+    comment.BindTo(statement, 2);
+    CString what;
+    what.Format("A column name of object %d", object.objKey);
+    CString refusal;
+    const bool read = ReadRows(statement, sql, kFindFailed, kReadFailed, [&] {
+        CString column, text;
+        if (!refusal.IsEmpty()) {
+            return;
+        }
+        refusal = name.Read(column, what);
+        if (refusal.IsEmpty()) {
+            refusal = comment.Read(text, "The source strategy of column " + column + " of object " +
+                                             CString(std::to_string(object.objKey).c_str()));
+        }
+        if (refusal.IsEmpty()) {
+            comments.emplace_back(column, text);
+        }
+    });
+    return read && !ReportRefusal(*this, refusal);
 }

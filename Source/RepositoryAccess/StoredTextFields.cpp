@@ -159,6 +159,8 @@ const StoredTextField ObjectTypeTablespace{"vx_obj_type", "ot_tablespace", Colum
 const StoredTextField ObjectTypeIndexTablespace{"vx_obj_type", "ot_index_tablespace", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField DefaultNameColumn{"vx_meta_names", "mn_object", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField DefaultName{"vx_meta_names", "mn_name", ColumnWidth::Description, Bytes, Whole};
+const StoredTextField ColumnSourceStrategy{"vx_ZAAA_col", "vx_ZA_src_strategy", ColumnWidth::LongText, Bytes,
+                                           Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -226,6 +228,7 @@ std::span<const StoredTextField* const> AllFields() {
             &ObjectTypeIndexTablespace,
             &DefaultNameColumn,
             &DefaultName,
+            &ColumnSourceStrategy,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

@@ -600,14 +600,14 @@ protected:
             }
         }
         // Index columns, export sources, job names, object descriptions, connection
-        // directories, tablespaces and default names are stored by the design tools
+        // directories, tablespaces, default names and column comments are stored by the design tools
         // and the scheduler; their readers' refusals are checked where a longer value
         // is stored.
         for (const StoredTextField* field :
              {&StoredText::IndexColumnName, &StoredText::ExportSourceTable, &StoredText::JobRunName,
               &StoredText::ObjectDescription, &StoredText::ConnectionWorkDirectory,
               &StoredText::ObjectTypeTablespace, &StoredText::ObjectTypeIndexTablespace,
-              &StoredText::DefaultNameColumn, &StoredText::DefaultName}) {
+              &StoredText::DefaultNameColumn, &StoredText::DefaultName, &StoredText::ColumnSourceStrategy}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
@@ -991,6 +991,19 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetObjectDescription(object, description);
          },
          "The description of object " + key(1) + " is too long; maximum allowed length is 256."},
+        {"column comment",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_src_strategy) VALUES (@44, @45, 1, "
+          "'commented', '" +
+          std::string(4001, 'c') + "')"},
+         [this] {
+             structVxlObject object;
+             object.objType = kFactType;
+             object.objKey = kStoredTextFieldsKeys.Key(45);
+             std::vector<std::pair<CString, CString>> comments;
+             return meta.GetColumnComments(object, comments);
+         },
+         "The source strategy of column commented of object " + key(45) +
+             " is too long; maximum allowed length is 4000."},
         {"connection work directory of an export",
          {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_work_dir) VALUES (@38, 'exp', '" +
               std::string(257, 'w') + "')",

@@ -97,6 +97,8 @@ extern const StoredTextField ObjectTypeIndexTablespace;
 // A standard column of the generated tables, and the name it is given by default.
 extern const StoredTextField DefaultNameColumn;
 extern const StoredTextField DefaultName;
+// The source strategy of a column, written to the target as the column's comment.
+extern const StoredTextField ColumnSourceStrategy;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
