@@ -120,18 +120,26 @@ bool CVxlMetaCom::GetObjectTypeList() {
         return false;
     }
     IntColumn key;
-    TextColumn description(ColumnWidth::Name + 1);
+    // A type's name cut at its width would be shown and matched as though whole.
+    StoredTextColumn description(StoredText::ObjectTypeDescription);
     statement.Bind(1, key);
-    statement.Bind(2, description);
+    description.BindTo(statement, 2);
+    CString refusal;
     const bool read = ReadRows(statement, sql, "Attempt to find vx_obj_types has failed!\n",
                                "Attempt to read vx_obj_types has failed!\n", [&] {
                                    const int type = key.IsNull() ? -1 : key.Value();
-                                   if (type >= 0 && type <= LastNamedObjectType) {
-                                       SetObjectTypeUserName(type, description.Value());
+                                   CString name;
+                                   if (refusal.IsEmpty()) {
+                                       CString what;
+                                       what.Format("The description of object type %d", type);
+                                       refusal = description.Read(name, what);
+                                   }
+                                   if (refusal.IsEmpty() && type >= 0 && type <= LastNamedObjectType) {
+                                       SetObjectTypeUserName(type, name);
                                    }
                                },
                                MetaCheck{.ignoreNative100 = true}, MetaCheck{});
-    if (!read) {
+    if (!read || ReportRefusal(*this, refusal)) {
         return false;
     }
     statement.Release();

@@ -161,6 +161,7 @@ const StoredTextField DefaultNameColumn{"vx_meta_names", "mn_object", ColumnWidt
 const StoredTextField DefaultName{"vx_meta_names", "mn_name", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField ColumnSourceStrategy{"vx_ZAAA_col", "vx_ZA_src_strategy", ColumnWidth::LongText, Bytes,
                                            Whole};
+const StoredTextField ObjectTypeDescription{"vx_obj_type", "ot_description", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -229,6 +230,7 @@ std::span<const StoredTextField* const> AllFields() {
             &DefaultNameColumn,
             &DefaultName,
             &ColumnSourceStrategy,
+            &ObjectTypeDescription,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

@@ -600,14 +600,15 @@ protected:
             }
         }
         // Index columns, export sources, job names, object descriptions, connection
-        // directories, tablespaces, default names and column comments are stored by the design tools
-        // and the scheduler; their readers' refusals are checked where a longer value
-        // is stored.
+        // directories, tablespaces, default names, column comments and object type
+        // names are stored by the design tools and the scheduler; their readers'
+        // refusals are checked where a longer value is stored.
         for (const StoredTextField* field :
              {&StoredText::IndexColumnName, &StoredText::ExportSourceTable, &StoredText::JobRunName,
               &StoredText::ObjectDescription, &StoredText::ConnectionWorkDirectory,
               &StoredText::ObjectTypeTablespace, &StoredText::ObjectTypeIndexTablespace,
-              &StoredText::DefaultNameColumn, &StoredText::DefaultName, &StoredText::ColumnSourceStrategy}) {
+              &StoredText::DefaultNameColumn, &StoredText::DefaultName, &StoredText::ColumnSourceStrategy,
+              &StoredText::ObjectTypeDescription}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
@@ -1004,6 +1005,12 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          },
          "The source strategy of column commented of object " + key(45) +
              " is too long; maximum allowed length is 4000."},
+        {"object type description",
+         {"INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_options, ot_description) "
+          "VALUES (@61, 'U', @61, '', '" +
+          std::string(65, 'n') + "')"},
+         [this] { return meta.GetObjectTypeList(); },
+         "The description of object type " + key(61) + " is too long; maximum allowed length is 64."},
         {"connection work directory of an export",
          {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_work_dir) VALUES (@38, 'exp', '" +
               std::string(257, 'w') + "')",

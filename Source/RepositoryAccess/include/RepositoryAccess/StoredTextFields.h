@@ -99,6 +99,8 @@ extern const StoredTextField DefaultNameColumn;
 extern const StoredTextField DefaultName;
 // The source strategy of a column, written to the target as the column's comment.
 extern const StoredTextField ColumnSourceStrategy;
+// The name the user gave an object type.
+extern const StoredTextField ObjectTypeDescription;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
