@@ -7,7 +7,6 @@
 #include "RepositoryAccess/ObjectLookup.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
 #include "_COMMON/MetaGlobals.h"
@@ -83,6 +82,20 @@ bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessag
     return ReadNames(meta, sql, StoredText::IndexColumnName, what, findMessage, readMessage, columns);
 }
 
+// "The <what> of index <key>", how a refusal names an index's text.
+CString IndexTextWhat(const char* what, int indexKey) {
+    CString text;
+    text.Format("The %s of index %d", what, indexKey);
+    return text;
+}
+
+void ClearIndexList(structVxlIndexList& indexes) {
+    indexes.count = 0;
+    indexes.indexKeys.RemoveAll();
+    indexes.indexNames.RemoveAll();
+    indexes.preDropFlags.RemoveAll();
+}
+
 // The one-letter code of the table's row (unique primary index, or distribution).
 bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CString& findMessage,
                    const CString& readMessage, CString& code, bool& found) {
@@ -93,15 +106,18 @@ bool ReadTableCode(CVxlMetaCom& meta, int objectType, int objectKey, const CStri
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn value(ColumnWidth::Indicator + 1);
-    statement.Bind(1, value);
+    // A code stored longer than its letter is none this reader knows.
+    StoredTextColumn value(StoredText::TablePrimaryIndexCode);
+    value.BindTo(statement, 1);
     const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage);
     if (fetched == FetchResult::Failed) {
         return false;
     }
     found = fetched == FetchResult::Row;
-    code = found ? value.Value() : CString();
-    return true;
+    code.Empty();
+    CString what;
+    what.Format("The primary index code of object %d", objectKey);
+    return !found || !ReportRefusal(meta, value.Read(code, what));
 }
 
 // Whether a rebuild frequency falls due on the local date of now.
@@ -148,22 +164,31 @@ bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, 
             return false;
         }
         IntColumn keyColumn;
-        TextColumn nameColumn(ColumnWidth::Name + 1), uniqueColumn(ColumnWidth::Indicator + 1);
-        TextColumn activeColumn(ColumnWidth::Indicator + 1);
+        // A name cut at its width would be another index's; a flag stored longer
+        // than its letter is no "Y".
+        StoredTextColumn nameColumn(StoredText::IndexName), uniqueColumn(StoredText::IndexUnique);
+        StoredTextColumn activeColumn(StoredText::IndexActive);
         statement.Bind(1, keyColumn);
-        statement.Bind(2, nameColumn);
-        statement.Bind(3, uniqueColumn);
-        statement.Bind(4, activeColumn);
+        nameColumn.BindTo(statement, 2);
+        uniqueColumn.BindTo(statement, 3);
+        activeColumn.BindTo(statement, 4);
         switch (ReadFirstRow(statement, sql, "Attempt to find index for PI has failed!\n",
                              "Attempt to read index for PI has failed!\n")) {
             case FetchResult::Failed: return false;
             case FetchResult::End: break;
-            case FetchResult::Row:
-                key = keyColumn.Value();
-                name = nameColumn.Value();
-                isUnique = uniqueColumn.Value() == "Y" ? 1 : 0;
-                present = activeColumn.Value() == "Y" ? 1 : 0;
+            case FetchResult::Row: {
+                const int read = keyColumn.Value();
+                CString uniqueFlag, activeFlag;
+                if (ReportRefusal(*this, ReadStoredTexts({{nameColumn, name, IndexTextWhat("name", read)},
+                                                   {uniqueColumn, uniqueFlag, IndexTextWhat("unique flag", read)},
+                                                   {activeColumn, activeFlag, IndexTextWhat("active flag", read)}}))) {
+                    return false;
+                }
+                key = read;
+                isUnique = uniqueFlag == "Y" ? 1 : 0;
+                present = activeFlag == "Y" ? 1 : 0;
                 break;
+            }
         }
     }
     if (key != 0) {
@@ -212,15 +237,17 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
             return false;
         }
         IntColumn keyColumn;
-        TextColumn name(ColumnWidth::Name + 1), options(ColumnWidth::LongText + 1);
-        TextColumn type(ColumnWidth::Indicator + 1), active(ColumnWidth::Indicator + 1);
-        TextColumn clustered(ColumnWidth::Indicator + 1);
+        // A name cut at its width would be another index's, options cut short
+        // another kind of index; a flag stored longer than its letter is no "Y".
+        StoredTextColumn name(StoredText::IndexName), options(StoredText::IndexOptions);
+        StoredTextColumn type(StoredText::IndexType), active(StoredText::IndexActive);
+        StoredTextColumn clustered(StoredText::IndexClustered);
         statement.Bind(1, keyColumn);
-        statement.Bind(2, name);
-        statement.Bind(3, type);
-        statement.Bind(4, active);
-        statement.Bind(5, clustered);
-        statement.Bind(6, options);
+        name.BindTo(statement, 2);
+        type.BindTo(statement, 3);
+        active.BindTo(statement, 4);
+        clustered.BindTo(statement, 5);
+        options.BindTo(statement, 6);
         // An active index comes first; only it counts.
         switch (ReadFirstRow(statement, sql, "Attempt to find index for Table Index has failed!\n",
                              "Attempt to read index for Table Index has failed!\n")) {
@@ -228,12 +255,20 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
             case FetchResult::End: break;
             case FetchResult::Row: {
                 key = keyColumn.Value();
+                CString readName, typeCode, activeFlag, clusteredFlag, optionText;
+                if (ReportRefusal(*this, ReadStoredTexts({{name, readName, IndexTextWhat("name", key)},
+                                                   {type, typeCode, IndexTextWhat("type", key)},
+                                                   {active, activeFlag, IndexTextWhat("active flag", key)},
+                                                   {clustered, clusteredFlag, IndexTextWhat("clustered flag", key)},
+                                                   {options, optionText, IndexTextWhat("option text", key)}}))) {
+                    return false;
+                }
                 indexKey = key;
-                indexName = name.Value();
-                hasIndex = active.Value() == "Y" ? 1 : 0;
+                indexName = readName;
+                hasIndex = activeFlag == "Y" ? 1 : 0;
                 indexDescription = "Heap";
-                if (clustered.Value() == "Y") {
-                    CString lowered = options.Value();
+                if (clusteredFlag == "Y") {
+                    CString lowered = optionText;
                     indexDescription = lowered.MakeLower().Find("columnstore=tr") >= 0 ? "Clustered Columnstore Index"
                                                                                      : "Clustered Index";
                 }
@@ -304,10 +339,7 @@ bool CVxlMetaCom::GetIndexOwner(structVxlObject& object) {
 
 bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexKey, structVxlIndexList& indexes,
                                       bool preDropOnly, bool dueOnly, bool excludePrimary) {
-    indexes.count = 0;
-    indexes.indexKeys.RemoveAll();
-    indexes.indexNames.RemoveAll();
-    indexes.preDropFlags.RemoveAll();
+    ClearIndexList(indexes);
     const std::time_t now = dueDateClock();
     CString sql;
     sql.Format("SELECT ih_index_name, ih_index_key, ih_pre_drop_flag, ih_rebuild_freq FROM   %svx_index_header ",
@@ -329,23 +361,39 @@ bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexK
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(ColumnWidth::Name + 1), preDrop(ColumnWidth::Indicator + 1), frequency(ColumnWidth::Name + 1);
+    // A name cut at its width would drop or rebuild another index; a cut frequency
+    // would fall due on another day.
+    StoredTextColumn name(StoredText::IndexName), preDrop(StoredText::IndexPreDrop);
+    StoredTextColumn frequency(StoredText::IndexRebuildFrequency);
     IntColumn key;
-    statement.Bind(1, name);
+    name.BindTo(statement, 1);
     statement.Bind(2, key);
-    statement.Bind(3, preDrop);
-    statement.Bind(4, frequency);
-    return ReadRows(statement, sql, "Attempt to find all indexes has failed!\n", "Attempt to read indexes has failed!\n",
-                    [&] {
-                        if (name.Value().IsEmpty() || key.Value() < 1) {
-                            return;
-                        }
-                        const bool isPreDrop = preDrop.Value() == "Y";
-                        CString rebuild = frequency.Value();
-                        rebuild.TrimRight();
-                        if (dueOnly && !byIndexKey && !isPreDrop && !IsDue(rebuild, now)) {
-                            return;
-                        }
-                        indexes.Append(static_cast<unsigned int>(key.Value()), name.Value(), isPreDrop);
-                    });
+    preDrop.BindTo(statement, 3);
+    frequency.BindTo(statement, 4);
+    CString refusal;
+    const bool read = ReadRows(
+        statement, sql, "Attempt to find all indexes has failed!\n", "Attempt to read indexes has failed!\n", [&] {
+            CString indexName, preDropFlag, rebuild;
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            refusal = ReadStoredTexts({{name, indexName, IndexTextWhat("name", key.Value())},
+                                {preDrop, preDropFlag, IndexTextWhat("pre-drop flag", key.Value())},
+                                {frequency, rebuild, IndexTextWhat("rebuild frequency", key.Value())}});
+            if (!refusal.IsEmpty() || indexName.IsEmpty() || key.Value() < 1) {
+                return;
+            }
+            const bool isPreDrop = preDropFlag == "Y";
+            rebuild.TrimRight();
+            if (dueOnly && !byIndexKey && !isPreDrop && !IsDue(rebuild, now)) {
+                return;
+            }
+            indexes.Append(static_cast<unsigned int>(key.Value()), indexName, isPreDrop);
+        });
+    if (!read || ReportRefusal(*this, refusal)) {
+        // Half a list would pass for the indexes to drop or rebuild.
+        ClearIndexList(indexes);
+        return false;
+    }
+    return true;
 }

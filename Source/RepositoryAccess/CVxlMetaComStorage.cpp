@@ -2,7 +2,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -27,6 +28,13 @@ void ResetStorage(structVxlStorage& storage) {
     storage.pctIncrease = storage.pctFree = 0;
     storage.multiset = storage.fallback = false;
     storage.indexKey = storage.indexPresent = storage.indexUnique = 0;
+}
+
+// "The <what> of object <key>", how a refusal names a text of the table's row.
+CString StorageTextWhat(const char* what, const structVxlStorage& storage) {
+    CString text;
+    text.Format("The %s of object %d", what, storage.objKey);
+    return text;
 }
 
 // The index and distribution fields that the table's database type keeps.
@@ -77,26 +85,40 @@ bool ReadStorageTableRow(CVxlMetaCom& meta, structVxlStorage& storage, CString& 
         return false;
     }
     IntColumn initialKb, nextKb, minExtents, maxExtents, pctIncrease, pctFree;
-    TextColumn postFix(ColumnWidth::LongText + 1), attributes(ColumnWidth::LongText + 1);
-    TextColumn dataBlockSize(ColumnWidth::DataBlockSize + 1);
-    TextColumn multiset(ColumnWidth::Indicator + 1), fallback(ColumnWidth::Indicator + 1);
-    TextColumn typeIndicator(ColumnWidth::Indicator + 1);
-    TextColumn indexSpace(ColumnWidth::Name + 1);
+    // A clause or option text cut at its width would create the table otherwise,
+    // a cut index space put its indexes in another; an indicator stored longer
+    // than its letter is none this reader knows.
+    StoredTextColumn postFix(StoredText::TablePostFix), attributes(StoredText::TableStorageAttributes);
+    StoredTextColumn dataBlockSize(StoredText::TableDataBlockSize);
+    StoredTextColumn multiset(StoredText::TableMultisetIndicator), fallback(StoredText::TableFallbackIndicator);
+    StoredTextColumn typeIndicator(StoredText::TableTypeIndicator);
+    StoredTextColumn indexSpace(StoredText::TableIndexSpace);
     IntColumn* numbers[] = {&initialKb, &nextKb, &minExtents, &maxExtents, &pctIncrease, &pctFree};
     for (int i = 0; i < 6; ++i) {
         statement.Bind(i + 1, *numbers[i]);
     }
-    statement.Bind(7, postFix);
-    statement.Bind(8, multiset);
-    statement.Bind(9, fallback);
-    statement.Bind(10, dataBlockSize);
-    statement.Bind(11, attributes);
-    statement.Bind(12, indexSpace);
-    statement.Bind(13, typeIndicator);
+    postFix.BindTo(statement, 7);
+    multiset.BindTo(statement, 8);
+    fallback.BindTo(statement, 9);
+    dataBlockSize.BindTo(statement, 10);
+    attributes.BindTo(statement, 11);
+    indexSpace.BindTo(statement, 12);
+    typeIndicator.BindTo(statement, 13);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find table storage properties has failed!\n",
                                              "Attempt to read table storage properties has failed!\n");
     if (fetched != FetchResult::Row) {
         return fetched == FetchResult::End;
+    }
+    CString postFixText, multisetFlag, fallbackFlag, blockSize, options, space, type;
+    if (ReportRefusal(meta,
+                      ReadStoredTexts({{postFix, postFixText, StorageTextWhat("post-fix clause", storage)},
+                                       {multiset, multisetFlag, StorageTextWhat("multiset indicator", storage)},
+                                       {fallback, fallbackFlag, StorageTextWhat("fallback indicator", storage)},
+                                       {dataBlockSize, blockSize, StorageTextWhat("data block size", storage)},
+                                       {attributes, options, StorageTextWhat("storage option text", storage)},
+                                       {indexSpace, space, StorageTextWhat("index space", storage)},
+                                       {typeIndicator, type, StorageTextWhat("type indicator", storage)}}))) {
+        return false;
     }
     const int dbType = storage.dbType;
     storage.initialKb = initialKb.Value();
@@ -110,13 +132,13 @@ bool ReadStorageTableRow(CVxlMetaCom& meta, structVxlStorage& storage, CString& 
         storage.pctFree = storage.pctIncrease / 1000;
         storage.pctIncrease %= 1000;
     }
-    storage.postFix = postFix.Value();
-    storage.multiset = multiset.Value() == "Y";
-    storage.fallback = fallback.Value() == "Y";
-    storage.dataBlockSize = dataBlockSize.Value();
-    storage.options.text = attributes.Value();
-    storage.indexSpace = indexSpace.Value();
-    typeInd = typeIndicator.Value();
+    storage.postFix = postFixText;
+    storage.multiset = multisetFlag == "Y";
+    storage.fallback = fallbackFlag == "Y";
+    storage.dataBlockSize = blockSize;
+    storage.options.text = options;
+    storage.indexSpace = space;
+    typeInd = type;
     return true;
 }
 
@@ -140,12 +162,14 @@ bool ReadBufferPool(CVxlMetaCom& meta, structVxlStorage& storage) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn bufferPool(ColumnWidth::Indicator + 1);
-    statement.Bind(1, bufferPool);
+    // An indicator stored longer than its letter would, cut, name a pool it does not.
+    StoredTextColumn bufferPool(StoredText::TableBufferPoolIndicator);
+    bufferPool.BindTo(statement, 1);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find buffer pool has failed!\n",
                                              "Attempt to read buffer pool has failed!\n");
-    if (fetched == FetchResult::Row) {
-        storage.bufferPool = bufferPool.Value();
+    if (fetched == FetchResult::Row &&
+        ReportRefusal(meta, bufferPool.Read(storage.bufferPool, StorageTextWhat("buffer pool indicator", storage)))) {
+        return false;
     }
     return fetched != FetchResult::Failed;
 }
@@ -169,15 +193,20 @@ bool ReadPartitioning(CVxlMetaCom& meta, structVxlStorage& storage) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn function(ColumnWidth::LongText + 1), scheme(ColumnWidth::LongText + 1);
-    statement.Bind(1, function);
-    statement.Bind(2, scheme);
+    // A statement cut at its width would partition the table otherwise, or fail at the target.
+    StoredTextColumn function(StoredText::TablePartitionFunction), scheme(StoredText::TablePartitionScheme);
+    function.BindTo(statement, 1);
+    scheme.BindTo(statement, 2);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find partitioning has failed!\n",
                                              "Attempt to read partitioning has failed!\n");
     if (fetched == FetchResult::Row) {
-        storage.partFunction = function.Value();
+        if (ReportRefusal(meta, ReadStoredTexts({{function, storage.partFunction,
+                                                  StorageTextWhat("partition function", storage)},
+                                                 {scheme, storage.partScheme,
+                                                  StorageTextWhat("partition scheme", storage)}}))) {
+            return false;
+        }
         storage.partFunction.Trim();
-        storage.partScheme = scheme.Value();
         storage.partScheme.Trim();
     }
     return fetched != FetchResult::Failed;

@@ -5,7 +5,9 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
+#include "StoredTextColumn.h"
 #include "ViewTextFrame.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -55,22 +57,28 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn viewWhere(ColumnWidth::LongText + 1), typeIndicator(ColumnWidth::Indicator + 1),
-        whereColumn(ColumnWidth::LongText + 1), attributesColumn(ColumnWidth::LongText + 1),
-        specColumn(ColumnWidth::LongText + 1), postFixColumn(ColumnWidth::LongText + 1),
-        lockMode(kLockModeWidth + 1);
-    int column = 1;
-    for (TextColumn* bound : {&viewWhere, &typeIndicator, &whereColumn, &attributesColumn, &specColumn,
-                              &postFixColumn, &lockMode}) {
+    // A where clause cut at its width would create the view over other rows.
+    StoredTextColumn viewWhere(StoredText::ViewWhere);
+    TextColumn typeIndicator(ColumnWidth::Indicator + 1), whereColumn(ColumnWidth::LongText + 1),
+        attributesColumn(ColumnWidth::LongText + 1), specColumn(ColumnWidth::LongText + 1),
+        postFixColumn(ColumnWidth::LongText + 1), lockMode(kLockModeWidth + 1);
+    viewWhere.BindTo(statement, 1);
+    int column = 2;
+    for (TextColumn* bound : {&typeIndicator, &whereColumn, &attributesColumn, &specColumn, &postFixColumn,
+                              &lockMode}) {
         statement.Bind(column++, *bound);
     }
     bool found = false;
-    CString where, attributes, spec, postFix;
+    CString where, attributes, spec, postFix, refusal;
+    CString what;
+    what.Format("The view where clause of object %d", object.objKey);
     const bool read = ReadRows(statement, sql, "Attempt to find view has failed!\n",
                                "Attempt to read view info has failed!\n", [&] {
                                    found = true;
+                                   if (refusal.IsEmpty()) {
+                                       refusal = viewWhere.Read(view.viewWhere, what);
+                                   }
                                    view.typeIndicator = typeIndicator.Value();
-                                   view.viewWhere = viewWhere.Value();
                                    view.lockMode = lockMode.Value();
                                    view.lockMode.TrimRight();
                                    where = whereColumn.Value();
@@ -78,7 +86,7 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
                                    spec = specColumn.Value();
                                    postFix = postFixColumn.Value();
                                });
-    if (!read) {
+    if (!read || ReportRefusal(*this, refusal)) {
         return false;
     }
     if (!found) {

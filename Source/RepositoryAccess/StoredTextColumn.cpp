@@ -13,3 +13,13 @@ CString StoredTextColumn::Read(CString& value, const CString& what) const {
     }
     return refusal;
 }
+
+CString ReadStoredTexts(std::initializer_list<StoredTextRead> reads) {
+    for (const StoredTextRead& read : reads) {
+        CString refusal = read.column.Read(read.value, read.what);
+        if (!refusal.IsEmpty()) {
+            return refusal;
+        }
+    }
+    return CString();
+}

@@ -1,6 +1,8 @@
 // StoredTextColumn: a declared stored text field bound for reading, whose value is only had whole.
 #pragma once
 
+#include <initializer_list>
+
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
 
@@ -22,3 +24,13 @@ private:
     const StoredTextField& field_;
     TextColumn text_;
 };
+
+// One column of a row to read whole: into value, named what in a refusal.
+struct StoredTextRead {
+    const StoredTextColumn& column;
+    CString& value;
+    CString what;
+};
+
+// Reads each column of a row in order until one is refused; that refusal, else empty.
+CString ReadStoredTexts(std::initializer_list<StoredTextRead> reads);

@@ -162,6 +162,29 @@ const StoredTextField DefaultName{"vx_meta_names", "mn_name", ColumnWidth::Descr
 const StoredTextField ColumnSourceStrategy{"vx_ZAAA_col", "vx_ZA_src_strategy", ColumnWidth::LongText, Bytes,
                                            Whole};
 const StoredTextField ObjectTypeDescription{"vx_obj_type", "ot_description", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField TablePostFix{"vx_ZAAA_tab", "vx_ZA_post_fix", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TableStorageAttributes{"vx_ZAAA_tab", "vx_ZA_attributes", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TableIndexSpace{"vx_ZAAA_tab", "vx_ZA_indexspace", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField TableDataBlockSize{"vx_ZAAA_tab", "vx_ZA_data_block_size", ColumnWidth::DataBlockSize, Bytes,
+                                         Whole};
+const StoredTextField TablePartitionFunction{"vx_ZAAA_tab", "vx_ZA_part_function", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TablePartitionScheme{"vx_ZAAA_tab", "vx_ZA_part_scheme", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TableMultisetIndicator{"vx_ZAAA_tab", "vx_ZA_multiset_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField TableFallbackIndicator{"vx_ZAAA_tab", "vx_ZA_fallback_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField TableTypeIndicator{"vx_ZAAA_tab", "vx_ZA_type_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField TableBufferPoolIndicator{"vx_ZAAA_tab", "vx_ZA_buffer_pool_ind", ColumnWidth::Indicator, Bytes,
+                                               Whole};
+const StoredTextField TablePrimaryIndexCode{"vx_ZAAA_tab", "vx_ZA_primary_index_unique", ColumnWidth::Indicator, Bytes,
+                                            Whole};
+const StoredTextField ViewWhere{"vx_ZAAA_tab", "vx_ZA_view_where", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField IndexName{"vx_index_header", "ih_index_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField IndexOptions{"vx_index_header", "ih_index_options", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField IndexRebuildFrequency{"vx_index_header", "ih_rebuild_freq", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField IndexType{"vx_index_header", "ih_index_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexUnique{"vx_index_header", "ih_unique", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexActive{"vx_index_header", "ih_active", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexClustered{"vx_index_header", "ih_clustered_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexPreDrop{"vx_index_header", "ih_pre_drop_flag", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -231,6 +254,26 @@ std::span<const StoredTextField* const> AllFields() {
             &DefaultName,
             &ColumnSourceStrategy,
             &ObjectTypeDescription,
+            &TablePostFix,
+            &TableStorageAttributes,
+            &TableIndexSpace,
+            &TableDataBlockSize,
+            &TablePartitionFunction,
+            &TablePartitionScheme,
+            &TableMultisetIndicator,
+            &TableFallbackIndicator,
+            &TableTypeIndicator,
+            &TableBufferPoolIndicator,
+            &TablePrimaryIndexCode,
+            &ViewWhere,
+            &IndexName,
+            &IndexOptions,
+            &IndexRebuildFrequency,
+            &IndexType,
+            &IndexUnique,
+            &IndexActive,
+            &IndexClustered,
+            &IndexPreDrop,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

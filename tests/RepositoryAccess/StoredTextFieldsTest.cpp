@@ -24,19 +24,23 @@
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlUiConfig.h"
+#include "RepositoryAccess/VxlViewInfo.h"
 #include "EscapingLogin.h"
 #include "RepeatedText.h"
 #include "RepositorySuite.h"
 #include "_COMMON/ColumnWidths.h"
+#include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlPlaceholders.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 #include "_COMMON/VxlRelationship.h"
 #include "_COMMON/VxlScriptInfo.h"
+#include "_COMMON/VxlStorage.h"
 
 namespace {
 
@@ -168,6 +172,7 @@ protected:
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_view_tab WHERE vt_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_dim_tab WHERE dt_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key BETWEEN @0 AND @99");
         // The request texts of the whole repository and those kept under a negated key.
@@ -600,15 +605,23 @@ protected:
             }
         }
         // Index columns, export sources, job names, object descriptions, connection
-        // directories, tablespaces, default names, column comments and object type
-        // names are stored by the design tools and the scheduler; their readers'
+        // directories, tablespaces, default names, column comments, object type
+        // names, the storage texts of tables, view where clauses and index headers
+        // are stored by the design tools and the scheduler; their readers'
         // refusals are checked where a longer value is stored.
         for (const StoredTextField* field :
              {&StoredText::IndexColumnName, &StoredText::ExportSourceTable, &StoredText::JobRunName,
               &StoredText::ObjectDescription, &StoredText::ConnectionWorkDirectory,
               &StoredText::ObjectTypeTablespace, &StoredText::ObjectTypeIndexTablespace,
               &StoredText::DefaultNameColumn, &StoredText::DefaultName, &StoredText::ColumnSourceStrategy,
-              &StoredText::ObjectTypeDescription}) {
+              &StoredText::ObjectTypeDescription, &StoredText::TablePostFix, &StoredText::TableStorageAttributes,
+              &StoredText::TableIndexSpace, &StoredText::TableDataBlockSize, &StoredText::TablePartitionFunction,
+              &StoredText::TablePartitionScheme, &StoredText::TableMultisetIndicator,
+              &StoredText::TableFallbackIndicator, &StoredText::TableTypeIndicator,
+              &StoredText::TableBufferPoolIndicator, &StoredText::TablePrimaryIndexCode, &StoredText::ViewWhere,
+              &StoredText::IndexName, &StoredText::IndexOptions, &StoredText::IndexRebuildFrequency,
+              &StoredText::IndexType, &StoredText::IndexUnique, &StoredText::IndexActive,
+              &StoredText::IndexClustered, &StoredText::IndexPreDrop}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
@@ -1035,6 +1048,88 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetScriptFileExtension(kStoredTextFieldsScript, extension);
          },
          "The type of script " + key(3) + " is too long; maximum allowed length is 1."},
+        {"index name of a primary index",
+         {"INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_unique, ih_active) "
+          "VALUES (@62, @63, '" +
+          std::string(65, 'n') + "', 'P', 'Y', 'Y')"},
+         [this] {
+             int indexKey = 0, hasIndex = 0, unique = 0;
+             CString name, columns;
+             return meta.GetPrimaryIndex(kFactType, kStoredTextFieldsKeys.Key(63), indexKey, name, hasIndex, unique,
+                                         columns, 0);
+         },
+         "The name of index " + key(62) + " is too long; maximum allowed length is 64."},
+        {"option text of a clustered index",
+         {"INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_active, "
+          "ih_clustered_ind, ih_index_options) VALUES (@64, @65, 'ci', 'I', 'Y', 'Y', '" +
+          std::string(4001, 'o') + "')"},
+         [this] {
+             int indexKey = 0, hasIndex = 0;
+             CString name, description, columns;
+             return meta.GetClusteredIndex(DbPdw, kFactType, kStoredTextFieldsKeys.Key(65), indexKey, hasIndex, name,
+                                           description, columns);
+         },
+         "The option text of index " + key(64) + " is too long; maximum allowed length is 4000."},
+        {"rebuild frequency of an index to process",
+         {"INSERT INTO vx_index_header (ih_index_key, ih_obj_key, ih_index_name, ih_index_type, ih_active, "
+          "ih_rebuild_freq) VALUES (@66, @67, 'ix', 'I', 'Y', 'Daily" +
+          std::string(60, ' ') + "x')"},
+         [this] {
+             structVxlObject object;
+             structVxlIndexList indexes;
+             indexes.objKey = kStoredTextFieldsKeys.Key(67);
+             return meta.GetIndexesToProcess(object, false, indexes, false, true, false) || indexes.count != 0;
+         },
+         "The rebuild frequency of index " + key(66) + " is too long; maximum allowed length is 64."},
+        {"primary index code of a table",
+         {"INSERT INTO vx_fact_tab (ft_obj_key, ft_primary_index_unique) VALUES (@68, 'YN')"},
+         [this] {
+             CString kind, columns;
+             return meta.GetDistribution(DbNetezza, kFactType, kStoredTextFieldsKeys.Key(68), kind, columns);
+         },
+         "The primary index code of object " + key(68) + " is too long; maximum allowed length is 1."},
+        {"post-fix clause of a table",
+         {"INSERT INTO vx_fact_tab (ft_obj_key, ft_post_fix) VALUES (@69, '" + std::string(4001, 'p') + "')"},
+         [this] {
+             structVxlStorage storage;
+             storage.dbType = DbOracle;
+             storage.objType = kFactType;
+             storage.objKey = kStoredTextFieldsKeys.Key(69);
+             return meta.GetTableStorageProperties(storage, false);
+         },
+         "The post-fix clause of object " + key(69) + " is too long; maximum allowed length is 4000."},
+        {"buffer pool of a dimension",
+         {"INSERT INTO vx_dim_tab (dt_obj_key, dt_buffer_pool_ind) VALUES (@70, 'KR')"},
+         [this] {
+             structVxlStorage storage;
+             storage.dbType = DbOracle;
+             storage.objType = static_cast<int>(Orlevant::ObjectType::Dimension);
+             storage.objKey = kStoredTextFieldsKeys.Key(70);
+             return meta.GetTableStorageProperties(storage, false);
+         },
+         "The buffer pool indicator of object " + key(70) + " is too long; maximum allowed length is 1."},
+        {"partition scheme of a table",
+         {"INSERT INTO vx_fact_tab (ft_obj_key, ft_type_ind, ft_part_function, ft_part_scheme) VALUES (@71, 'P', 'f', "
+          "'" +
+          std::string(4001, 's') + "')"},
+         [this] {
+             structVxlStorage storage;
+             storage.dbType = DbSqlServer;
+             storage.objType = kFactType;
+             storage.objKey = kStoredTextFieldsKeys.Key(71);
+             return meta.GetTableStorageProperties(storage, false);
+         },
+         "The partition scheme of object " + key(71) + " is too long; maximum allowed length is 4000."},
+        {"view where clause",
+         {"INSERT INTO vx_view_tab (vt_obj_key, vt_view_where) VALUES (@72, '" + std::string(4001, 'w') + "')"},
+         [this] {
+             structVxlObject object;
+             object.objType = static_cast<int>(Orlevant::ObjectType::View);
+             object.objKey = kStoredTextFieldsKeys.Key(72);
+             structVxlViewInfo view;
+             return meta.GetViewInfo(object, view, false);
+         },
+         "The view where clause of object " + key(72) + " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

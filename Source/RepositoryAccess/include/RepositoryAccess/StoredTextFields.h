@@ -101,6 +101,32 @@ extern const StoredTextField DefaultName;
 extern const StoredTextField ColumnSourceStrategy;
 // The name the user gave an object type.
 extern const StoredTextField ObjectTypeDescription;
+// The storage texts of a table's row: its post-fix clause, storage options, index
+// space, data block size and partitioning statements, and its one-letter indicators.
+extern const StoredTextField TablePostFix;
+extern const StoredTextField TableStorageAttributes;
+extern const StoredTextField TableIndexSpace;
+extern const StoredTextField TableDataBlockSize;
+extern const StoredTextField TablePartitionFunction;
+extern const StoredTextField TablePartitionScheme;
+extern const StoredTextField TableMultisetIndicator;
+extern const StoredTextField TableFallbackIndicator;
+extern const StoredTextField TableTypeIndicator;
+extern const StoredTextField TableBufferPoolIndicator;
+// The one-letter code of a table's primary index or distribution.
+extern const StoredTextField TablePrimaryIndexCode;
+// The where clause a view or dimension view is created with.
+extern const StoredTextField ViewWhere;
+// The texts of an index's header: its name, option text and rebuild frequency,
+// and its one-letter kind and flags.
+extern const StoredTextField IndexName;
+extern const StoredTextField IndexOptions;
+extern const StoredTextField IndexRebuildFrequency;
+extern const StoredTextField IndexType;
+extern const StoredTextField IndexUnique;
+extern const StoredTextField IndexActive;
+extern const StoredTextField IndexClustered;
+extern const StoredTextField IndexPreDrop;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
