@@ -5,6 +5,9 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/BoundTextColumns.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -32,13 +35,10 @@ CString WithoutLineComments(CString code) {
     return code.Trim();
 }
 
-CString Trimmed(const TextColumn& column) {
-    CString text = column.Value();
-    return text.Trim();
-}
+CString ColumnTextTrimmed(CString text) { return text.Trim(); }
 
-CString UpperTrimmed(const TextColumn& column) {
-    CString text = Trimmed(column);
+CString ColumnTextUpperTrimmed(const CString& column) {
+    CString text = ColumnTextTrimmed(column);
     return text.MakeUpper();
 }
 
@@ -98,49 +98,104 @@ CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table)
     return sql + MetaTerminator;
 }
 
+// A text of result columns 3 to 24 of the column query, and what it is in a refusal.
+struct ColumnText {
+    const StoredTextField& field;
+    const char* description;
+};
+
+// Result columns 3 to 24 in order; column 2 is the column's name.
+const ColumnText kColumnTexts[] = {
+    {StoredText::ColumnDataType, "data type"},
+    {StoredText::ColumnNullsFlag, "nulls flag"},
+    {StoredText::ColumnFormat, "format"},
+    {StoredText::ColumnDisplayName, "display name"},
+    {StoredText::ColumnCaseFlag, "case flag"},
+    {StoredText::ColumnCompressFlag, "compress flag"},
+    {StoredText::ColumnCompressValue, "compress value"},
+    {StoredText::ColumnDefaultValue, "default value"},
+    {StoredText::ColumnNumericFlag, "numeric flag"},
+    {StoredText::ColumnSourceTable, "source table"},
+    {StoredText::ColumnSourceColumn, "source column"},
+    {StoredText::ColumnSourceStrategy, "source strategy"},
+    {StoredText::ColumnTransformType, "transform type"},
+    {StoredText::ColumnTransformCode, "transform code"},
+    {StoredText::ColumnAttributes, "attribute text"},
+    {StoredText::ColumnJoinFlag, "join flag"},
+    {StoredText::ColumnKeyType, "key type"},
+    {StoredText::ColumnPreJoinSource, "pre-join source"},
+    {StoredText::ColumnAdditiveFlag, "additive flag"},
+    {StoredText::ColumnZeroKeyValue, "zero key value"},
+    {StoredText::ColumnEulFlag, "EUL flag"},
+    {StoredText::ColumnArtificialKeyFlag, "artificial key flag"},
+};
+
 // The bound columns of one row of the column query: the key, the texts of result
-// columns 2 to 24 and the sixteen documentation texts.
+// columns 2 to 24 and the documentation texts, each read whole or refused: a cut
+// name, type or transform would generate another column as though it were this one.
 class ColumnRowBuffers {
 public:
-    ColumnRowBuffers() : docs_(16, TextColumn(ColumnWidth::LongText + 1)) {
-        using namespace ColumnWidth;
-        const int widths[] = {
-            Name, DataType, Indicator, ColumnFormat, ColumnDisplayName,  // name to display name
-            Indicator, Indicator, LongText, DefaultValue, Indicator,     // case flag to numeric flag
-            SourceName, SourceName, LongText, Indicator, LongText,       // source table to transform code
-            LongText, Indicator, Indicator, Name, Indicator,             // attributes to additive flag
-            LongText, Indicator, Indicator,                              // zero key value to artificial key flag
-        };
-        for (const int width : widths) {
-            texts_.emplace_back(width + 1);
+    ColumnRowBuffers() {
+        // The buffers are bound where they lie, so they never move.
+        texts_.reserve(std::size(kColumnTexts) + 1);
+        docs_.reserve(StoredText::ColumnDocumentationCount);
+        texts_.emplace_back(StoredText::ColumnName);
+        for (const ColumnText& text : kColumnTexts) {
+            texts_.emplace_back(text.field);
         }
+        for (int number = 1; number <= StoredText::ColumnDocumentationCount; ++number) {
+            docs_.emplace_back(StoredText::ColumnDocumentation(number));
+        }
+        values_.resize(texts_.size());
+        docValues_.resize(docs_.size());
     }
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, key_);
         for (size_t i = 0; i < texts_.size(); ++i) {
-            statement.Bind(static_cast<int>(i) + 2, texts_[i]);
+            texts_[i].BindTo(statement, static_cast<int>(i) + 2);
         }
         for (size_t i = 0; i < docs_.size(); ++i) {
-            statement.Bind(static_cast<int>(i) + 25, docs_[i]);
+            docs_[i].BindTo(statement, static_cast<int>(i + texts_.size()) + 2);
         }
     }
 
+    // Reads the fetched row's texts; the refusal of the first stored longer than
+    // its field, naming it, its column and the object of key objectKey, else empty.
+    CString Read(int objectKey) {
+        CString what;
+        what.Format("A column name of object %d", objectKey);
+        CString refusal = texts_[0].Read(values_[0], what);
+        for (size_t i = 1; refusal.IsEmpty() && i < texts_.size(); ++i) {
+            what.Format("The %s of column %s of object %d", kColumnTexts[i - 1].description, values_[0].GetString(),
+                        objectKey);
+            refusal = texts_[i].Read(values_[i], what);
+        }
+        for (size_t i = 0; refusal.IsEmpty() && i < docs_.size(); ++i) {
+            what.Format("Documentation text %d of column %s of object %d", static_cast<int>(i) + 1,
+                        values_[0].GetString(), objectKey);
+            refusal = docs_[i].Read(docValues_[i], what);
+        }
+        return refusal;
+    }
+
     int Key() const { return key_.Value(); }
-    // The text of result column 2 to 24.
-    const TextColumn& Text(int column) const { return texts_[static_cast<size_t>(column - 2)]; }
-    const std::vector<TextColumn>& Docs() const { return docs_; }
+    // The text of result column 2 to 24, as Read read it.
+    const CString& Text(int column) const { return values_[static_cast<size_t>(column - 2)]; }
+    const std::vector<CString>& Docs() const { return docValues_; }
 
 private:
     IntColumn key_;
-    std::vector<TextColumn> texts_;
-    std::vector<TextColumn> docs_;
+    std::vector<StoredTextColumn> texts_;
+    std::vector<StoredTextColumn> docs_;
+    std::vector<CString> values_;
+    std::vector<CString> docValues_;
 };
 
 // A join flag set on a column makes it a manual join, a pre-join from a table other
 // than ownName, or a plain join.
 int JoinKindOf(const ColumnRowBuffers& row, const structVxlColumn& column, const CString& ownName) {
-    if (row.Text(18).Value() != "Y") {
+    if (row.Text(18) != "Y") {
         return kNoJoin;
     }
     if (column.attributes.Find("MANUAL_JOIN;") >= 0) {
@@ -166,35 +221,35 @@ CString SourceExpressionOf(const structVxlColumn& column) {
 void StoreColumnRow(CVxlMetaCom& meta, const ColumnRowBuffers& row, const CString& ownName, int dbType,
                     structVxlColumn& column) {
     column.colKey = row.Key();
-    column.colName = Trimmed(row.Text(2));
-    column.dataType = Trimmed(row.Text(3));
-    column.nullsFlag = UpperTrimmed(row.Text(4));
-    column.format = Trimmed(row.Text(5));
-    column.displayName = Trimmed(row.Text(6));
-    column.caseFlag = UpperTrimmed(row.Text(7));
+    column.colName = ColumnTextTrimmed(row.Text(2));
+    column.dataType = ColumnTextTrimmed(row.Text(3));
+    column.nullsFlag = ColumnTextUpperTrimmed(row.Text(4));
+    column.format = ColumnTextTrimmed(row.Text(5));
+    column.displayName = ColumnTextTrimmed(row.Text(6));
+    column.caseFlag = ColumnTextUpperTrimmed(row.Text(7));
     column.caseText = structVxlColumn::CaseTextOf(column.caseFlag);
-    column.compressFlag = row.Text(8).Value() == "Y";
-    column.compressValue = column.compressFlag ? Trimmed(row.Text(9)) : CString();
-    column.defaultValue = Trimmed(row.Text(10));
-    column.numericFlag = UpperTrimmed(row.Text(11));
-    column.srcTable = Trimmed(row.Text(12));
-    column.srcColumn = Trimmed(row.Text(13));
-    column.srcStrategy = Trimmed(row.Text(14));
-    column.transformType = Trimmed(row.Text(15));
-    column.transformCode = Trimmed(row.Text(16));
-    column.attributes = row.Text(17).Value();
-    column.keyType = row.Text(19).Value();
-    column.preJoinSource = row.Text(20).Value();
-    column.zeroKeyValue = Trimmed(row.Text(22));
-    column.additiveFlag = row.Text(21).Value() == "Y";
-    column.eulFlag = row.Text(23).Value() == "Y";
-    column.artificialKeyFlag = row.Text(24).Value() == "Y";
+    column.compressFlag = row.Text(8) == "Y";
+    column.compressValue = column.compressFlag ? ColumnTextTrimmed(row.Text(9)) : CString();
+    column.defaultValue = ColumnTextTrimmed(row.Text(10));
+    column.numericFlag = ColumnTextUpperTrimmed(row.Text(11));
+    column.srcTable = ColumnTextTrimmed(row.Text(12));
+    column.srcColumn = ColumnTextTrimmed(row.Text(13));
+    column.srcStrategy = ColumnTextTrimmed(row.Text(14));
+    column.transformType = ColumnTextTrimmed(row.Text(15));
+    column.transformCode = ColumnTextTrimmed(row.Text(16));
+    column.attributes = row.Text(17);
+    column.keyType = row.Text(19);
+    column.preJoinSource = row.Text(20);
+    column.zeroKeyValue = ColumnTextTrimmed(row.Text(22));
+    column.additiveFlag = row.Text(21) == "Y";
+    column.eulFlag = row.Text(23) == "Y";
+    column.artificialKeyFlag = row.Text(24) == "Y";
     column.partitionFlag = HasOptionFlag(column.attributes, "VxPartFlag~");
     column.clusterPosition = GetOptionInt(column.attributes, "VxClust~", 0);
     column.clusterSortPosition = GetOptionInt(column.attributes, "VxClustSort~", 0);
     column.skewPosition = GetOptionInt(column.attributes, "VxSkew~", 0);
     for (size_t i = 0; i < row.Docs().size(); ++i) {
-        column.doc[i] = row.Docs()[i].Value();
+        column.doc[i] = row.Docs()[i];
     }
     column.joinKind = JoinKindOf(row, column, ownName);
     column.joinKindAsRead = column.joinKind;
@@ -235,9 +290,17 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
     std::vector<CString> manualJoinTables;
     int count = 0;
     bool overflow = false;
+    CString refusal;
     const auto storeRow = [&] {
+        if (!refusal.IsEmpty()) {
+            return;
+        }
         if (count == structVxlColumnList::Capacity) {
             overflow = true;
+            return;
+        }
+        refusal = row.Read(table.key);
+        if (!refusal.IsEmpty()) {
             return;
         }
         structVxlColumn& column = list.columns[++count];
@@ -247,7 +310,8 @@ bool CVxlMetaCom::GetColumnInfo(structVxlObject& object, structVxlColumnList& li
         }
     };
     if (!ReadRows(statement, sql, "Attempt to find meta columns has failed!\n",
-                  "Attempt to read meta columns has failed!\n", storeRow)) {
+                  "Attempt to read meta columns has failed!\n", storeRow) ||
+        ReportRefusal(*this, refusal)) {
         return false;
     }
     if (overflow) {
@@ -310,9 +374,25 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
     TextColumn value(ColumnWidth::SelectedValue + 1);
     statement.Bind(1, number);
     statement.Bind(2, value);
+    // The table and column are the caller's, so no declaration holds their width:
+    // a value longer than this reader takes is refused by the same rule, and the
+    // rows read before it are taken back, lest a cut or partial list pass for all.
+    const size_t numbersBefore = numbers.size();
+    const size_t textsBefore = texts.size();
+    const CString what = "A value of " + table + "." + secondColumn;
+    CString refusal;
     ReadRows(
         statement, sql, "Attempt to find columns has failed!\n", "Attempt to read ui config has failed!\n",
         [&] {
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            if (!value.IsNull()) {
+                refusal = CutTextRefusal(value, what);
+                if (!refusal.IsEmpty()) {
+                    return;
+                }
+            }
             if (!number.IsNull()) {
                 numbers.push_back(number.Value());
             }
@@ -321,6 +401,10 @@ void CVxlMetaCom::SelectColumnValues(CString table, CString firstColumn, CString
             }
         },
         MetaCheck{.appendDriverText = true, .ignoreNative100 = true});
+    if (ReportRefusal(*this, refusal)) {
+        numbers.resize(numbersBefore);
+        texts.resize(textsBefore);
+    }
 }
 
 bool CVxlMetaCom::GetFlaggedColumnNames(int objectType, int objectKey, CString& names) {
@@ -335,21 +419,11 @@ bool CVxlMetaCom::GetFlaggedColumnNames(int objectType, int objectKey, CString& 
     }
     sql += "ORDER BY vx_ZA_ind_1";
     sql = ReplaceMetaTablePlaceholders(sql, objectType, "COLUMN") + MetaTerminator;
-    MetaStatement statement(*this);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    TextColumn name(ColumnWidth::Name + 1);
-    statement.Bind(1, name);
+    CString what;
+    what.Format("A column name of object %d", objectKey);
     CString list;
-    if (!ReadRows(statement, sql, "Attempt to find Ind_1 columns has failed!\n",
-                  "Attempt to read ind_1 columns has failed!\n",
-                  [&] {
-                      if (!name.Value().IsEmpty()) {
-                          list += (list.IsEmpty() ? CString() : CString(",")) + name.Value();
-                          list.TrimRight();
-                      }
-                  })) {
+    if (!ReadStoredNameList(*this, sql, StoredText::ColumnName, what, "Attempt to find Ind_1 columns has failed!\n",
+                            "Attempt to read ind_1 columns has failed!\n", list)) {
         return false;
     }
     names = list;

@@ -19,38 +19,6 @@ namespace {
 
 constexpr std::time_t kSecondsPerDay = 86400;
 
-void AppendName(CString& list, const CString& name) {
-    if (name.IsEmpty()) {
-        return;
-    }
-    if (!list.IsEmpty()) {
-        list += ",";
-    }
-    list += name;
-    list.TrimRight();
-}
-
-// Runs sql and appends each name it selects to list, each read by the rule of
-// field: a name cut at its width would put another column into the index.
-bool ReadNames(CVxlMetaCom& meta, const CString& sql, const StoredTextField& field, const CString& what,
-               const CString& findMessage, const CString& readMessage, CString& list) {
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
-    }
-    StoredTextColumn name(field);
-    name.BindTo(statement, 1);
-    CString refusal;
-    const bool read = ReadRows(statement, sql, findMessage, readMessage, [&] {
-        CString value;
-        if (refusal.IsEmpty()) {
-            refusal = name.Read(value, what);
-            AppendName(list, value);
-        }
-    });
-    return read && !ReportRefusal(meta, refusal);
-}
-
 // The names of the table's primary-index or distribution-key columns, in order.
 bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CString& findMessage,
                     const CString& readMessage, CString& columns) {
@@ -68,7 +36,7 @@ bool ReadKeyColumns(CVxlMetaCom& meta, int objectType, int objectKey, const CStr
     sql = ReplaceMetaTablePlaceholders(sql, objectType, "COLUMN") + MetaTerminator;
     CString what;
     what.Format("A key column name of object %d", objectKey);
-    return ReadNames(meta, sql, StoredText::ColumnName, what, findMessage, readMessage, columns);
+    return ReadStoredNameList(meta, sql, StoredText::ColumnName, what, findMessage, readMessage, columns);
 }
 
 // The columns of one index, in order.
@@ -79,7 +47,7 @@ bool ReadIndexColumns(CVxlMetaCom& meta, int indexKey, const CString& findMessag
                MetaSchema.GetString(), indexKey, MetaTerminator.GetString());
     CString what;
     what.Format("A column name of index %d", indexKey);
-    return ReadNames(meta, sql, StoredText::IndexColumnName, what, findMessage, readMessage, columns);
+    return ReadStoredNameList(meta, sql, StoredText::IndexColumnName, what, findMessage, readMessage, columns);
 }
 
 // "The <what> of index <key>", how a refusal names an index's text.

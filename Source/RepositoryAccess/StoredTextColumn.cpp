@@ -2,6 +2,8 @@
 #include "StoredTextColumn.h"
 
 #include "RepositoryAccess/BoundTextColumns.h"
+#include "RepositoryAccess/MetaRowLoop.h"
+#include "WrittenTexts.h"
 
 StoredTextColumn::StoredTextColumn(const StoredTextField& field) : field_(field), text_(field.width + 1) {}
 
@@ -22,4 +24,31 @@ CString ReadStoredTexts(std::initializer_list<StoredTextRead> reads) {
         }
     }
     return CString();
+}
+
+bool ReadStoredNameList(CVxlMetaCom& meta, const CString& sql, const StoredTextField& field, const CString& what,
+                        const CString& findMessage, const CString& readMessage, CString& list) {
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    StoredTextColumn name(field);
+    name.BindTo(statement, 1);
+    CString refusal;
+    const bool read = ReadRows(statement, sql, findMessage, readMessage, [&] {
+        CString value;
+        if (!refusal.IsEmpty()) {
+            return;
+        }
+        refusal = name.Read(value, what);
+        if (value.IsEmpty()) {
+            return;
+        }
+        if (!list.IsEmpty()) {
+            list += ",";
+        }
+        list += value;
+        list.TrimRight();
+    });
+    return read && !ReportRefusal(meta, refusal);
 }

@@ -6,6 +6,8 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
 
+class CVxlMetaCom;
+
 // The buffer holds the field's width in characters; a longer stored value, and for
 // a UTF-8 field bytes that are no UTF-8, are refused instead of handed on: a cut
 // value would name another object, folder or option as though it were whole.
@@ -34,3 +36,10 @@ struct StoredTextRead {
 
 // Reads each column of a row in order until one is refused; that refusal, else empty.
 CString ReadStoredTexts(std::initializer_list<StoredTextRead> reads);
+
+// Runs sql and appends each non-empty name of its one column, read by the rule of
+// field, to list: comma-separated, the list right-trimmed after each. A name cut
+// at its width would put another column into an index or key. False, with the
+// last error set, when the query fails or a name is refused.
+bool ReadStoredNameList(CVxlMetaCom& meta, const CString& sql, const StoredTextField& field, const CString& what,
+                        const CString& findMessage, const CString& readMessage, CString& list);

@@ -162,6 +162,53 @@ const StoredTextField DefaultName{"vx_meta_names", "mn_name", ColumnWidth::Descr
 const StoredTextField ColumnSourceStrategy{"vx_ZAAA_col", "vx_ZA_src_strategy", ColumnWidth::LongText, Bytes,
                                            Whole};
 const StoredTextField ObjectTypeDescription{"vx_obj_type", "ot_description", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ColumnDataType{"vx_ZAAA_col", "vx_ZA_data_type", ColumnWidth::DataType, Bytes, Whole};
+const StoredTextField ColumnNullsFlag{"vx_ZAAA_col", "vx_ZA_nulls_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnFormat{"vx_ZAAA_col", "vx_ZA_format", ColumnWidth::ColumnFormat, Bytes, Whole};
+const StoredTextField ColumnDisplayName{"vx_ZAAA_col", "vx_ZA_display_name", ColumnWidth::ColumnDisplayName, Bytes, Whole};
+const StoredTextField ColumnCaseFlag{"vx_ZAAA_col", "vx_ZA_case_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnCompressFlag{"vx_ZAAA_col", "vx_ZA_compress_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnCompressValue{"vx_ZAAA_col", "vx_ZA_compress_value", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ColumnDefaultValue{"vx_ZAAA_col", "vx_ZA_default_value", ColumnWidth::DefaultValue, Bytes, Whole};
+const StoredTextField ColumnNumericFlag{"vx_ZAAA_col", "vx_ZA_numeric_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnSourceTable{"vx_ZAAA_col", "vx_ZA_src_table", ColumnWidth::SourceName, Bytes, Whole};
+const StoredTextField ColumnSourceColumn{"vx_ZAAA_col", "vx_ZA_src_column", ColumnWidth::SourceName, Bytes, Whole};
+const StoredTextField ColumnTransformType{"vx_ZAAA_col", "vx_ZA_transform_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnTransformCode{"vx_ZAAA_col", "vx_ZA_transform_code", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ColumnAttributes{"vx_ZAAA_col", "vx_ZA_attributes", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ColumnJoinFlag{"vx_ZAAA_col", "vx_ZA_join_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnKeyType{"vx_ZAAA_col", "vx_ZA_key_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnPreJoinSource{"vx_ZAAA_col", "vx_ZA_pre_join_source", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ColumnAdditiveFlag{"vx_ZAAA_col", "vx_ZA_additive_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnZeroKeyValue{"vx_ZAAA_col", "vx_ZA_zero_key_value", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ColumnEulFlag{"vx_ZAAA_col", "vx_ZA_eul_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnArtificialKeyFlag{"vx_ZAAA_col", "vx_ZA_artificial_key_ind", ColumnWidth::Indicator, Bytes, Whole};
+
+namespace {
+
+const StoredTextField kColumnDocumentation[ColumnDocumentationCount] = {
+    {"vx_ZAAA_col", "vx_ZA_doc_1", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_2", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_3", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_4", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_5", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_6", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_7", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_8", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_9", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_10", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_11", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_12", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_13", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_14", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_15", ColumnWidth::LongText, Bytes, Whole},
+    {"vx_ZAAA_col", "vx_ZA_doc_16", ColumnWidth::LongText, Bytes, Whole},
+};
+
+}  // namespace
+
+const StoredTextField& ColumnDocumentation(int number) { return kColumnDocumentation[number - 1]; }
+
 const StoredTextField TablePostFix{"vx_ZAAA_tab", "vx_ZA_post_fix", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TableStorageAttributes{"vx_ZAAA_tab", "vx_ZA_attributes", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TableIndexSpace{"vx_ZAAA_tab", "vx_ZA_indexspace", ColumnWidth::Name, Bytes, Whole};
@@ -254,6 +301,27 @@ std::span<const StoredTextField* const> AllFields() {
             &DefaultName,
             &ColumnSourceStrategy,
             &ObjectTypeDescription,
+            &ColumnDataType,
+            &ColumnNullsFlag,
+            &ColumnFormat,
+            &ColumnDisplayName,
+            &ColumnCaseFlag,
+            &ColumnCompressFlag,
+            &ColumnCompressValue,
+            &ColumnDefaultValue,
+            &ColumnNumericFlag,
+            &ColumnSourceTable,
+            &ColumnSourceColumn,
+            &ColumnTransformType,
+            &ColumnTransformCode,
+            &ColumnAttributes,
+            &ColumnJoinFlag,
+            &ColumnKeyType,
+            &ColumnPreJoinSource,
+            &ColumnAdditiveFlag,
+            &ColumnZeroKeyValue,
+            &ColumnEulFlag,
+            &ColumnArtificialKeyFlag,
             &TablePostFix,
             &TableStorageAttributes,
             &TableIndexSpace,
@@ -289,6 +357,9 @@ std::span<const StoredTextField* const> AllFields() {
             &ScriptLine,
             &TemplateLine,
         };
+        for (const StoredTextField& field : kColumnDocumentation) {
+            all.push_back(&field);
+        }
         for (const NumberedText& text : kAttributeRequestTexts) {
             all.push_back(&text.field);
         }

@@ -34,6 +34,7 @@
 #include "_COMMON/SqlPlaceholders.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlObject.h"
@@ -606,8 +607,8 @@ protected:
         }
         // Index columns, export sources, job names, object descriptions, connection
         // directories, tablespaces, default names, column comments, object type
-        // names, the storage texts of tables, view where clauses and index headers
-        // are stored by the design tools and the scheduler; their readers'
+        // names, the storage texts of tables, view where clauses, index headers and
+        // the texts of columns are stored by the design tools and the scheduler; their readers'
         // refusals are checked where a longer value is stored.
         for (const StoredTextField* field :
              {&StoredText::IndexColumnName, &StoredText::ExportSourceTable, &StoredText::JobRunName,
@@ -621,8 +622,18 @@ protected:
               &StoredText::TableBufferPoolIndicator, &StoredText::TablePrimaryIndexCode, &StoredText::ViewWhere,
               &StoredText::IndexName, &StoredText::IndexOptions, &StoredText::IndexRebuildFrequency,
               &StoredText::IndexType, &StoredText::IndexUnique, &StoredText::IndexActive,
-              &StoredText::IndexClustered, &StoredText::IndexPreDrop}) {
+              &StoredText::IndexClustered, &StoredText::IndexPreDrop, &StoredText::ColumnDataType,
+              &StoredText::ColumnNullsFlag, &StoredText::ColumnFormat, &StoredText::ColumnDisplayName,
+              &StoredText::ColumnCaseFlag, &StoredText::ColumnCompressFlag, &StoredText::ColumnCompressValue,
+              &StoredText::ColumnDefaultValue, &StoredText::ColumnNumericFlag, &StoredText::ColumnSourceTable,
+              &StoredText::ColumnSourceColumn, &StoredText::ColumnTransformType, &StoredText::ColumnTransformCode,
+              &StoredText::ColumnAttributes, &StoredText::ColumnJoinFlag, &StoredText::ColumnKeyType,
+              &StoredText::ColumnPreJoinSource, &StoredText::ColumnAdditiveFlag, &StoredText::ColumnZeroKeyValue,
+              &StoredText::ColumnEulFlag, &StoredText::ColumnArtificialKeyFlag}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
+        for (int number = 1; number <= StoredText::ColumnDocumentationCount; ++number) {
+            trips.emplace(StoredFieldName(StoredText::ColumnDocumentation(number)).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
         // stores only texts of other fields' widths (a source hierarchy's name
@@ -1130,6 +1141,56 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetViewInfo(object, view, false);
          },
          "The view where clause of object " + key(72) + " is too long; maximum allowed length is 4000."},
+        {"data type of a column",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type) VALUES (@73, @74, 1, "
+          "'typed', 'varchar(" +
+          std::string(250, '9') + ")')"},
+         [this] {
+             structVxlObject object;
+             auto list = MakeColumnList();
+             list->objKey = kStoredTextFieldsKeys.Key(74);
+             list->objType = kFactType;
+             return meta.GetColumnInfo(object, *list) || list->count != 0;
+         },
+         "The data type of column typed of object " + key(74) + " is too long; maximum allowed length is 256."},
+        {"documentation text of a column",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_doc_16) VALUES (@75, @76, 1, "
+          "'documented', '" +
+          std::string(4001, 'd') + "')"},
+         [this] {
+             structVxlObject object;
+             auto list = MakeColumnList();
+             list->objKey = kStoredTextFieldsKeys.Key(76);
+             list->objType = kFactType;
+             return meta.GetColumnInfo(object, *list) || list->count != 0;
+         },
+         "Documentation text 16 of column documented of object " + key(76) +
+             " is too long; maximum allowed length is 4000."},
+        {"flagged column name",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_ind_1) VALUES (@77, @78, 1, '" +
+          std::string(65, 'f') + "', '1')"},
+         [this] {
+             // A repository of the default type trims with TRIM(BOTH FROM ...), which SQLite does not know.
+             const int savedType = MetaDatabaseType;
+             MetaDatabaseType = DbSqlServer;
+             CString names;
+             const bool read = meta.GetFlaggedColumnNames(kFactType, kStoredTextFieldsKeys.Key(78), names);
+             MetaDatabaseType = savedType;
+             return read || !names.IsEmpty();
+         },
+         "A column name of object " + key(78) + " is too long; maximum allowed length is 64."},
+        {"selected column value, with the rows before it",
+         {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_src_table) VALUES (@79, @79, 1, "
+          "'selected', 'short'), (@80, @79, 2, 'selected', '" +
+          std::string(ColumnWidth::SelectedValue + 1, 's') + "')"},
+         [this] {
+             std::vector<int> numbers;
+             std::vector<CString> texts;
+             meta.SelectColumnValues("vx_fact_col", "fc_col_key", "fc_src_table", "fc_col_name", numbers, texts,
+                                     "selected");
+             return !numbers.empty() || !texts.empty();
+         },
+         "A value of vx_fact_col.fc_src_table is too long; maximum allowed length is 63."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

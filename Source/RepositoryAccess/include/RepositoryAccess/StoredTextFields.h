@@ -101,6 +101,32 @@ extern const StoredTextField DefaultName;
 extern const StoredTextField ColumnSourceStrategy;
 // The name the user gave an object type.
 extern const StoredTextField ObjectTypeDescription;
+// The texts of a column of a table of any type, as its column query reads them
+// (its name and source strategy are declared above).
+extern const StoredTextField ColumnDataType;
+extern const StoredTextField ColumnNullsFlag;
+extern const StoredTextField ColumnFormat;
+extern const StoredTextField ColumnDisplayName;
+extern const StoredTextField ColumnCaseFlag;
+extern const StoredTextField ColumnCompressFlag;
+extern const StoredTextField ColumnCompressValue;
+extern const StoredTextField ColumnDefaultValue;
+extern const StoredTextField ColumnNumericFlag;
+extern const StoredTextField ColumnSourceTable;
+extern const StoredTextField ColumnSourceColumn;
+extern const StoredTextField ColumnTransformType;
+extern const StoredTextField ColumnTransformCode;
+extern const StoredTextField ColumnAttributes;
+extern const StoredTextField ColumnJoinFlag;
+extern const StoredTextField ColumnKeyType;
+extern const StoredTextField ColumnPreJoinSource;
+extern const StoredTextField ColumnAdditiveFlag;
+extern const StoredTextField ColumnZeroKeyValue;
+extern const StoredTextField ColumnEulFlag;
+extern const StoredTextField ColumnArtificialKeyFlag;
+// The documentation texts of a column, number 1 to ColumnDocumentationCount.
+constexpr int ColumnDocumentationCount = 16;
+const StoredTextField& ColumnDocumentation(int number);
 // The storage texts of a table's row: its post-fix clause, storage options, index
 // space, data block size and partitioning statements, and its one-letter indicators.
 extern const StoredTextField TablePostFix;
