@@ -3,6 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "StoredTextColumn.h"
@@ -16,9 +17,6 @@
 namespace {
 
 using Orlevant::ObjectType;
-
-// vt_lock_mode holds a Teradata locking clause such as "LOCKING ROW FOR ACCESS".
-constexpr int kLockModeWidth = 24;
 
 // The user's text of a view's column: what follows the frame, where at most one
 // character (the line end after the marker) counts as none.
@@ -57,34 +55,49 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
     if (!statement.Acquired()) {
         return false;
     }
-    // A where clause cut at its width would create the view over other rows.
-    StoredTextColumn viewWhere(StoredText::ViewWhere);
-    TextColumn typeIndicator(ColumnWidth::Indicator + 1), whereColumn(ColumnWidth::LongText + 1),
-        attributesColumn(ColumnWidth::LongText + 1), specColumn(ColumnWidth::LongText + 1),
-        postFixColumn(ColumnWidth::LongText + 1), lockMode(kLockModeWidth + 1);
+    // Each text cut at its width would create another view than the one defined:
+    // over other rows, without its options or clauses, or with a part of the user's
+    // definition. The generation spec and where clause go on in their continuation,
+    // so only their first column is read here, and refused as their own readers do.
+    StoredTextColumn viewWhere(StoredText::ViewWhere), typeIndicator(StoredText::TableTypeIndicator),
+        attributesColumn(StoredText::TableStorageAttributes), postFixColumn(StoredText::TablePostFix),
+        lockMode(StoredText::ViewLockMode);
+    TextColumn whereColumn(ColumnWidth::LongText + 1), specColumn(ColumnWidth::LongText + 1);
     viewWhere.BindTo(statement, 1);
-    int column = 2;
-    for (TextColumn* bound : {&typeIndicator, &whereColumn, &attributesColumn, &specColumn, &postFixColumn,
-                              &lockMode}) {
-        statement.Bind(column++, *bound);
-    }
+    typeIndicator.BindTo(statement, 2);
+    statement.Bind(3, whereColumn);
+    attributesColumn.BindTo(statement, 4);
+    statement.Bind(5, specColumn);
+    postFixColumn.BindTo(statement, 6);
+    lockMode.BindTo(statement, 7);
     bool found = false;
     CString where, attributes, spec, postFix, refusal;
-    CString what;
-    what.Format("The view where clause of object %d", object.objKey);
+    const auto what = [&object](const char* text) {
+        CString named;
+        named.Format("The %s of object %d", text, object.objKey);
+        return named;
+    };
     const bool read = ReadRows(statement, sql, "Attempt to find view has failed!\n",
                                "Attempt to read view info has failed!\n", [&] {
                                    found = true;
-                                   if (refusal.IsEmpty()) {
-                                       refusal = viewWhere.Read(view.viewWhere, what);
+                                   if (!refusal.IsEmpty()) {
+                                       return;
                                    }
-                                   view.typeIndicator = typeIndicator.Value();
-                                   view.lockMode = lockMode.Value();
+                                   refusal = ReadStoredTexts(
+                                       {{viewWhere, view.viewWhere, what("view where clause")},
+                                        {typeIndicator, view.typeIndicator, what("type indicator")},
+                                        {attributesColumn, attributes, what("attribute text")},
+                                        {postFixColumn, postFix, what("post-fix clause")},
+                                        {lockMode, view.lockMode, what("lock mode")}});
+                                   if (refusal.IsEmpty()) {
+                                       refusal = CutTextRefusal(specColumn, what("generation spec"));
+                                   }
+                                   if (refusal.IsEmpty()) {
+                                       refusal = CutTextRefusal(whereColumn, what("where clause"));
+                                   }
                                    view.lockMode.TrimRight();
                                    where = whereColumn.Value();
-                                   attributes = attributesColumn.Value();
                                    spec = specColumn.Value();
-                                   postFix = postFixColumn.Value();
                                });
     if (!read || ReportRefusal(*this, refusal)) {
         return false;

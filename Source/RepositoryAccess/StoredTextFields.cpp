@@ -109,6 +109,8 @@ const StoredTextField* NumberedField(const NumberedText (&texts)[N], int request
 constexpr int kUiConfigNameWidth = 199;
 // The text of a script assignment.
 constexpr int kScriptAssignmentWidth = 128;
+// A Teradata locking clause, such as "LOCKING ROW FOR ACCESS".
+constexpr int kLockModeWidth = 24;
 // A load table's action program.
 constexpr int kActionProgramWidth = 8192;
 // A configuration document is read into a buffer of 32000 characters.
@@ -224,6 +226,7 @@ const StoredTextField TableBufferPoolIndicator{"vx_ZAAA_tab", "vx_ZA_buffer_pool
 const StoredTextField TablePrimaryIndexCode{"vx_ZAAA_tab", "vx_ZA_primary_index_unique", ColumnWidth::Indicator, Bytes,
                                             Whole};
 const StoredTextField ViewWhere{"vx_ZAAA_tab", "vx_ZA_view_where", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ViewLockMode{"vx_view_tab", "vt_lock_mode", kLockModeWidth, Bytes, Whole};
 const StoredTextField IndexName{"vx_index_header", "ih_index_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField IndexOptions{"vx_index_header", "ih_index_options", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField IndexRebuildFrequency{"vx_index_header", "ih_rebuild_freq", ColumnWidth::Name, Bytes, Whole};
@@ -334,6 +337,7 @@ std::span<const StoredTextField* const> AllFields() {
             &TableBufferPoolIndicator,
             &TablePrimaryIndexCode,
             &ViewWhere,
+            &ViewLockMode,
             &IndexName,
             &IndexOptions,
             &IndexRebuildFrequency,

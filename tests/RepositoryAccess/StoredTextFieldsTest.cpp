@@ -619,7 +619,7 @@ protected:
               &StoredText::TableIndexSpace, &StoredText::TableDataBlockSize, &StoredText::TablePartitionFunction,
               &StoredText::TablePartitionScheme, &StoredText::TableMultisetIndicator,
               &StoredText::TableFallbackIndicator, &StoredText::TableTypeIndicator,
-              &StoredText::TableBufferPoolIndicator, &StoredText::TablePrimaryIndexCode, &StoredText::ViewWhere,
+              &StoredText::TableBufferPoolIndicator, &StoredText::TablePrimaryIndexCode, &StoredText::ViewWhere, &StoredText::ViewLockMode,
               &StoredText::IndexName, &StoredText::IndexOptions, &StoredText::IndexRebuildFrequency,
               &StoredText::IndexType, &StoredText::IndexUnique, &StoredText::IndexActive,
               &StoredText::IndexClustered, &StoredText::IndexPreDrop, &StoredText::ColumnDataType,
@@ -696,6 +696,14 @@ protected:
                                             },
                                             [](const Orlevant::IVxlTemplateCom& item) { return item.GetStatus(); })},
         };
+    }
+
+    bool ReadView(Orlevant::ObjectType type, int key) {
+        structVxlObject object;
+        object.objType = static_cast<int>(type);
+        object.objKey = key;
+        structVxlViewInfo view;
+        return meta.GetViewInfo(object, view, false);
     }
 
     // Each declared field through its writer and readers, with every probe: the
@@ -1133,13 +1141,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          "The partition scheme of object " + key(71) + " is too long; maximum allowed length is 4000."},
         {"view where clause",
          {"INSERT INTO vx_view_tab (vt_obj_key, vt_view_where) VALUES (@72, '" + std::string(4001, 'w') + "')"},
-         [this] {
-             structVxlObject object;
-             object.objType = static_cast<int>(Orlevant::ObjectType::View);
-             object.objKey = kStoredTextFieldsKeys.Key(72);
-             structVxlViewInfo view;
-             return meta.GetViewInfo(object, view, false);
-         },
+         [this] { return ReadView(Orlevant::ObjectType::View, kStoredTextFieldsKeys.Key(72)); },
          "The view where clause of object " + key(72) + " is too long; maximum allowed length is 4000."},
         {"data type of a column",
          {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type) VALUES (@73, @74, 1, "
@@ -1191,6 +1193,21 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return !numbers.empty() || !texts.empty();
          },
          "A value of vx_fact_col.fc_src_table is too long; maximum allowed length is 63."},
+        {"generation spec of a view, read for its definition",
+         {"INSERT INTO vx_view_tab (vt_obj_key, vt_type_ind, vt_gen_spec) VALUES (@81, 'U', '" +
+          std::string(4001, 'g') + "')"},
+         [this] { return ReadView(Orlevant::ObjectType::View, kStoredTextFieldsKeys.Key(81)); },
+         "The generation spec of object " + key(81) + " is too long; maximum allowed length is 4000."},
+        {"lock mode of a view",
+         {"INSERT INTO vx_view_tab (vt_obj_key, vt_lock_mode) VALUES (@82, 'LOCKING ROW FOR ACCESS " +
+          std::string(3, 'x') + "')"},
+         [this] { return ReadView(Orlevant::ObjectType::View, kStoredTextFieldsKeys.Key(82)); },
+         "The lock mode of object " + key(82) + " is too long; maximum allowed length is 24."},
+        {"attribute text of a dimension view",
+         {"INSERT INTO vx_dim_tab (dt_obj_key, dt_attributes) VALUES (@83, 'Distinct~;" + std::string(3991, 'a') +
+          "')"},
+         [this] { return ReadView(Orlevant::ObjectType::DimensionView, kStoredTextFieldsKeys.Key(83)); },
+         "The attribute text of object " + key(83) + " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

@@ -143,6 +143,8 @@ extern const StoredTextField TableBufferPoolIndicator;
 extern const StoredTextField TablePrimaryIndexCode;
 // The where clause a view or dimension view is created with.
 extern const StoredTextField ViewWhere;
+// The Teradata locking clause a view is created with.
+extern const StoredTextField ViewLockMode;
 // The texts of an index's header: its name, option text and rebuild frequency,
 // and its one-letter kind and flags.
 extern const StoredTextField IndexName;
