@@ -147,9 +147,11 @@ bool CVxlMetaCom::GetPrimaryIndex(int objectType, int objectKey, int& indexKey, 
             case FetchResult::Row: {
                 const int read = keyColumn.Value();
                 CString uniqueFlag, activeFlag;
-                if (ReportRefusal(*this, ReadStoredTexts({{nameColumn, name, IndexTextWhat("name", read)},
-                                                   {uniqueColumn, uniqueFlag, IndexTextWhat("unique flag", read)},
-                                                   {activeColumn, activeFlag, IndexTextWhat("active flag", read)}}))) {
+                const CString refusal =
+                    ReadStoredTexts({{nameColumn, name, IndexTextWhat("name", read)},
+                                     {uniqueColumn, uniqueFlag, IndexTextWhat("unique flag", read)},
+                                     {activeColumn, activeFlag, IndexTextWhat("active flag", read)}});
+                if (ReportRefusal(*this, refusal)) {
                     return false;
                 }
                 key = read;
@@ -224,11 +226,13 @@ bool CVxlMetaCom::GetClusteredIndex(int /*dbType*/, int objectType, int objectKe
             case FetchResult::Row: {
                 key = keyColumn.Value();
                 CString readName, typeCode, activeFlag, clusteredFlag, optionText;
-                if (ReportRefusal(*this, ReadStoredTexts({{name, readName, IndexTextWhat("name", key)},
-                                                   {type, typeCode, IndexTextWhat("type", key)},
-                                                   {active, activeFlag, IndexTextWhat("active flag", key)},
-                                                   {clustered, clusteredFlag, IndexTextWhat("clustered flag", key)},
-                                                   {options, optionText, IndexTextWhat("option text", key)}}))) {
+                const CString refusal =
+                    ReadStoredTexts({{name, readName, IndexTextWhat("name", key)},
+                                     {type, typeCode, IndexTextWhat("type", key)},
+                                     {active, activeFlag, IndexTextWhat("active flag", key)},
+                                     {clustered, clusteredFlag, IndexTextWhat("clustered flag", key)},
+                                     {options, optionText, IndexTextWhat("option text", key)}});
+                if (ReportRefusal(*this, refusal)) {
                     return false;
                 }
                 indexKey = key;
@@ -346,8 +350,8 @@ bool CVxlMetaCom::GetIndexesToProcess(structVxlObject& /*object*/, bool byIndexK
                 return;
             }
             refusal = ReadStoredTexts({{name, indexName, IndexTextWhat("name", key.Value())},
-                                {preDrop, preDropFlag, IndexTextWhat("pre-drop flag", key.Value())},
-                                {frequency, rebuild, IndexTextWhat("rebuild frequency", key.Value())}});
+                                       {preDrop, preDropFlag, IndexTextWhat("pre-drop flag", key.Value())},
+                                       {frequency, rebuild, IndexTextWhat("rebuild frequency", key.Value())}});
             if (!refusal.IsEmpty() || indexName.IsEmpty() || key.Value() < 1) {
                 return;
             }

@@ -167,7 +167,8 @@ const StoredTextField ObjectTypeDescription{"vx_obj_type", "ot_description", Col
 const StoredTextField ColumnDataType{"vx_ZAAA_col", "vx_ZA_data_type", ColumnWidth::DataType, Bytes, Whole};
 const StoredTextField ColumnNullsFlag{"vx_ZAAA_col", "vx_ZA_nulls_flag", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ColumnFormat{"vx_ZAAA_col", "vx_ZA_format", ColumnWidth::ColumnFormat, Bytes, Whole};
-const StoredTextField ColumnDisplayName{"vx_ZAAA_col", "vx_ZA_display_name", ColumnWidth::ColumnDisplayName, Bytes, Whole};
+const StoredTextField ColumnDisplayName{"vx_ZAAA_col", "vx_ZA_display_name", ColumnWidth::ColumnDisplayName, Bytes,
+                                        Whole};
 const StoredTextField ColumnCaseFlag{"vx_ZAAA_col", "vx_ZA_case_flag", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ColumnCompressFlag{"vx_ZAAA_col", "vx_ZA_compress_flag", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ColumnCompressValue{"vx_ZAAA_col", "vx_ZA_compress_value", ColumnWidth::LongText, Bytes, Whole};
@@ -184,7 +185,8 @@ const StoredTextField ColumnPreJoinSource{"vx_ZAAA_col", "vx_ZA_pre_join_source"
 const StoredTextField ColumnAdditiveFlag{"vx_ZAAA_col", "vx_ZA_additive_flag", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ColumnZeroKeyValue{"vx_ZAAA_col", "vx_ZA_zero_key_value", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField ColumnEulFlag{"vx_ZAAA_col", "vx_ZA_eul_flag", ColumnWidth::Indicator, Bytes, Whole};
-const StoredTextField ColumnArtificialKeyFlag{"vx_ZAAA_col", "vx_ZA_artificial_key_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ColumnArtificialKeyFlag{"vx_ZAAA_col", "vx_ZA_artificial_key_ind", ColumnWidth::Indicator, Bytes,
+                                              Whole};
 
 namespace {
 
