@@ -2,7 +2,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -62,25 +63,37 @@ bool CVxlMetaCom::FindObjectByShortName(const CString& shortName, int objectType
         statement.BindText(2, *tableName);
     }
     IntColumn key;
-    TextColumn table(ColumnWidth::Name + 1);
+    // A table name cut at its width would name another table as the short name's owner.
+    StoredTextColumn table(StoredText::ObjectTableName);
     statement.Bind(1, key);
-    statement.Bind(2, table);
+    table.BindTo(statement, 2);
     bool found = false;
+    CString refusal;
     const CString message = "Unable to determine if the short name exists\n";
     // A failing fetch ends the search; a name already seen in use stays in use.
     ReadRows(
         statement, sql, message, message,
         [&] {
+            CString name;
+            if (refusal.IsEmpty()) {
+                CString what;
+                what.Format("The table name of object %d", key.IsNull() ? 0 : key.Value());
+                refusal = table.Read(name, what);
+            }
+            if (!refusal.IsEmpty()) {
+                return;
+            }
             if (!key.IsNull() && objectKey != nullptr) {
                 *objectKey = key.Value();
             }
-            if (!table.IsNull() && !table.Value().IsEmpty() && tableName != nullptr) {
-                *tableName = table.Value();
+            if (!name.IsEmpty() && tableName != nullptr) {
+                *tableName = name;
             }
             found = true;
         },
         MetaCheck{.appendDriverText = true, .releaseOnError = false, .ignoreNative100 = true});
-    return found;
+    // Whether the name is in use is not known once an owner's name is refused.
+    return !ReportRefusal(*this, refusal) && found;
 }
 
 int CVxlMetaCom::IsObjectUnchangedSinceBuild(int objectType, int objectKey) {

@@ -4,8 +4,10 @@
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -67,10 +69,10 @@ CString ExpandTokens(CVxlMetaCom& meta, const CString& text, const char* opening
 }  // namespace
 
 // One text of a single-row lookup, column of the rows that source selects with
-// values bound to its parameters; failures are silent and give found 0. A value that would be used in another form
-// than stored is refused, named what: found 0 and lastError says why.
-CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& source, const std::vector<CString>& values,
-                                     const CString& what, int* found) {
+// values bound to its parameters, read as field; failures are silent and give found 0. A value that would be used in
+// another form than stored is refused, named what: found 0 and lastError says why.
+CString CVxlMetaCom::ReadSingleValue(const CString& column, const StoredTextField& field, const CString& source,
+                                     const std::vector<CString>& values, const CString& what, int* found) {
     *found = 0;
     MetaStatement statement(*this);
     if (!statement.Acquired()) {
@@ -81,14 +83,14 @@ CString CVxlMetaCom::ReadSingleValue(const CString& column, const CString& sourc
     if (!SQL_SUCCEEDED(rc)) {
         return CString();
     }
-    TextColumn value(ColumnWidth::LongText + 1);
-    statement.Bind(1, value);
+    StoredTextColumn value(field);
+    value.BindTo(statement, 1);
     const SQLRETURN fetched = SQLFetch(statement.Handle());
     if (!SQL_SUCCEEDED(fetched)) {
         return CString();
     }
-    CString refusal = value.HoldsNul() ? what + ": " + NulRefusal(column, 1) : UnusableTextRefusal(value, what);
-    const CString text = value.Value();
+    CString text;
+    CString refusal = value.HoldsNul() ? what + ": " + NulRefusal(column, 1) : value.Read(text, what);
     statement.Reset();
     // Asked once the lookup itself has worked, so that a failure of the check is
     // no lookup failing silently.
@@ -133,7 +135,7 @@ CString CVxlMetaCom::GetExtendedPropertyValue(CString variableName, CString obje
                "(SELECT  ph_connect_key FROM %svx_pro_header WHERE UPPER(ph_name) = UPPER(?"
                "))  AND pro.epv_def_key = def.epd_key WHERE UPPER(def.epd_variable_name) = UPPER(?)) ext%s",
                p, p, p, p, p, p, p, p, p, p, p, p, p, MetaTerminator.GetString());
-    return ReadSingleValue("ext_value", source, {objectName, objectName, objectName, objectName, objectName, variableName},
+    return ReadSingleValue("ext_value", StoredText::ExtendedPropertyValue, source, {objectName, objectName, objectName, objectName, objectName, variableName},
                            "Value of extended property " + variableName, found);
 }
 
@@ -149,7 +151,7 @@ CString CVxlMetaCom::GetParameterValue(CString name, int* found) {
         return name;
     }
     const CString source = "FROM " + MetaSchema + "dss_parameter WHERE " + ParameterNameMatch("=") + MetaTerminator;
-    return ReadSingleValue("dss_parameter_value", source, {name}, "Value of parameter " + name, found);
+    return ReadSingleValue("dss_parameter_value", StoredText::ParameterValue, source, {name}, "Value of parameter " + name, found);
 }
 
 CString CVxlMetaCom::SubstituteParameters(CString text, bool* refused) {
@@ -173,17 +175,28 @@ std::map<CString, CString> CVxlMetaCom::GetParametersLike(CString pattern) {
     if (!statement.Execute(sql, "Attempt to read parameters has failed!\n", check)) {
         return parameters;
     }
-    TextColumn name(ColumnWidth::LongText + 1), value(ColumnWidth::LongText + 1);
-    statement.Bind(1, name);
-    statement.Bind(2, value);
+    // A name cut at its width would be another parameter's, a value cut at its width
+    // would reach a statement as though whole.
+    StoredTextColumn name(StoredText::ParameterName), value(StoredText::ParameterValue);
+    name.BindTo(statement, 1);
+    value.BindTo(statement, 2);
     for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read parameters has failed!\n", check)) !=
                               FetchResult::End;) {
         if (fetched == FetchResult::Failed) {
             return {};
         }
-        if (!name.IsNull()) {
-            parameters[name.Value()] = value.Value();
+        if (name.IsNull()) {
+            continue;
         }
+        CString key, text;
+        CString refusal = name.Read(key, "A parameter name");
+        if (refusal.IsEmpty()) {
+            refusal = value.Read(text, "Value of parameter " + key);
+        }
+        if (ReportRefusal(*this, refusal)) {
+            return {};
+        }
+        parameters[key] = text;
     }
     return parameters;
 }

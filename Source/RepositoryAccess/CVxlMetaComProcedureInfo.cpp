@@ -7,6 +7,7 @@
 #include "QualifiedNamePart.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -170,15 +171,28 @@ bool CVxlMetaCom::IsUpdateProcedureModified(int objectType, int objectKey) {
          << "JOIN vx_ZAAA_tab abc ON abc.vx_ZA_update_key = ph.ph_obj_key " << "WHERE abc.vx_ZA_obj_key = "
          << objectKey << MetaTerminator.str();
     const CString sql = ReplaceMetaTablePlaceholders(CString(text.str()), objectType, "TABLE");
-    TextColumn updated(ColumnWidth::Name + 1);
-    statement.Bind(1, updated);
+    // A time cut at its width would still read as set; one longer than the reader
+    // takes is no time it knows, and is refused rather than taken for one.
+    StoredTextColumn updated(StoredText::ProcedureUpdateTime);
+    updated.BindTo(statement, 1);
     const CString failure = "Unable to determine if the update procedure has been modified";
     const MetaCheck check{.appendDriverText = true, .ignoreNative100 = true};
-    CString value;
-    if (!ReadRows(statement, sql, failure, failure, [&] { value = updated.Value(); }, check)) {
+    CString what;
+    what.Format("The update time of the update procedure of object %d", objectKey);
+    CString value, refusal;
+    if (!ReadRows(
+            statement, sql, failure, failure,
+            [&] {
+                value.Empty();
+                refusal = updated.Read(value, what);
+            },
+            check)) {
         return false;
     }
     statement.Release();
+    if (ReportRefusal(*this, refusal)) {
+        return false;
+    }
     // SQL Server stores "never" as its first day, 1900-01-01.
     if (MetaDatabaseType == DbSqlServer && value.Left(4) == "1900") {
         value.Empty();

@@ -5,6 +5,8 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -84,10 +86,12 @@ bool CVxlMetaCom::GetProcedureUsage(long procedureKey, std::vector<structVxlProc
         return false;
     }
     IntColumn type, objKey, build, update, procedure, get;
-    TextColumn name(ColumnWidth::Name + 1);
+    // A name cut at its width would run the procedure for another object; a source
+    // mapping's table name comes in the same column, declared as wide.
+    StoredTextColumn name(StoredText::ObjectName);
     statement.Bind(1, type);
     statement.Bind(2, objKey);
-    statement.Bind(3, name);
+    name.BindTo(statement, 3);
     statement.Bind(4, build);
     statement.Bind(5, update);
     statement.Bind(6, procedure);
@@ -105,7 +109,11 @@ bool CVxlMetaCom::GetProcedureUsage(long procedureKey, std::vector<structVxlProc
         structVxlProcedureUsage usage;
         usage.objType = type.Value();
         usage.objKey = objKey.Value();
-        usage.name = name.Value();
+        CString what;
+        what.Format("The name of object %d", usage.objKey);
+        if (ReportRefusal(*this, name.Read(usage.name, what))) {
+            return false;
+        }
         usage.name.Trim();
         usage.usedAsBuildKey = build.Value() > 0;
         usage.usedAsUpdateKey = update.Value() > 0;

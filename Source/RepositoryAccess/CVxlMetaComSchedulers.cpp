@@ -1,20 +1,54 @@
 // The schedulers of the repository with the status their last activity gives them.
+#include <iterator>
+#include <vector>
+
 #include "MetaChecks.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/SchedulerStatusRule.h"
 #include "RepositoryAccess/VxlSchedulerStatus.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
 
 constexpr const char* kStatusMessage = "Unable to determine the statuses of the schedulers";
-// Dates are read as the driver renders them, up to this many characters.
-constexpr int kDateWidth = 24;
-constexpr int kStopMessageWidth = 256;
+
+// The texts of a scheduler's row in select order, with what each is of its scheduler.
+struct SchedulerText {
+    const StoredTextField& field;
+    const char* description;
+};
+const SchedulerText kSchedulerTexts[] = {
+    {StoredText::SchedulerType, "The type"},
+    {StoredText::SchedulerName, "The name"},
+    {StoredText::SchedulerHost, "The host"},
+    {StoredText::SchedulerUser, "The user"},
+    {StoredText::SchedulerStopMessage, "The stop message"},
+    {StoredText::SchedulerStartDate, "The start date"},
+    {StoredText::SchedulerActiveDate, "The last activity date"},
+    {StoredText::SchedulerStopDate, "The stop date"},
+};
+// The places of the texts in kSchedulerTexts.
+enum SchedulerTextIndex : size_t { kSchedulerTypeText, kSchedulerNameText, kSchedulerHostText, kSchedulerUserText, kSchedulerStopMessageText, kSchedulerStartDateText,
+                                   kSchedulerActiveDateText, kSchedulerStopDateText };
+
+// The texts of the row, in the order of kSchedulerTexts, into values; the refusal of
+// the first one stored longer than its field, named after the scheduler, else empty.
+CString ReadSchedulerTexts(const std::vector<StoredTextColumn>& columns, std::vector<CString>& values) {
+    values.assign(columns.size(), CString());
+    CString refusal = columns[kSchedulerNameText].Read(values[kSchedulerNameText], "A scheduler name");
+    for (size_t i = 0; i < columns.size() && refusal.IsEmpty(); ++i) {
+        if (i != kSchedulerNameText) {
+            refusal = columns[i].Read(values[i], CString(kSchedulerTexts[i].description) + " of scheduler " +
+                                                     values[kSchedulerNameText]);
+        }
+    }
+    return refusal;
+}
 
 }  // namespace
 
@@ -29,43 +63,54 @@ bool CVxlMetaCom::GetSchedulerStatuses(std::vector<structVxlSchedulerStatus>& sc
                "%svx_wrk_scheduler%s",
                SchedulerAgeColumns(MetaDatabaseType).GetString(), MetaSchema.GetString(),
                MetaTerminator.GetString());
-    TextColumn type(ColumnWidth::Indicator + 1), name(ColumnWidth::Name + 1), host(ColumnWidth::Name + 1),
-        user(ColumnWidth::Name + 1), stopMessage(kStopMessageWidth + 1), startDate(kDateWidth + 1),
-        activeDate(kDateWidth + 1), stopDate(kDateWidth + 1);
+    // A name or host cut at its width would be shown as another scheduler's, a date
+    // cut as another time.
+    std::vector<StoredTextColumn> texts;
+    texts.reserve(std::size(kSchedulerTexts));
+    for (const SchedulerText& text : kSchedulerTexts) {
+        texts.emplace_back(text.field);
+    }
     IntColumn interval, version, jobCount, hours, minutes, pollFlag, shutFlag;
     int column = 1;
-    for (TextColumn* text : {&type, &name, &host, &user, &stopMessage, &startDate, &activeDate, &stopDate}) {
-        statement.Bind(column++, *text);
+    for (StoredTextColumn& text : texts) {
+        text.BindTo(statement, column++);
     }
     for (IntColumn* number : {&interval, &version, &jobCount, &hours, &minutes, &pollFlag, &shutFlag}) {
         statement.Bind(column++, *number);
     }
-    return ReadRows(
+    CString refusal;
+    const bool read = ReadRows(
         statement, sql, kStatusMessage, kStatusMessage,
         [&] {
-            if (hours.Value() > SchedulerListedHours) {
+            if (!refusal.IsEmpty() || hours.Value() > SchedulerListedHours) {
                 return;
             }
-            CString stopped = stopDate.Value();
+            std::vector<CString> values;
+            refusal = ReadSchedulerTexts(texts, values);
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            CString stopped = values[kSchedulerStopDateText];
             // Teradata renders a stop date that was never set as a zero date.
             if (MetaDatabaseType == DbTeradata && stopped.Left(4) == "0000") {
                 stopped.Empty();
             }
             const SchedulerState state =
                 SchedulerStateOf(stopped, hours.Value(), minutes.Value(), pollFlag.Value() == 1, interval.Value());
-            const CString letter = type.Value();
+            const CString& letter = values[kSchedulerTypeText];
             structVxlSchedulerStatus& row = schedulers.emplace_back();
             row.statusText = state.text;
-            row.name = name.Value();
-            row.host = host.Value();
-            row.startDate = startDate.Value();
-            row.activeDate = activeDate.Value();
+            row.name = values[kSchedulerNameText];
+            row.host = values[kSchedulerHostText];
+            row.startDate = values[kSchedulerStartDateText];
+            row.activeDate = values[kSchedulerActiveDateText];
             row.stopDate = stopped;
-            row.stopMessage = stopMessage.Value();
+            row.stopMessage = values[kSchedulerStopMessageText];
             row.type = letter == "U" || letter == "W" ? letter.GetAt(0) : 0;
             row.statusCode = state.code;
             row.interval = interval.Value();
             row.version = version.Value();
         },
         FullMetaCheck);
+    return read && !ReportRefusal(*this, refusal);
 }

@@ -2,7 +2,8 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -20,28 +21,28 @@ bool CVxlMetaCom::GetLatestSharedSecret(std::int32_t& secretId, CString& secret)
     const CString sql = "SELECT ta_val_1 AS secret_id, ta_text_1 AS secret   FROM " + MetaSchema +
                         "vx_table_attributes  WHERE ta_type = 'Z'    AND ta_obj_key = 0";
     IntColumn id;
-    TextColumn text(ColumnWidth::LongText + 1);
+    // A cut secret would sign every request wrongly; the refusal names the field,
+    // never its text.
+    StoredTextColumn text(StoredText::SharedSecret);
     statement.Bind(1, id);
-    statement.Bind(2, text);
+    text.BindTo(statement, 2);
     bool found = false;
-    bool tooLong = false;
+    CString refusal;
     const bool read = ReadRows(
         statement, sql, "latest shared secret lookup failed", "latest shared secret lookup failed",
         [&] {
-            tooLong = text.TooLong();
+            // The last row is the one kept, so only its refusal counts.
             secretId = id.Value();
-            secret = text.Value();
+            secret.Empty();
+            refusal = text.Read(secret, "The shared secret");
             found = true;
         },
         kSecretCheck);
     if (!read) {
         return false;
     }
-    if (tooLong) {
-        // A cut secret would sign every request wrongly; its text stays out of the message.
-        secret.Empty();
-        lastError.Format("The shared secret is longer than the %d characters that can be read.",
-                         ColumnWidth::LongText);
+    // A refused secret was left empty.
+    if (ReportRefusal(*this, refusal)) {
         return false;
     }
     if (!found) {

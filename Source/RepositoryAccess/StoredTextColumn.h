@@ -17,6 +17,8 @@ public:
 
     void BindTo(MetaStatement& statement, int column) { statement.Bind(column, text_); }
     bool IsNull() const { return text_.IsNull(); }
+    // For a statement fetched past its holder's NUL check.
+    bool HoldsNul() const { return text_.HoldsNul(); }
     // Empty, with value set to what was read, when the field's readers may take it;
     // else "<what> is too long; maximum allowed length is <width>." or, for a UTF-8
     // field, "<what> is not valid UTF-8 text.", and value is left as it was.

@@ -115,6 +115,13 @@ constexpr int kLockModeWidth = 24;
 constexpr int kActionProgramWidth = 8192;
 // A configuration document is read into a buffer of 32000 characters.
 constexpr int kUiConfigDocumentWidth = 31999;
+// The names of repository parameters are declared VARCHAR(256) in the schema.
+constexpr int kParameterNameWidth = 256;
+// A scheduler's stop message.
+constexpr int kSchedulerStopMessageWidth = 256;
+// A time as a driver renders it: six fractional digits (DB2, Teradata, PostgreSQL)
+// take 26 characters, a time zone six more.
+constexpr int kRenderedTimeWidth = 32;
 
 }  // namespace
 
@@ -237,6 +244,38 @@ const StoredTextField IndexUnique{"vx_index_header", "ih_unique", ColumnWidth::I
 const StoredTextField IndexActive{"vx_index_header", "ih_active", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexClustered{"vx_index_header", "ih_clustered_ind", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexPreDrop{"vx_index_header", "ih_pre_drop_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ConnectionExtractUser{"vx_dbc_connect", "dc_extract_userid", ColumnWidth::Credential, Bytes, Whole};
+const StoredTextField ConnectionExtractPassword{"vx_dbc_connect", "dc_extract_pwd", ColumnWidth::Credential, Bytes,
+                                                Whole};
+const StoredTextField ConnectionAdminUser{"vx_dbc_connect", "dc_admin_userid", ColumnWidth::Credential, Bytes, Whole};
+const StoredTextField ConnectionAdminPassword{"vx_dbc_connect", "dc_admin_pwd", ColumnWidth::Credential, Bytes, Whole};
+const StoredTextField ConnectionAuthentication{"vx_dbc_connect", "dc_authentication", ColumnWidth::LongText, Bytes,
+                                               Whole};
+// A load table's column holds longer names than its readers take, which refuse them.
+const StoredTextField ObjectTableName{"vx_ZAAA_tab", "vx_ZA_table_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ObjectName{"vx_obj_object", "oo_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ParameterName{"dss_parameter", "dss_parameter_name", kParameterNameWidth, Bytes, Whole};
+const StoredTextField ParameterValue{"dss_parameter", "dss_parameter_value", ColumnWidth::LongText, Utf8, Whole};
+const StoredTextField ExtendedPropertyValue{"vx_ext_prop_value", "epv_value", ColumnWidth::LongText, Utf8, Whole};
+// Only whether it is set is asked; the width is that of the text it was read into.
+const StoredTextField ProcedureUpdateTime{"vx_pro_header", "ph_updated", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SchedulerType{"vx_wrk_scheduler", "vx_type_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField SchedulerName{"vx_wrk_scheduler", "vx_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SchedulerHost{"vx_wrk_scheduler", "vx_host", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SchedulerUser{"vx_wrk_scheduler", "vx_username", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SchedulerStopMessage{"vx_wrk_scheduler", "vx_stop_msg", kSchedulerStopMessageWidth, Bytes,
+                                           Whole};
+const StoredTextField SchedulerStartDate{"vx_wrk_scheduler", "vx_start_date", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField SchedulerActiveDate{"vx_wrk_scheduler", "vx_active_date", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField SchedulerStopDate{"vx_wrk_scheduler", "vx_stop_date", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField SharedSecret{"vx_table_attributes", "ta_text_1", ColumnWidth::LongText, Bytes, Whole,
+                                   "ta_type = 'Z'"};
+const StoredTextField IndexAnalyzeCommand{"vx_table_attributes", "ta_text_9", ColumnWidth::LongText, Bytes, Whole,
+                                          "ta_type = 'S'"};
+const StoredTextField IndexQuickAnalyzeCommand{"vx_table_attributes", "ta_text_10", ColumnWidth::LongText, Bytes,
+                                               Whole, "ta_type = 'S'"};
+const StoredTextField IndexStatisticsCommand{"vx_table_attributes", "ta_text_11", ColumnWidth::LongText, Bytes, Whole,
+                                             "ta_type = 'S'"};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -348,6 +387,29 @@ std::span<const StoredTextField* const> AllFields() {
             &IndexActive,
             &IndexClustered,
             &IndexPreDrop,
+            &ConnectionExtractUser,
+            &ConnectionExtractPassword,
+            &ConnectionAdminUser,
+            &ConnectionAdminPassword,
+            &ConnectionAuthentication,
+            &ObjectTableName,
+            &ObjectName,
+            &ParameterName,
+            &ParameterValue,
+            &ExtendedPropertyValue,
+            &ProcedureUpdateTime,
+            &SchedulerType,
+            &SchedulerName,
+            &SchedulerHost,
+            &SchedulerUser,
+            &SchedulerStopMessage,
+            &SchedulerStartDate,
+            &SchedulerActiveDate,
+            &SchedulerStopDate,
+            &SharedSecret,
+            &IndexAnalyzeCommand,
+            &IndexQuickAnalyzeCommand,
+            &IndexStatisticsCommand,
             &OlapDimensionName,
             &OlapSourceTable,
             &OlapAttributeName,

@@ -147,10 +147,12 @@ TEST_P(StoredValueLimitTest, TextLongerThanItsFieldFailsTheRunBeforeAnyStatement
          StageRefused(TooLong("Tablespace of object " + kStoredValueLimitStage, 64))},
         {"short name", {"UPDATE vx_stage_tab SET st_short_name = '" + std::string(65, 'n') + "'" + kStageTypeRow},
          {"DELETE FROM victim"}, "victim", StageRefused(TooLong("Short name of object " + kStoredValueLimitStage, 64))},
-        // read cut, the one user's name is the victim's
+        // read cut, the one user's name is the victim's; the list of users refuses it first
         {"name of the procedure's one user",
          {"UPDATE vx_obj_object SET oo_name = '" + name64 + "_stage'" + kStoredValueLimitStageRow},
-         {"DELETE FROM $TABLE$"}, name64, StageRefused(TooLong("Name of object " + kStoredValueLimitStage, 64)),
+         {"DELETE FROM $TABLE$"}, name64,
+         "Unable to read the users of procedure road_update. " +
+             TooLong("The name of object " + kStoredValueLimitStage, 64),
          ObjectType::Procedure},
         {"procedure name shown in the report",
          {"UPDATE vx_pro_header SET ph_name = '" + std::string(70, 'p') + "'" + kHeaderRow}, {"DELETE FROM victim"},

@@ -220,8 +220,7 @@ TEST_P(ConnectorAttributesTest, SharedSecretIsReadWithoutShowingIt) {
                     "' WHERE ta_obj_key = 0 AND ta_type = 'Z'");
         EXPECT_FALSE(meta.GetLatestSharedSecret(id, secret));
         EXPECT_TRUE(secret.IsEmpty());
-        EXPECT_GE(meta.lastError.Find("longer than"), 0) << meta.lastError.str();
-        EXPECT_LT(meta.lastError.Find("Kqqq"), 0);
+        EXPECT_EQ(meta.lastError, "The shared secret is too long; maximum allowed length is 4000.");
     }
 }
 

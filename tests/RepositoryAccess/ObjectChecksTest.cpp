@@ -134,6 +134,8 @@ TEST_F(ObjectChecksTest, ShortNameSearchFailures) {
         VxlTest::ScriptedAnswer answer;
         bool found;
         int key;
+        // What the last error text is, where the case sets it alone.
+        std::string lastError = {};
     };
     const Case cases[] = {
         {"the search fails", ObjectType::FactTable, "ft_short_name",
@@ -141,14 +143,24 @@ TEST_F(ObjectChecksTest, ShortNameSearchFailures) {
         {"no object uses the name", ObjectType::StageTable, "st_short_name", Rows({"key", "table"}, {}), false, 0},
         {"a fetch fails after a match", ObjectType::Aggregate, "at_short_name",
          {SQL_SUCCESS, {{{"key", "table"}, {{"5", "T"}, {"6", "U"}}, 1}}}, true, 5},
+        // A load table's column holds longer names than the reader takes: cut, the
+        // name would be another table's.
+        {"the owner's table name is longer than its field", ObjectType::LoadTable, "lt_short_name",
+         Rows({"key", "table"}, {{"8", std::string(65, 't')}}), false, 0,
+         "The table name of object 8 is too long; maximum allowed length is 64."},
     };
     for (const Case& c : cases) {
         scripted->AnswerSqlContaining(c.shortNameColumn, c.answer);
         int key = 0;
         meta->lastError.Empty();
-        EXPECT_EQ(meta->FindObjectByShortName("vxt7name", static_cast<int>(c.objectType), nullptr, &key), c.found)
+        CString table;
+        EXPECT_EQ(meta->FindObjectByShortName("vxt7name", static_cast<int>(c.objectType), &table, &key), c.found)
             << c.name;
         EXPECT_EQ(key, c.key) << c.name;
+        EXPECT_TRUE(c.found || table.IsEmpty()) << c.name;
+        if (!c.lastError.empty()) {
+            EXPECT_EQ(meta->lastError.str(), c.lastError) << c.name;
+        }
         if (c.answer.result == SQL_ERROR) {
             EXPECT_NE(meta->lastError.Find("Unable to determine if the short name exists"), -1) << c.name;
             EXPECT_NE(meta->lastError.Find("Invalid column name"), -1) << c.name;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,33 @@ TEST_F(ReaderFailureTextsTest, EachReaderNamesWhatItSought) {
         }
         meta->lastError.Empty();
         EXPECT_FALSE(c.read());
+        EXPECT_EQ(meta->lastError, c.lastError);
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;
+        }
+    }
+}
+
+// A parameter's name or value stored longer than its field (SQLite keeps it whole)
+// is refused instead of handed on cut: a cut name would be another parameter's, a
+// cut value reach a statement as though whole.
+TEST_F(ReaderFailureTextsTest, AParameterStoredLongerThanItsFieldIsRefusedRatherThanCut) {
+    const struct {
+        const char* name;
+        std::vector<std::optional<std::string>> row;
+        const char* lastError;
+    } cases[] = {
+        {"name", {std::string(257, 'p'), "v"}, "A parameter name is too long; maximum allowed length is 256."},
+        {"value", {"region", std::string(4001, 'v')},
+         "Value of parameter region is too long; maximum allowed length is 4000."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer once = VxlTest::RowsAnswer({"dss_parameter_name", "dss_parameter_value"}, {{"ok", "1"}, c.row});
+        once.times = 1;
+        scripted->AnswerSqlContaining("FROM dbo.dss_parameter", once);
+        meta->lastError.Empty();
+        EXPECT_TRUE(meta->GetParametersLike("%").empty());
         EXPECT_EQ(meta->lastError, c.lastError);
         for (int slot = 0; slot < MetaPoolSize; ++slot) {
             EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;

@@ -152,4 +152,57 @@ TEST_F(SchedulerStatusTest, FailedFetchKeepsTheRowsBeforeIt) {
     EXPECT_EQ(meta->lastError.Left(50), "Unable to determine the statuses of the schedulers");
 }
 
+// A time with six fractional digits, as DB2, Teradata and PostgreSQL render their
+// timestamps, is read whole; a text stored longer than its field is refused, naming
+// the scheduler, instead of being shown cut as another name or time.
+TEST_F(SchedulerStatusTest, TextsAreReadWholeOrRefused) {
+    MetaDatabaseType = DbTeradata;
+    const std::vector<std::string> columns = {"type", "name", "host", "user", "msg", "start", "active", "stop",
+                                              "interval", "version", "jobs", "hours", "minutes", "poll", "shut"};
+    auto row = Row("W", "precise", std::nullopt, "0", "5", "0");
+    row[5] = "2026-12-01 08:00:00.123456";
+    row[6] = "2026-12-13-01.00.00.654321";
+    VxlTest::ScriptedAnswer answer = VxlTest::RowsAnswer(columns, {row});
+    answer.times = 1;
+    scripted->AnswerSqlContaining("vx_wrk_scheduler", answer);
+    std::vector<structVxlSchedulerStatus> schedulers;
+    ASSERT_TRUE(meta->GetSchedulerStatuses(schedulers)) << meta->lastError.str();
+    ASSERT_EQ(schedulers.size(), 1u);
+    EXPECT_EQ(schedulers[0].startDate, "2026-12-01 08:00:00.123456");
+    EXPECT_EQ(schedulers[0].activeDate, "2026-12-13-01.00.00.654321");
+
+    const std::string longName(65, 'n');
+    const struct {
+        const char* name;
+        size_t column;
+        std::string value;
+        std::string lastError;
+    } cases[] = {
+        {"name", 1, longName, "A scheduler name is too long; maximum allowed length is 64."},
+        {"host", 2, std::string(65, 'h'), "The host of scheduler idle is too long; maximum allowed length is 64."},
+        {"stop message", 4, std::string(257, 'm'),
+         "The stop message of scheduler idle is too long; maximum allowed length is 256."},
+        {"stop date", 7, "2026-12-12 23:00:00.123456 +05:30 BC",
+         "The stop date of scheduler idle is too long; maximum allowed length is 32."},
+    };
+    for (const auto& c : cases) {
+        auto listed = Row("U", "listed", std::nullopt, "0", "1", "0");
+        auto refused = Row("U", "idle", std::nullopt, "0", "1", "0");
+        refused[c.column] = c.value;
+        // A row past the hours listed is not read at all.
+        auto old = Row("U", "old", std::nullopt, "241", "0", "0");
+        old[c.column] = c.value;
+        VxlTest::ScriptedAnswer rows = VxlTest::RowsAnswer(columns, {listed, old, refused});
+        rows.times = 1;
+        scripted->AnswerSqlContaining("vx_wrk_scheduler", rows);
+        schedulers.clear();
+        meta->lastError.Empty();
+        EXPECT_FALSE(meta->GetSchedulerStatuses(schedulers)) << c.name;
+        EXPECT_EQ(meta->lastError.str(), c.lastError) << c.name;
+        // The rows before the refused one stay, as after any failure.
+        ASSERT_EQ(schedulers.size(), 1u) << c.name;
+        EXPECT_EQ(schedulers[0].name, "listed") << c.name;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
+#include "RepositoryAccess/VxlProcedureUsage.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlUiConfig.h"
 #include "RepositoryAccess/VxlViewInfo.h"
@@ -204,6 +206,7 @@ protected:
         db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'Z'");
     }
 
     std::vector<Row> Rows(const std::string& sql) { return db->Query(sql); }
@@ -635,6 +638,22 @@ protected:
         }
         for (int number = 1; number <= StoredText::ColumnDocumentationCount; ++number) {
             trips.emplace(StoredFieldName(StoredText::ColumnDocumentation(number)).str(), FieldRoundTrip{});
+        }
+        // Connection logins, object and table names, parameters, extended properties,
+        // procedure times, schedulers, the shared secret and the index statistics
+        // commands are stored by the design tools, the scheduler and the services;
+        // their readers' refusals are checked where a longer value is stored.
+        for (const StoredTextField* field :
+             {&StoredText::ConnectionExtractUser, &StoredText::ConnectionExtractPassword,
+              &StoredText::ConnectionAdminUser, &StoredText::ConnectionAdminPassword,
+              &StoredText::ConnectionAuthentication, &StoredText::ObjectTableName, &StoredText::ObjectName,
+              &StoredText::ParameterName, &StoredText::ParameterValue, &StoredText::ExtendedPropertyValue,
+              &StoredText::ProcedureUpdateTime, &StoredText::SchedulerType, &StoredText::SchedulerName,
+              &StoredText::SchedulerHost, &StoredText::SchedulerUser, &StoredText::SchedulerStopMessage,
+              &StoredText::SchedulerStartDate, &StoredText::SchedulerActiveDate, &StoredText::SchedulerStopDate,
+              &StoredText::SharedSecret, &StoredText::IndexAnalyzeCommand, &StoredText::IndexQuickAnalyzeCommand,
+              &StoredText::IndexStatisticsCommand}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
         // stores only texts of other fields' widths (a source hierarchy's name
@@ -1209,6 +1228,31 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "')"},
          [this] { return ReadView(Orlevant::ObjectType::DimensionView, kStoredTextFieldsKeys.Key(83)); },
          "The attribute text of object " + key(83) + " is too long; maximum allowed length is 4000."},
+        {"shared secret",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 1, 'K" +
+          std::string(4000, 'q') + "')"},
+         [this] {
+             std::int32_t id = 0;
+             CString secret;
+             return meta.GetLatestSharedSecret(id, secret) || !secret.IsEmpty();
+         },
+         "The shared secret is too long; maximum allowed length is 4000."},
+        {"update time of an update procedure",
+         {"UPDATE vx_fact_tab SET ft_update_key = @90 WHERE ft_obj_key = @1",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_updated) VALUES (@90, 'U', 'B', '" +
+              std::string(65, 'u') + "')"},
+         [this] { return meta.IsUpdateProcedureModified(kFactType, kStoredTextFieldsFact); },
+         "The update time of the update procedure of object " + key(1) +
+             " is too long; maximum allowed length is 64."},
+        {"name of an object that uses a procedure",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@91, '" + std::string(65, 'o') +
+              "', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_build_key) VALUES (@91, @92)"},
+         [this] {
+             std::vector<structVxlProcedureUsage> rows;
+             return meta.GetProcedureUsage(kStoredTextFieldsKeys.Key(92), rows);
+         },
+         "The name of object " + key(91) + " is too long; maximum allowed length is 64."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

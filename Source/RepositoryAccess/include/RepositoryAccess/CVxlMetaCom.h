@@ -35,6 +35,7 @@ struct OdbcSlotView;
 
 class MetaStatement;
 class ScriptType;
+struct StoredTextField;
 struct StatementReading;
 enum class ProcedureType : int;
 struct ObjectLookupResult;
@@ -1032,8 +1033,8 @@ private:
     // bound in order.
     bool RunWorkProcedure(const CString& call, const std::vector<CString>& texts, const CString& failureMessage);
     bool ReadTargetKeys(structVxlConnection& connection);
-    CString ReadSingleValue(const CString& column, const CString& source, const std::vector<CString>& values,
-                            const CString& what, int* found);
+    CString ReadSingleValue(const CString& column, const StoredTextField& field, const CString& source,
+                            const std::vector<CString>& values, const CString& what, int* found);
     bool SaveMetaAdminRows(MetaStatement& statement, bool testOnly);
     bool EnsureMetaAdminRow(MetaStatement& statement, char type, const CString& findMessage,
                             const CString& insertMessage, bool testOnly);

@@ -155,6 +155,43 @@ extern const StoredTextField IndexUnique;
 extern const StoredTextField IndexActive;
 extern const StoredTextField IndexClustered;
 extern const StoredTextField IndexPreDrop;
+// The user names and passwords of a connection and its authentication settings,
+// which hold the wallet login: cut, they log in as another user or not at all.
+extern const StoredTextField ConnectionExtractUser;
+extern const StoredTextField ConnectionExtractPassword;
+extern const StoredTextField ConnectionAdminUser;
+extern const StoredTextField ConnectionAdminPassword;
+extern const StoredTextField ConnectionAuthentication;
+// The table name of an object of a table-based type, found by its short name.
+extern const StoredTextField ObjectTableName;
+// The name of an object, as the objects that use a procedure are listed.
+extern const StoredTextField ObjectName;
+// The name of a repository parameter, by which "$P<name>$" tokens find it, and its
+// value, which those tokens put into statements.
+extern const StoredTextField ParameterName;
+extern const StoredTextField ParameterValue;
+// The value of an extended property, which "$VXL_EXP_<name>$" tokens put into statements.
+extern const StoredTextField ExtendedPropertyValue;
+// The time a procedure was last changed, as its driver renders it.
+extern const StoredTextField ProcedureUpdateTime;
+// The texts of a scheduler's row: its type letter, name, host, user, stop message
+// and the times it started, was last active and stopped, as the driver renders them.
+extern const StoredTextField SchedulerType;
+extern const StoredTextField SchedulerName;
+extern const StoredTextField SchedulerHost;
+extern const StoredTextField SchedulerUser;
+extern const StoredTextField SchedulerStopMessage;
+extern const StoredTextField SchedulerStartDate;
+extern const StoredTextField SchedulerActiveDate;
+extern const StoredTextField SchedulerStopDate;
+// The secret with which service requests are signed.
+extern const StoredTextField SharedSecret;
+// The statistics commands stored for all indexes in the default row's columns
+// ta_text_9 to ta_text_11; the others of that row, and those of a table's row,
+// are the texts of attribute requests 5 to 8 and 10.
+extern const StoredTextField IndexAnalyzeCommand;
+extern const StoredTextField IndexQuickAnalyzeCommand;
+extern const StoredTextField IndexStatisticsCommand;
 // The texts of an OLAP dimension and its attributes, from which the hierarchy
 // copier makes an OLAP hierarchy and its levels, and the texts it stores there.
 extern const StoredTextField OlapDimensionName;
