@@ -2,12 +2,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OptionStrings.h"
 #include "_COMMON/SqlPlaceholders.h"
@@ -368,6 +370,10 @@ bool CVxlMetaCom::UpdateHiveColumnAttributes(const structVxlStorage& storage, co
     const std::map<CString, int> clustered = Positions(storage.hiveClusterColumns);
     const std::map<CString, int> sorted = Positions(storage.hiveSortColumns);
     const std::map<CString, int> skewed = Positions(storage.hiveSkewColumns);
+    // Each changed column's new text, all checked by the rule of the column's field
+    // before the first is written: SQLite would keep a text past it that its reader
+    // then refuses, and PostgreSQL fail after some columns were written.
+    std::vector<std::pair<int, CString>> changed;
     for (int i = 1; i <= columns.count; ++i) {
         const structVxlColumn& column = columns.columns[i];
         CString name = column.colName;
@@ -396,10 +402,17 @@ bool CVxlMetaCom::UpdateHiveColumnAttributes(const structVxlStorage& storage, co
                 AppendOptionInt(attributes, key, value);
             }
         }
+        if (ReportRefusal(*this, StoredTextRefusal(StoredText::ColumnAttributes, attributes,
+                                                   "The attribute text of column " + column.colName))) {
+            return false;
+        }
+        changed.emplace_back(column.colKey, attributes);
+    }
+    for (const auto& [columnKey, attributes] : changed) {
         // The attribute text is data: a bound value, so it can only ever be stored.
         CString sql;
         sql.Format("UPDATE vx_ZAAA_col SET vx_ZA_attributes = ? WHERE vx_ZA_obj_key = %d AND   vx_ZA_col_key = %d ",
-                   columns.objKey, column.colKey);
+                   columns.objKey, columnKey);
         sql = ReplaceMetaTablePlaceholders(sql, columns.objType, "COLUMN") + MetaTerminator;
         MetaStatement statement(*this);
         if (statement.Acquired()) {

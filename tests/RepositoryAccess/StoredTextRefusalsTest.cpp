@@ -408,6 +408,9 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
          "Relationship parent column 1 is longer than 64 characters; nothing was written."},
         {"renamed column", [&] { return RenameColumn(StoredTextRefusalsRepeated("r", 65)); },
          "The new column name is longer than 64 characters; nothing was written."},
+        // The writer's own token, appended to a text that fits, takes it past the column.
+        {"hive column attributes", [&] { return UpdateColumnAttributes(StoredTextRefusalsRepeated("a", 3995)); },
+         "The attribute text of column A is longer than 4000 characters; nothing was written."},
     };
     ExpectEachRefused(cases);
     // Widths count characters, as PostgreSQL does: 64 two-byte letters are a full name, stored and read whole.
