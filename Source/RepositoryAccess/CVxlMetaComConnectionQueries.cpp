@@ -5,6 +5,7 @@
 
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcClientLib/ScopeExit.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -13,22 +14,28 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/TestOdbcConnect.h"
 #include "RepositoryAccess/WideConnectTexts.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
 
-// A schema or database name as these queries read it, in characters.
-constexpr int kTargetNameLength = 30;
+// The most characters a name of dbType holds, whatever unit the server counts it in:
+// no character takes less than one byte or one UTF-16 unit.
+int TargetNameCapacity(int dbType) { return IdentifierLimitOf(dbType, false).most; }
 
 // Runs a one-column text query on a pooled target connection; every row fetched
 // sets value, so the last row wins. False, with value unchanged but right-trimmed,
-// when there is no connection or the query fails; failures are not reported.
-bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, int connectKey, const CString& sql,
+// when there is no connection or the query fails; failures are not reported. A
+// name longer than dbType's names can be is no name of its: it is refused, what
+// naming it, with lastError set and value unchanged, rather than handed on cut.
+bool ReadTargetText(CVxlMetaCom& meta, int dbType, int connectKey, const CString& sql, const CString& what,
                     CString& value) {
+    Orlevant::TargetAccess::TargetConnectionServices* target = meta.targetOperations;
     if (target == nullptr) {
         return false;
     }
@@ -36,16 +43,28 @@ bool ReadTargetText(Orlevant::TargetAccess::TargetConnectionServices* target, in
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn text(kTargetNameLength + 1);
+    TextColumn text(TargetNameCapacity(dbType) + 1);
     statement.Bind(1, text);
     const bool executed = SQL_SUCCEEDED(ExecuteSql(statement.Handle(), sql));
+    CString read = value;
     if (executed) {
         while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
-            value = text.Value();
+            if (ReportRefusal(meta, CutTextRefusal(text, what))) {
+                return false;
+            }
+            read = text.Value();
         }
     }
+    value = read;
     value.TrimRight();
     return executed;
+}
+
+// How the current schema of the connection is named when it is refused.
+CString CurrentSchemaWhat(int connectKey) {
+    CString what;
+    what.Format("The current schema of connection %d", connectKey);
+    return what;
 }
 
 }  // namespace
@@ -57,8 +76,12 @@ bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) 
         case DbTeradata: schema = MetaDatabase; return true;
         case DbOracle: schema = MetaIdentifierUser; return true;
         case DbHive: schema = "default"; return true;
-        case DbGreenplum: return ReadTargetText(targetOperations, connectKey, "SELECT current_schema " + MetaTerminator, schema);
-        case DbPdw: return ReadTargetText(targetOperations, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator, schema);
+        case DbGreenplum:
+            return ReadTargetText(*this, dbType, connectKey, "SELECT current_schema " + MetaTerminator,
+                                  CurrentSchemaWhat(connectKey), schema);
+        case DbPdw:
+            return ReadTargetText(*this, dbType, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator,
+                                  CurrentSchemaWhat(connectKey), schema);
         default: return false;
     }
 }
@@ -83,14 +106,19 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
     const SQLRETURN rc = ExecuteSql(statement.Handle(), sql);
     if (!statement.Failed(rc, sql, "Attempt to find default database has failed!\n",
                           {.appendDriverText = false, .ignoreNative100 = false})) {
-        TextColumn database(kTargetNameLength + 1);
+        TextColumn database(TargetNameCapacity(DbTeradata) + 1);
         statement.Bind(1, database);
+        CString what;
+        what.Format("The default database of connection %d", object.connectKey);
+        CString read = object.database;
         while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
-            object.database = database.Value();
+            // Cut, it would name another database for every statement of the object.
+            if (ReportRefusal(*this, CutTextRefusal(database, what))) {
+                return false;
+            }
+            read = database.Value();
         }
-        if (object.database.IsEmpty()) {
-            object.database = MetaUserName;
-        }
+        object.database = read.IsEmpty() ? MetaUserName : read;
         object.database.TrimRight();
     }
     return true;

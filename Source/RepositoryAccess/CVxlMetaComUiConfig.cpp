@@ -27,9 +27,6 @@ constexpr int kConfigTypeBuffer = 67;
 constexpr int kScriptNameBuffer = 129;
 // How a refused configuration name is named.
 constexpr const char* kNameWhat = "A UI config name";
-// An Oracle repository keeps the JSON in a VARCHAR2 of 4000 bytes.
-constexpr int kJsonBuffer = 32000;
-constexpr int kOracleJsonBuffer = 4000;
 
 // The JSON readers only report a failure, without the driver's text.
 constexpr MetaCheck kJsonCheck{};
@@ -46,35 +43,42 @@ bool IsValidJson(const CString& text, CString& reason) {
     }
 }
 
-// The JSON text that sql selects, whole; json is left as it was when there is no row.
-bool ReadJsonText(CVxlMetaCom& meta, const CString& sql, CString& json) {
+// The JSON text of field that sql selects, whole, what naming it ("The
+// ConnectionProperties text of object 7"); json is left as it was when there is no row.
+bool ReadJsonText(CVxlMetaCom& meta, const CString& sql, const StoredTextField& field, const CString& what,
+                  CString& json) {
     MetaStatement statement(meta);
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn value(MetaDatabaseType == DbOracle ? kOracleJsonBuffer : kJsonBuffer);
-    statement.Bind(1, value);
+    StoredTextColumn value(field);
+    value.BindTo(statement, 1);
     switch (ReadFirstRow(statement, sql, kFindJsonMessage, kReadJsonMessage, kJsonCheck)) {
         case FetchResult::Failed: return false;
         case FetchResult::End: return true;
         case FetchResult::Row: break;
     }
     // A cut text is no longer JSON: the reader refuses it rather than hand on half of it.
-    if (value.TooLong()) {
-        meta.lastError.Format("The UI config fields are longer than the %d characters that can be read.",
-                              value.Capacity());
-        meta.TraceMessage(meta.lastError);
+    CString text;
+    if (ReportRefusal(meta, value.Read(text, what))) {
         return false;
     }
     // An empty text holds no settings, as NULL does: it is handed on, not refused.
     CString reason;
-    if (!value.IsNull() && !value.Value().IsEmpty() && !IsValidJson(value.Value(), reason)) {
+    if (!value.IsNull() && !text.IsEmpty() && !IsValidJson(text, reason)) {
         meta.lastError.Format("The stored UI config fields are not valid JSON: %s", reason.GetString());
         meta.TraceMessage(meta.lastError);
         return false;
     }
-    json = value.Value();
+    json = text;
     return true;
+}
+
+// How the JSON text of type of objectKey is named when it is refused.
+CString JsonWhat(const char* type, int objectKey) {
+    CString what;
+    what.Format("The %s text of object %d", type, objectKey);
+    return what;
 }
 
 // The inner query of the configuration key in column of the object's 'N' row.
@@ -102,7 +106,9 @@ bool CVxlMetaCom::GetColumnProperties(int objectKey, int columnKey, CString& jso
     sql.Format("SELECT ca_att_values_json FROM %svx_column_attributes WHERE ca_att_type = 'ColumnProperties' AND "
                "ca_obj_key = %d  AND ca_col_key = %d %s",
                MetaSchema.GetString(), objectKey, columnKey, MetaTerminator.GetString());
-    return ReadJsonText(*this, sql, json);
+    CString what;
+    what.Format("The ColumnProperties text of column %d of object %d", columnKey, objectKey);
+    return ReadJsonText(*this, sql, StoredText::ColumnAttributeJson, what, json);
 }
 
 bool CVxlMetaCom::GetConnectionProperties(int objectKey, CString& json) {
@@ -110,7 +116,7 @@ bool CVxlMetaCom::GetConnectionProperties(int objectKey, CString& json) {
     sql.Format("SELECT oat_att_values_json FROM %svx_object_attributes WHERE oat_att_type = 'ConnectionProperties' "
                "AND oat_obj_key = %d %s",
                MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
-    return ReadJsonText(*this, sql, json);
+    return ReadJsonText(*this, sql, StoredText::ObjectAttributeJson, JsonWhat("ConnectionProperties", objectKey), json);
 }
 
 bool CVxlMetaCom::GetLoadTableProperties(int objectKey, CString& json) {
@@ -118,7 +124,7 @@ bool CVxlMetaCom::GetLoadTableProperties(int objectKey, CString& json) {
     sql.Format("SELECT oat_att_values_json FROM %svx_object_attributes WHERE oat_att_type = 'LoadTableProperties' "
                "AND oat_obj_key = %d %s",
                MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
-    return ReadJsonText(*this, sql, json);
+    return ReadJsonText(*this, sql, StoredText::ObjectAttributeJson, JsonWhat("LoadTableProperties", objectKey), json);
 }
 
 bool CVxlMetaCom::GetObjectUiConfigName(int objectKey, CString& name) {

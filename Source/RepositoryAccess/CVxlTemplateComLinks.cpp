@@ -10,8 +10,11 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TemplateEngine/TemplateKinds.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RowLock.h"
+#include "StoredTextColumn.h"
 #include "TransactionalWrite.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -32,20 +35,36 @@ bool IsNoUsage(TemplateUsage usage) { return usage == TemplateUsage{}; }
 
 // The twelve code and template-key pairs of an 'L' row, bound from firstColumn on.
 struct LinkPairColumns {
-    std::vector<TextColumn> codes = std::vector<TextColumn>(kLinkPairs, TextColumn(ColumnWidth::Indicator + 1));
+    // A code stored longer than its letter would, cut, link the template under
+    // another usage.
+    std::vector<StoredTextColumn> codes = [] {
+        std::vector<StoredTextColumn> columns;
+        columns.reserve(kLinkPairs);
+        for (int pair = 1; pair <= kLinkPairs; ++pair) {
+            columns.emplace_back(*StoredText::TemplateLinkCode(pair));
+        }
+        return columns;
+    }();
     IntColumn keys[kLinkPairs];
 
     void BindTo(MetaStatement& statement, int firstColumn) {
         for (int i = 0; i < kLinkPairs; ++i) {
-            statement.Bind(firstColumn + i, codes[static_cast<size_t>(i)]);
+            codes[static_cast<size_t>(i)].BindTo(statement, firstColumn + i);
             statement.Bind(firstColumn + kLinkPairs + i, keys[i]);
         }
     }
-    // Calls onPair(usage, key) for each stored pair that is a usage of the kind.
+    // Calls onPair(usage, key) for each stored pair of the row of objectKey that is
+    // a usage of the kind. The refusal of a code stored longer than its field, after
+    // which no pair of the row is handed on; else empty.
     template <typename OnPair>
-    void ForEachPair(int kind, OnPair onPair) const {
+    CString ForEachPair(int objectKey, int kind, OnPair onPair) const {
+        std::vector<std::pair<TemplateUsage, int>> pairs;
         for (int i = 0; i < kLinkPairs; ++i) {
-            const CString code = codes[static_cast<size_t>(i)].Value();
+            CString code, what;
+            what.Format("The usage code of template link %d of object %d", i + 1, objectKey);
+            if (CString refusal = codes[static_cast<size_t>(i)].Read(code, what); !refusal.IsEmpty()) {
+                return refusal;
+            }
             // A key of 0 names no template: such a pair is dropped, so the next
             // write of the object no longer carries it.
             if (code.IsEmpty() || keys[i].IsNull() || keys[i].Value() == 0) {
@@ -53,9 +72,13 @@ struct LinkPairColumns {
             }
             const TemplateUsage usage = MakeTemplateUsageFromChar(code[0], kind);
             if (!IsNoUsage(usage)) {
-                onPair(usage, keys[i].Value());
+                pairs.emplace_back(usage, keys[i].Value());
             }
         }
+        for (const auto& [usage, key] : pairs) {
+            onPair(usage, key);
+        }
+        return CString();
     }
 };
 
@@ -176,11 +199,19 @@ bool ReadLinksOn(MetaStatement& statement, int objectKey, int objectType, Templa
     }
     LinkPairColumns pairs;
     pairs.BindTo(statement, 1);
+    CString refusal;
     if (!ReadRows(statement, LinkReadStatement(objectKey, objectType),
                   "Attempt to find template link record has failed!\n",
                   "Attempt to read template link record has failed!\n", [&] {
-                      pairs.ForEachPair(kind, [&](TemplateUsage usage, int key) { links.emplace(usage, key); });
+                      if (refusal.IsEmpty()) {
+                          refusal = pairs.ForEachPair(objectKey, kind, [&](TemplateUsage usage, int key) {
+                              links.emplace(usage, key);
+                          });
+                      }
                   })) {
+        return false;
+    }
+    if (ReportRefusal(statement.Meta(), refusal)) {
         return false;
     }
     statement.Reset();
@@ -215,18 +246,23 @@ bool ReadTemplateUsers(MetaStatement& statement, int key, TemplateLinkSet& links
     statement.Bind(2, objectType);
     LinkPairColumns pairs;
     pairs.BindTo(statement, 3);
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find template link record has failed!\n",
                   "Attempt to read template link record has failed!\n", [&] {
-                      if (objectKey.IsNull() || objectKey.Value() <= 0) {
+                      if (objectKey.IsNull() || objectKey.Value() <= 0 || !refusal.IsEmpty()) {
                           return;
                       }
                       const int type = objectType.Value();
-                      pairs.ForEachPair(GetTemplateUsageKind(type), [&](TemplateUsage usage, int linkedKey) {
-                          if (linkedKey == key) {
-                              links.insert({usage, type, objectKey.Value()});
-                          }
-                      });
+                      refusal = pairs.ForEachPair(objectKey.Value(), GetTemplateUsageKind(type),
+                                                  [&](TemplateUsage usage, int linkedKey) {
+                                                      if (linkedKey == key) {
+                                                          links.insert({usage, type, objectKey.Value()});
+                                                      }
+                                                  });
                   })) {
+        return false;
+    }
+    if (ReportRefusal(statement.Meta(), refusal)) {
         return false;
     }
     statement.Reset();

@@ -8,6 +8,9 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -46,10 +49,14 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         if (!statement.Acquired()) {
             return false;
         }
-        std::vector<TextColumn> indicators(8, TextColumn(ColumnWidth::AdminSetting + 1));
+        // Only an indicator's first letter is read, but a value stored longer than its
+        // field is no setting this reader knows.
+        std::vector<StoredTextColumn> indicators;
+        indicators.reserve(8);
         IntColumn values[8];
         for (int i = 0; i < 8; ++i) {
-            statement.Bind(2 * i + 1, indicators[static_cast<size_t>(i)]);
+            indicators.emplace_back(*StoredText::MetaAdminIndicator(i + 1));
+            indicators.back().BindTo(statement, 2 * i + 1);
             statement.Bind(2 * i + 2, values[i]);
         }
         const FetchResult fetched =
@@ -65,7 +72,11 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
         }
         if (fetched == FetchResult::Row) {
             for (int i = 0; i < 8; ++i) {
-                const CString indicator = indicators[static_cast<size_t>(i)].Value();
+                CString indicator, what;
+                what.Format("Indicator %d of the repository's administration settings", i + 1);
+                if (ReportRefusal(*this, indicators[static_cast<size_t>(i)].Read(indicator, what))) {
+                    return false;
+                }
                 if (!indicator.IsEmpty()) {
                     MetaAdminIndicators[i] = indicator.GetAt(0) == 'Y' || indicator.GetAt(0) == 'y' ? 1 : 0;
                 }
@@ -111,11 +122,16 @@ bool CVxlMetaCom::EnsureMetaAdminRow(MetaStatement& statement, char type, const 
     CString find;
     find.Format("SELECT ma_type FROM %svx_meta_admin WHERE ma_type = '%c' ", MetaSchema.GetString(), type);
     find = TranslateSqlDialectMacros(find, RepositoryDatabaseType) + MetaTerminator;
-    TextColumn found(ColumnWidth::AdminSetting + 1);
-    statement.Bind(1, found);
+    StoredTextColumn found(StoredText::MetaAdminType);
+    found.BindTo(statement, 1);
     const FetchResult fetched =
         ReadFirstRow(statement, find, findMessage, findMessage, {.appendDriverText = true, .ignoreNative100 = true});
     if (fetched == FetchResult::Failed) {
+        return false;
+    }
+    CString stored;
+    if (fetched == FetchResult::Row &&
+        ReportRefusal(*this, found.Read(stored, "The type of a row of the repository's administration settings"))) {
         return false;
     }
     statement.Reset();

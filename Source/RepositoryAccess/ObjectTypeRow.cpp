@@ -1,12 +1,16 @@
 // The row of a repository object in its type's table, and its artificial key column.
 #include "ObjectTypeRow.h"
 
+#include <tuple>
 #include <vector>
 
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -66,40 +70,62 @@ CString ObjectTypeRowSql(const structVxlObject& object) {
     return ForObjectType(sql, object) + MetaTerminator;
 }
 
-// The bound columns of the type row; the schema is read but not kept.
+// The bound columns of the type row; the schema is selected but neither bound nor kept.
 struct ObjectTypeRowColumns {
-    TextColumn shortName{ColumnWidth::Name + 1}, displayName{ColumnWidth::Name + 1};
-    TextColumn description{ColumnWidth::Description + 1};
-    TextColumn schema{ColumnWidth::Name + 1}, tablespace{ColumnWidth::Name + 1}, tablespace2{ColumnWidth::Name + 1};
-    TextColumn typeInd{ColumnWidth::Indicator + 1};
+    StoredTextColumn shortName{StoredText::ObjectShortName}, displayName{StoredText::ObjectDisplayName};
+    StoredTextColumn description{StoredText::ObjectDescription};
+    StoredTextColumn tablespace{StoredText::ObjectTablespace}, tablespace2{StoredText::ObjectSecondTablespace};
+    StoredTextColumn typeInd{StoredText::TableTypeIndicator};
     IntColumn buildKey, updateKey, getKey, scriptKey, extraKey;
-    std::vector<TextColumn> docs = std::vector<TextColumn>(16, TextColumn(ColumnWidth::LongText + 1));
+    std::vector<StoredTextColumn> docs = [] {
+        std::vector<StoredTextColumn> columns;
+        columns.reserve(16);
+        for (int number = 1; number <= 16; ++number) {
+            columns.emplace_back(*StoredText::ObjectDocumentation(number));
+        }
+        return columns;
+    }();
 
     void BindTo(MetaStatement& statement) {
-        statement.Bind(1, shortName);
-        statement.Bind(2, displayName);
-        statement.Bind(3, description);
-        statement.Bind(4, schema);
-        statement.Bind(5, tablespace);
-        statement.Bind(6, tablespace2);
+        shortName.BindTo(statement, 1);
+        displayName.BindTo(statement, 2);
+        description.BindTo(statement, 3);
+        tablespace.BindTo(statement, 5);
+        tablespace2.BindTo(statement, 6);
         statement.Bind(7, buildKey);
         statement.Bind(8, updateKey);
         statement.Bind(9, getKey);
         statement.Bind(10, scriptKey);
         statement.Bind(11, extraKey);
-        statement.Bind(12, typeInd);
+        typeInd.BindTo(statement, 12);
         for (int i = 0; i < 16; ++i) {
-            statement.Bind(13 + i, docs[static_cast<size_t>(i)]);
+            docs[static_cast<size_t>(i)].BindTo(statement, 13 + i);
         }
     }
 };
 
-// What each fetched row stores: documentation, type indicator, the flags it sets, keys.
-void StoreTypeRow(const ObjectTypeRowColumns& row, structVxlObject& object) {
+// What each fetched row stores: documentation, type indicator, the flags it sets,
+// keys. The refusal of a text stored longer than its field (a cut type indicator
+// is another kind of table, a cut text reaches the target as though whole), with
+// nothing stored; else empty.
+CString StoreTypeRow(const ObjectTypeRowColumns& row, structVxlObject& object) {
+    CString owner;
+    owner.Format(" of object %d", object.objKey);
+    CString docs[16], typeInd;
     for (int i = 0; i < 16; ++i) {
-        object.doc[i] = row.docs[static_cast<size_t>(i)].Value();
+        CString what;
+        what.Format("Documentation %d", i + 1);
+        if (CString refusal = row.docs[static_cast<size_t>(i)].Read(docs[i], what + owner); !refusal.IsEmpty()) {
+            return refusal;
+        }
     }
-    object.typeInd = row.typeInd.Value();
+    if (CString refusal = row.typeInd.Read(typeInd, "Type indicator" + owner); !refusal.IsEmpty()) {
+        return refusal;
+    }
+    for (int i = 0; i < 16; ++i) {
+        object.doc[i] = docs[i];
+    }
+    object.typeInd = typeInd;
     object.historyFlag = (object.typeInd == "H" || object.typeInd == "C") &&
                          !IsObjectType(object.objType, ObjectType::Retro) &&
                          !IsObjectType(object.objType, ObjectType::RetroCopy);
@@ -109,6 +135,7 @@ void StoreTypeRow(const ObjectTypeRowColumns& row, structVxlObject& object) {
     object.getKey = row.getKey.Value();
     object.scriptKey = row.scriptKey.Value();
     object.extraKey = row.extraKey.Value();
+    return CString();
 }
 
 // The database, then the schema, before the sequence; Oracle names no database,
@@ -163,11 +190,17 @@ bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     ObjectTypeRowColumns row;
     row.BindTo(statement);
     int rows = 0;
+    CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find object additional info has failed!\n",
                   "Attempt to read object additional info has failed!\n", [&] {
                       ++rows;
-                      StoreTypeRow(row, object);
+                      if (refusal.IsEmpty()) {
+                          refusal = StoreTypeRow(row, object);
+                      }
                   })) {
+        return false;
+    }
+    if (ReportRefusal(meta, refusal)) {
         return false;
     }
     if (rows == 0) {
@@ -177,20 +210,23 @@ bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     }
     // The texts the object's tokens use, as the last row left them.
     CString owner;
-    owner.Format("object %d", object.objKey);
-    const CString refusal = UnusableTextRefusal(
-        {{row.shortName, "Short name"}, {row.tablespace, "Tablespace"}, {row.tablespace2, "Second tablespace"}},
-        owner);
-    if (!refusal.IsEmpty()) {
-        meta.lastError = refusal;
-        meta.TraceMessage(meta.lastError);
-        return false;
+    owner.Format(" of object %d", object.objKey);
+    CString shortName, tablespace, tablespace2, displayName, description;
+    for (const auto& [column, what, text] :
+         {std::tuple<const StoredTextColumn&, const char*, CString&>{row.shortName, "Short name", shortName},
+          {row.tablespace, "Tablespace", tablespace},
+          {row.tablespace2, "Second tablespace", tablespace2},
+          {row.displayName, "Display name", displayName},
+          {row.description, "Description", description}}) {
+        if (ReportRefusal(meta, column.Read(text, what + owner))) {
+            return false;
+        }
     }
-    object.displayName = row.displayName.Value();
-    object.description = row.description.Value();
-    object.shortName = row.shortName.Value();
-    object.tablespace = row.tablespace.Value();
-    object.tablespace2 = row.tablespace2.Value();
+    object.displayName = displayName;
+    object.description = description;
+    object.shortName = shortName;
+    object.tablespace = tablespace;
+    object.tablespace2 = tablespace2;
     return true;
 }
 
@@ -204,10 +240,13 @@ bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn column(ColumnWidth::Name + 1), dataType(ColumnWidth::DataType + 1), sequence(ColumnWidth::LongText + 1);
-    statement.Bind(1, column);
-    statement.Bind(2, dataType);
-    statement.Bind(3, sequence);
+    // Cut, the column, its type or its sequence would name another one in the
+    // statements that fill the key.
+    StoredTextColumn column(StoredText::ColumnName), dataType(StoredText::ColumnDataType),
+        sequence(StoredText::ArtificialKeySequence);
+    column.BindTo(statement, 1);
+    dataType.BindTo(statement, 2);
+    sequence.BindTo(statement, 3);
     int rows = 0;
     if (!ReadRows(statement, sql, "Attempt to find artificial key column has failed!\n",
                   "Attempt to read artificial key column info has failed!\n", [&rows] { ++rows; })) {
@@ -216,15 +255,23 @@ bool ReadArtificialKey(CVxlMetaCom& meta, structVxlObject& object) {
     if (rows == 0) {
         return true;
     }
-    object.artificialKeyColumn = column.Value();
+    CString owner;
+    owner.Format(" of object %d", object.objKey);
+    CString columnName, columnType, sequenceName;
+    if (ReportRefusal(meta, column.Read(columnName, "The artificial key column" + owner)) ||
+        ReportRefusal(meta, dataType.Read(columnType, "The data type of the artificial key column" + owner)) ||
+        ReportRefusal(meta, sequence.Read(sequenceName, "The artificial key sequence" + owner))) {
+        return false;
+    }
+    object.artificialKeyColumn = columnName;
     object.artificialKeyColumn.TrimRight();
-    object.artificialKeyDataType = dataType.Value();
+    object.artificialKeyDataType = columnType;
     if (IsSequenceDatabaseType(object.effectiveDbType) && !IsObjectType(object.objType, ObjectType::DimensionView) &&
         !IsObjectType(object.objType, ObjectType::Export) && !IsObjectType(object.objType, ObjectType::View)) {
         CString upper = object.artificialKeyDataType;
         object.usesSequence = upper.MakeUpper().Find("SERIAL") < 0;
     }
-    object.sequenceName = sequence.Value().IsEmpty() ? object.shortName + "_seq" : sequence.Value();
+    object.sequenceName = sequenceName.IsEmpty() ? object.shortName + "_seq" : sequenceName;
     object.qualifiedSequenceName = QualifiedSequenceName(object);
     return true;
 }

@@ -1,6 +1,7 @@
 // The declarations of the stored text fields.
 #include "RepositoryAccess/StoredTextFields.h"
 
+#include <array>
 #include <vector>
 
 #include "_COMMON/ColumnWidths.h"
@@ -104,6 +105,42 @@ const StoredTextField* NumberedField(const NumberedText (&texts)[N], int request
     }
     return nullptr;
 }
+
+// Field number of numbered fields, counted from 1; nullptr for another number.
+template <size_t N>
+const StoredTextField* NumberedColumn(const std::array<StoredTextField, N>& fields, int number) {
+    return number >= 1 && number <= static_cast<int>(N) ? &fields[static_cast<size_t>(number - 1)] : nullptr;
+}
+
+// Fields of one table and width whose columns are numbered, in number order.
+template <size_t N>
+constexpr std::array<StoredTextField, N> NumberedColumns(const char* table, const char* const (&columns)[N], int width,
+                                                         const char* rows = "") {
+    std::array<StoredTextField, N> fields{};
+    for (size_t i = 0; i < N; ++i) {
+        fields[i] = {table, columns[i], width, Bytes, Whole, rows};
+    }
+    return fields;
+}
+
+constexpr const char* kMetaAdminIndicatorColumns[] = {"ma_ind_1", "ma_ind_2", "ma_ind_3", "ma_ind_4",
+                                                      "ma_ind_5", "ma_ind_6", "ma_ind_7", "ma_ind_8"};
+constexpr const char* kTemplateLinkCodeColumns[] = {"ta_ind_1", "ta_ind_2", "ta_ind_3",  "ta_ind_4",
+                                                    "ta_ind_5", "ta_ind_6", "ta_ind_7",  "ta_ind_8",
+                                                    "ta_ind_9", "ta_ind_10", "ta_ind_11", "ta_ind_12"};
+constexpr const char* kDocumentationColumns[] = {
+    "vx_ZA_doc_1", "vx_ZA_doc_2",  "vx_ZA_doc_3",  "vx_ZA_doc_4",  "vx_ZA_doc_5",  "vx_ZA_doc_6",
+    "vx_ZA_doc_7", "vx_ZA_doc_8",  "vx_ZA_doc_9",  "vx_ZA_doc_10", "vx_ZA_doc_11", "vx_ZA_doc_12",
+    "vx_ZA_doc_13", "vx_ZA_doc_14", "vx_ZA_doc_15", "vx_ZA_doc_16"};
+
+constexpr auto kMetaAdminIndicators =
+    NumberedColumns("vx_meta_admin", kMetaAdminIndicatorColumns, ColumnWidth::AdminSetting, "ma_type = 'C'");
+constexpr auto kTemplateLinkCodes =
+    NumberedColumns("vx_table_attributes", kTemplateLinkCodeColumns, ColumnWidth::Indicator, "ta_type = 'L'");
+constexpr auto kObjectDocumentation = NumberedColumns("vx_ZAAA_tab", kDocumentationColumns, ColumnWidth::LongText);
+
+// The JSON settings texts are read into buffers of 32000 characters.
+constexpr int kAttributeJsonWidth = 31999;
 
 // Configuration names are read into buffers of 200 bytes.
 constexpr int kUiConfigNameWidth = 199;
@@ -276,6 +313,18 @@ const StoredTextField IndexQuickAnalyzeCommand{"vx_table_attributes", "ta_text_1
                                                Whole, "ta_type = 'S'"};
 const StoredTextField IndexStatisticsCommand{"vx_table_attributes", "ta_text_11", ColumnWidth::LongText, Bytes, Whole,
                                              "ta_type = 'S'"};
+// Its column holds one letter, though its reader took more.
+const StoredTextField MetaAdminType{"vx_meta_admin", "ma_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ObjectAttributeJson{"vx_object_attributes", "oat_att_values_json", kAttributeJsonWidth, Bytes,
+                                         Whole};
+const StoredTextField ColumnAttributeJson{"vx_column_attributes", "ca_att_values_json", kAttributeJsonWidth, Bytes,
+                                          Whole};
+const StoredTextField ObjectShortName{"vx_ZAAA_tab", "vx_ZA_short_name", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField ObjectDisplayName{"vx_ZAAA_tab", "vx_ZA_display_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ObjectTablespace{"vx_ZAAA_tab", "vx_ZA_tablespace", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField ObjectSecondTablespace{"vx_ZAAA_tab", "vx_ZA_tablespace2", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField ArtificialKeySequence{"vx_ZAAA_tab", "vx_ZA_artificial_seq", ColumnWidth::LongText, Bytes,
+                                            Whole};
 const StoredTextField OlapDimensionName{"vx_olap_dim", "od_dim_name", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField OlapSourceTable{"vx_olap_dim", "od_source_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField OlapAttributeName{"vx_olap_dim_att", "oda_att_name", ColumnWidth::LongText, Bytes, Whole};
@@ -296,6 +345,10 @@ const StoredTextField OlapLevelDescription{"vx_olap_dim_hie_level", "odhl_descri
 const StoredTextField ProcedureLine{"vx_pro_line", "pl_line", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField ScriptLine{"vx_scr_line", "sl_line", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplateLine{"vx_tem_line", "tl_line", ColumnWidth::LongText, Bytes, Whole};
+
+const StoredTextField* MetaAdminIndicator(int number) { return NumberedColumn(kMetaAdminIndicators, number); }
+const StoredTextField* TemplateLinkCode(int pair) { return NumberedColumn(kTemplateLinkCodes, pair); }
+const StoredTextField* ObjectDocumentation(int number) { return NumberedColumn(kObjectDocumentation, number); }
 
 const StoredTextField* AttributeRequestText(int request) { return NumberedField(kAttributeRequestTexts, request); }
 const StoredTextField* SourceMappingRequestText(int request) {
@@ -424,9 +477,24 @@ std::span<const StoredTextField* const> AllFields() {
             &ProcedureLine,
             &ScriptLine,
             &TemplateLine,
+            &MetaAdminType,
+            &ObjectAttributeJson,
+            &ColumnAttributeJson,
+            &ObjectShortName,
+            &ObjectDisplayName,
+            &ObjectTablespace,
+            &ObjectSecondTablespace,
+            &ArtificialKeySequence,
         };
         for (const StoredTextField& field : kColumnDocumentation) {
             all.push_back(&field);
+        }
+        for (std::span<const StoredTextField> numbered : {std::span<const StoredTextField>(kMetaAdminIndicators),
+                                                          std::span<const StoredTextField>(kTemplateLinkCodes),
+                                                          std::span<const StoredTextField>(kObjectDocumentation)}) {
+            for (const StoredTextField& field : numbered) {
+                all.push_back(&field);
+            }
         }
         for (const NumberedText& text : kAttributeRequestTexts) {
             all.push_back(&text.field);

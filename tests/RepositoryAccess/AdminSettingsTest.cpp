@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
+#include <string>
 
 #include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -49,6 +51,23 @@ TEST_P(AdminSettingsTest, StoredRowsAreRead) {
     EXPECT_EQ(MetaAdminExtraValues[1], 12);
     EXPECT_TRUE(meta.metaAdminOptionsLoaded);
     EXPECT_TRUE(meta.metaAdminSecurityLoaded);
+}
+
+// Only an indicator's first letter counts, but one stored longer than its field is
+// no setting the reader knows: it is refused, not read by its first letter.
+TEST_P(AdminSettingsTest, AnIndicatorStoredLongerThanItsFieldIsRefused) {
+    try {
+        db->Execute("INSERT INTO vx_meta_admin (ma_type, ma_ind_1, ma_ind_3) VALUES ('C', 'Y', '" +
+                    std::string(65, 'Y') + "')");
+    } catch (const std::runtime_error&) {
+        ASSERT_TRUE(IsPostgreSql()) << "SQLite refused to store it";
+        GTEST_SKIP() << "PostgreSQL keeps no text longer than its column";
+    }
+    CVxlMetaCom meta;
+    EXPECT_FALSE(meta.ReadMetaAdminSettings());
+    EXPECT_EQ(meta.lastError.str(),
+              "Indicator 3 of the repository's administration settings is too long; maximum allowed length is 64.");
+    EXPECT_FALSE(meta.metaAdminOptionsLoaded);
 }
 
 TEST_P(AdminSettingsTest, SaveCreatesRowsAndTestModeChangesNothing) {

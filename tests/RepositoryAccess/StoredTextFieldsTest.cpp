@@ -20,6 +20,7 @@
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
@@ -207,6 +208,8 @@ protected:
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'Z'");
+        db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_column_attributes WHERE ca_obj_key BETWEEN @0 AND @99");
     }
 
     std::vector<Row> Rows(const std::string& sql) { return db->Query(sql); }
@@ -655,6 +658,26 @@ protected:
               &StoredText::IndexStatisticsCommand}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
+        // The administration settings, template links and type rows are written from
+        // letters and numbers, not from a caller's text; the JSON settings texts, the
+        // type rows' texts and the artificial key's column type and sequence are stored
+        // by the design tools. Their readers' refusals are checked where a longer value
+        // is stored.
+        for (const StoredTextField* field :
+             {&StoredText::MetaAdminType, &StoredText::ObjectAttributeJson, &StoredText::ColumnAttributeJson,
+              &StoredText::ObjectShortName, &StoredText::ObjectDisplayName, &StoredText::ObjectTablespace,
+              &StoredText::ObjectSecondTablespace, &StoredText::ArtificialKeySequence}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
+        for (int number = 1; number <= 16; ++number) {
+            for (const StoredTextField* field : {StoredText::MetaAdminIndicator(number),
+                                                 StoredText::TemplateLinkCode(number),
+                                                 StoredText::ObjectDocumentation(number)}) {
+                if (field != nullptr) {
+                    trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+                }
+            }
+        }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
         // stores only texts of other fields' widths (a source hierarchy's name
         // and description, a dimension attribute's texts) in them. Their readers'
@@ -724,6 +747,13 @@ protected:
         object.objKey = key;
         structVxlViewInfo view;
         return meta.GetViewInfo(object, view, false);
+    }
+
+    // Whether the table of key, a fact table, is read whole by the object lookup.
+    bool LookedUp(int key) {
+        structVxlObject object;
+        object.objKey = key;
+        return meta.LookupObject(object, true, false) == ObjectLookupResult::Found;
     }
 
     // Each declared field through its writer and readers, with every probe: the
@@ -1253,6 +1283,69 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetProcedureUsage(kStoredTextFieldsKeys.Key(92), rows);
          },
          "The name of object " + key(91) + " is too long; maximum allowed length is 64."},
+        {"usage code of a template link",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_3, ta_val_3) VALUES (@11, 'L', '12', @10)"},
+         [this] {
+             Orlevant::TemplateObjectLinks links;
+             return CVxlTemplateCom::ReadTemplateLinks(&meta, kStoredTextFieldsKeys.Key(11), kFactType, links);
+         },
+         "The usage code of template link 3 of object " + key(11) + " is too long; maximum allowed length is 1."},
+        {"JSON settings of an object",
+         {"INSERT INTO vx_object_attributes (oat_obj_key, oat_att_type, oat_att_values_json) VALUES (@12, "
+          "'ConnectionProperties', '" +
+          std::string(32000, 'j') + "')"},
+         [this] {
+             CString json;
+             return meta.GetConnectionProperties(kStoredTextFieldsKeys.Key(12), json);
+         },
+         "The ConnectionProperties text of object " + key(12) + " is too long; maximum allowed length is 31999."},
+        {"JSON settings of a column",
+         {"INSERT INTO vx_column_attributes (ca_obj_key, ca_col_key, ca_att_type, ca_att_values_json) VALUES (@12, "
+          "@13, 'ColumnProperties', '" +
+          std::string(32000, 'j') + "')"},
+         [this] {
+             CString json;
+             return meta.GetColumnProperties(kStoredTextFieldsKeys.Key(12), kStoredTextFieldsKeys.Key(13), json);
+         },
+         "The ColumnProperties text of column " + key(13) + " of object " + key(12) +
+             " is too long; maximum allowed length is 31999."},
+        {"type indicator of a table",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@14, 'FIELD_TYPE_IND', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_tablespace, ft_type_ind) VALUES (@14, 'fti', "
+          "'ts', 'HR')"},
+         [this] { return LookedUp(kStoredTextFieldsKeys.Key(14)); },
+         "Type indicator of object " + key(14) + " is too long; maximum allowed length is 1."},
+        {"documentation of a table",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@15, 'FIELD_DOC', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_tablespace, ft_doc_16) VALUES (@15, 'fdoc', 'ts', '" +
+              std::string(4001, 'd') + "')"},
+         [this] { return LookedUp(kStoredTextFieldsKeys.Key(15)); },
+         "Documentation 16 of object " + key(15) + " is too long; maximum allowed length is 4000."},
+        {"display name of a table",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@16, 'FIELD_DISPLAY', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_tablespace, ft_display_name) VALUES (@16, 'fdis', "
+          "'ts', '" +
+              std::string(65, 'n') + "')"},
+         [this] { return LookedUp(kStoredTextFieldsKeys.Key(16)); },
+         "Display name of object " + key(16) + " is too long; maximum allowed length is 64."},
+        {"data type of an artificial key",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@17, 'FIELD_KEY_TYPE', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_tablespace) VALUES (@17, 'fkt', 'ts')",
+          "INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+          "fc_artificial_key_ind) VALUES (@17, @17, 1, 'fkt_key', '" +
+              std::string(257, 't') + "', 'Y')"},
+         [this] { return LookedUp(kStoredTextFieldsKeys.Key(17)); },
+         "The data type of the artificial key column of object " + key(17) +
+             " is too long; maximum allowed length is 256."},
+        {"sequence of an artificial key",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@18, 'FIELD_KEY_SEQ', 5)",
+          "INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name, ft_tablespace, ft_artificial_seq) VALUES (@18, 'fks', "
+          "'ts', '" +
+              std::string(4001, 's') + "')",
+          "INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+          "fc_artificial_key_ind) VALUES (@18, @18, 1, 'fks_key', 'integer', 'Y')"},
+         [this] { return LookedUp(kStoredTextFieldsKeys.Key(18)); },
+         "The artificial key sequence of object " + key(18) + " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

@@ -118,6 +118,35 @@ TEST_P(ConnectionQueriesTest, SchemaAskedOfTheTarget) {
     EXPECT_EQ(meta->GetObjectSchema(object), "own");
 }
 
+// A schema name as long as PostgreSQL's names can be is answered whole: its cut
+// form would name another schema for every statement of the object.
+TEST_P(ConnectionQueriesTest, ASchemaAsLongAsTheServersNamesIsReadWhole) {
+    if (!Postgres()) {
+        GTEST_SKIP() << "SQLite has no schemas to ask for";
+    }
+    const std::string schemaName = "vxl_long_" + std::string(54, 's');
+    ASSERT_EQ(schemaName.size(), 63u);
+    const std::string role = VxlTest::ClusterWideName("vxl_schema91");
+    db->Execute("DROP ROLE IF EXISTS " + role);
+    db->Execute("DROP SCHEMA IF EXISTS " + schemaName);
+    db->Execute("CREATE SCHEMA " + schemaName);
+    db->Execute("CREATE ROLE " + role + " LOGIN PASSWORD '" + role + "_pw' IN ROLE " + Utf8(GetParam().user));
+    db->Execute("ALTER ROLE " + role + " SET search_path = " + schemaName);
+    const int connection = kConnectionQueriesKeys.Key(12);
+    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type, dc_odbc_source, dc_extract_userid, "
+                "dc_extract_pwd, dc_db_type_ind, dc_attributes) VALUES (@12, 'Q12', 'O', '" + Utf8(GetParam().dsn) +
+                "', '" + role + "', '" + role + "_pw', " + std::to_string(DbGreenplum) + ", 'OdbcDsnArch~=02;64;')");
+    CString schema = "as passed";
+    const bool read = meta->GetCurrentSchema(schema, DbGreenplum, connection);
+    // The pooled connection goes before its role does.
+    operations.reset();
+    meta.reset();
+    db->Execute("DROP ROLE IF EXISTS " + role);
+    db->Execute("DROP SCHEMA IF EXISTS " + schemaName);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(schema.str(), schemaName);
+}
+
 TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {
     structVxlObject object;
     object.effectiveDbType = DbGreenplum;
@@ -197,6 +226,26 @@ TEST_F(ScriptedObjectSchemaTest, PdwObjectWithoutASchemaIsInItsConnectionsSchema
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "SELECT SCHEMA_NAME() ;"), 1) << "asked once, when needed";
 }
 
+// A schema of sysname's 128 characters is answered whole.
+TEST_F(ScriptedObjectSchemaTest, APdwSchemaAsLongAsItsNamesCanBeIsReadWhole) {
+    scripted->AnswerSqlContaining("SELECT SCHEMA_NAME() ", VxlTest::RowsAnswer({""}, {{std::string(128, 's')}}));
+    CString schema = "as passed";
+    EXPECT_TRUE(linked->meta->GetCurrentSchema(schema, DbPdw, kPdw)) << linked->meta->lastError.str();
+    EXPECT_EQ(schema.str(), std::string(128, 's'));
+}
+
+// A longer answer is no schema name of the server's: it is refused rather than
+// handed on cut, and the whole answer before it is not taken either.
+TEST_F(ScriptedObjectSchemaTest, APdwSchemaLongerThanItsNamesCanBeIsRefused) {
+    scripted->AnswerSqlContaining("SELECT SCHEMA_NAME() ",
+                                  VxlTest::RowsAnswer({""}, {{"sales"}, {std::string(129, 's')}}));
+    CString schema = "as passed";
+    EXPECT_FALSE(linked->meta->GetCurrentSchema(schema, DbPdw, kPdw));
+    EXPECT_EQ(schema, "as passed");
+    EXPECT_EQ(linked->meta->lastError.str(),
+              "The current schema of connection " + std::to_string(kPdw) + " is too long; maximum allowed length is 128.");
+}
+
 // A Teradata connection's default database is asked of its catalog by the user's
 // name, a value: on a session that reads backslash escapes in literals (PostgreSQL
 // answering for Teradata's catalog through the login below), a name holding a
@@ -207,7 +256,8 @@ protected:
         ConnectionQueriesTest::Arrange();
         login.Create(*db);
         db->Execute("CREATE SCHEMA dbc");
-        db->Execute("CREATE TABLE dbc.users (username VARCHAR(128), defaultdatabase VARCHAR(128))");
+        // Wider than Teradata's own, so that an answer longer than its names can be is seen.
+        db->Execute("CREATE TABLE dbc.users (username VARCHAR(128), defaultdatabase VARCHAR(256))");
         // The arranging connection reads literals as the standard says.
         db->Execute("INSERT INTO dbc.users VALUES ('vxl91\\'' OR 1=1 --', 'own_db'), ('vxl91 a', 'other_db'), "
                     "('vxl91 b', 'other_db')");
@@ -249,6 +299,34 @@ TEST_P(TeradataDefaultDatabaseTest, TheUsersOwnRowAlone) {
         object.connectKey = kConnectionQueriesKeys.Key(11);
         EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
         EXPECT_EQ(object.database.str(), c.database) << c.user;
+    }
+}
+
+// A default database of Teradata's 128 characters is answered whole; a longer
+// answer is refused, and the object keeps no database rather than a cut one.
+TEST_P(TeradataDefaultDatabaseTest, ADatabaseLongerThanTeradatasNamesIsRefused) {
+    db->Execute("INSERT INTO dbc.users VALUES ('vxl91 long', '" + std::string(128, 'd') + "'), ('vxl91 longer', '" +
+                std::string(129, 'd') + "')");
+    const struct {
+        const char* user;
+        bool read;
+        std::string database;
+        std::string lastError;
+    } cases[] = {
+        {"vxl91 long", true, std::string(128, 'd'), ""},
+        {"vxl91 longer", false, "",
+         "The default database of connection " + std::to_string(kConnectionQueriesKeys.Key(11)) +
+             " is too long; maximum allowed length is 128."},
+    };
+    for (const auto& c : cases) {
+        MetaUserName = c.user;
+        structVxlObject object;
+        object.effectiveDbType = DbTeradata;
+        object.connectKey = kConnectionQueriesKeys.Key(11);
+        meta->lastError = "";
+        EXPECT_EQ(meta->GetTeradataDefaultDatabase(object), c.read) << c.user;
+        EXPECT_EQ(object.database.str(), c.database) << c.user;
+        EXPECT_EQ(meta->lastError.str(), c.lastError) << c.user;
     }
 }
 

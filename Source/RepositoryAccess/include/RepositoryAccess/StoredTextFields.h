@@ -214,6 +214,28 @@ extern const StoredTextField ProcedureLine;
 extern const StoredTextField ScriptLine;
 extern const StoredTextField TemplateLine;
 
+// The type letter of a row of the repository's administration settings, and the
+// indicators 1 to 8 of its 'C' row, of which the first letter is read: nullptr for
+// another number.
+extern const StoredTextField MetaAdminType;
+const StoredTextField* MetaAdminIndicator(int number);
+// The usage code of pair 1 to 12 of an object's template links, one letter that
+// names the usage: nullptr for another number.
+const StoredTextField* TemplateLinkCode(int pair);
+// The JSON settings texts of an object and of its columns.
+extern const StoredTextField ObjectAttributeJson;
+extern const StoredTextField ColumnAttributeJson;
+// The texts of an object's row in its type's table. The short name goes into the
+// name of the object's sequence, the tablespaces into its statements; the
+// documentation is numbered 1 to 16 (nullptr for another number).
+extern const StoredTextField ObjectShortName;
+extern const StoredTextField ObjectDisplayName;
+extern const StoredTextField ObjectTablespace;
+extern const StoredTextField ObjectSecondTablespace;
+const StoredTextField* ObjectDocumentation(int number);
+// The sequence that fills a table's artificial key.
+extern const StoredTextField ArtificialKeySequence;
+
 // The text of a numbered attribute request of an object's settings rows, and of
 // its source-mapping form: nullptr for a number that has none.
 const StoredTextField* AttributeRequestText(int request);
