@@ -71,12 +71,17 @@ bool CVxlMetaCom::ReadMetaAdminSettings() {
             return false;
         }
         if (fetched == FetchResult::Row) {
+            // The settings are taken all together or not at all.
+            CString stored[8];
             for (int i = 0; i < 8; ++i) {
-                CString indicator, what;
+                CString what;
                 what.Format("Indicator %d of the repository's administration settings", i + 1);
-                if (ReportRefusal(*this, indicators[static_cast<size_t>(i)].Read(indicator, what))) {
+                if (ReportRefusal(*this, indicators[static_cast<size_t>(i)].Read(stored[i], what))) {
                     return false;
                 }
+            }
+            for (int i = 0; i < 8; ++i) {
+                const CString& indicator = stored[i];
                 if (!indicator.IsEmpty()) {
                     MetaAdminIndicators[i] = indicator.GetAt(0) == 'Y' || indicator.GetAt(0) == 'y' ? 1 : 0;
                 }

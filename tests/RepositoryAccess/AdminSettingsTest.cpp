@@ -68,6 +68,8 @@ TEST_P(AdminSettingsTest, AnIndicatorStoredLongerThanItsFieldIsRefused) {
     EXPECT_EQ(meta.lastError.str(),
               "Indicator 3 of the repository's administration settings is too long; maximum allowed length is 64.");
     EXPECT_FALSE(meta.metaAdminOptionsLoaded);
+    // Nothing of the refused row is taken, the indicator before it neither.
+    EXPECT_EQ(MetaAdminIndicators[0], 0);
 }
 
 TEST_P(AdminSettingsTest, SaveCreatesRowsAndTestModeChangesNothing) {
