@@ -1,13 +1,16 @@
 // Reading one repository connection with its parsed parts and target keys.
 #include <sqlext.h>
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -16,36 +19,35 @@
 
 namespace {
 
-// The text columns of a connection row in select order from dc_name on, with their
-// descriptions and capacities in characters.
+// The text columns of a connection row in select order from dc_name on, each read
+// through its declaration, with its description.
 struct ConnectionText {
-    const char* column;
+    const StoredTextField& field;
     const char* description;
-    int capacity;
 };
-constexpr ConnectionText kConnectionTexts[] = {
-    {"dc_name", "Name", ColumnWidth::Name},
-    {"dc_type", "Connection type", ColumnWidth::Indicator},
-    {"dc_method", "Method", ColumnWidth::Name},
-    {"dc_host_id", "Host", ColumnWidth::Name},
-    {"dc_dblink_id", "Database link", ColumnWidth::DatabaseName},
-    {"dc_database_id", "Database", ColumnWidth::DatabaseName},
-    {"dc_odbc_source", "ODBC source", ColumnWidth::Name},
-    {"dc_extract_userid", "Extract user", ColumnWidth::Credential},
-    {"dc_extract_pwd", "Extract password", ColumnWidth::Credential},
-    {"dc_admin_userid", "Admin user", ColumnWidth::Credential},
-    {"dc_admin_pwd", "Admin password", ColumnWidth::Credential},
-    {"dc_work_dir", "Work directory", ColumnWidth::DirectoryPath},
-    {"dc_database_home", "Database home", ColumnWidth::DirectoryPath},
-    {"dc_pre_login_act", "Pre-login action", ColumnWidth::LoginDialogue},
-    {"dc_login_prompt", "Login prompt", ColumnWidth::LoginDialogue},
-    {"dc_password_prompt", "Password prompt", ColumnWidth::LoginDialogue},
-    {"dc_post_login_act", "Post-login action", ColumnWidth::LoginDialogue},
-    {"dc_command_prompt", "Command prompt", ColumnWidth::LoginDialogue},
-    {"dc_telnet_attributes", "Telnet attributes", ColumnWidth::LongText},
-    {"dc_attributes", "Attributes", ColumnWidth::LongText},
-    {"dc_connect_string", "Connect string", ColumnWidth::LongText},
-    {"dc_server", "Server", ColumnWidth::LongText},
+const ConnectionText kConnectionTexts[] = {
+    {StoredText::ConnectionName, "Name"},
+    {StoredText::ConnectionType, "Connection type"},
+    {StoredText::ConnectionMethod, "Method"},
+    {StoredText::ConnectionHost, "Host"},
+    {StoredText::ConnectionDatabaseLink, "Database link"},
+    {StoredText::ConnectionDatabase, "Database"},
+    {StoredText::ConnectionOdbcSource, "ODBC source"},
+    {StoredText::ConnectionExtractUser, "Extract user"},
+    {StoredText::ConnectionExtractPassword, "Extract password"},
+    {StoredText::ConnectionAdminUser, "Admin user"},
+    {StoredText::ConnectionAdminPassword, "Admin password"},
+    {StoredText::ConnectionWorkDirectory, "Work directory"},
+    {StoredText::ConnectionDatabaseHome, "Database home"},
+    {StoredText::ConnectionPreLoginAction, "Pre-login action"},
+    {StoredText::ConnectionLoginPrompt, "Login prompt"},
+    {StoredText::ConnectionPasswordPrompt, "Password prompt"},
+    {StoredText::ConnectionPostLoginAction, "Post-login action"},
+    {StoredText::ConnectionCommandPrompt, "Command prompt"},
+    {StoredText::ConnectionTelnetAttributes, "Telnet attributes"},
+    {StoredText::ConnectionAttributes, "Attributes"},
+    {StoredText::ConnectionConnectString, "Connect string"},
+    {StoredText::ConnectionServer, "Server"},
 };
 
 // Every text of the connection row, the authentication (which holds the wallet
@@ -54,7 +56,7 @@ constexpr ConnectionText kConnectionTexts[] = {
 StoredValueCheck ConnectionValueCheck(const CString& source, const std::vector<CString>& values) {
     std::vector<StoredColumn> columns;
     for (const ConnectionText& text : kConnectionTexts) {
-        columns.push_back({text.column, StoredForm::Text});
+        columns.push_back({text.field.column, StoredForm::Text});
     }
     columns.push_back({"dc_authentication", StoredForm::Text});
     columns.push_back({"dc_db_type_ind", StoredForm::WholeNumber});
@@ -138,7 +140,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection, values) + MetaTerminator;
     CString sql = "SELECT dc_obj_key";
     for (const ConnectionText& text : kConnectionTexts) {
-        sql = sql + ", " + text.column;
+        sql = sql + ", " + text.field.column;
     }
     sql = TranslateSqlDialectMacros(sql + ", dc_wizard_set_key, dc_db_type_ind, dc_authentication " + source,
                                     RepositoryDatabaseType);
@@ -153,18 +155,19 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         return false;
     }
     IntColumn key, wizardSetKey, dbTypeInd;
-    std::vector<TextColumn> texts;
+    std::vector<StoredTextColumn> texts;
+    texts.reserve(std::size(kConnectionTexts));
     for (const ConnectionText& column : kConnectionTexts) {
-        texts.emplace_back(column.capacity + 1);
+        texts.emplace_back(column.field);
     }
-    TextColumn authentication(ColumnWidth::LongText + 1);
+    StoredTextColumn authentication(StoredText::ConnectionAuthentication);
     statement.Bind(1, key);
-    for (int i = 0; i < 22; ++i) {
-        statement.Bind(i + 2, texts[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].BindTo(statement, static_cast<int>(i) + 2);
     }
     statement.Bind(24, wizardSetKey);
     statement.Bind(25, dbTypeInd);
-    statement.Bind(26, authentication);
+    authentication.BindTo(statement, 26);
 
     int rows = 0;
     for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read connection info has failed!\n")) !=
@@ -186,20 +189,23 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         return false;
     }
 
-    // A value longer than its column would reach its users cut: a work directory
-    // cut short names another folder.
-    for (size_t column = 0; column <= texts.size(); ++column) {
-        const bool last = column == texts.size();
-        const TextColumn& value = last ? authentication : texts[column];
-        if (value.TooLong()) {
-            lastError.Format("%s of connection %d is too long; maximum allowed length is %d.",
-                             last ? "Authentication" : kConnectionTexts[column].description, connection.connectKey,
-                             value.Capacity());
-            TraceMessage(lastError);
-            return false;
-        }
+    // A value longer than its field would reach its users cut: a work directory cut
+    // short names another folder, a cut password logs in as no one. The refusal
+    // names the field, never its value.
+    std::vector<CString> read(texts.size());
+    CString refusal;
+    for (size_t column = 0; column <= texts.size() && refusal.IsEmpty(); ++column) {
+        CString what;
+        what.Format("%s of connection %d",
+                    column == texts.size() ? "Authentication" : kConnectionTexts[column].description,
+                    connection.connectKey);
+        refusal = column == texts.size() ? authentication.Read(connection.credentials.authentication, what)
+                                         : texts[column].Read(read[column], what);
     }
-    const auto text = [&texts](int column) { return texts[static_cast<size_t>(column - 2)].Value(); };
+    if (ReportRefusal(*this, refusal)) {
+        return false;
+    }
+    const auto text = [&read](int column) { return read[static_cast<size_t>(column - 2)]; };
     connection.name = text(2);
     connection.connectType = ConnectionTypeFromCode(text(3));
     connection.method = text(4);
@@ -222,7 +228,6 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     connection.attributes.text = text(21);
     connection.connectString.text = text(22);
     connection.server = text(23);
-    connection.credentials.authentication = authentication.Value();
 
     SettleDatabaseType(connection);
     ParseConnectionCredentials(connection.credentials);

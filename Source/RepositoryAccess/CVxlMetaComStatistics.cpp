@@ -2,8 +2,10 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "StatisticsCommandText.h"
-#include "_COMMON/ColumnWidths.h"
+#include "StoredTextColumn.h"
+#include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -14,39 +16,53 @@ namespace {
 
 using Orlevant::ObjectType;
 
-// The first of the four stored-command columns (Analyze, Quick Analyze, Statistics,
-// Quick Statistics) of a table's row and of the default row's index commands.
-constexpr int kTableCommandColumn = 5;
-constexpr int kIndexDefaultCommandColumn = 9;
-
-// The column of the action among the four from first on; any other action reads
-// the "Statistics" column.
-CString CommandColumn(int firstColumn, int action) {
+// The field of the stored command of the action (Analyze, Quick Analyze, Statistics,
+// Quick Statistics) in a table's row, or in the default row's index commands; any
+// other action reads the "Statistics" one. The table's columns, and the last of the
+// index commands, hold the texts of attribute requests 5 to 8 and 10.
+const StoredTextField& CommandField(bool indexDefault, int action) {
+    static const StoredTextField* const kTableCommands[] = {
+        StoredText::AttributeRequestText(5), StoredText::AttributeRequestText(6),
+        StoredText::AttributeRequestText(7), StoredText::AttributeRequestText(8)};
+    static const StoredTextField* const kIndexDefaultCommands[] = {
+        &StoredText::IndexAnalyzeCommand, &StoredText::IndexQuickAnalyzeCommand, &StoredText::IndexStatisticsCommand,
+        StoredText::AttributeRequestText(10)};
     const int offset =
         action >= ActionAnalyze && action <= ActionQuickStats ? action - ActionAnalyze : ActionStats - ActionAnalyze;
-    CString column;
-    column.Format("ta_text_%d ", firstColumn + offset);
-    return column;
+    return *(indexDefault ? kIndexDefaultCommands : kTableCommands)[offset];
 }
 
-// The stored command of the object key's 'S' row in column, trimmed; empty when
-// there is none. False after a failure the check reported.
-bool ReadStoredCommand(CVxlMetaCom& meta, int objectKey, const CString& column, CString& command) {
+// The stored command of the object key's 'S' row in field, trimmed; empty when
+// there is none. False after a failure the check reported, or with the refusal of
+// a command stored longer than its field in lastError.
+bool ReadStoredCommand(CVxlMetaCom& meta, int objectKey, const StoredTextField& field, CString& command) {
     CString sql;
-    sql.Format("SELECT %sFROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = 'S' %s", column.GetString(),
+    sql.Format("SELECT %s FROM %svx_table_attributes WHERE ta_obj_key = %d AND ta_type = 'S' %s", field.column,
                MetaSchema.GetString(), objectKey, MetaTerminator.GetString());
     MetaStatement statement(meta);
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn text(ColumnWidth::LongText + 1);
-    statement.Bind(1, text);
+    // A command cut at its width would run as though whole.
+    StoredTextColumn text(field);
+    text.BindTo(statement, 1);
     const FetchResult fetched = ReadFirstRow(statement, sql, "Attempt to find object stats has failed!\n",
                                              "Attempt to read object stats has failed!\n");
     if (fetched == FetchResult::Failed) {
         return false;
     }
-    command = fetched == FetchResult::Row ? text.Value() : CString();
+    command.Empty();
+    if (fetched == FetchResult::Row) {
+        CString what;
+        if (objectKey > 0) {
+            what.Format("The statistics command in %s of object %d", field.column, objectKey);
+        } else {
+            what.Format("The default statistics command in %s", field.column);
+        }
+        if (ReportRefusal(meta, text.Read(command, what))) {
+            return false;
+        }
+    }
     command.Trim();
     return true;
 }
@@ -56,12 +72,10 @@ bool ReadStoredCommand(CVxlMetaCom& meta, int objectKey, const CString& column, 
 bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CString& command) {
     command.Empty();
     const bool isIndex = IsObjectType(object.objType, ObjectType::Index);
-    if (object.objKey > 0 && !ReadStoredCommand(*this, object.objKey, CommandColumn(kTableCommandColumn, action),
-                                                command)) {
+    if (object.objKey > 0 && !ReadStoredCommand(*this, object.objKey, CommandField(false, action), command)) {
         return false;
     }
-    const int defaultColumn = isIndex ? kIndexDefaultCommandColumn : kTableCommandColumn;
-    if (command.IsEmpty() && !ReadStoredCommand(*this, 0, CommandColumn(defaultColumn, action), command)) {
+    if (command.IsEmpty() && !ReadStoredCommand(*this, 0, CommandField(isIndex, action), command)) {
         return false;
     }
     structVxlObject table = object;

@@ -281,6 +281,31 @@ const StoredTextField IndexUnique{"vx_index_header", "ih_unique", ColumnWidth::I
 const StoredTextField IndexActive{"vx_index_header", "ih_active", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexClustered{"vx_index_header", "ih_clustered_ind", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexPreDrop{"vx_index_header", "ih_pre_drop_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ConnectionName{"vx_dbc_connect", "dc_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ConnectionType{"vx_dbc_connect", "dc_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ConnectionMethod{"vx_dbc_connect", "dc_method", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ConnectionHost{"vx_dbc_connect", "dc_host_id", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ConnectionDatabaseLink{"vx_dbc_connect", "dc_dblink_id", ColumnWidth::DatabaseName, Bytes, Whole};
+const StoredTextField ConnectionDatabase{"vx_dbc_connect", "dc_database_id", ColumnWidth::DatabaseName, Bytes, Whole};
+const StoredTextField ConnectionOdbcSource{"vx_dbc_connect", "dc_odbc_source", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ConnectionDatabaseHome{"vx_dbc_connect", "dc_database_home", ColumnWidth::DirectoryPath, Bytes,
+                                             Whole};
+const StoredTextField ConnectionPreLoginAction{"vx_dbc_connect", "dc_pre_login_act", ColumnWidth::LoginDialogue, Bytes,
+                                               Whole};
+const StoredTextField ConnectionLoginPrompt{"vx_dbc_connect", "dc_login_prompt", ColumnWidth::LoginDialogue, Bytes,
+                                            Whole};
+const StoredTextField ConnectionPasswordPrompt{"vx_dbc_connect", "dc_password_prompt", ColumnWidth::LoginDialogue, Bytes,
+                                               Whole};
+const StoredTextField ConnectionPostLoginAction{"vx_dbc_connect", "dc_post_login_act", ColumnWidth::LoginDialogue, Bytes,
+                                                Whole};
+const StoredTextField ConnectionCommandPrompt{"vx_dbc_connect", "dc_command_prompt", ColumnWidth::LoginDialogue, Bytes,
+                                              Whole};
+const StoredTextField ConnectionTelnetAttributes{"vx_dbc_connect", "dc_telnet_attributes", ColumnWidth::LongText, Bytes,
+                                                 Whole};
+const StoredTextField ConnectionAttributes{"vx_dbc_connect", "dc_attributes", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ConnectionConnectString{"vx_dbc_connect", "dc_connect_string", ColumnWidth::LongText, Bytes,
+                                              Whole};
+const StoredTextField ConnectionServer{"vx_dbc_connect", "dc_server", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField ConnectionExtractUser{"vx_dbc_connect", "dc_extract_userid", ColumnWidth::Credential, Bytes, Whole};
 const StoredTextField ConnectionExtractPassword{"vx_dbc_connect", "dc_extract_pwd", ColumnWidth::Credential, Bytes,
                                                 Whole};
@@ -440,6 +465,23 @@ std::span<const StoredTextField* const> AllFields() {
             &IndexActive,
             &IndexClustered,
             &IndexPreDrop,
+            &ConnectionName,
+            &ConnectionType,
+            &ConnectionMethod,
+            &ConnectionHost,
+            &ConnectionDatabaseLink,
+            &ConnectionDatabase,
+            &ConnectionOdbcSource,
+            &ConnectionDatabaseHome,
+            &ConnectionPreLoginAction,
+            &ConnectionLoginPrompt,
+            &ConnectionPasswordPrompt,
+            &ConnectionPostLoginAction,
+            &ConnectionCommandPrompt,
+            &ConnectionTelnetAttributes,
+            &ConnectionAttributes,
+            &ConnectionConnectString,
+            &ConnectionServer,
             &ConnectionExtractUser,
             &ConnectionExtractPassword,
             &ConnectionAdminUser,

@@ -36,6 +36,7 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlPlaceholders.h"
 #include "_COMMON/ProcedureTypes.h"
+#include "_COMMON/SchedulerActions.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlConnection.h"
@@ -207,7 +208,7 @@ protected:
         db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'Z'");
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type IN ('Z', 'S')");
         db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_column_attributes WHERE ca_obj_key BETWEEN @0 AND @99");
     }
@@ -655,7 +656,14 @@ protected:
               &StoredText::SchedulerHost, &StoredText::SchedulerUser, &StoredText::SchedulerStopMessage,
               &StoredText::SchedulerStartDate, &StoredText::SchedulerActiveDate, &StoredText::SchedulerStopDate,
               &StoredText::SharedSecret, &StoredText::IndexAnalyzeCommand, &StoredText::IndexQuickAnalyzeCommand,
-              &StoredText::IndexStatisticsCommand}) {
+              &StoredText::IndexStatisticsCommand, &StoredText::ConnectionName, &StoredText::ConnectionType,
+              &StoredText::ConnectionMethod, &StoredText::ConnectionHost, &StoredText::ConnectionDatabaseLink,
+              &StoredText::ConnectionDatabase, &StoredText::ConnectionOdbcSource,
+              &StoredText::ConnectionDatabaseHome, &StoredText::ConnectionPreLoginAction,
+              &StoredText::ConnectionLoginPrompt, &StoredText::ConnectionPasswordPrompt,
+              &StoredText::ConnectionPostLoginAction, &StoredText::ConnectionCommandPrompt,
+              &StoredText::ConnectionTelnetAttributes, &StoredText::ConnectionAttributes,
+              &StoredText::ConnectionConnectString, &StoredText::ConnectionServer}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The administration settings, template links and type rows are written from
@@ -1346,6 +1354,45 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
           "fc_artificial_key_ind) VALUES (@18, @18, 1, 'fks_key', 'integer', 'Y')"},
          [this] { return LookedUp(kStoredTextFieldsKeys.Key(18)); },
          "The artificial key sequence of object " + key(18) + " is too long; maximum allowed length is 4000."},
+        {"stored statistics command of a table",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_5) VALUES (@93, 'S', '" +
+          std::string(4001, 'c') + "')"},
+         [this] {
+             structVxlObject object;
+             object.objType = kFactType;
+             object.objKey = kStoredTextFieldsKeys.Key(93);
+             CString command;
+             return meta.GetStatisticsCommand(object, ActionAnalyze, command);
+         },
+         "The statistics command in ta_text_5 of object " + key(93) + " is too long; maximum allowed length is 4000."},
+        {"default statistics command of the indexes",
+         {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_10) VALUES (0, 'S', '" +
+          std::string(4001, 'c') + "')"},
+         [this] {
+             structVxlObject object;
+             object.objType = static_cast<int>(Orlevant::ObjectType::Index);
+             CString command;
+             return meta.GetStatisticsCommand(object, ActionQuickAnalyze, command);
+         },
+         "The default statistics command in ta_text_10 is too long; maximum allowed length is 4000."},
+        {"extract password of a connection",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_extract_pwd) VALUES (@94, 'FIELDS_LOGIN', '" +
+          std::string(1025, 'p') + "')"},
+         [this] {
+             structVxlConnection connection;
+             connection.connectKey = kStoredTextFieldsKeys.Key(94);
+             return meta.GetConnection(connection, true) || !connection.credentials.extractPassword.IsEmpty();
+         },
+         "Extract password of connection " + key(94) + " is too long; maximum allowed length is 1024."},
+        {"authentication of a connection",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_authentication) VALUES (@95, 'FIELDS_WALLET', '" +
+          std::string(4001, 'a') + "')"},
+         [this] {
+             structVxlConnection connection;
+             connection.connectKey = kStoredTextFieldsKeys.Key(95);
+             return meta.GetConnection(connection, true);
+         },
+         "Authentication of connection " + key(95) + " is too long; maximum allowed length is 4000."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {

@@ -155,6 +155,26 @@ extern const StoredTextField IndexUnique;
 extern const StoredTextField IndexActive;
 extern const StoredTextField IndexClustered;
 extern const StoredTextField IndexPreDrop;
+// The other texts of a connection's row: its name and type letter, how and where it
+// connects, its database home, login dialogue and attribute texts; cut, they name
+// another source, folder or prompt.
+extern const StoredTextField ConnectionName;
+extern const StoredTextField ConnectionType;
+extern const StoredTextField ConnectionMethod;
+extern const StoredTextField ConnectionHost;
+extern const StoredTextField ConnectionDatabaseLink;
+extern const StoredTextField ConnectionDatabase;
+extern const StoredTextField ConnectionOdbcSource;
+extern const StoredTextField ConnectionDatabaseHome;
+extern const StoredTextField ConnectionPreLoginAction;
+extern const StoredTextField ConnectionLoginPrompt;
+extern const StoredTextField ConnectionPasswordPrompt;
+extern const StoredTextField ConnectionPostLoginAction;
+extern const StoredTextField ConnectionCommandPrompt;
+extern const StoredTextField ConnectionTelnetAttributes;
+extern const StoredTextField ConnectionAttributes;
+extern const StoredTextField ConnectionConnectString;
+extern const StoredTextField ConnectionServer;
 // The user names and passwords of a connection and its authentication settings,
 // which hold the wallet login: cut, they log in as another user or not at all.
 extern const StoredTextField ConnectionExtractUser;
