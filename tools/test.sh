@@ -8,4 +8,11 @@ source tools/stage.sh
 # costs the start of the run.
 stage configure cmake -S . -B build -G Ninja -DVXL_TEST_DATABASE_LANES="$(tools/test-slots.sh)"
 stage build cmake --build build
-stage tests ctest --test-dir build --output-on-failure -j "$(tools/test-slots.sh)"
+# The road's name tests check how the executor places names and values in its
+# statements; on the i386 roads nearly all their time is the emulator's, running a
+# server that only carries the statements. The memory-checked run
+# (tools/test-sanitized.sh) runs them on every road, its server in the i386 one's
+# place, and this run on the x86-64 roads; the i386 server carries statements in
+# every other road test here.
+emulated_name_tests='^Databases/(TokenValue|RefusedReference|EscapedLiteral|NamePlacement|BracketName|PostgresQuoting)RoadTest\..*/(Sqlite|PostgreSql)_32( |$)'
+stage tests ctest --test-dir build --output-on-failure -j "$(tools/test-slots.sh)" -E "$emulated_name_tests"
