@@ -6,14 +6,18 @@
 set(VXL_SANITIZE OFF CACHE STRING "Build with sanitizers (tests only): ON for address and undefined behaviour, thread for data races")
 
 if(VXL_SANITIZE STREQUAL "thread")
-  # ThreadSanitizer cannot be combined with AddressSanitizer; -O1 as below.
+  # ThreadSanitizer cannot be combined with AddressSanitizer. -O1 keeps the races'
+  # timing near the product's while stacks stay readable; line tables are all the
+  # reports need.
   add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(VXL_SANITIZE)
-  # -O1 keeps the build and the checked runs quick while stacks stay readable; line
+  # Unoptimised: the checked runs spend their time in the checker's own work (each
+  # program's start, its allocator, the leak scan at the end) and in the kernel, so
+  # they took no longer than with -O1, while the build took half the time. Line
   # tables are all the reports need, and a third less to compile than full debug
   # information.
-  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(-O0 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   # The checker's metadata gives a program hundreds of thousands of relocations,
   # which a position-independent program applies at every start, a page fault for
