@@ -98,14 +98,9 @@ CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table)
     return sql + MetaTerminator;
 }
 
-// A text of result columns 3 to 24 of the column query, and what it is in a refusal.
-struct ColumnText {
-    const StoredTextField& field;
-    const char* description;
-};
-
-// Result columns 3 to 24 in order; column 2 is the column's name.
-const ColumnText kColumnTexts[] = {
+// Result columns 3 to 24 of the column query in order, with what each is in a
+// refusal; column 2 is the column's name.
+const DescribedStoredText kColumnTexts[] = {
     {StoredText::ColumnDataType, "data type"},
     {StoredText::ColumnNullsFlag, "nulls flag"},
     {StoredText::ColumnFormat, "format"},
@@ -140,7 +135,7 @@ public:
         texts_.reserve(std::size(kColumnTexts) + 1);
         docs_.reserve(StoredText::ColumnDocumentationCount);
         texts_.emplace_back(StoredText::ColumnName);
-        for (const ColumnText& text : kColumnTexts) {
+        for (const DescribedStoredText& text : kColumnTexts) {
             texts_.emplace_back(text.field);
         }
         for (int number = 1; number <= StoredText::ColumnDocumentationCount; ++number) {

@@ -21,11 +21,7 @@ namespace {
 
 // The text columns of a connection row in select order from dc_name on, each read
 // through its declaration, with its description.
-struct ConnectionText {
-    const StoredTextField& field;
-    const char* description;
-};
-const ConnectionText kConnectionTexts[] = {
+const DescribedStoredText kConnectionTexts[] = {
     {StoredText::ConnectionName, "Name"},
     {StoredText::ConnectionType, "Connection type"},
     {StoredText::ConnectionMethod, "Method"},
@@ -55,7 +51,7 @@ const ConnectionText kConnectionTexts[] = {
 // the database type, which read as the number it starts with is another type.
 StoredValueCheck ConnectionValueCheck(const CString& source, const std::vector<CString>& values) {
     std::vector<StoredColumn> columns;
-    for (const ConnectionText& text : kConnectionTexts) {
+    for (const DescribedStoredText& text : kConnectionTexts) {
         columns.push_back({text.field.column, StoredForm::Text});
     }
     columns.push_back({"dc_authentication", StoredForm::Text});
@@ -139,7 +135,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     std::vector<CString> values;
     const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection, values) + MetaTerminator;
     CString sql = "SELECT dc_obj_key";
-    for (const ConnectionText& text : kConnectionTexts) {
+    for (const DescribedStoredText& text : kConnectionTexts) {
         sql = sql + ", " + text.field.column;
     }
     sql = TranslateSqlDialectMacros(sql + ", dc_wizard_set_key, dc_db_type_ind, dc_authentication " + source,
@@ -157,7 +153,7 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     IntColumn key, wizardSetKey, dbTypeInd;
     std::vector<StoredTextColumn> texts;
     texts.reserve(std::size(kConnectionTexts));
-    for (const ConnectionText& column : kConnectionTexts) {
+    for (const DescribedStoredText& column : kConnectionTexts) {
         texts.emplace_back(column.field);
     }
     StoredTextColumn authentication(StoredText::ConnectionAuthentication);

@@ -18,11 +18,7 @@ namespace {
 constexpr const char* kStatusMessage = "Unable to determine the statuses of the schedulers";
 
 // The texts of a scheduler's row in select order, with what each is of its scheduler.
-struct SchedulerText {
-    const StoredTextField& field;
-    const char* description;
-};
-const SchedulerText kSchedulerTexts[] = {
+const DescribedStoredText kSchedulerTexts[] = {
     {StoredText::SchedulerType, "The type"},
     {StoredText::SchedulerName, "The name"},
     {StoredText::SchedulerHost, "The host"},
@@ -67,7 +63,7 @@ bool CVxlMetaCom::GetSchedulerStatuses(std::vector<structVxlSchedulerStatus>& sc
     // cut as another time.
     std::vector<StoredTextColumn> texts;
     texts.reserve(std::size(kSchedulerTexts));
-    for (const SchedulerText& text : kSchedulerTexts) {
+    for (const DescribedStoredText& text : kSchedulerTexts) {
         texts.emplace_back(text.field);
     }
     IntColumn interval, version, jobCount, hours, minutes, pollFlag, shutFlag;

@@ -29,6 +29,12 @@ private:
     TextColumn text_;
 };
 
+// A declared text of a reader's row, with what it is of the row in a refusal.
+struct DescribedStoredText {
+    const StoredTextField& field;
+    const char* description;
+};
+
 // One column of a row to read whole: into value, named what in a refusal.
 struct StoredTextRead {
     const StoredTextColumn& column;
