@@ -2,9 +2,11 @@
 #include <sqlext.h>
 
 #include "CatalogNameCondition.h"
+#include "CatalogTextRefusal.h"
 
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -15,8 +17,8 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Netezza's catalog column of a procedure's argument list, with its terminator.
-constexpr SQLLEN kArgumentsBufferSize = 1025;
+// The characters of a procedure's argument list that Netezza's catalog answer is read into.
+constexpr int kArgumentsWidth = 1024;
 
 // The signature every procedure of the calling protocol has on Greenplum and ParAccel.
 constexpr const char* kResultRowSignature =
@@ -109,9 +111,8 @@ bool TargetOperations::ReadNetezzaProcedureArguments(structVxlProcedureInfo& pro
         return false;
     }
     BindCatalogValues(target, query, DbNetezza);
-    char arguments[kArgumentsBufferSize] = {};
-    SQLLEN indicator = 0;
-    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, arguments, sizeof arguments, &indicator);
+    TextColumn arguments(kArgumentsWidth + 1);
+    target.Bind(1, arguments);
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, "Attempt to determine SP arguments has failed!\n")) {
         return false;
@@ -121,9 +122,20 @@ bool TargetOperations::ReadNetezzaProcedureArguments(structVxlProcedureInfo& pro
     if (exists && target.Failed(fetched, sql, "Attempt to fetch SP arguments has failed!\n")) {
         return false;
     }
-    if (exists) {
-        procedure.argumentList = indicator == SQL_NULL_DATA ? CString() : CString(arguments);
+    if (!exists) {
+        return true;
     }
+    // A cut list names another overload of the procedure, or none: the DROP would
+    // remove the wrong one or fail.
+    CString what;
+    what.Format("The argument list of procedure %s", procedure.procName.GetString());
+    const CString refusal = CatalogTextRefusal(arguments, what);
+    if (!refusal.IsEmpty()) {
+        lastError = refusal;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    procedure.argumentList = arguments.Value();
     return true;
 }
 

@@ -249,6 +249,47 @@ TEST_F(ProcedureCallTest, NetezzaDropsOnlyWhatTheCatalogKnows) {
     EXPECT_EQ(operations->lastError, "Attempt to drop procedure has failed!\n denied");
 }
 
+// The catalog's argument list names the overload that is dropped: one as long as
+// the reader takes is dropped whole; a longer one, or one a NUL would cut, is
+// refused before any DROP is sent rather than dropping another overload or none.
+TEST_F(ProcedureCallTest, NetezzaDropsWithTheWholeArgumentListOrNone) {
+    const std::string whole = "(" + std::string(1022, 'I') + ")";
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string refusal;
+    } cases[] = {
+        {"whole", whole, ""},
+        {"longer", "(" + std::string(1023, 'I') + ")",
+         "The argument list of procedure longer is too long; maximum allowed length is 1024."},
+        {"nul", std::string("(INTEGER\0, VARCHAR(10))", 24),
+         "The argument list of procedure nul holds a NUL character; it is never used cut."},
+    };
+    for (const auto& c : cases) {
+        CString marker = c.name;
+        scripted->AnswerSqlContaining("[" + marker.MakeUpper().str() + "]",
+                                      {SQL_SUCCESS, {{{"arguments"}, {{c.arguments}}}}});
+        const size_t dropsBefore = SqlWith("DROP PROCEDURE").size();
+        operations->statementLog.Empty();
+        structVxlProcedureInfo procedure = Procedure(DbNetezza, "P");
+        procedure.procName = c.name;
+        procedure.callName = c.name;
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(operations->DropProcedure(procedure, true)) << c.name;
+            EXPECT_EQ(LastSqlWith("DROP"), "DROP PROCEDURE whole" + whole + ";") << c.name;
+            continue;
+        }
+        EXPECT_FALSE(operations->DropProcedure(procedure, true)) << c.name;
+        EXPECT_EQ(operations->lastError.str(), c.refusal) << c.name;
+        const std::vector<std::string> shown = view.CallsOf("ShowErrorMessage");
+        ASSERT_FALSE(shown.empty()) << c.name;
+        EXPECT_EQ(shown.back(), c.refusal) << c.name;
+        EXPECT_EQ(SqlWith("DROP PROCEDURE").size(), dropsBefore) << c.name;
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << c.name;
+        EXPECT_TRUE(procedure.argumentList.IsEmpty()) << c.name;
+    }
+}
+
 TEST_F(ProcedureCallTest, SqlServerPrintOutputIsKept) {
     scripted->AnswerSqlContaining("p_load(",
                                   {SQL_SUCCESS_WITH_INFO, {}, -1, "01000", 0, "[Vendor][SQL Server]printed"});
