@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "CatalogTextRefusal.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 namespace Orlevant::TargetAccess {
@@ -128,7 +129,7 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
     if (!SQL_SUCCEEDED(bound)) {
         return false;
     }
-    for (;;) {
+    for (int row = 1;; ++row) {
         value[0] = '\0';
         const SQLRETURN rc = SQLFetch(statement);
         if (rc == SQL_NO_DATA) {
@@ -136,6 +137,16 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
         }
         if (!SQL_SUCCEEDED(rc)) {
             output += NextErrorMessage(environment, connection, statement) + "\r\n";
+            break;
+        }
+        // A cut row may hold the status of success with a message that is not the
+        // statement's, or lose the status a later part of it would have set.
+        CString what;
+        what.Format("Status row %d", row);
+        const CString refusal = CatalogTextRefusal(value, sizeof value, indicator, what);
+        if (!refusal.IsEmpty()) {
+            resultCode = kFailureCode;
+            output += refusal + "\r\n";
             break;
         }
         if (rowStatus != nullptr) {

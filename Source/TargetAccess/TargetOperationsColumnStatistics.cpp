@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include "CatalogNameCondition.h"
+#include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
@@ -14,8 +15,8 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// A ColumnName value of dbc.StatsV, a list of up to 64 names, with its terminator.
-constexpr SQLLEN kStatsColumnsWidth = 4003;
+// The characters of a ColumnName value of dbc.StatsV, a list of up to 64 names.
+constexpr int kStatsColumnsWidth = 4002;
 
 const char kNothingToDrop[] = "No Statistics on table to drop.";
 
@@ -144,21 +145,22 @@ bool TargetOperations::ReadColumnStatistics(TargetStatement& target, const struc
     if (target.Failed(lastRetCode, sql, "Attempt to read Stats Columns has failed!\n")) {
         return false;
     }
-    char names[kStatsColumnsWidth] = {};
-    SQLLEN namesIndicator = 0;
-    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, names, sizeof names, &namesIndicator);
+    TextColumn names(kStatsColumnsWidth + 1);
+    target.Bind(1, names);
+    CString what;
+    what.Format("A statistics column list of %s.%s", object.database.GetString(), object.name.GetString());
     for (SQLRETURN rc = SQLFetch(target.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(target.Handle())) {
         if (target.Failed(rc, sql, "Attempt to fetch Stats Columns has failed!\n")) {
             return false;
         }
         // A cut list would drop some other definition, or none: nothing is dropped then.
-        if (namesIndicator == SQL_NO_TOTAL || namesIndicator >= kStatsColumnsWidth) {
-            lastError.Format("Attempt to fetch Stats Columns has failed!\n A column list is longer than %d characters.",
-                             static_cast<int>(kStatsColumnsWidth - 1));
+        const CString refusal = CatalogTextRefusal(names, what);
+        if (!refusal.IsEmpty()) {
+            lastError = refusal;
             view->ShowErrorMessage(lastError);
             return false;
         }
-        CString value = namesIndicator == SQL_NULL_DATA ? CString() : CString(names);
+        CString value = names.Value();
         if (!value.Trim().IsEmpty() && ListsColumn(value, column)) {
             collected.push_back(value);
         }

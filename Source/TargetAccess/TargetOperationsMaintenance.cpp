@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include "CatalogNameCondition.h"
+#include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
@@ -17,8 +18,8 @@ namespace {
 const std::vector<const char*> kVacuumMessagePrefixes{"NOTICE:", "ERROR:", "INFO:"};
 const std::vector<const char*> kGroomMessagePrefixes{"NOTICE:", "ERROR:"};
 
-// The REORG_PENDING column's text, with its terminator.
-constexpr SQLLEN kReorgPendingWidth = 128;
+// ADMIN_GET_TAB_INFO's REORG_PENDING, a CHAR(1) of 'Y' or 'N'.
+constexpr int kReorgPendingWidth = 1;
 
 }  // namespace
 
@@ -81,13 +82,22 @@ bool TargetOperations::IsReorgPending(structVxlObject object) {
         return false;
     }
     BindCatalogValues(target, query, DbDb2);
-    char pending[kReorgPendingWidth] = {};
-    SQLLEN indicator = 0;
-    SQLBindCol(target.Handle(), 1, SQL_C_CHAR, pending, sizeof pending, &indicator);
+    TextColumn pending(kReorgPendingWidth + 1);
+    target.Bind(1, pending);
     lastRetCode = ExecuteSql(target.Handle(), sql);
-    const bool read = SQL_SUCCEEDED(lastRetCode) && SQLFetch(target.Handle()) == SQL_SUCCESS &&
-                      indicator != SQL_NULL_DATA;
-    return read && pending[0] == 'Y';
+    if (!SQL_SUCCEEDED(lastRetCode)) {
+        return false;
+    }
+    const SQLRETURN fetched = SQLFetch(target.Handle());
+    // A longer answer is none of the function's: its first letter tells nothing.
+    CString what;
+    what.Format("The reorganisation state of %s", object.qualifiedName.GetString());
+    const CString refusal = SQL_SUCCEEDED(fetched) ? CatalogTextRefusal(pending, what) : CString();
+    if (!refusal.IsEmpty()) {
+        lastError = refusal;
+        return false;
+    }
+    return fetched == SQL_SUCCESS && pending.Value().Left(1) == "Y";
 }
 
 bool TargetOperations::ReorgTable(structVxlObject object) {

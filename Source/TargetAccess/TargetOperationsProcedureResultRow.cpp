@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "CatalogTextRefusal.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kStatusNotRead = -99;
 constexpr SQLLEN kGreenplumOutputSize = 8193;
-constexpr SQLLEN kGreenplumMessageSize = 1025;
+// The message of the protocol's status row, as its p_return_msg declares it.
+constexpr int kGreenplumMessageWidth = 1024;
 
 // The call with a marker in place of every text, and the texts in marker order.
 // The texts travel as parameters: a server that reads backslash escapes in its
@@ -62,15 +64,16 @@ ResultRowCall ResultRowCallOf(const structVxlProcedureInfo& procedure, const str
 }
 
 // Greenplum and ParAccel: the message of the status row, the status into status.
-void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, int& status,
-                             structVxlTaskContext& task) {
+// A message longer than the protocol's, or one a NUL would cut, is not taken in
+// part: the call fails with the refusal, naming the procedure, as its message.
+void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
+                             const CString& procedureName, int& status, structVxlTaskContext& task) {
     char output[kGreenplumOutputSize] = {};
-    char message[kGreenplumMessageSize] = {};
+    TextColumn message(kGreenplumMessageWidth + 1);
     SQLLEN outputIndicator = 0;
-    SQLLEN messageIndicator = 0;
     SQLLEN statusIndicator = 0;
     SQLBindCol(statement, 1, SQL_C_CHAR, output, sizeof output, &outputIndicator);
-    SQLBindCol(statement, 2, SQL_C_CHAR, message, sizeof message, &messageIndicator);
+    message.BindTo(statement, 2);
     SQLBindCol(statement, 3, SQL_C_SLONG, &status, 0, &statusIndicator);
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement);
@@ -81,8 +84,16 @@ void ReadGreenplumStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT s
             task.resultMessage += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }
+        CString what;
+        what.Format("The message of the status row of procedure %s", procedureName.GetString());
+        const CString refusal = CatalogTextRefusal(message, what);
+        if (!refusal.IsEmpty()) {
+            task.resultCode = kFailureCode;
+            task.resultMessage = refusal;
+            break;
+        }
         task.resultCode = status;
-        task.resultMessage = messageIndicator == SQL_NULL_DATA ? CString("No Result Returned") : CString(message);
+        task.resultMessage = message.IsNull() ? CString("No Result Returned") : message.Value();
     }
     SQLFreeStmt(statement, SQL_UNBIND);
 }
@@ -138,7 +149,8 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     if (hasRows && dbType == DbNetezza) {
         ReadStatusRows(target.Environment(), target.Connection(), target.Handle(), task.resultCode, task.resultMessage, &status);
     } else if (hasRows) {
-        ReadGreenplumStatusRows(target.Environment(), target.Connection(), target.Handle(), status, task);
+        ReadGreenplumStatusRows(target.Environment(), target.Connection(), target.Handle(), procedure.procName, status,
+                                task);
     }
     if (dbType == DbGreenplum) {
         if (status == kStatusNotRead) {

@@ -261,6 +261,48 @@ TEST_P(ResultRowProcedureTest, TextsArriveAsWrittenUnderEitherLiteralRule) {
     }
 }
 
+// A status row's message as long as the protocol's column is taken whole; a longer
+// one is never handed on cut as the procedure's outcome: the call fails, naming it.
+TEST_P(ResultRowProcedureTest, AStatusMessageLongerThanItsColumnFailsTheCall) {
+    const struct {
+        const char* what;
+        int dbType;
+        const char* name;
+        size_t fixed;  // the characters of the row besides the job name
+        size_t width;
+        std::string refusal;
+    } types[] = {
+        // "5/<job>/load/10/20/,//-3"
+        {"Greenplum", DbGreenplum, "vxl_status_74", 19, 1024,
+         "The message of the status row of procedure vxl_status_74 is too long; maximum allowed length is 1024."},
+        // "1,5/<job>/load/10/20/"
+        {"Netezza", DbNetezza, "vxl_nz_status_74", 16, 4000,
+         "Procedure Completed \r\nStatus row 1 is too long; maximum allowed length is 4000.\r\n"},
+    };
+    for (const auto& type : types) {
+        procedure.effectiveDbType = type.dbType;
+        procedure.procName = type.name;
+        procedure.procSqlName = type.name;
+        for (const size_t length : {type.width, type.width + 1}) {
+            SCOPED_TRACE(std::string(type.what) + ", " + std::to_string(length) + " characters");
+            const std::string job(length - type.fixed, 'j');
+            context.jobName = CString(job.c_str());
+            context.resultCode = -3;
+            EXPECT_TRUE(operations->CallProcedure(procedure, &context)) << operations->lastError.str();
+            if (length == type.width) {
+                EXPECT_EQ(context.resultCode, 1);
+                EXPECT_EQ(context.resultMessage.str(), type.dbType == DbNetezza
+                                                            ? "Procedure Completed \r\n5/" + job + "/load/10/20/"
+                                                            : "5/" + job + "/load/10/20/,//-3");
+                continue;
+            }
+            EXPECT_EQ(context.resultCode, -3);
+            EXPECT_EQ(context.resultMessage.str(), type.refusal);
+            EXPECT_NE(view.CallsOf("ReportActionResult").back().find("|Procedure Failed|"), std::string::npos);
+        }
+    }
+}
+
 namespace {
 
 std::string ArchitectureName(const ::testing::TestParamInfo<OdbcArchitecture>& parameter) {

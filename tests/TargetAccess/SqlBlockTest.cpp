@@ -184,10 +184,10 @@ TEST_P(SqlBlockTest, FailingStatementStopsTheBlock) {
 
 TEST_P(SqlBlockTest, ResultRowsSetTheCode) {
     const struct {
-        const char* block;  // run as one statement
+        std::string block;  // run as one statement
         bool succeeds;
         int code;
-        const char* message;
+        std::string message;
     } cases[] = {
         // a status row of success adds its text
         {"SELECT '1,all done'", true, 1, "SQL Statement Completed\r\nall done"},
@@ -199,11 +199,16 @@ TEST_P(SqlBlockTest, ResultRowsSetTheCode) {
         {"SELECT 'plain'", true, 1, "SQL Statement Completed\r\nplain\r\n"},
         // a status beyond 32 bits would wrap into any code: it fails
         {"SELECT '4294967297,wrapped'", false, -3, "SQL Statement Completed\r\nwrapped"},
+        // a row as long as the column is read whole
+        {"SELECT '1," + std::string(3998, 'w') + "'", true, 1, "SQL Statement Completed\r\n" + std::string(3998, 'w')},
+        // a longer one is never taken cut, neither its status nor its text: it fails
+        {"SELECT '1," + std::string(3999, 'w') + "'", false, -3,
+         "SQL Statement Completed\r\nStatus row 1 is too long; maximum allowed length is 4000.\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.block), c.succeeds) << c.block;
         EXPECT_EQ(context.resultCode, c.code) << c.block;
-        EXPECT_EQ(context.resultMessage, c.message) << c.block;
+        EXPECT_EQ(context.resultMessage.str(), c.message) << c.block;
     }
     // A failing status stops the statements after it.
     EXPECT_FALSE(Run(Block({"SELECT '7,custom'", "INSERT INTO vxl_block_74 VALUES (1, 'never')"})));

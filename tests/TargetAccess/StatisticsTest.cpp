@@ -249,6 +249,7 @@ struct PendingCase {
     const char* name = "";
     ScriptedAnswer answer{};
     bool pending = false;
+    std::string lastError{};
 };
 
 void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
@@ -261,6 +262,7 @@ TEST_P(ReorgPendingTest, OnlyAValueBeginningWithYIsPending) {
     table.schema = "Dw'x";
     table.name = "Sales";
     EXPECT_EQ(operations->IsReorgPending(table), GetParam().pending);
+    EXPECT_EQ(operations->lastError.str(), GetParam().lastError);
     // The names are the function's values, as the catalog keeps plain ones: in capitals.
     EXPECT_EQ(SqlWith("REORG_PENDING"),
               std::vector<std::string>{"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO(CAST(? AS "
@@ -275,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"No", RowsAnswer({"REORG_PENDING"}, {{"N"}}), false},
                       PendingCase{"Null", RowsAnswer({"REORG_PENDING"}, {{std::nullopt}}), false},
                       PendingCase{"NoRow", RowsAnswer({"REORG_PENDING"}, {}), false},
-                      PendingCase{"QueryFails", Says(SQL_ERROR, "42704", "SQL0204N undefined"), false}),
+                      PendingCase{"QueryFails", Says(SQL_ERROR, "42704", "SQL0204N undefined"), false},
+                      // The function answers one letter; a longer answer is none of its.
+                      PendingCase{"Longer", RowsAnswer({"REORG_PENDING"}, {{"YN"}}), false,
+                                  "The reorganisation state of dw.sales is too long; maximum allowed length is 1."}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StatisticsTest, ReorgSucceedsOnlyWhenTheCommandDid) {
@@ -385,12 +390,39 @@ TEST_F(ColumnStatisticsTest, AFailedDropStopsWithItsReport) {
     EXPECT_EQ(SqlWith("DROP STATS").size(), 1U);
 }
 
+// A list is taken whole or nothing is dropped: cut at its width or at a NUL, it
+// would drop another definition, or none.
 TEST_F(ColumnStatisticsTest, AColumnListLongerThanItsBufferDropsNothing) {
-    StatsColumnsAre({{"c2"}, {"c2," + std::string(4100, 'x')}});
-    EXPECT_FALSE(operations->DropColumnStatistics(table, "c2", true));
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Attempt to fetch Stats Columns has failed!\n A column list is longer than 4002 characters."});
-    EXPECT_TRUE(SqlWith("DROP STATS").empty());
+    const struct {
+        const char* name;
+        std::string list;
+        std::string refusal;
+    } cases[] = {
+        {"whole", "c2," + std::string(3999, 'x'), ""},
+        {"longer", "c2," + std::string(4000, 'x'),
+         "A statistics column list of dwdb.longer is too long; maximum allowed length is 4002."},
+        {"nul", std::string("c2\0,c9", 6),
+         "A statistics column list of dwdb.nul holds a NUL character; it is never used cut."},
+    };
+    scripted->AnswerSqlContaining("dbc.TablesV", RowsAnswer({"count"}, {{"1"}}));
+    for (const auto& c : cases) {
+        scripted->AnswerSqlContaining(std::string("[dwdb] [") + c.name + "]",
+                                      RowsAnswer({"ColumnName"}, {{"c2"}, {c.list}}));
+        table.name = c.name;
+        const size_t dropsBefore = SqlWith("DROP STATS").size();
+        const size_t shownBefore = Shown().size();
+        EXPECT_EQ(operations->DropColumnStatistics(table, "c2", true), c.refusal.empty()) << c.name;
+        const std::vector<std::string> shown = Shown();
+        if (c.refusal.empty()) {
+            EXPECT_EQ(SqlWith("DROP STATS").size(), dropsBefore + 2) << c.name;
+            EXPECT_EQ(shown.size(), shownBefore) << c.name;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), shownBefore + 1) << c.name;
+        EXPECT_EQ(shown.back(), c.refusal) << c.name;
+        EXPECT_EQ(operations->lastError.str(), c.refusal) << c.name;
+        EXPECT_EQ(SqlWith("DROP STATS").size(), dropsBefore) << c.name;
+    }
 }
 
 TEST_F(ColumnStatisticsTest, AMissingTableIsShown) {

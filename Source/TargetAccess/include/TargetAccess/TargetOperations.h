@@ -382,7 +382,8 @@ public:
     // Greenplum and ParAccel only: "VACUUM VERBOSE", with ANALYZE when asked.
     bool VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText);
     // DB2 only: whether the table waits for a REORG; false for other types and when it
-    // cannot be read. Not logged, nothing reported.
+    // cannot be read. Not logged, nothing reported; an answer longer than the
+    // function's one letter is refused with the last error text saying so.
     bool IsReorgPending(structVxlObject object);
     // DB2 only: runs REORG on the table; true only when the command succeeded (a
     // failure is reported). False for other types. Not logged.
