@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "OdbcSlotPool/OdbcSlot.h"
 #include "OdbcSlotPool/ResultColumns.h"
-#include "RepositoryAccess/BoundTextColumns.h"
+#include "TargetAccess/IView.h"
+#include "TargetAccess/TargetOperations.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -38,6 +40,29 @@ CString CatalogTextRefusal(const char* buffer, SQLLEN bufferSize, SQLLEN indicat
         return refusal;
     }
     return std::strlen(buffer) < static_cast<size_t>(indicator) ? CatalogNulRefusal(what) : CString();
+}
+
+CString CatalogTextRefusal(std::initializer_list<DescribedText> texts, const CString& owner) {
+    for (const DescribedText& described : texts) {
+        const CString refusal = CatalogTextRefusal(described.text, described.description + CString(" of ") + owner);
+        if (!refusal.IsEmpty()) {
+            return refusal;
+        }
+    }
+    return CString();
+}
+
+bool ReportCatalogRefusal(TargetOperations& operations, SQLHSTMT statement, const CString& sql,
+                          const CString& refusal) {
+    if (refusal.IsEmpty()) {
+        return false;
+    }
+    CloseCursorAndUnbind(statement);
+    operations.caption = sql;
+    operations.lastError = refusal;
+    operations.view->SetCaption(sql);
+    operations.view->ShowErrorMessage(refusal);
+    return true;
 }
 
 }  // namespace Orlevant::TargetAccess

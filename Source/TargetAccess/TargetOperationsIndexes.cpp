@@ -58,6 +58,10 @@ bool TargetOperations::ReadIndexForTarget(structVxlObject& object, int indexKey,
         int count = 0;
         CStringArray names;
         index.partitioned = GetOraclePartitionNames(object, count, names);
+        // Without its partitions' names the index would be made unpartitioned.
+        if (!index.partitioned && !lastError.IsEmpty()) {
+            return false;
+        }
         for (int i = 0; i < count; ++i) {
             index.partitionNames.push_back(names.GetAt(i));
         }

@@ -2,38 +2,42 @@
 #include <sqlext.h>
 
 #include <span>
+#include <vector>
 
 #include "CatalogNameCondition.h"
+#include "CatalogTextRefusal.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/PartitionTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Catalog names are fetched into buffers of this size, terminator included.
-constexpr int kPartitionNameBufferSize = 128;
 // Teradata's constraint text, terminator included.
 constexpr int kConstraintTextBufferSize = 8193;
 // SQL Server: "There is already an object named ... in the database."
 constexpr SQLINTEGER kObjectAlreadyExists = 2714;
 
-// One name column of a reader's query and the array its names go to.
+// One name column of a reader's query, what its names are and the array they go to.
 struct NameColumn {
-    explicit NameColumn(CStringArray& target) : names(&target) {}
+    NameColumn(CStringArray& target, const char* what, const structVxlObject& object)
+        : names(&target), description(what), text(IdentifierLimitOf(object.effectiveDbType, false).most + 1) {}
     CStringArray* names;
+    const char* description;
     int count = 0;
-    TextColumn text{kPartitionNameBufferSize};
+    TextColumn text;
 };
 
 // Runs the query on a pooled connection for the key and adds each row's names to
-// their columns' arrays. False when no connection can be had (the view was told);
-// a failed query reads no rows.
+// their columns' arrays. False when no connection can be had (the view was told) or
+// a name is refused (reported, lastError tells; no array is changed); a failed query
+// reads no rows.
 bool ReadDistinctNames(TargetOperations& operations, const structVxlObject& object, const CatalogQuery& query,
                        std::span<NameColumn> columns) {
     TargetStatement target(operations, object.connectKey);
@@ -47,9 +51,24 @@ bool ReadDistinctNames(TargetOperations& operations, const structVxlObject& obje
     }
     // A failed execution shows as a failed first fetch.
     operations.lastRetCode = ExecuteSql(target.Handle(), sql);
-    while ((operations.lastRetCode = SQLFetch(target.Handle())) == SQL_SUCCESS) {
-        for (NameColumn& column : columns) {
-            AddDistinctName(*column.names, column.count, column.text.Value());
+    std::vector<std::vector<CString>> rows;
+    // A driver tells a value it had to cut with success and a warning: the name is
+    // looked at, not taken as the end of the rows.
+    while (SQL_SUCCEEDED(operations.lastRetCode = SQLFetch(target.Handle()))) {
+        std::vector<CString>& row = rows.emplace_back();
+        for (const NameColumn& column : columns) {
+            CString what;
+            what.Format("%s of %s %s", column.description, object.typeName.GetString(),
+                        object.qualifiedName.GetString());
+            if (ReportCatalogRefusal(operations, target.Handle(), sql, CatalogTextRefusal(column.text, what))) {
+                return false;
+            }
+            row.push_back(column.text.Value());
+        }
+    }
+    for (const std::vector<CString>& row : rows) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            AddDistinctName(*columns[i].names, columns[i].count, row[i]);
         }
     }
     return true;
@@ -94,11 +113,12 @@ SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& ta
 
 bool TargetOperations::GetOraclePartitionNames(structVxlObject object, int& count, CStringArray& names) {
     count = 0;
+    lastError.Empty();
     const CatalogQuery query = "SELECT partition_name FROM   all_tab_partitions WHERE  " +
                                CatalogNameCondition("table_owner", object.schema, DbOracle) + " AND    " +
                                CatalogNameCondition("table_name", object.name, DbOracle) +
                                " ORDER BY partition_position ";
-    NameColumn columns[] = {NameColumn(names)};
+    NameColumn columns[] = {NameColumn(names, "A partition name", object)};
     ReadDistinctNames(*this, object, query, columns);
     count = columns[0].count;
     return count > 0;
@@ -106,6 +126,7 @@ bool TargetOperations::GetOraclePartitionNames(structVxlObject object, int& coun
 
 bool TargetOperations::GetSqlServerPartitionSchemes(structVxlObject object, CStringArray& functionNames,
                                                     CStringArray& schemeNames) {
+    lastError.Empty();
     const CatalogQuery query = "SELECT DISTINCT pf.name, ps.name "
                  "FROM   sys.tables AS t "
                  "INNER JOIN sys.indexes AS i "
@@ -116,7 +137,8 @@ bool TargetOperations::GetSqlServerPartitionSchemes(structVxlObject object, CStr
                  "ON    (pf.function_id = ps.function_id) "
                  "WHERE  t.object_id = object_id(" +
                  CatalogValue(object.sqlName, DbSqlServer) + ")";
-    NameColumn columns[] = {NameColumn(functionNames), NameColumn(schemeNames)};
+    NameColumn columns[] = {NameColumn(functionNames, "A partition function name", object),
+                            NameColumn(schemeNames, "A partition scheme name", object)};
     ReadDistinctNames(*this, object, query, columns);
     return columns[0].count > 0 || columns[1].count > 0;
 }
@@ -138,6 +160,13 @@ bool TargetOperations::GetTeradataPartitionExpression(structVxlObject object, CS
         if (SQL_SUCCEEDED(lastRetCode)) {
             lastRetCode = SQLFetch(target.Handle());
             if (SQL_SUCCEEDED(lastRetCode)) {
+                // A cut expression would partition the table another way, or not parse.
+                CString what;
+                what.Format("The partitioning of %s %s", object.typeName.GetString(),
+                            object.qualifiedName.GetString());
+                if (ReportCatalogRefusal(*this, target.Handle(), sql, CatalogTextRefusal(constraint, what))) {
+                    return false;
+                }
                 expression = constraint.Value();
             }
         }

@@ -3,9 +3,11 @@
 
 #include <optional>
 
+#include "CatalogTextRefusal.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcSlotPool/OdbcSlot.h"
+#include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -14,6 +16,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace Orlevant::TargetAccess {
@@ -23,7 +26,7 @@ constexpr std::uint32_t kIdleProbeAfterMs = 301000;
 // The liveness test of every hand-out; the idle probe below asks the database itself.
 constexpr SlotProbeRule kTargetProbe{.driverNameBufferLength = 128, .consultDeadFlag = false};
 constexpr SQLSMALLINT kDbmsVersionBufferLength = 128;
-constexpr SQLLEN kPdwDatabaseBufferLength = 256;
+constexpr const char* kPdwDatabaseQuery = "SELECT DB_NAME()";
 
 // A statement that shows whether an idle connection still answers.
 SQLRETURN ProbeConnection(SQLHSTMT statement, int dbType) {
@@ -178,15 +181,12 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
         ReleaseTargetConnection(chosen);
         return false;
     }
-    if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() &&
-        SQL_SUCCEEDED(ExecuteSql(slotStatement[chosen], "SELECT DB_NAME()"))) {
-        char database[kPdwDatabaseBufferLength] = {};
-        SQLLEN indicator = 0;
-        SQLBindCol(slotStatement[chosen], 1, SQL_C_CHAR, database, sizeof database, &indicator);
-        if (SQL_SUCCEEDED(SQLFetch(slotStatement[chosen]))) {
-            slotPdwDatabase[chosen] = indicator == SQL_NULL_DATA ? "" : database;
+    if (slotDbType[chosen] == DbPdw && slotPdwDatabase[chosen].IsEmpty() && !ReadPdwDatabase(chosen, connectKey)) {
+        // The transaction's connection stays as it is: dropping it would end the transaction.
+        if (chosen != inTransaction) {
+            ReleaseTargetConnection(chosen);
         }
-        CloseCursorAndUnbind(slotStatement[chosen]);
+        return false;
     }
     slotKey[chosen] = connectKey;
     slotConnected[chosen] = true;
@@ -196,6 +196,26 @@ bool TargetOperations::GetTargetConnection(int connectKey, int& slot, SQLHENV& e
     environment = slotEnvironment[chosen];
     connection = slotConnection[chosen];
     statement = slotStatement[chosen];
+    return true;
+}
+
+bool TargetOperations::ReadPdwDatabase(int slot, int connectKey) {
+    SQLHSTMT statement = slotStatement[slot];
+    if (!SQL_SUCCEEDED(ExecuteSql(statement, kPdwDatabaseQuery))) {
+        return true;
+    }
+    // A database is named by a sysname; every statement the slot hands out is run in it.
+    TextColumn database(IdentifierLimitOf(DbPdw, false).most + 1);
+    database.BindTo(statement, 1);
+    if (SQL_SUCCEEDED(SQLFetch(statement))) {
+        CString what;
+        what.Format("The current database of connection %d", connectKey);
+        if (ReportCatalogRefusal(*this, statement, kPdwDatabaseQuery, CatalogTextRefusal(database, what))) {
+            return false;
+        }
+        slotPdwDatabase[slot] = database.Value();
+    }
+    CloseCursorAndUnbind(statement);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "CatalogNameCondition.h"
 #include "CatalogRows.h"
+#include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
@@ -91,6 +92,12 @@ bool TargetOperations::ReportCascadeDependents(const structVxlObject& object) {
         }
         if (fetched == FetchResult::End) {
             return true;
+        }
+        // A cut name would tell of another object than the one the drop removes.
+        if (ReportCatalogRefusal(*this, target.Handle(), sql,
+                                 CatalogTextRefusal({{kind, "The kind"}, {name, "The name"}},
+                                                    "an object the drop of " + object.qualifiedName + " removes"))) {
+            return false;
         }
         CString notice;
         notice.Format("Dropping %s with CASCADE removes the %s %s.", object.qualifiedName.GetString(),

@@ -1,9 +1,12 @@
 // Storage read-back: how a table is stored on its target, read from the catalogs into storage records.
+#include <optional>
+
 #include "StorageCatalogReader.h"
 #include "StorageReadBack.h"
 #include "TargetAccess/StorageTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
@@ -12,27 +15,39 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Buffer sizes of the catalog columns, terminator included.
-constexpr int kTablespaceBufferSize = 65;
+// Buffer sizes of the catalog columns, terminator included: DB2's option letters are
+// CHAR(1), its index build logging VARCHAR(3).
 constexpr int kOptionLetterBufferSize = 2;
 constexpr int kIndexBuildLogBufferSize = 5;
-constexpr int kTableDefinitionBufferSize = 4002;
+// SHOW TABLE answers in a character column, which Teradata holds to 64,000 characters.
+constexpr int kTableDefinitionWidth = 64000;
 // The partition reader looks at this many function and scheme names.
 constexpr int kPartitionNameSlots = 5;
 
 constexpr const char* kDbStorageExecuteFailed = "Attempt to Get DB Storage Info has failed for %s %s.\n";
 constexpr const char* kDbStorageFetchFailed = "Attempt to fetch DB Storage Info has failed for %s %s has failed.\n";
 
-bool IsPartitionedOnSqlServer(TargetOperations& operations, const structVxlObject& object) {
+// Whether the table is partitioned; nothing once a refused name has been reported.
+std::optional<bool> IsPartitionedOnSqlServer(TargetOperations& operations, const structVxlObject& object) {
     CStringArray functionNames;
     CStringArray schemeNames;
     functionNames.SetSize(kPartitionNameSlots);
     schemeNames.SetSize(kPartitionNameSlots);
-    return operations.GetSqlServerPartitionSchemes(object, functionNames, schemeNames);
+    if (operations.GetSqlServerPartitionSchemes(object, functionNames, schemeNames)) {
+        return true;
+    }
+    if (!operations.lastError.IsEmpty()) {
+        return std::nullopt;
+    }
+    return false;
 }
 
 bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& object) {
-    if (IsPartitionedOnSqlServer(operations, object)) {
+    const std::optional<bool> partitioned = IsPartitionedOnSqlServer(operations, object);
+    if (!partitioned) {
+        return false;
+    }
+    if (*partitioned) {
         return true;
     }
     const CatalogQuery query = "SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END "
@@ -46,8 +61,9 @@ bool ReadSqlServerFilegroup(TargetOperations& operations, structVxlObject& objec
         !reader.Execute(query, "Attempt to Get DB Storage Info has failed for %s %s has failed.\n")) {
         return false;
     }
-    TextColumn filegroup(kTablespaceBufferSize);
-    reader.Bind(1, filegroup);
+    // A filegroup is named by a sysname.
+    TextColumn filegroup(IdentifierLimitOf(DbSqlServer, false).most + 1);
+    reader.Bind(1, filegroup, "The filegroup");
     if (reader.FetchRequired("Attempt to fetch DB Storage Info has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }
@@ -72,8 +88,8 @@ bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& objec
     if (!reader.Connect() || !reader.Execute(Db2OrOracleStorageQuery(object), kDbStorageExecuteFailed)) {
         return false;
     }
-    TextColumn tablespace(kTablespaceBufferSize);
-    reader.Bind(1, tablespace);
+    TextColumn tablespace(IdentifierLimitOf(object.effectiveDbType, false).most + 1);
+    reader.Bind(1, tablespace, "The tablespace");
     int* const numbers[] = {&storage.initialKb, &storage.nextKb,      &storage.minExtents,
                             &storage.maxExtents, &storage.pctIncrease, &storage.pctFree};
     IntColumn values[6];
@@ -82,8 +98,10 @@ bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& objec
     }
     TextColumn letters[] = {TextColumn(kOptionLetterBufferSize), TextColumn(kOptionLetterBufferSize),
                             TextColumn(kOptionLetterBufferSize), TextColumn(kIndexBuildLogBufferSize)};
+    const char* const letterNames[] = {"The compression", "The volatile flag", "The append mode",
+                                       "The index build logging"};
     for (int i = 0; i < 4; ++i) {
-        reader.Bind(i + 8, letters[i]);
+        reader.Bind(i + 8, letters[i], letterNames[i]);
     }
     if (reader.FetchRequired(kDbStorageFetchFailed) != FetchResult::Row) {
         return false;
@@ -104,8 +122,8 @@ bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject&
     if (!reader.Connect() || !reader.Execute(sql + object.terminator, "Attempt to Show Table has failed for %s %s.\n")) {
         return false;
     }
-    TextColumn definition(kTableDefinitionBufferSize);
-    reader.Bind(1, definition);
+    TextColumn definition(kTableDefinitionWidth + 1);
+    reader.Bind(1, definition, "The definition");
     if (reader.FetchRequired("Attempt to fetch Show Table has failed for %s %s.\n") != FetchResult::Row) {
         return false;
     }

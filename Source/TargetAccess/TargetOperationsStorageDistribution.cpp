@@ -5,6 +5,7 @@
 #include "StorageReadBack.h"
 #include "TargetAccess/StorageTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
@@ -12,10 +13,11 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// Buffer sizes of the catalog columns, terminator included.
-constexpr int kPdwDistributionBufferSize = 60;
-constexpr int kColumnNameBufferSize = 200;
-constexpr int kPostgresTablespaceBufferSize = 64;
+// distribution_policy_desc is an nvarchar(60).
+constexpr int kPdwDistributionWidth = 60;
+
+// The most characters a catalog name of the type holds.
+int CatalogNameWidth(int dbType) { return IdentifierLimitOf(dbType, false).most; }
 
 // The catalog's name is added as the identifier that reaches it.
 void AppendName(CString& names, const CString& name, int dbType) {
@@ -41,12 +43,12 @@ bool ReadObjectId(StorageCatalogReader& reader, const CatalogQuery& query, std::
 
 // Every non-NULL name of the query's rows, in order, joined by ","; false once reported.
 bool ReadNameList(StorageCatalogReader& reader, int dbType, const CString& sql, const char* executeMessage,
-                  const char* fetchMessage, CString& names) {
+                  const char* fetchMessage, const char* description, CString& names) {
     if (!reader.Execute(sql, executeMessage)) {
         return false;
     }
-    TextColumn name(kColumnNameBufferSize);
-    reader.Bind(1, name);
+    TextColumn name(CatalogNameWidth(dbType) + 1);
+    reader.Bind(1, name, description);
     FetchResult fetched;
     while ((fetched = reader.Fetch(fetchMessage)) == FetchResult::Row) {
         if (!name.IsNull()) {
@@ -83,7 +85,7 @@ bool ReadGreenplumDistribution(TargetOperations& operations, const structVxlObje
         const FetchResult named =
             names.ReadFirstText(nameSql + object.terminator,
                                 "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
-                                kColumnNameBufferSize, name);
+                                CatalogNameWidth(object.effectiveDbType), "A distribution column", name);
         if (named == FetchResult::Failed) {
             return false;
         }
@@ -110,9 +112,9 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
     CatalogQuery query = "SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d "
                          "WHERE d.object_id = object_id(" +
                          CatalogValue(object.qualifiedName, DbPdw) + ") " + object.terminator;
-    if (reader.ReadFirstText(query,
-                             "Attempt to Get Distribution Type has failed for %s %s has failed.\n",
-                             kPdwDistributionBufferSize, storage.distributionKind) == FetchResult::Failed) {
+    if (reader.ReadFirstText(query, "Attempt to Get Distribution Type has failed for %s %s has failed.\n",
+                             kPdwDistributionWidth, "The distribution type",
+                             storage.distributionKind) == FetchResult::Failed) {
         return false;
     }
     if (storage.distributionKind.CompareNoCase("Hash") != 0) {
@@ -125,7 +127,7 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
             ") AND distribution_ordinal > 0 ORDER BY distribution_ordinal" + object.terminator;
     CString column;
     if (reader.ReadFirstText(query, "Attempt to Get Distribution Column has failed for %s %s has failed.\n",
-                             kColumnNameBufferSize, column) == FetchResult::Failed) {
+                             CatalogNameWidth(DbPdw), "The distribution column", column) == FetchResult::Failed) {
         return false;
     }
     AppendName(storage.distributionColumns, column, DbPdw);
@@ -159,8 +161,8 @@ bool ReadPostgresFamilyStorage(TargetOperations& operations, structVxlObject& ob
                         "Attempt to Get Tablespace Info has failed for %s %s has failed.\n")) {
         return false;
     }
-    TextColumn tablespace(kPostgresTablespaceBufferSize);
-    reader.Bind(1, tablespace);
+    TextColumn tablespace(CatalogNameWidth(dbType) + 1);
+    reader.Bind(1, tablespace, "The tablespace");
     const FetchResult fetched = reader.Fetch("Attempt to fetch Tablespace Info has failed for %s %s.\n");
     if (fetched == FetchResult::Failed) {
         return false;
@@ -193,7 +195,8 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
                objectId);
     if (!ReadNameList(reader, object.effectiveDbType, sql + object.terminator,
                       "Attempt to Get Distribution Info has failed for %s %s has failed.\n",
-                      "Attempt to fetch Distribution Info has failed for %s %s.\n", storage.distributionColumns)) {
+                      "Attempt to fetch Distribution Info has failed for %s %s.\n", "A distribution column",
+                      storage.distributionColumns)) {
         return false;
     }
     storage.distributionKind = DistributionKindOf(storage.distributionColumns);
@@ -201,7 +204,8 @@ bool ReadNetezzaDistribution(TargetOperations& operations, const structVxlObject
                objectId);
     return ReadNameList(reader, object.effectiveDbType, sql + object.terminator,
                         "Attempt to Get Organize Info has failed for %s %s has failed.\n",
-                        "Attempt to fetch Organize Info has failed for %s %s.\n", storage.organizeColumns);
+                        "Attempt to fetch Organize Info has failed for %s %s.\n", "An organizing column",
+                        storage.organizeColumns);
 }
 
 }  // namespace Orlevant::TargetAccess

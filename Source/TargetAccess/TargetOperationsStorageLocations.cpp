@@ -1,16 +1,17 @@
 // The storage locations a target connection offers: filegroups, partition schemes, tablespaces, databases.
 #include <sqlext.h>
 
+#include "CatalogTextRefusal.h"
+#include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
-
-constexpr int kLocationBufferSize = 65;
 
 // The query of the type; empty for a type without storage locations.
 CString StorageLocationsQuery(int dbType, bool partitionSchemes, const CString& partitionColumn) {
@@ -53,14 +54,28 @@ bool TargetOperations::GetStorageLocations(int connectKey, int dbType, bool part
         return false;
     }
     lastRetCode = ExecuteSql(target.Handle(), sql);
-    TextColumn location{kLocationBufferSize};
+    // Each location is a name of the server's; a partition scheme's comes with the
+    // column in parentheses after it.
+    int width = IdentifierLimitOf(dbType, false).most;
+    if (dbType == DbSqlServer && partitionSchemes && !partitionColumn.IsEmpty()) {
+        width += static_cast<int>(Utf8CharacterCount(partitionColumn.str())) + 2;
+    }
+    TextColumn location{width + 1};
     target.Bind(1, location);
+    CStringArray read;
+    // A driver tells a value it had to cut with success and a warning.
     while (SQL_SUCCEEDED(lastRetCode = SQLFetch(target.Handle()))) {
+        CString what;
+        what.Format("A storage location of connection %d", connectKey);
+        if (ReportCatalogRefusal(*this, target.Handle(), sql, CatalogTextRefusal(location, what))) {
+            return false;
+        }
         if (!location.Value().IsEmpty()) {
-            names.Add(location.Value());
-            ++count;
+            read.Add(location.Value());
         }
     }
+    names.Append(read);
+    count += static_cast<int>(read.GetSize());
     return true;
 }
 

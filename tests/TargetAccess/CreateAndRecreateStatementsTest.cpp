@@ -271,6 +271,37 @@ TEST_F(CreateAndRecreateStatementsTest, InATransactionWritersAreLockedOutBeforeT
     }
 }
 
+// What Greenplum's CASCADE removes is told before the drop; a name longer than the
+// catalog's answer can be would tell of another object, so it is refused and the
+// transaction ends with the table as it was.
+TEST_F(CreateAndRecreateStatementsTest, ACascadeDependentLongerThanItsAnswerCanBeKeepsTheTable) {
+    scripted->SetInfoSmallInt(SQL_TXN_CAPABLE, SQL_TC_ALL);
+    scripted->AnswerSqlContaining("FROM information_schema.columns",
+                                  RowsAnswer({"name", "type", "length", "precision", "scale", "nulls", "default",
+                                              "constraint"},
+                                             {{"sale_key", "INTEGER", "0", "0", "0", "N", std::nullopt, ""},
+                                              {"amount", "DECIMAL", "10", "10", "2", "Y", std::nullopt, ""}}));
+    scripted->AnswerSqlContaining("SELECT kind, name FROM",
+                                  RowsAnswer({"kind", "name"}, {{"index", "dw.sales_87_ix"},
+                                                                {"view", "dw." + std::string(509, 'v')}}));
+    for (const char* name : {"wc_copy_1]", "WC_COPY_1]"}) {
+        scripted->AnswerSqlContaining(name, Count("0"));
+    }
+    for (const char* name : {"sales_87]", "SALES_87]"}) {
+        scripted->AnswerSqlContaining(name, Count("1"));
+    }
+    UseTarget(DbGreenplum);
+    EXPECT_FALSE(operations->RecreateTableWithData(Table(DbGreenplum, kFactKey, ObjectType::FactTable, "sales_87"),
+                                                   true, false));
+    const std::string refusal = "The name of an object the drop of dw.sales_87 removes is too long; maximum allowed "
+                                "length is 511.";
+    EXPECT_EQ(operations->lastError.str().substr(0, refusal.size()), refusal);
+    EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "ShowErrorMessage: " + refusal), view.calls.end());
+    const std::vector<std::string> changes = Texts(SentChanges());
+    EXPECT_EQ(std::find(changes.begin(), changes.end(), "DROP TABLE dw.sales_87;"), changes.end());
+    EXPECT_EQ(scripted->RecordedClosesAndTransactionEnds().back(), "rollback");
+}
+
 struct LeftoverCase {
     const char* name;
     // The table's rows when they are counted after the copy; the copy has 2.

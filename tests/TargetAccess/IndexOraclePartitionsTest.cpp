@@ -93,6 +93,19 @@ TEST_F(IndexOraclePartitionsTest, APartitionNameThatIsMoreThanANameIsRefused) {
     EXPECT_TRUE(SqlWith("victim").empty());
 }
 
+// Oracle's names hold 128 bytes: a longer answer is no partition of the table, and
+// the index is refused rather than made LOCAL over the partitions read before it.
+TEST_F(IndexOraclePartitionsTest, APartitionNameLongerThanOraclesNamesIsRefused) {
+    AnswerPartitions({{"P1"}, {std::string(129, 'p')}, {"P3"}});
+    scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader("L"), 24));
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOraclePartitionsIndex, true));
+    EXPECT_EQ(operations->lastError.str(),
+              "A partition name of Fact Table " + table.qualifiedName.str() +
+                  " is too long; maximum allowed length is 128.");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_TRUE(SqlWith("CREATE").empty());
+}
+
 TEST_F(IndexOraclePartitionsTest, ATableWithoutPartitionsKeepsTheConstraint) {
     AnswerPartitions({});
     CreateAndDrop("L");

@@ -135,6 +135,57 @@ TEST_F(PartitionsTest, TeradataExpressionComesFromTheConstraint) {
     EXPECT_EQ(std::string(expression), "RANGE_N(d BETWEEN 1 AND 9 EACH 1 )");
 }
 
+// Oracle names partitions with up to 128 bytes: such a name is read whole (a driver's
+// warning that it had to cut a name no longer ends the rows as if there were none),
+// and a longer answer is refused without writing any of the read's names.
+TEST_F(PartitionsTest, PartitionNamesAreReadWholeOrRefused) {
+    object.effectiveDbType = DbOracle;
+    object.terminator = "";
+    const std::string longest(128, 'p');
+    ScriptedAnswer whole = Rows({"partition_name"}, {{longest}, {"P2"}});
+    whole.times = 1;
+    scripted->AnswerSqlContaining("all_tab_partitions", whole);
+    scripted->AnswerSqlContaining("all_tab_partitions", Rows({"partition_name"}, {{"P1"}, {longest + "p"}}));
+
+    CStringArray names = Filled(3, "old");
+    int count = -1;
+    EXPECT_TRUE(operations->GetOraclePartitionNames(object, count, names));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{longest, "P2", "old"}));
+    EXPECT_EQ(operations->lastError.str(), "");
+
+    names = Filled(3, "old");
+    EXPECT_FALSE(operations->GetOraclePartitionNames(object, count, names));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"old", "old", "old"}));
+    const std::string refusal =
+        "A partition name of Fact Table dw.dbo.sales is too long; maximum allowed length is 128.";
+    EXPECT_EQ(operations->lastError.str(), refusal);
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+}
+
+// Teradata's constraint column holds 8,192 characters: a longer answer would give a
+// partitioning cut short, which is refused rather than used.
+TEST_F(PartitionsTest, ATeradataExpressionLongerThanItsColumnIsRefused) {
+    object.effectiveDbType = DbTeradata;
+    const std::string range = "RANGE_N(d BETWEEN 1 AND 9 EACH 1 )";
+    const std::string longest =
+        "CHECK ((" + range + std::string(8192 - 30 - range.size(), ' ') + ") BETWEEN 1 AND 65535)";
+    ASSERT_EQ(longest.size(), 8192u);
+    ScriptedAnswer whole = Rows({"ConstraintText"}, {{longest}});
+    whole.times = 1;
+    scripted->AnswerSqlContaining("dbc.IndexConstraints", whole);
+    scripted->AnswerSqlContaining("dbc.IndexConstraints", Rows({"ConstraintText"}, {{longest + " "}}));
+    CString expression = "stale";
+    EXPECT_TRUE(operations->GetTeradataPartitionExpression(object, expression));
+    EXPECT_EQ(expression.str().rfind(range, 0), 0u) << expression.str();
+
+    EXPECT_FALSE(operations->GetTeradataPartitionExpression(object, expression));
+    EXPECT_EQ(expression.str(), "");
+    EXPECT_EQ(operations->lastError.str(),
+              "The partitioning of Fact Table dw.dbo.sales is too long; maximum allowed length is 8192.");
+}
+
 TEST_F(PartitionsTest, NothingToCreateOutsideSqlServerOrWithoutBothStatements) {
     structVxlObject oracle = object;
     oracle.effectiveDbType = DbOracle;

@@ -329,6 +329,158 @@ INSTANTIATE_TEST_SUITE_P(
                        "Attempt to Get Distribution Type has failed for Fact Table dw'o.o'sales has failed.\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// One answer of a catalog query to the storage read-back: the row the query gives,
+// and the refusal it gets (none: it is read whole).
+struct CatalogAnswer {
+    const char* name = "";
+    int dbType = 0;
+    const char* query = "";
+    std::vector<std::optional<std::string>> row;
+    std::string refusal;
+};
+
+void PrintTo(const CatalogAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+class CatalogAnswerTest : public StorageReadBackTest, public ::testing::WithParamInterface<CatalogAnswer> {
+protected:
+    bool ReadWith(const CatalogAnswer& c) {
+        Use(c.dbType, c.dbType == DbOracle ? "" : ";");
+        std::vector<std::string> columns;
+        for (std::size_t i = 0; i < c.row.size(); ++i) {
+            columns.push_back("c" + std::to_string(i));
+        }
+        // The first rule that matches answers, so the case's goes first.
+        scripted->AnswerSqlContaining(c.query, RowsAnswer(columns, {c.row}));
+        scripted->AnswerSqlContaining("pg_class.oid FROM", RowsAnswer({"oid"}, {{"7"}}));
+        scripted->AnswerSqlContaining("FROM _v_table", RowsAnswer({"objid"}, {{"7"}}));
+        scripted->AnswerSqlContaining("UNNEST(attrnums)", RowsAnswer({"attnum"}, {{"1"}}));
+        scripted->AnswerSqlContaining("pdw_table_distribution_properties", RowsAnswer({"d"}, {{"HASH"}}));
+        OtherQueriesGiveNoRows();
+        return operations->GetTargetTableStorage(object, storage);
+    }
+};
+
+// A catalog answer as long as its column can hold is read whole, where the read took
+// only part of some before. A longer one, or one a NUL cuts short, is no name or text
+// the catalog holds: the read-back fails with the refusal instead of keeping what the
+// driver had room for.
+TEST_P(CatalogAnswerTest, IsReadWholeOrRefused) {
+    const CatalogAnswer& c = GetParam();
+    storage.loaded = !c.refusal.empty();
+    const bool read = ReadWith(c);
+    if (!c.refusal.empty()) {
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(storage.loaded);
+        EXPECT_EQ(operations->lastError.str(), c.refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{c.refusal});
+        EXPECT_EQ(object.tablespace.str(), "metadata_ts");
+        return;
+    }
+    EXPECT_TRUE(read) << operations->lastError.str();
+    EXPECT_TRUE(storage.loaded);
+    const std::string whole = *c.row.front();
+    const std::string query = c.query;
+    if (query == "pdw_column_distribution_properties") {
+        EXPECT_EQ(storage.distributionColumns.str(), "[" + whole + "]");
+    } else if (query == "pdw_table_distribution_properties") {
+        EXPECT_EQ(storage.distributionKind.str(), whole);
+    } else {
+        EXPECT_EQ(object.tablespace.str(), whole);
+    }
+}
+
+// A row of DB2's syscat.tables as the read-back selects it.
+std::vector<std::optional<std::string>> StorageDb2Row(std::string tablespace, std::string compression = "N",
+                                                      std::string indexBuildLog = "N") {
+    return {std::move(tablespace), "0", "0", "0", "0", "0", "10", std::move(compression), "", "Y",
+            std::move(indexBuildLog)};
+}
+
+// A row of Oracle's all_tables as the read-back selects it.
+std::vector<std::optional<std::string>> StorageOracleRow(std::string tablespace) {
+    return {std::move(tablespace), "0", "0", "0", "0", "0", "10", "", "", "", ""};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StorageReadBack, CatalogAnswerTest,
+    ::testing::Values(
+        // Names as long as the server's can be: sysname, VARCHAR(128), VARCHAR2(128),
+        // ParAccel's 127 bytes, Greenplum's NAMEDATALEN - 1.
+        CatalogAnswer{"SqlServerFilegroup128", DbSqlServer, "sysfilegroups", {std::string(128, 'f')}, ""},
+        CatalogAnswer{"Db2Tablespace128", DbDb2, "syscat.tables", StorageDb2Row(std::string(128, 't'), "N", "ON"), ""},
+        CatalogAnswer{"OracleTablespace128", DbOracle, "all_tables", StorageOracleRow(std::string(128, 't')), ""},
+        CatalogAnswer{"ParAccelTablespace127", DbParAccel, "spcname", {std::string(127, 't')}, ""},
+        CatalogAnswer{"GreenplumTablespace63", DbGreenplum, "spcname", {std::string(63, 't')}, ""},
+        // distribution_policy_desc is an nvarchar(60).
+        CatalogAnswer{"PdwDistribution60", DbPdw, "pdw_table_distribution_properties", {std::string(60, 'H')}, ""},
+        CatalogAnswer{"PdwDistributionKey128", DbPdw, "pdw_column_distribution_properties",
+                      {std::string(128, 'k')}, ""},
+        CatalogAnswer{"SqlServerFilegroup129", DbSqlServer, "sysfilegroups", {std::string(129, 'f')},
+                      "The filegroup of Fact Table dw'o.o'sales is too long; maximum allowed length is 128."},
+        CatalogAnswer{"SqlServerPartitionScheme129", DbSqlServer, "sys.partition_schemes",
+                      {"pf", std::string(129, 's')},
+                      "A partition scheme name of Fact Table dw'o.o'sales is too long; maximum allowed length is "
+                      "128."},
+        CatalogAnswer{"Db2Tablespace129", DbDb2, "syscat.tables", StorageDb2Row(std::string(129, 't')),
+                      "The tablespace of Fact Table dw'o.o'sales is too long; maximum allowed length is 128."},
+        CatalogAnswer{"Db2TablespaceWithNul", DbDb2, "syscat.tables", StorageDb2Row(std::string("USER\0SPACE1", 11)),
+                      "The tablespace of Fact Table dw'o.o'sales holds a NUL character; it is never used cut."},
+        CatalogAnswer{"Db2Compression", DbDb2, "syscat.tables", StorageDb2Row("USERSPACE1", "NR"),
+                      "The compression of Fact Table dw'o.o'sales is too long; maximum allowed length is 1."},
+        CatalogAnswer{"OracleTablespace129", DbOracle, "all_tables", StorageOracleRow(std::string(129, 't')),
+                      "The tablespace of Fact Table dw'o.o'sales is too long; maximum allowed length is 128."},
+        CatalogAnswer{"TeradataDefinition", DbTeradata, "SHOW TABLE",
+                      {"CREATE SET TABLE dw.t ,NO FALLBACK " + std::string(64000, ' ')},
+                      "The definition of Fact Table dw'o.o'sales is too long; maximum allowed length is 64000."},
+        CatalogAnswer{"GreenplumTablespace64", DbGreenplum, "spcname", {std::string(64, 't')},
+                      "The tablespace of Fact Table dw'o.o'sales is too long; maximum allowed length is 63."},
+        CatalogAnswer{"GreenplumDistributionKey64", DbGreenplum, "pg_attribute", {std::string(64, 'k')},
+                      "A distribution column of Fact Table dw'o.o'sales is too long; maximum allowed length is 63."},
+        CatalogAnswer{"ParAccelTablespace128", DbParAccel, "spcname", {std::string(128, 't')},
+                      "The tablespace of Fact Table dw'o.o'sales is too long; maximum allowed length is 127."},
+        CatalogAnswer{"NetezzaDistributionKey129", DbNetezza, "_V_TABLE_DIST_MAP", {std::string(129, 'k')},
+                      "A distribution column of Fact Table dw'o.o'sales is too long; maximum allowed length is "
+                      "128."},
+        CatalogAnswer{"NetezzaOrganizingColumn129", DbNetezza, "_v_table_organize_column", {std::string(129, 'o')},
+                      "An organizing column of Fact Table dw'o.o'sales is too long; maximum allowed length is 128."},
+        CatalogAnswer{"PdwDistribution61", DbPdw, "pdw_table_distribution_properties", {std::string(61, 'H')},
+                      "The distribution type of Fact Table dw'o.o'sales is too long; maximum allowed length is 60."},
+        CatalogAnswer{"PdwDistributionKey129", DbPdw, "pdw_column_distribution_properties",
+                      {std::string(129, 'k')},
+                      "The distribution column of Fact Table dw'o.o'sales is too long; maximum allowed length is "
+                      "128."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The storage locations a connection offers are the server's names, a SQL Server
+// partition scheme's with the column after it: as long as those can be they are
+// offered whole; a longer answer is refused and none of the read is offered.
+TEST_F(StorageReadBackTest, StorageLocationsAreReadWholeOrRefused) {
+    const std::string filegroup(128, 'f');
+    const std::string scheme = std::string(128, 's') + "(region)";
+    ScriptedAnswer filegroups = RowsAnswer({"groupname"}, {{"FG1"}, {filegroup}});
+    filegroups.times = 1;
+    scripted->AnswerSqlContaining("dbo.sysfilegroups", filegroups);
+    scripted->AnswerSqlContaining("dbo.sysfilegroups", RowsAnswer({"groupname"}, {{"FG1"}, {filegroup + "f"}}));
+    scripted->AnswerSqlContaining("sys.partition_schemes", RowsAnswer({"name"}, {{scheme}}));
+
+    CStringArray names;
+    names.Add("given");
+    int count = 1;
+    EXPECT_TRUE(operations->GetStorageLocations(0, DbSqlServer, false, "", count, names));
+    EXPECT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "region", count, names));
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(names.GetSize(), 4);
+    EXPECT_EQ(std::string(names.GetAt(2)), filegroup);
+    EXPECT_EQ(std::string(names.GetAt(3)), scheme);
+
+    EXPECT_FALSE(operations->GetStorageLocations(0, DbSqlServer, false, "", count, names));
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(names.GetSize(), 4);
+    const std::string refusal = "A storage location of connection 0 is too long; maximum allowed length is 128.";
+    EXPECT_EQ(operations->lastError.str(), refusal);
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+}
+
 TEST_F(StorageReadBackTest, NoConnectionReadsNothing) {
     Use(DbOracle, "");
     scripted->FailConnect("08001", 0, "unreachable");

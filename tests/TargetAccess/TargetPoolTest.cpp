@@ -210,3 +210,34 @@ TEST_F(TargetPoolTest, OracleSlotsAnnounceTheRepositoryUserBound) {
         EXPECT_EQ(calls, c.calls) << c.name;
     }
 }
+
+// A PDW connection returns to the database it started in, a sysname of up to 128
+// characters in any script: such a name is kept whole, and a longer answer is no
+// database's name, so the connection is refused rather than sent to another one.
+TEST_F(TargetPoolTest, APdwConnectionsDatabaseIsKeptWholeOrTheConnectionRefused) {
+    db->Execute("UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(DbPdw) + " WHERE dc_obj_key IN (" +
+                std::to_string(kFirstKey) + ", " + std::to_string(kFirstKey + 1) + ")");
+    std::string database;
+    for (int i = 0; i < 128; ++i) {
+        database += "\xC3\xA9";  // e acute: two bytes each
+    }
+    VxlTest::ScriptedAnswer whole = VxlTest::RowsAnswer({""}, {{database}});
+    whole.times = 1;
+    scripted->AnswerSqlContaining("SELECT DB_NAME()", whole);
+    scripted->AnswerSqlContaining("SELECT DB_NAME()", VxlTest::RowsAnswer({""}, {{std::string(129, 'd')}}));
+
+    const Held held = Take(kFirstKey);
+    ASSERT_TRUE(held.ok) << operations->lastError.str();
+    operations->FreeTargetStatement(held.slot);
+    EXPECT_EQ(Count("USE " + database) + Count("USE [" + database + "]"), 1u);
+
+    const Held refused = Take(kFirstKey + 1);
+    EXPECT_FALSE(refused.ok);
+    const std::string refusal = "The current database of connection " + std::to_string(kFirstKey + 1) +
+                                " is too long; maximum allowed length is 128.";
+    EXPECT_EQ(operations->lastError.str(), refusal);
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+    // The refused connection is not kept for the key: the next request connects anew.
+    EXPECT_FALSE(Take(kFirstKey + 1).ok);
+    EXPECT_EQ(Count("SELECT DB_NAME()"), 3u);
+}

@@ -163,16 +163,19 @@ public:
     /// @name Partitions (TargetOperationsPartitions.cpp)
     /// @{
     // The readers write from position 0 of the caller's arrays, each name once, and
-    // leave entries beyond those written as they were; they report nothing.
+    // leave entries beyond those written as they were; a failed query they report
+    // not. A name longer than the server's names can be is refused (reported, lastError
+    // tells) and nothing is written; lastError is empty on every other answer.
     // The table's Oracle partition names in partition order; false when none was
-    // read (no connection, a failed query or no partitions).
+    // read (no connection, a failed query, no partitions or a refused name).
     bool GetOraclePartitionNames(structVxlObject object, int& count, CStringArray& names);
     // The partition functions and schemes of the SQL Server table's indexes; false
     // when neither was read.
     bool GetSqlServerPartitionSchemes(structVxlObject object, CStringArray& functionNames,
                                       CStringArray& schemeNames);
     // The Teradata table's partitioning expression, empty when the table is not
-    // partitioned or it cannot be read. Always true.
+    // partitioned or it cannot be read. False, with the expression empty, once one
+    // longer than the catalog's column or holding a NUL is reported (lastError tells).
     bool GetTeradataPartitionExpression(structVxlObject object, CString& expression);
     // Logs and (with execute) runs the storage's partition function and scheme
     // statements for a SQL Server object; a function that already exists is dropped
@@ -276,7 +279,9 @@ public:
     /// @{
     // The storage locations the connection offers (filegroups or partition schemes,
     // tablespaces, Teradata databases), appended to names and counted. False for a
-    // type without them or when no connection can be had; a failed query reads none.
+    // type without them, when no connection can be had, and once a location longer
+    // than the server's names can be is reported (lastError tells; none is appended);
+    // a failed query reads none.
     bool GetStorageLocations(int connectKey, int dbType, bool partitionSchemes, const CString& partitionColumn,
                              int& count, CStringArray& names);
     /// @}
@@ -554,6 +559,10 @@ private:
     /// @{
     int ChooseSlot(int connectKey);
     bool ConnectSlot(int slot, int connectKey);
+    // Keeps the database a PDW connection starts in, for the slot to return to. False
+    // once a name the server's names cannot be is reported (lastError tells); a query
+    // that fails keeps none.
+    bool ReadPdwDatabase(int slot, int connectKey);
     bool ReadConnectValues(int connectKey, CString& user, CString& password, CString& dataSource, int& dbType,
                            int& architecture);
     /// @}
