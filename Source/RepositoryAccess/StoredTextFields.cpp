@@ -281,6 +281,26 @@ const StoredTextField IndexUnique{"vx_index_header", "ih_unique", ColumnWidth::I
 const StoredTextField IndexActive{"vx_index_header", "ih_active", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexClustered{"vx_index_header", "ih_clustered_ind", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField IndexPreDrop{"vx_index_header", "ih_pre_drop_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexKeyType{"vx_index_header", "ih_key_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexForeignFlag{"vx_index_header", "ih_foreign_flag", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexTablespace{"vx_index_header", "ih_tablespace", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField IndexPartitionType{"vx_index_header", "ih_partition_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexBufferPool{"vx_index_header", "ih_buffer_pool_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField IndexHashDistribution{"vx_index_header", "ih_index_partition", ColumnWidth::LongText, Bytes,
+                                            Whole};
+const StoredTextField IndexHashOrderBy{"vx_index_header", "ih_index_order_by", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField IndexWhere{"vx_index_header", "ih_where", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField IndexForeignTable{"vx_index_col", "ic_foreign_table", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField IndexForeignColumn{"vx_index_col", "ic_foreign_column", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ViewReplicaName{"vx_view_repl", "vr_view_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ViewReplicaDatabase{"vx_view_repl", "vr_database", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ViewReplicaSchema{"vx_view_repl", "vr_schema", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ViewReplicaDescription{"vx_view_repl", "vr_description", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ViewReplicaActive{"vx_view_repl", "vr_active", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ViewReplicaWhere{"vx_view_repl", "vr_view_where", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ViewReplicaTypeIndicator{"vx_view_repl", "vr_type_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ViewReplicaAttributes{"vx_view_repl", "vr_attributes", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ViewReplicaLockMode{"vx_view_repl", "vr_lock_mode", kLockModeWidth, Bytes, Whole};
 const StoredTextField ConnectionName{"vx_dbc_connect", "dc_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ConnectionType{"vx_dbc_connect", "dc_type", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField ConnectionMethod{"vx_dbc_connect", "dc_method", ColumnWidth::Name, Bytes, Whole};
@@ -465,6 +485,25 @@ std::span<const StoredTextField* const> AllFields() {
             &IndexActive,
             &IndexClustered,
             &IndexPreDrop,
+            &IndexKeyType,
+            &IndexForeignFlag,
+            &IndexTablespace,
+            &IndexPartitionType,
+            &IndexBufferPool,
+            &IndexHashDistribution,
+            &IndexHashOrderBy,
+            &IndexWhere,
+            &IndexForeignTable,
+            &IndexForeignColumn,
+            &ViewReplicaName,
+            &ViewReplicaDatabase,
+            &ViewReplicaSchema,
+            &ViewReplicaDescription,
+            &ViewReplicaActive,
+            &ViewReplicaWhere,
+            &ViewReplicaTypeIndicator,
+            &ViewReplicaAttributes,
+            &ViewReplicaLockMode,
             &ConnectionName,
             &ConnectionType,
             &ConnectionMethod,

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 
 class CVxlMetaCom;
 struct StoredTextField;
@@ -37,7 +38,3 @@ CString StoredTextRefusal(const StoredTextField& field, const CString& text, con
 // is longer than ..." or "... is not valid UTF-8 text; ..."); empty when every line
 // can be stored.
 CString UnwritableCodeRefusal(const CString& code, const CString& owner, const StoredTextField& line);
-
-// True, with lastError set to refusal and traced, when refusal is not empty: the
-// one way writers and readers report a text they refuse.
-bool ReportRefusal(CVxlMetaCom& meta, const CString& refusal);

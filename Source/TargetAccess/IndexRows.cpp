@@ -3,7 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
-#include "_COMMON/ColumnWidths.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -25,9 +25,12 @@ CString HeaderQuery(int indexKey, IndexHeaderPart part) {
     return TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
 }
 
-constexpr int kFlagWidth = ColumnWidth::Indicator + 1;
-constexpr int kNameWidth = ColumnWidth::Name + 1;
-constexpr int kTextWidth = ColumnWidth::LongText + 1;
+// "The <what> of index <key>", how a refusal names a text of the index.
+CString IndexRowWhat(const char* what, int indexKey) {
+    CString text;
+    text.Format("The %s of index %d", what, indexKey);
+    return text;
+}
 
 bool IsYes(const CString& flag) {
     return flag.CompareNoCase("Y") == 0;
@@ -47,71 +50,102 @@ bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int 
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(kNameWidth), indexType(kFlagWidth), keyType(kFlagWidth), foreign(kFlagWidth);
-    TextColumn unique(kFlagWidth), tablespace(kNameWidth), partitionType(kFlagWidth), clustered(kFlagWidth);
-    TextColumn options(kTextWidth), bufferPool(kFlagWidth), hashDistribution(kTextWidth), hashOrderBy(kTextWidth);
-    TextColumn where(kTextWidth), active(kFlagWidth);
+    // Each text goes into the index's statements: cut, it names another index,
+    // tablespace or column, or filters other rows.
+    StoredTextColumn name(StoredText::IndexName), indexType(StoredText::IndexType);
+    StoredTextColumn keyType(StoredText::IndexKeyType), foreign(StoredText::IndexForeignFlag);
+    StoredTextColumn unique(StoredText::IndexUnique), tablespace(StoredText::IndexTablespace);
+    StoredTextColumn partitionType(StoredText::IndexPartitionType), clustered(StoredText::IndexClustered);
+    StoredTextColumn options(StoredText::IndexOptions), bufferPool(StoredText::IndexBufferPool);
+    StoredTextColumn hashDistribution(StoredText::IndexHashDistribution);
+    StoredTextColumn hashOrderBy(StoredText::IndexHashOrderBy), where(StoredText::IndexWhere);
+    StoredTextColumn active(StoredText::IndexActive);
     IntColumn owner, initialKb, nextKb, minExtents, maxExtents, pctIncrease, parallel, pctFree, pctFree2,
         minPctUsed;
     int column = 1;
-    statement.Bind(column++, name);
+    name.BindTo(statement, column++);
     statement.Bind(column++, owner);
-    statement.Bind(column++, indexType);
-    statement.Bind(column++, keyType);
-    statement.Bind(column++, foreign);
-    statement.Bind(column++, unique);
+    indexType.BindTo(statement, column++);
+    keyType.BindTo(statement, column++);
+    foreign.BindTo(statement, column++);
+    unique.BindTo(statement, column++);
     if (part == IndexHeaderPart::Create) {
-        statement.Bind(column++, tablespace);
+        tablespace.BindTo(statement, column++);
         statement.Bind(column++, initialKb);
         statement.Bind(column++, nextKb);
         statement.Bind(column++, minExtents);
         statement.Bind(column++, maxExtents);
         statement.Bind(column++, pctIncrease);
-        statement.Bind(column++, partitionType);
+        partitionType.BindTo(statement, column++);
         statement.Bind(column++, parallel);
-        statement.Bind(column++, clustered);
-        statement.Bind(column++, options);
-        statement.Bind(column++, bufferPool);
+        clustered.BindTo(statement, column++);
+        options.BindTo(statement, column++);
+        bufferPool.BindTo(statement, column++);
         statement.Bind(column++, pctFree);
-        statement.Bind(column++, hashDistribution);
-        statement.Bind(column++, hashOrderBy);
+        hashDistribution.BindTo(statement, column++);
+        hashOrderBy.BindTo(statement, column++);
         statement.Bind(column++, pctFree2);
         statement.Bind(column++, minPctUsed);
-        statement.Bind(column++, where);
+        where.BindTo(statement, column++);
     } else {
-        statement.Bind(column++, partitionType);
+        partitionType.BindTo(statement, column++);
     }
-    statement.Bind(column, active);
-    return ReadRows(statement, HeaderQuery(indexKey, part), "Attempt to find index header has failed!\n",
-                    "Attempt to read index header has failed!\n", [&] {
-                        found = true;
-                        index.name = name.Value();
-                        index.ownerKey = owner.Value();
-                        index.indexType = indexType.Value();
-                        index.keyType = keyType.Value();
-                        index.unique = IsYes(unique.Value());
-                        index.partitionType = partitionType.Value();
-                        index.active = active.Value();
-                        if (part == IndexHeaderPart::Drop) {
-                            return;
-                        }
-                        index.tablespace = tablespace.Value();
-                        index.initialKb = initialKb.Value();
-                        index.nextKb = nextKb.Value();
-                        index.minExtents = minExtents.Value();
-                        index.maxExtents = maxExtents.Value();
-                        index.pctIncrease = pctIncrease.Value();
-                        index.parallel = parallel.Value();
-                        index.clustered = IsYes(clustered.Value());
-                        index.options = options.Value();
-                        index.bufferPool = bufferPool.Value();
-                        index.pctFree = Percentage(pctFree, dbType);
-                        index.hashDistribution = hashDistribution.Value();
-                        index.hashOrderBy = hashOrderBy.Value();
-                        index.pctFree2 = Percentage(pctFree2, dbType);
-                        index.minPctUsed = Percentage(minPctUsed, dbType);
-                        index.where = where.Value();
-                    });
+    active.BindTo(statement, column);
+    CString refusal;
+    const bool read = ReadRows(
+        statement, HeaderQuery(indexKey, part), "Attempt to find index header has failed!\n",
+        "Attempt to read index header has failed!\n", [&] {
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            IndexDefinition row = index;
+            CString foreignFlag, uniqueFlag, clusteredFlag;
+            refusal = ReadStoredTexts({{name, row.name, IndexRowWhat("name", indexKey)},
+                                       {indexType, row.indexType, IndexRowWhat("type", indexKey)},
+                                       {keyType, row.keyType, IndexRowWhat("key type", indexKey)},
+                                       {foreign, foreignFlag, IndexRowWhat("foreign flag", indexKey)},
+                                       {unique, uniqueFlag, IndexRowWhat("unique flag", indexKey)},
+                                       {partitionType, row.partitionType, IndexRowWhat("partition type", indexKey)},
+                                       {active, row.active, IndexRowWhat("active flag", indexKey)}});
+            if (refusal.IsEmpty() && part == IndexHeaderPart::Create) {
+                refusal = ReadStoredTexts({{tablespace, row.tablespace, IndexRowWhat("tablespace", indexKey)},
+                                           {clustered, clusteredFlag, IndexRowWhat("clustered flag", indexKey)},
+                                           {options, row.options, IndexRowWhat("option text", indexKey)},
+                                           {bufferPool, row.bufferPool, IndexRowWhat("buffer pool", indexKey)},
+                                           {hashDistribution, row.hashDistribution,
+                                            IndexRowWhat("hash distribution", indexKey)},
+                                           {hashOrderBy, row.hashOrderBy, IndexRowWhat("hash ordering", indexKey)},
+                                           {where, row.where, IndexRowWhat("where clause", indexKey)}});
+            }
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            found = true;
+            row.ownerKey = owner.Value();
+            row.unique = IsYes(uniqueFlag);
+            if (part == IndexHeaderPart::Create) {
+                row.initialKb = initialKb.Value();
+                row.nextKb = nextKb.Value();
+                row.minExtents = minExtents.Value();
+                row.maxExtents = maxExtents.Value();
+                row.pctIncrease = pctIncrease.Value();
+                row.parallel = parallel.Value();
+                row.clustered = IsYes(clusteredFlag);
+                row.pctFree = Percentage(pctFree, dbType);
+                row.pctFree2 = Percentage(pctFree2, dbType);
+                row.minPctUsed = Percentage(minPctUsed, dbType);
+            }
+            index = row;
+        });
+    if (!read) {
+        return false;
+    }
+    // Half an index would be created or dropped as though it were whole.
+    if (ReportRefusal(meta, refusal)) {
+        found = false;
+        return false;
+    }
+    return true;
 }
 
 bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool include, CString& columns) {
@@ -126,23 +160,39 @@ bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool incl
     if (!statement.Acquired()) {
         return false;
     }
-    TextColumn name(kNameWidth), foreignTable(kNameWidth), foreignColumn(kNameWidth);
-    statement.Bind(1, name);
-    statement.Bind(2, foreignTable);
-    statement.Bind(3, foreignColumn);
+    // A name cut at its width would put another column into the index.
+    StoredTextColumn name(StoredText::IndexColumnName), foreignTable(StoredText::IndexForeignTable);
+    StoredTextColumn foreignColumn(StoredText::IndexForeignColumn);
+    name.BindTo(statement, 1);
+    foreignTable.BindTo(statement, 2);
+    foreignColumn.BindTo(statement, 3);
     const CString findMessage =
         include ? "Attempt to find index include columns has failed!\n" : "Attempt to find index columns has failed!\n";
     const CString readMessage =
         include ? "Attempt to read index include columns has failed!\n" : "Attempt to read index columns has failed!\n";
-    columns.Empty();
-    return ReadRows(statement, sql, findMessage, readMessage, [&] {
-        CString column = name.Value();
-        column.Trim();
-        if (!columns.IsEmpty()) {
-            columns += ",";
+    CString read, refusal;
+    const bool fetched = ReadRows(statement, sql, findMessage, readMessage, [&] {
+        CString column, table, foreignName;
+        if (!refusal.IsEmpty()) {
+            return;
         }
-        columns += column;
+        refusal = ReadStoredTexts({{name, column, IndexRowWhat("column name", indexKey)},
+                                   {foreignTable, table, IndexRowWhat("foreign table", indexKey)},
+                                   {foreignColumn, foreignName, IndexRowWhat("foreign column", indexKey)}});
+        if (!refusal.IsEmpty()) {
+            return;
+        }
+        column.Trim();
+        if (!read.IsEmpty()) {
+            read += ",";
+        }
+        read += column;
     });
+    if (!fetched || ReportRefusal(meta, refusal)) {
+        return false;
+    }
+    columns = read;
+    return true;
 }
 
 }  // namespace Orlevant::TargetAccess

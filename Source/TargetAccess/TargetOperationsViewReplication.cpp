@@ -7,11 +7,11 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OperationType.h"
@@ -23,7 +23,12 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-constexpr int kLockModeWidth = 24;
+// "The <what> of view replica <key>", how a refusal names a text of a replica's row.
+CString ReplicaTextWhat(const char* what, int replicaKey) {
+    CString text;
+    text.Format("The %s of view replica %d", what, replicaKey);
+    return text;
+}
 
 // Splits at the separator, leaving out parts of nothing but white space.
 std::vector<CString> SplitAt(const CString& text, const CString& separator) {
@@ -61,48 +66,70 @@ bool TargetOperations::ReadViewReplications(int sourceKey, std::vector<structVxl
         return false;
     }
     IntColumn key, targetKey, order, connectKey;
-    TextColumn viewName(ColumnWidth::Name + 1), database(ColumnWidth::DatabaseName + 1),
-        schema(ColumnWidth::DatabaseName + 1), description(ColumnWidth::LongText + 1),
-        active(ColumnWidth::Indicator + 1), viewWhere(ColumnWidth::LongText + 1), typeInd(ColumnWidth::Indicator + 1),
-        attributes(ColumnWidth::LongText + 1), lockMode(kLockModeWidth + 1),
-        targetDatabase(ColumnWidth::DatabaseName + 1), targetSchema(ColumnWidth::DatabaseName + 1);
+    // Each text goes into the replica's statements: cut, it names another view,
+    // database or schema, or creates the view otherwise.
+    StoredTextColumn viewName(StoredText::ViewReplicaName), database(StoredText::ViewReplicaDatabase);
+    StoredTextColumn schema(StoredText::ViewReplicaSchema), description(StoredText::ViewReplicaDescription);
+    StoredTextColumn active(StoredText::ViewReplicaActive), viewWhere(StoredText::ViewReplicaWhere);
+    StoredTextColumn typeInd(StoredText::ViewReplicaTypeIndicator), attributes(StoredText::ViewReplicaAttributes);
+    StoredTextColumn lockMode(StoredText::ViewReplicaLockMode);
+    StoredTextColumn targetDatabase(StoredText::TargetDatabase), targetSchema(StoredText::TargetSchema);
     statement.Bind(1, key);
-    statement.Bind(2, viewName);
+    viewName.BindTo(statement, 2);
     statement.Bind(3, targetKey);
-    statement.Bind(4, database);
-    statement.Bind(5, schema);
-    statement.Bind(6, description);
-    statement.Bind(7, active);
+    database.BindTo(statement, 4);
+    schema.BindTo(statement, 5);
+    description.BindTo(statement, 6);
+    active.BindTo(statement, 7);
     statement.Bind(8, order);
-    statement.Bind(9, viewWhere);
-    statement.Bind(10, typeInd);
-    statement.Bind(11, attributes);
-    statement.Bind(12, lockMode);
+    viewWhere.BindTo(statement, 9);
+    typeInd.BindTo(statement, 10);
+    attributes.BindTo(statement, 11);
+    lockMode.BindTo(statement, 12);
     statement.Bind(13, connectKey);
-    statement.Bind(14, targetDatabase);
-    statement.Bind(15, targetSchema);
-    const bool read = ReadRows(statement, sql, "Attempt to find Views has failed!\n",
-                               "Attempt to fetch Views has failed!\n", [&] {
-                                   structVxlViewReplication row;
-                                   row.replKey = key.IsNull() ? -1 : key.Value();
-                                   row.viewName = viewName.Value();
-                                   row.targetKey = targetKey.Value();
-                                   row.database = row.targetKey > 0 ? targetDatabase.Value() : database.Value();
-                                   row.schema = row.targetKey > 0 ? targetSchema.Value() : schema.Value();
-                                   row.description = description.Value();
-                                   row.active = active.Value() == "N" ? 0 : 1;
-                                   row.order = order.Value();
-                                   row.viewWhere = viewWhere.Value();
-                                   row.typeInd = typeInd.Value();
-                                   row.attributes = attributes.Value();
-                                   row.lockMode = lockMode.Value();
-                                   row.connectKey = connectKey.Value();
-                                   rows.push_back(row);
-                               });
-    if (!read) {
+    targetDatabase.BindTo(statement, 14);
+    targetSchema.BindTo(statement, 15);
+    std::vector<structVxlViewReplication> read;
+    CString refusal;
+    const bool fetched = ReadRows(
+        statement, sql, "Attempt to find Views has failed!\n", "Attempt to fetch Views has failed!\n", [&] {
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            structVxlViewReplication row;
+            row.replKey = key.IsNull() ? -1 : key.Value();
+            row.targetKey = targetKey.Value();
+            CString localDatabase, localSchema, readTargetDatabase, readTargetSchema, activeFlag;
+            const int replica = row.replKey;
+            refusal = ReadStoredTexts(
+                {{viewName, row.viewName, ReplicaTextWhat("view name", replica)},
+                 {database, localDatabase, ReplicaTextWhat("database", replica)},
+                 {schema, localSchema, ReplicaTextWhat("schema", replica)},
+                 {description, row.description, ReplicaTextWhat("description", replica)},
+                 {active, activeFlag, ReplicaTextWhat("active flag", replica)},
+                 {viewWhere, row.viewWhere, ReplicaTextWhat("where clause", replica)},
+                 {typeInd, row.typeInd, ReplicaTextWhat("type indicator", replica)},
+                 {attributes, row.attributes, ReplicaTextWhat("attribute text", replica)},
+                 {lockMode, row.lockMode, ReplicaTextWhat("lock mode", replica)},
+                 {targetDatabase, readTargetDatabase, ReplicaTextWhat("target database", replica)},
+                 {targetSchema, readTargetSchema, ReplicaTextWhat("target schema", replica)}});
+            if (!refusal.IsEmpty()) {
+                return;
+            }
+            row.database = row.targetKey > 0 ? readTargetDatabase : localDatabase;
+            row.schema = row.targetKey > 0 ? readTargetSchema : localSchema;
+            row.active = activeFlag == "N" ? 0 : 1;
+            row.order = order.Value();
+            row.connectKey = connectKey.Value();
+            read.push_back(row);
+        });
+    // Some replicas without the others would pass for all of them.
+    if (!fetched || ReportRefusal(*repositoryAccess, refusal)) {
         lastError = repositoryAccess->lastError;
+        return false;
     }
-    return read;
+    rows.insert(rows.end(), read.begin(), read.end());
+    return true;
 }
 
 bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,

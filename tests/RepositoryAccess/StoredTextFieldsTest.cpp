@@ -698,6 +698,19 @@ protected:
               &StoredText::OlapLevelDescription}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
+        // The rest of an index's header and columns and the texts of a view's replicas
+        // are stored by the design tools; the target operations that read them refuse
+        // a longer value where one is stored (the index and view tests of the targets).
+        for (const StoredTextField* field :
+             {&StoredText::IndexKeyType, &StoredText::IndexForeignFlag, &StoredText::IndexTablespace,
+              &StoredText::IndexPartitionType, &StoredText::IndexBufferPool, &StoredText::IndexHashDistribution,
+              &StoredText::IndexHashOrderBy, &StoredText::IndexWhere, &StoredText::IndexForeignTable,
+              &StoredText::IndexForeignColumn, &StoredText::ViewReplicaName, &StoredText::ViewReplicaDatabase,
+              &StoredText::ViewReplicaSchema, &StoredText::ViewReplicaDescription, &StoredText::ViewReplicaActive,
+              &StoredText::ViewReplicaWhere, &StoredText::ViewReplicaTypeIndicator,
+              &StoredText::ViewReplicaAttributes, &StoredText::ViewReplicaLockMode}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
         return trips;
     }
     std::map<std::string, FieldRoundTrip> NamedRoundTrips() {

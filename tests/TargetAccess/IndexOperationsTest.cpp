@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -177,6 +178,58 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
         EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
         EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
         EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
+    }
+}
+
+// A text of an index's rows stored longer than its field (SQLite keeps any length)
+// is refused by the create and the drop that read it, naming it and the index,
+// instead of making or dropping an index from its cut form.
+TEST_P(IndexOperationsTest, ATextStoredLongerThanItsFieldMakesNoIndex) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no value longer than its column";
+    }
+    const std::string longName(65, 'n');
+    const std::string longText(4001, 't');
+    const struct {
+        const char* what;  // as the refusal names it
+        int width;
+        bool readByDrop;
+        std::function<void(IndexRow&)> change;
+        std::string arrange;
+    } cases[] = {
+        {"name", 64, true, [&](IndexRow& row) { row.name = longName; }, ""},
+        {"partition type", 1, true, [](IndexRow& row) { row.partitionType = "LX"; }, ""},
+        {"tablespace", 64, false, [&](IndexRow& row) { row.tablespace = longName; }, ""},
+        {"where clause", 4000, false, [&](IndexRow& row) { row.where = longText; }, ""},
+        {"hash ordering", 4000, false, [&](IndexRow& row) { row.hashOrderBy = longText; }, ""},
+        {"column name", 64, false, [&](IndexRow& row) { row.columns = {"a", longName}; }, ""},
+        {"foreign column", 64, false, [](IndexRow&) {},
+         "UPDATE vx_index_col SET ic_foreign_column = '" + longName + "' WHERE ic_index_key = @21"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VxlTest::RemoveIndexRows(*db, kFirstIndex, kLastIndex);
+        IndexRow row = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
+        c.change(row);
+        VxlTest::InsertIndexRow(*db, row);
+        if (!c.arrange.empty()) {
+            db->Execute(c.arrange);
+        }
+        const std::string refusal = kIndexOperationsKeys.Fill(std::string("The ") + c.what + " of index @21 is too long; maximum allowed length is " +
+                                                              std::to_string(c.width) + ".");
+        operations->statementLog.Empty();
+        structVxlObject table = Table(DbOther);
+        EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_TRUE(TargetIndexes().empty());
+        if (c.readByDrop) {
+            db->Execute("CREATE INDEX vxl_t76_ab ON vxl_t76 (a, b)");
+            EXPECT_FALSE(operations->DropIndex(table, kIndexOperationsPlain, true));
+            EXPECT_EQ(operations->lastError.str(), refusal);
+            EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab"}));
+            db->Execute("DROP INDEX vxl_t76_ab");
+        }
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
     }
 }
 

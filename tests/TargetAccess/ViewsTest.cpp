@@ -39,8 +39,10 @@ protected:
     }
 
     void Cleanup() override {
-        for (const char* name : {"vxl_v79_a", "vxl_v79_b", "vxl_v79"}) {
-            db->Execute(std::string("DROP VIEW IF EXISTS ") + name);
+        // The longest name is the cut form of a replica's name stored too long.
+        for (const std::string& name : {std::string("vxl_v79_a"), std::string("vxl_v79_b"), std::string("vxl_v79"),
+                                        "vxl_v79_a" + std::string(55, 'a')}) {
+            db->Execute("DROP VIEW IF EXISTS " + name);
         }
         db->Execute("DROP TABLE IF EXISTS vxl_t79");
         db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @12");
@@ -165,6 +167,47 @@ TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
     structVxlObject missing = View(DbOther, "vxl_v79_missing");
     EXPECT_FALSE(operations->ReplicateViews(missing, true, false));
     EXPECT_EQ(operations->lastError, "View vxl_v79_missing does not exist.");
+}
+
+// A text of a replica's row stored longer than its field (SQLite keeps any length)
+// makes and drops no replica: it is refused, naming it and the replica, instead of
+// making a view of another name, or elsewhere, from its cut form.
+TEST_P(ViewsTest, AReplicaTextStoredLongerThanItsFieldMakesNoReplica) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no value longer than its column";
+    }
+    db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
+    const std::string longName = "vxl_v79_a" + std::string(56, 'a');
+    const struct {
+        const char* what;
+        int width;
+        std::string change;
+    } cases[] = {
+        {"view name", 64, "vr_view_name = '" + longName + "'"},
+        {"database", 64, "vr_database = 'main" + std::string(61, 'd') + "'"},
+        {"where clause", 4000, "vr_view_where = 'WHERE ca > 1" + std::string(3990, ' ') + "'"},
+        {"lock mode", 24, "vr_lock_mode = 'LOCKING ROW FOR ACCESS   x'"},
+    };
+    const structVxlObject source = View(DbOther);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @12");
+        AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "");
+        db->Execute("UPDATE vx_view_repl SET " + c.change + " WHERE vr_repl_key = @13");
+        const std::string refusal = kViewsKeys.Fill(std::string("The ") + c.what +
+                                                    " of view replica @13 is too long; maximum allowed length is " +
+                                                    std::to_string(c.width) + ".");
+        operations->statementLog.Empty();
+        structVxlObject replicated = source;
+        EXPECT_FALSE(operations->ReplicateViews(replicated, true, false));
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_FALSE(Exists("vxl_v79_a"));
+        structVxlObject dropped = source;
+        EXPECT_FALSE(operations->DropReplicatedViews(dropped, true));
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    }
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'vxl_v79_a%'").value_or("NULL"), "0");
 }
 
 // The Greenplum statement forms run on PostgreSQL alone.

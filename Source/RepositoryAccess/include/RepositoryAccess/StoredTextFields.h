@@ -155,6 +155,32 @@ extern const StoredTextField IndexUnique;
 extern const StoredTextField IndexActive;
 extern const StoredTextField IndexClustered;
 extern const StoredTextField IndexPreDrop;
+// The texts of an index's header that only its create and drop statements read:
+// its tablespace, hash distribution, ordering and filter, and its one-letter key
+// type, foreign flag, partition type and buffer pool; and the foreign table and
+// column of an index's column.
+extern const StoredTextField IndexKeyType;
+extern const StoredTextField IndexForeignFlag;
+extern const StoredTextField IndexTablespace;
+extern const StoredTextField IndexPartitionType;
+extern const StoredTextField IndexBufferPool;
+extern const StoredTextField IndexHashDistribution;
+extern const StoredTextField IndexHashOrderBy;
+extern const StoredTextField IndexWhere;
+extern const StoredTextField IndexForeignTable;
+extern const StoredTextField IndexForeignColumn;
+// The texts of a view's replica: its name, the database and schema it is made in
+// without a target, its description, where clause, attribute text and locking
+// clause, and its one-letter active flag and type indicator.
+extern const StoredTextField ViewReplicaName;
+extern const StoredTextField ViewReplicaDatabase;
+extern const StoredTextField ViewReplicaSchema;
+extern const StoredTextField ViewReplicaDescription;
+extern const StoredTextField ViewReplicaActive;
+extern const StoredTextField ViewReplicaWhere;
+extern const StoredTextField ViewReplicaTypeIndicator;
+extern const StoredTextField ViewReplicaAttributes;
+extern const StoredTextField ViewReplicaLockMode;
 // The other texts of a connection's row: its name and type letter, how and where it
 // connects, its database home, login dialogue and attribute texts; cut, they name
 // another source, folder or prompt.
