@@ -10,17 +10,13 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
-#include "Executor/OdbcDiagnostics.h"
-#include "Executor/OdbcStatement.h"
 #include "Executor/RepositoryQuery.h"
 #include "Executor/RunLog.h"
-#include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
-#include "OdbcSlotPool/TextParameters.h"
 #include "_COMMON/SqlPlaceholders.h"
 
 namespace {
@@ -246,11 +242,19 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     if (!query.Execute(tableQuery, "Object table lookup error. %s. %s")) {
         return false;
     }
-    TextColumn schema(ColumnWidth::Name + 1);
-    TextColumn tablespace(ColumnWidth::Name + 1);
+    // Cut, either would create or find the table in another schema or tablespace.
+    TextColumn schema(StoredText::ObjectSchema.width + 1);
+    TextColumn tablespace(StoredText::ObjectTablespace.width + 1);
     query.Bind(1, schema);
     query.Bind(2, tablespace);
     if (query.Fetch("Object table fetch error. %s. %s") != FetchResult::Row) {
+        return false;
+    }
+    CString owner;
+    owner.Format("load table %d", record.objectKey);
+    const CString refusal = UnusableTextRefusal({{schema, "Schema"}, {tablespace, "Tablespace"}}, owner);
+    if (!refusal.IsEmpty()) {
+        LogMessage(refusal, LogLevel::Error);
         return false;
     }
     record.schema = schema.Value();
@@ -260,25 +264,25 @@ bool LookupObjectByName(ObjectNameRecord& record) {
 
 void LookupParameter(const char* name, CString& value) {
     value.Empty();
-    // No query text follows these failures, so the plain statement serves.
-    const OdbcStatement statement(RunState.repositoryConnection1);
-    const OdbcCallHandles handles{RunState.repositoryEnvironment, RunState.repositoryConnection1, statement.Handle()};
-    std::vector<char> buffer(ColumnWidth::LongText + 1, '\0');
-    SQLLEN indicator = 0;
-    SQLBindCol(statement.Handle(), 1, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
+    RepositoryQuery query(RunState.repositoryConnection1);
     // The name comes from a token of the statement text: a value, never statement text.
+    query.BindText(1, name);
     const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
                         "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(?)";
-    Orlevant::TextParameters values;
-    values.Bind(statement.Handle(), 1, name, SQL_VARCHAR);
-    if (!CheckOdbcResult(ExecuteSql(statement.Handle(), sql), LogLevel::Warning, handles,
-                         "Parameter lookup error %s. %s")) {
+    if (!query.Execute(sql, "Parameter lookup error %s. %s")) {
         return;
     }
-    for (SQLRETURN rc = SQLFetch(statement.Handle()); rc != SQL_NO_DATA; rc = SQLFetch(statement.Handle())) {
-        if (!CheckOdbcResult(rc, LogLevel::Error, handles, "Parameter ( dss_parameter ) lookup error %s. %s")) {
+    // Read by its field's rule, in characters: a value the column holds is read
+    // whole, and one the field does not take is refused rather than used cut.
+    TextColumn read(StoredText::ParameterValue.width + 1);
+    query.Bind(1, read);
+    while (query.Fetch("Parameter ( dss_parameter ) lookup error %s. %s") == FetchResult::Row) {
+        const CString refusal = UnusableTextRefusal(read, "Value of parameter " + CString(name));
+        if (!refusal.IsEmpty()) {
+            LogMessage(refusal, LogLevel::Error);
+            value.Empty();
             return;
         }
-        value = indicator == SQL_NULL_DATA ? "" : buffer.data();
+        value = read.Value();
     }
 }

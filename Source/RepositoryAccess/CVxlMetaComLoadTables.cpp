@@ -6,6 +6,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "WrittenTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/LoadTableOptions.h"
@@ -29,58 +30,59 @@ struct ScriptTypeColumns {
 // comes only from the connection reader, which unscrambles it.
 void AddColumns(LoadTableColumns& columns, ScriptTypeColumns& script) {
     using T = structVxlLoadTable;
-    const auto text = [&columns](const char* name, int width, CString T::*member) {
-        columns.AddText(name, width, member);
+    namespace F = StoredText;
+    const auto text = [&columns](const char* name, const StoredTextField& field, CString T::*member) {
+        columns.AddText(name, field, member);
     };
     const auto local = [](CString& target) { return [&target](T&) -> CString& { return target; }; };
-    text("lt_type", 64, &T::loadCode);
-    text("lt_source_schema", 64, &T::sourceSchema);
-    text("lt_source_table", 2048, &T::sourceTable);
-    text("lt_source_columns", 4000, &T::sourceColumns);
-    text("lt_where_clause", 2048, &T::whereClause);
-    text("lt_view_name", 64, &T::viewName);
-    text("lt_view_where", 2048, &T::viewWhere);
-    text("lt_load_statement", 4000, &T::loadStatement);
-    text("srcCon.dc_name", 64, &T::sourceConnectionName);
-    text("srcCon.dc_dblink_id", 1024, &T::databaseLink);
-    text("sh_name", 64, &T::scriptName);
-    text("lt_pre_action", 1, &T::preAction);
-    text("lt_pre_sql", 2048, &T::preSql);
-    text("srcCon.dc_extract_userid", 1024, &T::sourceUser);
-    text("lt_from_table", 2048, &T::fromTable);
-    text("lt_view_table", 2048, &T::viewTable);
-    text("lt_view_columns", 4000, &T::viewColumns);
+    text("lt_type", F::LoadTableType, &T::loadCode);
+    text("lt_source_schema", F::SourceSchema, &T::sourceSchema);
+    text("lt_source_table", F::LoadSourceTables, &T::sourceTable);
+    text("lt_source_columns", F::SourceColumns, &T::sourceColumns);
+    text("lt_where_clause", F::SourceWhereClause, &T::whereClause);
+    text("lt_view_name", F::SourceViewName, &T::viewName);
+    text("lt_view_where", F::ViewWhere, &T::viewWhere);
+    text("lt_load_statement", F::LoadStatement, &T::loadStatement);
+    text("srcCon.dc_name", F::ConnectionName, &T::sourceConnectionName);
+    text("srcCon.dc_dblink_id", F::ConnectionDatabaseLink, &T::databaseLink);
+    text("sh_name", F::ScriptName, &T::scriptName);
+    text("lt_pre_action", F::PreActionIndicator, &T::preAction);
+    text("lt_pre_sql", F::PreActionSql, &T::preSql);
+    text("srcCon.dc_extract_userid", F::ConnectionExtractUser, &T::sourceUser);
+    text("lt_from_table", F::SourceFromTable, &T::fromTable);
+    text("lt_view_table", F::SourceViewTable, &T::viewTable);
+    text("lt_view_columns", F::SourceViewColumns, &T::viewColumns);
     columns.AddNumber("lt_connect_key", &T::connectKey);
     columns.AddNumber("lt_script_key", &T::scriptKey);
-    columns.AddText("sh_type", StoredText::ScriptType.width, local(script.code));
-    text("dc_type", 1, &T::connectionTypeCode);
+    columns.AddText("sh_type", F::ScriptType, local(script.code));
+    text("dc_type", F::ConnectionType, &T::connectionTypeCode);
     columns.AddNumber("lt_procedure_key", &T::procedureKey);
-    text("lt_transform_ind", 1, &T::transformInd);
-    text("lt_non_mandatory_ind", 1, &T::nonMandatoryInd);
-    text("lt_missing_col_act", 1, &T::missingColumnAction);
-    text("srcCon.dc_database_id", 1024, &T::sourceDatabase);
-    text("srcCon.dc_host_id", 64, &T::sourceHost);
-    text("lt_load_options", 4000, &T::optionText);
-    text("srcCon.dc_attributes", 4000, &T::sourceAttributes);
+    text("lt_transform_ind", F::TransformIndicator, &T::transformInd);
+    text("lt_non_mandatory_ind", F::NonMandatoryIndicator, &T::nonMandatoryInd);
+    text("lt_missing_col_act", F::MissingColumnAction, &T::missingColumnAction);
+    text("srcCon.dc_database_id", F::ConnectionDatabase, &T::sourceDatabase);
+    text("srcCon.dc_host_id", F::ConnectionHost, &T::sourceHost);
+    text("lt_load_options", F::LoadOptions, &T::optionText);
+    text("srcCon.dc_attributes", F::ConnectionAttributes, &T::sourceAttributes);
     columns.AddNumber("lt_file_wait", &T::fileWait);
-    text("lt_wait_action", 1, &T::waitAction);
-    text("lt_file_name", 256, &T::fileName);
-    text("lt_file_path", 1024, &T::filePath);
-    text("lt_file_name_rename", 256, &T::renameFileName);
-    text("lt_file_path_rename", 1024, &T::renameFilePath);
-    text("lt_trig_name", 256, &T::triggerName);
-    text("lt_trig_path", 1024, &T::triggerPath);
-    text("lt_trig_name_rename", 256, &T::renameTriggerName);
-    text("lt_trig_path_rename", 1024, &T::renameTriggerPath);
-    text("lt_trig_delimiter", 10, &T::triggerDelimiter);
-    text("lt_trig_prefix", 64, &T::triggerPrefix);
-    text("lt_file_delimiter", 10, &T::fieldDelimiter);
-    text("lt_file_header_line", 1, &T::headerLineInd);
-    text("lt_file_parsed", 1, &T::fileParsedInd);
-    text("ph_name", 64, &T::procedureName);
+    text("lt_wait_action", F::LoadWaitAction, &T::waitAction);
+    text("lt_file_name", F::FileName, &T::fileName);
+    text("lt_file_path", F::FilePath, &T::filePath);
+    text("lt_file_name_rename", F::LoadFileNameRename, &T::renameFileName);
+    text("lt_file_path_rename", F::LoadFilePathRename, &T::renameFilePath);
+    text("lt_trig_name", F::TriggerName, &T::triggerName);
+    text("lt_trig_path", F::TriggerPath, &T::triggerPath);
+    text("lt_trig_name_rename", F::LoadTriggerNameRename, &T::renameTriggerName);
+    text("lt_trig_path_rename", F::LoadTriggerPathRename, &T::renameTriggerPath);
+    text("lt_trig_delimiter", F::TriggerDelimiter, &T::triggerDelimiter);
+    text("lt_trig_prefix", F::LoadTriggerPrefix, &T::triggerPrefix);
+    text("lt_file_delimiter", F::FileDelimiter, &T::fieldDelimiter);
+    text("lt_file_header_line", F::LoadFileHeaderLine, &T::headerLineInd);
+    text("lt_file_parsed", F::LoadFileParsed, &T::fileParsedInd);
+    text("ph_name", F::ProcedureName, &T::procedureName);
     columns.AddNumber("lt_script_connect_key", &T::scriptConnectKey);
     columns.AddNumber("sh_script_language_key", [&script](T&) -> int& { return script.languageKey; });
-    columns.AddText("sl_name", 64, local(script.languageName));
+    columns.AddText("sl_name", F::ScriptLanguageName, local(script.languageName));
 }
 
 // Every line ends in CR LF: a bare LF gets its CR, an existing CR LF stays as it is.
@@ -146,14 +148,21 @@ bool CVxlMetaCom::GetLoadTableInfo(structVxlLoadTable& table) {
     columns.Bind(statement);
     const MetaCheck check{.appendDriverText = true};
     bool found = false;
+    CString owner, refusal;
+    owner.Format("load table %d", table.objectKey);
     if (!ReadRows(
             statement, sql, "Attempt to find load table has failed!\n", "Attempt to read load table has failed!\n",
             [&] {
                 found = true;
-                columns.CopyTo(table);
-                table.scriptType = ScriptType::Create(script.code, script.languageKey, 0, script.languageName);
+                if (refusal.IsEmpty()) {
+                    refusal = columns.CopyTo(table, owner);
+                }
+                if (refusal.IsEmpty()) {
+                    table.scriptType = ScriptType::Create(script.code, script.languageKey, 0, script.languageName);
+                }
             },
-            check)) {
+            check) ||
+        ReportRefusal(*this, refusal)) {
         return false;
     }
     statement.Release();

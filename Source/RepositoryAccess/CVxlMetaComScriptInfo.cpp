@@ -4,6 +4,8 @@
 #include "HeaderInfoQuery.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -48,10 +50,11 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
                         HeaderInfoWhere(kScriptHeader, info.scriptKey, info.scriptName, statement) + MetaTerminator;
     HeaderInfoColumns columns;
     IntColumn languageKey;
-    TextColumn languageName(ColumnWidth::Name + 1);
+    // Cut, the name would be another language's.
+    StoredTextColumn languageName(StoredText::ScriptLanguageName);
     const int languageColumn = columns.Bind(statement, 7);
     statement.Bind(languageColumn, languageKey);
-    statement.Bind(languageColumn + 1, languageName);
+    languageName.BindTo(statement, languageColumn + 1);
     bool found = false;
     CString refusal;
     if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
@@ -60,9 +63,14 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
                       info.scriptKey = columns.key.Value();
                       info.scriptName = columns.name.Value();
                       info.lockInd = columns.lockInd.Value();
+                      CString language;
+                      if (refusal.IsEmpty()) {
+                          CString what;
+                          what.Format("The script language name of script %d", info.scriptKey);
+                          refusal = languageName.Read(language, what);
+                      }
                       info.scriptType = ScriptType::Create(columns.type.Value(), languageKey.Value(),
-                                                           languageKey.IsNull() ? SQL_NULL_DATA : 0,
-                                                           languageName.Value());
+                                                           languageKey.IsNull() ? SQL_NULL_DATA : 0, language);
                       info.templateKey = columns.templateKey.Value();
                       info.scriptConnectKey = columns.connectKey.Value();
                       info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);

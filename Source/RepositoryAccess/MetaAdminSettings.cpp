@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <type_traits>
+
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -275,7 +277,11 @@ bool ReadColumnByPosition(CVxlMetaCom& meta, const CString& sql, int column, Col
     if (!SQL_SUCCEEDED(rc)) {
         return true;
     }
-    statement.Bind(column, target);
+    if constexpr (std::is_same_v<Column, StoredTextColumn>) {
+        target.BindTo(statement, column);
+    } else {
+        statement.Bind(column, target);
+    }
     for (FetchResult fetched; (fetched = statement.Fetch(readMessage)) != FetchResult::End;) {
         if (fetched == FetchResult::Failed) {
             return false;
@@ -305,8 +311,17 @@ bool CVxlMetaCom::GetScriptLanguage(int languageKey, CString& extension) {
     CString sql;
     sql.Format("select * from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
                MetaTerminator.GetString());
-    TextColumn fileExtension(ColumnWidth::ScriptType + 1);
-    return ReadColumnByPosition(*this, sql, 4, fileExtension, "Attempt to query the vx_script_language has failed!\n",
-                                "Attempt to read Script header table has failed!\n",
-                                [&](const TextColumn& read) { extension = read.Value(); });
+    // Cut, the extension would name files its scripts are not run from.
+    StoredTextColumn fileExtension(StoredText::ScriptLanguageFileExtension);
+    CString what, refusal;
+    what.Format("The file extension of script language %d", languageKey);
+    const bool read = ReadColumnByPosition(*this, sql, 4, fileExtension,
+                                           "Attempt to query the vx_script_language has failed!\n",
+                                           "Attempt to read Script header table has failed!\n",
+                                           [&](const StoredTextColumn& column) {
+                                               if (refusal.IsEmpty()) {
+                                                   refusal = column.Read(extension, what);
+                                               }
+                                           });
+    return read && !ReportRefusal(*this, refusal);
 }

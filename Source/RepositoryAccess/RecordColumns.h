@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredTextFields.h"
+#include "StoredTextColumn.h"
 
-// The columns of one SELECT and the record member each fills. Texts bind with
-// their capacity in characters plus one; a one-letter code takes the first
-// character of a text of one. Add every column before Bind: the buffers must not
-// move once the driver knows them.
 template <typename Record>
 class RecordColumns {
 public:
-    void AddText(const CString& name, int width, std::function<CString&(Record&)> field) {
-        Add(name, Kind::Text);
-        texts_.emplace_back(width + 1);
-        TextColumn& column = texts_.back();
-        copies_.push_back([&column, field](Record& record) { field(record) = column.Value(); });
+    void AddText(const CString& name, const StoredTextField& field, std::function<CString&(Record&)> target) {
+        const StoredTextColumn& column = AddStoredText(name, field);
+        copies_.push_back([&column, target](Record& record) { column.Read(target(record), CString()); });
     }
-    void AddText(const CString& name, int width, CString Record::*member) {
-        AddText(name, width, [member](Record& record) -> CString& { return record.*member; });
+    void AddText(const CString& name, const StoredTextField& field, CString Record::*member) {
+        AddText(name, field, [member](Record& record) -> CString& { return record.*member; });
     }
     // A NULL gives nullValue.
     void AddNumber(const CString& name, std::function<int&(Record&)> field, int nullValue = 0) {
@@ -36,12 +32,11 @@ public:
         AddNumber(name, [member](Record& record) -> int& { return record.*member; }, nullValue);
     }
     // A NULL or empty text gives a space.
-    void AddLetter(const CString& name, char Record::*member) {
-        Add(name, Kind::Text);
-        texts_.emplace_back(2);
-        TextColumn& column = texts_.back();
+    void AddLetter(const CString& name, const StoredTextField& field, char Record::*member) {
+        const StoredTextColumn& column = AddStoredText(name, field);
         copies_.push_back([&column, member](Record& record) {
-            const CString value = column.Value();
+            CString value;
+            column.Read(value, CString());
             record.*member = value.IsEmpty() ? ' ' : value.GetAt(0);
         });
     }
@@ -63,15 +58,25 @@ public:
             if (kinds_[index] == Kind::Number) {
                 statement.Bind(position, numbers_[number++]);
             } else {
-                statement.Bind(position, texts_[text++]);
+                texts_[text++].BindTo(statement, position);
             }
         }
     }
-    // Copies the fetched row into record.
-    void CopyTo(Record& record) const {
+    // Copies the fetched row into record, or refuses it whole when a text cannot
+    // be read whole: "Column <name> of <owner> is too long; maximum allowed
+    // length is <n>." (or the field's other refusal), with record left as it was.
+    CString CopyTo(Record& record, const CString& owner) const {
+        for (std::size_t index = 0; index < texts_.size(); ++index) {
+            CString value;
+            CString refusal = texts_[index].Read(value, "Column " + textNames_[index] + " of " + owner);
+            if (!refusal.IsEmpty()) {
+                return refusal;
+            }
+        }
         for (const auto& copy : copies_) {
             copy(record);
         }
+        return CString();
     }
 
 private:
@@ -81,10 +86,18 @@ private:
         names_.push_back(name);
         kinds_.push_back(kind);
     }
+    const StoredTextColumn& AddStoredText(const CString& name, const StoredTextField& field) {
+        Add(name, Kind::Text);
+        // A refusal names the column as its table has it, without the query's alias.
+        const int dot = name.Find('.');
+        textNames_.push_back(dot < 0 ? name : name.Mid(dot + 1));
+        return texts_.emplace_back(field);
+    }
 
     std::vector<CString> names_;
     std::vector<Kind> kinds_;
-    std::deque<TextColumn> texts_;
+    std::deque<StoredTextColumn> texts_;
+    std::vector<CString> textNames_;
     std::deque<IntColumn> numbers_;
     std::vector<std::function<void(Record&)>> copies_;
 };

@@ -8,6 +8,11 @@
 StoredTextColumn::StoredTextColumn(const StoredTextField& field) : field_(field), text_(field.width + 1) {}
 
 CString StoredTextColumn::Read(CString& value, const CString& what) const {
+    // A reader that fetched past its holder's NUL check still never hands on the
+    // part before the NUL as the whole value.
+    if (text_.HoldsNul()) {
+        return what + " holds a NUL character; it is never used cut.";
+    }
     const CString refusal = field_.encoding == StoredEncoding::Utf8 ? UnusableTextRefusal(text_, what)
                                                                     : CutTextRefusal(text_, what);
     if (refusal.IsEmpty()) {

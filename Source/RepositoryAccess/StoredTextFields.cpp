@@ -133,11 +133,23 @@ constexpr const char* kDocumentationColumns[] = {
     "vx_ZA_doc_7", "vx_ZA_doc_8",  "vx_ZA_doc_9",  "vx_ZA_doc_10", "vx_ZA_doc_11", "vx_ZA_doc_12",
     "vx_ZA_doc_13", "vx_ZA_doc_14", "vx_ZA_doc_15", "vx_ZA_doc_16"};
 
+constexpr const char* kExportTriggerParameterColumns[] = {"et_trig_param_1", "et_trig_param_2", "et_trig_param_3"};
+
 constexpr auto kMetaAdminIndicators =
     NumberedColumns("vx_meta_admin", kMetaAdminIndicatorColumns, ColumnWidth::AdminSetting, "ma_type = 'C'");
 constexpr auto kTemplateLinkCodes =
     NumberedColumns("vx_table_attributes", kTemplateLinkCodeColumns, ColumnWidth::Indicator, "ta_type = 'L'");
 constexpr auto kObjectDocumentation = NumberedColumns("vx_ZAAA_tab", kDocumentationColumns, ColumnWidth::LongText);
+// A file name and a folder of a load table or export, and its delimiters.
+constexpr int kFileNameWidth = 256;
+constexpr int kFilePathWidth = 1024;
+constexpr int kDelimiterWidth = 10;
+// What an export encloses its values in.
+constexpr int kEnclosedByWidth = 12;
+constexpr auto kExportTriggerParameters =
+    NumberedColumns("vx_export_tab", kExportTriggerParameterColumns, kFilePathWidth);
+// The file extension of a script language.
+constexpr int kFileExtensionWidth = 16;
 
 // The JSON settings texts are read into buffers of 32000 characters.
 constexpr int kAttributeJsonWidth = 31999;
@@ -391,9 +403,74 @@ const StoredTextField ProcedureLine{"vx_pro_line", "pl_line", ColumnWidth::LongT
 const StoredTextField ScriptLine{"vx_scr_line", "sl_line", ColumnWidth::LongText, Bytes, Whole};
 const StoredTextField TemplateLine{"vx_tem_line", "tl_line", ColumnWidth::LongText, Bytes, Whole};
 
+// Texts that a load table's and an export's row keep under one column name.
+const StoredTextField ObjectSchema{"vx_ZAAA_tab", "vx_ZA_schema", ColumnWidth::Name, Utf8, Whole};
+const StoredTextField SourceSchema{"vx_ZAAA_tab", "vx_ZA_source_schema", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SourceColumns{"vx_ZAAA_tab", "vx_ZA_source_columns", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField SourceWhereClause{"vx_ZAAA_tab", "vx_ZA_where_clause", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField SourceViewName{"vx_ZAAA_tab", "vx_ZA_view_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField SourceFromTable{"vx_ZAAA_tab", "vx_ZA_from_table", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField SourceViewTable{"vx_ZAAA_tab", "vx_ZA_view_table", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField SourceViewColumns{"vx_ZAAA_tab", "vx_ZA_view_columns", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField PreActionIndicator{"vx_ZAAA_tab", "vx_ZA_pre_action", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField PreActionSql{"vx_ZAAA_tab", "vx_ZA_pre_sql", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField TransformIndicator{"vx_ZAAA_tab", "vx_ZA_transform_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField NonMandatoryIndicator{"vx_ZAAA_tab", "vx_ZA_non_mandatory_ind", ColumnWidth::Indicator, Bytes,
+                                            Whole};
+const StoredTextField MissingColumnAction{"vx_ZAAA_tab", "vx_ZA_missing_col_act", ColumnWidth::Indicator, Bytes,
+                                          Whole};
+const StoredTextField FileName{"vx_ZAAA_tab", "vx_ZA_file_name", kFileNameWidth, Bytes, Whole};
+const StoredTextField FilePath{"vx_ZAAA_tab", "vx_ZA_file_path", kFilePathWidth, Bytes, Whole};
+const StoredTextField TriggerName{"vx_ZAAA_tab", "vx_ZA_trig_name", kFileNameWidth, Bytes, Whole};
+const StoredTextField TriggerPath{"vx_ZAAA_tab", "vx_ZA_trig_path", kFilePathWidth, Bytes, Whole};
+const StoredTextField TriggerDelimiter{"vx_ZAAA_tab", "vx_ZA_trig_delimiter", kDelimiterWidth, Bytes, Whole};
+const StoredTextField FileDelimiter{"vx_ZAAA_tab", "vx_ZA_file_delimiter", kDelimiterWidth, Bytes, Whole};
+const StoredTextField LoadSourceTables{"vx_load_tab", "lt_source_table", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField LoadTableType{"vx_load_tab", "lt_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField LoadStatement{"vx_load_tab", "lt_load_statement", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField LoadOptions{"vx_load_tab", "lt_load_options", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField LoadWaitAction{"vx_load_tab", "lt_wait_action", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField LoadFileNameRename{"vx_load_tab", "lt_file_name_rename", kFileNameWidth, Bytes, Whole};
+const StoredTextField LoadFilePathRename{"vx_load_tab", "lt_file_path_rename", kFilePathWidth, Bytes, Whole};
+const StoredTextField LoadTriggerNameRename{"vx_load_tab", "lt_trig_name_rename", kFileNameWidth, Bytes, Whole};
+const StoredTextField LoadTriggerPathRename{"vx_load_tab", "lt_trig_path_rename", kFilePathWidth, Bytes, Whole};
+const StoredTextField LoadTriggerPrefix{"vx_load_tab", "lt_trig_prefix", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField LoadFileHeaderLine{"vx_load_tab", "lt_file_header_line", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField LoadFileParsed{"vx_load_tab", "lt_file_parsed", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ExportSourceTables{"vx_export_tab", "et_source_table", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ExportType{"vx_export_tab", "et_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ExportActive{"vx_export_tab", "et_active", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ExportCreated{"vx_export_tab", "et_created", ColumnWidth::Name, Bytes, Whole};
+// A time as its driver renders it; its reader took as many characters as a name.
+const StoredTextField ExportUpdated{"vx_export_tab", "et_updated", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportStatement{"vx_export_tab", "et_export_statement", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ExportAuthor{"vx_export_tab", "et_author", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportDbCreated{"vx_export_tab", "et_dbcreated_dt", ColumnWidth::Name, Bytes, Whole};
+// A time as its driver renders it; its reader took as many characters as a name.
+const StoredTextField ExportDbModified{"vx_export_tab", "et_dbmodified_dt", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportCompressIndicator{"vx_export_tab", "et_compress_ind", ColumnWidth::Indicator, Bytes,
+                                             Whole};
+const StoredTextField ExportCompressName{"vx_export_tab", "et_compress_name", kFileNameWidth, Bytes, Whole};
+const StoredTextField ExportCompressPath{"vx_export_tab", "et_compress_path", kFilePathWidth, Bytes, Whole};
+const StoredTextField ExportCompressParameters{"vx_export_tab", "et_compress_param", kFilePathWidth, Bytes, Whole};
+const StoredTextField ExportOptions{"vx_export_tab", "et_export_options", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ExportFromClause{"vx_export_tab", "et_from_clause", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ExportFormat{"vx_export_tab", "et_export_format", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportRoutine{"vx_export_tab", "et_export_routine", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportComments{"vx_export_tab", "et_comments", ColumnWidth::Description, Bytes, Whole};
+const StoredTextField ExportHeaderRowIndicator{"vx_export_tab", "et_header_row_ind", ColumnWidth::Indicator, Bytes,
+                                               Whole};
+const StoredTextField ExportEnclosedBy{"vx_export_tab", "et_enclosed_by", kEnclosedByWidth, Bytes, Whole};
+const StoredTextField ScriptName{"vx_scr_header", "sh_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ProcedureName{"vx_pro_header", "ph_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ScriptLanguageName{"vx_script_language", "sl_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ScriptLanguageFileExtension{"vx_script_language", "sl_file_ext", kFileExtensionWidth, Bytes,
+                                                  Whole};
+
 const StoredTextField* MetaAdminIndicator(int number) { return NumberedColumn(kMetaAdminIndicators, number); }
 const StoredTextField* TemplateLinkCode(int pair) { return NumberedColumn(kTemplateLinkCodes, pair); }
 const StoredTextField* ObjectDocumentation(int number) { return NumberedColumn(kObjectDocumentation, number); }
+const StoredTextField* ExportTriggerParameter(int number) { return NumberedColumn(kExportTriggerParameters, number); }
 
 const StoredTextField* AttributeRequestText(int request) { return NumberedField(kAttributeRequestTexts, request); }
 const StoredTextField* SourceMappingRequestText(int request) {
@@ -566,12 +643,68 @@ std::span<const StoredTextField* const> AllFields() {
             &ObjectTablespace,
             &ObjectSecondTablespace,
             &ArtificialKeySequence,
+            &ObjectSchema,
+            &SourceSchema,
+            &SourceColumns,
+            &SourceWhereClause,
+            &SourceViewName,
+            &SourceFromTable,
+            &SourceViewTable,
+            &SourceViewColumns,
+            &PreActionIndicator,
+            &PreActionSql,
+            &TransformIndicator,
+            &NonMandatoryIndicator,
+            &MissingColumnAction,
+            &FileName,
+            &FilePath,
+            &TriggerName,
+            &TriggerPath,
+            &TriggerDelimiter,
+            &FileDelimiter,
+            &LoadSourceTables,
+            &LoadTableType,
+            &LoadStatement,
+            &LoadOptions,
+            &LoadWaitAction,
+            &LoadFileNameRename,
+            &LoadFilePathRename,
+            &LoadTriggerNameRename,
+            &LoadTriggerPathRename,
+            &LoadTriggerPrefix,
+            &LoadFileHeaderLine,
+            &LoadFileParsed,
+            &ExportSourceTables,
+            &ExportType,
+            &ExportActive,
+            &ExportCreated,
+            &ExportUpdated,
+            &ExportStatement,
+            &ExportAuthor,
+            &ExportDbCreated,
+            &ExportDbModified,
+            &ExportCompressIndicator,
+            &ExportCompressName,
+            &ExportCompressPath,
+            &ExportCompressParameters,
+            &ExportOptions,
+            &ExportFromClause,
+            &ExportFormat,
+            &ExportRoutine,
+            &ExportComments,
+            &ExportHeaderRowIndicator,
+            &ExportEnclosedBy,
+            &ScriptName,
+            &ProcedureName,
+            &ScriptLanguageName,
+            &ScriptLanguageFileExtension,
         };
         for (const StoredTextField& field : kColumnDocumentation) {
             all.push_back(&field);
         }
         for (std::span<const StoredTextField> numbered : {std::span<const StoredTextField>(kMetaAdminIndicators),
                                                           std::span<const StoredTextField>(kTemplateLinkCodes),
+                                                          std::span<const StoredTextField>(kExportTriggerParameters),
                                                           std::span<const StoredTextField>(kObjectDocumentation)}) {
             for (const StoredTextField& field : numbered) {
                 all.push_back(&field);

@@ -72,6 +72,33 @@ TEST_P(LookupByNameTest, ObjectByNameWithItsLoadTableSettings) {
     EXPECT_FALSE(LookupObjectByName(missing));
 }
 
+// A value its column holds is read whole, counted in characters rather than bytes.
+TEST_P(LookupByNameTest, AParameterValueAsLongAsItsColumnIsReadWhole) {
+    std::string wide;
+    for (int i = 0; i < 4000; ++i) {
+        wide += "\xC3\xA9";
+    }
+    db->Execute("INSERT INTO dss_parameter VALUES ('lookup_wide', '" + wide + "')");
+    CString value;
+    LookupParameter("lookup_wide", value);
+    EXPECT_EQ(value.str(), wide);
+}
+
+// A schema stored longer than its field is refused, not handed on cut. Only SQLite stores one.
+TEST_P(LookupByNameTest, ALoadTableSchemaLongerThanItsFieldIsRefused) {
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        GTEST_SKIP() << "PostgreSQL stores no schema longer than its column";
+    }
+    db->Execute("UPDATE vx_load_tab SET lt_schema = '" + std::string(65, 's') + "' WHERE lt_obj_key = @71");
+    ObjectNameRecord record;
+    record.name = "o'neil loads";
+    EXPECT_FALSE(LookupObjectByName(record)) << record.schema.str();
+    EXPECT_NE(RunState.lastMessage.str().find("Schema of load table " + std::to_string(kLookupByNameKeys.Key(71)) +
+                                              " is too long; maximum allowed length is 64."),
+              std::string::npos)
+        << RunState.lastMessage.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, LookupByNameTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);

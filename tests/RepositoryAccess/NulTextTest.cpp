@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,4 +88,45 @@ TEST_F(NulTextTest, TextColumnRebindAsIntegerIsNoLongerChecked) {
     statement.Bind(1, number);
     EXPECT_EQ(ReadFirstRow(statement, "SELECT v FROM probe_rebind", kProbeFindMessage, kProbeReadMessage), FetchResult::Row);
     EXPECT_EQ(number.Value(), 7);
+}
+
+// Readers that fetch their rows themselves, past the holder's check, refuse a value
+// holding a NUL too, instead of handing on its part before the NUL.
+TEST_F(NulTextTest, ReadersThatFetchTheirRowsThemselvesRefuseANul) {
+    const struct {
+        const char* name;
+        const char* query;
+        VxlTest::ScriptedAnswer answer;
+        std::function<bool()> read;
+        const char* lastError;
+    } cases[] = {
+        {"load action program", "FROM dbo.vx_load_act WHERE la_obj_key = 5",
+         VxlTest::RowsAnswer({"la_program", "la_act_number"}, {{"run\0 --all"s, "1"}}),
+         [this] {
+             std::vector<CString> programs;
+             return meta->GetLoadActionPrograms(5, programs);
+         },
+         "Action program 1 of load table 5 holds a NUL character; it is never used cut."},
+        {"work directory of an export", "SELECT dc_work_dir FROM",
+         VxlTest::RowsAnswer({"dc_work_dir"}, {{"/work\0/elsewhere"s}}),
+         [this] {
+             CString directory;
+             return meta->GetExportWorkDirectory(6, directory);
+         },
+         "The work directory of the connection of export 6 holds a NUL character; it is never used cut."},
+        {"source table of an export", "SELECT ec_src_table FROM",
+         VxlTest::RowsAnswer({"ec_src_table"}, {{"sales\0_archive"s}}),
+         [this] {
+             std::set<CString> tables;
+             return meta->GetExportSourceTables(7, tables, true);
+         },
+         "A source table name of export 7 holds a NUL character; it is never used cut."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted->AnswerSqlContaining(c.query, c.answer);
+        meta->lastError.Empty();
+        EXPECT_FALSE(c.read());
+        EXPECT_EQ(meta->lastError, c.lastError);
+    }
 }

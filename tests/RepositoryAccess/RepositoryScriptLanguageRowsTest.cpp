@@ -58,6 +58,30 @@ TEST_P(RepositoryScriptLanguageRowsTest, TheRepositoryRowsJoinTheBuiltInLanguage
     }
 }
 
+// A name longer than its field is refused with the rows rather than taken cut or
+// past its field. Only SQLite stores one.
+TEST_P(RepositoryScriptLanguageRowsTest, ANameLongerThanItsFieldIsRefused) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no name longer than its column";
+    }
+    // Past the field and past what the bound buffer takes.
+    for (const int length : {65, 200}) {
+        Cleanup();
+        db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@5, '" +
+                    std::string(static_cast<size_t>(length), 'w') + "')");
+        RepositoryScriptLanguageRows rows(meta);
+        try {
+            Orlevant::GetAllScriptLanguages(rows);
+            ADD_FAILURE() << length << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "The name of script language " +
+                                                     std::to_string(kRepositoryScriptLanguageRowsKeys.Key(5)) +
+                                                     " is too long; maximum allowed length is 64.")
+                << length;
+        }
+    }
+}
+
 TEST_P(RepositoryScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
     MetaSchema = "no_such_schema.";
     RepositoryScriptLanguageRows rows(meta);

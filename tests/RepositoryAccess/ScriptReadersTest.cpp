@@ -73,10 +73,10 @@ TEST_F(ScriptReadersTest, FileExtensionByScriptType) {
     EXPECT_TRUE(meta->GetScriptFileExtension(6, extension));
     EXPECT_TRUE(meta->GetScriptFileExtension(6, extension));
     EXPECT_EQ(extension, "batbat") << "each call appends";
-    // A user-defined script takes its language's extension, cut to nine characters.
+    // A user-defined script takes its language's extension whole, as long as its column holds it.
     extension = "old";
     EXPECT_TRUE(meta->GetScriptFileExtension(7, extension));
-    EXPECT_EQ(extension, "pythonscr");
+    EXPECT_EQ(extension, "pythonscript");
     // A NULL type empties the text and finds nothing.
     EXPECT_FALSE(meta->GetScriptFileExtension(8, extension));
     EXPECT_EQ(extension, "");

@@ -39,7 +39,9 @@
 #include "_COMMON/SchedulerActions.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
+#include "_COMMON/LoadTableOptions.h"
 #include "_COMMON/VxlConnection.h"
+#include "_COMMON/VxlExport.h"
 #include "_COMMON/VxlIndexList.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -205,6 +207,8 @@ protected:
         db->Execute("DELETE FROM vx_hie_link WHERE hl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_load_act WHERE la_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_load_tab WHERE lt_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
@@ -686,6 +690,32 @@ protected:
                 }
             }
         }
+        // The texts of load tables and exports, and the names and file extensions of
+        // script languages, are stored by the design tools; their readers' refusals
+        // are checked where a longer value is stored.
+        for (const StoredTextField* field :
+             {&StoredText::ObjectSchema, &StoredText::SourceSchema, &StoredText::SourceColumns,
+              &StoredText::SourceWhereClause, &StoredText::SourceViewName, &StoredText::SourceFromTable,
+              &StoredText::SourceViewTable, &StoredText::SourceViewColumns, &StoredText::PreActionIndicator,
+              &StoredText::PreActionSql, &StoredText::TransformIndicator, &StoredText::NonMandatoryIndicator,
+              &StoredText::MissingColumnAction, &StoredText::FileName, &StoredText::FilePath,
+              &StoredText::TriggerName, &StoredText::TriggerPath, &StoredText::TriggerDelimiter,
+              &StoredText::FileDelimiter, &StoredText::LoadSourceTables, &StoredText::LoadTableType,
+              &StoredText::LoadStatement, &StoredText::LoadOptions, &StoredText::LoadWaitAction,
+              &StoredText::LoadFileNameRename, &StoredText::LoadFilePathRename, &StoredText::LoadTriggerNameRename,
+              &StoredText::LoadTriggerPathRename, &StoredText::LoadTriggerPrefix, &StoredText::LoadFileHeaderLine,
+              &StoredText::LoadFileParsed, &StoredText::ExportSourceTables, &StoredText::ExportType,
+              &StoredText::ExportActive, &StoredText::ExportCreated, &StoredText::ExportUpdated,
+              &StoredText::ExportStatement, &StoredText::ExportAuthor, &StoredText::ExportDbCreated,
+              &StoredText::ExportDbModified, &StoredText::ExportCompressIndicator, &StoredText::ExportCompressName,
+              &StoredText::ExportCompressPath, &StoredText::ExportCompressParameters, &StoredText::ExportOptions,
+              &StoredText::ExportFromClause, &StoredText::ExportFormat, &StoredText::ExportRoutine,
+              &StoredText::ExportComments, &StoredText::ExportHeaderRowIndicator, &StoredText::ExportEnclosedBy,
+              StoredText::ExportTriggerParameter(1), StoredText::ExportTriggerParameter(2),
+              StoredText::ExportTriggerParameter(3), &StoredText::ScriptName, &StoredText::ProcedureName,
+              &StoredText::ScriptLanguageName, &StoredText::ScriptLanguageFileExtension}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
         // The OLAP texts are kept by the OLAP design tools; the hierarchy copier
         // stores only texts of other fields' widths (a source hierarchy's name
         // and description, a dimension attribute's texts) in them. Their readers'
@@ -768,6 +798,17 @@ protected:
         object.objKey = key;
         structVxlViewInfo view;
         return meta.GetViewInfo(object, view, false);
+    }
+
+    bool ReadLoadTable(int key) {
+        structVxlLoadTable table;
+        table.objectKey = key;
+        return meta.GetLoadTableInfo(table);
+    }
+    bool ReadExport(int key) {
+        structVxlExport record;
+        record.objectKey = key;
+        return meta.GetVxlExportInfo(record);
     }
 
     // Whether the table of key, a fact table, is read whole by the object lookup.
@@ -1406,6 +1447,41 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetConnection(connection, true);
          },
          "Authentication of connection " + key(95) + " is too long; maximum allowed length is 4000."},
+        {"source tables of a load table",
+         {"INSERT INTO vx_load_tab (lt_obj_key, lt_source_table) VALUES (@51, '" + std::string(4001, 's') + "')"},
+         [this] { return ReadLoadTable(kStoredTextFieldsKeys.Key(51)); },
+         "Column lt_source_table of load table " + key(51) + " is too long; maximum allowed length is 4000."},
+        {"type of a load table",
+         {"INSERT INTO vx_load_tab (lt_obj_key, lt_type) VALUES (@52, 'FB')"},
+         [this] { return ReadLoadTable(kStoredTextFieldsKeys.Key(52)); },
+         "Column lt_type of load table " + key(52) + " is too long; maximum allowed length is 1."},
+        {"short name of an export",
+         {"INSERT INTO vx_export_tab (et_obj_key, et_short_name) VALUES (@53, '" + std::string(65, 's') + "')"},
+         [this] { return ReadExport(kStoredTextFieldsKeys.Key(53)); },
+         "Column et_short_name of export " + key(53) + " is too long; maximum allowed length is 64."},
+        {"active flag of an export",
+         {"INSERT INTO vx_export_tab (et_obj_key, et_active) VALUES (@54, 'YN')"},
+         [this] { return ReadExport(kStoredTextFieldsKeys.Key(54)); },
+         "Column et_active of export " + key(54) + " is too long; maximum allowed length is 1."},
+        {"file extension of a script language",
+         {"INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@55, 'L55', '" +
+          std::string(17, 'e') + "')"},
+         [this] {
+             CString extension;
+             return meta.GetScriptLanguage(kStoredTextFieldsKeys.Key(55), extension);
+         },
+         "The file extension of script language " + key(55) + " is too long; maximum allowed length is 16."},
+        {"script language name of a script",
+         {"INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@56, '" + std::string(65, 'l') + "')",
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@57, 'S57', 3)",
+          "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type, sh_script_language_key) VALUES (@57, 'S57', 'B', "
+          "@56)"},
+         [this] {
+             structVxlScriptInfo info;
+             info.scriptKey = kStoredTextFieldsKeys.Key(57);
+             return meta.GetScriptInfo(info);
+         },
+         "The script language name of script " + key(57) + " is too long; maximum allowed length is 64."},
         {"generation spec",
          {"UPDATE vx_fact_tab SET ft_gen_spec = '" + std::string(4001, 'g') + "' WHERE ft_obj_key = @1"},
          [this] {
@@ -1427,6 +1503,49 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
         EXPECT_FALSE(c.read()) << c.name;
         EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
     }
+}
+
+// A value as long as its column holds is read whole, not cut at a narrower buffer
+// of its reader: the texts of a load table and an export, and a file extension.
+TEST_P(StoredTextFieldsTest, AValueAsLongAsItsColumnIsReadWhole) {
+    const auto repeated = [](const std::string& unit, int count) { return VxlTest::Repeated(unit, count); };
+    db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_source_table, lt_where_clause, lt_view_where, lt_pre_sql, "
+                "lt_from_table, lt_view_table) VALUES (@87, '" + repeated("\xC3\xA9", 4000) + "', '" +
+                std::string(4000, 'b') + "', '" + std::string(4000, 'c') + "', '" + std::string(4000, 'd') + "', '" +
+                std::string(4000, 'e') + "', '" + std::string(4000, 'f') + "')");
+    structVxlLoadTable table;
+    table.objectKey = kStoredTextFieldsKeys.Key(87);
+    ASSERT_TRUE(meta.GetLoadTableInfo(table)) << meta.lastError.str();
+    EXPECT_EQ(table.sourceTable.str(), repeated("\xC3\xA9", 4000));
+    EXPECT_EQ(table.whereClause.str(), std::string(4000, 'b'));
+    EXPECT_EQ(table.viewWhere.str(), std::string(4000, 'c'));
+    EXPECT_EQ(table.preSql.str(), std::string(4000, 'd'));
+    EXPECT_EQ(table.fromTable.str(), std::string(4000, 'e'));
+    EXPECT_EQ(table.viewTable.str(), std::string(4000, 'f'));
+
+    db->Execute("INSERT INTO vx_export_tab (et_obj_key, et_table_name, et_short_name, et_schema, et_file_name, "
+                "et_file_path, et_trig_delimiter, et_enclosed_by, et_comments, et_trig_param_3) VALUES (@88, '" +
+                std::string(64, 'n') + "', '" + std::string(64, 's') + "', '" + std::string(64, 'c') + "', '" +
+                std::string(256, 'f') + "', '" + std::string(1024, 'p') + "', '" + std::string(10, '|') + "', '" +
+                std::string(12, 'q') + "', '" + std::string(256, 'm') + "', '" + std::string(1024, 't') + "')");
+    structVxlExport record;
+    record.objectKey = kStoredTextFieldsKeys.Key(88);
+    ASSERT_TRUE(meta.GetVxlExportInfo(record)) << meta.lastError.str();
+    EXPECT_EQ(record.name.str(), std::string(64, 'n'));
+    EXPECT_EQ(record.shortName.str(), std::string(64, 's'));
+    EXPECT_EQ(record.schema.str(), std::string(64, 'c'));
+    EXPECT_EQ(record.fileName.str(), std::string(256, 'f'));
+    EXPECT_EQ(record.filePath.str(), std::string(1024, 'p'));
+    EXPECT_EQ(record.triggerDelimiter.str(), std::string(10, '|'));
+    EXPECT_EQ(record.enclosedBy.str(), std::string(12, 'q'));
+    EXPECT_EQ(record.comments.str(), std::string(256, 'm'));
+    EXPECT_EQ(record.triggerParameters[2].str(), std::string(1024, 't'));
+
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@89, 'L89', '" +
+                std::string(16, 'x') + "')");
+    CString extension;
+    ASSERT_TRUE(meta.GetScriptLanguage(kStoredTextFieldsKeys.Key(89), extension)) << meta.lastError.str();
+    EXPECT_EQ(extension.str(), std::string(16, 'x'));
 }
 
 // A pair list stored longer than its column by another program is not the writer's

@@ -18,7 +18,9 @@ struct ObjectNameRecord {
 };
 
 // Finds the object by name (any letter case) on repository connection 2; false
-// when it does not exist or a query failed (failures are logged).
+// when it does not exist, a query failed or its schema or tablespace is longer than
+// its field (failures and refusals are logged).
 bool LookupObjectByName(ObjectNameRecord& record);
-// The value of a named repository parameter (the last row wins); empty when none.
+// The value of a named repository parameter (the last row wins); empty when none,
+// and empty with the refusal logged when a value cannot be read whole.
 void LookupParameter(const char* name, CString& value);

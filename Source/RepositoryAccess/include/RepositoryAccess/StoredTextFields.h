@@ -282,6 +282,72 @@ const StoredTextField* ObjectDocumentation(int number);
 // The sequence that fills a table's artificial key.
 extern const StoredTextField ArtificialKeySequence;
 
+// The texts of a load table's or export's row that both keep under one column name:
+// the schema the table is created in, where its rows come from and the files it
+// reads or writes. Cut, they name another table, file or folder, or drop a condition.
+extern const StoredTextField ObjectSchema;
+extern const StoredTextField SourceSchema;
+extern const StoredTextField SourceColumns;
+extern const StoredTextField SourceWhereClause;
+extern const StoredTextField SourceViewName;
+extern const StoredTextField SourceFromTable;
+extern const StoredTextField SourceViewTable;
+extern const StoredTextField SourceViewColumns;
+extern const StoredTextField PreActionIndicator;
+extern const StoredTextField PreActionSql;
+extern const StoredTextField TransformIndicator;
+extern const StoredTextField NonMandatoryIndicator;
+extern const StoredTextField MissingColumnAction;
+extern const StoredTextField FileName;
+extern const StoredTextField FilePath;
+extern const StoredTextField TriggerName;
+extern const StoredTextField TriggerPath;
+extern const StoredTextField TriggerDelimiter;
+extern const StoredTextField FileDelimiter;
+// The texts only a load table's row keeps; the source tables of a load table and
+// of an export are apart because the OLAP tables keep a narrower column of that name.
+extern const StoredTextField LoadSourceTables;
+extern const StoredTextField LoadTableType;
+extern const StoredTextField LoadStatement;
+extern const StoredTextField LoadOptions;
+extern const StoredTextField LoadWaitAction;
+extern const StoredTextField LoadFileNameRename;
+extern const StoredTextField LoadFilePathRename;
+extern const StoredTextField LoadTriggerNameRename;
+extern const StoredTextField LoadTriggerPathRename;
+extern const StoredTextField LoadTriggerPrefix;
+extern const StoredTextField LoadFileHeaderLine;
+extern const StoredTextField LoadFileParsed;
+// The texts only an export's row keeps; its trigger parameters are numbered 1 to 3
+// (nullptr for another number).
+extern const StoredTextField ExportSourceTables;
+extern const StoredTextField ExportType;
+extern const StoredTextField ExportActive;
+extern const StoredTextField ExportCreated;
+extern const StoredTextField ExportUpdated;
+extern const StoredTextField ExportStatement;
+extern const StoredTextField ExportAuthor;
+extern const StoredTextField ExportDbCreated;
+extern const StoredTextField ExportDbModified;
+extern const StoredTextField ExportCompressIndicator;
+extern const StoredTextField ExportCompressName;
+extern const StoredTextField ExportCompressPath;
+extern const StoredTextField ExportCompressParameters;
+extern const StoredTextField ExportOptions;
+extern const StoredTextField ExportFromClause;
+extern const StoredTextField ExportFormat;
+extern const StoredTextField ExportRoutine;
+extern const StoredTextField ExportComments;
+extern const StoredTextField ExportHeaderRowIndicator;
+extern const StoredTextField ExportEnclosedBy;
+const StoredTextField* ExportTriggerParameter(int number);
+// The names of a script, a procedure and a script language, and the file
+// extension of a script language, which names the files its scripts are run from.
+extern const StoredTextField ScriptName;
+extern const StoredTextField ProcedureName;
+extern const StoredTextField ScriptLanguageName;
+extern const StoredTextField ScriptLanguageFileExtension;
+
 // The text of a numbered attribute request of an object's settings rows, and of
 // its source-mapping form: nullptr for a number that has none.
 const StoredTextField* AttributeRequestText(int request);
