@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/RepositoryScriptLanguageRows.h"
 #include "ScriptedRepositoryFixture.h"
 
 namespace {
@@ -128,5 +130,20 @@ TEST_F(NulTextTest, ReadersThatFetchTheirRowsThemselvesRefuseANul) {
         meta->lastError.Empty();
         EXPECT_FALSE(c.read());
         EXPECT_EQ(meta->lastError, c.lastError);
+    }
+}
+
+// The script languages' names are bound wide, past the holder's check: one holding a
+// NUL fails the rows rather than joining the languages cut.
+TEST_F(NulTextTest, AScriptLanguageNameHoldingANulIsRefused) {
+    scripted->AnswerSqlContaining("SELECT sl_key, sl_name FROM",
+                                  VxlTest::RowsAnswer({"sl_key", "sl_name"}, {{"5", "Python"}, {"6", "Py\0thon"s}}));
+    RepositoryScriptLanguageRows rows(*meta);
+    try {
+        Orlevant::GetAllScriptLanguages(rows);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The value of sl_name in row 2 holds a NUL character; it is never used cut.");
     }
 }
