@@ -3,6 +3,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -51,9 +52,15 @@ bool CVxlMetaCom::GetExportSourceTables(int exportKey, std::set<CString>& tables
     if (!statement.Acquired()) {
         return false;
     }
-    CString sql;
-    sql.Format("SELECT ec_src_table FROM %svx_export_col WHERE ec_obj_key = %d ORDER BY ec_order",
-               MetaSchema.GetString(), exportKey);
+    CString source;
+    source.Format("FROM %svx_export_col WHERE ec_obj_key = %d ORDER BY ec_order", MetaSchema.GetString(), exportKey);
+    const CString sql = "SELECT ec_src_table " + source;
+    // A table name its driver would cut at a NUL is refused before it is read.
+    StoredValueCheck storedNames({{"ec_src_table", StoredForm::Text}}, source + MetaTerminator);
+    if (!RefuseStoredValueFaults(statement, storedNames,
+                                 "Attempt to read the source tables of an export has failed!\n")) {
+        return false;
+    }
     // A table name cut at its width would export another table.
     StoredTextColumn table(StoredText::ExportSourceTable);
     table.BindTo(statement, 1);
@@ -99,10 +106,16 @@ bool CVxlMetaCom::GetExportWorkDirectory(int exportKey, CString& workDirectory) 
         return false;
     }
     const char* p = MetaSchema.GetString();
-    CString sql;
-    sql.Format("SELECT dc_work_dir FROM %svx_dbc_connect JOIN %svx_export_tab ON et_connect_key = dc_obj_key AND "
-               "et_obj_key = %d",
-               p, p, exportKey);
+    CString source;
+    source.Format("FROM %svx_dbc_connect JOIN %svx_export_tab ON et_connect_key = dc_obj_key AND et_obj_key = %d", p, p,
+                  exportKey);
+    const CString sql = "SELECT dc_work_dir " + source;
+    // A directory its driver would cut at a NUL is refused before it is read.
+    StoredValueCheck storedDirectory({{"dc_work_dir", StoredForm::Text}}, source + MetaTerminator);
+    if (!RefuseStoredValueFaults(statement, storedDirectory,
+                                 "Attempt to read the work directory of an export has failed!\n")) {
+        return false;
+    }
     // A directory cut at its width would put the export's files in another one.
     StoredTextColumn directory(StoredText::ConnectionWorkDirectory);
     directory.BindTo(statement, 1);

@@ -1,4 +1,6 @@
 // Exports: the whole definition of one export, found by key or by name.
+#include <vector>
+
 #include "RecordColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -122,16 +124,25 @@ bool CVxlMetaCom::GetVxlExportInfo(structVxlExport& record) {
     ExportColumns columns;
     CString attributes;
     AddColumns(columns, attributes);
-    CString sql = "SELECT " + columns.SelectList() + " FROM " + MetaSchema + "vx_export_tab ";
+    CString source = "FROM " + MetaSchema + "vx_export_tab ";
+    std::vector<CString> values;
     if (byName) {
         // The name travels as a parameter, so no quote in it can end the literal.
         record.name.MakeUpper();
-        sql += "WHERE UPPER(et_table_name) = ?";
-        statement.BindText(1, record.name);
+        source += "WHERE UPPER(et_table_name) = ?";
+        values.push_back(record.name);
     } else {
-        sql.AppendFormat("WHERE et_obj_key = %d", record.objectKey);
+        source.AppendFormat("WHERE et_obj_key = %d", record.objectKey);
     }
-    sql += MetaTerminator;
+    source += MetaTerminator;
+    const CString sql = "SELECT " + columns.SelectList() + " " + source;
+    StoredValueCheck storedTexts = columns.TextCheck(source, values);
+    if (!RefuseStoredValueFaults(statement, storedTexts, "Attempt to fetch export info has failed")) {
+        return false;
+    }
+    if (byName) {
+        statement.BindText(1, record.name);
+    }
     columns.Bind(statement);
 
     const MetaCheck check{.appendDriverText = true, .ignoreNative100 = true};

@@ -5,6 +5,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/MetaGlobals.h"
@@ -52,9 +53,15 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
     if (!statement.Acquired()) {
         return false;
     }
-    CString sql;
-    sql.Format("SELECT la_program, la_act_number FROM %svx_load_act WHERE la_obj_key = %d ORDER BY la_act_number",
-               MetaSchema.GetString(), objectKey);
+    CString source;
+    source.Format("FROM %svx_load_act WHERE la_obj_key = %d ORDER BY la_act_number", MetaSchema.GetString(),
+                  objectKey);
+    const CString sql = "SELECT la_program, la_act_number " + source;
+    // A program its driver would cut at a NUL is refused before it is read.
+    StoredValueCheck storedPrograms({{"la_program", StoredForm::Text}}, source + MetaTerminator);
+    if (!RefuseStoredValueFaults(statement, storedPrograms, "Attempt to read load actions has failed!\n")) {
+        return false;
+    }
     StoredTextColumn program(StoredText::LoadActionProgram);
     IntColumn number;
     program.BindTo(statement, 1);

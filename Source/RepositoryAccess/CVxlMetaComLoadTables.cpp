@@ -133,16 +133,19 @@ bool CVxlMetaCom::GetLoadTableInfo(structVxlLoadTable& table) {
     LoadTableColumns columns;
     ScriptTypeColumns script;
     AddColumns(columns, script);
-    CString sql = "SELECT " + columns.SelectList() + " FROM " + MetaSchema + "vx_load_tab " + "LEFT OUTER JOIN " +
+    CString source = "FROM " + MetaSchema + "vx_load_tab " + "LEFT OUTER JOIN " +
                   MetaSchema + "vx_dbc_connect srcCon ON lt_connect_key = srcCon.dc_obj_key " + "LEFT OUTER JOIN " +
                   MetaSchema + "vx_scr_header ON lt_script_key = sh_obj_key " + "LEFT OUTER JOIN " + MetaSchema +
                   "vx_pro_header ON lt_procedure_key = ph_obj_key " + "LEFT OUTER JOIN " + MetaSchema +
                   "vx_script_language ON sh_script_language_key = sl_key ";
-    sql.AppendFormat("WHERE lt_obj_key = %d ", table.objectKey);
-    sql += MetaTerminator;
+    source.AppendFormat("WHERE lt_obj_key = %d ", table.objectKey);
+    source += MetaTerminator;
+    const CString sql = "SELECT " + columns.SelectList() + " " + source;
 
     MetaStatement statement(*this);
-    if (!statement.Acquired()) {
+    StoredValueCheck storedTexts = columns.TextCheck(source);
+    if (!statement.Acquired() ||
+        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find load table has failed!\n")) {
         return false;
     }
     columns.Bind(statement);

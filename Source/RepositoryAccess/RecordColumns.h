@@ -3,10 +3,12 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "StoredTextColumn.h"
 
 template <typename Record>
@@ -48,6 +50,17 @@ public:
             list += list.IsEmpty() ? name : ", " + name;
         }
         return list;
+    }
+    // The check, on SQLite, that no text of the rows source ("FROM ...") selects
+    // holds a NUL, at which its driver would hand it on cut (StoredValueCheck.h).
+    StoredValueCheck TextCheck(const CString& source, std::vector<CString> parameters = {}) const {
+        std::vector<StoredColumn> columns;
+        for (std::size_t index = 0; index < names_.size(); ++index) {
+            if (kinds_[index] == Kind::Text) {
+                columns.push_back({names_[index], StoredForm::Text});
+            }
+        }
+        return StoredValueCheck(std::move(columns), source, std::move(parameters));
     }
     // Binds every column, from result column 1 on.
     void Bind(MetaStatement& statement) {

@@ -1548,6 +1548,62 @@ TEST_P(StoredTextFieldsTest, AValueAsLongAsItsColumnIsReadWhole) {
     EXPECT_EQ(extension.str(), std::string(16, 'x'));
 }
 
+// A value holding a NUL, at which the SQLite driver hands it on cut, is refused by
+// the readers of load tables, exports and their programs, folders and source
+// tables instead of taken cut. Only SQLite stores one.
+TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    db->Execute("INSERT INTO vx_load_act (la_obj_key, la_act_number, la_program) VALUES (@58, 1, "
+                "'run' || char(0) || ' --all')");
+    db->Execute("INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_work_dir) VALUES (@84, 'nul', "
+                "'/work' || char(0) || '/other')");
+    db->Execute("INSERT INTO vx_export_tab (et_obj_key, et_connect_key, et_pre_sql) VALUES (@85, @84, "
+                "'delete from t' || char(0) || ' where a = 1')");
+    db->Execute("INSERT INTO vx_export_col (ec_col_key, ec_obj_key, ec_order, ec_src_table) VALUES (@86, @86, 1, "
+                "'T' || char(0) || 'X')");
+    db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_pre_sql) VALUES (@59, "
+                "'delete from t' || char(0) || ' where a = 1')");
+    const auto nulIn = [](const char* column) {
+        return "The value of " + std::string(column) + " in row 1 holds a NUL character; it is never used cut.";
+    };
+    struct NulCase {
+        const char* name;
+        std::function<bool()> read;
+        std::string lastError;
+    };
+    const NulCase cases[] = {
+        {"load action program",
+         [this] {
+             std::vector<CString> programs;
+             return meta.GetLoadActionPrograms(kStoredTextFieldsKeys.Key(58), programs);
+         },
+         nulIn("la_program")},
+        {"work directory of an export",
+         [this] {
+             CString directory;
+             return meta.GetExportWorkDirectory(kStoredTextFieldsKeys.Key(85), directory);
+         },
+         nulIn("dc_work_dir")},
+        {"source table of an export",
+         [this] {
+             std::set<CString> tables;
+             return meta.GetExportSourceTables(kStoredTextFieldsKeys.Key(86), tables, true);
+         },
+         nulIn("ec_src_table")},
+        {"pre-action statement of an export", [this] { return ReadExport(kStoredTextFieldsKeys.Key(85)); },
+         nulIn("et_pre_sql")},
+        {"pre-action statement of a load table", [this] { return ReadLoadTable(kStoredTextFieldsKeys.Key(59)); },
+         nulIn("lt_pre_sql")},
+    };
+    for (const NulCase& c : cases) {
+        meta.lastError = "";
+        EXPECT_FALSE(c.read()) << c.name;
+        EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+    }
+}
+
 // A pair list stored longer than its column by another program is not the writer's
 // business: it replaces it whole, as it replaces any text.
 TEST_P(StoredTextFieldsTest, AnAttributeTextStoredLongerThanItsColumnIsReplacedByItsWriter) {
