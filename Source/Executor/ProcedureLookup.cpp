@@ -236,10 +236,13 @@ bool LookupObjectByName(ObjectNameRecord& record) {
     record.objectKey = type.IsNull() ? 0 : key.Value();
     query.Reset();
 
-    CString tableQuery;
-    tableQuery.Format("SELECT lt_schema, lt_tablespace FROM %svx_load_tab WHERE lt_obj_key = %d",
-                      RunState.schema.GetString(), record.objectKey);
-    if (!query.Execute(tableQuery, "Object table lookup error. %s. %s")) {
+    CString tableSource;
+    tableSource.Format("FROM %svx_load_tab WHERE lt_obj_key = %d", RunState.schema.GetString(), record.objectKey);
+    // The SQLite driver would hand a schema or tablespace on cut at a NUL.
+    StoredValueCheck storedTexts({{"lt_schema", StoredForm::Text}, {"lt_tablespace", StoredForm::Text}},
+                                 tableSource);
+    if (!query.RefuseStoredValueFaults(storedTexts, "Object table lookup error. %s. %s") ||
+        !query.Execute("SELECT lt_schema, lt_tablespace " + tableSource, "Object table lookup error. %s. %s")) {
         return false;
     }
     // Cut, either would create or find the table in another schema or tablespace.
@@ -266,10 +269,14 @@ void LookupParameter(const char* name, CString& value) {
     value.Empty();
     RepositoryQuery query(RunState.repositoryConnection1);
     // The name comes from a token of the statement text: a value, never statement text.
+    const CString source = "FROM " + RunState.schema + "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(?)";
+    // The SQLite driver would hand a value on cut at a NUL.
+    StoredValueCheck storedValues({{"dss_parameter_value", StoredForm::Text}}, source, {CString(name)});
+    if (!query.RefuseStoredValueFaults(storedValues, "Parameter lookup error %s. %s")) {
+        return;
+    }
     query.BindText(1, name);
-    const CString sql = "SELECT dss_parameter_value FROM " + RunState.schema +
-                        "dss_parameter WHERE UPPER(dss_parameter_name) = UPPER(?)";
-    if (!query.Execute(sql, "Parameter lookup error %s. %s")) {
+    if (!query.Execute("SELECT dss_parameter_value " + source, "Parameter lookup error %s. %s")) {
         return;
     }
     // Read by its field's rule, in characters: a value the column holds is read

@@ -11,6 +11,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -308,9 +309,20 @@ bool CVxlMetaCom::GetScriptLanguage(int languageKey, CString& extension) {
     if (languageKey < 1) {
         return false;
     }
-    CString sql;
-    sql.Format("select * from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
-               MetaTerminator.GetString());
+    CString source;
+    source.Format("from %svx_script_language where sl_key = %d%s", MetaSchema.GetString(), languageKey,
+                  MetaTerminator.GetString());
+    const CString sql = "select * " + source;
+    {
+        // The SQLite driver would hand an extension on cut at a NUL.
+        MetaStatement statement(*this);
+        StoredValueCheck storedExtension({{"sl_file_ext", StoredForm::Text}}, source);
+        if (!statement.Acquired() ||
+            !RefuseStoredValueFaults(statement, storedExtension,
+                                     "Attempt to query the vx_script_language has failed!\n")) {
+            return false;
+        }
+    }
     // Cut, the extension would name files its scripts are not run from.
     StoredTextColumn fileExtension(StoredText::ScriptLanguageFileExtension);
     CString what, refusal;

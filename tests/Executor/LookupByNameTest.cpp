@@ -99,6 +99,29 @@ TEST_P(LookupByNameTest, ALoadTableSchemaLongerThanItsFieldIsRefused) {
         << RunState.lastMessage.str();
 }
 
+// A parameter value or a load table's schema holding a NUL, at which the SQLite
+// driver hands it on cut, is refused instead of used cut. Only SQLite stores one.
+TEST_P(LookupByNameTest, AValueHoldingANulIsRefused) {
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    db->Execute("INSERT INTO dss_parameter VALUES ('lookup_nul', 'North' || char(0) || 'South')");
+    CString value = "stale";
+    LookupParameter("lookup_nul", value);
+    EXPECT_EQ(value, "");
+    EXPECT_NE(RunState.lastMessage.str().find("The value of dss_parameter_value in row 1 holds a NUL character"),
+              std::string::npos)
+        << RunState.lastMessage.str();
+
+    db->Execute("UPDATE vx_load_tab SET lt_schema = 'stage' || char(0) || 'old' WHERE lt_obj_key = @71");
+    ObjectNameRecord record;
+    record.name = "o'neil loads";
+    EXPECT_FALSE(LookupObjectByName(record)) << record.schema.str();
+    EXPECT_NE(RunState.lastMessage.str().find("The value of lt_schema in row 1 holds a NUL character"),
+              std::string::npos)
+        << RunState.lastMessage.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, LookupByNameTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<TestDataSource>& parameter) {
                              return VxlTest::DataSourceName(parameter.param);

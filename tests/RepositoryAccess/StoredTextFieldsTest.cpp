@@ -1550,7 +1550,8 @@ TEST_P(StoredTextFieldsTest, AValueAsLongAsItsColumnIsReadWhole) {
 
 // A value holding a NUL, at which the SQLite driver hands it on cut, is refused by
 // the readers of load tables, exports and their programs, folders and source
-// tables instead of taken cut. Only SQLite stores one.
+// tables, and of a script language's file extension, instead of taken cut. Only
+// SQLite stores one.
 TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
     if (IsPostgreSql()) {
         GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
@@ -1565,6 +1566,8 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
                 "'T' || char(0) || 'X')");
     db->Execute("INSERT INTO vx_load_tab (lt_obj_key, lt_pre_sql) VALUES (@59, "
                 "'delete from t' || char(0) || ' where a = 1')");
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@96, 'L96', "
+                "'py' || char(0) || 'c')");
     const auto nulIn = [](const char* column) {
         return "The value of " + std::string(column) + " in row 1 holds a NUL character; it is never used cut.";
     };
@@ -1596,6 +1599,12 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
          nulIn("et_pre_sql")},
         {"pre-action statement of a load table", [this] { return ReadLoadTable(kStoredTextFieldsKeys.Key(59)); },
          nulIn("lt_pre_sql")},
+        {"file extension of a script language",
+         [this] {
+             CString extension;
+             return meta.GetScriptLanguage(kStoredTextFieldsKeys.Key(96), extension);
+         },
+         nulIn("sl_file_ext")},
     };
     for (const NulCase& c : cases) {
         meta.lastError = "";
