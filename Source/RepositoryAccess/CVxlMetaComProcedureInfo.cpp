@@ -18,7 +18,18 @@
 
 namespace {
 
-const HeaderInfoNames kProcedureHeader{"ph_", "vx_pro_header"};
+const HeaderInfoNames kProcedureHeader{"ph_",
+                                       "vx_pro_header",
+                                       StoredText::ProcedureName,
+                                       StoredText::ProcedureLockIndicator,
+                                       StoredText::ProcedureType,
+                                       StoredText::ProcedurePurpose,
+                                       StoredText::ProcedureAuthor,
+                                       StoredText::ProcedureStatus,
+                                       StoredText::ProcedureCreateTime,
+                                       StoredText::ProcedureUpdateTime,
+                                       StoredText::ProcedureCompileTime,
+                                       StoredText::ProcedureDocumentation};
 
 bool IsSqlServerOrPdw(int dbType) { return dbType == DbSqlServer || dbType == DbPdw; }
 
@@ -87,26 +98,34 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
                             HeaderInfoDescriptionColumns(kProcedureHeader) + " ,dc_database_id " +
                             HeaderInfoJoins(kProcedureHeader) +
                             HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
-        HeaderInfoColumns columns;
+        HeaderInfoColumns columns(kProcedureHeader);
         IntColumn targetConnectKey;
-        TextColumn databaseId(ColumnWidth::DatabaseName + 1);
+        // Cut, the connection's database would qualify the procedure's name as another.
+        StoredTextColumn databaseId(StoredText::ConnectionDatabase);
         statement.Bind(7, targetConnectKey);
-        statement.Bind(columns.Bind(statement, 8), databaseId);
+        databaseId.BindTo(statement, columns.Bind(statement, 8));
         bool found = false;
         CString refusal;
         if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
                       "Attempt to read Procedure info has failed!\n", [&] {
                           found = true;
                           info.procKey = columns.key.Value();
-                          info.procName = columns.name.Value();
                           if (refusal.IsEmpty()) {
                               CString owner;
                               owner.Format("procedure %d", info.procKey);
-                              refusal = columns.ReadTarget(owner, info.procDatabase, info.procSchema,
-                                                           &attributes.text);
+                              refusal = columns.ReadHeader(owner, info.procName, info.lockInd, info.procTypeCode);
+                              if (refusal.IsEmpty()) {
+                                  refusal = columns.ReadTarget(owner, info.procDatabase, info.procSchema,
+                                                               &attributes.text);
+                              }
+                              if (refusal.IsEmpty()) {
+                                  refusal = columns.ReadDescription(owner, info);
+                              }
+                              if (refusal.IsEmpty()) {
+                                  refusal = databaseId.Read(connectionDatabase,
+                                                            "The connection database of " + owner);
+                              }
                           }
-                          info.procTypeCode = columns.type.Value();
-                          info.lockInd = columns.lockInd.Value();
                           info.targetKey = columns.targetKey.Value();
                           info.procConnectKey = targetConnectKey.Value();
                           if (info.targetKey <= 0) {
@@ -117,8 +136,6 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
                           info.dbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
                           info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
                           info.templateKey = columns.templateKey.Value();
-                          columns.CopyDescriptionTo(info);
-                          connectionDatabase = databaseId.Value();
                       }) ||
             ReportRefusal(*this, refusal)) {
             return false;
@@ -142,7 +159,8 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
     }
     BuildProcedureNames(info, attributes);
 
-    // Whether the procedure runs on its own connection; an unreadable setting is no.
+    // Whether the procedure runs on its own connection; a setting that cannot be
+    // asked for is no, but one that was read and is no letter is refused.
     MetaStatement statement(*this);
     info.useProcConnection = false;
     if (!statement.Acquired()) {
@@ -151,12 +169,22 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
     const CString sql = "SELECT ta_ind_1 FROM " + MetaSchema + "vx_table_attributes  JOIN " + MetaSchema +
                         "vx_pro_header ON ph_obj_key=ta_obj_key " +
                         HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
-    TextColumn useConnection(ColumnWidth::Indicator + 1);
-    statement.Bind(1, useConnection);
-    if (SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
-        while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
-            info.useProcConnection = useConnection.Value() == "Y";
+    StoredTextColumn useConnection(StoredText::ProcedureOwnConnectionFlag);
+    useConnection.BindTo(statement, 1);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
+        return true;
+    }
+    CString what;
+    what.Format("The own connection flag of procedure %d", info.procKey);
+    for (long row = 1; SQL_SUCCEEDED(SQLFetch(statement.Handle())); ++row) {
+        CString flag;
+        const CString refusal =
+            useConnection.HoldsNul() ? what + ": " + NulRefusal("ta_ind_1", row) : useConnection.Read(flag, what);
+        if (ReportRefusal(*this, refusal)) {
+            info.useProcConnection = false;
+            return false;
         }
+        info.useProcConnection = flag == "Y";
     }
     return true;
 }

@@ -13,7 +13,18 @@
 
 namespace {
 
-const HeaderInfoNames kScriptHeader{"sh_", "vx_scr_header"};
+const HeaderInfoNames kScriptHeader{"sh_",
+                                    "vx_scr_header",
+                                    StoredText::ScriptName,
+                                    StoredText::ScriptLockIndicator,
+                                    StoredText::ScriptType,
+                                    StoredText::ScriptPurpose,
+                                    StoredText::ScriptAuthor,
+                                    StoredText::ScriptStatus,
+                                    StoredText::ScriptCreateTime,
+                                    StoredText::ScriptUpdateTime,
+                                    StoredText::ScriptCompileTime,
+                                    StoredText::ScriptDocumentation};
 
 void ResetScriptInfo(structVxlScriptInfo& info) {
     info.scriptConnectKey = 0;
@@ -48,7 +59,7 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
                         HeaderInfoJoins(kScriptHeader) + "LEFT OUTER JOIN " + MetaSchema +
                         "vx_script_language  ON sh_script_language_key = sl_key " +
                         HeaderInfoWhere(kScriptHeader, info.scriptKey, info.scriptName, statement) + MetaTerminator;
-    HeaderInfoColumns columns;
+    HeaderInfoColumns columns(kScriptHeader);
     IntColumn languageKey;
     // Cut, the name would be another language's.
     StoredTextColumn languageName(StoredText::ScriptLanguageName);
@@ -61,27 +72,30 @@ bool CVxlMetaCom::GetScriptInfo(structVxlScriptInfo& info) {
                   "Attempt to read Script info has failed!\n", [&] {
                       found = true;
                       info.scriptKey = columns.key.Value();
-                      info.scriptName = columns.name.Value();
-                      info.lockInd = columns.lockInd.Value();
-                      CString language;
+                      CString owner;
+                      owner.Format("script %d", info.scriptKey);
+                      CString type, language;
                       if (refusal.IsEmpty()) {
-                          CString what;
-                          what.Format("The script language name of script %d", info.scriptKey);
-                          refusal = languageName.Read(language, what);
+                          refusal = columns.ReadHeader(owner, info.scriptName, info.lockInd, type);
                       }
-                      info.scriptType = ScriptType::Create(columns.type.Value(), languageKey.Value(),
-                                                           languageKey.IsNull() ? SQL_NULL_DATA : 0, language);
+                      if (refusal.IsEmpty()) {
+                          refusal = languageName.Read(language, "The script language name of " + owner);
+                      }
+                      if (refusal.IsEmpty()) {
+                          info.scriptType = ScriptType::Create(type, languageKey.Value(),
+                                                               languageKey.IsNull() ? SQL_NULL_DATA : 0, language);
+                      }
                       info.templateKey = columns.templateKey.Value();
                       info.scriptConnectKey = columns.connectKey.Value();
                       info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
                       info.dbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
                       info.targetKey = columns.targetKey.Value();
                       if (refusal.IsEmpty()) {
-                          CString owner;
-                          owner.Format("script %d", info.scriptKey);
                           refusal = columns.ReadTarget(owner, info.database, info.schema, nullptr);
                       }
-                      columns.CopyDescriptionTo(info);
+                      if (refusal.IsEmpty()) {
+                          refusal = columns.ReadDescription(owner, info);
+                      }
                   }) ||
         ReportRefusal(*this, refusal)) {
         return false;

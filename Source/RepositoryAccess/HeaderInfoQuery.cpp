@@ -33,23 +33,29 @@ CString HeaderInfoWhere(const HeaderInfoNames& names, int key, const CString& na
 
 int HeaderInfoColumns::Bind(MetaStatement& statement, int firstDbTypeColumn) {
     statement.Bind(1, key);
-    statement.Bind(2, name);
-    statement.Bind(3, lockInd);
-    statement.Bind(4, type);
+    name.BindTo(statement, 2);
+    lockInd.BindTo(statement, 3);
+    type.BindTo(statement, 4);
     statement.Bind(5, templateKey);
     statement.Bind(6, connectKey);
     int column = firstDbTypeColumn;
     statement.Bind(column++, firstDbType);
     statement.Bind(column++, secondDbType);
     statement.Bind(column++, targetKey);
-    for (StoredTextColumn* target : {&database, &schema, &targetAttributes}) {
-        target->BindTo(statement, column++);
+    for (StoredTextColumn* text :
+         {&database, &schema, &targetAttributes, &purpose, &author, &status, &created, &updated, &compiled, &userName}) {
+        text->BindTo(statement, column++);
     }
-    for (TextColumn* text : {&purpose, &author, &status, &created, &updated,
-                             &compiled, &userName, &state, &documentation}) {
-        statement.Bind(column++, *text);
-    }
+    statement.Bind(column++, state);
+    documentation.BindTo(statement, column++);
     return column;
+}
+
+CString HeaderInfoColumns::ReadHeader(const CString& owner, CString& nameRead, CString& lockIndRead,
+                                      CString& typeRead) const {
+    return ReadStoredTexts({{name, nameRead, "The name of " + owner},
+                            {lockInd, lockIndRead, "The lock indicator of " + owner},
+                            {type, typeRead, "The type of " + owner}});
 }
 
 CString HeaderInfoColumns::ReadTarget(const CString& owner, CString& databaseRead, CString& schemaRead,

@@ -11,6 +11,17 @@
 struct HeaderInfoNames {
     const char* prefix;
     const char* table;
+    // The header's own texts, as its table declares them.
+    const StoredTextField& name;
+    const StoredTextField& lockInd;
+    const StoredTextField& type;
+    const StoredTextField& purpose;
+    const StoredTextField& author;
+    const StoredTextField& status;
+    const StoredTextField& created;
+    const StoredTextField& updated;
+    const StoredTextField& compiled;
+    const StoredTextField& documentation;
 };
 
 // The SELECT list from the purpose to the state and documentation, for the prefix.
@@ -25,10 +36,24 @@ CString HeaderInfoWhere(const HeaderInfoNames& names, int key, const CString& na
 // lock, type, template key, connection key); the rest follow from one column number
 // on, as the procedure reader puts its connection key between them.
 struct HeaderInfoColumns {
+    explicit HeaderInfoColumns(const HeaderInfoNames& names)
+        : name(names.name),
+          lockInd(names.lockInd),
+          type(names.type),
+          purpose(names.purpose),
+          author(names.author),
+          status(names.status),
+          created(names.created),
+          updated(names.updated),
+          compiled(names.compiled),
+          documentation(names.documentation) {}
+
     IntColumn key;
-    TextColumn name{ColumnWidth::Name + 1};
-    TextColumn lockInd{ColumnWidth::Indicator + 1};
-    TextColumn type{ColumnWidth::Indicator + 1};
+    // A name cut at its width would be another procedure's or script's; a letter
+    // stored longer is none the readers know; a time is read with its fraction.
+    StoredTextColumn name;
+    StoredTextColumn lockInd;
+    StoredTextColumn type;
     IntColumn templateKey;
     IntColumn connectKey;
     IntColumn firstDbType;
@@ -37,36 +62,41 @@ struct HeaderInfoColumns {
     StoredTextColumn database{StoredText::TargetDatabase};
     StoredTextColumn schema{StoredText::TargetSchema};
     StoredTextColumn targetAttributes{StoredText::TargetAttributes};
-    TextColumn purpose{ColumnWidth::Purpose + 1};
-    TextColumn author{ColumnWidth::Name + 1};
-    TextColumn status{ColumnWidth::Status + 1};
-    TextColumn created{ColumnWidth::TimestampText + 1};
-    TextColumn updated{ColumnWidth::TimestampText + 1};
-    TextColumn compiled{ColumnWidth::TimestampText + 1};
-    TextColumn userName{ColumnWidth::Name + 1};
+    StoredTextColumn purpose;
+    StoredTextColumn author;
+    StoredTextColumn status;
+    StoredTextColumn created;
+    StoredTextColumn updated;
+    StoredTextColumn compiled;
+    StoredTextColumn userName{StoredText::UserName};
+    // 'Generated' or 'Modified', made by the query.
     TextColumn state{ColumnWidth::Name};
-    TextColumn documentation{ColumnWidth::LongText + 1};
+    StoredTextColumn documentation;
 
     // Binds the header's own columns 1 to 6 and the rest from firstDbTypeColumn on;
     // returns the number of the column after the documentation.
     int Bind(MetaStatement& statement, int firstDbTypeColumn);
+    // The header's name, lock and type letters of owner ("procedure 7"); the
+    // refusal of the first that its readers may not take, empty when all were read.
+    CString ReadHeader(const CString& owner, CString& nameRead, CString& lockIndRead, CString& typeRead) const;
     // The target's database and schema, and its attributes unless attributes is
-    // null, of owner ("procedure 7"); the refusal of the first that its readers may
-    // not take, empty when all were read.
+    // null, of owner; the refusal of the first that its readers may not take,
+    // empty when all were read.
     CString ReadTarget(const CString& owner, CString& database, CString& schema, CString* attributes) const;
-    // The descriptive texts, from the purpose to the documentation, into a procedure
-    // or script record.
+    // The descriptive texts, from the purpose to the documentation, of owner into
+    // a procedure or script record; the refusal of the first that its readers may
+    // not take, empty when all were read.
     template <typename Info>
-    void CopyDescriptionTo(Info& info) const {
-        info.purpose = purpose.Value();
-        info.author = author.Value();
-        info.status = status.Value();
-        info.created = created.Value();
-        info.updated = updated.Value();
-        info.compiled = compiled.Value();
-        info.userName = userName.Value();
+    CString ReadDescription(const CString& owner, Info& info) const {
         info.state = state.Value();
-        info.documentation = documentation.Value();
+        return ReadStoredTexts({{purpose, info.purpose, "The purpose of " + owner},
+                                {author, info.author, "The author of " + owner},
+                                {status, info.status, "The status of " + owner},
+                                {created, info.created, "The creation time of " + owner},
+                                {updated, info.updated, "The update time of " + owner},
+                                {compiled, info.compiled, "The compile time of " + owner},
+                                {userName, info.userName, "The user name of " + owner},
+                                {documentation, info.documentation, "The documentation of " + owner}});
     }
     // A database type column's value; NULL or 0 stands for the repository's type.
     static int DbTypeOf(const IntColumn& column);

@@ -171,6 +171,8 @@ constexpr int kSchedulerStopMessageWidth = 256;
 // A time as a driver renders it: six fractional digits (DB2, Teradata, PostgreSQL)
 // take 26 characters, a time zone six more.
 constexpr int kRenderedTimeWidth = 32;
+// The purpose of a script.
+constexpr int kScriptPurposeWidth = 256;
 
 }  // namespace
 
@@ -351,8 +353,6 @@ const StoredTextField ObjectName{"vx_obj_object", "oo_name", ColumnWidth::Name, 
 const StoredTextField ParameterName{"dss_parameter", "dss_parameter_name", kParameterNameWidth, Bytes, Whole};
 const StoredTextField ParameterValue{"dss_parameter", "dss_parameter_value", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField ExtendedPropertyValue{"vx_ext_prop_value", "epv_value", ColumnWidth::LongText, Utf8, Whole};
-// Only whether it is set is asked; the width is that of the text it was read into.
-const StoredTextField ProcedureUpdateTime{"vx_pro_header", "ph_updated", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField SchedulerType{"vx_wrk_scheduler", "vx_type_ind", ColumnWidth::Indicator, Bytes, Whole};
 const StoredTextField SchedulerName{"vx_wrk_scheduler", "vx_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField SchedulerHost{"vx_wrk_scheduler", "vx_host", ColumnWidth::Name, Bytes, Whole};
@@ -362,6 +362,28 @@ const StoredTextField SchedulerStopMessage{"vx_wrk_scheduler", "vx_stop_msg", kS
 const StoredTextField SchedulerStartDate{"vx_wrk_scheduler", "vx_start_date", kRenderedTimeWidth, Bytes, Whole};
 const StoredTextField SchedulerActiveDate{"vx_wrk_scheduler", "vx_active_date", kRenderedTimeWidth, Bytes, Whole};
 const StoredTextField SchedulerStopDate{"vx_wrk_scheduler", "vx_stop_date", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ProcedureLockIndicator{"vx_pro_header", "ph_lock_ind", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ProcedureType{"vx_pro_header", "ph_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ProcedurePurpose{"vx_pro_header", "ph_purpose", ColumnWidth::Purpose, Bytes, Whole};
+const StoredTextField ProcedureAuthor{"vx_pro_header", "ph_author", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ProcedureStatus{"vx_pro_header", "ph_status", ColumnWidth::Status, Bytes, Whole};
+const StoredTextField ProcedureCreateTime{"vx_pro_header", "ph_created", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ProcedureUpdateTime{"vx_pro_header", "ph_updated", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ProcedureCompileTime{"vx_pro_header", "ph_compiled", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ProcedureDocumentation{"vx_pro_header", "ph_doc_3", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField ScriptLockIndicator{"vx_scr_header", "sh_lock_ind", ColumnWidth::Indicator, Bytes, Whole};
+// Its column holds a quarter of what a procedure's does.
+const StoredTextField ScriptPurpose{"vx_scr_header", "sh_purpose", kScriptPurposeWidth, Bytes, Whole};
+const StoredTextField ScriptAuthor{"vx_scr_header", "sh_author", ColumnWidth::Name, Bytes, Whole};
+// A script's status is one letter where a procedure's is a text.
+const StoredTextField ScriptStatus{"vx_scr_header", "sh_status", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ScriptCreateTime{"vx_scr_header", "sh_created", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ScriptUpdateTime{"vx_scr_header", "sh_updated", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ScriptCompileTime{"vx_scr_header", "sh_compiled", kRenderedTimeWidth, Bytes, Whole};
+const StoredTextField ScriptDocumentation{"vx_scr_header", "sh_doc_3", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField UserName{"vx_user_adm", "ua_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ProcedureOwnConnectionFlag{"vx_table_attributes", "ta_ind_1", ColumnWidth::Indicator, Bytes,
+                                                 Whole, "ta_type = 'P'"};
 const StoredTextField SharedSecret{"vx_table_attributes", "ta_text_1", ColumnWidth::LongText, Bytes, Whole,
                                    "ta_type = 'Z'"};
 const StoredTextField IndexAnalyzeCommand{"vx_table_attributes", "ta_text_9", ColumnWidth::LongText, Bytes, Whole,
@@ -608,7 +630,6 @@ std::span<const StoredTextField* const> AllFields() {
             &ParameterName,
             &ParameterValue,
             &ExtendedPropertyValue,
-            &ProcedureUpdateTime,
             &SchedulerType,
             &SchedulerName,
             &SchedulerHost,
@@ -698,6 +719,25 @@ std::span<const StoredTextField* const> AllFields() {
             &ProcedureName,
             &ScriptLanguageName,
             &ScriptLanguageFileExtension,
+            &ProcedureLockIndicator,
+            &ProcedureType,
+            &ProcedurePurpose,
+            &ProcedureAuthor,
+            &ProcedureStatus,
+            &ProcedureCreateTime,
+            &ProcedureUpdateTime,
+            &ProcedureCompileTime,
+            &ProcedureDocumentation,
+            &ScriptLockIndicator,
+            &ScriptPurpose,
+            &ScriptAuthor,
+            &ScriptStatus,
+            &ScriptCreateTime,
+            &ScriptUpdateTime,
+            &ScriptCompileTime,
+            &ScriptDocumentation,
+            &UserName,
+            &ProcedureOwnConnectionFlag,
         };
         for (const StoredTextField& field : kColumnDocumentation) {
             all.push_back(&field);

@@ -13,6 +13,8 @@
 namespace {
 
 using Cell = std::optional<std::string>;
+using VxlTest::RowsAnswer;
+using VxlTest::ScriptedAnswer;
 
 // One header row of the procedure query: header, target connection, target and
 // the connection's database.
@@ -68,6 +70,43 @@ TEST_F(ProcedureInfoStatementsTest, ANameIsLookedUpAsABoundValue) {
     for (const std::string& sql : queries) {
         EXPECT_NE(sql.find("WHERE ph_name = ? ;"), std::string::npos) << sql;
         EXPECT_EQ(sql.find("OR"), std::string::npos) << sql;
+    }
+}
+
+// Whether the procedure runs on its own connection is its setting's one letter:
+// a setting holding more, or a NUL after its "Y", is refused rather than read as
+// "Y"; a setting that cannot be asked for is no.
+TEST_F(ProcedureInfoStatementsTest, TheOwnConnectionSettingIsReadWholeOrRefused) {
+    const struct {
+        const char* name;
+        std::optional<ScriptedAnswer> setting;
+        bool read;
+        bool useProcConnection;
+        std::string lastError;
+    } cases[] = {
+        {"Y", RowsAnswer({"ta_ind_1"}, {{"Y"}}), true, true, ""},
+        {"no setting row", RowsAnswer({"ta_ind_1"}, {}), true, false, ""},
+        {"the setting cannot be asked for", std::nullopt, true, false, ""},
+        {"a NUL after the letter", RowsAnswer({"ta_ind_1"}, {{std::string("Y\0N", 3)}}), false, false,
+         "The own connection flag of procedure 5: The value of ta_ind_1 in row 1 holds a NUL character; it is "
+         "never used cut."},
+        {"two letters", RowsAnswer({"ta_ind_1"}, {{"YN"}}), false, false,
+         "The own connection flag of procedure 5 is too long; maximum allowed length is 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerHeader(5, HeaderRow("4", "WH", "stg"));
+        ScriptedAnswer setting = c.setting ? *c.setting : ScriptedAnswer{SQL_ERROR, {}};
+        setting.times = 1;
+        scripted->AnswerSqlContaining("SELECT ta_ind_1 ", setting);
+        structVxlProcedureInfo info;
+        info.procKey = 5;
+        meta->lastError.Empty();
+        EXPECT_EQ(meta->GetProcedureInfo(info), c.read) << meta->lastError.str();
+        EXPECT_EQ(info.useProcConnection, c.useProcConnection);
+        if (!c.read) {
+            EXPECT_EQ(meta->lastError.str(), c.lastError);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Procedure and script information and the update procedure's modification on real repositories.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
@@ -130,6 +132,39 @@ TEST_P(ProcedureInfoTest, ProcedureInfoCarriesTheHeaderTexts) {
     ASSERT_TRUE(meta.GetProcedureInfo(info));
     EXPECT_EQ(info.userName, "Unknown User");
     EXPECT_EQ(info.state, "Generated");
+}
+
+// PostgreSQL renders a time with its six fractional digits, 26 characters; the
+// headers' times are read whole, as the driver gives them.
+TEST_P(ProcedureInfoTest, HeaderTimesKeepTheirFraction) {
+    const char* const created = "2026-12-16 10:11:12.123456";
+    const char* const updated = "2026-12-16 11:12:13.654321";
+    const char* const compiled = "2026-12-16 12:13:14.5";
+    const std::string times = std::string("'") + created + "', ph_updated = '" + updated + "', ph_compiled = '" +
+                              compiled + "'";
+    db->Execute("UPDATE vx_pro_header SET ph_created = " + times + " WHERE ph_obj_key = @1");
+    std::string scriptTimes = times;
+    for (size_t at; (at = scriptTimes.find("ph_")) != std::string::npos;) {
+        scriptTimes.replace(at, 3, "sh_");
+    }
+    db->Execute("UPDATE vx_scr_header SET sh_created = " + scriptTimes + " WHERE sh_obj_key = @5");
+
+    structVxlProcedureInfo procedure;
+    procedure.procKey = kProcedureInfoKeys.Key(1);
+    ASSERT_TRUE(meta.GetProcedureInfo(procedure)) << meta.lastError.str();
+    structVxlScriptInfo script;
+    script.scriptKey = kProcedureInfoKeys.Key(5);
+    ASSERT_TRUE(meta.GetScriptInfo(script)) << meta.lastError.str();
+    for (const auto& [what, read] : {std::pair{"procedure", std::array{procedure.created, procedure.updated,
+                                                                        procedure.compiled}},
+                                     std::pair{"script", std::array{script.created, script.updated, script.compiled}}}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(read[0].str(), created);
+        EXPECT_EQ(read[1].str(), updated);
+        EXPECT_EQ(read[2].str(), compiled);
+    }
+    EXPECT_TRUE(meta.IsUpdateProcedureModified(static_cast<int>(Orlevant::ObjectType::FactTable),
+                                               kProcedureInfoKeys.Key(6)));
 }
 
 TEST_P(ProcedureInfoTest, MissingProceduresAndScriptsAreReported) {

@@ -211,6 +211,8 @@ protected:
         db->Execute("DELETE FROM vx_script_language WHERE sl_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_user_adm WHERE ua_user_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type IN ('Z', 'S')");
         db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key BETWEEN @0 AND @99");
@@ -670,6 +672,20 @@ protected:
               &StoredText::ConnectionConnectString, &StoredText::ConnectionServer}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
+        // The texts of procedure and script headers, user names and script languages
+        // are stored by the design tools; the information readers' refusals are
+        // checked where a longer value is stored.
+        for (const StoredTextField* field :
+             {&StoredText::ProcedureLockIndicator, &StoredText::ProcedureType,
+              &StoredText::ProcedurePurpose, &StoredText::ProcedureAuthor, &StoredText::ProcedureStatus,
+              &StoredText::ProcedureCreateTime, &StoredText::ProcedureCompileTime,
+              &StoredText::ProcedureDocumentation, &StoredText::ScriptLockIndicator,
+              &StoredText::ScriptPurpose, &StoredText::ScriptAuthor, &StoredText::ScriptStatus,
+              &StoredText::ScriptCreateTime, &StoredText::ScriptUpdateTime, &StoredText::ScriptCompileTime,
+              &StoredText::ScriptDocumentation, &StoredText::UserName,
+              &StoredText::ProcedureOwnConnectionFlag}) {
+            trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
+        }
         // The administration settings, template links and type rows are written from
         // letters and numbers, not from a caller's text; the JSON settings texts, the
         // type rows' texts and the artificial key's column type and sequence are stored
@@ -1035,6 +1051,67 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          },
          "Target database of script " + key(24) + " is too long; maximum allowed length is " +
              std::to_string(StoredText::TargetDatabase.width) + "."},
+        {"name of a procedure",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@51, 'P', 1)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@51, '" + std::string(65, 'p') +
+              "', 'B')"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kStoredTextFieldsKeys.Key(51);
+             return meta.GetProcedureInfo(info);
+         },
+         "The name of procedure " + key(51) + " is too long; maximum allowed length is 64."},
+        {"user name of a procedure",
+         {"INSERT INTO vx_user_adm (ua_user_key, ua_name) VALUES (@52, '" + std::string(65, 'u') + "')",
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@53, 'P', 1)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_user_key) VALUES (@53, 'P', 'B', @52)"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kStoredTextFieldsKeys.Key(53);
+             return meta.GetProcedureInfo(info);
+         },
+         "The user name of procedure " + key(53) + " is too long; maximum allowed length is 64."},
+        {"connection database of a procedure",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_database_id) VALUES (@54, 'FIELDS_DB', '" +
+              std::string(1025, 'd') + "')",
+          "INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@55, @54, 't')",
+          "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@56, 'P', 1, @55)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@56, 'P', 'B')"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kStoredTextFieldsKeys.Key(56);
+             return meta.GetProcedureInfo(info);
+         },
+         "The connection database of procedure " + key(56) + " is too long; maximum allowed length is 1024."},
+        {"own connection flag of a procedure",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@85, 'P', 1)",
+          "INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type) VALUES (@85, 'P', 'B')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1) VALUES (@85, 'P', 'YN')"},
+         [this] {
+             structVxlProcedureInfo info;
+             info.procKey = kStoredTextFieldsKeys.Key(85);
+             return meta.GetProcedureInfo(info) || info.useProcConnection;
+         },
+         "The own connection flag of procedure " + key(85) + " is too long; maximum allowed length is 1."},
+        {"purpose of a script",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@59, 'S', 3)",
+          "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type, sh_purpose) VALUES (@59, 'S', 'B', '" +
+              std::string(257, 'p') + "')"},
+         [this] {
+             structVxlScriptInfo info;
+             info.scriptKey = kStoredTextFieldsKeys.Key(59);
+             return meta.GetScriptInfo(info);
+         },
+         "The purpose of script " + key(59) + " is too long; maximum allowed length is 256."},
+        {"status of a script",
+         {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@84, 'S', 3)",
+          "INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type, sh_status) VALUES (@84, 'S', 'B', 'OK')"},
+         [this] {
+             structVxlScriptInfo info;
+             info.scriptKey = kStoredTextFieldsKeys.Key(84);
+             return meta.GetScriptInfo(info);
+         },
+         "The status of script " + key(84) + " is too long; maximum allowed length is 1."},
         {"Hadoop connection attributes, cut after a whole pair",
          {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
           ConnectorPairsLongerThanTheirColumn() + "')"},
@@ -1335,7 +1412,7 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
               std::string(65, 'u') + "')"},
          [this] { return meta.IsUpdateProcedureModified(kFactType, kStoredTextFieldsFact); },
          "The update time of the update procedure of object " + key(1) +
-             " is too long; maximum allowed length is 64."},
+             " is too long; maximum allowed length is 32."},
         {"name of an object that uses a procedure",
          {"INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@91, '" + std::string(65, 'o') +
               "', 5)",

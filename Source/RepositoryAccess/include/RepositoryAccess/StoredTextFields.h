@@ -218,8 +218,6 @@ extern const StoredTextField ParameterName;
 extern const StoredTextField ParameterValue;
 // The value of an extended property, which "$VXL_EXP_<name>$" tokens put into statements.
 extern const StoredTextField ExtendedPropertyValue;
-// The time a procedure was last changed, as its driver renders it.
-extern const StoredTextField ProcedureUpdateTime;
 // The texts of a scheduler's row: its type letter, name, host, user, stop message
 // and the times it started, was last active and stopped, as the driver renders them.
 extern const StoredTextField SchedulerType;
@@ -281,6 +279,31 @@ extern const StoredTextField ObjectSecondTablespace;
 const StoredTextField* ObjectDocumentation(int number);
 // The sequence that fills a table's artificial key.
 extern const StoredTextField ArtificialKeySequence;
+// The other texts of a procedure's and a script's header as their information
+// readers take them (their names are declared below): lock and type letters,
+// purpose, author, status, the times it was created, last changed and compiled as
+// the driver renders them, and documentation.
+extern const StoredTextField ProcedureLockIndicator;
+extern const StoredTextField ProcedureType;
+extern const StoredTextField ProcedurePurpose;
+extern const StoredTextField ProcedureAuthor;
+extern const StoredTextField ProcedureStatus;
+extern const StoredTextField ProcedureCreateTime;
+extern const StoredTextField ProcedureUpdateTime;
+extern const StoredTextField ProcedureCompileTime;
+extern const StoredTextField ProcedureDocumentation;
+extern const StoredTextField ScriptLockIndicator;
+extern const StoredTextField ScriptPurpose;
+extern const StoredTextField ScriptAuthor;
+extern const StoredTextField ScriptStatus;
+extern const StoredTextField ScriptCreateTime;
+extern const StoredTextField ScriptUpdateTime;
+extern const StoredTextField ScriptCompileTime;
+extern const StoredTextField ScriptDocumentation;
+// The name of a repository user, as the headers name who changed them last.
+extern const StoredTextField UserName;
+// Whether a procedure runs on a connection of its own: "Y" in its settings row.
+extern const StoredTextField ProcedureOwnConnectionFlag;
 
 // The texts of a load table's or export's row that both keep under one column name:
 // the schema the table is created in, where its rows come from and the files it
