@@ -6,7 +6,6 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "TargetRowColumns.h"
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -57,17 +56,19 @@ bool CVxlMetaCom::ReadConnectionTargetList(std::vector<structVxlConnectionTarget
         return false;
     }
     IntColumn connectKey, targetKey, dbType;
-    TextColumn connectType(ColumnWidth::Indicator + 1), connectName(ColumnWidth::Name + 1),
-        attributes(ColumnWidth::LongText + 1);
+    // A connection's name cut at its width would be shown as another's, its
+    // attributes cut before "DataWarehouse;" would take it for none.
+    StoredTextColumn connectType(StoredText::ConnectionType), connectName(StoredText::ConnectionName),
+        attributes(StoredText::ConnectionAttributes);
     StoredTextColumn targetName(StoredText::TargetName), database(StoredText::TargetDatabase),
         schema(StoredText::TargetSchema);
     statement.Bind(1, connectKey);
-    statement.Bind(2, connectType);
+    connectType.BindTo(statement, 2);
     statement.Bind(3, targetKey);
     statement.Bind(4, dbType);
-    statement.Bind(5, connectName);
+    connectName.BindTo(statement, 5);
     targetName.BindTo(statement, 6);
-    statement.Bind(7, attributes);
+    attributes.BindTo(statement, 7);
     database.BindTo(statement, 8);
     schema.BindTo(statement, 9);
     list.clear();
@@ -76,21 +77,24 @@ bool CVxlMetaCom::ReadConnectionTargetList(std::vector<structVxlConnectionTarget
             return false;
         }
         structVxlConnectionTargetEntry entry;
-        CString owner;
+        CString owner, connection, typeCode, attributeText;
         owner.Format(" of target %d", targetKey.Value());
-        if (ReportRefusal(*this, targetName.Read(entry.targetName, "Name" + owner)) ||
-            ReportRefusal(*this, database.Read(entry.database, "Database" + owner)) ||
-            ReportRefusal(*this, schema.Read(entry.schema, "Schema" + owner))) {
+        connection.Format(" of connection %d", connectKey.Value());
+        if (ReportRefusal(*this, ReadStoredTexts({{connectType, typeCode, "Type" + connection},
+                                                  {connectName, entry.connectName, "Name" + connection},
+                                                  {attributes, attributeText, "Attributes" + connection},
+                                                  {targetName, entry.targetName, "Name" + owner},
+                                                  {database, entry.database, "Database" + owner},
+                                                  {schema, entry.schema, "Schema" + owner}}))) {
             list.clear();
             return false;
         }
         entry.connectKey = connectKey.Value();
-        entry.connectType = ConnectionTypeFromCode(connectType.Value());
+        entry.connectType = ConnectionTypeFromCode(typeCode);
         entry.dbType = dbType.Value();
         entry.targetKey = targetKey.Value();
         entry.otherDbType = entry.dbType >= 1 && entry.dbType != MetaDatabaseType;
-        entry.isDataWarehouse = attributes.Value().Find("DataWarehouse;") >= 0;
-        entry.connectName = connectName.Value();
+        entry.isDataWarehouse = attributeText.Find("DataWarehouse;") >= 0;
         entry.displayName = entry.connectName + ":" + entry.targetName;
         list.push_back(entry);
     }

@@ -6,7 +6,6 @@
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -65,13 +64,14 @@ bool CVxlMetaCom::GetHierarchyInfo(structVxlHierarchySet& set) {
     IntColumn hierarchyKey, childColumnKey, parentColumnKey;
     StoredTextColumn name(StoredText::HierarchyName);
     StoredTextColumn description(StoredText::HierarchyDescription);
-    TextColumn tableSchema(ColumnWidth::Name + 1);
-    TextColumn tableName(ColumnWidth::Name + 1);
+    // Cut, the table's schema or name would make the hierarchy of another table.
+    StoredTextColumn tableSchema(StoredText::HierarchyTableSchema);
+    StoredTextColumn tableName(StoredText::HierarchyTableName);
     statement.Bind(1, hierarchyKey);
     name.BindTo(statement, 2);
     description.BindTo(statement, 3);
-    statement.Bind(4, tableSchema);
-    statement.Bind(5, tableName);
+    tableSchema.BindTo(statement, 4);
+    tableName.BindTo(statement, 5);
     statement.Bind(6, childColumnKey);
     statement.Bind(7, parentColumnKey);
     int currentKey = 0;
@@ -82,14 +82,17 @@ bool CVxlMetaCom::GetHierarchyInfo(structVxlHierarchySet& set) {
                                        return;
                                    }
                                    if (hierarchyKey.Value() != currentKey) {
-                                       CString nameRead, descriptionRead, owner;
+                                       CString nameRead, descriptionRead, schemaRead, tableRead, owner;
                                        owner.Format(" of hierarchy %d", hierarchyKey.Value());
-                                       complete = !ReportRefusal(*this, name.Read(nameRead, "Name" + owner)) &&
-                                                  !ReportRefusal(*this, description.Read(descriptionRead,
-                                                                                         "Description" + owner)) &&
-                                                  StartHierarchy(*this, set, hierarchyKey.Value(), nameRead,
-                                                                 descriptionRead, tableSchema.Value(),
-                                                                 tableName.Value());
+                                       complete =
+                                           !ReportRefusal(*this,
+                                                          ReadStoredTexts(
+                                                              {{name, nameRead, "Name" + owner},
+                                                               {description, descriptionRead, "Description" + owner},
+                                                               {tableSchema, schemaRead, "Table schema" + owner},
+                                                               {tableName, tableRead, "Table name" + owner}})) &&
+                                           StartHierarchy(*this, set, hierarchyKey.Value(), nameRead,
+                                                          descriptionRead, schemaRead, tableRead);
                                        currentKey = hierarchyKey.Value();
                                    }
                                    if (complete && childColumnKey.Value() != 0 && parentColumnKey.Value() != 0) {

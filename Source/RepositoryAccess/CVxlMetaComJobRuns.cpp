@@ -2,24 +2,13 @@
 #include <sqlext.h>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
-
-// Executes sql and fetches its first row; a missing row is reported through the
-// central check like a failed fetch, so the caller's lookup leaves its error row.
-bool ReadRequiredRow(MetaStatement& statement, const CString& sql, const char* findMessage,
-                     const char* readMessage) {
-    if (!statement.Execute(sql, findMessage)) {
-        return false;
-    }
-    const SQLRETURN fetched = SQLFetch(statement.Handle());
-    return !statement.Failed(fetched, readMessage);
-}
 
 CString JobNameWhat(int jobKey) {
     CString what;
@@ -40,8 +29,8 @@ CString CVxlMetaCom::GetJobName(int jobKey) {
     // A job name cut at its width would name another job's runs.
     StoredTextColumn name(StoredText::JobRunName);
     name.BindTo(statement, 1);
-    if (!ReadRequiredRow(statement, sql, "Attempt to find job name has failed!\n",
-                         "Attempt to read job name has failed!\n")) {
+    const char* const readMessage = "Attempt to read job name has failed!\n";
+    if (!ReadRequiredRow(statement, sql, "Attempt to find job name has failed!\n", readMessage, readMessage)) {
         return CString();
     }
     CString value;
@@ -73,8 +62,8 @@ bool CVxlMetaCom::GetTaskRunInfo(structVxlTaskContext& context) {
     statement.Bind(4, actionType);
     jobName.BindTo(statement, 5);
     statement.Bind(6, objectType);
-    if (!ReadRequiredRow(statement, sql, "Attempt to find task info has failed!\n",
-                         "Attempt to read task has failed!\n")) {
+    const char* const readMessage = "Attempt to read task has failed!\n";
+    if (!ReadRequiredRow(statement, sql, "Attempt to find task info has failed!\n", readMessage, readMessage)) {
         return false;
     }
     CString name;

@@ -9,7 +9,6 @@
 #include "RepositoryAccess/VxlObjectType.h"
 #include "StoredTextColumn.h"
 #include "WrittenTexts.h"
-#include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -17,62 +16,71 @@
 
 namespace {
 
-// The prefix and postfix that a type puts around its objects' names.
-constexpr int kAffixWidth = 12;
-
-// The bound columns of one user-defined type.
+// The bound columns of one user-defined type. A name, tablespace or affix cut at
+// its width would name or place the type's objects otherwise; a letter stored
+// longer is none the readers know.
 struct ObjectTypeColumns {
     IntColumn key;
-    TextColumn shortCode{ColumnWidth::Indicator + 1};
-    TextColumn description{ColumnWidth::Name + 1};
-    TextColumn tablespace{ColumnWidth::Name + 1}, indexTablespace{ColumnWidth::Name + 1};
-    TextColumn prefix{kAffixWidth + 1}, postfix{kAffixWidth + 1};
+    StoredTextColumn shortCode{StoredText::ObjectTypeShortCode};
+    StoredTextColumn description{StoredText::ObjectTypeDescription};
+    StoredTextColumn tablespace{StoredText::ObjectTypeTablespace};
+    StoredTextColumn indexTablespace{StoredText::ObjectTypeIndexTablespace};
+    StoredTextColumn prefix{StoredText::ObjectTypePrefix}, postfix{StoredText::ObjectTypePostfix};
     IntColumn position;
-    TextColumn endUserVisible{ColumnWidth::Indicator + 1}, typeClass{ColumnWidth::Indicator + 1};
+    StoredTextColumn endUserVisible{StoredText::ObjectTypeVisible}, typeClass{StoredText::ObjectTypeClass};
     StoredTextColumn options{StoredText::ObjectTypeOptions};
-    TextColumn indexOptions{ColumnWidth::LongText + 1};
+    StoredTextColumn indexOptions{StoredText::ObjectTypeIndexOptions};
 
     void BindTo(MetaStatement& statement) {
         statement.Bind(1, key);
-        statement.Bind(2, shortCode);
-        statement.Bind(3, description);
-        statement.Bind(4, tablespace);
-        statement.Bind(5, indexTablespace);
-        statement.Bind(6, prefix);
-        statement.Bind(7, postfix);
+        shortCode.BindTo(statement, 2);
+        description.BindTo(statement, 3);
+        tablespace.BindTo(statement, 4);
+        indexTablespace.BindTo(statement, 5);
+        prefix.BindTo(statement, 6);
+        postfix.BindTo(statement, 7);
         statement.Bind(8, position);
-        statement.Bind(9, endUserVisible);
-        statement.Bind(10, typeClass);
+        endUserVisible.BindTo(statement, 9);
+        typeClass.BindTo(statement, 10);
         options.BindTo(statement, 11);
-        statement.Bind(12, indexOptions);
+        indexOptions.BindTo(statement, 12);
     }
 };
 
-CString RightTrimmed(const TextColumn& column) {
-    CString text = column.Value();
-    return text.TrimRight();
+// "The <what> of object type <key>", how a refusal names a text of a type's row.
+CString ObjectTypeTextWhat(const char* what, int typeKey) {
+    CString text;
+    text.Format("The %s of object type %d", what, typeKey);
+    return text;
 }
 
-// The type of the row, or, when its options cannot be read whole, why.
+// The type of the row, or, when one of its texts cannot be read whole, why.
 CString ReadObjectType(const ObjectTypeColumns& row, structVxlObjectType& type) {
     type.typeKey = row.key.IsNull() ? -1 : row.key.Value();
-    type.shortCode = RightTrimmed(row.shortCode);
-    type.description = RightTrimmed(row.description);
-    type.tablespace = RightTrimmed(row.tablespace);
-    type.indexTablespace = RightTrimmed(row.indexTablespace);
-    type.prefix = RightTrimmed(row.prefix);
-    type.postfix = RightTrimmed(row.postfix);
-    type.position = row.position.Value();
-    const CString visible = row.endUserVisible.Value();
-    type.endUserVisible = visible == "Y" || visible == "y";
-    CString owner;
-    owner.Format("The option text of object type %d", type.typeKey);
-    const CString refusal = row.options.Read(type.options, owner);
+    const int key = type.typeKey;
+    CString visible, typeClass, indexOptions;
+    const CString refusal =
+        ReadStoredTexts({{row.shortCode, type.shortCode, ObjectTypeTextWhat("short code", key)},
+                         {row.description, type.description, ObjectTypeTextWhat("description", key)},
+                         {row.tablespace, type.tablespace, ObjectTypeTextWhat("tablespace", key)},
+                         {row.indexTablespace, type.indexTablespace, ObjectTypeTextWhat("index tablespace", key)},
+                         {row.prefix, type.prefix, ObjectTypeTextWhat("prefix", key)},
+                         {row.postfix, type.postfix, ObjectTypeTextWhat("postfix", key)},
+                         {row.endUserVisible, visible, ObjectTypeTextWhat("visibility flag", key)},
+                         {row.typeClass, typeClass, ObjectTypeTextWhat("class", key)},
+                         {row.options, type.options, ObjectTypeTextWhat("option text", key)},
+                         {row.indexOptions, indexOptions, ObjectTypeTextWhat("index option text", key)}});
     if (!refusal.IsEmpty()) {
         return refusal;
     }
+    for (CString* text : {&type.shortCode, &type.description, &type.tablespace, &type.indexTablespace, &type.prefix,
+                          &type.postfix}) {
+        text->TrimRight();
+    }
+    type.position = row.position.Value();
+    type.endUserVisible = visible == "Y" || visible == "y";
     type.options.Trim();
-    ParseObjectTypeOptions(type, row.indexOptions.Value(), MetaDatabaseType);
+    ParseObjectTypeOptions(type, indexOptions, MetaDatabaseType);
     return CString();
 }
 

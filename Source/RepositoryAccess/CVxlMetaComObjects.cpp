@@ -158,11 +158,12 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
     }
     IntColumn parentKey, buildKey, updateKey;
     TextColumn tableName(ColumnWidth::Name + 1), shortName(ColumnWidth::Name + 1);
-    TextColumn description(ColumnWidth::Description + 1);
+    // The description becomes the object's, which its comments on the target carry.
+    StoredTextColumn description(StoredText::SourceMappingDescription);
     statement.Bind(1, parentKey);
     statement.Bind(2, tableName);
     statement.Bind(3, shortName);
-    statement.Bind(4, description);
+    description.BindTo(statement, 4);
     statement.Bind(5, buildKey);
     statement.Bind(6, updateKey);
     int rows = 0;
@@ -177,14 +178,18 @@ ObjectLookupResult::Status ReadSourceMapping(CVxlMetaCom& meta, structVxlObject&
     }
     CString owner;
     owner.Format("source mapping %d", object.objKey);
-    const CString refusal = UnusableTextRefusal({{tableName, "Table name"}, {shortName, "Short name"}}, owner);
+    CString descriptionRead;
+    CString refusal = UnusableTextRefusal({{tableName, "Table name"}, {shortName, "Short name"}}, owner);
+    if (refusal.IsEmpty()) {
+        refusal = description.Read(descriptionRead, "Description of " + owner);
+    }
     if (!refusal.IsEmpty()) {
         meta.lastError = refusal;
         meta.TraceMessage(meta.lastError);
         return ObjectLookupResult::Error;
     }
-    overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), description.Value(),
-                    buildKey.Value(), updateKey.Value());
+    overlay.emplace(object, object.objKey, tableName.Value(), shortName.Value(), descriptionRead, buildKey.Value(),
+                    updateKey.Value());
     object.objKey = parentKey.Value();
     object.name.Empty();
     return ObjectLookupResult::Found;

@@ -91,15 +91,12 @@ bool CVxlMetaCom::SelectTarget(int targetKey, structVxlTarget& target) {
     sql.Format("SELECT dt_name, dt_connect_key, dt_database, dt_schema, dt_work_url, dt_work_dir, "
                "dt_tgt_attributes FROM %svx_dbc_target WHERE dt_target_key = %d%s",
                MetaSchema.GetString(), targetKey, MetaTerminator.GetString());
-    if (!statement.Execute(sql, "Unable to select the target", FullMetaCheck)) {
-        return false;
-    }
     TargetRowColumns row;
     row.BindTo(statement);
-    const SQLRETURN fetched = SQLFetch(statement.Handle());
-    // No row is a failure of its own, reported with its own text and error row.
-    if (statement.Failed(fetched, fetched == SQL_NO_DATA ? "No such target exists" : "Unable to select the target",
-                         FullMetaCheck)) {
+    // A text holding a NUL would name another database, schema or folder: the
+    // fetch refuses it. No row is a failure of its own, with its own text.
+    if (!ReadRequiredRow(statement, sql, "Unable to select the target", "Unable to select the target",
+                         "No such target exists", FullMetaCheck)) {
         return false;
     }
     structVxlTarget read;

@@ -22,9 +22,6 @@ constexpr const char* kFindNamesMessage = "Attempt to find Table Attributes has 
 constexpr const char* kReadNamesMessage = "Attempt to read Table Attributes for Source Mapping has failed!\n";
 constexpr const char* kSetMessage = "Attempt to set Table Attributes has failed!\n";
 
-// Configuration types are 66 characters, the script name of the 'K' row 128.
-constexpr int kConfigTypeBuffer = 67;
-constexpr int kScriptNameBuffer = 129;
 // How a refused configuration name is named.
 constexpr const char* kNameWhat = "A UI config name";
 
@@ -157,9 +154,10 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
                MetaSchema.GetString(), ConfigKeyQuery("ta_val_1", objectKey).GetString(),
                ConfigKeyQuery("ta_val_2", objectKey).GetString(), MetaTerminator.GetString());
     StoredTextColumn name(StoredText::UiConfigName);
-    TextColumn type(kConfigTypeBuffer);
+    // A type stored longer than its field is neither of the two looked for.
+    StoredTextColumn type(StoredText::UiConfigType);
     name.BindTo(statement, 1);
-    statement.Bind(2, type);
+    type.BindTo(statement, 2);
     if (!statement.Execute(sql, kFindNamesMessage, FullMetaCheck)) {
         return false;
     }
@@ -174,14 +172,14 @@ bool CVxlMetaCom::GetObjectUiConfigNames(int objectKey, CString& connectionName,
         if (name.IsNull() || type.IsNull()) {
             return false;
         }
-        CString nameRead;
-        if (ReportRefusal(*this, name.Read(nameRead, kNameWhat))) {
+        CString nameRead, typeRead;
+        if (ReportRefusal(*this, ReadStoredTexts({{name, nameRead, kNameWhat}, {type, typeRead, "A UI config type"}}))) {
             return false;
         }
         // Types are told apart exactly, letter case included.
-        if (type.Value() == "ConnectionProperties") {
+        if (typeRead == "ConnectionProperties") {
             connectionName = nameRead;
-        } else if (type.Value() == "LoadTableProperties") {
+        } else if (typeRead == "LoadTableProperties") {
             loadTableName = nameRead;
         }
     }
@@ -224,9 +222,10 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
     sql.Format("SELECT vxh.sh_name, vta.ta_text_1 FROM %svx_table_attributes vta INNER JOIN %svx_scr_header vxh "
                "ON vta.ta_val_1 = vxh.sh_obj_key WHERE vta.ta_type = 'K' AND vta.ta_obj_key = %d%s",
                schema, schema, objectKey, MetaTerminator.GetString());
-    TextColumn name(kScriptNameBuffer);
+    // A script's name cut at its width would be another script's.
+    StoredTextColumn name(StoredText::ScriptName);
     StoredTextColumn value(StoredText::ScriptAssignmentText);
-    statement.Bind(1, name);
+    name.BindTo(statement, 1);
     value.BindTo(statement, 2);
     const FetchResult read = ReadFirstRow(statement, sql, kFindNamesMessage, kReadNamesMessage, FullMetaCheck);
     if (read == FetchResult::Failed) {
@@ -238,8 +237,10 @@ bool CVxlMetaCom::GetObjectScriptAttribute(int objectKey, CString& scriptName, C
         if (!value.IsNull() && ReportRefusal(*this, value.Read(text, owner))) {
             return false;
         }
-        if (!name.IsNull()) {
-            scriptName = name.Value();
+        CString scriptWhat;
+        scriptWhat.Format("The name of the script assigned to object %d", objectKey);
+        if (!name.IsNull() && ReportRefusal(*this, name.Read(scriptName, scriptWhat))) {
+            return false;
         }
     }
     return !scriptName.IsEmpty() && !text.IsEmpty();

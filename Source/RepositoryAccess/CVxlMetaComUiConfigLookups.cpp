@@ -222,8 +222,8 @@ bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
 bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
     // What is stored must come back whole through the readers of names and documents.
     if (ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigName, name, "UI config name")) ||
-        ReportRefusal(*this, UnwritableTextRefusal({{type, "UI config type"},
-                                                    {description, "UI config description", ColumnWidth::Description}}))
+        ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigType, type, "UI config type")) ||
+        ReportRefusal(*this, UnwritableTextRefusal({{description, "UI config description", ColumnWidth::Description}}))
         || ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigDocument, configText, "UI config text"))) {
         return false;
     }

@@ -1,6 +1,5 @@
 // CVxlTemplateCom: reading template records and code, and finding templates.
 #include <optional>
-#include <tuple>
 
 #include "MetaDiagnostics.h"
 #include "RepositoryAccess/BoundTextColumns.h"
@@ -19,10 +18,18 @@ namespace Orlevant {
 
 namespace {
 
+// The letters and language name of a template's row, which say what kind of
+// template it is and whether it may be changed.
+struct TemplateRowCodes {
+    CString type, access, languageName;
+};
+
 // The columns of one template's row.
 struct TemplateRowColumns {
     StoredTextColumn name{StoredText::TemplateName};
-    TextColumn type{ColumnWidth::Indicator + 1};
+    // A letter stored longer than its field is no kind or access this reader knows:
+    // read as its first letter, "RW" would be a read-only template.
+    StoredTextColumn type{StoredText::TemplateType};
     StoredTextColumn author{StoredText::TemplateAuthor};
     StoredTextColumn purpose{StoredText::TemplatePurpose};
     TextColumn created{ColumnWidth::Name + 1};
@@ -30,13 +37,13 @@ struct TemplateRowColumns {
     IntColumn userKey;
     StoredTextColumn status{StoredText::TemplateStatus};
     IntColumn languageKey;
-    TextColumn access{ColumnWidth::Indicator + 1};
+    StoredTextColumn access{StoredText::TemplateAccess};
     IntColumn databaseType;
-    TextColumn languageName{ColumnWidth::Name + 1};
+    StoredTextColumn languageName{StoredText::ScriptLanguageName};
 
     void BindTo(MetaStatement& statement) {
         name.BindTo(statement, 1);
-        statement.Bind(2, type);
+        type.BindTo(statement, 2);
         author.BindTo(statement, 3);
         purpose.BindTo(statement, 4);
         statement.Bind(5, created);
@@ -44,29 +51,28 @@ struct TemplateRowColumns {
         statement.Bind(7, userKey);
         status.BindTo(statement, 8);
         statement.Bind(9, languageKey);
-        statement.Bind(10, access);
+        access.BindTo(statement, 10);
         statement.Bind(11, databaseType);
-        statement.Bind(12, languageName);
+        languageName.BindTo(statement, 12);
     }
     // Reads the row's texts into record, or gives why the row cannot be used as
     // read: a text longer than its buffer, which the next save would write back
     // cut. Bytes that are no UTF-8 are the template engine's to refuse, as it
     // converts them.
-    CString ReadTexts(int key, structVxlTemplate& record) const {
+    CString ReadTexts(int key, structVxlTemplate& record, TemplateRowCodes& codes) const {
         CString owner;
         owner.Format(" of template %d", key);
-        for (const auto& [column, text, what] : {std::tuple{&name, &record.name, "Name"},
-                                                 std::tuple{&author, &record.author, "Author"},
-                                                 std::tuple{&purpose, &record.purpose, "Purpose"},
-                                                 std::tuple{&status, &record.status, "Status"}}) {
-            const CString refusal = column->Read(*text, what + owner);
-            if (!refusal.IsEmpty()) {
-                return refusal;
-            }
+        const CString refusal = ReadStoredTexts({{name, record.name, "Name" + owner},
+                                                 {type, codes.type, "Type" + owner},
+                                                 {author, record.author, "Author" + owner},
+                                                 {purpose, record.purpose, "Purpose" + owner},
+                                                 {status, record.status, "Status" + owner},
+                                                 {access, codes.access, "Access flag" + owner},
+                                                 {languageName, codes.languageName, "Script language name" + owner}});
+        if (!refusal.IsEmpty()) {
+            return refusal;
         }
-        return CutTextRefusal({{created, "Creation time"}, {updated, "Update time"},
-                               {languageName, "Script language name"}},
-                              owner.Mid(4));
+        return CutTextRefusal({{created, "Creation time"}, {updated, "Update time"}}, owner.Mid(4));
     }
 };
 
@@ -78,18 +84,17 @@ std::optional<int> StoredDatabaseType(const IntColumn& column) {
 
 // Fills the record's other values from the last row read, whose texts ReadTexts
 // took; false for an invalid template.
-bool FillRecord(const TemplateRowColumns& row, int key, structVxlTemplate& record) {
+bool FillRecord(const TemplateRowColumns& row, const TemplateRowCodes& codes, int key, structVxlTemplate& record) {
     record.key = key;
     record.created = row.created.Value();
     record.updated = row.updated.Value();
     // A NULL user key means none, as 0 does; reading it as anything else would be
     // written back into the row by the next save.
     record.userKey = row.userKey.Value();
-    record.readOnly = row.access.Value() == "R";
-    const std::optional<char> type =
-        row.type.IsNull() || row.type.Value().IsEmpty() ? std::optional<char>('0') : row.type.Value()[0];
+    record.readOnly = codes.access == "R";
+    const std::optional<char> type = codes.type.IsEmpty() ? std::optional<char>('0') : codes.type[0];
     const TemplateTypeInfo decoded =
-        ParseTemplateType(type, row.languageKey.Value(), row.languageKey.IsNull(), row.languageName.Value());
+        ParseTemplateType(type, row.languageKey.Value(), row.languageKey.IsNull(), codes.languageName);
     record.scriptLanguage = decoded.scriptLanguage;
     record.templateType = decoded.letter.value_or(0);
     record.databaseType = -1;
@@ -170,11 +175,13 @@ bool CVxlTemplateCom::ReadRecord(CVxlMetaCom* meta, int key, structVxlTemplate& 
     bool found = false;
     CString refusal;
     structVxlTemplate read = record;
+    TemplateRowCodes codes;
     if (!ReadRows(statement, sql, "Attempt to find the template has failed!\n",
                   "Attempt to read template info has failed!\n", [&] {
                       found = true;
                       if (refusal.IsEmpty()) {
-                          refusal = row.ReadTexts(key, read);
+                          codes = {};
+                          refusal = row.ReadTexts(key, read, codes);
                       }
                   })) {
         return false;
@@ -183,7 +190,7 @@ bool CVxlTemplateCom::ReadRecord(CVxlMetaCom* meta, int key, structVxlTemplate& 
         return false;
     }
     record = read;
-    return FillRecord(row, key, record);
+    return FillRecord(row, codes, key, record);
 }
 
 bool CVxlTemplateCom::LoadCode(CVxlMetaCom* meta, int key, CString& code) {

@@ -13,3 +13,12 @@ FetchResult ReadFirstRow(MetaStatement& statement, const CString& sql, const CSt
                          const CString& readMessage, const MetaCheck& check) {
     return ReadFirstRow(statement, sql, findMessage, readMessage, check, check);
 }
+
+bool ReadRequiredRow(MetaStatement& statement, const CString& sql, const CString& findMessage,
+                     const CString& readMessage, const CString& missingMessage, const MetaCheck& check) {
+    const FetchResult fetched = ReadFirstRow(statement, sql, findMessage, readMessage, check);
+    if (fetched == FetchResult::End) {
+        statement.Failed(SQL_NO_DATA, missingMessage, check);
+    }
+    return fetched == FetchResult::Row;
+}

@@ -173,6 +173,10 @@ constexpr int kSchedulerStopMessageWidth = 256;
 constexpr int kRenderedTimeWidth = 32;
 // The purpose of a script.
 constexpr int kScriptPurposeWidth = 256;
+// The prefix and postfix that an object type puts around its objects' names.
+constexpr int kObjectTypeAffixWidth = 12;
+// The type of a UI configuration.
+constexpr int kUiConfigTypeWidth = 66;
 
 }  // namespace
 
@@ -384,6 +388,20 @@ const StoredTextField ScriptDocumentation{"vx_scr_header", "sh_doc_3", ColumnWid
 const StoredTextField UserName{"vx_user_adm", "ua_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ProcedureOwnConnectionFlag{"vx_table_attributes", "ta_ind_1", ColumnWidth::Indicator, Bytes,
                                                  Whole, "ta_type = 'P'"};
+const StoredTextField ObjectTypeShortCode{"vx_obj_type", "ot_short_code", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ObjectTypePrefix{"vx_obj_type", "ot_pre_fix", kObjectTypeAffixWidth, Bytes, Whole};
+const StoredTextField ObjectTypePostfix{"vx_obj_type", "ot_post_fix", kObjectTypeAffixWidth, Bytes, Whole};
+const StoredTextField ObjectTypeVisible{"vx_obj_type", "ot_end_user_visible", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ObjectTypeClass{"vx_obj_type", "ot_class", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField ObjectTypeIndexOptions{"vx_obj_type", "ot_index_options", ColumnWidth::LongText, Bytes, Whole};
+const StoredTextField SourceMappingDescription{"vx_source_mapping_tab", "smt_description", ColumnWidth::Description,
+                                               Bytes, Whole};
+const StoredTextField HierarchyTableSchema{"vx_hie_header", "hh_table_schema", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField HierarchyTableName{"vx_hie_header", "hh_table_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField UiConfigType{"vx_ui_config", "uc_type", kUiConfigTypeWidth, Bytes, Whole};
+const StoredTextField TemplateType{"vx_tem_header", "th_type", ColumnWidth::Indicator, Bytes, Whole};
+const StoredTextField TemplateAccess{"vx_table_attributes", "ta_ind_1", ColumnWidth::Indicator, Bytes, Whole,
+                                     "ta_type = 'F'"};
 const StoredTextField SharedSecret{"vx_table_attributes", "ta_text_1", ColumnWidth::LongText, Bytes, Whole,
                                    "ta_type = 'Z'"};
 const StoredTextField IndexAnalyzeCommand{"vx_table_attributes", "ta_text_9", ColumnWidth::LongText, Bytes, Whole,
@@ -738,6 +756,18 @@ std::span<const StoredTextField* const> AllFields() {
             &ScriptDocumentation,
             &UserName,
             &ProcedureOwnConnectionFlag,
+            &ObjectTypeShortCode,
+            &ObjectTypePrefix,
+            &ObjectTypePostfix,
+            &ObjectTypeVisible,
+            &ObjectTypeClass,
+            &ObjectTypeIndexOptions,
+            &SourceMappingDescription,
+            &HierarchyTableSchema,
+            &HierarchyTableName,
+            &UiConfigType,
+            &TemplateType,
+            &TemplateAccess,
         };
         for (const StoredTextField& field : kColumnDocumentation) {
             all.push_back(&field);

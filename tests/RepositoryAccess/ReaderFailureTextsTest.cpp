@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
+#include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "ScriptedRepositoryFixture.h"
+#include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 
 namespace {
@@ -124,6 +126,59 @@ TEST_F(ReaderFailureTextsTest, AParameterStoredLongerThanItsFieldIsRefusedRather
         meta->lastError.Empty();
         EXPECT_TRUE(meta->GetParametersLike("%").empty());
         EXPECT_EQ(meta->lastError, c.lastError);
+        for (int slot = 0; slot < MetaPoolSize; ++slot) {
+            EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;
+        }
+    }
+}
+
+// The readers of one required row fetch it through the statement's check: a text
+// holding a NUL (a database, folder or job name cut at the NUL, as SQLite's driver
+// and a CString would hand it on) is refused, naming its column, and no row is a
+// failure with its own text.
+TEST_F(ReaderFailureTextsTest, TheReadersOfOneRequiredRowRefuseATextHoldingANul) {
+    using namespace std::string_literals;
+    structVxlTarget target;
+    structVxlTaskContext context;
+    context.sequence = 3;
+    context.taskKey = 4;
+    const std::vector<std::string> targetColumns = {"dt_name", "dt_connect_key", "dt_database", "dt_schema",
+                                                    "dt_work_url", "dt_work_dir", "dt_tgt_attributes"};
+    const std::vector<std::string> taskColumns = {"wtr_job_key", "wtr_sequence", "wtr_obj_key",
+                                                  "wtr_action_type", "wjr_name", "wtr_obj_type"};
+    const struct {
+        const char* name;
+        const char* query;
+        ScriptedAnswer answer;
+        std::function<bool()> read;
+        std::string lastError;
+    } cases[] = {
+        {"target's database", "WHERE dt_target_key = 7",
+         VxlTest::RowsAnswer(targetColumns, {{"t", "1", "WH\0stage"s, "dbo", "", "", ""}}),
+         [&] { return meta->SelectTarget(7, target); },
+         "The value of dt_database in row 1 holds a NUL character; it is never used cut."},
+        {"no such target", "WHERE dt_target_key = 7", VxlTest::RowsAnswer(targetColumns, {}),
+         [&] { return meta->SelectTarget(7, target); }, "No such target exists "},
+        {"job's name", "SELECT wjr_name FROM", VxlTest::RowsAnswer({"wjr_name"}, {{"nightly\0load"s}}),
+         [&] { return !meta->GetJobName(9).IsEmpty(); },
+         "The value of wjr_name in row 1 holds a NUL character; it is never used cut."},
+        {"no such job", "SELECT wjr_name FROM", VxlTest::RowsAnswer({"wjr_name"}, {}),
+         [&] { return !meta->GetJobName(9).IsEmpty(); }, "Attempt to read job name has failed!\n"},
+        {"task run's job name", "vx_wrk_task_run JOIN",
+         VxlTest::RowsAnswer(taskColumns, {{"9", "3", "5", "1", "nightly\0load"s, "5"}}),
+         [&] { return meta->GetTaskRunInfo(context); },
+         "The value of wjr_name in row 1 holds a NUL character; it is never used cut."},
+        {"no such task run", "vx_wrk_task_run JOIN", VxlTest::RowsAnswer(taskColumns, {}),
+         [&] { return meta->GetTaskRunInfo(context); }, "Attempt to read task has failed!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer once = c.answer;
+        once.times = 1;
+        scripted->AnswerSqlContaining(c.query, once);
+        meta->lastError.Empty();
+        EXPECT_FALSE(c.read());
+        EXPECT_EQ(meta->lastError.str(), c.lastError);
         for (int slot = 0; slot < MetaPoolSize; ++slot) {
             EXPECT_FALSE(meta->stmtInUse[slot]) << "slot " << slot;
         }

@@ -21,6 +21,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
 #include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
@@ -213,6 +214,8 @@ protected:
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_user_adm WHERE ua_user_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_source_mapping_tab WHERE smt_source_mapping_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_fields'");
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = 0 AND ta_type IN ('Z', 'S')");
         db->Execute("DELETE FROM vx_object_attributes WHERE oat_obj_key BETWEEN @0 AND @99");
@@ -672,9 +675,12 @@ protected:
               &StoredText::ConnectionConnectString, &StoredText::ConnectionServer}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
-        // The texts of procedure and script headers, user names and script languages
-        // are stored by the design tools; the information readers' refusals are
-        // checked where a longer value is stored.
+        // The texts of procedure and script headers, user names, script languages,
+        // object types' rows, source mappings, hierarchies' tables, UI configuration
+        // types and templates' type and access letters are stored by the design
+        // tools (the UI configuration's writer takes its type from them, and the
+        // template's save writes its letters); their readers' refusals are checked
+        // where a longer value is stored.
         for (const StoredTextField* field :
              {&StoredText::ProcedureLockIndicator, &StoredText::ProcedureType,
               &StoredText::ProcedurePurpose, &StoredText::ProcedureAuthor, &StoredText::ProcedureStatus,
@@ -683,7 +689,11 @@ protected:
               &StoredText::ScriptPurpose, &StoredText::ScriptAuthor, &StoredText::ScriptStatus,
               &StoredText::ScriptCreateTime, &StoredText::ScriptUpdateTime, &StoredText::ScriptCompileTime,
               &StoredText::ScriptDocumentation, &StoredText::UserName,
-              &StoredText::ProcedureOwnConnectionFlag}) {
+              &StoredText::ProcedureOwnConnectionFlag, &StoredText::ObjectTypeShortCode, &StoredText::ObjectTypePrefix,
+              &StoredText::ObjectTypePostfix, &StoredText::ObjectTypeVisible, &StoredText::ObjectTypeClass,
+              &StoredText::ObjectTypeIndexOptions, &StoredText::SourceMappingDescription,
+              &StoredText::HierarchyTableSchema, &StoredText::HierarchyTableName, &StoredText::UiConfigType,
+              &StoredText::TemplateType, &StoredText::TemplateAccess}) {
             trips.emplace(StoredFieldName(*field).str(), FieldRoundTrip{});
         }
         // The administration settings, template links and type rows are written from
@@ -1112,6 +1122,70 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
              return meta.GetScriptInfo(info);
          },
          "The status of script " + key(84) + " is too long; maximum allowed length is 1."},
+        {"name of a connection in the list of connections and targets",
+         {"INSERT INTO vx_dbc_connect (dc_obj_key, dc_name, dc_type) VALUES (@87, '" + std::string(65, 'c') +
+          "', 'O')"},
+         [this] {
+             std::vector<structVxlConnectionTargetEntry> list;
+             return meta.GetConnectionTargetList(list) || !list.empty();
+         },
+         "Name of connection " + key(87) + " is too long; maximum allowed length is 64."},
+        {"prefix of a user-defined object type",
+         {"INSERT INTO vx_obj_type (ot_type_key, ot_class, ot_position, ot_pre_fix) VALUES (@88, 'U', 0, '" +
+          std::string(13, 'p') + "')"},
+         [this] {
+             std::vector<structVxlObjectType> types;
+             return meta.GetCustomObjectTypes(types);
+         },
+         "The prefix of object type " + key(88) + " is too long; maximum allowed length is 12."},
+        {"description of a source mapping",
+         {"INSERT INTO vx_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
+          "smt_description) VALUES (@89, @8, 'FIELD_MAPPED', '" + std::string(257, 'd') + "')"},
+         [this] {
+             structVxlObject object;
+             object.objKey = kStoredTextFieldsKeys.Key(89);
+             object.objType = static_cast<int>(Orlevant::ObjectType::SourceMapping);
+             return meta.LookupObject(object, true, false) != ObjectLookupResult::Error;
+         },
+         "Description of source mapping " + key(89) + " is too long; maximum allowed length is 256."},
+        {"table name of a hierarchy",
+         {"INSERT INTO vx_hie_header (hh_hie_key, hh_obj_key, hh_name, hh_table_name) VALUES (@96, @2, 'h', '" +
+          std::string(65, 't') + "')"},
+         [this] {
+             auto set = std::make_unique<structVxlHierarchySet>();
+             set->objectKey = kLoadTable;
+             return meta.GetHierarchyInfo(*set);
+         },
+         "Table name of hierarchy " + key(96) + " is too long; maximum allowed length is 64."},
+        {"name of the script assigned to an object",
+         {"INSERT INTO vx_scr_header (sh_obj_key, sh_name, sh_type) VALUES (@97, '" + std::string(65, 's') +
+              "', 'B')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (@2, 'K', @97, 'x')"},
+         [this] {
+             CString scriptName, text;
+             return meta.GetObjectScriptAttribute(kLoadTable, scriptName, text) || !scriptName.IsEmpty();
+         },
+         "The name of the script assigned to object " + key(2) + " is too long; maximum allowed length is 64."},
+        {"type of a UI configuration of an object",
+         {"INSERT INTO vx_ui_config (uc_key, uc_name, uc_type) VALUES (@46, 'FIELD_CONFIG', '" +
+              std::string(67, 't') + "')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_val_2) VALUES (@47, 'N', @46, @46)"},
+         [this] {
+             CString connectionName, loadTableName;
+             return meta.GetObjectUiConfigNames(kStoredTextFieldsKeys.Key(47), connectionName, loadTableName);
+         },
+         "A UI config type is too long; maximum allowed length is 66."},
+        // Read as its first letter, the type would be another kind of template.
+        {"type of a template",
+         {"INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@98, 'T', 'DX')"},
+         [this] { return CVxlTemplateCom::CreateFromKey(&meta, kStoredTextFieldsKeys.Key(98)) != nullptr; },
+         "Type of template " + key(98) + " is too long; maximum allowed length is 1."},
+        // Read as its first letter, "RW" would make the template read-only.
+        {"access flag of a template",
+         {"INSERT INTO vx_tem_header (th_obj_key, th_name, th_type) VALUES (@19, 'T', 'D')",
+          "INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (@19, 'F', 'RW', 0)"},
+         [this] { return CVxlTemplateCom::CreateFromKey(&meta, kStoredTextFieldsKeys.Key(19)) != nullptr; },
+         "Access flag of template " + key(19) + " is too long; maximum allowed length is 1."},
         {"Hadoop connection attributes, cut after a whole pair",
          {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (@5, 'B', '" +
           ConnectorPairsLongerThanTheirColumn() + "')"},

@@ -39,3 +39,10 @@ FetchResult ReadFirstRow(MetaStatement& statement, const CString& sql, const CSt
 // ReadFirstRow with the same check for the execution and the fetch.
 FetchResult ReadFirstRow(MetaStatement& statement, const CString& sql, const CString& findMessage,
                          const CString& readMessage, const MetaCheck& check = {});
+
+// ReadFirstRow where no row is a failure of its own, reported through the check
+// with missingMessage as a failed fetch is, so that the caller's lookup leaves its
+// error row. True when the bound columns hold the first row, its texts checked as
+// every fetch checks them.
+bool ReadRequiredRow(MetaStatement& statement, const CString& sql, const CString& findMessage,
+                     const CString& readMessage, const CString& missingMessage, const MetaCheck& check = {});

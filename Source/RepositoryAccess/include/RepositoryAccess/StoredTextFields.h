@@ -304,6 +304,25 @@ extern const StoredTextField ScriptDocumentation;
 extern const StoredTextField UserName;
 // Whether a procedure runs on a connection of its own: "Y" in its settings row.
 extern const StoredTextField ProcedureOwnConnectionFlag;
+// The other texts of a user-defined object type's row: its one-letter code, the
+// prefix and postfix of its objects' names, its visibility and class letters and
+// its index option text.
+extern const StoredTextField ObjectTypeShortCode;
+extern const StoredTextField ObjectTypePrefix;
+extern const StoredTextField ObjectTypePostfix;
+extern const StoredTextField ObjectTypeVisible;
+extern const StoredTextField ObjectTypeClass;
+extern const StoredTextField ObjectTypeIndexOptions;
+// The description of a source mapping, which its object takes as its own.
+extern const StoredTextField SourceMappingDescription;
+// The schema and table a dimension hierarchy is kept in.
+extern const StoredTextField HierarchyTableSchema;
+extern const StoredTextField HierarchyTableName;
+// The type of a UI configuration, by which its readers tell its use.
+extern const StoredTextField UiConfigType;
+// A template's one-letter type and its access letter ("R" for read-only).
+extern const StoredTextField TemplateType;
+extern const StoredTextField TemplateAccess;
 
 // The texts of a load table's or export's row that both keep under one column name:
 // the schema the table is created in, where its rows come from and the files it
