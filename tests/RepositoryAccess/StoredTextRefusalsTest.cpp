@@ -104,7 +104,7 @@ protected:
         db->Execute("DELETE FROM vx_pro_line WHERE pl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_connect_key = @5 OR dt_target_key BETWEEN @0 AND @99");
-        db->Execute("DELETE FROM vx_ui_config WHERE uc_type = 'vx_refusal'");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_type LIKE 'vx_refusal%'");
         db->Execute("DELETE FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_table_joins WHERE tj_parent_obj_key BETWEEN @0 AND @99 "
                     "OR tj_child_obj_key BETWEEN @0 AND @99");
@@ -217,7 +217,7 @@ protected:
               "SELECT 'script line', sl_obj_key, sl_line_no FROM vx_scr_line WHERE sl_obj_key BETWEEN @0 AND @99",
               "SELECT 'target', dt_target_key, dt_name || dt_database || dt_schema FROM vx_dbc_target "
               "WHERE dt_connect_key = @5",
-              "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type = 'vx_refusal'",
+              "SELECT 'ui config', uc_name, uc_description FROM vx_ui_config WHERE uc_type LIKE 'vx_refusal%'",
               "SELECT 'hierarchy', hh_obj_key, hh_name FROM vx_hie_header WHERE hh_obj_key BETWEEN @0 AND @99",
               "SELECT 'join', tj_parent_obj_key, tj_parent_column || '/' || tj_child_column FROM vx_table_joins "
               "WHERE tj_parent_obj_key BETWEEN @0 AND @99 OR tj_child_obj_key BETWEEN @0 AND @99 "
@@ -391,6 +391,13 @@ TEST_P(StoredTextRefusalsTest, AValueWiderThanItsColumnIsRefusedInCharactersWith
         {"ui config name",
          [&] { return meta.InsertUiConfig(StoredTextRefusalsRepeated("u", StoredText::UiConfigName.width + 1), "vx_refusal", "d", "{}"); },
          Message("UI config name is longer than %d characters; nothing was written.", StoredText::UiConfigName.width)},
+        // Its reader would refuse the type, and the configuration could never be told apart.
+        {"ui config type",
+         [&] {
+             return meta.InsertUiConfig(
+                 "n", "vx_refusal" + StoredTextRefusalsRepeated("t", StoredText::UiConfigType.width - 9), "d", "{}");
+         },
+         Message("UI config type is longer than %d characters; nothing was written.", StoredText::UiConfigType.width)},
         {"hierarchy name",
          [&] { return meta.CopyHierarchy(kStoredTextRefusalsTable, StoredTextRefusalsRepeated("h", 65), "d", {}); },
          "Hierarchy name is longer than 64 characters; nothing was written."},
