@@ -9,6 +9,7 @@
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace {
@@ -25,9 +26,14 @@ public:
         if (!statement_.Acquired()) {
             throw std::runtime_error(meta.lastError.str());
         }
-        CString sql;
-        sql.Format("SELECT sl_key, sl_name FROM %svx_script_language ORDER BY sl_key", MetaSchema.GetString());
-        if (!statement_.Execute(sql, kReadFailure)) {
+        CString source;
+        source.Format("FROM %svx_script_language ORDER BY sl_key", MetaSchema.GetString());
+        // The SQLite driver would hand a name on cut at a NUL.
+        StoredValueCheck storedNames({{"sl_name", StoredForm::Text}}, source);
+        if (!RefuseStoredValueFaults(statement_, storedNames, kReadFailure)) {
+            throw std::runtime_error(meta.lastError.str());
+        }
+        if (!statement_.Execute("SELECT sl_key, sl_name " + source, kReadFailure)) {
             throw std::runtime_error(meta.lastError.str());
         }
         row_.nameBuffer.assign(NameUnits(), 0);

@@ -82,6 +82,25 @@ TEST_P(RepositoryScriptLanguageRowsTest, ANameLongerThanItsFieldIsRefused) {
     }
 }
 
+// A name holding a NUL, at which the SQLite driver hands it on cut, fails the rows
+// rather than joining the languages cut. Only SQLite stores one.
+TEST_P(RepositoryScriptLanguageRowsTest, ANameHoldingANulIsRefused) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name) VALUES (@5, 'Python'), (@6, 'Py' || char(0) || "
+                "'thon')");
+    RepositoryScriptLanguageRows rows(meta);
+    try {
+        Orlevant::GetAllScriptLanguages(rows);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("The value of sl_name in row "), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(" holds a NUL character; it is never used cut."), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST_P(RepositoryScriptLanguageRowsTest, AFailedQueryIsReportedNotTakenForNoLanguages) {
     MetaSchema = "no_such_schema.";
     RepositoryScriptLanguageRows rows(meta);
