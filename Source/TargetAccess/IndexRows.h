@@ -23,11 +23,14 @@ struct IndexRefusals {
 
 // The header row of the index into index; found tells whether there was one (the
 // last row read decides). dbType decides how NULL numbers read. False when a
-// repository call failed; the repository has reported it and holds its diagnostics.
+// repository call failed, or a text of the row is stored longer than its field
+// ("The <text> of index <key> is too long; ..."): the repository has reported it and
+// holds its diagnostics.
 bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& index,
                      bool& found);
 // The index's column names joined with ","; on SQL Server (dbType) only the key
-// columns, or with include only the include columns. False as ReadIndexHeader.
+// columns, or with include only the include columns. False as ReadIndexHeader, with
+// columns left as they were.
 bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool include, CString& columns);
 
 }  // namespace Orlevant::TargetAccess

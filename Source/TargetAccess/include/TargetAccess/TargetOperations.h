@@ -685,8 +685,9 @@ private:
 
     /// @name View replicas (TargetOperationsViewReplication.cpp)
     /// @{
-    // The vx_view_repl rows of the source view in their order; false when the
-    // repository read failed (lastError set).
+    // The vx_view_repl rows of the source view in their order; false, with no row
+    // added, when the repository read failed or a text of a row is stored longer
+    // than its field ("The <text> of view replica <key> is too long; ..."; lastError set).
     bool ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows);
     // The source's record placed where the row puts the replica, its existence tested.
     bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
