@@ -4,12 +4,20 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/StoredTextColumn.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
+
+// The rows the header query reads: "FROM ... WHERE ..." and the terminator.
+CString HeaderSource(int indexKey) {
+    CString source;
+    source.Format("FROM  %svx_index_header WHERE ih_index_key = %d ", MetaSchema.GetString(), indexKey);
+    return source + MetaTerminator;
+}
 
 CString HeaderQuery(int indexKey, IndexHeaderPart part) {
     CString sql = "SELECT ih_index_name, ih_obj_key,ih_index_type, ih_key_type, ih_foreign_flag";
@@ -21,8 +29,23 @@ CString HeaderQuery(int indexKey, IndexHeaderPart part) {
         sql += ",ih_unique, ih_partition_type ";
     }
     sql += ",%VXCOALESCE%(ih_active,'N')";
-    sql.AppendFormat("FROM  %svx_index_header WHERE ih_index_key = %d ", MetaSchema.GetString(), indexKey);
-    return TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + MetaTerminator;
+    return TranslateSqlDialectMacros(sql, RepositoryDatabaseType) + HeaderSource(indexKey);
+}
+
+// The texts and the owner's key of the header row as the part reads them, checked
+// where the driver would hand them on in another form (StoredValueCheck.h).
+StoredValueCheck HeaderCheck(int indexKey, IndexHeaderPart part) {
+    std::vector<StoredColumn> columns{{"ih_obj_key", StoredForm::WholeNumber}};
+    std::vector<const char*> texts{"ih_index_name", "ih_index_type", "ih_key_type", "ih_foreign_flag", "ih_unique",
+                                   "ih_partition_type", "ih_active"};
+    if (part == IndexHeaderPart::Create) {
+        texts.insert(texts.end(), {"ih_tablespace", "ih_clustered_ind", "ih_index_options", "ih_buffer_pool_ind",
+                                   "ih_index_partition", "ih_index_order_by", "ih_where"});
+    }
+    for (const char* text : texts) {
+        columns.push_back({text, StoredForm::Text});
+    }
+    return StoredValueCheck(std::move(columns), HeaderSource(indexKey));
 }
 
 // "The <what> of index <key>", how a refusal names a text of the index.
@@ -48,6 +71,12 @@ bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int 
     found = false;
     MetaStatement statement(meta);
     if (!statement.Acquired()) {
+        return false;
+    }
+    // A text its driver would cut at a NUL, or an owner key it would read as
+    // another number, is refused before the row is read.
+    StoredValueCheck stored = HeaderCheck(indexKey, part);
+    if (!RefuseStoredValueFaults(statement, stored, "Attempt to read index header has failed!\n")) {
         return false;
     }
     // Each text goes into the index's statements: cut, it names another index,
@@ -149,15 +178,27 @@ bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int 
 }
 
 bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool include, CString& columns) {
-    CString sql;
-    sql.Format("SELECT ic_column, ic_foreign_table, ic_foreign_column FROM %svx_index_col WHERE ic_index_key = %d ",
-               MetaSchema.GetString(), indexKey);
+    CString source;
+    source.Format("FROM %svx_index_col WHERE ic_index_key = %d ", MetaSchema.GetString(), indexKey);
     if (dbType == DbSqlServer) {
-        sql.AppendFormat("AND COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N') = '%s' ", include ? "Y" : "N");
+        source.AppendFormat("AND COALESCE(NULLIF(RTRIM(LTRIM(ic_include_flag)),''),'N') = '%s' ", include ? "Y" : "N");
     }
-    sql += "ORDER BY ic_column_no " + MetaTerminator;
+    source += "ORDER BY ic_column_no " + MetaTerminator;
+    const CString sql = "SELECT ic_column, ic_foreign_table, ic_foreign_column " + source;
     MetaStatement statement(meta);
     if (!statement.Acquired()) {
+        return false;
+    }
+    const CString findMessage =
+        include ? "Attempt to find index include columns has failed!\n" : "Attempt to find index columns has failed!\n";
+    const CString readMessage =
+        include ? "Attempt to read index include columns has failed!\n" : "Attempt to read index columns has failed!\n";
+    // A name its driver would cut at a NUL is refused before it is read.
+    StoredValueCheck stored({{"ic_column", StoredForm::Text},
+                             {"ic_foreign_table", StoredForm::Text},
+                             {"ic_foreign_column", StoredForm::Text}},
+                            source);
+    if (!RefuseStoredValueFaults(statement, stored, readMessage)) {
         return false;
     }
     // A name cut at its width would put another column into the index.
@@ -166,10 +207,6 @@ bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool incl
     name.BindTo(statement, 1);
     foreignTable.BindTo(statement, 2);
     foreignColumn.BindTo(statement, 3);
-    const CString findMessage =
-        include ? "Attempt to find index include columns has failed!\n" : "Attempt to find index columns has failed!\n";
-    const CString readMessage =
-        include ? "Attempt to read index include columns has failed!\n" : "Attempt to read index columns has failed!\n";
     CString read, refusal;
     const bool fetched = ReadRows(statement, sql, findMessage, readMessage, [&] {
         CString column, table, foreignName;

@@ -8,6 +8,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/StoredTextColumn.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
@@ -53,15 +54,32 @@ std::vector<CString> SplitAt(const CString& text, const CString& separator) {
 
 bool TargetOperations::ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows) {
     const char* const prefix = MetaSchema.GetString();
-    CString sql;
-    sql.Format("SELECT vr_repl_key, vr_view_name, vr_target_key, vr_database, vr_schema, vr_description"
-               ", vr_active, vr_order, vr_view_where, vr_type_ind, vr_attributes, vr_lock_mode, dc_obj_key "
-               ", dt_database, dt_schema FROM %svx_view_repl LEFT JOIN %svx_dbc_target "
-               "ON dt_target_key = vr_target_key LEFT JOIN %svx_dbc_connect ON dc_obj_key = dt_connect_key  "
-               "WHERE vr_obj_key = %d ORDER BY vr_order, vr_view_name, vr_repl_key %s",
-               prefix, prefix, prefix, sourceKey, MetaTerminator.GetString());
+    CString source;
+    source.Format("FROM %svx_view_repl LEFT JOIN %svx_dbc_target "
+                  "ON dt_target_key = vr_target_key LEFT JOIN %svx_dbc_connect ON dc_obj_key = dt_connect_key  "
+                  "WHERE vr_obj_key = %d ORDER BY vr_order, vr_view_name, vr_repl_key %s",
+                  prefix, prefix, prefix, sourceKey, MetaTerminator.GetString());
+    const CString sql = "SELECT vr_repl_key, vr_view_name, vr_target_key, vr_database, vr_schema, vr_description"
+                        ", vr_active, vr_order, vr_view_where, vr_type_ind, vr_attributes, vr_lock_mode, dc_obj_key "
+                        ", dt_database, dt_schema " + source;
     MetaStatement statement(*repositoryAccess);
     if (!statement.Acquired()) {
+        lastError = repositoryAccess->lastError;
+        return false;
+    }
+    // A text its driver would cut at a NUL, or a key it would read as another
+    // number, is refused before the rows are read.
+    std::vector<StoredColumn> checked;
+    for (const char* key : {"vr_repl_key", "vr_target_key", "dc_obj_key"}) {
+        checked.push_back({key, StoredForm::WholeNumber});
+    }
+    for (const char* text : {"vr_view_name", "vr_database", "vr_schema", "vr_description", "vr_active",
+                             "vr_view_where", "vr_type_ind", "vr_attributes", "vr_lock_mode", "dt_database",
+                             "dt_schema"}) {
+        checked.push_back({text, StoredForm::Text});
+    }
+    StoredValueCheck stored(std::move(checked), source);
+    if (!RefuseStoredValueFaults(statement, stored, "Attempt to fetch Views has failed!\n")) {
         lastError = repositoryAccess->lastError;
         return false;
     }

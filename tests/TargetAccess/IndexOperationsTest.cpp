@@ -181,33 +181,53 @@ TEST_P(IndexOperationsTest, AnIndexWithoutHeaderRowIsNotDropped) {
     }
 }
 
-// A text of an index's rows stored longer than its field (SQLite keeps any length)
-// is refused by the create and the drop that read it, naming it and the index,
-// instead of making or dropping an index from its cut form.
+// A text of an index's rows stored longer than its field (SQLite keeps any length),
+// or holding a NUL at which SQLite's driver hands it on cut, is refused by the
+// create and the drop that read it, naming it, instead of making or dropping an
+// index from its cut form.
 TEST_P(IndexOperationsTest, ATextStoredLongerThanItsFieldMakesNoIndex) {
     if (IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL stores no value longer than its column";
+        GTEST_SKIP() << "PostgreSQL stores no value longer than its column, nor a NUL";
     }
     const std::string longName(65, 'n');
     const std::string longText(4001, 't');
+    const auto tooLong = [](const char* what, int width) {
+        return kIndexOperationsKeys.Fill(std::string("The ") + what +
+                                         " of index @21 is too long; maximum allowed length is " +
+                                         std::to_string(width) + ".");
+    };
+    const auto nulIn = [](const char* column, int row) {
+        return std::string("The value of ") + column + " in row " + std::to_string(row) +
+               " holds a NUL character; it is never used cut.";
+    };
     const struct {
-        const char* what;  // as the refusal names it
-        int width;
         bool readByDrop;
         std::function<void(IndexRow&)> change;
         std::string arrange;
+        std::string refusal;
     } cases[] = {
-        {"name", 64, true, [&](IndexRow& row) { row.name = longName; }, ""},
-        {"partition type", 1, true, [](IndexRow& row) { row.partitionType = "LX"; }, ""},
-        {"tablespace", 64, false, [&](IndexRow& row) { row.tablespace = longName; }, ""},
-        {"where clause", 4000, false, [&](IndexRow& row) { row.where = longText; }, ""},
-        {"hash ordering", 4000, false, [&](IndexRow& row) { row.hashOrderBy = longText; }, ""},
-        {"column name", 64, false, [&](IndexRow& row) { row.columns = {"a", longName}; }, ""},
-        {"foreign column", 64, false, [](IndexRow&) {},
-         "UPDATE vx_index_col SET ic_foreign_column = '" + longName + "' WHERE ic_index_key = @21"},
+        {true, [&](IndexRow& row) { row.name = longName; }, "", tooLong("name", 64)},
+        {true, [](IndexRow& row) { row.partitionType = "LX"; }, "", tooLong("partition type", 1)},
+        {false, [&](IndexRow& row) { row.tablespace = longName; }, "", tooLong("tablespace", 64)},
+        {false, [&](IndexRow& row) { row.where = longText; }, "", tooLong("where clause", 4000)},
+        {false, [&](IndexRow& row) { row.hashOrderBy = longText; }, "", tooLong("hash ordering", 4000)},
+        {false, [&](IndexRow& row) { row.columns = {"a", longName}; }, "", tooLong("column name", 64)},
+        {false, [](IndexRow&) {},
+         "UPDATE vx_index_col SET ic_foreign_column = '" + longName + "' WHERE ic_index_key = @21",
+         tooLong("foreign column", 64)},
+        {true, [](IndexRow&) {},
+         "UPDATE vx_index_header SET ih_index_name = 'vxl_t76_ab' || char(0) || 'x' WHERE ih_index_key = @21",
+         nulIn("ih_index_name", 1)},
+        {false, [](IndexRow&) {},
+         "UPDATE vx_index_header SET ih_where = 'a > 1' || char(0) || 'x' WHERE ih_index_key = @21",
+         nulIn("ih_where", 1)},
+        // the second column of the index
+        {false, [](IndexRow&) {},
+         "UPDATE vx_index_col SET ic_column = 'b' || char(0) || ', c' WHERE ic_index_key = @21 AND ic_column = 'b'",
+         nulIn("ic_column", 2)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.refusal);
         VxlTest::RemoveIndexRows(*db, kFirstIndex, kLastIndex);
         IndexRow row = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
         c.change(row);
@@ -215,17 +235,15 @@ TEST_P(IndexOperationsTest, ATextStoredLongerThanItsFieldMakesNoIndex) {
         if (!c.arrange.empty()) {
             db->Execute(c.arrange);
         }
-        const std::string refusal = kIndexOperationsKeys.Fill(std::string("The ") + c.what + " of index @21 is too long; maximum allowed length is " +
-                                                              std::to_string(c.width) + ".");
         operations->statementLog.Empty();
         structVxlObject table = Table(DbOther);
         EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
-        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_EQ(operations->lastError.str(), c.refusal);
         EXPECT_TRUE(TargetIndexes().empty());
         if (c.readByDrop) {
             db->Execute("CREATE INDEX vxl_t76_ab ON vxl_t76 (a, b)");
             EXPECT_FALSE(operations->DropIndex(table, kIndexOperationsPlain, true));
-            EXPECT_EQ(operations->lastError.str(), refusal);
+            EXPECT_EQ(operations->lastError.str(), c.refusal);
             EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{"vxl_t76_ab"}));
             db->Execute("DROP INDEX vxl_t76_ab");
         }

@@ -169,12 +169,12 @@ TEST_P(ViewsTest, FailingReplicaStopsWithItsStatement) {
     EXPECT_EQ(operations->lastError, "View vxl_v79_missing does not exist.");
 }
 
-// A text of a replica's row stored longer than its field (SQLite keeps any length)
-// makes and drops no replica: it is refused, naming it and the replica, instead of
-// making a view of another name, or elsewhere, from its cut form.
+// A text of a replica's row stored longer than its field (SQLite keeps any length),
+// or holding a NUL, makes and drops no replica: it is refused, naming it and the
+// replica, instead of making a view of another name, or elsewhere, from its cut form.
 TEST_P(ViewsTest, AReplicaTextStoredLongerThanItsFieldMakesNoReplica) {
     if (IsPostgreSql()) {
-        GTEST_SKIP() << "PostgreSQL stores no value longer than its column";
+        GTEST_SKIP() << "PostgreSQL stores no value longer than its column, nor a NUL";
     }
     db->Execute("CREATE VIEW vxl_v79 AS SELECT a AS ca, b AS cb, a * 10 AS cc FROM vxl_t79");
     const std::string longName = "vxl_v79_a" + std::string(56, 'a');
@@ -187,6 +187,8 @@ TEST_P(ViewsTest, AReplicaTextStoredLongerThanItsFieldMakesNoReplica) {
         {"database", 64, "vr_database = 'main" + std::string(61, 'd') + "'"},
         {"where clause", 4000, "vr_view_where = 'WHERE ca > 1" + std::string(3990, ' ') + "'"},
         {"lock mode", 24, "vr_lock_mode = 'LOCKING ROW FOR ACCESS   x'"},
+        // SQLite's driver would hand the name on cut at its NUL
+        {"", 0, "vr_view_name = 'vxl_v79_a' || char(0) || 'x'"},
     };
     const structVxlObject source = View(DbOther);
     for (const auto& c : cases) {
@@ -194,9 +196,11 @@ TEST_P(ViewsTest, AReplicaTextStoredLongerThanItsFieldMakesNoReplica) {
         db->Execute("DELETE FROM vx_view_repl WHERE vr_obj_key = @12");
         AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "");
         db->Execute("UPDATE vx_view_repl SET " + c.change + " WHERE vr_repl_key = @13");
-        const std::string refusal = kViewsKeys.Fill(std::string("The ") + c.what +
-                                                    " of view replica @13 is too long; maximum allowed length is " +
-                                                    std::to_string(c.width) + ".");
+        const std::string refusal =
+            c.width == 0 ? "The value of vr_view_name in row 1 holds a NUL character; it is never used cut."
+                         : kViewsKeys.Fill(std::string("The ") + c.what +
+                                           " of view replica @13 is too long; maximum allowed length is " +
+                                           std::to_string(c.width) + ".");
         operations->statementLog.Empty();
         structVxlObject replicated = source;
         EXPECT_FALSE(operations->ReplicateViews(replicated, true, false));
