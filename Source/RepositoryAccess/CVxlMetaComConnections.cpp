@@ -9,7 +9,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/StoredValueCheck.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"

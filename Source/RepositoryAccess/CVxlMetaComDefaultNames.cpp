@@ -7,7 +7,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlDefaultNames.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/MetaGlobals.h"

@@ -4,7 +4,7 @@
 #include "GeneratedKey.h"
 #include "MetaChecks.h"
 #include "RowLock.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "RepositoryAccess/CVxlMetaCom.h"

@@ -8,7 +8,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/SchedulerStatusRule.h"
 #include "RepositoryAccess/VxlSchedulerStatus.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"

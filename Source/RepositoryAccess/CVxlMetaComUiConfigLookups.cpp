@@ -7,7 +7,7 @@
 #include "RepositoryAccess/DoubledQuotes.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/BoundTextColumns.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"

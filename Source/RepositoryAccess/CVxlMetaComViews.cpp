@@ -6,7 +6,7 @@
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "ViewTextFrame.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"

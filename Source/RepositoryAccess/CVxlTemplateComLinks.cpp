@@ -12,7 +12,7 @@
 #include "TemplateEngine/TemplateKinds.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RowLock.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "TransactionalWrite.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"

@@ -8,7 +8,7 @@
 #include "CodeSaveStatements.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "TemplateEngine/TemplateKinds.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"

@@ -3,7 +3,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "_COMMON/ColumnWidths.h"
 
 // The header row of a procedure ("ph_", vx_pro_header) or script ("sh_",

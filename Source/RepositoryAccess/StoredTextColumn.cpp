@@ -1,5 +1,5 @@
 // Reading a declared stored text field whole or not at all.
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaRowLoop.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "RepositoryAccess/MetaStatement.h"
-#include "StoredTextColumn.h"
+#include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/VxlConnection.h"
 

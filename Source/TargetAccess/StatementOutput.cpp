@@ -136,6 +136,9 @@ bool ReadStatusRows(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
             break;
         }
         if (!SQL_SUCCEEDED(rc)) {
+            // The rows not read may hold the status that fails the statement: an
+            // earlier row's success does not stand for them.
+            resultCode = kFailureCode;
             output += NextErrorMessage(environment, connection, statement) + "\r\n";
             break;
         }

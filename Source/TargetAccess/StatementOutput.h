@@ -57,7 +57,7 @@ void TakeStatusRow(const CString& value, int& resultCode, CString& output);
 
 // Fetches every row of the statement's first column through TakeStatusRow, with the
 // result code first set to rowStatus for each row when one is given; a fetch error
-// adds its message and ends the reading. A row longer than the column's buffer, or
+// sets kFailureCode, adds its message and ends the reading. A row longer than the column's buffer, or
 // one a NUL would cut, is never taken in part: the result code becomes kFailureCode,
 // "Status row <n> is too long; maximum allowed length is <n>." (or that it holds a
 // NUL) is added and the reading ends. False when the column cannot be bound.

@@ -326,6 +326,23 @@ TEST_F(ProcedureCallTest, BlockStatementStatusRowsBehindACountWithAWarning) {
     EXPECT_EQ(context.resultMessage, "SQL Statement Completed\r\nloaded 4 rows");
 }
 
+// A status row fetched before the rows fail does not speak for the statement: the
+// rows not read may hold the status that fails it.
+TEST_F(ProcedureCallTest, BlockStatementStatusRowsThatFailPartWayFailTheStatement) {
+    for (const std::size_t failingRow : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(failingRow);
+        ScriptedAnswer answer{SQL_SUCCESS, {{{"status"}, {{"1,first part"}, {"0,refused"}}}}};
+        answer.resultSets[0].fetchFailsAt = failingRow;
+        scripted->AnswerSqlContaining("EXEC p_status", answer);
+        structVxlObject object;
+        object.name = "o";
+        context.resultCode = 1;
+        EXPECT_FALSE(operations->ExecuteSqlBlock(0, object, "EXEC p_status", &context, false));
+        EXPECT_EQ(context.resultCode, -3);
+        EXPECT_NE(context.resultMessage.Find("Communication link failure"), -1) << context.resultMessage.GetString();
+    }
+}
+
 // A call that never reached the target is a failure in the context too.
 TEST_F(ProcedureCallTest, NoConnectionIsAFailure) {
     scripted->FailConnect("08001", 1, "refused");
