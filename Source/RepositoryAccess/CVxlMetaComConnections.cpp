@@ -128,18 +128,101 @@ void ChooseConnectPair(structVxlConnection& connection) {
     }
 }
 
+// The SELECT of the connection row: its key, the texts in kConnectionTexts' order,
+// the wizard set key, the database type and the authentication.
+CString ConnectionSelect(const CString& source) {
+    CString sql = "SELECT dc_obj_key";
+    for (const DescribedStoredText& text : kConnectionTexts) {
+        sql = sql + ", " + text.field.column;
+    }
+    return TranslateSqlDialectMacros(sql + ", dc_wizard_set_key, dc_db_type_ind, dc_authentication " + source,
+                                     RepositoryDatabaseType);
+}
+
+// The texts as read, in kConnectionTexts' order, into their places in the record;
+// the connection type goes in as the type its code names.
+void PlaceConnectionTexts(const std::vector<CString>& read, structVxlConnection& connection) {
+    structVxlConnectionCredentials& credentials = connection.credentials;
+    CString* const places[] = {&connection.name,
+                               nullptr,
+                               &connection.method,
+                               &connection.hostId,
+                               &connection.dblinkId,
+                               &connection.databaseId,
+                               &connection.odbcSource,
+                               &credentials.extractUser,
+                               &credentials.extractPassword,
+                               &credentials.adminUser,
+                               &credentials.adminPassword,
+                               &connection.workDir,
+                               &connection.databaseHome,
+                               &connection.preLoginAction,
+                               &connection.loginPrompt,
+                               &connection.passwordPrompt,
+                               &connection.postLoginAction,
+                               &connection.commandPrompt,
+                               &connection.telnet.text,
+                               &connection.attributes.text,
+                               &connection.connectString.text,
+                               &connection.server};
+    static_assert(std::size(places) == std::size(kConnectionTexts));
+    for (size_t column = 0; column < std::size(places); ++column) {
+        if (places[column] != nullptr) {
+            *places[column] = read[column];
+        }
+    }
+    connection.connectType = ConnectionTypeFromCode(read[1]);
+}
+
+// The text columns of the connection row as ConnectionSelect lists them.
+class ConnectionTextColumns {
+public:
+    ConnectionTextColumns() {
+        texts_.reserve(std::size(kConnectionTexts));
+        for (const DescribedStoredText& column : kConnectionTexts) {
+            texts_.emplace_back(column.field);
+        }
+    }
+
+    void BindTo(MetaStatement& statement) {
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            texts_[i].BindTo(statement, static_cast<int>(i) + 2);
+        }
+        authentication_.BindTo(statement, 26);
+    }
+
+    // A value longer than its field would reach its users cut: a work directory cut
+    // short names another folder, a cut password logs in as no one. The refusal
+    // names the field, never its value; after one, no text of the row is placed.
+    CString ReadInto(structVxlConnection& connection) const {
+        std::vector<CString> read(texts_.size());
+        CString refusal;
+        for (size_t column = 0; column <= texts_.size() && refusal.IsEmpty(); ++column) {
+            CString what;
+            what.Format("%s of connection %d",
+                        column == texts_.size() ? "Authentication" : kConnectionTexts[column].description,
+                        connection.connectKey);
+            refusal = column == texts_.size() ? authentication_.Read(connection.credentials.authentication, what)
+                                              : texts_[column].Read(read[column], what);
+        }
+        if (refusal.IsEmpty()) {
+            PlaceConnectionTexts(read, connection);
+        }
+        return refusal;
+    }
+
+private:
+    std::vector<StoredTextColumn> texts_;
+    StoredTextColumn authentication_{StoredText::ConnectionAuthentication};
+};
+
 }  // namespace
 
 bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
     ResetConnection(connection);
     std::vector<CString> values;
     const CString source = "FROM " + MetaSchema + "vx_dbc_connect " + LookupClause(connection, values) + MetaTerminator;
-    CString sql = "SELECT dc_obj_key";
-    for (const DescribedStoredText& text : kConnectionTexts) {
-        sql = sql + ", " + text.field.column;
-    }
-    sql = TranslateSqlDialectMacros(sql + ", dc_wizard_set_key, dc_db_type_ind, dc_authentication " + source,
-                                    RepositoryDatabaseType);
+    const CString sql = ConnectionSelect(source);
     MetaStatement statement(*this);
     const CString failureMessage = "Attempt to find object target info has failed!\n";
     StoredValueCheck storedValues = ConnectionValueCheck(source, values);
@@ -151,19 +234,11 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         return false;
     }
     IntColumn key, wizardSetKey, dbTypeInd;
-    std::vector<StoredTextColumn> texts;
-    texts.reserve(std::size(kConnectionTexts));
-    for (const DescribedStoredText& column : kConnectionTexts) {
-        texts.emplace_back(column.field);
-    }
-    StoredTextColumn authentication(StoredText::ConnectionAuthentication);
+    ConnectionTextColumns texts;
     statement.Bind(1, key);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i].BindTo(statement, static_cast<int>(i) + 2);
-    }
+    texts.BindTo(statement);
     statement.Bind(24, wizardSetKey);
     statement.Bind(25, dbTypeInd);
-    authentication.BindTo(statement, 26);
 
     int rows = 0;
     for (FetchResult fetched; (fetched = statement.Fetch("Attempt to read connection info has failed!\n")) !=
@@ -184,47 +259,9 @@ bool CVxlMetaCom::GetConnection(structVxlConnection& connection, bool quiet) {
         }
         return false;
     }
-
-    // A value longer than its field would reach its users cut: a work directory cut
-    // short names another folder, a cut password logs in as no one. The refusal
-    // names the field, never its value.
-    std::vector<CString> read(texts.size());
-    CString refusal;
-    for (size_t column = 0; column <= texts.size() && refusal.IsEmpty(); ++column) {
-        CString what;
-        what.Format("%s of connection %d",
-                    column == texts.size() ? "Authentication" : kConnectionTexts[column].description,
-                    connection.connectKey);
-        refusal = column == texts.size() ? authentication.Read(connection.credentials.authentication, what)
-                                         : texts[column].Read(read[column], what);
-    }
-    if (ReportRefusal(*this, refusal)) {
+    if (ReportRefusal(*this, texts.ReadInto(connection))) {
         return false;
     }
-    const auto text = [&read](int column) { return read[static_cast<size_t>(column - 2)]; };
-    connection.name = text(2);
-    connection.connectType = ConnectionTypeFromCode(text(3));
-    connection.method = text(4);
-    connection.hostId = text(5);
-    connection.dblinkId = text(6);
-    connection.databaseId = text(7);
-    connection.odbcSource = text(8);
-    connection.credentials.extractUser = text(9);
-    connection.credentials.extractPassword = text(10);
-    connection.credentials.adminUser = text(11);
-    connection.credentials.adminPassword = text(12);
-    connection.workDir = text(13);
-    connection.databaseHome = text(14);
-    connection.preLoginAction = text(15);
-    connection.loginPrompt = text(16);
-    connection.passwordPrompt = text(17);
-    connection.postLoginAction = text(18);
-    connection.commandPrompt = text(19);
-    connection.telnet.text = text(20);
-    connection.attributes.text = text(21);
-    connection.connectString.text = text(22);
-    connection.server = text(23);
-
     SettleDatabaseType(connection);
     ParseConnectionCredentials(connection.credentials);
     ChooseConnectPair(connection);

@@ -75,6 +75,85 @@ void BuildProcedureNames(structVxlProcedureInfo& info, const structVxlTargetAttr
     }
 }
 
+// The procedure's row: the header's columns, its target's connection key and that
+// connection's database.
+struct ProcedureRow {
+    HeaderInfoColumns columns{kProcedureHeader};
+    IntColumn targetConnectKey;
+    // Cut, the connection's database would qualify the procedure's name as another.
+    StoredTextColumn databaseId{StoredText::ConnectionDatabase};
+
+    void BindTo(MetaStatement& statement) {
+        statement.Bind(7, targetConnectKey);
+        databaseId.BindTo(statement, columns.Bind(statement, 8));
+    }
+
+    // The fetched row's texts into info, the connection's database and the
+    // target's attributes; the refusal of the first its readers may not take.
+    CString ReadTexts(structVxlProcedureInfo& info, CString& connectionDatabase,
+                      structVxlTargetAttributes& attributes) const {
+        CString owner;
+        owner.Format("procedure %d", info.procKey);
+        CString refusal = columns.ReadHeader(owner, info.procName, info.lockInd, info.procTypeCode);
+        if (refusal.IsEmpty()) {
+            refusal = columns.ReadTarget(owner, info.procDatabase, info.procSchema, &attributes.text);
+        }
+        if (refusal.IsEmpty()) {
+            refusal = columns.ReadDescription(owner, info);
+        }
+        if (refusal.IsEmpty()) {
+            refusal = databaseId.Read(connectionDatabase, "The connection database of " + owner);
+        }
+        return refusal;
+    }
+
+    // The fetched row's keys and database types into info, after its texts: a
+    // procedure without a target runs on its own connection key, or on its template
+    // key when it is a Teradata BTEQ procedure.
+    void ReadKeys(structVxlProcedureInfo& info) const {
+        info.targetKey = columns.targetKey.Value();
+        info.procConnectKey = targetConnectKey.Value();
+        if (info.targetKey <= 0) {
+            info.procConnectKey =
+                IsTeradataBteqProcedure(info.procTypeCode) ? columns.templateKey.Value() : columns.connectKey.Value();
+        }
+        info.dbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
+        info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
+        info.templateKey = columns.templateKey.Value();
+    }
+};
+
+// Whether the procedure runs on its own connection; a setting that cannot be
+// asked for is no, but one that was read and is no letter is refused.
+bool ReadOwnConnectionFlag(CVxlMetaCom& meta, structVxlProcedureInfo& info, int key, const CString& name) {
+    MetaStatement statement(meta);
+    info.useProcConnection = false;
+    if (!statement.Acquired()) {
+        return true;
+    }
+    const CString sql = "SELECT ta_ind_1 FROM " + MetaSchema + "vx_table_attributes  JOIN " + MetaSchema +
+                        "vx_pro_header ON ph_obj_key=ta_obj_key " +
+                        HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
+    StoredTextColumn useConnection(StoredText::ProcedureOwnConnectionFlag);
+    useConnection.BindTo(statement, 1);
+    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
+        return true;
+    }
+    CString what;
+    what.Format("The own connection flag of procedure %d", info.procKey);
+    for (long row = 1; SQL_SUCCEEDED(SQLFetch(statement.Handle())); ++row) {
+        CString flag;
+        const CString refusal =
+            useConnection.HoldsNul() ? what + ": " + NulRefusal("ta_ind_1", row) : useConnection.Read(flag, what);
+        if (ReportRefusal(meta, refusal)) {
+            info.useProcConnection = false;
+            return false;
+        }
+        info.useProcConnection = flag == "Y";
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
@@ -98,44 +177,18 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
                             HeaderInfoDescriptionColumns(kProcedureHeader) + " ,dc_database_id " +
                             HeaderInfoJoins(kProcedureHeader) +
                             HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
-        HeaderInfoColumns columns(kProcedureHeader);
-        IntColumn targetConnectKey;
-        // Cut, the connection's database would qualify the procedure's name as another.
-        StoredTextColumn databaseId(StoredText::ConnectionDatabase);
-        statement.Bind(7, targetConnectKey);
-        databaseId.BindTo(statement, columns.Bind(statement, 8));
+        ProcedureRow row;
+        row.BindTo(statement);
         bool found = false;
         CString refusal;
         if (!ReadRows(statement, sql, "Attempt to find Procedure info has failed!\n",
                       "Attempt to read Procedure info has failed!\n", [&] {
                           found = true;
-                          info.procKey = columns.key.Value();
+                          info.procKey = row.columns.key.Value();
                           if (refusal.IsEmpty()) {
-                              CString owner;
-                              owner.Format("procedure %d", info.procKey);
-                              refusal = columns.ReadHeader(owner, info.procName, info.lockInd, info.procTypeCode);
-                              if (refusal.IsEmpty()) {
-                                  refusal = columns.ReadTarget(owner, info.procDatabase, info.procSchema,
-                                                               &attributes.text);
-                              }
-                              if (refusal.IsEmpty()) {
-                                  refusal = columns.ReadDescription(owner, info);
-                              }
-                              if (refusal.IsEmpty()) {
-                                  refusal = databaseId.Read(connectionDatabase,
-                                                            "The connection database of " + owner);
-                              }
+                              refusal = row.ReadTexts(info, connectionDatabase, attributes);
                           }
-                          info.targetKey = columns.targetKey.Value();
-                          info.procConnectKey = targetConnectKey.Value();
-                          if (info.targetKey <= 0) {
-                              info.procConnectKey = IsTeradataBteqProcedure(info.procTypeCode)
-                                                        ? columns.templateKey.Value()
-                                                        : columns.connectKey.Value();
-                          }
-                          info.dbType = HeaderInfoColumns::DbTypeOf(columns.firstDbType);
-                          info.effectiveDbType = HeaderInfoColumns::DbTypeOf(columns.secondDbType);
-                          info.templateKey = columns.templateKey.Value();
+                          row.ReadKeys(info);
                       }) ||
             ReportRefusal(*this, refusal)) {
             return false;
@@ -158,35 +211,7 @@ bool CVxlMetaCom::GetProcedureInfo(structVxlProcedureInfo& info) {
         }
     }
     BuildProcedureNames(info, attributes);
-
-    // Whether the procedure runs on its own connection; a setting that cannot be
-    // asked for is no, but one that was read and is no letter is refused.
-    MetaStatement statement(*this);
-    info.useProcConnection = false;
-    if (!statement.Acquired()) {
-        return true;
-    }
-    const CString sql = "SELECT ta_ind_1 FROM " + MetaSchema + "vx_table_attributes  JOIN " + MetaSchema +
-                        "vx_pro_header ON ph_obj_key=ta_obj_key " +
-                        HeaderInfoWhere(kProcedureHeader, key, name, statement) + MetaTerminator;
-    StoredTextColumn useConnection(StoredText::ProcedureOwnConnectionFlag);
-    useConnection.BindTo(statement, 1);
-    if (!SQL_SUCCEEDED(statement.ExecuteUnchecked(sql))) {
-        return true;
-    }
-    CString what;
-    what.Format("The own connection flag of procedure %d", info.procKey);
-    for (long row = 1; SQL_SUCCEEDED(SQLFetch(statement.Handle())); ++row) {
-        CString flag;
-        const CString refusal =
-            useConnection.HoldsNul() ? what + ": " + NulRefusal("ta_ind_1", row) : useConnection.Read(flag, what);
-        if (ReportRefusal(*this, refusal)) {
-            info.useProcConnection = false;
-            return false;
-        }
-        info.useProcConnection = flag == "Y";
-    }
-    return true;
+    return ReadOwnConnectionFlag(*this, info, key, name);
 }
 
 bool CVxlMetaCom::IsUpdateProcedureModified(int objectType, int objectKey) {

@@ -13,7 +13,6 @@
 #include <set>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "RepositoryAccess/VxlTaskContext.h"
 // The base interface brings CString, std::vector and the object, column and
