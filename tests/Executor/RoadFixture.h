@@ -108,18 +108,24 @@ protected:
     }
 
     // A procedure with its lines; its own connection is the road target unless 0.
+    // The lines go in a few inserts of many rows: a long procedure stored a line a
+    // transaction would take most of its test's time on a disk that syncs each.
     void AddProcedure(int key, const std::string& name, const std::vector<std::string>& lines,
                       const std::string& type = "B", int connection = kConnection) {
         db->Execute("INSERT INTO vx_pro_header (ph_obj_key, ph_name, ph_type, ph_connect_key) VALUES (" +
                     std::to_string(key) + ", '" + name + "', '" + type + "', " + std::to_string(connection) + ")");
-        int number = 1;
-        for (std::string line : lines) {
-            std::string quoted;
-            for (char ch : line) {
-                quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        constexpr size_t kLinesPerInsert = 500;
+        for (size_t first = 0; first < lines.size(); first += kLinesPerInsert) {
+            std::string insert = "INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES ";
+            for (size_t at = first; at < lines.size() && at < first + kLinesPerInsert; ++at) {
+                std::string quoted;
+                for (char ch : lines[at]) {
+                    quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+                }
+                insert += (at == first ? "(" : ", (") + std::to_string(key) + ", " + std::to_string(at + 1) + ", '" +
+                          quoted + "')";
             }
-            db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (" + std::to_string(key) +
-                        ", " + std::to_string(number++) + ", '" + quoted + "')");
+            db->Execute(insert);
         }
     }
 
