@@ -13,6 +13,14 @@ stage build cmake --build build
 # server that only carries the statements. The memory-checked run
 # (tools/test-sanitized.sh) runs them on every road, its server in the i386 one's
 # place, and this run on the x86-64 roads; the i386 server carries statements in
-# every other road test here.
-emulated_name_tests='^Databases/(TokenValue|RefusedReference|EscapedLiteral|NamePlacement|BracketName|PostgresQuoting)RoadTest\..*/(Sqlite|PostgreSql)_32( |$)'
+# every other road test here. Kept on the i386 roads: one test for each kind of text
+# that no other test of this run hands the i386 server and its drivers, which read
+# a statement for parameter markers and escapes by their own rules: a name looked up
+# as a bound value on a login whose literals read backslash escapes
+# (EscapedLiteral), dollar quotes, escape strings and backslashes in literals
+# (NameInPostgresQuoting), DO blocks and function bodies (NameInACodeBody), and
+# SQLite's bracket and back-quote names (BracketName).
+emulated_name_tests='^Databases/((TokenValue|RefusedReference|NamePlacement)RoadTest\..*|PostgresQuotingRoadTest\.'\
+'(NameInALiteralThatAShellRunsRunsNoCommand|NameOfWordsInALiteralRunAsCodeNeverActs|'\
+'NameTheServerWouldCutOrReadAsAWordNeverActs|ReservedWordsAreTheServersOwn))/(Sqlite|PostgreSql)_32( |$)'
 stage tests ctest --test-dir build --output-on-failure -j "$(tools/test-slots.sh)" -E "$emulated_name_tests"
