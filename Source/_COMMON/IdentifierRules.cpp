@@ -6,12 +6,13 @@
 #include <span>
 #include <string>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
 // Each table sorted, in lower case.
-// PostgreSQL 15's pg_get_keywords(), categories R (reserved) and T (type or function name).
+// PostgreSQL 16's pg_get_keywords(), categories R (reserved) and T (type or function name).
 constexpr std::string_view kPostgresWords[] = {
     "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization", "binary",
     "both", "case", "cast", "check", "collate", "collation", "column", "concurrently", "constraint", "create",
@@ -21,7 +22,7 @@ constexpr std::string_view kPostgresWords[] = {
     "ilike", "in", "initially", "inner", "intersect", "into", "is", "isnull", "join", "lateral", "leading",
     "left", "like", "limit", "localtime", "localtimestamp", "natural", "not", "notnull", "null", "offset",
     "on", "only", "or", "order", "outer", "overlaps", "placing", "primary", "references", "returning",
-    "right", "select", "session_user", "similar", "some", "symmetric", "table", "tablesample", "then", "to",
+    "right", "select", "session_user", "similar", "some", "symmetric", "system_user", "table", "tablesample", "then", "to",
     "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when", "where", "window",
     "with",
 };
@@ -230,3 +231,77 @@ bool IsReservedWord(std::string_view word, int dbType) {
 }
 
 std::span<const std::string_view> PostgresReservedWords() { return kPostgresWords; }
+
+bool HasDocumentedNameRules(int dbType) {
+    switch (dbType) {
+    case DbSqlServer:
+    case DbPdw:
+    case DbOracle:
+    case DbDb2:
+    case DbTeradata:
+    case DbNetezza:
+    case DbHive:
+    case DbGreenplum:
+    case DbParAccel: return true;
+    default: return false;
+    }
+}
+
+NameRules DocumentedNameRules(int dbType) {
+    NameRules rules;
+    rules.dbType = dbType;
+    rules.limit = rules.tableLimit = rules.columnLimit = IdentifierLimitOf(dbType, false);
+    for (const std::string_view word : ReservedWordsOf(dbType)) {
+        rules.words.emplace_back(word);
+    }
+    return rules;
+}
+
+bool IsReservedBy(const NameRules& rules, std::string_view word) {
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return std::binary_search(rules.words.begin(), rules.words.end(), lower);
+}
+
+CString WhyTooLongFor(const NameRules& rules, const CString& name, NameKind kind) {
+    using Unit = IdentifierLimit::Unit;
+    IdentifierLimit limit = kind == NameKind::Table ? rules.tableLimit : kind == NameKind::Column ? rules.columnLimit
+                                                                                                  : rules.limit;
+    const bool sqlServerFamily = rules.dbType == DbSqlServer || rules.dbType == DbPdw;
+    if (sqlServerFamily && name.Left(1) == "#") {
+        const int temporary = IdentifierLimitOf(rules.dbType, true).most;
+        limit.most = limit.most == 0 ? temporary : std::min(limit.most, temporary);
+    }
+    if (limit.most <= 0) {
+        return "";
+    }
+    const std::optional<std::wstring> wide = Orlevant::TryUtf8ToUtf16(std::string(name.GetString(), name.GetLength()));
+    if (!wide) {
+        return "bytes that are no UTF-8 text";
+    }
+    std::optional<int> length = static_cast<int>(wide->size());
+    CString unit = "characters";
+    if (limit.unit == Unit::Bytes) {
+        unit = "bytes";
+        if (rules.countInEncoding) {
+            length = rules.countInEncoding(name);
+            unit = "bytes in " + rules.encoding;
+        } else {
+            length = name.GetLength();
+        }
+    } else if (limit.unit == Unit::Utf16Units) {
+        length = static_cast<int>(std::count_if(wide->begin(), wide->end(), [](wchar_t c) { return c > 0xFFFF; })) +
+                 static_cast<int>(wide->size());
+    }
+    if (!length) {
+        return "a character that the database's character set " + rules.encoding + " does not hold";
+    }
+    if (*length <= limit.most) {
+        return "";
+    }
+    CString why;
+    why.Format("a name of %d %s, more than the %d that %s keeps", *length, unit.GetString(), limit.most,
+               DatabaseTypeName(rules.dbType).GetString());
+    return why;
+}
