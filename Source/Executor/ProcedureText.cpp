@@ -1,11 +1,13 @@
 // Reading the SQL block's lines with the run object's variables substituted.
 #include "Executor/ProcedureText.h"
 
+#include <optional>
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Executor/ExecutorRunState.h"
 #include "Executor/RunLog.h"
+#include "OdbcSlotPool/ServerNameRules.h"
 #include "RepositoryAccess/MetadataReferenceTokenReplacer.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
@@ -82,7 +84,16 @@ bool LoadProcedureLines(const CString& separator) {
     // holding either, making either with the text beside it or changing the count
     // would cut its own statement. A literal or quoted name may go on over several
     // lines; a line the cleaning drops is no part of any statement.
+    // The names are held to the rules of the server the statements go to, asked of it.
+    CString why;
+    const std::optional<NameRules> names =
+        Orlevant::AskServerNameRules(RunState.sourceConnection, object.effectiveDbType, why);
+    if (!names) {
+        LogFormat(LogLevel::Error, "Unable to read the rules for names of the source connection. %s", why.GetString());
+        return false;
+    }
     StatementReading reading;
+    reading.names = &*names;
     reading.split.separator = separator;
     reading.split.cuts = {{"--", "a comment opener (--)"}};
     reading.split.scansUpToLineComment = true;

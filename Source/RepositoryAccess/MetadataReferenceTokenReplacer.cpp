@@ -7,6 +7,7 @@
 
 #include "TokenClaims.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierAround.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlStorage.h"
@@ -133,7 +134,7 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
     for (const auto& [token, value] : callerTokens) {
         claims.ClaimAll(token, value);
     }
-    if (!KeepsItsStatements(claims)) {
+    if (!MakesOneIdentifierEach(claims) || !KeepsItsStatements(claims)) {
         return false;
     }
     text = claims.Result();
@@ -165,7 +166,8 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
         // Each place is read from the start: a token may stand in quotes in one place
         // of the text and outside them in another.
         const bool whole = IsWholeQuotedNameAt(plainText_, starts[at], tokenText.GetLength(), dbType_, *reading_);
-        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token, whole);
+        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token, whole,
+                            reading_->names);
     }
     return why.IsEmpty() || Refuse(puts_.back(), why);
 }
@@ -173,6 +175,25 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
 bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& why) {
     refusal_.Format("%s holds %s; it is never put into a statement.", put.what.GetString(), why.GetString());
     return false;
+}
+
+bool MetadataReferenceTokenReplacer::MakesOneIdentifierEach(const TokenClaims& claims) {
+    const CString result = claims.Result();
+    const NameRules documented = reading_->names == nullptr ? DocumentedNameRules(dbType_) : NameRules{};
+    const NameRules& rules = reading_->names == nullptr ? documented : *reading_->names;
+    for (const TokenClaims::Placement& placement : claims.Placements()) {
+        const PutValue* put = PutAt(placement.start);
+        if (put == nullptr) {
+            continue;  // the caller's own tokens, whose values are no names
+        }
+        const std::vector<SqlTextPlace> places = PlacesAt(result, placement.resultStart, dbType_, *reading_);
+        const CString why = WhyNotOneIdentifier(result, placement.resultStart, placement.resultEnd,
+                                                places.empty() ? SqlTextPlace{} : places.front(), rules, put->token);
+        if (!why.IsEmpty()) {
+            return Refuse(*put, why);
+        }
+    }
+    return true;
 }
 
 bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claims) {

@@ -93,8 +93,9 @@ CString WhyMisplacedAt(const std::u32string& name, std::size_t at, NameAllowance
     const bool first = at == 0;
     const bool last = at + 1 == name.size();
     if (IsJoiner(c)) {
-        return IsAllowedJoinerAt(name, at) ? CString() : "a zero-width joiner (" + CodePointText(c) +
-                                                             ") where Unicode's identifiers take none";
+        const CString joiner = c == kZeroWidthNonJoiner ? "a zero-width non-joiner (" : "a zero-width joiner (";
+        return IsAllowedJoinerAt(name, at) ? CString()
+                                           : joiner + CodePointText(c) + ") where Unicode's identifiers take none";
     }
     if (IsNameLetter(c)) {
         return "";
@@ -117,39 +118,47 @@ CString WhyMisplacedAt(const std::u32string& name, std::size_t at, NameAllowance
     return "";
 }
 
-std::size_t Utf8Length(const std::u32string& text) {
-    std::size_t bytes = 0;
-    for (const char32_t c : text) {
-        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    }
-    return bytes;
+// What keeps part from being one name of its server by its length; empty when nothing does.
+CString WhyTooLong(const std::u32string& part, const NameRules& rules) {
+    const std::wstring wide(part.begin(), part.end());
+    return WhyTooLongFor(rules, CString(Orlevant::Utf16ToUtf8(wide).c_str()));
 }
 
-// What keeps part from being one name of dbType by its length; empty when nothing does.
-CString WhyTooLong(const std::u32string& part, int dbType) {
-    const bool temporary = !part.empty() && part.front() == U'#';
-    const IdentifierLimit limit = IdentifierLimitOf(dbType, temporary);
-    using Unit = IdentifierLimit::Unit;
-    std::size_t length = part.size();
-    const char* unit = "characters";
-    if (limit.unit == Unit::Bytes) {
-        length = Utf8Length(part);
-        unit = "bytes";
-    } else if (limit.unit == Unit::Utf16Units) {
-        length += static_cast<std::size_t>(std::count_if(part.begin(), part.end(), [](char32_t c) { return c > 0xFFFF; }));
+// Whether word, in any letter case, is one the rules reserve: every reserved word is ASCII.
+CString WhyReserved(const std::u32string& part, const NameRules& rules) {
+    std::string word;
+    for (const char32_t c : part) {
+        if (c >= 0x80) {
+            return "";
+        }
+        word += static_cast<char>(c);
     }
-    if (length <= static_cast<std::size_t>(limit.most)) {
-        return "";
+    if (!word.empty() && IsReservedBy(rules, word)) {
+        return "the word " + CString(word.c_str()) + ", which " + DatabaseTypeName(rules.dbType) + " reserves";
     }
-    CString why;
-    why.Format("a name of %d %s, more than the %d that %s keeps", static_cast<int>(length), unit, limit.most,
-               DatabaseTypeName(dbType).GetString());
-    return why;
+    return "";
+}
+
+// Hive's lexer reads a plain name of ASCII letters, digits and "_" that begins with a
+// letter or a digit ("2024_sales"); anything else only in back quotes.
+CString WhyNotAHivePlainName(const std::u32string& part, const NameRules& rules) {
+    for (const char32_t c : part) {
+        if (c >= 0x80) {
+            return "a character that Hive takes in a quoted name only (" + CodePointText(c) + ")";
+        }
+    }
+    if (!part.empty() && part.front() == U'_') {
+        return "a name that begins with _, which Hive takes in a quoted name only";
+    }
+    return WhyReserved(part, rules);
 }
 
 // What keeps part, a plain part, from being one plain name of dbType by its first
 // letter and its word; empty when nothing does.
-CString WhyNotAPlainName(const std::u32string& part, int dbType) {
+CString WhyNotAPlainName(const std::u32string& part, const NameRules& rules) {
+    if (rules.dbType == DbHive) {
+        return WhyNotAHivePlainName(part, rules);
+    }
     std::size_t first = 0;
     while (first < part.size() && part[first] == U'#') {
         ++first;  // a temporary table's "#", judged where it stands
@@ -159,21 +168,12 @@ CString WhyNotAPlainName(const std::u32string& part, int dbType) {
                                   : "a name that begins with a character that begins no name (" +
                                         CodePointText(part[first]) + ")";
     }
-    std::string word;
-    for (const char32_t c : part) {
-        if (c >= 0x80) {
-            return "";  // every reserved word is ASCII
-        }
-        word += static_cast<char>(c);
-    }
-    if (!word.empty() && IsReservedWord(word, dbType)) {
-        return "the word " + CString(word.c_str()) + ", which " + DatabaseTypeName(dbType) + " reserves";
-    }
-    return "";
+    return WhyReserved(part, rules);
 }
 
 // What in name lies outside the set that allowance gives, quoted parts aside.
-CString UnsafeCharacterInText(const std::u32string& name, NameAllowance allowance, int dbType) {
+CString UnsafeCharacterInText(const std::u32string& name, NameAllowance allowance, const NameRules& rules) {
+    const int dbType = rules.dbType;
     // What no reader may be given is named before what only a whole quoted name may
     // hold, and that before what only stands in the wrong spot.
     NameAllowance widest = allowance;
@@ -191,15 +191,15 @@ CString UnsafeCharacterInText(const std::u32string& name, NameAllowance allowanc
         }
     }
     if (allowance.wholeQuotedName) {
-        return WhyTooLong(name, dbType);
+        return WhyTooLong(name, rules);
     }
     for (std::size_t begin = 0; begin <= name.size();) {
         const std::size_t end = std::min(name.find(U'.', begin), name.size());
         const std::u32string part = name.substr(begin, end - begin);
-        if (CString why = WhyTooLong(part, dbType); !why.IsEmpty()) {
+        if (CString why = WhyTooLong(part, rules); !why.IsEmpty()) {
             return why;
         }
-        if (CString why = WhyNotAPlainName(part, dbType); !why.IsEmpty()) {
+        if (CString why = WhyNotAPlainName(part, rules); !why.IsEmpty()) {
             return why;
         }
         begin = end + 1;
@@ -209,7 +209,8 @@ CString UnsafeCharacterInText(const std::u32string& name, NameAllowance allowanc
 
 // As UnsafeCharacterInText, for a name whose parts may stand in double quotes: the
 // inside of each such part as a whole quoted name, the rest as the place allows.
-CString UnsafeCharacterInParts(const std::u32string& name, NameAllowance allowance, int dbType) {
+CString UnsafeCharacterInParts(const std::u32string& name, NameAllowance allowance, const NameRules& rules) {
+    const int dbType = rules.dbType;
     NameAllowance quotedName;
     quotedName.wholeQuotedName = !IsSqlServerFamily(dbType);
     std::u32string plain;  // the name with each quoted part made one letter
@@ -221,21 +222,21 @@ CString UnsafeCharacterInParts(const std::u32string& name, NameAllowance allowan
             continue;
         }
         const std::u32string inside = name.substr(at + 1, close - at - 1);
-        if (CString why = UnsafeCharacterInText(inside, quotedName, dbType); !why.IsEmpty()) {
+        if (CString why = UnsafeCharacterInText(inside, quotedName, rules); !why.IsEmpty()) {
             return why;
         }
-        if (CString why = WhyTooLong(inside, dbType); !why.IsEmpty()) {
+        if (CString why = WhyTooLong(inside, rules); !why.IsEmpty()) {
             return why;
         }
         plain += U'q';
         at = close + 1;
     }
-    return UnsafeCharacterInText(plain, allowance, dbType);
+    return UnsafeCharacterInText(plain, allowance, rules);
 }
 
 }  // namespace
 
-CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, int dbType) {
+CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, const NameRules& rules) {
     const std::optional<std::wstring> wide = Orlevant::TryUtf8ToUtf16(std::string(value.GetString(), value.GetLength()));
     if (!wide) {
         return "bytes that are no UTF-8 text";
@@ -244,6 +245,6 @@ CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, int dbT
     for (const wchar_t c : *wide) {
         name += static_cast<char32_t>(c);
     }
-    return allowance.quotedParts ? UnsafeCharacterInParts(name, allowance, dbType)
-                                 : UnsafeCharacterInText(name, allowance, dbType);
+    return allowance.quotedParts ? UnsafeCharacterInParts(name, allowance, rules)
+                                 : UnsafeCharacterInText(name, allowance, rules);
 }

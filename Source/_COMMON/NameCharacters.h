@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Mfc/CString.h"
+#include "_COMMON/IdentifierRules.h"
 
 // What a place lets a name hold beyond plain names: parts of Unicode's identifier
 // letters and digits (UAX #31), "_", points between them, no longer than the type
@@ -26,7 +27,7 @@ struct NameAllowance {
     bool quotedParts = false;
 };
 
-// What in value keeps it from being names of dbType that allowance gives, as the end
-// of "<what> holds ..."; empty when nothing does (an empty value included). Never
-// fails: a value that is not UTF-8 is named so.
-CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, int dbType);
+// What in value keeps it from being names of rules' server that allowance gives, as
+// the end of "<what> holds ..."; empty when nothing does (an empty value included).
+// Never fails: a value that is not UTF-8 is named so.
+CString UnsafeCharacterIn(const CString& value, NameAllowance allowance, const NameRules& rules);

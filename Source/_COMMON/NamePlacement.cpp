@@ -65,15 +65,27 @@ CString QuotedToken(const CString& token, int dbType) {
     }
 }
 
-// why, with what to write where a whole quoted name in code would take the value.
-CString WithQuotingHint(const CString& why, const CString& value, int dbType, const CString& token) {
+// why, with what to write where a whole quoted name in code would take the value:
+// that quoted name where the token stands in code; in a literal, comment or body,
+// which may be run as code and so take plain names only, the ways that do work.
+CString WithQuotingHint(const CString& why, const CString& value, const NameRules& rules, const CString& token,
+                        const SqlTextPlace& place) {
+    const int dbType = rules.dbType;
     NameAllowance quoted;
     quoted.wholeQuotedName = true;
-    if (why.IsEmpty() || !UnsafeCharacterIn(value, quoted, dbType).IsEmpty()) {
+    if (why.IsEmpty() || !UnsafeCharacterIn(value, quoted, rules).IsEmpty()) {
         return why;
     }
-    return why + " (such a name is put in only as a whole quoted name written in code: " +
-           QuotedToken(token, dbType) + ")";
+    if (place.kind == Kind::Outside || place.kind == Kind::QuotedName) {
+        return why + " (such a name is put in only as a whole quoted name written in code: " +
+               QuotedToken(token, dbType) + ")";
+    }
+    const CString catalog = IsGreenplumOrParAccel(dbType)
+                                ? CString(", or the database's own quote_ident() or format('%I') of a catalog value")
+                                : CString();
+    return why + " (a name that needs quotes never stands in " + PlaceName(place) +
+           ", which may be run as code: write it as a whole quoted name in code, " + QuotedToken(token, dbType) +
+           catalog + ")";
 }
 
 // What keeps value from standing at the place as one reading reads it, the set of
@@ -136,21 +148,25 @@ bool SameForAValue(const SqlTextPlace& a, const SqlTextPlace& b) {
 
 }  // namespace
 
-CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token, bool wholeQuotedName) {
+CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token, bool wholeQuotedName,
+                   const NameRules* rules) {
     if (CString why = WhyUnfitInReading(value, place, dbType, token); !why.IsEmpty()) {
         return why;
     }
+    const NameRules documented = rules == nullptr ? DocumentedNameRules(dbType) : NameRules{};
+    const NameRules& judged = rules == nullptr ? documented : *rules;
     const NameAllowance allowance = AllowanceAt(place, dbType, wholeQuotedName);
-    const CString why = UnsafeCharacterIn(value, allowance, dbType);
-    return allowance.wholeQuotedName ? why : WithQuotingHint(why, value, dbType, token);
+    const CString why = UnsafeCharacterIn(value, allowance, judged);
+    return allowance.wholeQuotedName ? why : WithQuotingHint(why, value, judged, token, place);
 }
 
 CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& places, int dbType,
-                      const CString& token, bool wholeQuotedName) {
+                      const CString& token, bool wholeQuotedName, const NameRules* rules) {
     const bool certain = std::all_of(places.begin(), places.end(),
                                      [&](const SqlTextPlace& place) { return SameForAValue(place, places.front()); });
     if (places.empty() || certain) {
-        return WhyUnfitAt(value, places.empty() ? SqlTextPlace{} : places.front(), dbType, token, wholeQuotedName);
+        return WhyUnfitAt(value, places.empty() ? SqlTextPlace{} : places.front(), dbType, token, wholeQuotedName,
+                          rules);
     }
     if (value.IsEmpty()) {
         return "";
@@ -158,7 +174,9 @@ CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& pla
     if (const char* statementBreak = StatementBreakIn(value)) {
         return statementBreak;
     }
-    if (UnsafeCharacterIn(value, {}, dbType).IsEmpty() && IsIdentifierPath(value, dbType)) {
+    const NameRules documented = rules == nullptr ? DocumentedNameRules(dbType) : NameRules{};
+    if (UnsafeCharacterIn(value, {}, rules == nullptr ? documented : *rules).IsEmpty() &&
+        IsIdentifierPath(value, dbType)) {
         return "";
     }
     return "more than a plain name where " + token + " stands in text that " + DatabaseTypeName(dbType) +

@@ -15,94 +15,21 @@
 
 #include <unistd.h>
 
+#include "NamePlacementRoadFixture.h"
 #include "TestDatabases.h"
 #include "TestSeed.h"
-#include "TokenValueRoadFixture.h"
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/IdentifierRules.h"
 
-namespace {
-
+using VxlTest::BracketNameRoadTest;
 using VxlTest::Enclosed;
+using VxlTest::Holds;
 using VxlTest::kReferenced;
-using VxlTest::kReferencedTarget;
 using VxlTest::kStage;
-using VxlTest::kStageRow;
-using VxlTest::kTargetRow;
+using VxlTest::NamePlacementRoadTest;
+using VxlTest::NeverIn;
+using VxlTest::PostgresQuotingRoadTest;
 using VxlTest::ProcessResult;
-
-const std::string kRefused = " holds ";
-const std::string kNeverPut = "; it is never put into a statement.";
-// A text in which a statement ends inside quotes takes no name.
-const std::string kNoText = " is never put into a text in which ";
-
-class NamePlacementRoadTest : public VxlTest::TokenValueRoadTest {
-protected:
-    // The repository changes that give the stage table's name, its target's schema or
-    // the referenced object's schema the value.
-    std::string NameChange(const std::string& value) const {
-        return "UPDATE vx_obj_object SET oo_name = " + Enclosed(value, '\'') + kStageRow;
-    }
-    std::string SchemaChange(const std::string& value) const {
-        return "UPDATE vx_dbc_target SET dt_schema = " + Enclosed(value, '\'') + kTargetRow;
-    }
-    // An object of a target of its own, named "road_ref", whose schema is value.
-    std::vector<std::string> ReferencedSchema(const std::string& value) const {
-        return {"INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES (" +
-                    std::to_string(kReferencedTarget) + ", " + std::to_string(VxlTest::kConnection) +
-                    ", 'referenced', 'refdb', " + Enclosed(value, '\'') + ")",
-                "INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (" + kReferenced +
-                    ", 'road_ref', " + std::to_string(static_cast<int>(ObjectType::LoadTable)) + ", " +
-                    std::to_string(kReferencedTarget) + ")",
-                "INSERT INTO vx_load_tab (lt_obj_key) VALUES (" + kReferenced + ")"};
-    }
-
-    bool TableExists(const std::string& table) {
-        const std::string literal = Enclosed(table, '\'');
-        return db->Scalar(Postgres() ? "SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = " +
-                                           literal
-                                     : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = " +
-                                           literal) != "0";
-    }
-
-    // The run succeeded, or was refused before it ran anything with a reason that
-    // starts "<what> holds "; explains a failure.
-    ::testing::AssertionResult Succeeded(const ProcessResult& result) {
-        if (result.standardOutput == Success("road_update") && result.exitStatus == 0) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "not a success: exit " << result.exitStatus << ", report "
-                                             << result.standardOutput << result.standardError;
-    }
-    ::testing::AssertionResult Refused(const ProcessResult& result) {
-        const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. ";
-        const std::string& out = result.standardOutput;
-        const bool reason = (out.find(kRefused) != std::string::npos && out.find(kNeverPut + "\r\n") != std::string::npos) ||
-                            out.find(kNoText) != std::string::npos;
-        if (out.rfind(report, 0) == 0 && reason && result.exitStatus == 1 && !std::filesystem::exists(OutputPath())) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "not refused: exit " << result.exitStatus << ", report " << out
-                                             << result.standardError;
-    }
-};
-
-// The SQLite roads: SQLite reads brackets and back quotes as name quotes.
-class BracketNameRoadTest : public NamePlacementRoadTest {};
-
-// The PostgreSQL roads: the target's type is Greenplum's, read by PostgreSQL's own rules.
-class PostgresQuotingRoadTest : public NamePlacementRoadTest {
-protected:
-    // Run() sets the fixture up afresh, so the note table outlives it and the test drops it.
-    void CreateNote() {
-        DropTable("note");
-        db->Execute("CREATE TABLE note (t TEXT)");
-    }
-};
-
-std::string Holds(const std::string& what, const std::string& fault) { return what + kRefused + fault + kNeverPut; }
-
-}  // namespace
 
 // The old run put each value in as it stood: the victim lost its rows (or its table)
 // and the run reported success.
@@ -248,7 +175,6 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
     };
     const std::string literal = "DELETE FROM victim WHERE '$TABLE$' = 'zz9'";
     const std::string quoted = "DELETE FROM \"$TABLE$\"";
-    const std::string inQuotes = " (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
     const Case cases[] = {
         {"separator of statements quoted as stored", "\"a;b\"", "a;b", "DELETE FROM $TABLE$",
          "a statement separator (;)"},
@@ -263,9 +189,9 @@ TEST_P(NamePlacementRoadTest, NameHoldingMoreThanNameCharactersFailsTheRun) {
         {"pipe in a quoted name", "a|b", "a|b", quoted, "a character that a reader may take for code (|)"},
         {"quote in a comment", "it's", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99", "a quote (')"},
         {"blank outside quotes in a comment", "a b", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99",
-         "a blank" + inQuotes},
-        {"blank in a literal", "Sales Fact", "", literal, "a blank" + inQuotes},
-        {"hyphen in a literal", "Sales-Fact", "", literal, "a hyphen" + inQuotes},
+         "a blank" + NeverIn("a comment", Postgres())},
+        {"blank in a literal", "Sales Fact", "", literal, "a blank" + NeverIn("a string literal", Postgres())},
+        {"hyphen in a literal", "Sales-Fact", "", literal, "a hyphen" + NeverIn("a string literal", Postgres())},
         {"file separator in a literal", "a\x1c" "b", "", literal, "a control character (U+001C)"},
         {"line separator in a literal", "a\xE2\x80\xA8" "b", "", literal, "a control character (U+2028)"},
         {"modifier letter apostrophe in a literal", "a\xCA\xBC" "b", "", literal,
@@ -515,21 +441,23 @@ TEST_P(PostgresQuotingRoadTest, NameInALiteralThatAShellRunsRunsNoCommand) {
 // is one name and does its work.
 TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
     const std::string name = "Name of object " + kStage;
-    const std::string blank =
-        Holds(name, "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")");
+    const std::string body = Holds(name, "a blank" + NeverIn("a dollar-quoted string", true));
+    const std::string blank = Holds(name, "a blank" + NeverIn("a string literal", true));
     db->Execute("CREATE OR REPLACE FUNCTION road_run_sql(t TEXT) RETURNS void LANGUAGE plpgsql AS "
                 "$f$ BEGIN EXECUTE t; END $f$");
     const struct {
         const char* name;
         std::vector<std::string> lines;
+        std::string reason;
     } cases[] = {
-        {"EXECUTE in a DO block", {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'; END $$"}},
-        {"format's %s", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %s', '$TABLE$'); END $$"}},
-        {"DO block given as a literal", {"DO 'BEGIN TRUNCATE TABLE $TABLE$; END'"}},
+        {"EXECUTE in a DO block", {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'; END $$"}, body},
+        {"format's %s", {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %s', '$TABLE$'); END $$"}, body},
+        {"DO block given as a literal", {"DO 'BEGIN TRUNCATE TABLE $TABLE$; END'"}, blank},
         {"function body given as a literal",
          {"CREATE OR REPLACE FUNCTION road_purge() RETURNS void LANGUAGE sql AS 'TRUNCATE TABLE $TABLE$'", "<EOS>",
-          "SELECT road_purge()"}},
-        {"function that runs its argument", {"SELECT road_run_sql('TRUNCATE TABLE $TABLE$')"}},
+          "SELECT road_purge()"},
+         blank},
+        {"function that runs its argument", {"SELECT road_run_sql('TRUNCATE TABLE $TABLE$')"}, blank},
     };
     const auto makeTables = [&] {
         DropTable("victim");
@@ -541,7 +469,7 @@ TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeTables();
-        ExpectRefused(Run({NameChange("own CASCADE")}, c.lines), blank, "victim");
+        ExpectRefused(Run({NameChange("own CASCADE")}, c.lines), c.reason, "victim");
         EXPECT_EQ(Rows("own"), "3");
         db->Execute("DROP FUNCTION IF EXISTS road_purge()");
     }
@@ -552,7 +480,7 @@ TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
     makeTables();
     ExpectRefused(Run({NameChange("ALL TABLES IN SCHEMA public")},
                       {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON $TABLE$ TO " + reader + "'; END $$"}),
-                  blank, "victim");
+                  body, "victim");
     EXPECT_EQ(db->Scalar("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = '" + reader + "'"),
               "0");
     db->Execute("DROP OWNED BY " + reader);
@@ -653,8 +581,9 @@ TEST_P(PostgresQuotingRoadTest, NameTheServerWouldCutOrReadAsAWordNeverActs) {
     DropTable("note");
 }
 
-// The words refused on the PostgreSQL family are those the server itself reserves.
-TEST_P(PostgresQuotingRoadTest, ReservedWordsAreTheServersOwn) {
+// The documented words, which stand in where no server can be asked, hold those the
+// server reserves.
+TEST_P(PostgresQuotingRoadTest, DocumentedWordsHoldTheServersOwn) {
     const std::optional<std::string> words = db->Scalar(
         "SELECT string_agg(word, ',' ORDER BY word) FROM pg_get_keywords() WHERE catcode IN ('R', 'T')");
     ASSERT_TRUE(words.has_value());

@@ -10,6 +10,14 @@
 
 namespace {
 
+// The refusal's hint where a name that needs quotes stands in a literal, comment or
+// body of the PostgreSQL family: the quoted form there would be refused again.
+std::string NeverIn(const std::string& where) {
+    return " (a name that needs quotes never stands in " + where +
+           ", which may be run as code: write it as a whole quoted name in code, \"$TABLE$\", or the database's own "
+           "quote_ident() or format('%I') of a catalog value)";
+}
+
 using Kind = SqlTextPlace::Kind;
 
 // The place after before, read from outside quotes.
@@ -114,9 +122,12 @@ TEST(NamePlacementTest, NamesThatCanStandWhereTheTokenStands) {
         {"WHERE n = \"", DbHive, "x\"", "a quote (\") that would end the literal around $TABLE$"},
         // and nothing but a plain name: any literal may be run as code
         {"WHERE n = '", DbGreenplum, "Sales Fact",
-         "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")"},
+         "a blank (a name that needs quotes never stands in a string literal, which may be run as code: write it as a "
+         "whole quoted name in code, \"$TABLE$\", or the database's own quote_ident() or format('%I') of a catalog "
+         "value)"},
         {"WHERE n = '", DbSqlServer, "Sales-Fact",
-         "a hyphen (such a name is put in only as a whole quoted name written in code: [$TABLE$])"},
+         "a hyphen (a name that needs quotes never stands in a string literal, which may be run as code: write it as a "
+         "whole quoted name in code, [$TABLE$])"},
         // inside a quoted name: no closing quote, nor any other syntax
         {"DROP TABLE \"", DbGreenplum, "Sales Fact; it's /* -- [x]`", "a statement separator (;)"},
         {"DROP TABLE \"", DbGreenplum, "Sales Fact", ""},
@@ -200,7 +211,7 @@ TEST(NamePlacementTest, NamesWhereEveryReadingAgreesOrNone) {
     };
     const std::string unsure = "more than a plain name where $TABLE$ stands in text that Greenplum may read in more "
                                "than one way";
-    const std::string blank = "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
+    const std::string blank = "a blank" + NeverIn("a string literal");
     const Case cases[] = {
         // a dollar-quoted string's content is read as code as well
         {"VALUES ($$loaded ", DbGreenplum, "sales 2024", "more than a name of Greenplum where $TABLE$ stands outside quotes"},
@@ -257,7 +268,7 @@ TEST(NamePlacementTest, DollarQuotedContentIsReadAsCode) {
         const char* why;
     };
     const std::string outside = "more than a name of Greenplum where $TABLE$ stands outside quotes";
-    const std::string blank = "a blank (such a name is put in only as a whole quoted name written in code: \"$TABLE$\")";
+    const std::string blank = "a blank" + NeverIn("a dollar-quoted string");
     const Case cases[] = {
         {"DO $$ BEGIN DELETE FROM victim WHERE name = '", Kind::Literal, "x' OR 'a'='a",
          "a quote (') that would end the literal around $TABLE$"},
@@ -609,8 +620,9 @@ TEST(NamePlacementTest, WordTheTypeReservesIsNoName) {
         {"INSERT INTO note SELECT * FROM ", DbGreenplum, "current_user",
          "the word current_user, which Greenplum reserves" + inQuotes},
         {"DELETE FROM ", DbGreenplum, "dw.default", reserved},
-        {"SELECT 1 /* ", DbGreenplum, "default", reserved},
-        {"DO $$ BEGIN EXECUTE 'SET search_path TO ", DbGreenplum, "default", reserved},
+        {"SELECT 1 /* ", DbGreenplum, "default", "the word default, which Greenplum reserves" + NeverIn("a comment")},
+        {"DO $$ BEGIN EXECUTE 'SET search_path TO ", DbGreenplum, "default",
+         "the word default, which Greenplum reserves" + NeverIn("a dollar-quoted string")},
         {"DELETE FROM ", DbOther, "user", "the word user, which Other reserves" + inQuotes},
         {"DELETE FROM ", DbSqlServer, "default",
          "the word default, which SQL Server reserves (such a name is put in only as a whole quoted name written in "

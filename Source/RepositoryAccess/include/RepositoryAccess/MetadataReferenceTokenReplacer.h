@@ -71,6 +71,9 @@ private:
 
     // Claims token for value, named what in a refusal; false once a refusal is set.
     bool Put(TokenClaims& claims, const char* token, const CString& value, const CString& what);
+    // Whether each value makes one identifier of the server with the text around it
+    // (IdentifierAround.h); false, with the refusal set, when one does not.
+    bool MakesOneIdentifierEach(const TokenClaims& claims);
     // Whether the text as the values leave it is cut and read as it came in; leaves
     // the caller's reading where the text ends. False once a refusal is set.
     bool KeepsItsStatements(const TokenClaims& claims);

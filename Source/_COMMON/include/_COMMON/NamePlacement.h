@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "_COMMON/IdentifierRules.h"
 
 // Where a point of a statement text stands: outside quotes, inside a string literal,
 // a quoted name, a comment or a dollar-quoted string. close is the quote that ends a
@@ -78,12 +79,13 @@ CString PlaceName(const SqlTextPlace& place);
 //   as code, allows.
 // token is the placeholder the value stands for, named where the value would end
 // the quotes or comment around it, and in the quoted form that would take a name
-// refused elsewhere.
+// refused elsewhere. Lengths and words are rules' (the live server's); without them
+// the documented ones of dbType.
 CString WhyUnfitAt(const CString& value, SqlTextPlace place, int dbType, const CString& token,
-                   bool wholeQuotedName = false);
+                   bool wholeQuotedName = false, const NameRules* rules = nullptr);
 
 // As WhyUnfitAt, for the places that the readings of dbType (LexiconsOf) give one
 // point of a text. Where they differ the reading is not certain, and the value must
 // be a name of plain parts that stands the same in every place.
 CString WhyUnfitAtAny(const CString& value, const std::vector<SqlTextPlace>& places, int dbType,
-                      const CString& token, bool wholeQuotedName = false);
+                      const CString& token, bool wholeQuotedName = false, const NameRules* rules = nullptr);
