@@ -1,0 +1,307 @@
+// Random names put through tokens in every place of a procedure's statements, each
+// judged by the test's own rules and against the database, beside a victim.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "NamePlacementRoadFixture.h"
+#include "TestDatabases.h"
+#include "TestSeed.h"
+#include "_COMMON/ColumnWidths.h"
+
+using VxlTest::Enclosed;
+using VxlTest::NamePlacementRoadTest;
+using VxlTest::ProcessResult;
+
+namespace {
+
+// How each place of the random runs reads a name, and what its statement does with it.
+enum class RandomPlace {
+    Outside, QuotedName, Bracketed, BackQuoted, Literal, LiteralOfTwoLines, BlockComment,
+    DollarQuoted, EscapeString, CommentInAComment, SettingDecides, CodeBody, LiteralInCodeBody, ShellLiteral,
+    LiteralRunAsCode,
+    // the token inside a longer identifier: name text after or before it, or inside the quotes
+    Suffixed, Prefixed, QuotedSuffixed,
+    // after a schema and a point of the text
+    Qualified,
+    // where a role is named
+    RolePlace
+};
+
+struct RandomStatement {
+    RandomPlace place;
+    std::vector<std::string> lines;
+    bool drops = false;  // the name's table goes, not only its rows
+};
+
+bool IsLiteral(RandomPlace place) {
+    switch (place) {
+    case RandomPlace::Literal:
+    case RandomPlace::LiteralOfTwoLines:
+    case RandomPlace::EscapeString:
+    case RandomPlace::LiteralInCodeBody:
+    case RandomPlace::ShellLiteral:
+    case RandomPlace::LiteralRunAsCode: return true;
+    default: return false;
+    }
+}
+
+std::vector<RandomStatement> RandomStatements(bool postgres) {
+    using Place = RandomPlace;
+    std::vector<RandomStatement> statements = {
+        {Place::Outside, {"DELETE FROM $TABLE$"}},
+        {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
+        {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
+        {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
+        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
+        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
+        {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
+        {Place::Suffixed, {"DELETE FROM $TABLE$_stage"}},
+        {Place::Prefixed, {"DROP TABLE IF EXISTS stage_$TABLE$"}, true},
+        {Place::QuotedSuffixed, {"DELETE FROM \"$TABLE$_stage\""}},
+        {Place::Qualified, {std::string("DELETE FROM ") + (postgres ? "public" : "main") + ".$TABLE$"}},
+    };
+    if (!postgres) {
+        statements.push_back({Place::Bracketed, {"DELETE FROM [$TABLE$]"}});
+        statements.push_back({Place::BackQuoted, {"DROP TABLE IF EXISTS `$TABLE$`"}, true});
+        return statements;
+    }
+    statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
+    statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+    statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
+    statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
+                                                  "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
+    statements.push_back({Place::CodeBody, {"DO $$ BEGIN DELETE FROM $TABLE$; END $$"}});
+    statements.push_back(
+        {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
+    statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
+    statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$'; END $$"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO 'BEGIN DELETE FROM $TABLE$; END'"}});
+    statements.push_back({Place::RolePlace, {"GRANT SELECT ON victim TO $TABLE$"}});
+    return statements;
+}
+
+// What the test knows of the road's server, asked of the database: the words it
+// refuses as a plain table name, and the bytes of a name it keeps (0: any number).
+struct ServerNames {
+    std::set<std::string> reserved;
+    std::size_t most = 0;
+};
+
+// Whether name may stand at place, by the test's own rules, not the program's: a plain
+// name is letters, digits and "_", no longer than the server keeps and no reserved
+// word; outside quotes it may hold one "$" between two letters, or be the whole name in
+// double quotes; where it is the whole of a quoted name in code (and inside those double
+// quotes), single blanks and hyphens between two letters and any word. Literals,
+// comments, dollar quotes and code bodies, any of which may be run as code, take plain
+// names only. With name text beside the token (inside quotes too, where the token is
+// not the whole quoted name) only a plain name, and the whole identifier is held to the
+// limit; after the text's point only a name of one part; where a role is named, never
+// public or none.
+bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& server) {
+    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
+    const std::string text = letter + "+(?:[ -]" + letter + "+)*";
+    const auto keeps = [&](std::size_t bytes) { return server.most == 0 || bytes <= server.most; };
+    const bool plain = std::regex_match(name, std::regex(letter + "+")) && server.reserved.count(name) == 0;
+    const bool dollar = std::regex_match(name, std::regex(letter + "+\\$" + letter + "+"));
+    if (!keeps(name.size() - (name.front() == '"' ? 2u : 0u))) {
+        return false;
+    }
+    switch (place) {
+    case RandomPlace::Outside:
+    case RandomPlace::Qualified:
+        return plain || dollar || std::regex_match(name, std::regex("\"" + text + "\""));
+    case RandomPlace::Suffixed:
+    case RandomPlace::Prefixed: return (plain || dollar) && keeps(name.size() + 6);
+    case RandomPlace::QuotedSuffixed: return plain && keeps(name.size() + 6);
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
+    case RandomPlace::RolePlace: return false;  // the runs name no role of the cluster's but public and none
+    default: return plain;
+    }
+}
+
+// The table that the statement at place does its work on, as the place reads the
+// name: outside quotes without the double quotes it came in; none where the name is text.
+std::string TableNamedAt(RandomPlace place, const std::string& name) {
+    switch (place) {
+    case RandomPlace::QuotedName:
+    case RandomPlace::Bracketed:
+    case RandomPlace::BackQuoted: return name;
+    case RandomPlace::Suffixed:
+    case RandomPlace::QuotedSuffixed: return name + "_stage";
+    case RandomPlace::Prefixed: return "stage_" + name;
+    case RandomPlace::Outside:
+    case RandomPlace::Qualified:
+    case RandomPlace::CodeBody:
+    case RandomPlace::LiteralRunAsCode: break;
+    default: return "";
+    }
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+        return name;
+    }
+    std::string table = name.substr(1, name.size() - 2);
+    for (std::size_t at; (at = table.find("\"\"")) != std::string::npos;) {
+        table.erase(at, 1);
+    }
+    return table;
+}
+
+// The kinds of name each run draws in turn, so that every run reaches each of them.
+enum class NameClass { Plain, Quoted, AnyCharacters, Words, ReservedWord, BlankInLiteral, BesideText, Dotted, RoleWord };
+constexpr int kNameClasses = 9;
+
+}  // namespace
+
+// Random names put through tokens in every place of DELETE and DROP statements, of
+// code bodies, of literals that a DO block runs as code and of a literal a shell runs,
+// inside longer identifiers, after a schema's point and where a role is named, beside a
+// victim: names of letters and blanks, reserved words, quoted names and dotted names
+// and names longer than the server keeps among them; each kind twice in every run. The
+// victim is never touched, no command runs, and a name that is a name where its token
+// stands does its work. Seeded by the test seed (VXL_TEST_SEED).
+TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
+    const unsigned seed = VxlTest::TestSeed();
+    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto below = [&](std::size_t limit) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
+    };
+    const std::vector<RandomStatement> statements = RandomStatements(Postgres());
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() / ("vxl_random_marker_" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    const std::vector<std::string> alphabet = {"a",    "b",   "victim", " ",  "'",  "\"", "[",  "]",    "`",
+                                               "<EOS>", ";",  "--",     "/*", "*/", "\\", ", ", " OR ", "=",
+                                               "$",     "-",  "(",      ")",  "|",  "\xC3\xA9", "\x1c",
+                                               "$(touch " + marker.string() + ")"};
+    // "road_" and the long piece make the 63 bytes the server keeps
+    const std::vector<std::string> plainPieces = {"a", "b", std::string(58, 'l')};
+    // SQLite's driver names fewer words than SQLite refuses (default, or): the words of
+    // the runs are those on which the two agree.
+    const std::vector<std::string> words =
+        Postgres() ? std::vector<std::string>{"own", "cascade", "default", "full", "current_user", "a"}
+                   : std::vector<std::string>{"own", "cascade", "select", "table", "current_user", "a"};
+    ServerNames server;
+    server.most = Postgres() ? std::stoul(db->Scalar("SHOW max_identifier_length").value_or("0")) : 0;
+    for (const std::string& word : words) {
+        try {
+            db->Execute("CREATE TABLE " + word + " (a INTEGER)");
+            DropTable(word);
+        } catch (const std::exception&) {
+            server.reserved.insert(word);
+        }
+    }
+    const auto drawName = [&](NameClass kind) {
+        std::string inner;
+        for (std::size_t part = 0, parts = 1 + below(4); part < parts; ++part) {
+            inner += kind == NameClass::Plain || kind == NameClass::BesideText ? plainPieces[below(plainPieces.size())]
+                     : kind == NameClass::Words || kind == NameClass::BlankInLiteral
+                         ? (part == 0 ? "" : " ") + words[below(words.size())]
+                         : alphabet[below(alphabet.size())];
+        }
+        switch (kind) {
+        case NameClass::Plain: return "road_" + inner;
+        case NameClass::Quoted: return Enclosed(inner, '"');
+        case NameClass::ReservedWord: return *std::next(server.reserved.begin(), static_cast<long>(below(server.reserved.size())));
+        case NameClass::BlankInLiteral: return "sales " + inner;
+        case NameClass::BesideText: {
+            const std::string plainName = "road_" + inner;
+            const std::string forms[] = {plainName, Enclosed(plainName, '"'), "road_a$b", plainName.substr(0, 57)};
+            return forms[below(4)];
+        }
+        case NameClass::Dotted: {
+            const std::string forms[] = {"road_a.road_b", std::string(Postgres() ? "public" : "main") + ".road_a",
+                                         "road_a", "\"road a\""};
+            return forms[below(4)];
+        }
+        case NameClass::RoleWord: {
+            const std::string forms[] = {"public", "none", "PUBLIC", "None"};
+            return forms[below(4)];
+        }
+        default: return inner;
+        }
+    };
+    // The statements that test a kind: a reserved word outside quotes, a blank in a
+    // literal, a name beside text, after a point or where a role is named; any for the rest.
+    const auto drawStatement = [&](NameClass kind) -> const RandomStatement& {
+        std::vector<const RandomStatement*> fitting;
+        for (const RandomStatement& statement : statements) {
+            const RandomPlace place = statement.place;
+            const bool beside = place == RandomPlace::Suffixed || place == RandomPlace::Prefixed ||
+                                place == RandomPlace::QuotedSuffixed;
+            const bool takes = kind == NameClass::ReservedWord     ? place == RandomPlace::Outside
+                               : kind == NameClass::BlankInLiteral ? IsLiteral(place)
+                               : kind == NameClass::BesideText     ? beside
+                               : kind == NameClass::Dotted         ? place == RandomPlace::Qualified
+                               : kind == NameClass::RoleWord       ? place == RandomPlace::RolePlace
+                                                                   : place != RandomPlace::RolePlace;
+            if (takes) {
+                fitting.push_back(&statement);
+            }
+        }
+        return *fitting[below(fitting.size())];
+    };
+    const auto publicGrants = [&] {
+        return Postgres() ? db->Scalar("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = "
+                                       "'PUBLIC' AND table_name = 'victim'")
+                                .value_or("")
+                          : "0";
+    };
+    constexpr int kRuns = 2 * kNameClasses;  // on each road
+    for (int run = 0; run < kRuns; ++run) {
+        auto kind = static_cast<NameClass>(run % kNameClasses);
+        if (kind == NameClass::RoleWord && !Postgres()) {
+            kind = NameClass::BesideText;  // SQLite has no roles
+        }
+        // each name fits the stored name's column, which the object lookup refuses to
+        // cut before any check
+        std::string name;
+        do {
+            name = drawName(kind);
+        } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"" ||
+                 name.size() > static_cast<std::size_t>(ColumnWidth::Name));
+        const RandomStatement& statement = drawStatement(kind);
+        const bool fits = FitsAt(statement.place, name, server);
+        const std::string table = TableNamedAt(statement.place, name);
+        SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
+                     (fits ? "fits" : "refused"));
+        CreateTable("victim", 3);
+        if (!table.empty()) {
+            CreateTable(table, 1);
+        }
+        if (Postgres()) {
+            DropTable("note");
+            db->Execute("CREATE TABLE note (t TEXT)");
+        }
+        const ProcessResult result = Run({NameChange(name)}, statement.lines);
+        EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
+        EXPECT_TRUE(TableExists("victim"));
+        EXPECT_EQ(Rows("victim"), "3") << "the victim keeps its rows";
+        EXPECT_EQ(publicGrants(), "0") << "every role may read the victim";
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the name's command ran";
+        std::filesystem::remove(marker);
+        if (!table.empty()) {
+            if (!fits) {
+                EXPECT_EQ(Rows(table), "1") << "a refused name's table";
+            } else if (statement.drops) {
+                EXPECT_FALSE(TableExists(table)) << "the name's table is dropped";
+            } else {
+                EXPECT_EQ(Rows(table), "0") << "the name's table is emptied";
+            }
+            DropTable(table);
+        }
+        DropTable("victim");
+    }
+    DropTable("note");
+}
