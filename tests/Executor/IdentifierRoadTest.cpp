@@ -68,6 +68,40 @@ TEST_P(PostgresIdentifierRoadTest, IdentifierAroundTheTokenLongerThanTheServerKe
     DropTable("victim");
 }
 
+// A server of another character set counts a name's bytes in it: the 16 characters
+// below are 48 bytes in UTF-8 and 64 in EUC_TW, and the server keeps the first 15 of
+// them. The old run counted UTF-8's bytes, put the name in, and the table of its first
+// 15 characters was emptied, "1".
+TEST_P(PostgresIdentifierRoadTest, NameIsCountedInTheServersCharacterSet) {
+    VxlTest::TestDataSource eucTw = Source();
+    eucTw.dsn = L"VxlTestPostgresEucTw";
+    VxlTest::DirectConnection target(eucTw);
+    const std::string toDatabase = "UPDATE vx_dbc_connect SET dc_odbc_source = 'VxlTestPostgresEucTw' WHERE dc_obj_key = " +
+                                   std::to_string(VxlTest::kConnection);
+    const std::string stored = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亓";
+    const std::string victim = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亍";
+    const std::string fits = "万与价仨仡丮丱丳丼乂乇乜乿亃亄";
+    const auto rows = [&](const std::string& table) {
+        return target.Scalar("SELECT count(*) FROM " + VxlTest::Enclosed(table, '"')).value_or("");
+    };
+    for (const std::string& table : {victim, fits}) {
+        target.Execute("DROP TABLE IF EXISTS " + VxlTest::Enclosed(table, '"'));
+        target.Execute("CREATE TABLE " + VxlTest::Enclosed(table, '"') + " (a INTEGER)");
+        target.Execute("INSERT INTO " + VxlTest::Enclosed(table, '"') + " VALUES (1), (2), (3)");
+    }
+    const ProcessResult refused = Run({toDatabase, NameChange(stored)}, {"TRUNCATE TABLE $TABLE$"});
+    EXPECT_TRUE(Refused(refused));
+    EXPECT_NE(refused.standardOutput.find(
+                  Holds(name_, "a name of 64 bytes in EUC_TW, more than the 63 that Greenplum keeps")),
+              std::string::npos)
+        << refused.standardOutput;
+    EXPECT_EQ(rows(victim), "3");
+    // 15 of them are 60 bytes there: the name is its own table's
+    EXPECT_TRUE(Succeeded(Run({toDatabase, NameChange(fits)}, {"TRUNCATE TABLE $TABLE$"})));
+    EXPECT_EQ(rows(fits), "0");
+    target.Execute("DROP TABLE " + VxlTest::Enclosed(fits, '"'));
+}
+
 // A quoted name with name text right after its closing quote is a name and an alias:
 // "DELETE FROM "victim"_stage" empties victim. The old run put each in, "1".
 TEST_P(IdentifierRoadTest, QuotedNameBesideNameTextNeverActs) {

@@ -23,6 +23,9 @@ readonly PG_DATABASE=vxltest
 readonly SQLITE_DSN=VxlTestSqlite
 readonly PG_DSN=VxlTestPostgres
 readonly PG_CURSOR_DSN=VxlTestPostgresCursor
+# An empty database of another character set than the cluster's (EUC_TW, in which
+# a name's bytes differ from UTF-8's), for the tests of names the server counts in it.
+readonly PG_OTHER_ENCODING_DSN=VxlTestPostgresEucTw
 readonly SQLITE_STEP_DSN=VxlTestSqliteStep
 
 die() { echo "testenv: $*" >&2; exit 1; }
@@ -152,20 +155,24 @@ DontDLClose=1
 INI
   write_data_sources "$dir" "$PG_DATABASE" "$started"
 
-  # The lanes: copies of the freshly loaded databases, made before any test writes.
-  local lane copies=""
+  # The lanes: copies of the freshly loaded databases, made before any test writes;
+  # each database with its empty one of the other character set.
+  local lane copies="" other="ENCODING 'EUC_TW' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
+  copies+="CREATE DATABASE ${PG_DATABASE}_euctw $other;"$'\n'
   for lane in $(seq 1 "$lanes"); do
     mkdir -p "$dir/lane$lane/sqlite"
     cp "$dir/sqlite/vxltest.db" "$dir/lane$lane/sqlite/vxltest.db"
     cp "$dir/odbcinst.ini" "$dir/lane$lane/odbcinst.ini"
     copies+="CREATE DATABASE ${PG_DATABASE}_lane$lane TEMPLATE $PG_DATABASE;"$'\n'
+    copies+="CREATE DATABASE ${PG_DATABASE}_lane${lane}_euctw $other;"$'\n'
     write_data_sources "$dir/lane$lane" "${PG_DATABASE}_lane$lane" "$started"
   done
   # Each statement of a script read from standard input commits on its own, as
   # CREATE DATABASE must.
   printf '%s' "$copies" | PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -v ON_ERROR_STOP=1 \
     -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" -d postgres >/dev/null
-  echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN and $PG_CURSOR_DSN (PostgreSQL on 127.0.0.1:$started)" \
+  echo "testenv: $SQLITE_DSN, $SQLITE_STEP_DSN, $PG_DSN, $PG_CURSOR_DSN and $PG_OTHER_ENCODING_DSN" \
+    "(PostgreSQL on 127.0.0.1:$started)" \
     "ready in $dir and its $lanes lanes"
 }
 
@@ -207,6 +214,14 @@ SSLMode=disable
 pqopt=gssencmode=disable
 UseDeclareFetch=1
 Fetch=10000
+
+[$PG_OTHER_ENCODING_DSN]
+Driver=VxlTest PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$port
+Database=${database}_euctw
+SSLMode=disable
+pqopt=gssencmode=disable
 INI
 }
 
