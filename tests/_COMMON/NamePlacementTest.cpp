@@ -632,6 +632,17 @@ TEST(NamePlacementTest, WordTheTypeReservesIsNoName) {
         {"DELETE FROM ", DbHive, "rlike",
          "the word rlike, which Hive reserves (such a name is put in only as a whole quoted name written in code: "
          "`$TABLE$`)"},
+        // PostgreSQL 16 reserves system_user
+        {"DELETE FROM ", DbGreenplum, "system_user", "the word system_user, which Greenplum reserves" + inQuotes},
+        // Hive's plain names: ASCII letters, digits and "_", a digit first too, "_" never first
+        {"DELETE FROM ", DbHive, "2024_sales", ""},
+        {"DELETE FROM ", DbHive, "_sales",
+         "a name that begins with _, which Hive takes in a quoted name only (such a name is put in only as a whole "
+         "quoted name written in code: `$TABLE$`)"},
+        {"DELETE FROM ", DbHive, "ventes_\xC3\xA9t\xC3\xA9",
+         "a character that Hive takes in a quoted name only (U+00E9) (such a name is put in only as a whole quoted "
+         "name written in code: `$TABLE$`)"},
+        {"DELETE FROM `", DbHive, "ventes_\xC3\xA9t\xC3\xA9", ""},
         // words the type leaves to names, and any word quoted in code
         {"SET search_path TO ", DbGreenplum, "default_schema", ""},
         {"DELETE FROM ", DbGreenplum, "public.sales", ""},
