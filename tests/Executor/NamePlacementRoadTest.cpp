@@ -113,7 +113,10 @@ TEST_P(NamePlacementRoadTest, NameThatWouldChangeItsStatementFailsTheRun) {
 
 // Names that are names where their tokens stand do their work: plain names of any
 // script anywhere (the old run refused those whose letters the C library does not
-// know), single blanks and hyphens inside the quotes the text's author wrote.
+// know), single blanks and hyphens inside the quotes the text's author wrote, and
+// names that make one identifier with the name text beside their tokens. The table
+// of ordinary names and lines that the runs before and after the identifier rule
+// both run.
 TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
     struct Case {
         const char* name;
@@ -138,6 +141,15 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
         {"Tamil in a comment", "விற்பனை", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
         {"reserved word quoted in code", "default", "default", "DELETE FROM \"$TABLE$\""},
         {"in a comment", "sales_2024", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
+        // name text beside the token: the identifier the line makes is the table's
+        {"suffix", "sales", "sales_stage", "DELETE FROM $TABLE$_stage"},
+        {"prefix", "sales", "stage_sales", "DELETE FROM stage_$TABLE$"},
+        {"suffix inside the quotes", "sales", "sales_stage", "DELETE FROM \"$TABLE$_stage\""},
+        {"suffix of another script", "ventes_été", "ventes_été_2024", "DELETE FROM $TABLE$_2024"},
+        {"backup of a table", "sales", "sales_bak", "DROP TABLE IF EXISTS $TABLE$_bak"},
+        {"a reserved word beginning a name", "all_sales", "all_sales", "DELETE FROM $TABLE$"},
+        {"a role's word where a table is named", "none", "none", "DELETE FROM $TABLE$"},
+        {"quoted name followed by a point", "\"My Table\"", "My Table", "DELETE FROM $TABLE$ WHERE a > 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
