@@ -161,82 +161,50 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
 enum class NameClass { Plain, Quoted, AnyCharacters, Words, ReservedWord, BlankInLiteral, BesideText, Dotted, RoleWord };
 constexpr int kNameClasses = 9;
 
-}  // namespace
+// The names and statements of the random runs, drawn from the test seed.
+class RandomDraw {
+public:
+    RandomDraw(unsigned seed, bool postgres, const std::string& marker)
+        : random_(seed), postgres_(postgres), statements_(RandomStatements(postgres)),
+          alphabet_({"a", "b", "victim", " ", "'", "\"", "[", "]", "`", "<EOS>", ";", "--", "/*", "*/", "\\", ", ",
+                     " OR ", "=", "$", "-", "(", ")", "|", "\xC3\xA9", "\x1c", "$(touch " + marker + ")"}),
+          // SQLite's driver names fewer words than SQLite refuses (default, or): the
+          // words of the runs are those on which the two agree.
+          words_(postgres ? std::vector<std::string>{"own", "cascade", "default", "full", "current_user", "a"}
+                          : std::vector<std::string>{"own", "cascade", "select", "table", "current_user", "a"}) {}
 
-// Random names put through tokens in every place of DELETE and DROP statements, of
-// code bodies, of literals that a DO block runs as code and of a literal a shell runs,
-// inside longer identifiers, after a schema's point and where a role is named, beside a
-// victim: names of letters and blanks, reserved words, quoted names and dotted names
-// and names longer than the server keeps among them; each kind twice in every run. The
-// victim is never touched, no command runs, and a name that is a name where its token
-// stands does its work. Seeded by the test seed (VXL_TEST_SEED).
-TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
-    const unsigned seed = VxlTest::TestSeed();
-    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    const auto below = [&](std::size_t limit) {
-        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random));
-    };
-    const std::vector<RandomStatement> statements = RandomStatements(Postgres());
-    const std::filesystem::path marker =
-        std::filesystem::temp_directory_path() / ("vxl_random_marker_" + std::to_string(::getpid()));
-    std::filesystem::remove(marker);
-    const std::vector<std::string> alphabet = {"a",    "b",   "victim", " ",  "'",  "\"", "[",  "]",    "`",
-                                               "<EOS>", ";",  "--",     "/*", "*/", "\\", ", ", " OR ", "=",
-                                               "$",     "-",  "(",      ")",  "|",  "\xC3\xA9", "\x1c",
-                                               "$(touch " + marker.string() + ")"};
-    // "road_" and the long piece make the 63 bytes the server keeps
-    const std::vector<std::string> plainPieces = {"a", "b", std::string(58, 'l')};
-    // SQLite's driver names fewer words than SQLite refuses (default, or): the words of
-    // the runs are those on which the two agree.
-    const std::vector<std::string> words =
-        Postgres() ? std::vector<std::string>{"own", "cascade", "default", "full", "current_user", "a"}
-                   : std::vector<std::string>{"own", "cascade", "select", "table", "current_user", "a"};
-    ServerNames server;
-    server.most = Postgres() ? std::stoul(db->Scalar("SHOW max_identifier_length").value_or("0")) : 0;
-    for (const std::string& word : words) {
-        try {
-            db->Execute("CREATE TABLE " + word + " (a INTEGER)");
-            DropTable(word);
-        } catch (const std::exception&) {
-            server.reserved.insert(word);
-        }
-    }
-    const auto drawName = [&](NameClass kind) {
+    const std::vector<std::string>& Words() const { return words_; }
+
+    // A name of kind; reserved holds the words the server refuses as names.
+    std::string Name(NameClass kind, const std::set<std::string>& reserved) {
         std::string inner;
-        for (std::size_t part = 0, parts = 1 + below(4); part < parts; ++part) {
-            inner += kind == NameClass::Plain || kind == NameClass::BesideText ? plainPieces[below(plainPieces.size())]
+        for (std::size_t part = 0, parts = 1 + Below(4); part < parts; ++part) {
+            inner += kind == NameClass::Plain || kind == NameClass::BesideText ? kPlainPieces[Below(3)]
                      : kind == NameClass::Words || kind == NameClass::BlankInLiteral
-                         ? (part == 0 ? "" : " ") + words[below(words.size())]
-                         : alphabet[below(alphabet.size())];
+                         ? (part == 0 ? "" : " ") + words_[Below(words_.size())]
+                         : alphabet_[Below(alphabet_.size())];
         }
+        const std::string plainName = "road_" + inner;
+        const std::string schema = postgres_ ? "public" : "main";
         switch (kind) {
-        case NameClass::Plain: return "road_" + inner;
+        case NameClass::Plain: return plainName;
         case NameClass::Quoted: return Enclosed(inner, '"');
-        case NameClass::ReservedWord: return *std::next(server.reserved.begin(), static_cast<long>(below(server.reserved.size())));
+        case NameClass::ReservedWord: return *std::next(reserved.begin(), static_cast<long>(Below(reserved.size())));
         case NameClass::BlankInLiteral: return "sales " + inner;
-        case NameClass::BesideText: {
-            const std::string plainName = "road_" + inner;
-            const std::string forms[] = {plainName, Enclosed(plainName, '"'), "road_a$b", plainName.substr(0, 57)};
-            return forms[below(4)];
-        }
-        case NameClass::Dotted: {
-            const std::string forms[] = {"road_a.road_b", std::string(Postgres() ? "public" : "main") + ".road_a",
-                                         "road_a", "\"road a\""};
-            return forms[below(4)];
-        }
-        case NameClass::RoleWord: {
-            const std::string forms[] = {"public", "none", "PUBLIC", "None"};
-            return forms[below(4)];
-        }
+        case NameClass::BesideText:
+            return std::vector<std::string>{plainName, Enclosed(plainName, '"'), "road_a$b", plainName.substr(0, 57)}[Below(4)];
+        case NameClass::Dotted:
+            return std::vector<std::string>{"road_a.road_b", schema + ".road_a", "road_a", "\"road a\""}[Below(4)];
+        case NameClass::RoleWord: return std::vector<std::string>{"public", "none", "PUBLIC", "None"}[Below(4)];
         default: return inner;
         }
-    };
-    // The statements that test a kind: a reserved word outside quotes, a blank in a
+    }
+
+    // A statement that tests kind: a reserved word outside quotes, a blank in a
     // literal, a name beside text, after a point or where a role is named; any for the rest.
-    const auto drawStatement = [&](NameClass kind) -> const RandomStatement& {
+    const RandomStatement& Statement(NameClass kind) {
         std::vector<const RandomStatement*> fitting;
-        for (const RandomStatement& statement : statements) {
+        for (const RandomStatement& statement : statements_) {
             const RandomPlace place = statement.place;
             const bool beside = place == RandomPlace::Suffixed || place == RandomPlace::Prefixed ||
                                 place == RandomPlace::QuotedSuffixed;
@@ -250,8 +218,50 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                 fitting.push_back(&statement);
             }
         }
-        return *fitting[below(fitting.size())];
-    };
+        return *fitting[Below(fitting.size())];
+    }
+
+private:
+    // "road_" and the long piece make the 63 bytes the server keeps
+    inline static const std::string kPlainPieces[] = {"a", "b", std::string(58, 'l')};
+
+    std::size_t Below(std::size_t limit) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random_));
+    }
+
+    std::mt19937 random_;
+    bool postgres_;
+    std::vector<RandomStatement> statements_;
+    std::vector<std::string> alphabet_;
+    std::vector<std::string> words_;
+};
+
+}  // namespace
+
+// Random names put through tokens in every place of DELETE and DROP statements, of
+// code bodies, of literals that a DO block runs as code and of a literal a shell runs,
+// inside longer identifiers, after a schema's point and where a role is named, beside a
+// victim: names of letters and blanks, reserved words, quoted names and dotted names
+// and names longer than the server keeps among them; each kind twice in every run. The
+// victim is never touched, no command runs, and a name that is a name where its token
+// stands does its work. Seeded by the test seed (VXL_TEST_SEED).
+TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
+    const unsigned seed = VxlTest::TestSeed();
+    SCOPED_TRACE("VXL_TEST_SEED=" + std::to_string(seed));
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() / ("vxl_random_marker_" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    RandomDraw draw(seed, Postgres(), marker.string());
+    ServerNames server;
+    server.most = Postgres() ? std::stoul(db->Scalar("SHOW max_identifier_length").value_or("0")) : 0;
+    for (const std::string& word : draw.Words()) {
+        try {
+            db->Execute("CREATE TABLE " + word + " (a INTEGER)");
+            DropTable(word);
+        } catch (const std::exception&) {
+            server.reserved.insert(word);
+        }
+    }
     const auto publicGrants = [&] {
         return Postgres() ? db->Scalar("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = "
                                        "'PUBLIC' AND table_name = 'victim'")
@@ -268,10 +278,10 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         // cut before any check
         std::string name;
         do {
-            name = drawName(kind);
+            name = draw.Name(kind, server.reserved);
         } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"" ||
                  name.size() > static_cast<std::size_t>(ColumnWidth::Name));
-        const RandomStatement& statement = drawStatement(kind);
+        const RandomStatement& statement = draw.Statement(kind);
         const bool fits = FitsAt(statement.place, name, server);
         const std::string table = TableNamedAt(statement.place, name);
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
