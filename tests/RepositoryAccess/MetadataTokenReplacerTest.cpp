@@ -369,8 +369,8 @@ TEST_F(MetadataTokenReplacerTest, ValuesKeepTheCutsOfTheirLine) {
         {"x_y", "DELETE FROM victim WHERE '$TABLE$-' = 'a'\r\n", DbOther, ""},
         // a literal may be run as code: the hyphen only in a whole quoted name there
         {"x-y", "DELETE FROM victim WHERE '$TABLE$-' = 'a'\r\n", DbOther,
-         "Name of object 5 holds a hyphen (such a name is put in only as a whole quoted name written in code: "
-         "\"$TABLE$\"); it is never put into a statement."},
+         "Name of object 5 holds a hyphen (a name that needs quotes never stands in a string literal, which may be run "
+         "as code: write it as a whole quoted name in code, \"$TABLE$\"); it is never put into a statement."},
         {"S>", "SELECT '<EO' || \"<EO$TABLE$\" <EOS> SELECT 1\r\n", DbGreenplum,
          "Name of object 5 holds a character that a reader may take for code (>); it is never put into a statement."},
         {"o'brien", "DELETE FROM \"$TABLE$\" <EOS> DELETE FROM victim\r\n", DbGreenplum,
