@@ -77,6 +77,21 @@ bool IsWholeQuotedNameAt(const CString& text, int start, int length, int dbType,
     return opened && closed && !doubled;
 }
 
+// The end of the statement that the texts so far leave open, after text: the words
+// before a token of the next text ("GRANT SELECT ON sales TO" at the end of a line)
+// decide what it names. Its last characters do.
+CString StatementTail(const CString& tail, const CString& text, const SplitOutline& outline) {
+    constexpr int kKept = 256;
+    CString open = tail + "\n" + text;
+    for (auto cut = outline.cuts.rbegin(); cut != outline.cuts.rend(); ++cut) {
+        if (cut->cut == StatementCut::kSeparator) {
+            open = text.Mid(cut->position + cut->length);
+            break;
+        }
+    }
+    return open.Right(kKept);
+}
+
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
     CString text;
@@ -178,7 +193,10 @@ bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& 
 }
 
 bool MetadataReferenceTokenReplacer::MakesOneIdentifierEach(const TokenClaims& claims) {
-    const CString result = claims.Result();
+    // the words before a token may stand at the end of the caller's texts before this one
+    const CString before = reading_->statementTail.IsEmpty() ? CString() : reading_->statementTail + "\n";
+    const CString result = before + claims.Result();
+    const int shift = before.GetLength();
     const NameRules documented = reading_->names == nullptr ? DocumentedNameRules(dbType_) : NameRules{};
     const NameRules& rules = reading_->names == nullptr ? documented : *reading_->names;
     for (const TokenClaims::Placement& placement : claims.Placements()) {
@@ -186,8 +204,8 @@ bool MetadataReferenceTokenReplacer::MakesOneIdentifierEach(const TokenClaims& c
         if (put == nullptr) {
             continue;  // the caller's own tokens, whose values are no names
         }
-        const std::vector<SqlTextPlace> places = PlacesAt(result, placement.resultStart, dbType_, *reading_);
-        const CString why = WhyNotOneIdentifier(result, placement.resultStart, placement.resultEnd,
+        const std::vector<SqlTextPlace> places = PlacesAt(claims.Result(), placement.resultStart, dbType_, *reading_);
+        const CString why = WhyNotOneIdentifier(result, placement.resultStart + shift, placement.resultEnd + shift,
                                                 places.empty() ? SqlTextPlace{} : places.front(), rules, put->token);
         if (!why.IsEmpty()) {
             return Refuse(*put, why);
@@ -212,6 +230,7 @@ bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claim
         return Refuse(puts_.front(), "text that would change how " + DatabaseTypeName(dbType_) +
                                          " reads the text beside " + puts_.front().token);
     }
+    reading_->statementTail = StatementTail(reading_->statementTail, result, asPut);
     return CarriesTheReading(readAsPut, asCameIn, asPut);
 }
 

@@ -183,6 +183,9 @@ TEST_P(PostgresIdentifierRoadTest, RoleWordsNeverStandWhereARoleIsNamed) {
     ExpectRefused(Run({NameChange("PUBLIC")}, {"GRANT SELECT ON victim TO road_nobody, $TABLE$"}),
                   Holds(name_, "the word public, which names every role where $TABLE$ names a role"), "victim");
     CreateTable("victim", 3);
+    ExpectRefused(Run({NameChange("public")}, {"GRANT SELECT ON victim TO", "$TABLE$"}),
+                  Holds(name_, "the word public, which names every role where $TABLE$ names a role"), "victim");
+    CreateTable("victim", 3);
     EXPECT_EQ(publicGrants(), "0");
     ExpectRefused(Run({NameChange("none")}, {"SET ROLE $TABLE$", "<EOS>", "TRUNCATE TABLE victim"}),
                   Holds(name_, "the word none, which names no role where $TABLE$ names a role"), "victim");

@@ -63,6 +63,9 @@ struct StatementReading {
     CString misread;
     // What the first name put into the texts is ("Name of object 5"); empty while none is.
     CString firstName;
+    // The end of the statement that the texts so far leave open (its last characters),
+    // for the words before a token of the next text.
+    CString statementTail;
     // The rules for names of the server the texts are sent to; null where no server
     // can be asked (the documented rules of the type then stand in).
     const NameRules* names = nullptr;
