@@ -1,0 +1,82 @@
+// The identifier a line makes of a name put into it, judged as the server reads it.
+#include "_COMMON/IdentifierAround.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "_COMMON/DatabaseTypes.h"
+
+namespace {
+
+// Why the value put in between before and after is no one identifier of dbType by its
+// documented rules, read from the start of the text.
+std::string WhyAround(const std::string& before, const std::string& value, const std::string& after, int dbType) {
+    const CString text = (before + value + after).c_str();
+    const int begin = static_cast<int>(before.size());
+    const int end = begin + static_cast<int>(value.size());
+    const SqlTextPlace place = PlaceAfter(text, 0, begin, dbType, SqlTextPlace{});
+    return WhyNotOneIdentifier(text, begin, end, place, DocumentedNameRules(dbType), "$TABLE$").GetString();
+}
+
+}  // namespace
+
+TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string value;
+        std::string after;
+        int dbType;
+        std::string why;
+    };
+    const std::string long57 = "road_" + std::string(52, 'l');
+    const std::string long58 = long57 + "l";
+    const std::string beside = "a quoted name with more of a name beside its quotes where $TABLE$ stands, which ";
+    const std::string publicRole = "the word public, which names every role where $TABLE$ names a role";
+    const Case cases[] = {
+        // the whole identifier is held to the limit, in and out of quotes and literals
+        {"suffix within the limit", "TRUNCATE TABLE ", long57, "_stage", DbGreenplum, ""},
+        {"suffix past the limit", "TRUNCATE TABLE ", long58, "_stage", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"prefix past the limit", "TRUNCATE TABLE stage_", long58, "", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"inside the author's quotes", "TRUNCATE TABLE \"", long58, "_stage\"", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"in a literal that may be run", "EXECUTE 'TRUNCATE ", long58, "_stage'", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"a dollar quote's end is no name", "VALUES ($q$loaded ", long57 + "llllll", "$q$)", DbGreenplum, ""},
+        {"the limit of SQL Server", "DELETE FROM ", std::string(125, 'a'), "_bak", DbSqlServer,
+         "a name of 129 characters, more than the 128 that SQL Server keeps, as the text around $TABLE$ makes it"},
+        // a quoted name ends its identifier
+        {"quoted value before name text", "DELETE FROM ", "\"victim\"", "_stage", DbGreenplum, beside + "Greenplum reads as a name and an alias"},
+        {"author's quotes before name text", "DELETE FROM \"", "victim", "\"_stage", DbGreenplum, beside + "Greenplum reads as a name and an alias"},
+        {"name text before a quoted value", "DELETE FROM stage_", "\"victim\"", "", DbGreenplum, beside + "Greenplum reads as a name and an alias"},
+        {"brackets on SQL Server", "DELETE FROM [", "victim", "]_stage", DbSqlServer, beside + "SQL Server reads as a name and an alias"},
+        {"a doubled quote stays inside", "DELETE FROM ", "\"say \"\"hi\"\"\"", "", DbGreenplum, ""},
+        {"quoted parts between points", "DELETE FROM \"dw\".", "\"My Table\"", ".x", DbGreenplum, ""},
+        // a name of several parts where the text qualifies it
+        {"after the text's point", "TRUNCATE TABLE vxltest.", "public.victim", "", DbGreenplum,
+         "a name of more than one part where the text before $TABLE$ qualifies it already"},
+        {"qualifying the text", "TRUNCATE TABLE ", "public.victim", ".a", DbGreenplum, ""},
+        {"one part after the point", "TRUNCATE TABLE public.", "victim", "", DbGreenplum, ""},
+        // a word the text around makes
+        {"a word made with the text", "DELETE FROM ", "sel", "ect", DbGreenplum,
+         "a name that the text around $TABLE$ makes the word select, which Greenplum reserves"},
+        {"a word inside a longer name", "DELETE FROM ", "all", "_sales", DbGreenplum, ""},
+        // role places
+        {"GRANT TO", "GRANT SELECT ON t TO ", "public", "", DbGreenplum, publicRole},
+        {"a list after TO", "GRANT SELECT ON t TO a, ", "PUBLIC", "", DbGreenplum, publicRole},
+        {"REVOKE FROM", "REVOKE ALL ON t FROM ", "public", "", DbGreenplum, publicRole},
+        {"OWNER TO", "ALTER TABLE t OWNER TO ", "\"public\"", "", DbGreenplum, publicRole},
+        {"SET ROLE", "SET ROLE ", "none", "", DbGreenplum,
+         "the word none, which names no role where $TABLE$ names a role"},
+        {"a setting after TO", "SET search_path TO ", "public", "", DbGreenplum, ""},
+        {"a table after FROM", "DELETE FROM ", "none", "", DbGreenplum, ""},
+        {"a schema of a qualified name after TO", "GRANT SELECT ON t TO ", "public", ".x", DbGreenplum, ""},
+        {"nothing put in", "DELETE FROM x", "", "_stage", DbGreenplum, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhyAround(c.before, c.value, c.after, c.dbType), c.why) << c.name;
+    }
+}
