@@ -24,7 +24,7 @@ struct Lexer {
     // ASCII into a name, and so does any reader of UTF-8 letters.
     bool IsNameByte(int at) const {
         const auto c = static_cast<unsigned char>(At(at));
-        return std::isalnum(c) != 0 || c == '_' || c == '#' || c >= 0x80 || (dollar && c == '$');
+        return IsPlainNameCharacter(c, dbType) && (dollar || c != '$');
     }
     // The quote that closes a name opener opens; brackets and back quotes on a type we
     // do not know as well, as its readings take them.

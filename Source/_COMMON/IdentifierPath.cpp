@@ -49,13 +49,18 @@ const char* ExtraPlainCharactersOf(int dbType) {
     }
 }
 
-bool IsPlainCharacter(unsigned char c, int dbType) {
+}  // namespace
+
+bool IsPlainNameCharacter(unsigned char c, int dbType) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
         c >= 0x80) {
         return true;
     }
     return c != '\0' && std::strchr(ExtraPlainCharactersOf(dbType), c) != nullptr;
 }
+
+namespace {
+
 
 // Length of the part that starts at begin, up to (not including) the point after it;
 // 0 when no part of the type's syntax starts there.
@@ -78,7 +83,7 @@ std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
         return 0;
     }
     std::size_t i = begin;
-    while (i < text.size() && IsPlainCharacter(static_cast<unsigned char>(text[i]), dbType)) {
+    while (i < text.size() && IsPlainNameCharacter(static_cast<unsigned char>(text[i]), dbType)) {
         ++i;
     }
     return i - begin;

@@ -5,3 +5,8 @@
 // "[" on SQL Server); '\0' when opener opens no name there. Never fails: a type we
 // do not know gets the standard's double quotes.
 char NameCloserOf(char opener, int dbType);
+
+// Whether c may stand in a plain name of the type: letters, digits, "_", bytes above
+// 127, "$" and the few characters the type itself takes ("#" on SQL Server, PDW, DB2,
+// Oracle and Teradata, "@" on SQL Server and PDW). Never fails.
+bool IsPlainNameCharacter(unsigned char c, int dbType);

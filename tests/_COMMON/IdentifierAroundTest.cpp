@@ -46,6 +46,9 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
         {"in a literal that may be run", "EXECUTE 'TRUNCATE ", long58, "_stage'", DbGreenplum,
          "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
         {"a dollar quote's end is no name", "VALUES ($q$loaded ", long57 + "llllll", "$q$)", DbGreenplum, ""},
+        {"an operator is no name", "SELECT doc FROM t WHERE ", long57 + "llllll", "#>'{a}' IS NULL", DbGreenplum, ""},
+        {"a number sign in a name of SQL Server", "DELETE FROM ", std::string(125, 'a'), "#bak", DbSqlServer,
+         "a name of 129 characters, more than the 128 that SQL Server keeps, as the text around $TABLE$ makes it"},
         {"the limit of SQL Server", "DELETE FROM ", std::string(125, 'a'), "_bak", DbSqlServer,
          "a name of 129 characters, more than the 128 that SQL Server keeps, as the text around $TABLE$ makes it"},
         // a quoted name ends its identifier
