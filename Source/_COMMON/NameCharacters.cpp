@@ -64,7 +64,8 @@ bool IsSqlServerFamily(int dbType) { return dbType == DbSqlServer || dbType == D
 
 // Whether the place lets a name hold c at all, wherever in the name.
 bool AllowedAnywhere(char32_t c, NameAllowance allowance) {
-    return IsNameLetter(c) || c == U'.' || ((c == U' ' || c == U'-') && allowance.wholeQuotedName) ||
+    return IsNameLetter(c) || c == U'.' ||
+           ((c == U' ' || c == U'-' || IsScriptPunctuation(c)) && allowance.wholeQuotedName) ||
            ((c == U'$' || c == U'#') && allowance.dollarAndHash);
 }
 
@@ -97,7 +98,8 @@ CString WhyMisplacedAt(const std::u32string& name, std::size_t at, NameAllowance
         return IsAllowedJoinerAt(name, at) ? CString()
                                            : joiner + CodePointText(c) + ") where Unicode's identifiers take none";
     }
-    if (IsNameLetter(c)) {
+    // only the closing quote ends a whole quoted name: a script's punctuation stands anywhere in it
+    if (IsNameLetter(c) || (allowance.wholeQuotedName && IsScriptPunctuation(c))) {
         return "";
     }
     if (c == U'.') {

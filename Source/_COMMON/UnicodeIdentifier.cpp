@@ -30,6 +30,8 @@ bool IsIdentifierStart(char32_t c) { return InRanges(unicode_identifier_table::k
 
 bool IsIdentifierContinue(char32_t c) { return InRanges(unicode_identifier_table::kXidContinue, c); }
 
+bool IsScriptPunctuation(char32_t c) { return InRanges(unicode_identifier_table::kScriptPunctuation, c); }
+
 bool IsAllowedJoinerAt(const std::u32string& part, std::size_t at) {
     using namespace unicode_identifier_table;
     if (at >= part.size() || (part[at] != kJoiner && part[at] != kNonJoiner)) {

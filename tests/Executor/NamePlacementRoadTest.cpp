@@ -140,6 +140,9 @@ TEST_P(NamePlacementRoadTest, NameThatStaysANameDoesItsWork) {
         {"Thai in a literal", "ที่อยู่", "", "DELETE FROM victim WHERE '$TABLE$' <> 'ที่อยู่'"},
         {"Tamil in a comment", "விற்பனை", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
         {"reserved word quoted in code", "default", "default", "DELETE FROM \"$TABLE$\""},
+        // a script's punctuation in a whole quoted name, which only its closing quote ends
+        {"Tibetan with a tsheg in quotes", "བོད་ཡིག", "བོད་ཡིག", "DELETE FROM \"$TABLE$\""},
+        {"katakana with a middle dot in quotes", "ヤマダ・タロウ", "ヤマダ・タロウ", "DROP TABLE \"$TABLE$\""},
         {"in a comment", "sales_2024", "", "DELETE FROM victim WHERE /* $TABLE$ */ a = 99"},
         // name text beside the token: the identifier the line makes is the table's
         {"suffix", "sales", "sales_stage", "DELETE FROM $TABLE$_stage"},

@@ -545,6 +545,16 @@ TEST(NamePlacementTest, NamesOfEveryScriptAndTheirTypesOwnCharacters) {
         {"middle dot inside", outside, DbGreenplum, "l\u00B7l", true},
         {"symbol", literal, DbGreenplum, "a\u00A9b", false},
         {"fullwidth apostrophe", literal, DbGreenplum, "a\uFF07b", false},
+        // a script's punctuation inside a whole quoted name, which only its closing quote ends
+        {"Tibetan tsheg in quotes", "DELETE FROM \"", DbGreenplum, "\u0F56\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42", true},
+        {"katakana middle dot in quotes", "DELETE FROM \"", DbGreenplum, "\u30E4\u30DE\u30C0\u30FB\u30BF\u30ED\u30A6",
+         true},
+        {"danda at the end in brackets", "DELETE FROM [", DbSqlServer, "\u0915\u0930\u0964", true},
+        {"Tibetan tsheg outside quotes", outside, DbGreenplum, "\u0F56\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42", false},
+        {"katakana middle dot in a literal", literal, DbGreenplum, "\u30E4\u30DE\u30C0\u30FB\u30BF", false},
+        // punctuation that looks like a quote stays out of every name
+        {"Hebrew geresh in quotes", "DELETE FROM \"", DbGreenplum, "\u05E9\u05F3\u05DD", false},
+        {"Hebrew gershayim in quotes", "DELETE FROM \"", DbGreenplum, "\u05E6\u05D4\u05F4\u05DC", false},
         // temporary tables
         {"SQL Server local temporary table", outside, DbSqlServer, "#temp", true},
         {"SQL Server global temporary table", outside, DbSqlServer, "##load", true},

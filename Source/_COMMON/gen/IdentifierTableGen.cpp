@@ -8,6 +8,10 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uclean.h>
+#include <unicode/unorm2.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf16.h>
 #include <unicode/uversion.h>
 
 namespace {
@@ -29,6 +33,55 @@ void WriteRanges(std::FILE* out, const char* name, const std::function<bool(UCha
 }
 
 int JoiningOf(UChar32 c) { return u_getIntPropertyValue(c, UCHAR_JOINING_TYPE); }
+
+// Whether c belongs to a script of its own (Script_Extensions), not only to Common or
+// Inherited, which every script shares.
+bool HasAScriptOfItsOwn(UChar32 c) {
+    UErrorCode error = U_ZERO_ERROR;
+    UScriptCode scripts[64];
+    const int count = uscript_getScriptExtensions(c, scripts, 64, &error);
+    for (int i = 0; U_SUCCESS(error) && i < count; ++i) {
+        if (scripts[i] != USCRIPT_COMMON && scripts[i] != USCRIPT_INHERITED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether text of length characters holds an ASCII character.
+bool HoldsAscii(const UChar* text, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (text[i] < 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether c becomes or looks like ASCII: its compatibility form (NFKC) or its
+// confusable skeleton (UTS #39) holds an ASCII character, as U+05F3 HEBREW
+// PUNCTUATION GERESH looks like an apostrophe.
+bool BecomesAscii(UChar32 c, const USpoofChecker* spoof) {
+    UChar text[2];
+    int length = 0;
+    U16_APPEND_UNSAFE(text, length, c);
+    UErrorCode error = U_ZERO_ERROR;
+    UChar form[32];
+    const int formLength = unorm2_normalize(unorm2_getNFKCInstance(&error), text, length, form, 32, &error);
+    UChar skeleton[32];
+    const int skeletonLength = uspoof_getSkeleton(spoof, 0, text, length, skeleton, 32, &error);
+    return U_FAILURE(error) || HoldsAscii(form, formLength) || HoldsAscii(skeleton, skeletonLength);
+}
+
+// The punctuation inside the words of a script (the Tibetan tsheg, the Devanagari
+// danda, the katakana middle dot): of its own script, neither syntax nor a quote in
+// any form, and nothing that becomes or looks like ASCII.
+bool IsScriptPunctuation(UChar32 c, const USpoofChecker* spoof) {
+    const int type = u_charType(c);
+    return c >= 0x80 && (type == U_OTHER_PUNCTUATION || type == U_DASH_PUNCTUATION) && HasAScriptOfItsOwn(c) &&
+           u_hasBinaryProperty(c, UCHAR_QUOTATION_MARK) == 0 && u_hasBinaryProperty(c, UCHAR_PATTERN_SYNTAX) == 0 &&
+           !BecomesAscii(c, spoof);
+}
 
 }  // namespace
 
@@ -55,6 +108,14 @@ int main(int argc, char** argv) {
         return JoiningOf(c) == U_JT_RIGHT_JOINING || JoiningOf(c) == U_JT_DUAL_JOINING;
     });
     WriteRanges(out, "kJoinTransparent", [](UChar32 c) { return JoiningOf(c) == U_JT_TRANSPARENT; });
+    UErrorCode error = U_ZERO_ERROR;
+    USpoofChecker* spoof = uspoof_open(&error);
+    if (U_FAILURE(error)) {
+        std::fprintf(stderr, "ICU's confusable data: %s\n", u_errorName(error));
+        return EXIT_FAILURE;
+    }
+    WriteRanges(out, "kScriptPunctuation", [spoof](UChar32 c) { return IsScriptPunctuation(c, spoof); });
+    uspoof_close(spoof);
     const bool written = std::fclose(out) == 0;
     // the property data ICU loaded on demand, freed so that a leak checker sees none
     u_cleanup();
