@@ -18,9 +18,15 @@ stage build cmake --build build
 # a statement for parameter markers and escapes by their own rules: a name looked up
 # as a bound value on a login whose literals read backslash escapes
 # (EscapedLiteral), dollar quotes, escape strings and backslashes in literals
-# (NameInPostgresQuoting), DO blocks and function bodies (NameInACodeBody), and
-# SQLite's bracket and back-quote names (BracketName).
+# (NameInPostgresQuoting), DO blocks and function bodies (NameInACodeBody),
+# SQLite's bracket and back-quote names (BracketName), and the questions the road
+# asks of the server and its driver for the rules of names: SQLGetInfo on SQLite
+# (TypeNotKnownGetsItsOwnServersRules) and the server's settings and a bound name
+# counted in its character set (NameIsCountedInTheServersCharacterSet).
 emulated_name_tests='^Databases/((TokenValue|RefusedReference|NamePlacement)RoadTest\..*|PostgresQuotingRoadTest\.'\
 '(NameInALiteralThatAShellRunsRunsNoCommand|NameOfWordsInALiteralRunAsCodeNeverActs|'\
-'NameTheServerWouldCutOrReadAsAWordNeverActs|ReservedWordsAreTheServersOwn))/(Sqlite|PostgreSql)_32( |$)'
+'NameTheServerWouldCutOrReadAsAWordNeverActs|DocumentedWordsHoldTheServersOwn)|'\
+'IdentifierRoadTest\.QuotedNameBesideNameTextNeverActs|PostgresIdentifierRoadTest\.'\
+'(IdentifierAroundTheTokenLongerThanTheServerKeepsNeverActs|DottedNameWhereTheTextQualifiesTheTokenNeverActs|'\
+'RoleWordsNeverStandWhereARoleIsNamed|ReservedWordsAreTheServersOwn))/(Sqlite|PostgreSql)_32( |$)'
 stage tests ctest --test-dir build --output-on-failure -j "$(tools/test-slots.sh)" -E "$emulated_name_tests"
