@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CodeSaveStatements.h"
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "TransactionalWrite.h"

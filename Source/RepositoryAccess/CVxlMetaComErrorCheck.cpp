@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "MetaDiagnostics.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "OdbcSlotPool/OdbcSlot.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"

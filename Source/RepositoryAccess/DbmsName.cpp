@@ -1,5 +1,5 @@
 // Asking the repository connection's driver which product it reaches.
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 
 #include <sqlext.h>
 

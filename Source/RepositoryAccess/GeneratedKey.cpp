@@ -3,7 +3,7 @@
 
 #include <sqlext.h>
 
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "MetaChecks.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "_COMMON/DatabaseTypes.h"

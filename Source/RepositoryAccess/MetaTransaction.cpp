@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Locking one repository row for the rest of a writer's transaction.
 #include "RowLock.h"
 
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "_COMMON/DatabaseTypes.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "DbmsName.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 

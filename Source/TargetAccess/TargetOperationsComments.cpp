@@ -6,6 +6,7 @@
 
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
@@ -30,11 +31,10 @@ bool TakesCommentOnView(const structVxlObject& object) {
 
 // Every level name is a name the procedure takes as it stands, not SQL: each is the
 // name itself (brackets or quotes removed) inside a literal with its quotes doubled.
-CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& text) {
-    const CString comment = SqlQuotesDoubled(text);
+CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& literal) {
     const auto level = [](const CString& name) { return SqlQuotesDoubled(IdentifierText(name, DbSqlServer)); };
     const CString schema = object.schema.IsEmpty() ? CString("dbo") : object.schema;
-    CString sql = "EXECUTE sp_addextendedproperty N'Comment', N'" + comment + "' , N'schema' , N'" + level(schema) +
+    CString sql = "EXECUTE sp_addextendedproperty N'Comment', " + literal + " , N'schema' , N'" + level(schema) +
                   "'" + (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") + ",'" +
                   level(object.name) + "'";
     if (!columnName.IsEmpty()) {
@@ -43,7 +43,7 @@ CString SqlServerComment(const structVxlObject& object, const CString& columnNam
     return sql;
 }
 
-CString CommentOn(const structVxlObject& object, const CString& columnName, const CString& comment) {
+CString CommentOn(const structVxlObject& object, const CString& columnName, const CString& literal) {
     // The text is no parameter here: the statement is also written to the log.
     CString sql;
     if (!columnName.IsEmpty()) {
@@ -51,7 +51,19 @@ CString CommentOn(const structVxlObject& object, const CString& columnName, cons
     } else {
         sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + object.sqlName;
     }
-    return sql + " IS " + SqlTextLiteralOf(comment, object.effectiveDbType) + " ";
+    return sql + " IS " + literal + " ";
+}
+
+// How a refusal names the comment.
+CString CommentWhat(const structVxlObject& object, const CString& columnName) {
+    CString what;
+    if (columnName.IsEmpty()) {
+        what.Format("The comment of %s %s", object.typeName.GetString(), object.name.GetString());
+    } else {
+        what.Format("The comment of column %s of %s %s", columnName.GetString(), object.typeName.GetString(),
+                    object.name.GetString());
+    }
+    return what;
 }
 
 }  // namespace
@@ -84,17 +96,29 @@ bool TargetOperations::ApplyObjectComments(structVxlObject object, bool execute,
         CopyRepositoryDiagnostics();
         return false;
     }
-    commentedTable = !description.IsEmpty() && ApplyComment(object, CString(), description, execute);
     std::vector<std::pair<CString, CString>> comments;
     const bool read = repositoryAccess->GetColumnComments(object, comments);
-    if (!read) {
-        CopyRepositoryDiagnostics();
+    // A text that no literal carries is refused before any comment is written.
+    CString literal;
+    for (const auto& [columnName, comment] : comments) {
+        if (!comment.IsEmpty() && !CommentLiteral(object, columnName, comment, literal)) {
+            giveOutputs();
+            return false;
+        }
     }
+    if (!description.IsEmpty() && !CommentLiteral(object, CString(), description, literal)) {
+        giveOutputs();
+        return false;
+    }
+    commentedTable = !description.IsEmpty() && ApplyComment(object, CString(), description, execute);
     // The columns read before a failed read are still commented; the failure is the answer.
     for (const auto& [columnName, comment] : comments) {
         if (!comment.IsEmpty() && ApplyComment(object, columnName, comment, execute)) {
             ++commentedColumns;
         }
+    }
+    if (!read) {
+        CopyRepositoryDiagnostics();
     }
     giveOutputs();
     return read;
@@ -128,11 +152,36 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
     if (!NamesFitStatements(object, {columnName})) {
         return false;
     }
-    CString sql = dbType == DbSqlServer ? SqlServerComment(object, columnName, comment)
-                                        : CommentOn(object, columnName, comment);
+    CString literal;
+    if (!CommentLiteral(object, columnName, comment, literal)) {
+        return false;
+    }
+    CString sql = dbType == DbSqlServer ? SqlServerComment(object, columnName, literal)
+                                        : CommentOn(object, columnName, literal);
     sql += object.terminator;
     statementLog += sql + statementSeparator;
     return !execute || RunComment(object, sql);
+}
+
+bool TargetOperations::CommentLiteral(const structVxlObject& object, const CString& columnName,
+                                      const CString& comment, CString& literal) {
+    const int dbType = object.effectiveDbType;
+    CString product;
+    if (LiteralFormNeedsProduct(comment, dbType)) {
+        TargetStatement target(*this, object.connectKey);
+        if (!target.Acquired()) {
+            return false;
+        }
+        product = DbmsName(target.Connection());
+    }
+    const CString refusal = SqlTextLiteralRefusal(comment, dbType, product.GetString(), CommentWhat(object, columnName));
+    if (!refusal.IsEmpty()) {
+        lastError = refusal;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    literal = *SqlTextLiteralOf(comment, dbType, product.GetString());
+    return true;
 }
 
 bool TargetOperations::RunComment(const structVxlObject& object, const CString& statement) {

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -154,9 +155,13 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
     }
     // The metastore keeps the name without back quotes, in small letters.
     const CString name = IdentifierText(object.name, DbHive);
+    const std::optional<CString> pattern = SqlTextLiteralOf(HiveListingPattern(name), DbHive);
+    if (!pattern) {
+        lastError = SqlTextLiteralRefusal(name, DbHive, {}, "The name of " + object.typeName + " " + object.name);
+        return false;
+    }
     CString sql;
-    sql.Format("SHOW TABLES IN %s %s", repositoryAccess->GetObjectSchema(object).GetString(),
-               SqlTextLiteralOf(HiveListingPattern(name), DbHive).GetString());
+    sql.Format("SHOW TABLES IN %s %s", repositoryAccess->GetObjectSchema(object).GetString(), pattern->GetString());
     TextColumn listed(kHiveListedNameBufferSize);
     target.Bind(1, listed);
     object.existsInTarget = 0;

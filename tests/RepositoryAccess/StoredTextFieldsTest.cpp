@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CStringBytes.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -77,11 +77,7 @@ constexpr int kStoredTextFieldsMapping = kStoredTextFieldsKeys.Key(50);
 constexpr int kFactType = 5;
 const char* const kConfigType = "vx_fields";
 
-CString Bytes(std::string_view bytes) {
-    CString text;
-    std::memcpy(text.GetBufferSetLength(static_cast<int>(bytes.size())), bytes.data(), bytes.size());
-    return text;
-}
+CString Bytes(std::string_view bytes) { return VxlTest::CStringBytes(bytes); }
 
 CString StoredTextFieldsRepeated(const std::string& unit, int count) { return CString(VxlTest::Repeated(unit, count)); }
 

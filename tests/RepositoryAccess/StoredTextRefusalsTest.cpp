@@ -1,12 +1,12 @@
 // What a repository writer stores is what its reader gives back, or the write fails with nothing written.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CStringBytes.h"
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -44,11 +44,7 @@ constexpr int kStoredTemplate = kStoredTextRefusalsKeys.Key(30);
 constexpr int kStoredTextRefusalsTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
 
 // A text that holds a NUL, as a caller who fills a CString through its buffer makes it.
-CString WithNul(std::string_view bytes) {
-    CString text;
-    std::memcpy(text.GetBufferSetLength(static_cast<int>(bytes.size())), bytes.data(), bytes.size());
-    return text;
-}
+CString WithNul(std::string_view bytes) { return VxlTest::CStringBytes(bytes); }
 
 CString StoredTextRefusalsRepeated(const char* unit, int count) {
     CString text;

@@ -77,7 +77,7 @@ TEST_P(CommentsSequencesTest, TableAndColumnsGetTheirComments) {
     EXPECT_EQ(db->Scalar("SELECT col_description('public.vxl_t82c'::regclass, 1)"), "the a's own");
     EXPECT_EQ(db->Scalar("SELECT col_description('public.vxl_t82c'::regclass, 2)"), std::nullopt);
     // The failed comment names itself in the caption, without an error text.
-    EXPECT_EQ(view.CallsOf("SetCaption").back(), "COMMENT ON COLUMN public.vxl_t82c.zz IS E'no such column' ;");
+    EXPECT_EQ(view.CallsOf("SetCaption").back(), "COMMENT ON COLUMN public.vxl_t82c.zz IS $vxl$no such column$vxl$ ;");
     EXPECT_TRUE(operations->lastError.IsEmpty()) << operations->lastError.str();
 }
 
@@ -91,9 +91,9 @@ TEST_P(CommentsSequencesTest, CommentsThatTheDatabaseRefusesAreNotCounted) {
     EXPECT_FALSE(tableCommented);
     EXPECT_EQ(columnsCommented, 0);
     // Every statement that was tried is in the log.
-    EXPECT_EQ(operations->statementLog, "COMMENT ON TABLE vxl_t82c_missing IS E'Sales at five o''clock' ;{VX_EOS}"
-                                        "COMMENT ON COLUMN vxl_t82c_missing.a IS E'the a''s own' ;{VX_EOS}"
-                                        "COMMENT ON COLUMN vxl_t82c_missing.zz IS E'no such column' ;{VX_EOS}");
+    EXPECT_EQ(operations->statementLog, "COMMENT ON TABLE vxl_t82c_missing IS $vxl$Sales at five o'clock$vxl$ ;{VX_EOS}"
+                                        "COMMENT ON COLUMN vxl_t82c_missing.a IS $vxl$the a's own$vxl$ ;{VX_EOS}"
+                                        "COMMENT ON COLUMN vxl_t82c_missing.zz IS $vxl$no such column$vxl$ ;{VX_EOS}");
 }
 
 TEST_P(CommentsSequencesTest, ObjectsWithoutDescriptionsOrCommentsGetNone) {

@@ -7,8 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CStringBytes.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "GoldenTexts.h"
 #include "TargetTestFixture.h"
@@ -102,24 +104,71 @@ TEST_F(MoveRenameCommentTextsTest, StatementsPerTypeMatchTheGoldenTexts) {
 
 // A comment is a literal of the statement: where the type's literals read backslash
 // escapes (Netezza always, the PostgreSQL family while standard_conforming_strings
-// is off), a backslash before a quote or at the end would otherwise end it early.
+// is off), a backslash before a quote or at the end would otherwise end it early; the
+// PostgreSQL family takes a dollar quote, which no setting reaches into, with a tag
+// the text does not hold; SQL Server drops a backslash before a line end with it.
 TEST_F(MoveRenameCommentTextsTest, CommentsWithBackslashesStayOneLiteral) {
     const CString comment = "c\\'; DROP TABLE victim; --\\";
+    const CString lines = "C:\\dir\\\r\nnext\\\nlast\\";
     const struct {
         int dbType;
+        CString comment;
         const char* statement;
     } cases[] = {
-        {DbNetezza, "COMMENT ON TABLE \"s'1\".sales IS 'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
-        {DbGreenplum, "COMMENT ON TABLE \"s'1\".sales IS E'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
-        {DbParAccel, "COMMENT ON TABLE \"s'1\".sales IS E'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
-        {DbDb2, "COMMENT ON TABLE \"s'1\".sales IS 'c\\''; DROP TABLE victim; --\\' ;{VX_EOS}"},
+        {DbNetezza, comment, "COMMENT ON TABLE \"s'1\".sales IS 'c\\\\''; DROP TABLE victim; --\\\\' ;{VX_EOS}"},
+        {DbGreenplum, comment, "COMMENT ON TABLE \"s'1\".sales IS $vxl$c\\'; DROP TABLE victim; --\\$vxl$ ;{VX_EOS}"},
+        {DbParAccel, comment, "COMMENT ON TABLE \"s'1\".sales IS $vxl$c\\'; DROP TABLE victim; --\\$vxl$ ;{VX_EOS}"},
+        {DbDb2, comment, "COMMENT ON TABLE \"s'1\".sales IS 'c\\''; DROP TABLE victim; --\\' ;{VX_EOS}"},
+        // The tag is one the text does not hold after a dollar sign, nor makes with the closing one.
+        {DbGreenplum, "$$ $vxl$ $vx", "COMMENT ON TABLE \"s'1\".sales IS $vxl1$$$ $vxl$ $vx$vxl1$ ;{VX_EOS}"},
+        {DbGreenplum, "a$vxl", "COMMENT ON TABLE \"s'1\".sales IS $vxl1$a$vxl$vxl1$ ;{VX_EOS}"},
+        {DbOracle, lines, "COMMENT ON TABLE \"s'1\".sales IS 'C:\\dir\\\r\nnext\\\nlast\\' {VX_EOS}"},
+        {DbSqlServer, lines,
+         "EXECUTE sp_addextendedproperty N'Comment', N'C:\\dir\\\\\r\n\r\nnext\\\\\n\nlast\\' , N'schema' , "
+         "N's''1', N'table' ,'sales';{VX_EOS}"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType));
+        SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType) + ": " + c.comment.str());
         operations->statementLog.Empty();
-        EXPECT_TRUE(operations->ApplyComment(InQuotedSchema(c.dbType, "sales"), "", comment, false));
+        EXPECT_TRUE(operations->ApplyComment(InQuotedSchema(c.dbType, "sales"), "", c.comment, false));
         EXPECT_EQ(operations->statementLog, c.statement);
     }
+    EXPECT_TRUE(SqlWith("COMMENT").empty());
+}
+
+// A NUL ends the statement for every driver: the comment is refused, and nothing is
+// written or logged, rather than stored cut at the NUL.
+TEST_F(MoveRenameCommentTextsTest, CommentHoldingANulIsRefused) {
+    const CString comment = VxlTest::CStringBytes(std::string_view("kept\0lost", 9));
+    for (const int dbType : {DbGreenplum, DbParAccel, DbNetezza, DbOracle, DbDb2, DbTeradata, DbSqlServer}) {
+        SCOPED_TRACE(VxlTest::GoldenFolder(dbType));
+        operations->statementLog.Empty();
+        structVxlObject table = InQuotedSchema(dbType, "sales");
+        table.typeName = "Fact";
+        EXPECT_FALSE(operations->ApplyComment(table, "amount", comment, true));
+        EXPECT_EQ(operations->lastError,
+                  "The comment of column amount of Fact sales holds a NUL character, which no statement can carry; "
+                  "nothing is written");
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    }
+    EXPECT_TRUE(SqlWith("COMMENT").empty());
+    EXPECT_TRUE(SqlWith("sp_addextendedproperty").empty());
+}
+
+// The Other type's server is the one its driver names: one whose reading of a
+// backslash is not known gets no text holding one, rather than a literal it may read
+// as escapes; a text without one is the standard literal everywhere.
+TEST_F(MoveRenameCommentTextsTest, OtherTypeOfAnUnknownServerTakesNoBackslash) {
+    structVxlObject table = InQuotedSchema(DbOther, "sales");
+    table.typeName = "Fact";
+    EXPECT_TRUE(operations->ApplyComment(table, "", "it's", false));
+    EXPECT_FALSE(operations->ApplyComment(table, "", "C:\\temp\\", false));
+    EXPECT_EQ(operations->lastError, "The comment of Fact sales holds a backslash, which the server of Other (not known) "
+                                     "may read as an escape; nothing is written");
+    scripted->SetInfoText(SQL_DBMS_NAME, "SQLite");
+    EXPECT_TRUE(operations->ApplyComment(table, "", "C:\\temp\\", false)) << operations->lastError.str();
+    EXPECT_EQ(operations->statementLog, "COMMENT ON TABLE \"s'1\".sales IS 'it''s' ;{VX_EOS}"
+                                        "COMMENT ON TABLE \"s'1\".sales IS 'C:\\temp\\' ;{VX_EOS}");
     EXPECT_TRUE(SqlWith("COMMENT").empty());
 }
 

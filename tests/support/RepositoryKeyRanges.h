@@ -82,6 +82,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"TemplateLinkWritersTest", 12300, 12399},
     {"StoredTextFieldsTest", 12400, 12499},
     {"RepositoryValuesTest", 12500, 12599},
+    {"CommentLiteralsTest", 12600, 12699},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

@@ -327,7 +327,8 @@ public:
     /// @name Object comments (TargetOperationsComments.cpp)
     /// @{
     // Writes the repository descriptions of the object and its columns as comments.
-    // False when a name is not an identifier of the type (nothing is written) or a
+    // False when a name is not an identifier of the type or a text is one that no
+    // literal of the type carries (nothing is written), or a
     // repository read (or, on Hive, the QRA service) failed; the repository's
     // diagnostics are taken over. Comments that fail on the target just
     // go uncounted.
@@ -335,8 +336,10 @@ public:
                              int* columnsCommented = nullptr);
     // One comment on the object (empty column name) or one of its columns. True
     // without a statement where comments are not supported; false on Hive, on a
-    // custom type or a name (the column's too) that is not an identifier of the type
-    // (lastError tells) and when the statement fails (caption set only).
+    // custom type, for a name (the column's too) that is not an identifier of the
+    // type, for a text that no literal of the type carries (a NUL; a backslash where
+    // the server's reading is not known) (lastError tells, nothing runs) and when the
+    // statement fails (caption set only).
     bool ApplyComment(structVxlObject object, CString columnName, CString comment, bool execute);
     /// @}
 
@@ -709,6 +712,11 @@ private:
     /// @name Comment statements (TargetOperationsComments.cpp)
     /// @{
     bool ApplyHiveObjectComments(const structVxlObject& object, bool execute);
+    // The literal that carries comment on the object's server (on the Other type the
+    // driver is asked which server that is). False, with lastError set and shown, for
+    // a text that no literal of the type carries, and when no connection could be had.
+    bool CommentLiteral(const structVxlObject& object, const CString& columnName, const CString& comment,
+                        CString& literal);
     bool RunComment(const structVxlObject& object, const CString& statement);
     /// @}
 

@@ -1,4 +1,4 @@
-// DbmsName: the product name the repository connection's driver reports.
+// DbmsName: the product name a connection's driver reports.
 #pragma once
 
 #include <sql.h>
