@@ -220,14 +220,19 @@ bool CVxlMetaCom::GetScriptKeyByName(CString name, int& key) {
 }
 
 bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description, CString configText) {
-    // What is stored must come back whole through the readers of names and documents.
+    if (!QuotesDoubled(*this, {&name, &type, &description, &configText})) {
+        return false;
+    }
+    name = QuotesUndoubled(name);
+    type = QuotesUndoubled(type);
+    description = QuotesUndoubled(description);
+    configText = QuotesUndoubled(configText);
+    // What is stored, each quote once, must come back whole through the readers of
+    // names and documents.
     if (ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigName, name, "UI config name")) ||
         ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigType, type, "UI config type")) ||
         ReportRefusal(*this, UnwritableTextRefusal({{description, "UI config description", ColumnWidth::Description}}))
         || ReportRefusal(*this, StoredTextRefusal(StoredText::UiConfigDocument, configText, "UI config text"))) {
-        return false;
-    }
-    if (!QuotesDoubled(*this, {&name, &type, &description, &configText})) {
         return false;
     }
     CString sql;
@@ -245,8 +250,7 @@ bool CVxlMetaCom::InsertUiConfig(CString name, CString type, CString description
     if (!statement.Acquired()) {
         return false;
     }
-    statement.BindTexts({QuotesUndoubled(name), QuotesUndoubled(type), QuotesUndoubled(description),
-                         QuotesUndoubled(configText)});
+    statement.BindTexts({name, type, description, configText});
     // A refused insert says why: the caller would otherwise learn only that it failed.
     return statement.Execute(sql, "Unable to insert the ui config", MetaCheck{.appendDriverText = true});
 }

@@ -11,6 +11,7 @@
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositorySuite.h"
+#include "RepositoryAccess/StoredTextFields.h"
 #include "RepositoryAccess/VxlUiConfig.h"
 
 namespace {
@@ -127,6 +128,20 @@ TEST_P(UiConfigLookupsTest, InsertedExamplesReadBackAsValidJson) {
     const web::json::value document = web::json::value::parse(config.configText.str());
     EXPECT_EQ(document.at("uiConfigFields").as_array().at(0).at("description").as_string(),
               "For token replacement in script's use:\r\n$VXL_SRCCFG_simpleTextBox$");
+}
+
+// The caller doubles its quotes; the column holds each once, and so the limit counts
+// it once: a name of the longest kind with a quote in it is stored whole.
+TEST_P(UiConfigLookupsTest, LongestNameWithAQuoteIsStored) {
+    const std::string name = "H4 " + std::string(StoredText::UiConfigName.width - 4, 'q') + "'";
+    CString doubled = name.c_str();
+    doubled.Replace("'", "''");
+    ASSERT_TRUE(meta.InsertUiConfig(doubled, "ColumnProperties", "d", "{}")) << meta.lastError.str();
+    EXPECT_EQ(Value("SELECT uc_name FROM vx_ui_config WHERE uc_name LIKE 'H4 q%'"), name);
+    EXPECT_EQ(meta.GetUiConfigName(meta.GetUiConfigKey(doubled)), name.c_str());
+    // One more character is one too many.
+    EXPECT_FALSE(meta.InsertUiConfig("H4 x" + doubled.Mid(3), "ColumnProperties", "d", "{}"));
+    EXPECT_NE(meta.lastError.Find("UI config name is longer than"), -1) << meta.lastError.str();
 }
 
 TEST_P(UiConfigLookupsTest, TextsWithUndoubledQuotesAreRefused) {
