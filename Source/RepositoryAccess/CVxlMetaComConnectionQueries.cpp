@@ -18,6 +18,7 @@
 #include "_COMMON/ConnectionTypes.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlConnection.h"
@@ -67,6 +68,21 @@ CString CurrentSchemaWhat(int connectKey) {
     return what;
 }
 
+// The current schema the target answers, as a name that its statements read back as
+// that schema: the catalog spells it, and a bare "Lc6Sch" would name lc6sch.
+bool ReadCatalogSchema(CVxlMetaCom& meta, int dbType, int connectKey, const char* query, CString& schema) {
+    CString answer;
+    const bool read =
+        ReadTargetText(meta, dbType, connectKey, query + MetaTerminator, CurrentSchemaWhat(connectKey), answer);
+    // No answer leaves the schema as passed, right-trimmed as every answer is.
+    if (answer.IsEmpty()) {
+        schema.TrimRight();
+    } else {
+        schema = CatalogAnswerAsName(answer, dbType);
+    }
+    return read;
+}
+
 }  // namespace
 
 bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) {
@@ -76,12 +92,8 @@ bool CVxlMetaCom::GetCurrentSchema(CString& schema, int dbType, int connectKey) 
         case DbTeradata: schema = MetaDatabase; return true;
         case DbOracle: schema = MetaIdentifierUser; return true;
         case DbHive: schema = "default"; return true;
-        case DbGreenplum:
-            return ReadTargetText(*this, dbType, connectKey, "SELECT current_schema " + MetaTerminator,
-                                  CurrentSchemaWhat(connectKey), schema);
-        case DbPdw:
-            return ReadTargetText(*this, dbType, connectKey, "SELECT SCHEMA_NAME() " + MetaTerminator,
-                                  CurrentSchemaWhat(connectKey), schema);
+        case DbGreenplum: return ReadCatalogSchema(*this, dbType, connectKey, "SELECT current_schema ", schema);
+        case DbPdw: return ReadCatalogSchema(*this, dbType, connectKey, "SELECT SCHEMA_NAME() ", schema);
         default: return false;
     }
 }
@@ -118,7 +130,10 @@ bool CVxlMetaCom::GetTeradataDefaultDatabase(structVxlObject& object) {
             }
             read = database.Value();
         }
-        object.database = read.IsEmpty() ? MetaUserName : read;
+        // A user's name comes from the command line as written; the catalog's answer is
+        // a name as the catalog spells it.
+        read.TrimRight();
+        object.database = read.IsEmpty() ? MetaUserName : CatalogAnswerAsName(read, DbTeradata);
         object.database.TrimRight();
     }
     return true;

@@ -13,6 +13,7 @@
 #include "_COMMON/ColumnWidths.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlDialectMacros.h"
@@ -108,9 +109,10 @@ CString DatabaseColumn(bool resolveDatabase) {
            " ELSE " + (sqlServer ? "db_name()" : "''") + " END";
 }
 
-// A database or schema part of a procedure's name, quoted as the target encapsulates.
-CString Encapsulated(const CString& part, const structVxlTargetAttributes& attributes) {
-    return attributes.encapsulation == "\"\"" ? "\"" + part + "\"" : part;
+// A database or schema part of a procedure's name, quoted as the target encapsulates;
+// a part in quotes already (a catalog's answer that needs them) stays as it is.
+CString Encapsulated(const CString& part, const structVxlTargetAttributes& attributes, int dbType) {
+    return attributes.encapsulation == "\"\"" && !IsDelimitedIdentifier(part, dbType) ? "\"" + part + "\"" : part;
 }
 
 // Why the options cannot look anything up; nullptr when they can.
@@ -379,7 +381,7 @@ void NameProcedureOrIndex(structVxlObject& object, const structVxlTargetAttribut
     object.qualifiedName.Empty();
     object.schemaQualifiedName.Empty();
     if (object.effectiveDbType == DbGreenplum && !object.database.IsEmpty()) {
-        object.qualifiedName = Encapsulated(object.database, attributes);
+        object.qualifiedName = Encapsulated(object.database, attributes, object.effectiveDbType);
         object.qualifiedName.TrimRight();
         object.qualifiedName += ".";
         if (object.schema.IsEmpty()) {
@@ -387,7 +389,7 @@ void NameProcedureOrIndex(structVxlObject& object, const structVxlTargetAttribut
         }
     }
     if (!object.schema.IsEmpty()) {
-        CString schema = Encapsulated(object.schema, attributes);
+        CString schema = Encapsulated(object.schema, attributes, object.effectiveDbType);
         schema.TrimRight();
         object.qualifiedName += schema + ".";
         object.schemaQualifiedName += schema + ".";

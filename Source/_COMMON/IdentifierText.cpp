@@ -8,6 +8,7 @@
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
+#include "_COMMON/IdentifierRules.h"
 #include "IdentifierQuotes.h"
 
 namespace {
@@ -138,6 +139,15 @@ CString CatalogNameAsIdentifier(const CString& name, int dbType) {
     }
     quoted += closer;
     return CString(std::string_view(quoted));
+}
+
+CString CatalogAnswerAsName(const CString& name, int dbType) {
+    // Bare only where the parser reads it back as the catalog spells it: one plain
+    // part, no word of the type, unchanged by the type's folding.
+    const bool readsBackBare = !name.IsEmpty() && name.Find('.') < 0 && IsIdentifierPath(name, dbType) &&
+                               !IsDelimitedIdentifier(name, dbType) && CatalogNameOf(name, dbType) == name &&
+                               !IsReservedWord(name.str(), dbType);
+    return readsBackBare ? name : CatalogNameAsIdentifier(name, dbType);
 }
 
 bool CatalogKeepsLetterCase(int dbType) {

@@ -12,6 +12,9 @@
 #include "RecordingView.h"
 #include "ScriptedTargetSuite.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/TestOdbcConnect.h"
 #include "TargetAccess/TargetOperations.h"
 #include "RepositorySuite.h"
@@ -55,6 +58,11 @@ protected:
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
         db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        if (Postgres()) {
+            db->Execute("DROP SCHEMA IF EXISTS \"Lc6Sch\" CASCADE");
+            db->Execute("DROP SCHEMA IF EXISTS lc6sch CASCADE");
+        }
     }
 
     void AddConnection(int key, int databaseType) {
@@ -145,6 +153,48 @@ TEST_P(ConnectionQueriesTest, ASchemaAsLongAsTheServersNamesIsReadWhole) {
     db->Execute("DROP SCHEMA IF EXISTS " + schemaName);
     EXPECT_TRUE(read);
     EXPECT_EQ(schema.str(), schemaName);
+}
+
+// The current schema is a name as the catalog spells it: the mixed-case schema on the
+// search path is the object's, not its folded twin beside it.
+TEST_P(ConnectionQueriesTest, CurrentSchemaIsNamedAsTheCatalogSpellsIt) {
+    if (!Postgres()) {
+        GTEST_SKIP() << "SQLite has no schemas to ask for";
+    }
+    db->Execute("CREATE SCHEMA \"Lc6Sch\"");
+    db->Execute("CREATE SCHEMA lc6sch");
+    db->Execute("CREATE TABLE \"Lc6Sch\".t6 (a integer)");
+    db->Execute("INSERT INTO \"Lc6Sch\".t6 VALUES (1), (2)");
+    db->Execute("CREATE TABLE lc6sch.t6 (a integer)");
+    db->Execute("INSERT INTO lc6sch.t6 VALUES (1), (2), (3)");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@20, @1, 'gp')");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@21, 't6', 5, @20)");
+    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name) VALUES (@21, 't6')");
+    {
+        Orlevant::TargetAccess::TargetStatement target(*operations, kGreenplum);
+        ASSERT_TRUE(target.Acquired());
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecuteSql(target.Handle(), "SET search_path TO \"Lc6Sch\"")));
+    }
+    structVxlObject object;
+    object.objKey = kConnectionQueriesKeys.Key(21);
+    ASSERT_EQ(meta->LookupObject(object, true, false), ObjectLookupResult::Found) << meta->lastError.str();
+    EXPECT_EQ(object.schema, "\"Lc6Sch\"");
+    EXPECT_EQ(object.sqlName, "\"Lc6Sch\".t6");
+    object.existsInTarget = 1;
+    EXPECT_EQ(operations->GetRowCount(object), 2) << operations->lastError.str();
+    EXPECT_TRUE(operations->TruncateTable(object, "", true)) << operations->lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM \"Lc6Sch\".t6"), "0");
+    EXPECT_TRUE(operations->DropTable(object, true)) << operations->lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT to_regclass('\"Lc6Sch\".t6') IS NULL"), "1");
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM lc6sch.t6"), "3");
+    // A plain name that reads back as itself stays bare.
+    CString schema;
+    {
+        Orlevant::TargetAccess::TargetStatement target(*operations, kGreenplum);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecuteSql(target.Handle(), "SET search_path TO lc6sch")));
+    }
+    EXPECT_TRUE(meta->GetCurrentSchema(schema, DbGreenplum, kGreenplum));
+    EXPECT_EQ(schema, "lc6sch");
 }
 
 TEST_P(ConnectionQueriesTest, TeradataDefaultDatabaseLeavesOtherTypesAlone) {

@@ -32,6 +32,14 @@ CString FoldedAsUnquoted(const CString& identifier, int dbType);
 // name stays empty. Never fails.
 CString CatalogNameAsIdentifier(const CString& name, int dbType);
 
+// The name a catalog answered (the current schema, the current or default database)
+// as it goes into a statement: bare where the type's parser reads the bare name back
+// as the catalog spells it (one plain part, not a word the type reserves, unchanged
+// by its folding: "public"), else as CatalogNameAsIdentifier quotes it ("Lc6Sch" on
+// the PostgreSQL family, "user", "my schema"), so that it never names the folded twin
+// or another object. An empty name stays empty. Never fails.
+CString CatalogAnswerAsName(const CString& name, int dbType);
+
 // True for the types whose catalogs keep a name in the letter case it was made in
 // and compare it as kept (the PostgreSQL family, Oracle, DB2, Netezza): a plain name
 // is folded once, by the parser, and never again. Never fails.
