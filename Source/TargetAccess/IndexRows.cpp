@@ -64,41 +64,37 @@ int Percentage(const IntColumn& column, int dbType) {
     return column.IsNull() && dbType == DbDb2 ? -1 : column.Value();
 }
 
-}  // namespace
+// The header row's columns, bound in the order of HeaderQuery for the part. Each
+// text goes into the index's statements: cut, it names another index, tablespace or
+// column, or filters other rows.
+struct HeaderColumns {
+    StoredTextColumn name{StoredText::IndexName}, indexType{StoredText::IndexType};
+    StoredTextColumn keyType{StoredText::IndexKeyType}, foreign{StoredText::IndexForeignFlag};
+    StoredTextColumn unique{StoredText::IndexUnique}, tablespace{StoredText::IndexTablespace};
+    StoredTextColumn partitionType{StoredText::IndexPartitionType}, clustered{StoredText::IndexClustered};
+    StoredTextColumn options{StoredText::IndexOptions}, bufferPool{StoredText::IndexBufferPool};
+    StoredTextColumn hashDistribution{StoredText::IndexHashDistribution};
+    StoredTextColumn hashOrderBy{StoredText::IndexHashOrderBy}, where{StoredText::IndexWhere};
+    StoredTextColumn active{StoredText::IndexActive};
+    IntColumn owner, initialKb, nextKb, minExtents, maxExtents, pctIncrease, parallel, pctFree, pctFree2, minPctUsed;
 
-bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& index,
-                     bool& found) {
-    found = false;
-    MetaStatement statement(meta);
-    if (!statement.Acquired()) {
-        return false;
+    void BindTo(MetaStatement& statement, IndexHeaderPart part) {
+        int column = 1;
+        name.BindTo(statement, column++);
+        statement.Bind(column++, owner);
+        indexType.BindTo(statement, column++);
+        keyType.BindTo(statement, column++);
+        foreign.BindTo(statement, column++);
+        unique.BindTo(statement, column++);
+        if (part == IndexHeaderPart::Create) {
+            BindCreateColumns(statement, column);
+        } else {
+            partitionType.BindTo(statement, column++);
+        }
+        active.BindTo(statement, column);
     }
-    // A text its driver would cut at a NUL, or an owner key it would read as
-    // another number, is refused before the row is read.
-    StoredValueCheck stored = HeaderCheck(indexKey, part);
-    if (!RefuseStoredValueFaults(statement, stored, "Attempt to read index header has failed!\n")) {
-        return false;
-    }
-    // Each text goes into the index's statements: cut, it names another index,
-    // tablespace or column, or filters other rows.
-    StoredTextColumn name(StoredText::IndexName), indexType(StoredText::IndexType);
-    StoredTextColumn keyType(StoredText::IndexKeyType), foreign(StoredText::IndexForeignFlag);
-    StoredTextColumn unique(StoredText::IndexUnique), tablespace(StoredText::IndexTablespace);
-    StoredTextColumn partitionType(StoredText::IndexPartitionType), clustered(StoredText::IndexClustered);
-    StoredTextColumn options(StoredText::IndexOptions), bufferPool(StoredText::IndexBufferPool);
-    StoredTextColumn hashDistribution(StoredText::IndexHashDistribution);
-    StoredTextColumn hashOrderBy(StoredText::IndexHashOrderBy), where(StoredText::IndexWhere);
-    StoredTextColumn active(StoredText::IndexActive);
-    IntColumn owner, initialKb, nextKb, minExtents, maxExtents, pctIncrease, parallel, pctFree, pctFree2,
-        minPctUsed;
-    int column = 1;
-    name.BindTo(statement, column++);
-    statement.Bind(column++, owner);
-    indexType.BindTo(statement, column++);
-    keyType.BindTo(statement, column++);
-    foreign.BindTo(statement, column++);
-    unique.BindTo(statement, column++);
-    if (part == IndexHeaderPart::Create) {
+
+    void BindCreateColumns(MetaStatement& statement, int& column) {
         tablespace.BindTo(statement, column++);
         statement.Bind(column++, initialKb);
         statement.Bind(column++, nextKb);
@@ -116,56 +112,80 @@ bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int 
         statement.Bind(column++, pctFree2);
         statement.Bind(column++, minPctUsed);
         where.BindTo(statement, column++);
-    } else {
-        partitionType.BindTo(statement, column++);
     }
-    active.BindTo(statement, column);
+
+    // The fetched row into row; why it cannot be read whole (row then half filled),
+    // or empty.
+    CString Read(int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& row) const {
+        CString foreignFlag, uniqueFlag, clusteredFlag;
+        CString refusal = ReadStoredTexts({{name, row.name, IndexRowWhat("name", indexKey)},
+                                           {indexType, row.indexType, IndexRowWhat("type", indexKey)},
+                                           {keyType, row.keyType, IndexRowWhat("key type", indexKey)},
+                                           {foreign, foreignFlag, IndexRowWhat("foreign flag", indexKey)},
+                                           {unique, uniqueFlag, IndexRowWhat("unique flag", indexKey)},
+                                           {partitionType, row.partitionType, IndexRowWhat("partition type", indexKey)},
+                                           {active, row.active, IndexRowWhat("active flag", indexKey)}});
+        if (refusal.IsEmpty() && part == IndexHeaderPart::Create) {
+            refusal = ReadStoredTexts({{tablespace, row.tablespace, IndexRowWhat("tablespace", indexKey)},
+                                       {clustered, clusteredFlag, IndexRowWhat("clustered flag", indexKey)},
+                                       {options, row.options, IndexRowWhat("option text", indexKey)},
+                                       {bufferPool, row.bufferPool, IndexRowWhat("buffer pool", indexKey)},
+                                       {hashDistribution, row.hashDistribution,
+                                        IndexRowWhat("hash distribution", indexKey)},
+                                       {hashOrderBy, row.hashOrderBy, IndexRowWhat("hash ordering", indexKey)},
+                                       {where, row.where, IndexRowWhat("where clause", indexKey)}});
+        }
+        if (!refusal.IsEmpty()) {
+            return refusal;
+        }
+        row.ownerKey = owner.Value();
+        row.unique = IsYes(uniqueFlag);
+        if (part == IndexHeaderPart::Create) {
+            row.initialKb = initialKb.Value();
+            row.nextKb = nextKb.Value();
+            row.minExtents = minExtents.Value();
+            row.maxExtents = maxExtents.Value();
+            row.pctIncrease = pctIncrease.Value();
+            row.parallel = parallel.Value();
+            row.clustered = IsYes(clusteredFlag);
+            row.pctFree = Percentage(pctFree, dbType);
+            row.pctFree2 = Percentage(pctFree2, dbType);
+            row.minPctUsed = Percentage(minPctUsed, dbType);
+        }
+        return CString();
+    }
+};
+
+}  // namespace
+
+bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& index,
+                     bool& found) {
+    found = false;
+    MetaStatement statement(meta);
+    if (!statement.Acquired()) {
+        return false;
+    }
+    // A text its driver would cut at a NUL, or an owner key it would read as
+    // another number, is refused before the row is read.
+    StoredValueCheck stored = HeaderCheck(indexKey, part);
+    if (!RefuseStoredValueFaults(statement, stored, "Attempt to read index header has failed!\n")) {
+        return false;
+    }
+    HeaderColumns columns;
+    columns.BindTo(statement, part);
     CString refusal;
-    const bool read = ReadRows(
-        statement, HeaderQuery(indexKey, part), "Attempt to find index header has failed!\n",
-        "Attempt to read index header has failed!\n", [&] {
-            if (!refusal.IsEmpty()) {
-                return;
-            }
-            IndexDefinition row = index;
-            CString foreignFlag, uniqueFlag, clusteredFlag;
-            refusal = ReadStoredTexts({{name, row.name, IndexRowWhat("name", indexKey)},
-                                       {indexType, row.indexType, IndexRowWhat("type", indexKey)},
-                                       {keyType, row.keyType, IndexRowWhat("key type", indexKey)},
-                                       {foreign, foreignFlag, IndexRowWhat("foreign flag", indexKey)},
-                                       {unique, uniqueFlag, IndexRowWhat("unique flag", indexKey)},
-                                       {partitionType, row.partitionType, IndexRowWhat("partition type", indexKey)},
-                                       {active, row.active, IndexRowWhat("active flag", indexKey)}});
-            if (refusal.IsEmpty() && part == IndexHeaderPart::Create) {
-                refusal = ReadStoredTexts({{tablespace, row.tablespace, IndexRowWhat("tablespace", indexKey)},
-                                           {clustered, clusteredFlag, IndexRowWhat("clustered flag", indexKey)},
-                                           {options, row.options, IndexRowWhat("option text", indexKey)},
-                                           {bufferPool, row.bufferPool, IndexRowWhat("buffer pool", indexKey)},
-                                           {hashDistribution, row.hashDistribution,
-                                            IndexRowWhat("hash distribution", indexKey)},
-                                           {hashOrderBy, row.hashOrderBy, IndexRowWhat("hash ordering", indexKey)},
-                                           {where, row.where, IndexRowWhat("where clause", indexKey)}});
-            }
-            if (!refusal.IsEmpty()) {
-                return;
-            }
-            found = true;
-            row.ownerKey = owner.Value();
-            row.unique = IsYes(uniqueFlag);
-            if (part == IndexHeaderPart::Create) {
-                row.initialKb = initialKb.Value();
-                row.nextKb = nextKb.Value();
-                row.minExtents = minExtents.Value();
-                row.maxExtents = maxExtents.Value();
-                row.pctIncrease = pctIncrease.Value();
-                row.parallel = parallel.Value();
-                row.clustered = IsYes(clusteredFlag);
-                row.pctFree = Percentage(pctFree, dbType);
-                row.pctFree2 = Percentage(pctFree2, dbType);
-                row.minPctUsed = Percentage(minPctUsed, dbType);
-            }
-            index = row;
-        });
+    const bool read = ReadRows(statement, HeaderQuery(indexKey, part), "Attempt to find index header has failed!\n",
+                               "Attempt to read index header has failed!\n", [&] {
+                                   if (!refusal.IsEmpty()) {
+                                       return;
+                                   }
+                                   IndexDefinition row = index;
+                                   refusal = columns.Read(indexKey, part, dbType, row);
+                                   if (refusal.IsEmpty()) {
+                                       found = true;
+                                       index = row;
+                                   }
+                               });
     if (!read) {
         return false;
     }
