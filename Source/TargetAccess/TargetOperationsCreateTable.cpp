@@ -68,6 +68,9 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
     if (generated && !GenerateCreateTable(object, storage, statement, execute, tokens, storageOption, columnComments)) {
         return false;
     }
+    if (generated && execute && !GeneratedNamesWithinServerLimit(object)) {
+        return false;
+    }
     if ((execute || !force) && !TokensSubstituted(object, statement)) {
         return false;
     }
@@ -130,6 +133,11 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     shape.blockSeparator = repositoryAccess->GetStatementSeparator();
     text = CreateTableText(object, storage, *columns, shape);
     return true;
+}
+
+bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& object) {
+    auto columns = MakeColumnList();
+    return ReadRepositoryColumns(object, *columns) && NamesWithinServerLimit(object, {object.name}, *columns, true);
 }
 
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {

@@ -98,7 +98,9 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     }
     auto databaseColumns = MakeColumnList();
     auto repositoryColumns = MakeColumnList();
-    if (!ReadBothColumnLists(object, *databaseColumns, *repositoryColumns)) {
+    // A name the server would cut makes a copy without the column's values.
+    if (!ReadBothColumnLists(object, *databaseColumns, *repositoryColumns) ||
+        !NamesWithinServerLimit(object, {object.name, copy.name}, *repositoryColumns, execute)) {
         return false;
     }
     std::vector<int> databaseMatches;

@@ -58,6 +58,11 @@ protected:
         operations->ReleaseAllTargetConnections(true);
         db->Execute("DELETE FROM vx_dbc_connect WHERE dc_obj_key = @10");
         AddScriptedTarget(kCreateAndRecreateStatementsConnection, dbType);
+        // A server of the PostgreSQL family tells the limit and character set of its
+        // names and its keywords, as PostgreSQL 15 built with the default NAMEDATALEN does.
+        scripted->AnswerSqlContaining("current_setting('max_identifier_length')",
+                                      RowsAnswer({"limit", "encoding", "words"},
+                                                 {{"63", "UTF8", "all,analyse,analyze,and,any,array,as,asc"}}));
     }
 
     static structVxlObject Table(int dbType, int objKey, ObjectType objType, const char* name) {

@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
+#include "RepeatedText.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
+#include "TargetAccess/TableChangeList.h"
 #include "TargetTestFixture.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -174,6 +177,52 @@ TEST_P(TableRecreationOnPostgreSqlTest, ARenameRefusedAfterTheDropUndoesEverySte
     ASSERT_TRUE(operations->RecreateTableWithData(Table(DbGreenplum), true, false)) << error.str();
     EXPECT_EQ(Contents("vxl_t89"), kContents);
     EXPECT_FALSE(Exists("wc_copy_1"));
+}
+
+// A repository column whose name is longer than the server keeps: PostgreSQL cuts it
+// to 63 bytes (at a character's end) without an error, so a copy made with it would
+// lack the column the table has, its values would go with the drop, and validation
+// would offer to add the long name and drop the cut one. Both are refused, the table
+// untouched: on Greenplum, on the Other type and on ParAccel, whose documentation
+// allows 127 bytes, the limit is the one the server answers.
+TEST_P(TableRecreationOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsChangesNothing) {
+    const struct {
+        std::string name;
+        std::string cut;
+    } names[] = {{std::string(64, 'q'), std::string(63, 'q')},
+                 {VxlTest::Repeated("\xc3\xa9", 32), VxlTest::Repeated("\xc3\xa9", 31)}};
+    for (const auto& n : names) {
+        // Greenplum's storage read-back asks catalogs PostgreSQL lacks: ParAccel validates.
+        for (const auto& [dbType, validatedAs] : {std::pair{DbGreenplum, DbParAccel}, std::pair{DbOther, DbOther}}) {
+            SCOPED_TRACE(n.name + " " + DatabaseTypeName(dbType).str());
+            Cleanup();
+            Arrange();
+            db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_data_type, "
+                        "fc_nulls_flag) VALUES (@13, @11, 3, '" + n.name + "', 'integer', 'Y')");
+            db->Execute("ALTER TABLE vxl_t89 ADD COLUMN " + n.name + " integer");
+            db->Execute("UPDATE vxl_t89 SET " + n.cut + " = id");
+            // The copy is made as the repository defines the table, by a stored statement
+            // that runs on PostgreSQL for every type.
+            ASSERT_TRUE(linked->meta->SetTableAttribute(
+                kTableRecreationObjectKey, RequestTargetText,
+                ("CREATE TABLE $OBJECT$ (id integer PRIMARY KEY, label varchar(20), " + n.name + " integer)").c_str()));
+            const std::string kept = "SELECT COUNT(*) || ':' || SUM(" + n.cut + ") FROM vxl_t89";
+            ASSERT_EQ(db->Scalar(kept), kContents);
+
+            EXPECT_FALSE(operations->RecreateTableWithData(Table(dbType), true, false));
+            const CString& error = operations->lastError;
+            EXPECT_NE(error.Find(("its column " + n.name + " has a name of 64 bytes, more than the 63").c_str()), -1)
+                << error.str();
+            EXPECT_NE(error.Find("nothing was changed"), -1) << error.str();
+            EXPECT_EQ(db->Scalar(kept), kContents);
+            EXPECT_FALSE(Exists("wc_copy_1"));
+
+            structVxlTableChangeList changes;
+            EXPECT_FALSE(operations->ValidateTargetTable(Table(validatedAs), changes, 0));
+            EXPECT_NE(operations->lastError.Find(("its column " + n.name).c_str()), -1) << operations->lastError.str();
+            EXPECT_EQ(changes.count, 0);
+        }
+    }
 }
 
 // The copy's INSERT ... SELECT reads the table as it was when the statement began. A

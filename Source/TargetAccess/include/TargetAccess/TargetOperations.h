@@ -608,6 +608,25 @@ private:
     void LogQraError();
     /// @}
 
+    /// @name Names held to the server's limit (TargetOperationsNameLimits.cpp)
+    /// @{
+    // False, with lastError set and shown, when one of the table names or of the
+    // columns' names is longer than the object's server keeps, counted as it counts
+    // (the PostgreSQL family would cut it and act on another name): the caller then
+    // runs nothing. With askServer the rules are the live server's, asked on the
+    // object's connection (false when none can be had or the server cannot be asked);
+    // without, the type's documented ones, and none for a type we do not know.
+    bool NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> tableNames,
+                                const structVxlColumnList& columns, bool askServer);
+    /// @}
+
+    /// @name Generated table statements (TargetOperationsCreateTable.cpp)
+    /// @{
+    // NamesWithinServerLimit, asking the server, for the object's name and its
+    // repository columns; false as that or as ReadRepositoryColumns.
+    bool GeneratedNamesWithinServerLimit(const structVxlObject& object);
+    /// @}
+
     /// @name Names in statements (TargetOperationsStatementNames.cpp)
     /// @{
     // The first of the object's names (name, parent, database, schema and the qualified

@@ -1,0 +1,70 @@
+// Holding the names that generated statements make or name to the limit of the server they run on.
+#include <optional>
+
+#include "OdbcSlotPool/ServerNameRules.h"
+#include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/IView.h"
+#include "TargetAccess/TargetOperations.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
+#include "_COMMON/IdentifierText.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+
+namespace Orlevant::TargetAccess {
+namespace {
+
+// The first name of the object's that the rules find too long, with why; nothing when
+// every name fits.
+std::optional<CString> FirstTooLong(const NameRules& rules, const structVxlObject& object,
+                                    std::initializer_list<CString> tableNames, const structVxlColumnList& columns) {
+    const int dbType = object.effectiveDbType;
+    for (const CString& name : tableNames) {
+        const CString text = IdentifierText(name, dbType);
+        if (const CString why = WhyTooLongFor(rules, text, NameKind::Table); !why.IsEmpty()) {
+            return "its name " + text + " is " + why;
+        }
+    }
+    for (int i = 1; i <= columns.count; ++i) {
+        const CString text = IdentifierText(columns.columns[i].colName, dbType);
+        if (const CString why = WhyTooLongFor(rules, text, NameKind::Column); !why.IsEmpty()) {
+            return "its column " + text + " has " + why;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> tableNames,
+                                              const structVxlColumnList& columns, bool askServer) {
+    const int dbType = object.effectiveDbType;
+    std::optional<CString> tooLong;
+    if (askServer) {
+        TargetStatement target(*this, object.connectKey);
+        if (!target.Acquired()) {
+            return false;
+        }
+        CString why;
+        const std::optional<NameRules> rules = AskServerNameRules(target.Connection(), dbType, why);
+        if (!rules) {
+            lastError.Format("The limit of names could not be asked of the server of %s %s: %s", object.typeName.GetString(),
+                             object.name.GetString(), why.GetString());
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+        // The rules may count a name on the connection: asked while it is held.
+        tooLong = FirstTooLong(*rules, object, tableNames, columns);
+    } else if (HasDocumentedNameRules(dbType)) {
+        tooLong = FirstTooLong(DocumentedNameRules(dbType), object, tableNames, columns);
+    }
+    if (!tooLong) {
+        return true;
+    }
+    lastError.Format("%s %s cannot be made as the repository defines it: %s; nothing was changed",
+                     object.typeName.GetString(), object.name.GetString(), tooLong->GetString());
+    view->ShowErrorMessage(lastError);
+    return false;
+}
+
+}  // namespace Orlevant::TargetAccess
