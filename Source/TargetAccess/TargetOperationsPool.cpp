@@ -17,6 +17,7 @@
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
+#include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace Orlevant::TargetAccess {
@@ -213,7 +214,8 @@ bool TargetOperations::ReadPdwDatabase(int slot, int connectKey) {
         if (ReportCatalogRefusal(*this, statement, kPdwDatabaseQuery, CatalogTextRefusal(database, what))) {
             return false;
         }
-        slotPdwDatabase[slot] = database.Value();
+        // As the catalog spells it: a bare word of the language would be no name.
+        slotPdwDatabase[slot] = CatalogAnswerAsName(database.Value(), DbPdw);
     }
     CloseCursorAndUnbind(statement);
     return true;
@@ -230,8 +232,8 @@ bool TargetOperations::FreeTargetStatement(int slot) {
 bool TargetOperations::UseDatabase(int slot, CString database) {
     if (slotDbType[slot] == DbPdw && !database.IsEmpty()) {
         // The name comes from the repository or the catalog: bare when it is a plain
-        // one, else bracketed, so that none of its characters can start more SQL.
-        if (!IsPlainIdentifier(database)) {
+        // one, else bracketed (once), so that none of its characters can start more SQL.
+        if (!IsPlainIdentifier(database) && !IsDelimitedIdentifier(database, DbPdw)) {
             database.Replace("]", "]]");
             database = "[" + database + "]";
         }

@@ -241,3 +241,16 @@ TEST_F(TargetPoolTest, APdwConnectionsDatabaseIsKeptWholeOrTheConnectionRefused)
     EXPECT_FALSE(Take(kFirstKey + 1).ok);
     EXPECT_EQ(Count("SELECT DB_NAME()"), 3u);
 }
+
+// The database a PDW connection starts in is a name as the catalog spells it: a word
+// of the language goes back in brackets, where bare it would be no name at all.
+TEST_F(TargetPoolTest, APdwDatabaseNamedByAWordIsBracketed) {
+    db->Execute("UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(DbPdw) + " WHERE dc_obj_key = " +
+                std::to_string(kFirstKey));
+    scripted->AnswerSqlContaining("SELECT DB_NAME()", VxlTest::RowsAnswer({""}, {{"select"}}));
+    const Held held = Take(kFirstKey);
+    ASSERT_TRUE(held.ok) << operations->lastError.str();
+    operations->FreeTargetStatement(held.slot);
+    EXPECT_EQ(Count("USE [select]"), 1u);
+    EXPECT_EQ(Count("USE select"), 0u);
+}
