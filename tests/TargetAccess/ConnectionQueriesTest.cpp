@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
@@ -276,6 +277,19 @@ TEST_F(ScriptedObjectSchemaTest, PdwObjectWithoutASchemaIsInItsConnectionsSchema
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "SELECT SCHEMA_NAME() ;"), 1) << "asked once, when needed";
 }
 
+// A default schema that is no plain name, or a word of the language, comes back bracketed.
+TEST_F(ScriptedObjectSchemaTest, APdwSchemaThatIsNoPlainNameIsBracketed) {
+    for (const auto& [answer, name] : {std::pair{"Sales Team", "[Sales Team]"}, std::pair{"select", "[select]"},
+                                       std::pair{"a]b", "[a]]b]"}, std::pair{"Sales", "Sales"}}) {
+        VxlTest::ScriptedAnswer answered = VxlTest::RowsAnswer({""}, {{answer}});
+        answered.times = 1;
+        scripted->AnswerSqlContaining("SELECT SCHEMA_NAME() ", answered);
+        CString schema;
+        EXPECT_TRUE(linked->meta->GetCurrentSchema(schema, DbPdw, kPdw)) << answer;
+        EXPECT_EQ(schema, name) << answer;
+    }
+}
+
 // A schema of sysname's 128 characters is answered whole.
 TEST_F(ScriptedObjectSchemaTest, APdwSchemaAsLongAsItsNamesCanBeIsReadWhole) {
     scripted->AnswerSqlContaining("SELECT SCHEMA_NAME() ", VxlTest::RowsAnswer({""}, {{std::string(128, 's')}}));
@@ -349,6 +363,25 @@ TEST_P(TeradataDefaultDatabaseTest, TheUsersOwnRowAlone) {
         object.connectKey = kConnectionQueriesKeys.Key(11);
         EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
         EXPECT_EQ(object.database.str(), c.database) << c.user;
+    }
+}
+
+// The catalog's answer is a name as the catalog spells it: one that is no plain name,
+// or a word of the language, is quoted; a plain one stays as it was.
+TEST_P(TeradataDefaultDatabaseTest, ADatabaseThatIsNoPlainNameIsQuoted) {
+    db->Execute("INSERT INTO dbc.users VALUES ('vxl91 blank', 'Sales DB'), ('vxl91 word', 'select'), "
+                "('vxl91 plain', 'Sales_DB')");
+    const struct {
+        const char* user;
+        const char* database;
+    } cases[] = {{"vxl91 blank", "\"Sales DB\""}, {"vxl91 word", "\"select\""}, {"vxl91 plain", "Sales_DB"}};
+    for (const auto& c : cases) {
+        MetaUserName = c.user;
+        structVxlObject object;
+        object.effectiveDbType = DbTeradata;
+        object.connectKey = kConnectionQueriesKeys.Key(11);
+        EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
+        EXPECT_EQ(object.database, c.database) << c.user;
     }
 }
 
