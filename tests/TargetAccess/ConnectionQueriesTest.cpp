@@ -342,6 +342,14 @@ protected:
         login.Drop(*db);
     }
 
+    // An object on the Teradata connection that reaches the catalog above.
+    static structVxlObject TeradataObject() {
+        structVxlObject object;
+        object.effectiveDbType = DbTeradata;
+        object.connectKey = kConnectionQueriesKeys.Key(11);
+        return object;
+    }
+
     const VxlTest::EscapingLogin login{GetParam(), "vxl_teradata91"};
     CString savedUser;
 };
@@ -358,9 +366,7 @@ TEST_P(TeradataDefaultDatabaseTest, TheUsersOwnRowAlone) {
     };
     for (const auto& c : cases) {
         MetaUserName = c.user;
-        structVxlObject object;
-        object.effectiveDbType = DbTeradata;
-        object.connectKey = kConnectionQueriesKeys.Key(11);
+        structVxlObject object = TeradataObject();
         EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
         EXPECT_EQ(object.database.str(), c.database) << c.user;
     }
@@ -377,9 +383,7 @@ TEST_P(TeradataDefaultDatabaseTest, ADatabaseThatIsNoPlainNameIsQuoted) {
     } cases[] = {{"vxl91 blank", "\"Sales DB\""}, {"vxl91 word", "\"select\""}, {"vxl91 plain", "Sales_DB"}};
     for (const auto& c : cases) {
         MetaUserName = c.user;
-        structVxlObject object;
-        object.effectiveDbType = DbTeradata;
-        object.connectKey = kConnectionQueriesKeys.Key(11);
+        structVxlObject object = TeradataObject();
         EXPECT_TRUE(meta->GetTeradataDefaultDatabase(object)) << c.user;
         EXPECT_EQ(object.database, c.database) << c.user;
     }
@@ -403,9 +407,7 @@ TEST_P(TeradataDefaultDatabaseTest, ADatabaseLongerThanTeradatasNamesIsRefused) 
     };
     for (const auto& c : cases) {
         MetaUserName = c.user;
-        structVxlObject object;
-        object.effectiveDbType = DbTeradata;
-        object.connectKey = kConnectionQueriesKeys.Key(11);
+        structVxlObject object = TeradataObject();
         meta->lastError = "";
         EXPECT_EQ(meta->GetTeradataDefaultDatabase(object), c.read) << c.user;
         EXPECT_EQ(object.database.str(), c.database) << c.user;
