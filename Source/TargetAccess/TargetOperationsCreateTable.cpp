@@ -137,7 +137,7 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
 
 bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& object) {
     auto columns = MakeColumnList();
-    return ReadRepositoryColumns(object, *columns) && NamesWithinServerLimit(object, {object.name}, *columns, true);
+    return ReadRepositoryColumns(object, *columns) && NamesWithinServerLimit(object, {object.name}, columns.get(), true);
 }
 
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {

@@ -116,7 +116,8 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
                             {IndexHeaderPart::Create, "Indexes are not supported on the target database!\n",
                              "Index is flagged as Inactive so will not be created!\n",
                              "Index is flagged as a Primary Index so will not be created!\n"},
-                            index)) {
+                            index) ||
+        !NamesWithinServerLimit(object, {index.name}, nullptr, execute)) {
         return false;
     }
     const int dbType = object.effectiveDbType;
@@ -219,7 +220,9 @@ bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool exe
                             {IndexHeaderPart::Drop, "Indexes are not supported on the index target database!\n",
                              "Index is flagged as Inactive so will not be dropped!\n",
                              "Index is flagged as a Primary Index so will not be dropped!\n", missing},
-                            index)) {
+                            index) ||
+        // The server would cut a longer name and drop the index it names.
+        !NamesWithinServerLimit(object, {index.name}, nullptr, execute)) {
         return false;
     }
     const int dbType = object.effectiveDbType;

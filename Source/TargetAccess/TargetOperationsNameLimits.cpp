@@ -17,16 +17,16 @@ namespace {
 // The first name of the object's that the rules find too long, with why; nothing when
 // every name fits.
 std::optional<CString> FirstTooLong(const NameRules& rules, const structVxlObject& object,
-                                    std::initializer_list<CString> tableNames, const structVxlColumnList& columns) {
+                                    std::initializer_list<CString> names, const structVxlColumnList* columns) {
     const int dbType = object.effectiveDbType;
-    for (const CString& name : tableNames) {
+    for (const CString& name : names) {
         const CString text = IdentifierText(name, dbType);
-        if (const CString why = WhyTooLongFor(rules, text, NameKind::Table); !why.IsEmpty()) {
-            return "its name " + text + " is " + why;
+        if (const CString why = WhyTooLongFor(rules, text); !why.IsEmpty()) {
+            return "the name " + text + " is " + why;
         }
     }
-    for (int i = 1; i <= columns.count; ++i) {
-        const CString text = IdentifierText(columns.columns[i].colName, dbType);
+    for (int i = 1; columns != nullptr && i <= columns->count; ++i) {
+        const CString text = IdentifierText(columns->columns[i].colName, dbType);
         if (const CString why = WhyTooLongFor(rules, text, NameKind::Column); !why.IsEmpty()) {
             return "its column " + text + " has " + why;
         }
@@ -36,27 +36,29 @@ std::optional<CString> FirstTooLong(const NameRules& rules, const structVxlObjec
 
 }  // namespace
 
-bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> tableNames,
-                                              const structVxlColumnList& columns, bool askServer) {
+bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
+                                              const structVxlColumnList* columns, bool askServer) {
     const int dbType = object.effectiveDbType;
     std::optional<CString> tooLong;
-    if (askServer) {
+    // Hive's statements are made and run by the QRA service, the tabular model's by its
+    // tool: there is no connection of ours to ask.
+    if (askServer && dbType != DbHive && dbType != DbTabular) {
         TargetStatement target(*this, object.connectKey);
         if (!target.Acquired()) {
             return false;
         }
         CString why;
         const std::optional<NameRules> rules = AskServerNameRules(target.Connection(), dbType, why);
-        if (!rules) {
-            lastError.Format("The limit of names could not be asked of the server of %s %s: %s", object.typeName.GetString(),
-                             object.name.GetString(), why.GetString());
-            view->ShowErrorMessage(lastError);
-            return false;
+        // The rules may count a name on the connection: asked while it is held. A
+        // server that does not answer as its type does (no catalog of the type's to
+        // ask) is held to the type's documentation, as where there is no connection.
+        if (rules) {
+            tooLong = FirstTooLong(*rules, object, names, columns);
+        } else if (HasDocumentedNameRules(dbType)) {
+            tooLong = FirstTooLong(DocumentedNameRules(dbType), object, names, columns);
         }
-        // The rules may count a name on the connection: asked while it is held.
-        tooLong = FirstTooLong(*rules, object, tableNames, columns);
     } else if (HasDocumentedNameRules(dbType)) {
-        tooLong = FirstTooLong(DocumentedNameRules(dbType), object, tableNames, columns);
+        tooLong = FirstTooLong(DocumentedNameRules(dbType), object, names, columns);
     }
     if (!tooLong) {
         return true;

@@ -100,7 +100,7 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     auto repositoryColumns = MakeColumnList();
     // A name the server would cut makes a copy without the column's values.
     if (!ReadBothColumnLists(object, *databaseColumns, *repositoryColumns) ||
-        !NamesWithinServerLimit(object, {object.name, copy.name}, *repositoryColumns, execute)) {
+        !NamesWithinServerLimit(object, {object.name, copy.name}, repositoryColumns.get(), execute)) {
         return false;
     }
     std::vector<int> databaseMatches;

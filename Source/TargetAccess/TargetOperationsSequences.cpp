@@ -21,7 +21,9 @@ constexpr SQLINTEGER kNameAlreadyUsed = 955;
 
 bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object, {object.qualifiedSequenceName})) {
+    // The server would cut a longer name, the table's own with "_seq" after it.
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName}) ||
+        !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
     CString sql = "CREATE SEQUENCE " + object.qualifiedSequenceName;
@@ -61,7 +63,8 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
 
 bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object, {object.qualifiedSequenceName})) {
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName}) ||
+        !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
     const CString sql = "DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;

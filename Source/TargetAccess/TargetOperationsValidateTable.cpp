@@ -49,7 +49,7 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     // A name the server would cut is never the name of a column it has: the changes
     // would add it again and again and drop the column that holds its values.
     if (!ReadBothColumnLists(object, *targetColumns, *repositoryColumns) ||
-        !NamesWithinServerLimit(object, {object.name}, *repositoryColumns, true)) {
+        !NamesWithinServerLimit(object, {object.name}, repositoryColumns.get(), true)) {
         return false;
     }
     const ColumnComparisonTable table{object.effectiveDbType, object.sqlName,        object.name,

@@ -29,6 +29,7 @@ protected:
         db->Execute("DROP TABLE IF EXISTS vxl_t82c");
         if (IsPostgreSql()) {
             db->Execute("DROP SEQUENCE IF EXISTS vxl_t82c_seq");
+            db->Execute("DROP SEQUENCE IF EXISTS vxl_t82c_" + std::string(51, 'l') + "_se");
         }
     }
 
@@ -137,6 +138,30 @@ TEST_P(CommentsSequencesTest, SequenceIsCreatedWithItsOptionAndDropped) {
                                         "DROP SEQUENCE public.vxl_t82c_seq;{VX_EOS}");
     // Only Oracle is asked whether a sequence exists.
     EXPECT_EQ(operations->SequenceExists(Table()), -1);
+}
+
+// A table named up to the server's limit makes a sequence name past it: the server
+// would cut it to the name of another sequence, create that one's twin in vain or
+// drop it. Both statements are refused, and the other sequence stays.
+TEST_P(CommentsSequencesTest, SequenceNameLongerThanTheServerKeepsIsRefused) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite has no sequences";
+    }
+    const std::string table = "vxl_t82c_" + std::string(51, 'l');  // 60 bytes
+    const std::string cut = (table + "_seq").substr(0, 63);
+    db->Execute("CREATE SEQUENCE " + cut);
+    structVxlObject object = Table();
+    object.typeName = "Fact";
+    object.name = table.c_str();
+    object.sqlName = object.qualifiedName = ("public." + table).c_str();
+    object.sequenceName = (table + "_seq").c_str();
+    object.qualifiedSequenceName = "public." + object.sequenceName;
+    EXPECT_FALSE(operations->CreateSequence(object, true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    EXPECT_FALSE(operations->DropSequence(object, true));
+    EXPECT_NE(operations->lastError.Find("nothing was changed"), -1) << operations->lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_class WHERE relname = '" + cut + "' AND relkind = 'S'"), "1");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
 }
 
 // A drop that fails leaves the sequence where it was, so it is no success.

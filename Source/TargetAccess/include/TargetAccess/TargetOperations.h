@@ -610,14 +610,16 @@ private:
 
     /// @name Names held to the server's limit (TargetOperationsNameLimits.cpp)
     /// @{
-    // False, with lastError set and shown, when one of the table names or of the
-    // columns' names is longer than the object's server keeps, counted as it counts
+    // False, with lastError set and shown, when one of the names (a table's, an
+    // index's, a sequence's) or of the columns' names (none for nullptr) is longer
+    // than the object's server keeps, counted as it counts
     // (the PostgreSQL family would cut it and act on another name): the caller then
     // runs nothing. With askServer the rules are the live server's, asked on the
-    // object's connection (false when none can be had or the server cannot be asked);
-    // without, the type's documented ones, and none for a type we do not know.
-    bool NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> tableNames,
-                                const structVxlColumnList& columns, bool askServer);
+    // object's connection (false when none can be had; a server that cannot answer
+    // for its type is held to the documented ones); without, the type's documented
+    // ones, and none for a type we do not know.
+    bool NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
+                                const structVxlColumnList* columns, bool askServer);
     /// @}
 
     /// @name Generated table statements (TargetOperationsCreateTable.cpp)
