@@ -22,6 +22,13 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     }
     lastRetCode = 0;
     ClearDiagnostics();
+    // A name the server would cut is never the name of a column it has: the changes
+    // would add it again and again and drop the column that holds its values.
+    auto repositoryColumns = MakeColumnList();
+    if (!ReadRepositoryColumns(object, *repositoryColumns) ||
+        !NamesWithinServerLimit(object, {object.name}, repositoryColumns.get(), true)) {
+        return false;
+    }
     structVxlStorage metadata;
     metadata.dbType = object.effectiveDbType;
     metadata.objKey = object.objKey;
@@ -44,12 +51,9 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
                        object.objKey, 0, object.name, storage.description, storage.statements);
     }
 
+    // The table's own column names come back as the identifiers that reach them.
     auto targetColumns = MakeColumnList();
-    auto repositoryColumns = MakeColumnList();
-    // A name the server would cut is never the name of a column it has: the changes
-    // would add it again and again and drop the column that holds its values.
-    if (!ReadBothColumnLists(object, *targetColumns, *repositoryColumns) ||
-        !NamesWithinServerLimit(object, {object.name}, repositoryColumns.get(), true)) {
+    if (!GetDatabaseColumns(object, *targetColumns)) {
         return false;
     }
     const ColumnComparisonTable table{object.effectiveDbType, object.sqlName,        object.name,

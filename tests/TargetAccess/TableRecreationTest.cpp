@@ -192,7 +192,7 @@ TEST_P(TableRecreationOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsChang
     } names[] = {{std::string(64, 'q'), std::string(63, 'q')},
                  {VxlTest::Repeated("\xc3\xa9", 32), VxlTest::Repeated("\xc3\xa9", 31)}};
     for (const auto& n : names) {
-        // Greenplum's storage read-back asks catalogs PostgreSQL lacks: ParAccel validates.
+        // ParAccel's documentation allows 127 bytes: only the server's own limit refuses there.
         for (const auto& [dbType, validatedAs] : {std::pair{DbGreenplum, DbParAccel}, std::pair{DbOther, DbOther}}) {
             SCOPED_TRACE(n.name + " " + DatabaseTypeName(dbType).str());
             Cleanup();
@@ -218,8 +218,11 @@ TEST_P(TableRecreationOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsChang
             EXPECT_FALSE(Exists("wc_copy_1"));
 
             structVxlTableChangeList changes;
-            EXPECT_FALSE(operations->ValidateTargetTable(Table(validatedAs), changes, 0));
-            EXPECT_NE(operations->lastError.Find(("its column " + n.name).c_str()), -1) << operations->lastError.str();
+            for (const int validated : {dbType, validatedAs}) {
+                EXPECT_FALSE(operations->ValidateTargetTable(Table(validated), changes, 0));
+                EXPECT_NE(operations->lastError.Find(("its column " + n.name).c_str()), -1)
+                    << operations->lastError.str();
+            }
             EXPECT_EQ(changes.count, 0);
         }
     }
