@@ -98,6 +98,24 @@ TEST_P(IndexOperationsTest, OtherAndCustomIndexesAreMadeAndDropped) {
               "1");
 }
 
+// An index name longer than the server keeps would be cut to its twin's name: the
+// create would fail on it and the drop would drop it. Both are refused, nothing runs.
+TEST_P(IndexOperationsTest, AnIndexNameLongerThanTheServerKeepsIsRefused) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite keeps names of any length";
+    }
+    const std::string name = "vxl_t76_" + std::string(56, 'x');  // 64 bytes
+    db->Execute("CREATE INDEX " + name.substr(0, 63) + " ON vxl_t76 (c)");
+    VxlTest::InsertIndexRow(*db, Index(kIndexOperationsPlain, name.c_str(), {"a", "b"}));
+    structVxlObject table = Table(DbOther);
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    EXPECT_FALSE(operations->DropIndex(table, kIndexOperationsPlain, true));
+    EXPECT_NE(operations->lastError.Find("nothing was changed"), -1) << operations->lastError.str();
+    EXPECT_EQ(TargetIndexes(), (std::vector<std::string>{name.substr(0, 63)}));
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
 TEST_P(IndexOperationsTest, RebuildDropsWhatExistsAndCountsEachOutcome) {
     VxlTest::InsertIndexRow(*db, Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"}));
     IndexRow unique = Index(kUnique, "vxl_t76_c", {"c"});
