@@ -34,8 +34,10 @@ int TargetNameCapacity(int dbType) { return IdentifierLimitOf(dbType, false).mos
 // when there is no connection or the query fails; failures are not reported. A
 // name longer than dbType's names can be is no name of its: it is refused, what
 // naming it, with lastError set and value unchanged, rather than handed on cut.
+// answered tells whether a row set value.
 bool ReadTargetText(CVxlMetaCom& meta, int dbType, int connectKey, const CString& sql, const CString& what,
-                    CString& value) {
+                    CString& value, bool& answered) {
+    answered = false;
     Orlevant::TargetAccess::TargetConnectionServices* target = meta.targetOperations;
     if (target == nullptr) {
         return false;
@@ -48,14 +50,17 @@ bool ReadTargetText(CVxlMetaCom& meta, int dbType, int connectKey, const CString
     statement.Bind(1, text);
     const bool executed = SQL_SUCCEEDED(ExecuteSql(statement.Handle(), sql));
     CString read = value;
+    bool rowRead = false;
     if (executed) {
         while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
             if (ReportRefusal(meta, CutTextRefusal(text, what))) {
                 return false;
             }
             read = text.Value();
+            rowRead = true;
         }
     }
+    answered = rowRead;
     value = read;
     value.TrimRight();
     return executed;
@@ -71,14 +76,11 @@ CString CurrentSchemaWhat(int connectKey) {
 // The current schema the target answers, as a name that its statements read back as
 // that schema: the catalog spells it, and a bare "Lc6Sch" would name lc6sch.
 bool ReadCatalogSchema(CVxlMetaCom& meta, int dbType, int connectKey, const char* query, CString& schema) {
-    CString answer;
-    const bool read =
-        ReadTargetText(meta, dbType, connectKey, query + MetaTerminator, CurrentSchemaWhat(connectKey), answer);
-    // No answer leaves the schema as passed, right-trimmed as every answer is.
-    if (answer.IsEmpty()) {
-        schema.TrimRight();
-    } else {
-        schema = CatalogAnswerAsName(answer, dbType);
+    bool answered = false;
+    const bool read = ReadTargetText(meta, dbType, connectKey, query + MetaTerminator, CurrentSchemaWhat(connectKey),
+                                     schema, answered);
+    if (answered) {
+        schema = CatalogAnswerAsName(schema, dbType);
     }
     return read;
 }
