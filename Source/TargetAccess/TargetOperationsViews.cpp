@@ -98,7 +98,8 @@ bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo
             }
             return true;
         }
-        if (sql.IsEmpty() && !GenerateViewStatement(viewObject, info, existingForm, sql)) {
+        if (sql.IsEmpty() && (!GenerateViewStatement(viewObject, info, existingForm, sql) ||
+                              (execute && !GeneratedNamesWithinServerLimit(viewObject)))) {
             return false;
         }
     }

@@ -217,6 +217,22 @@ TEST_P(ViewsTest, AReplicaTextStoredLongerThanItsFieldMakesNoReplica) {
 // The Greenplum statement forms run on PostgreSQL alone.
 using ViewsOnPostgreSqlTest = ViewsTest;
 
+// A view column named past the server's limit would be made under its cut name, one
+// the repository never names: the view is not made.
+TEST_P(ViewsOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsMakesNoView) {
+    const std::string name(64, 'q');
+    db->Execute("UPDATE vx_view_col SET vc_col_name = '" + name + "' WHERE vc_col_key = " +
+                std::to_string(kViewsKeys.Key(1)));
+    for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbGreenplum)}) {
+        structVxlObject source = View(dbType);
+        structVxlViewInfo info;
+        EXPECT_FALSE(operations->CreateView(source, info, true, false, false)) << dbType;
+        EXPECT_NE(operations->lastError.Find(("its column " + name + " has a name of 64 bytes").c_str()), -1)
+            << operations->lastError.str();
+        EXPECT_FALSE(Exists("vxl_v79"));
+    }
+}
+
 TEST_P(ViewsOnPostgreSqlTest, GreenplumFormsReplaceReplicasAndCascade) {
     structVxlObject source = View(DbGreenplum);
     source.schema = "public";

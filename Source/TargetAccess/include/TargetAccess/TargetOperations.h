@@ -624,8 +624,8 @@ private:
 
     /// @name Generated table statements (TargetOperationsCreateTable.cpp)
     /// @{
-    // NamesWithinServerLimit, asking the server, for the object's name and its
-    // repository columns; false as that or as ReadRepositoryColumns.
+    // NamesWithinServerLimit, asking the server, for the object's (a table's or a
+    // view's) name and its repository columns; false as that or as ReadRepositoryColumns.
     bool GeneratedNamesWithinServerLimit(const structVxlObject& object);
     /// @}
 
