@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "RecordingView.h"
@@ -162,6 +163,32 @@ TEST_P(CommentsSequencesTest, SequenceNameLongerThanTheServerKeepsIsRefused) {
     EXPECT_NE(operations->lastError.Find("nothing was changed"), -1) << operations->lastError.str();
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM pg_class WHERE relname = '" + cut + "' AND relkind = 'S'"), "1");
     EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
+// A server of another character set counts a name's bytes in it: the 16 characters
+// below are 48 bytes in UTF-8 and 64 in EUC_TW, where the server keeps the first 15.
+// Dropped by that name, the sequence of the 15 would go.
+TEST_P(CommentsSequencesTest, SequenceNameIsCountedInTheServersCharacterSet) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "SQLite has no sequences";
+    }
+    VxlTest::TestDataSource eucTw = std::get<0>(GetParam());
+    eucTw.dsn = L"VxlTestPostgresEucTw";
+    VxlTest::DirectConnection target(eucTw);
+    const std::string twin = "\"万与价仨仡丮丱丳丼乂乇乜乿亃亄\"";
+    target.Execute("DROP SEQUENCE IF EXISTS " + twin);
+    target.Execute("CREATE SEQUENCE " + twin);
+    db->Execute("UPDATE vx_dbc_connect SET dc_odbc_source = 'VxlTestPostgresEucTw' WHERE dc_obj_key = @80");
+    structVxlObject object = Table();
+    object.typeName = "Fact";
+    object.sequenceName = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亓";
+    object.qualifiedSequenceName = "public." + object.sequenceName;
+    EXPECT_FALSE(operations->DropSequence(object, true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes in EUC_TW, more than the 63"), -1)
+        << operations->lastError.str();
+    EXPECT_EQ(target.Scalar("SELECT COUNT(*) FROM pg_class WHERE relkind = 'S' AND relname = '万与价仨仡丮丱丳丼乂乇乜乿亃亄'"),
+              "1");
+    target.Execute("DROP SEQUENCE " + twin);
 }
 
 // A drop that fails leaves the sequence where it was, so it is no success.
