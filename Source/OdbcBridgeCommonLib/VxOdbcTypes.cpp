@@ -224,7 +224,7 @@ std::int16_t DefaultCType(std::int16_t sqlType) {
     }
 }
 
-bool StartsFromTheApplication(std::int16_t cType) { return cType == SQL_C_BINARY || cType == SQL_C_DEFAULT; }
+bool MeasuresDriverWrites(std::int16_t cType) { return cType == SQL_C_BINARY || cType == SQL_C_DEFAULT; }
 
 std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
@@ -285,9 +285,7 @@ bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
             continue;
         }
         const ShmColumnBinding& target = targets[index];
-        if (target.lengthIndicator != nullptr) {
-            *target.lengthIndicator = lengthIndicator;
-        } else if (lengthIndicator == SQL_NULL_DATA) {
+        if (target.lengthIndicator == nullptr && lengthIndicator == SQL_NULL_DATA) {
             // The fetch fails; the buffer stays as it was.
             nullsTold = false;
             view.ReadSpan(bytes);
@@ -297,6 +295,11 @@ bool ReadBoundValues(BufferView& view, std::span<const ShmColumnBinding> targets
             // The peer is trusted with nothing: a value must fit its target's buffer.
             ExpectPrecondition(FitsBuffer(bytes, target.bufferLength));
             view.ReadBytes(target.buffer, bytes);
+        }
+        // After the value, as the driver writes them: an indicator that lies
+        // where a longer value would end is the application's to keep.
+        if (target.lengthIndicator != nullptr) {
+            *target.lengthIndicator = lengthIndicator;
         }
     }
     return nullsTold;

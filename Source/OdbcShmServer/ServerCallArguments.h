@@ -10,6 +10,7 @@
 #include "OdbcDriverManager/OdbcText.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -232,9 +233,9 @@ inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of
-// a fixed-length type alone: such a value is always its type's size. A buffer
-// that started from the application's bytes travels whole, a NULL's too (the
-// SQLite driver clears a binary buffer past its value, and for a NULL).
+// a fixed-length type alone: such a value is always its type's size. The bytes
+// measured for a type whose writes ODBC leaves open travel as measured, a NULL's
+// too (the SQLite driver writes zeros or an empty text for it).
 inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const void* bytes, SQLLEN length,
                                 SQLLEN indicator) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);
@@ -242,7 +243,31 @@ inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const v
         indicator = fixedSize;
     }
     return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator,
-                      StartsFromTheApplication(cType)};
+                      MeasuresDriverWrites(cType)};
+}
+
+// A numeric attribute of a result column as the driver tells it; 0 when it does not.
+// A refusal's records are read at once: the SQLite driver keeps an unread one and
+// hands it out with the next call it fails without a record of its own, which is
+// the application's call then.
+inline SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
+                              SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value))) {
+        return value;
+    }
+    for (SQLSMALLINT record = 1;; ++record) {
+        std::array<SQLWCHAR, 6> state{};
+        SQLINTEGER nativeError = 0;
+        std::array<SQLWCHAR, 512> message{};
+        SQLSMALLINT messageLength = 0;
+        if (!SQL_SUCCEEDED(backEnd.SQLGetDiagRecW(SQL_HANDLE_STMT, statement, record, state.data(), &nativeError,
+                                                  message.data(), static_cast<SQLSMALLINT>(message.size()),
+                                                  &messageLength))) {
+            return 0;
+        }
+    }
 }
 
 // An indicator the driver never writes (ODBC's are lengths and a few negative

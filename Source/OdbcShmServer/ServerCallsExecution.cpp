@@ -131,18 +131,7 @@ private:
     std::uint64_t step_ = std::uint64_t{64} << 10;
 };
 
-// Lets a buffer start from the application's bytes that came for it (see
-// ServerBuffer::StartsFromTheApplication); bytes for a buffer that does not
-// take them are passed over, as values for a binding that another client
-// thread changed meanwhile.
-void StoreApplicationBytes(ServerBuffer& buffer, const ReceivedValue& start) {
-    if (buffer.StartsFromTheApplication() && start.count <= static_cast<std::uint64_t>(buffer.Room())) {
-        std::memcpy(buffer.bytes.data(), start.first, start.count);
-    }
-}
-
-// Stores the input values in their parameters' server buffers, and the
-// application's bytes that output buffers start from. Input values are as long
+// Stores the input values in their parameters' server buffers. Input values are as long
 // as their length, not their bound buffer: a larger one gets a larger buffer,
 // bound anew by rebind. Returns the first failed rebinding's code, else
 // SQL_SUCCESS; throws for a value that its parameter cannot take. A value for a
@@ -159,9 +148,6 @@ SQLRETURN StoreParameterValues(ServerStatement& statement, const std::vector<Rec
         }
         ServerParameter& parameter = *bound->second;
         if (parameter.inputOutputType != SQL_PARAM_INPUT) {
-            if (!parameter.withoutBuffer) {
-                StoreApplicationBytes(parameter.value, input);
-            }
             continue;
         }
         if (parameter.withoutBuffer) {
@@ -256,6 +242,30 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
     return records;
 }
 
+// The SQL type of each measured column of the result as the driver describes
+// it, asked once for each column of a result: what SQL_C_DEFAULT stands for,
+// and whether a cut value fills a binary buffer (ServerBuffer::WrittenExtent).
+void DescribeMeasuredColumns(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement) {
+    for (const auto& [column, buffer] : statement.columns) {
+        if (!buffer->MeasuresDriverWrites() || statement.resolvedColumns.contains(column) ||
+            (statement.resultColumns && column > *statement.resultColumns)) {
+            continue;
+        }
+        buffer->sqlType = static_cast<std::int16_t>(ColumnNumericAttribute(backEnd, handle, column, SQL_COLUMN_TYPE));
+        buffer->written.BeginResult();
+        statement.resolvedColumns.insert(column);
+    }
+}
+
+// What the driver tells of the result once its first row is fetched.
+void DescribeResult(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement) {
+    SQLSMALLINT columns = 0;
+    statement.resultColumns =
+        SQL_SUCCEEDED(backEnd.SQLNumResultCols(handle, &columns)) ? std::optional<SQLSMALLINT>(columns) : std::nullopt;
+    statement.resultDescribed = true;
+    DescribeMeasuredColumns(backEnd, handle, statement);
+}
+
 // The next row for a fetch batch: a row kept from the last batch, one of the
 // rowset fetched in arrays, or one fetched alone into the one-row buffers.
 // fromArray tells whether the row is still the row array's waiting row;
@@ -298,16 +308,25 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         for (const auto& [column, buffer] : statement.columns) {
             buffer->indicatorBefore = buffer->indicator;
             buffer->indicator = UnwrittenIndicator;
+            buffer->MarkBeforeDriverWrites();
         }
         result = backEnd.SQLFetch(handle);
+        if (result == SQL_ERROR) {
+            rowArray.KeepOneRowAfterFailure();
+        }
         if (RowCarriesDiagnostics(result)) {
             records = DriverRecords(backEnd, handle);
+        }
+        // Asked after the records are read, which any call on the statement drops.
+        if (SQL_SUCCEEDED(result) && !statement.resultDescribed) {
+            DescribeResult(backEnd, handle, statement);
         }
         for (const auto& [column, buffer] : statement.columns) {
             buffer->indicatorWritten = buffer->indicator != UnwrittenIndicator;
             if (!buffer->indicatorWritten) {
                 buffer->indicator = buffer->indicatorBefore;
             }
+            buffer->NoteDriverWrites(result);
         }
     }
     values.clear();
@@ -374,6 +393,22 @@ private:
     ServerStatement& statement_;
 };
 
+// Whether a row may be fetched ahead of the application's own fetch: what the
+// driver writes for each column must not depend on the binding the row meets.
+// A column bound as SQL_C_DEFAULT takes rows ahead only while the driver has
+// shown, by the indicator of the row before, that it writes the fixed-size type
+// its SQL type stands for: the SQLite driver resolves SQL_C_DEFAULT as the
+// column is bound, for the result then, so that the same binding made again
+// can turn a text into a number.
+bool RowsGoAhead(const ServerStatement& statement) {
+    return std::all_of(statement.columns.begin(), statement.columns.end(), [](const auto& column) {
+        const ServerBuffer& buffer = *column.second;
+        return buffer.cType != SQL_C_DEFAULT ||
+               (buffer.DefaultFixedSize() != 0 && !buffer.written.TextSeen() &&
+                buffer.indicator == static_cast<SQLLEN>(buffer.DefaultFixedSize()));
+    });
+}
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
@@ -385,24 +420,21 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     RowDiagnostics records;
     values.reserve(statement.columns.size());
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
-    // A buffer that starts from the application's bytes of its own fetch takes
-    // no row ahead of that fetch.
-    const bool rowByRow = std::any_of(statement.columns.begin(), statement.columns.end(),
-                                      [](const auto& column) { return column.second->StartsFromTheApplication(); });
+    // Rowsets are not measured: a result with a measured column comes one row at a time.
+    const bool measured = std::any_of(statement.columns.begin(), statement.columns.end(),
+                                      [](const auto& column) { return column.second->MeasuresDriverWrites(); });
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
     statement.resultRows = CursorRows(backEnd, handle);
-    if (!statement.resultColumns) {
-        SQLSMALLINT columns = 0;
-        statement.resultColumns = SQL_SUCCEEDED(backEnd.SQLNumResultCols(handle, &columns))
-                                      ? std::optional<SQLSMALLINT>(columns)
-                                      : std::nullopt;
+    // Columns bound since the result was described.
+    if (statement.resultDescribed) {
+        DescribeMeasuredColumns(backEnd, handle, statement);
     }
     for (bool first = true, warned = false;; first = false) {
         // A cancelled batch ends with the rows it has; the next fetch meets what
         // the driver made of the cancel.
-        if (!first && (rowByRow || cancellation.Cancelled())) {
+        if (!first && (!RowsGoAhead(statement) || cancellation.Cancelled())) {
             return;
         }
         // The end of the result is fetched for the application's own fetch only:
@@ -423,8 +455,10 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
             return;
         }
         bool fromArray = false;
-        const bool alone = rowByRow || (statement.resultColumns && !statement.columns.empty() &&
-                                        statement.columns.rbegin()->first > *statement.resultColumns);
+        // The first row of a result comes alone: its columns are not known before.
+        const bool alone = measured || !statement.resultDescribed ||
+                           (statement.resultColumns && !statement.columns.empty() &&
+                            statement.columns.rbegin()->first > *statement.resultColumns);
         const SQLRETURN result = NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow,
                                          values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
@@ -482,6 +516,11 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
+    for (const auto& [number, parameter] : statement.parameters) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
+            parameter->value.MarkBeforeDriverWrites();
+        }
+    }
     const SQLRETURN result = statement.Execute([&] {
         if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
             return BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
@@ -489,6 +528,11 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
             return BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
         }
     });
+    for (const auto& [number, parameter] : statement.parameters) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
+            parameter->value.NoteDriverWrites(result);
+        }
+    }
     statement.AfterNewResultCall(result);
     const bool outputs = std::any_of(statement.parameters.begin(), statement.parameters.end(), [](const auto& bound) {
         return bound.second->inputOutputType == SQL_PARAM_OUTPUT;
@@ -524,21 +568,10 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
 }
 
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
-    const auto id = arguments.Read<std::int32_t>();
-    const std::vector<ReceivedValue> starts = ReadValuesBlock(arguments);
-    ExpectRequestEnd(arguments);
+    const std::int32_t id = ReadSoleHandle(arguments);
     auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
-    }
-    // A row fetched already holds its values, which the application's bytes
-    // came before.
-    if (ServerStatement& statement = *found->statement; !statement.pendingRow && !statement.rowArray.HasRow()) {
-        for (const ReceivedValue& start : starts) {
-            if (const auto column = statement.columns.find(start.index); column != statement.columns.end()) {
-                StoreApplicationBytes(*column->second, start);
-            }
-        }
     }
     IVxOdbcBackEnd& backEnd = BackEnd();
     // The writer holds the statement until the batch is written, after this

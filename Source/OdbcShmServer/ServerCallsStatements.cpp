@@ -70,6 +70,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     // A binding goes to the one-row buffers; rows already fetched no longer carry the column.
     found->statement->rowArray.Release(BackEnd(), found->handle, columns);
     found->statement->rowArray.ForgetColumn(column);
+    found->statement->resolvedColumns.erase(column);
     if (unbinds) {
         // A null buffer: the column's value no longer travels.
         const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, cType, nullptr, 0, nullptr);
@@ -90,6 +91,8 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
             // Into the buffer the driver was just given, which is as long.
             std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
             bound->indicator = waiting->indicator;
+            bound->sqlType = waiting->sqlType;
+            bound->written = waiting->written;
         }
         columns[column] = std::move(bound);
     }
@@ -116,6 +119,7 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     }
     // SQL_C_DEFAULT goes to the driver as it came: the driver chooses the C type.
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
+    parameter->value.sqlType = parameter->sqlType;
     parameter->value.boundLength = parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength);
     parameter->value.Allocate(parameter->withoutBuffer
                                   ? 0

@@ -35,30 +35,6 @@ bool CountsBeforeFetching(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement) {
     return SQL_SUCCEEDED(backEnd.SQLRowCount(statement, &count)) && count >= 0;
 }
 
-// A numeric attribute of a result column as the driver tells it; 0 when it does not.
-// A refusal's records are read at once: the SQLite driver keeps an unread one and
-// hands it out with the next call it fails without a record of its own, which is
-// the application's call then.
-SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
-                              SQLUSMALLINT field) {
-    SQLLEN value = 0;
-    SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value))) {
-        return value;
-    }
-    for (SQLSMALLINT record = 1;; ++record) {
-        std::array<SQLWCHAR, 6> state{};
-        SQLINTEGER nativeError = 0;
-        std::array<SQLWCHAR, 512> message{};
-        SQLSMALLINT messageLength = 0;
-        if (!SQL_SUCCEEDED(backEnd.SQLGetDiagRecW(SQL_HANDLE_STMT, statement, record, state.data(), &nativeError,
-                                                  message.data(), static_cast<SQLSMALLINT>(message.size()),
-                                                  &messageLength))) {
-            return 0;
-        }
-    }
-}
-
 }  // namespace
 
 // Whether a value of the column may not fit into the buffer: its longest text

@@ -239,7 +239,7 @@ public:
             // there, psqlODBC nothing): not compared, and the application
             // writes its own fill there on both roads.
             if (call.op == SequenceOp::Fetch && indicators_[slot] == SQL_NULL_DATA &&
-                !Orlevant::StartsFromTheApplication(slotSpecs_[slot].cType)) {
+                !Orlevant::MeasuresDriverWrites(slotSpecs_[slot].cType)) {
                 slots_[slot].Refill();
             }
             // Nor does it define the bytes after a whole text's terminator (the
@@ -446,45 +446,57 @@ protected:
         }
         SQLFreeStmt(session.Statement(), SQL_CLOSE);
     }
+
+    // One sequence drawn from the seed, in process and then through the bridge.
+    void RunSequence(unsigned seed) {
+        const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
+        std::mt19937 random(seed);
+        std::vector<SequenceCall> sequence;
+        std::vector<SequenceSight> inProcess;
+        {
+            const auto session = InProcess();
+            MakeTable(*session);
+            SequenceApplication application(*session);
+            SequenceModel model;
+            for (int index = 0; index < calls; ++index) {
+                sequence.push_back(NextCall(random, model, !IsPostgreSql()));
+                inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
+                model.Take(sequence.back(), inProcess.back());
+            }
+            SQLFreeStmt(session->Statement(), SQL_CLOSE);
+        }
+        const auto session = ThroughTheBridge();
+        MakeTable(*session);
+        SequenceApplication application(*session);
+        for (std::size_t index = 0; index < sequence.size(); ++index) {
+            const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
+            if (bridged == inProcess[index]) {
+                continue;
+            }
+            std::ostringstream recent;
+            for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
+                recent << "\n  " << before + 1 << ": " << sequence[before].Describe();
+            }
+            ADD_FAILURE() << "seed " << seed << ", call " << index + 1 << " of the sequence, after" << recent.str()
+                          << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
+            break;
+        }
+    }
 };
 
 // Sequences of binding, rebinding, unbinding, executing, preparing, fetching,
 // catalog calls, closing and calls on an open result, with the application
 // writing into its buffers between them: after every call the bridge leaves
-// what in process leaves. The i386 server runs emulated, so it gets shorter ones.
+// what in process leaves. The i386 server runs emulated, so it gets shorter
+// ones. Besides the fixed seed, seeds whose sequences reach a column bound as
+// SQL_C_DEFAULT again mid-result after rows fetched ahead (4, 43), a column
+// question the driver refuses (5, 43), and a fetch before a prepared query
+// runs, then a close (2808977057).
 TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
-    const unsigned seed = TestSeed();
-    const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
-    std::mt19937 random(seed);
-    std::vector<SequenceCall> sequence;
-    std::vector<SequenceSight> inProcess;
-    {
-        const auto session = InProcess();
-        MakeTable(*session);
-        SequenceApplication application(*session);
-        SequenceModel model;
-        for (int index = 0; index < calls; ++index) {
-            sequence.push_back(NextCall(random, model, !IsPostgreSql()));
-            inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
-            model.Take(sequence.back(), inProcess.back());
-        }
-        SQLFreeStmt(session->Statement(), SQL_CLOSE);
-    }
-    const auto session = ThroughTheBridge();
-    MakeTable(*session);
-    SequenceApplication application(*session);
-    for (std::size_t index = 0; index < sequence.size(); ++index) {
-        const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
-        if (bridged == inProcess[index]) {
-            continue;
-        }
-        std::ostringstream recent;
-        for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
-            recent << "\n  " << before + 1 << ": " << sequence[before].Describe();
-        }
-        ADD_FAILURE() << "seed " << seed << ", call " << index + 1 << " of the sequence, after" << recent.str()
-                      << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
-        break;
+    for (const unsigned seed : TestSeeds({4, 5, 43, 2808977057})) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RunSequence(seed);
+        LeaveTheBridge();
     }
 }
 

@@ -152,6 +152,52 @@ TEST_P(OpenResultRoadTest, ACallOnAnOpenResultIsAnsweredAsInProcessAndLosesNoRow
     }
 }
 
+// A prepared query, a fetch before its execution (refused everywhere), a
+// close: the statement still describes its columns as in
+// process, and runs its next query.
+TEST_P(OpenResultRoadTest, APreparedQueryKeepsItsDescriptionAfterAMisplacedFetch) {
+    const auto runAll = [&](RoadSession& session) {
+        OpenResultAnswers answers;
+        const SQLHSTMT statement = session.Statement();
+        const auto answered = [&](SQLRETURN result, SQLINTEGER value) {
+            answers.push_back({result, result == SQL_SUCCESS ? "" : RecordStates(statement), value});
+        };
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        Orlevant::SqlWString text = OpenResultWide("SELECT i, i + 1 FROM vxl_open_test WHERE i > ? ORDER BY i");
+        answered(SQLPrepareW(statement, text.data(), SQL_NTS), 0);
+        answered(SQLFetch(statement), 0);
+        answered(SQLFreeStmt(statement, SQL_CLOSE), 0);
+        SQLSMALLINT columns = 0;
+        const SQLRETURN counted = SQLNumResultCols(statement, &columns);
+        answered(counted, columns);
+        SQLCHAR name[64] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        const SQLRETURN described =
+            SQLDescribeCol(statement, 1, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        answered(described, type);
+        SQLLEN numeric = 0;
+        const SQLRETURN attributed = SQLColAttributesW(statement, 2, SQL_COLUMN_TYPE, nullptr, 0, nullptr, &numeric);
+        answered(attributed, static_cast<SQLINTEGER>(numeric));
+        answered(ExecDirectText(statement, "SELECT i FROM vxl_open_test WHERE i = 4"), 0);
+        SQLINTEGER value = 0;
+        SQLLEN indicator = 0;
+        SQLBindCol(statement, 1, SQL_C_SLONG, &value, sizeof value, &indicator);
+        const SQLRETURN fetched = SQLFetch(statement);
+        answered(fetched, value);
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        return answers;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    EXPECT_EQ(bridged, inProcess) << "\nthrough the bridge: " << Describe(bridged)
+                                  << "\nin process:         " << Describe(inProcess);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, OpenResultRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),
                                             ::testing::Values(Road::I386Server, Road::NativeServer)),

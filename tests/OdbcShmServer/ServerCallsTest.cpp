@@ -142,7 +142,7 @@ TEST(ServerCallsTest, AColumnBoundWithLengthZeroStaysBoundAndOnlyANullBufferUnbi
         session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE});
         EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, SelectText, std::uint32_t{0})),
                   "returned 0");
-        return FirstRow(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0}));
+        return FirstRow(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement));
     };
     ASSERT_EQ(bind(0), "returned 0");
     // "hello" does not fit: the row is cut, and its length arrives without bytes.
@@ -278,7 +278,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
          WireOf(invalid, OdbcValue{}, std::int32_t{0})},
         {VxOdbcCallCode::SetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, five, std::int32_t{0}),
          WireOf(invalid)},
-        {VxOdbcCallCode::FetchBatch, WireOf(unknown, std::uint32_t{0}), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
         {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
     };
     for (const auto& c : cases) {

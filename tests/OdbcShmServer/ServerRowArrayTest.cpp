@@ -99,7 +99,7 @@ std::vector<std::string> DiagnosticStates(ServerSession& session) {
 std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
     std::vector<std::string> rows;
     for (;;) {
-        const SessionReply reply = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
+        const SessionReply reply = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
         if (reply.type != 0) {
             rows.push_back("refused");
             return rows;
@@ -265,7 +265,7 @@ protected:
         PausingProgress progress(std::uint32_t{1} << 20);
         SessionReply batch;
         std::thread writer(
-            [&] { batch = session_->SendPublishing(progress, VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0}); });
+            [&] { batch = session_->SendPublishing(progress, VxOdbcCallCode::FetchBatch, SessionStatement); });
         SessionReply answer;
         int rowsWhenAnswered = -1;
         if (progress.AwaitPause()) {
@@ -393,7 +393,7 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
         for (const BindingRecord& record : change.before) {
             ASSERT_EQ(bind(record), SQL_SUCCESS) << change.name;
         }
-        const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
+        const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
         ASSERT_EQ(first.type, 0) << change.name;
         BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
         int firstBatchRows = 0;
@@ -450,18 +450,20 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
                                             record)),
                   SQL_SUCCESS);
     }
-    const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement, std::uint32_t{0});
+    const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement);
     ASSERT_EQ(first.type, 0);
     BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
     std::vector<std::string> rows;
     for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0;) {
         rows.push_back(ReadRow(batch, true, result));
     }
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(ArrayRows));
+    // The result's first row comes alone, the rowset after it.
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(ArrayRows) + 1);
     EXPECT_EQ(rows[99], "1 1:100 2:" + longName.substr(0, WholeNameLength - 1) + "/" +
                             std::to_string(longName.size()));
-    const std::string lastName = "n" + std::to_string(ArrayRows % 100);
-    EXPECT_EQ(rows.back(), "0 1:" + std::to_string(ArrayRows) + " 2:" + lastName + "/" + std::to_string(lastName.size()));
+    const std::string lastName = "n" + std::to_string((ArrayRows + 1) % 100);
+    EXPECT_EQ(rows.back(),
+              "0 1:" + std::to_string(ArrayRows + 1) + " 2:" + lastName + "/" + std::to_string(lastName.size()));
     EXPECT_EQ(DiagnosticStates(*session_), std::vector<std::string>{"01004"});
 
     const BindingRecord idAsText{1, SQL_C_CHAR, 20};
@@ -469,7 +471,7 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
                                         idAsText)),
               SQL_SUCCESS);
     std::vector<std::string> expected;
-    for (int row = ArrayRows + 1; row <= rowsCase.rows; ++row) {
+    for (int row = ArrayRows + 2; row <= rowsCase.rows; ++row) {
         const std::string id = std::to_string(row);
         const std::string name = "n" + std::to_string(row % 100);
         expected.push_back("0 1:" + id + "/" + std::to_string(id.size()) + " 2:" + name + "/" +

@@ -49,17 +49,6 @@ void ExpectSendableLength(std::int64_t length) {
     }
 }
 
-// The application's bytes that the server's buffer for the binding starts from:
-// the whole buffer that comes back, all that the driver may write into.
-BoundValue ApplicationBytes(std::size_t index, const ShmColumnBinding& binding) {
-    return BoundValue{static_cast<std::uint16_t>(index), binding.cType, binding.buffer,
-                      static_cast<std::uint64_t>(std::max<std::int64_t>(binding.bufferLength, 0)), SQL_NO_TOTAL};
-}
-
-bool TakesApplicationBytes(const ShmColumnBinding& binding) {
-    return binding.buffer != nullptr && StartsFromTheApplication(binding.cType);
-}
-
 // Whether the column's binding now takes a value the server converted for the
 // batch, bound as then.
 bool TakesBatchValue(const ShmStatementState& state, std::size_t column) {
@@ -134,29 +123,8 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
     std::vector<BoundValue> values;
     for (std::size_t number = 0; number < state.parameters.size(); ++number) {
         const ShmParameterBinding& parameter = state.parameters[number];
-        if (parameter.inputOutputType != SQL_PARAM_INPUT) {
-            if (TakesApplicationBytes(parameter.value)) {
-                values.push_back(ApplicationBytes(number, parameter.value));
-            }
-            continue;
-        }
-        values.push_back(InputValueOf(number, parameter));
-    }
-    WriteBoundValues(request, values);
-}
-
-void CollectApplicationBytes(BufferView& request, const std::vector<ShmColumnBinding>& columns) {
-    std::vector<BoundValue> values;
-    std::uint64_t size = ValuesBlockCountSize;
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        if (!TakesApplicationBytes(columns[column])) {
-            continue;
-        }
-        const BoundValue value = ApplicationBytes(column, columns[column]);
-        const std::uint64_t valueSize = ValuesBlockItemHeaderSize + value.bufferLength;
-        if (valueSize <= request.Remaining() - size) {
-            values.push_back(value);
-            size += valueSize;
+        if (parameter.inputOutputType == SQL_PARAM_INPUT) {
+            values.push_back(InputValueOf(number, parameter));
         }
     }
     WriteBoundValues(request, values);

@@ -88,19 +88,13 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 
 // Writes the values block of the bound input parameters, in ascending number,
 // with the length each one's indicator holds now (SQL_NTS counted out; no
-// indicator: SQL_NTS for character types, the buffer length otherwise), and the
-// application's bytes that output buffers start from. An SQL_C_DEFAULT value is
+// indicator: SQL_NTS for character types, the buffer length otherwise). An SQL_C_DEFAULT value is
 // read as its SQL type's default C type would be, and as a text of its length
 // or counted out too, whichever is longer: the driver chooses how to read it.
 // Throws RefusedCallException S1C00 for a value left for data at execution and
 // S1090 for another negative length ODBC does not name; nothing is then sent. A value
 // bound without buffer travels with its length as it is and no bytes.
 void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
-// Writes the values block of the application's bytes that the server's
-// buffers start from (StartsFromTheApplication), for the bound columns of a
-// fetch; a buffer too large for the rest of the request goes without them, and
-// the server's buffer then holds what the driver last wrote there.
-void CollectApplicationBytes(BufferView& request, const std::vector<ShmColumnBinding>& columns);
 // Reads a reply's values block into the parameters' buffers; fails as
 // ReadBoundValues, and returns false as it does for a NULL without indicator.
 bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);

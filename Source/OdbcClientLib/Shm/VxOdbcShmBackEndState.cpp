@@ -310,10 +310,8 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         const bool fresh = state.batch == nullptr;
         if (fresh) {
             state.batchColumns = state.columns;
-            state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch), [&](BufferView& request) {
-                request.Write(statement);
-                CollectApplicationBytes(request, state.columns);
-            });
+            state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
+                                              [&](BufferView& request) { request.Write(statement); });
         }
         std::optional<SQLRETURN> row;
         bool offered = false;

@@ -313,7 +313,7 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     EXPECT_EQ(calls.Requests().size(), before + 2);
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 2);
-    EXPECT_EQ(calls.Requests()[before], std::make_pair(39u, Wire(std::int32_t{3}, std::uint32_t{0})));
+    EXPECT_EQ(calls.Requests()[before], std::make_pair(39u, Wire(std::int32_t{3})));
     calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 3);

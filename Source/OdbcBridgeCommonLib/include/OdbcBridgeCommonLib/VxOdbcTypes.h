@@ -138,8 +138,8 @@ struct BoundValue {
     const void* buffer = nullptr;
     std::uint64_t bufferLength = 0;
     std::int64_t lengthIndicator = 0;
-    // Every byte of the buffer travels, whatever the length/indicator says: a
-    // buffer whose driver writes ODBC leaves open (StartsFromTheApplication).
+    // The buffer length is the bytes the driver wrote, measured, whatever the
+    // length/indicator says (MeasuresDriverWrites).
     bool whole = false;
 };
 
@@ -167,12 +167,11 @@ inline constexpr std::uint32_t MostFixedCTypeSize = 28;
 std::int16_t DefaultCType(std::int16_t sqlType);
 // Whether ODBC's rules for the C type leave open which bytes of the buffer the
 // driver writes: a driver may write less of a cut binary value than the buffer
-// (psqlODBC writes nothing of a number into one byte), and for SQL_C_DEFAULT it
-// chooses the C type itself. No byte value can tell what it wrote from what it
-// left, so the server's buffer starts from the application's bytes of that very
-// fetch or execution, its whole buffer travels back, as the application's own
-// buffer holds it in process, and no row of such a binding is fetched ahead.
-bool StartsFromTheApplication(std::int16_t cType);
+// (psqlODBC writes nothing of a number cut into one byte) or more than the
+// value (the SQLite driver clears the rest of the buffer after a text), and for
+// SQL_C_DEFAULT it chooses the C type itself. The server measures what the
+// driver wrote at each fetch or execution, and only those bytes travel back.
+bool MeasuresDriverWrites(std::int16_t cType);
 // The bytes a driver may write into a buffer bound with that C type and
 // length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
 // least the largest fixed size, else the length.
@@ -181,8 +180,8 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
 // The bytes a values block carries for one value: none for a value without
 // buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, for
 // SQL_NTS (a text counted out with its NUL) and for SQL_C_DEFAULT (whose C type
-// the driver chose: its whole buffer, see StartsFromTheApplication), the
-// buffer of a value sent whole (a NULL's too), a fixed-size type's
+// the driver chose), the buffer of a measured value (a NULL's too, see
+// MeasuresDriverWrites), a fixed-size type's
 // size, else the length and a character type's terminator, at most the buffer.
 // Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);

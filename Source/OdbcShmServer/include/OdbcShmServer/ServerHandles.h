@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OdbcShmServer/ServerRowArray.h"
+#include "OdbcShmServer/WrittenBytes.h"
 
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -34,26 +37,43 @@ struct ServerBuffer {
         length = driverLength;
     }
 
-    // Whether the buffer holds the application's bytes of each fetch or
-    // execution before the driver writes (Orlevant::StartsFromTheApplication).
-    bool StartsFromTheApplication() const { return Orlevant::StartsFromTheApplication(cType); }
+    // Whether the bytes the driver wrote are measured after each fetch or
+    // execution (Orlevant::MeasuresDriverWrites).
+    bool MeasuresDriverWrites() const { return Orlevant::MeasuresDriverWrites(cType); }
 
-    // The bytes the driver may write into: all of them travel back for a buffer
-    // that starts from the application's bytes.
+    // The bytes the driver may write into.
     SQLLEN Room() const { return static_cast<SQLLEN>(bytes.size() - OverrunBytes); }
 
+    // Before the driver writes: the bytes it changes can then be told from
+    // those it leaves (WrittenBytes).
+    void MarkBeforeDriverWrites() {
+        if (MeasuresDriverWrites()) {
+            WrittenBytes::Mark(std::span(bytes.data(), static_cast<std::size_t>(Room())));
+        }
+    }
+
+    // After the driver wrote, with the return code of its fetch or execution.
+    void NoteDriverWrites(SQLRETURN result) {
+        if (MeasuresDriverWrites()) {
+            written.Note(std::span(bytes.data(), static_cast<std::size_t>(Room())), indicator, result,
+                         DefaultFixedSize());
+        }
+    }
+
     // The most bytes of a value that go back to the client: the driver's length,
-    // but a wide text's whole units within the client's length, and for
-    // SQL_C_DEFAULT the whole buffer, the driver's bytes in whatever C type it
-    // chose among the application's bytes that it left.
+    // but a wide text's whole units within the client's length, and for the
+    // measured types the bytes the driver wrote.
     SQLLEN TravelLength() const {
-        if (cType == SQL_C_DEFAULT) {
-            return Room();
+        if (MeasuresDriverWrites()) {
+            return written.Extent(length, Room(), indicator, sqlType, DefaultFixedSize());
         }
         return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
 
     static constexpr std::size_t OverrunBytes = 8;
+    // The SQL type of the column as the driver describes it for the result, or
+    // the parameter's; 0 while not known.
+    std::int16_t sqlType = 0;
     std::int16_t cType = 0;
     // The length the client bound.
     SQLLEN boundLength = 0;
@@ -64,6 +84,16 @@ struct ServerBuffer {
     // (UnwrittenIndicator), and whether that fetch wrote it.
     SQLLEN indicatorBefore = 0;
     bool indicatorWritten = false;
+
+    // What SQL_C_DEFAULT stands for with this column or parameter: the size of
+    // the fixed-size C type of its SQL type; 0 for a text or binary type, for
+    // another C type or while not known.
+    std::uint32_t DefaultFixedSize() const {
+        return cType == SQL_C_DEFAULT ? FixedCTypeSize(DefaultCType(sqlType)) : 0;
+    }
+
+    // What the driver wrote at its last fetch or execution, for the measured types.
+    WrittenBytes written;
 };
 
 struct ServerParameter {
@@ -131,9 +161,16 @@ struct ServerStatement {
     // call that in process meets the open cursor would run.
     std::optional<SQLLEN> resultRows;
     std::uint64_t rowsFetched = 0;
-    // The result's columns as the driver counts them, asked with its rows; none
-    // when the driver does not tell.
+    // The result's columns as the driver counts them, asked once its first row
+    // is fetched (resultDescribed); none when the driver does not tell. Asked
+    // before, psqlODBC describes a statement that is only prepared, which a
+    // fetch the driver manager refuses and a close then leave without its
+    // description.
+    bool resultDescribed = false;
     std::optional<SQLSMALLINT> resultColumns;
+    // The measured columns whose SQL type is known for the result
+    // (ServerBuffer::sqlType).
+    std::set<std::uint16_t> resolvedColumns;
     // The pieces of a statement text too long for one request, in the order they
     // came, by the channel that sent them, until the execute or prepare of that
     // channel takes them: a client thread makes one call at a time on its own
@@ -148,7 +185,9 @@ struct ServerStatement {
         rowsetRecords.clear();
         rowArray.ForgetResult();
         resultRows.reset();
+        resultDescribed = false;
         resultColumns.reset();
+        resolvedColumns.clear();
         rowsFetched = 0;
     }
 

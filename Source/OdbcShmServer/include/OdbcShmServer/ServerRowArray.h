@@ -61,6 +61,11 @@ public:
     // The waiting row has been handed out.
     void Advance() { ++next_; }
 
+    // A one-row fetch of the result failed. The driver stands where the failed
+    // fetch left it for one-row fetches only (psqlODBC answers a rowset asked
+    // for after failed fetches with the end of the result): the rest of the
+    // result comes one row at a time too.
+    void KeepOneRowAfterFailure() { oneRowResult_ = true; }
     // True while the driver fills the arrays: the result's rows come in rowsets.
     bool Fetching() const { return bound_; }
     // Fetches the next rowset of at most rowsThatFit rows when row arrays can be used
