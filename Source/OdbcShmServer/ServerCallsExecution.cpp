@@ -342,20 +342,6 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
     return result;
 }
 
-// The rows of the open result as the driver counts them now, asked anew for
-// each batch (a driver that reads its rows in pieces may count those it has
-// read); -1 when it does not tell. SQLRowCount is no stand-in: the SQLite
-// driver answers 0 for a query. Reading a diagnostic field clears nothing.
-SQLLEN CursorRows(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
-    SQLLEN rows = -1;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(backEnd.SQLGetDiagFieldW(SQL_HANDLE_STMT, handle, 0, SQL_DIAG_CURSOR_ROW_COUNT, &rows,
-                                                sizeof rows, &length))) {
-        return -1;
-    }
-    return rows;
-}
-
 // Carries out, on the writer's thread, a cancel that comes while a fetch batch
 // is written: at the next row, or as the writer ends.
 class BatchCancellation {
@@ -426,7 +412,6 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
-    statement.resultRows = CursorRows(backEnd, handle);
     // Columns bound since the result was described.
     if (statement.resultDescribed) {
         DescribeMeasuredColumns(backEnd, handle, statement);
@@ -435,12 +420,6 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         // A cancelled batch ends with the rows it has; the next fetch meets what
         // the driver made of the cancel.
         if (!first && (!RowsGoAhead(statement) || cancellation.Cancelled())) {
-            return;
-        }
-        // The end of the result is fetched for the application's own fetch only:
-        // rows ahead are fetched while the driver's count says rows remain.
-        if (!first && !rowArray.HasRow() && !statement.pendingRow &&
-            (*statement.resultRows < 0 || statement.rowsFetched >= static_cast<std::uint64_t>(*statement.resultRows))) {
             return;
         }
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
@@ -483,9 +462,6 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         progress.Publish(payload);
         if (fromArray) {
             statement.rowArray.Advance();
-        }
-        if (result != SQL_NO_DATA) {
-            ++statement.rowsFetched;
         }
         if (result == SQL_SUCCESS_WITH_INFO) {
             warned = true;

@@ -215,8 +215,7 @@ protected:
     }
 
     // What fetching one row at a time hands the client: batches end after each
-    // warned row (whose one diagnostic is its truncation), after the last row
-    // (the end of the result is fetched for a fetch of its own) and at the end.
+    // warned row (whose one diagnostic is its truncation) and at the end.
     static std::vector<std::string> OneRowAtATime(const RowsCase& rowsCase) {
         std::vector<std::string> rows;
         for (int id = 1; id <= rowsCase.rows; ++id) {
@@ -228,9 +227,6 @@ protected:
                                                                      std::to_string(name.size() - 2);
                 rows.push_back("0 1:" + std::to_string(id) + " 2:" + text);
             }
-        }
-        if (!rows.empty() && rows.back() != "|") {
-            rows.push_back("|");
         }
         rows.insert(rows.end(), {"100", "|"});
         return rows;
@@ -259,8 +255,7 @@ protected:
     void ExpectAnsweredDuringBatch(const CallDuringBatchCase& during, const RowsCase& rowsCase) {
         SCOPED_TRACE(during.name);
         const std::vector<std::string> oneByOne = OneRowAtATime(rowsCase);
-        // Every row in one batch; the end of the result comes in a batch of its own.
-        const std::size_t wholeBatch = oneByOne.size() - 3;
+        const std::size_t wholeBatch = oneByOne.size() - 1;  // every row and the end, in one batch
         StartSelect(WholeNameLength);
         PausingProgress progress(std::uint32_t{1} << 20);
         SessionReply batch;
@@ -329,8 +324,7 @@ TEST_P(ServerRowArrayTest, RowsOfArraysLeaveAsOneRowAtATime) {
 TEST_P(ServerRowArrayTest, ANewResultOnKeptBindingsIsJudgedAnew) {
     const RowsCase rowsCase{"kept bindings", 30, {12}, 0};
     Fill(rowsCase);
-    // 30 rows, then the end in a batch of its own.
-    ASSERT_EQ(Select(WholeNameLength).size(), 33u);
+    ASSERT_EQ(Select(WholeNameLength).size(), 32u);
     std::string twelveNames = "name";
     for (int more = 1; more < 12; ++more) {
         twelveNames += " || name";
@@ -543,8 +537,8 @@ TEST(ServerRowArrayRefusedTest, ADriverWithoutRowArraysFetchesOneRowAtATime) {
     ASSERT_EQ(ReturnCode(session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1},
                                       std::int16_t{SQL_C_CHAR}, BindingRecord{1, SQL_C_CHAR, CutNameLength})),
               SQL_SUCCESS);
-    const std::vector<std::string> expected = {"0 1:a/1", "0 1:bb/2", "1 1:lon/4", "[]", "|", "0 1:NULL",
-                                               "0 1:c/1", "|",        "100",       "|"};
+    const std::vector<std::string> expected = {"0 1:a/1", "0 1:bb/2", "1 1:lon/4", "[]", "|",
+                                               "0 1:NULL", "0 1:c/1",  "100",       "|"};
     EXPECT_EQ(FetchAll(session, false), expected);
 }
 

@@ -37,6 +37,9 @@ inline constexpr const char* NullPointerState = "S1009";
 inline constexpr const char* NullPointerMessage = "Invalid use of null pointer";
 inline constexpr const char* DriverNotCapableState = "S1C00";
 inline constexpr const char* DriverNotCapableMessage = "Driver not capable";
+// A call that replaces the result of a statement whose cursor is open.
+inline constexpr const char* InvalidCursorStateState = "24000";
+inline constexpr const char* InvalidCursorStateMessage = "Invalid cursor state";
 
 // A buffer length below 0 is refused with HY090.
 inline void ExpectBufferLength(std::int64_t bufferLength) {
@@ -159,6 +162,14 @@ struct VxOdbcShmBackEnd::Impl {
     void EndResultAfter(std::int32_t statement, SQLRETURN result, const std::shared_ptr<ShmReplyStream>& rowsBefore);
     // The batch of the statement now; none for a statement without state.
     std::shared_ptr<ShmReplyStream> RowsAhead(std::int32_t statement);
+    // The batch of the statement now, before a call that replaces its result:
+    // none for a statement without state. While the batch holds a row, or the
+    // end of the result, that the application has not fetched, its cursor is
+    // open, and the driver manager refuses the call in process with 24000; so
+    // does the bridge, with RefusedCallException, before anything travels: the
+    // server may have met the end ahead of the application, after which the
+    // driver manager lets the call through (the SQLite driver runs it).
+    std::shared_ptr<ShmReplyStream> RowsBeforeNewResult(std::int32_t statement);
     // The records that stand for the statement's diagnostics in place of the
     // driver's (ShmStatementState::fetchRecords): none to stand in, for a
     // statement without state too, leaves the driver's. ForgetFetchRecords
@@ -261,6 +272,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std:
 template <class Text>
 SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text) {
     AwaitEarlierInterruptions(statement);
+    RowsBeforeNewResult(statement);
     if (const SQLRETURN sent = SendLongTextAhead(statement, text); sent != SQL_SUCCESS) {
         return sent;
     }

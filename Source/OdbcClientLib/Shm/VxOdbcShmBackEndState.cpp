@@ -166,6 +166,18 @@ std::shared_ptr<ShmReplyStream> VxOdbcShmBackEnd::Impl::RowsAhead(std::int32_t s
     }
 }
 
+std::shared_ptr<ShmReplyStream> VxOdbcShmBackEnd::Impl::RowsBeforeNewResult(std::int32_t statement) {
+    try {
+        LockedState state(*this, statement);
+        if (state->batch != nullptr && state->batch->PeekAfterTheEnd()) {
+            throw RefusedCallException(InvalidCursorStateState, InvalidCursorStateMessage);
+        }
+        return state->batch;
+    } catch (const StatementWithoutStateException&) {
+        return nullptr;
+    }
+}
+
 namespace {
 
 // Under the map's lock, so that the state stays while its records are read.

@@ -174,7 +174,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, 
     const std::int32_t server = ToServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->AwaitEarlierInterruptions(server);
-    const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsAhead(server);
+    const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsBeforeNewResult(server);
     if (const SQLRETURN sent = impl_->SendLongTextAhead(server, argument); sent != SQL_SUCCESS) {
         return sent;
     }
@@ -304,7 +304,7 @@ SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdb
     }
     const std::int32_t server = ToServerHandle(statement);
     impl.AwaitEarlierInterruptions(server);
-    const std::shared_ptr<ShmReplyStream> rowsBefore = impl.RowsAhead(server);
+    const std::shared_ptr<ShmReplyStream> rowsBefore = impl.RowsBeforeNewResult(server);
     const SQLRETURN result =
         impl.CallForReturnCode(code, server, ToArgument(catalog, catalogLength), ToArgument(schema, schemaLength),
                                ToArgument(table, tableLength), ToArgument(last, lastLength));

@@ -387,11 +387,7 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
     backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 4, nullptr);
     const auto batch = Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{0}),
                                Item(1, 4, Wire(std::int32_t{2}))});
-    SQLCHAR narrowText[] = "x";
-    SQLWCHAR wideText[] = {'x', 0};
     const std::function<void()> newResults[] = {
-        [&] { calls.Answer(Concat({Succeeded, NoItems})); backEnd->SQLExecDirectA(statement, narrowText, SQL_NTS); },
-        [&] { calls.Answer(Succeeded); backEnd->SQLPrepareW(statement, wideText, SQL_NTS); },
         [&] { calls.Answer(Succeeded); backEnd->SQLMoreResults(statement); },
         [&] { calls.Answer(Succeeded); backEnd->SQLCancel(statement); },
         [&] { calls.Answer(Succeeded); backEnd->SQLFreeStmt(statement, SQL_CLOSE); },
@@ -405,6 +401,39 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
         EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
         EXPECT_EQ(value, 9);
         EXPECT_EQ(LastRequest().first, 39u);
+    }
+}
+
+// A query, a prepare or a catalog search on a statement whose rows fetched
+// ahead, or whose end, the application has not fetched meets its open cursor:
+// refused with 24000 before anything travels, and the rows stay.
+TEST_F(VxOdbcShmBackEndTest, ANewResultOnAnOpenCursorIsRefusedAndKeepsItsRows) {
+    const VxOdbcHandle statement = Statement();
+    SQLINTEGER value = 0;
+    calls.Answer(Succeeded);
+    backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 4, nullptr);
+    SQLCHAR narrowText[] = "x";
+    SQLWCHAR wideText[] = {'x', 0};
+    const std::function<void()> newResults[] = {
+        [&] { backEnd->SQLExecDirectA(statement, narrowText, SQL_NTS); },
+        [&] { backEnd->SQLExecDirectW(statement, wideText, SQL_NTS); },
+        [&] { backEnd->SQLPrepareW(statement, wideText, SQL_NTS); },
+        [&] { backEnd->SQLTablesW(statement, nullptr, 0, nullptr, 0, wideText, SQL_NTS, nullptr, 0); },
+    };
+    for (const auto& newResult : newResults) {
+        calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{100}),
+                             NoItems}));
+        ASSERT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
+        const std::size_t requests = calls.Requests().size();
+        try {
+            newResult();
+            ADD_FAILURE() << "not refused";
+        } catch (const RefusedCallException& refusal) {
+            EXPECT_EQ(refusal.SqlState(), "24000");
+        }
+        EXPECT_EQ(calls.Requests().size(), requests);
+        EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
+        EXPECT_EQ(calls.Requests().size(), requests);
     }
 }
 

@@ -153,14 +153,6 @@ struct ServerStatement {
     RowDiagnostics rowsetRecords;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
-    // The rows of the result as the driver counts them (asked as each batch is
-    // written; a negative count when the driver does not tell), and the
-    // fetches made of it so far: the driver is never asked for the end of the
-    // result ahead of the application, which would leave the driver manager's
-    // cursor at its end while the application's is still open on a row: a
-    // call that in process meets the open cursor would run.
-    std::optional<SQLLEN> resultRows;
-    std::uint64_t rowsFetched = 0;
     // The result's columns as the driver counts them, asked once its first row
     // is fetched (resultDescribed); none when the driver does not tell. Asked
     // before, psqlODBC describes a statement that is only prepared, which a
@@ -184,11 +176,9 @@ struct ServerStatement {
         pendingRecords.clear();
         rowsetRecords.clear();
         rowArray.ForgetResult();
-        resultRows.reset();
         resultDescribed = false;
         resultColumns.reset();
         resolvedColumns.clear();
-        rowsFetched = 0;
     }
 
     // After a call that replaces the result, or none: the rows fetched ahead
