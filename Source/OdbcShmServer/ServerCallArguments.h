@@ -251,7 +251,7 @@ inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const v
 // hands it out with the next call it fails without a record of its own, which is
 // the application's call then.
 inline SQLLEN ColumnNumericAttribute(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLINT column,
-                              SQLUSMALLINT field) {
+                                     SQLUSMALLINT field) {
     SQLLEN value = 0;
     SQLSMALLINT length = 0;
     if (SQL_SUCCEEDED(backEnd.SQLColAttributesW(statement, column, field, nullptr, 0, &length, &value))) {

@@ -88,9 +88,10 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 
 // Writes the values block of the bound input parameters, in ascending number,
 // with the length each one's indicator holds now (SQL_NTS counted out; no
-// indicator: SQL_NTS for character types, the buffer length otherwise). An SQL_C_DEFAULT value is
-// read as its SQL type's default C type would be, and as a text of its length
-// or counted out too, whichever is longer: the driver chooses how to read it.
+// indicator: SQL_NTS for character types, the buffer length otherwise). An
+// SQL_C_DEFAULT value is read as its SQL type's default C type would be, and as
+// a text of its length or counted out too, whichever is longer: the driver
+// chooses how to read it.
 // Throws RefusedCallException S1C00 for a value left for data at execution and
 // S1090 for another negative length ODBC does not name; nothing is then sent. A value
 // bound without buffer travels with its length as it is and no bytes.
