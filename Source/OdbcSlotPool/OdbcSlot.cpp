@@ -63,12 +63,17 @@ void CloseCursorAndUnbind(SQLHSTMT statement) {
     SQLFreeStmt(statement, SQL_UNBIND);
 }
 
+// A closed cursor is not an ended result everywhere: the SQLite driver stepping a
+// result a row at a time keeps the rows it has not handed on, and with them its
+// read lock on the database, until the statement goes. So the statement goes, and
+// the slot gets a new one on the same connection.
 bool ReleaseSlot(const OdbcSlotView& slot) {
     bool allSucceeded = true;
     if (slot.statement != nullptr) {
-        for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_UNBIND, SQL_RESET_PARAMS}) {
-            allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, option)) && allSucceeded;
-        }
+        allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, SQL_DROP));
+        slot.statement = nullptr;
+        // A slot left without statement gets one at its next renewal.
+        allSucceeded = SQL_SUCCEEDED(SQLAllocStmt(slot.connection, &slot.statement)) && allSucceeded;
     }
     slot.inUse = false;
     return allSucceeded;

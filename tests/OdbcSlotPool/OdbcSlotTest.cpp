@@ -106,7 +106,7 @@ TEST_F(OdbcSlotTest, RenewalReconnectsOnlyWhatIsMissing) {
     }
 }
 
-// Releasing frees the slot and keeps its handles; closing frees the handles and
+// Releasing frees the slot and keeps its connection, with a new statement; closing frees the handles and
 // leaves the busy flag, which the pool may still hold.
 TEST_F(OdbcSlotTest, ReleaseKeepsHandlesAndCloseKeepsTheBusyFlag) {
     ASSERT_TRUE(Connect());

@@ -83,6 +83,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"StoredTextFieldsTest", 12400, 12499},
     {"RepositoryValuesTest", 12500, 12599},
     {"CommentLiteralsTest", 12600, 12699},
+    {"RepositoryWaitsTest", 12700, 12799},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

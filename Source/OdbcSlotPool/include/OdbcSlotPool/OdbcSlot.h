@@ -60,9 +60,10 @@ bool RenewSlot(const OdbcSlotView& slot, const SlotRenewal& renewal, SQLRETURN& 
 // Closes the cursor and unbinds the columns; results are not looked at.
 void CloseCursorAndUnbind(SQLHSTMT statement);
 
-// Readies the slot's statement for the next user (cursor closed, columns and
-// parameters unbound) and marks the slot free; the connection stays open. False
-// when one of the statement calls failed; true when there is no statement.
+// Ends the slot's statement, its result with it, and gives the slot a new one for
+// the next user, marking the slot free; the connection stays open. False when
+// the statement could not be freed or its successor allocated; true when there
+// is no statement.
 bool ReleaseSlot(const OdbcSlotView& slot);
 
 // Drops the slot's statement and disconnects and frees its connection, leaving both
