@@ -63,15 +63,24 @@ ViewTextParts SplitViewText(const CString& whole, ViewText which) {
     if (at < 0) {
         return {UnframedIsGenerated(which) ? whole : CString(), whole, false};
     }
-    return {Unmarked(whole.Left(at), which), whole.Mid(at + marker.GetLength()), true};
+    const CString after = whole.Mid(at + marker.GetLength());
+    // A marker right after the first says the text before was marked; without it
+    // the text is as another program stored it, runs of "~" and all.
+    if (after.Left(marker.GetLength()) == marker) {
+        return {Unmarked(whole.Left(at), which), after.Mid(marker.GetLength()), true};
+    }
+    return {whole.Left(at), after, true};
 }
 
 CString FrameViewText(const CString& generated, const ViewTextParts& current, ViewText which) {
     const CString marked = Marked(generated, which);
-    if (!current.framed && UnframedIsGenerated(which) && marked == generated) {
-        return generated;
-    }
-    // A column of one text read as the generated one has no user's text to keep.
+    // What the reader takes for the generated text of a column of one text is
+    // replaced; what it takes for the user's stays.
     const CString user = current.framed || !UnframedIsGenerated(which) ? current.user : CString();
-    return marked + ViewTextMarker(which) + user;
+    const CString marker = ViewTextMarker(which);
+    // Doubled too before a user's text that begins with the marker, which a single
+    // one would make look doubled; a text with nothing to mark reads the same
+    // either way.
+    const bool doubled = marked != generated || user.Left(marker.GetLength()) == marker;
+    return marked + marker + (doubled ? marker : CString()) + user;
 }

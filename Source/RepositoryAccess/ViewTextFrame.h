@@ -5,11 +5,13 @@
 
 // A view's generation spec column holds its generation spec, the end marker
 // "~ENDGEN~;" and then the definition the user wrote for the view; its where
-// clause column likewise with "~ENDWHERE~;". The readers split the column at the
-// first marker, so a marker inside the text itself (in a string literal, say) is
-// stored with one more "~" before its ";", and every longer run of "~" there too,
-// which the reader takes away again: what a writer stored before the frame reads
-// back exactly as it was given. A column without a marker holds one text only.
+// clause column likewise with "~ENDWHERE~;". Every writer writes the frame, on
+// every repository type. The readers split the column at the first marker, so a
+// marker inside the text itself (in a string literal, say) is stored with one
+// more "~" before its ";", and every longer run of "~" there too, and the frame's
+// marker is then written twice: the reader takes the extra "~" away only after a
+// doubled marker, so a row another program wrote, whose text may hold such runs
+// of its own, reads back as it was stored.
 enum class ViewText { GenerationSpec, WhereClause };
 
 struct ViewTextParts {
@@ -27,11 +29,9 @@ const char* ViewTextMarker(ViewText which);
 // otherwise the generation spec is empty.
 ViewTextParts SplitViewText(const CString& whole, ViewText which);
 
-// What the column holds once its generated text is generated: the user's text of
-// current is kept after the marker. A column that held one text only is given
-// generated as it stands where its reader takes that for the generated text and
-// nothing in it needs marking, so that the column keeps the form other programs
-// wrote.
+// What the column holds once its generated text is generated: always the frame,
+// with the user's text of current kept after it. A column that held one text
+// only, which its reader takes for the generated text, has no user's text to keep.
 CString FrameViewText(const CString& generated, const ViewTextParts& current, ViewText which);
 
 class CVxlMetaCom;

@@ -188,6 +188,9 @@ TEST_P(GenerationSpecTest, ViewMarkersAndTheFactTablesOlderWhereClause) {
         {"no marker", false, DbTeradata, "no marker"},
         {"clause~ENDWHERE~;after", true, DbSqlServer, "clause"},
         {"no marker", true, DbSqlServer, "no marker"},
+        // Runs of "~" that another program stored before the real marker stay.
+        {"x~ENDGEN~~;y~ENDGEN~;after", false, DbSqlServer, "x~ENDGEN~~;y"},
+        {"x~ENDWHERE~~~;y~ENDWHERE~;after", true, DbTeradata, "x~ENDWHERE~~~;y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -260,13 +263,54 @@ TEST_P(GenerationSpecTest, ViewTextsReadBackAsWrittenAndKeepTheUsersDefinition) 
             object.dbType = DbDb2;
             structVxlViewInfo view;
             ASSERT_TRUE(meta.GetViewInfo(object, view, false)) << meta.lastError.str();
-            // The where clause written is the user's too while the column holds one text only.
-            const std::string userWhere = c.where && read.Find("~ENDWHERE~;") < 0 ? c.text : "";
             if (userDefined) {
-                EXPECT_EQ(view.definition.str(), definition + userWhere);
+                EXPECT_EQ(view.definition.str(), definition);
             }
         }
     }
+}
+
+// Whatever the repository's type, a written text is framed: it never becomes the
+// definition of a user-defined view whose column was empty, and the definition a
+// user wrote after the frame of a row another program stored stays as stored.
+TEST_P(GenerationSpecTest, ViewTextsAreFramedOnEveryRepositoryType) {
+    const int savedType = MetaDatabaseType;
+    structVxlObject object;
+    object.objKey = kViewKey;
+    object.objType = GenerationSpecTypeNumber(View);
+    object.dbType = DbDb2;
+    for (const int repositoryType : {DbTeradata, DbGreenplum}) {
+        SCOPED_TRACE("repository type " + std::to_string(repositoryType));
+        MetaDatabaseType = repositoryType;
+        for (const bool where : {false, true}) {
+            SCOPED_TRACE(where ? "where clause" : "generation spec");
+            db->Execute("UPDATE vx_view_tab SET vt_type_ind = 'U', vt_gen_spec = NULL, vt_where = NULL "
+                        "WHERE vt_obj_key = @2");
+            const CString text = where ? "a = 1" : "select a from t";
+            ASSERT_TRUE(Write(where, GenerationSpecTypeNumber(View), kViewKey, text, false)) << meta.lastError.str();
+            structVxlViewInfo view;
+            ASSERT_TRUE(meta.GetViewInfo(object, view, false)) << meta.lastError.str();
+            EXPECT_EQ(view.definition, "");
+            CString read;
+            ASSERT_TRUE(Read(where, GenerationSpecTypeNumber(View), kViewKey, read, false)) << meta.lastError.str();
+            EXPECT_EQ(read, text);
+        }
+        db->Execute("UPDATE vx_view_tab SET vt_gen_spec = 'x~ENDGEN~~;y~ENDGEN~;create view v as select 1', "
+                    "vt_where = 'a~ENDWHERE~~;b~ENDWHERE~; where 2 = 2' WHERE vt_obj_key = @2");
+        structVxlViewInfo view;
+        ASSERT_TRUE(meta.GetViewInfo(object, view, false)) << meta.lastError.str();
+        EXPECT_EQ(view.definition, "create view v as select 1 where 2 = 2");
+        // Rewritten, the text keeps the user's definition after it.
+        ASSERT_TRUE(meta.UpdateGenerationSpec(GenerationSpecTypeNumber(View), kViewKey, "s~ENDGEN~;t", false))
+            << meta.lastError.str();
+        ASSERT_TRUE(meta.GetViewInfo(object, view, false)) << meta.lastError.str();
+        EXPECT_EQ(view.definition, "create view v as select 1 where 2 = 2");
+        CString read;
+        ASSERT_TRUE(meta.GetGenerationSpec(GenerationSpecTypeNumber(View), kViewKey, read, false))
+            << meta.lastError.str();
+        EXPECT_EQ(read, "s~ENDGEN~;t");
+    }
+    MetaDatabaseType = savedType;
 }
 
 TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
