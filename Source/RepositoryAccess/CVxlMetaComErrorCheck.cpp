@@ -11,15 +11,24 @@
 
 namespace {
 
-// What a statement that gave up waiting for another session's lock waited for, the
-// empty text for any other failure: PostgreSQL ends the wait at lock_timeout with
-// lock_not_available, SQLite at its busy timeout with SQLITE_BUSY.
-CString LockWaitText(const CVxlMetaCom& meta, SQLHDBC connection) {
+// What a statement that gave up waiting waited for, the empty text for any other
+// failure: PostgreSQL ends a lock wait at lock_timeout with lock_not_available and
+// a statement at statement_timeout with query_canceled, SQLite a lock wait at its
+// busy timeout (its data source's) with SQLITE_BUSY; a server that did not answer at all had its
+// connection cut off.
+CString WaitText(const CVxlMetaCom& meta, SQLHDBC connection) {
+    const auto lockWait = static_cast<long long>(meta.LockWaitBound().count());
     CString text;
-    if (std::strcmp(meta.sqlState, "55P03") == 0) {
+    if (meta.answerDeadlinePassed) {
+        text.Format(" The repository server did not answer within %lld ms; its connection was given up.",
+                    static_cast<long long>(meta.AnswerBound().count()));
+    } else if (std::strcmp(meta.sqlState, "55P03") == 0) {
         text.Format(" It waited %lld ms for a lock that another repository session holds on the rows it needed, "
                     "and gave up.",
-                    static_cast<long long>(meta.metaLockWait.count()));
+                    lockWait);
+    } else if (std::strcmp(meta.sqlState, "57014") == 0) {
+        text.Format(" It waited %lld ms for the repository server's answer, and gave up.",
+                    lockWait + static_cast<long long>(CVxlMetaCom::LockWaitGrace.count()));
     } else if (meta.nativeError == 5 && connection != nullptr && DbmsName(connection) == "SQLite") {
         text = " It waited for the lock that another repository session holds on the database, and gave up.";
     }
@@ -63,7 +72,9 @@ bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN retur
     } else {
         lastError = message;
     }
-    lastError += LockWaitText(*this, hdbc[slot]);
+    lastError += WaitText(*this, hdbc[slot]);
+    const bool cutOff = answerDeadlinePassed;
+    answerDeadlinePassed = false;
     TraceMessage(lastError);
 
     CString nativeText;
@@ -92,7 +103,7 @@ bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN retur
     // A lost link never comes back: drop the connection so the next acquisition of
     // the slot connects afresh instead of failing on the dead one.
     if (hdbc[slot] != nullptr &&
-        (std::strcmp(sqlState, "08S01") == 0 || Orlevant::IsConnectionDead(hdbc[slot]))) {
+        (cutOff || std::strcmp(sqlState, "08S01") == 0 || Orlevant::IsConnectionDead(hdbc[slot]))) {
         Orlevant::CloseSlotHandles(MetaSlot(slot));
     }
     if (releaseOnError) {

@@ -26,7 +26,7 @@ CString SourceObjectsQuery(const char* columns, int exportKey) {
 // Runs sql and fetches its first row; false when either fails or there is no row.
 bool FirstRow(MetaStatement& statement, const CString& sql) {
     return SQL_SUCCEEDED(statement.ExecuteUnchecked(sql + MetaTerminator)) &&
-           SQL_SUCCEEDED(SQLFetch(statement.Handle()));
+           SQL_SUCCEEDED(statement.FetchUnchecked());
 }
 
 // Fetches every row, calling onRow after each; the row count, or -1 when a fetch
@@ -35,7 +35,7 @@ template <typename OnRow>
 int FetchAll(MetaStatement& statement, OnRow onRow) {
     int rows = 0;
     SQLRETURN fetched;
-    while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
+    while (SQL_SUCCEEDED(fetched = statement.FetchUnchecked())) {
         ++rows;
         onRow();
     }

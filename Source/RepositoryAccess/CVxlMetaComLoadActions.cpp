@@ -71,7 +71,7 @@ bool CVxlMetaCom::GetLoadActionPrograms(int objectKey, std::vector<CString>& pro
     }
     std::map<int, CString> byNumber;
     SQLRETURN fetched;
-    while (SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle()))) {
+    while (SQL_SUCCEEDED(fetched = statement.FetchUnchecked())) {
         CString text;
         CString what;
         what.Format("Action program %d of load table %d", number.Value(), objectKey);

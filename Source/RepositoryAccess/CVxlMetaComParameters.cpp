@@ -85,7 +85,7 @@ CString CVxlMetaCom::ReadSingleValue(const CString& column, const StoredTextFiel
     }
     StoredTextColumn value(field);
     value.BindTo(statement, 1);
-    const SQLRETURN fetched = SQLFetch(statement.Handle());
+    const SQLRETURN fetched = statement.FetchUnchecked();
     if (!SQL_SUCCEEDED(fetched)) {
         return CString();
     }

@@ -1,13 +1,17 @@
 // The pool of six repository connections with one statement each.
 #include <sqlext.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "AnswerDeadline.h"
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "RepositoryAccess/DbmsName.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"
+#include "Platform/Net/TcpSockets.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/WideConnectTexts.h"
@@ -20,7 +24,7 @@ namespace {
 // believes the driver's own dead-connection flag.
 constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .consultDeadFlag = true};
 
-const char* const kLockWaitMessage = "Unable to bound the lock waits of the Meta connection.\n";
+const char* const kWaitBoundMessage = "Unable to bound the waits of the Meta connection.\n";
 
 }  // namespace
 
@@ -60,6 +64,16 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
         TraceMessage(lastError);
         stmtInUse[free] = false;
         return false;
+    }
+    if (slotWaits[free].connection != hdbc[free] || slotWaits[free].applied != metaLockWait) {
+        // Busy while its bounds are set, so that an error row written for a failure
+        // takes another slot.
+        stmtInUse[free] = true;
+        const bool bounded = BoundWaits(free);
+        stmtInUse[free] = false;
+        if (!bounded) {
+            return false;
+        }
     }
 
     stmtInUse[free] = true;
@@ -108,37 +122,113 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
         TraceMessage(lastError);
         return false;
     }
+    // A server that accepts the connection and never answers its login is given up
+    // at the same bound as any other answer; drivers that cannot bound a login
+    // ignore it.
+    const auto loginSeconds = std::chrono::ceil<std::chrono::seconds>(AnswerBound()).count();
+    SQLSetConnectOption(hdbc[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(loginSeconds));
     retCode = Orlevant::OdbcClient::Connect(hdbc[slot], texts->dataSource.c_str(), texts->user.c_str(),
                                             texts->password.c_str(), architecture);
     if (CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true)) {
         return false;
     }
-    if (!BoundLockWaits(slot)) {
-        return false;
-    }
+    slotWaits[slot] = {.connection = hdbc[slot]};
     connected = true;
     return true;
 }
 
-// PostgreSQL waits for a row or table lock as long as its holder keeps it, and a
-// holder may be this very process on another connection: every wait of a repository
-// statement ends at metaLockWait instead, failing with lock_not_available.
-bool CVxlMetaCom::BoundLockWaits(int slot) {
-    if (DbmsName(hdbc[slot]) != "PostgreSQL") {
-        return true;
+std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
+    return std::max(metaLockWait, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
+
+int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
+    return connection != nullptr && hdbc[slot] == connection && slotWaits[slot].connection == connection
+               ? slotWaits[slot].socket
+               : -1;
+}
+
+SQLRETURN CVxlMetaCom::AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call) {
+    const AnswerDeadline deadline(AnswerSocket(slot, connection), AnswerBound());
+    const SQLRETURN rc = call();
+    if (deadline.Expired()) {
+        answerDeadlinePassed = true;
     }
+    return rc;
+}
+
+// PostgreSQL waits for a row or table lock as long as its holder keeps it, and a
+// holder may be this very process on another connection; it waits for ever with a
+// bound of 0. It is given the one bound instead, its answers too: a lock wait fails
+// with lock_not_available, a statement that runs on with query_canceled a grace
+// later, and a server that no longer answers at all has its connection cut off
+// (AnswerDeadline) a grace after that. The SQLite driver (sqliteodbc 0.9998) waits
+// for a locked database in a loop of its own, for its data source's Timeout
+// whatever busy timeout the session sets, so SQLite keeps that bound.
+bool CVxlMetaCom::BoundWaits(int slot) {
+    const CString dbms = DbmsName(hdbc[slot]);
+    const auto lockWait = static_cast<long long>(LockWaitBound().count());
+    std::vector<CString> settings;
+    CString setting;
+    if (dbms == "PostgreSQL") {
+        if (slotWaits[slot].connection != hdbc[slot]) {
+            slotWaits[slot] = {.connection = hdbc[slot]};
+        }
+        if (slotWaits[slot].socket < 0 && !LearnAnswerSocket(slot)) {
+            return false;
+        }
+        setting.Format("SET lock_timeout = %lld", lockWait);
+        settings.push_back(setting);
+        setting.Format("SET statement_timeout = %lld", lockWait + static_cast<long long>(LockWaitGrace.count()));
+        settings.push_back(setting);
+    }
+    for (const CString& sql : settings) {
+        if (!RunSlotSetting(slot, sql, nullptr)) {
+            return false;
+        }
+    }
+    slotWaits[slot].connection = hdbc[slot];
+    slotWaits[slot].applied = metaLockWait;
+    return true;
+}
+
+// The socket this process holds for the slot's connection, found by the ports the
+// server reports for it; none (-1) for a connection through a socket file or
+// through another process, whose answers then wait as the driver waits.
+bool CVxlMetaCom::LearnAnswerSocket(int slot) {
+    SQLINTEGER ports[2] = {0, 0};
+    if (!RunSlotSetting(slot, "SELECT inet_client_port(), inet_server_port()", ports)) {
+        return false;
+    }
+    slotWaits[slot].socket = Platform::Net::FindTcpSocket(ports[0], ports[1]);
+    return true;
+}
+
+// Runs sql on a statement of its own on the slot's connection; with ports, reads
+// the two integers of its first row (0 for NULL) into them.
+bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql, SQLINTEGER* ports) {
     SQLHSTMT statement = nullptr;
     retCode = SQLAllocStmt(hdbc[slot], &statement);
-    if (CheckMetaErrorOn(nullptr, slot, retCode, "Allocate ODBC Statement", kLockWaitMessage, true, true, false,
+    if (CheckMetaErrorOn(nullptr, slot, retCode, "Allocate ODBC Statement", kWaitBoundMessage, true, true, false,
                          false, true)) {
         return false;
     }
     const auto freeStatement =
-        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeHandle(SQL_HANDLE_STMT, statement); });
-    CString sql;
-    sql.Format("SET lock_timeout = %lld", static_cast<long long>(metaLockWait.count()));
-    retCode = ExecuteSql(statement, sql);
-    return !CheckMetaErrorOn(statement, slot, retCode, sql, kLockWaitMessage, true, true, false, false, true);
+        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
+    retCode = AwaitAnswer(slot, hdbc[slot], [&] { return ExecuteSql(statement, sql); });
+    if (CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true)) {
+        return false;
+    }
+    if (ports == nullptr) {
+        return true;
+    }
+    SQLLEN indicators[2] = {0, 0};
+    for (SQLUSMALLINT column = 1; column <= 2; ++column) {
+        SQLBindCol(statement, column, SQL_C_SLONG, &ports[column - 1], 0, &indicators[column - 1]);
+    }
+    retCode = SQLFetch(statement);
+    return !CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true);
 }
 
 bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }

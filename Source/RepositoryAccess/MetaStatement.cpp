@@ -51,7 +51,11 @@ void MetaStatement::Release() {
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return ExecuteSql(statement_, sql);
+    return meta_.AwaitAnswer(slot_, connection_, [&] { return ExecuteSql(statement_, sql); });
+}
+
+SQLRETURN MetaStatement::FetchUnchecked() {
+    return meta_.AwaitAnswer(slot_, connection_, [this] { return SQLFetch(statement_); });
 }
 
 bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
@@ -84,7 +88,7 @@ bool MetaStatement::ChangedARow(const CString& failureMessage, const CString& re
 }
 
 FetchResult MetaStatement::Fetch(const CString& failureMessage, const MetaCheck& check) {
-    const SQLRETURN rc = SQLFetch(statement_);
+    const SQLRETURN rc = FetchUnchecked();
     if (rc == SQL_NO_DATA) {
         // The end of the rows passes no check, yet callers read the last call's
         // result in retCode as they do after every other fetch.

@@ -12,6 +12,9 @@ namespace {
 const char* const kStartMessage = "Attempt to start a repository transaction has failed!\n";
 const char* const kDoomedText =
     " A step inside the repository transaction failed, so nothing the transaction wrote is stored.";
+const char* const kLostText =
+    " The connection to the repository was lost during the transaction, so nothing the transaction wrote is "
+    "stored.";
 
 SQLRETURN SetAutocommit(SQLHDBC connection, SQLULEN mode) {
     return SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0);
@@ -96,10 +99,15 @@ MetaTransaction::~MetaTransaction() {
 }
 
 bool MetaTransaction::Commit(const CString& failureMessage) {
-    if (!started_ || !ConnectionAlive()) {
+    CVxlMetaCom& meta = statement_.Meta();
+    if (started_ && !ConnectionAlive()) {
+        meta.lastError = failureMessage + kLostText;
+        meta.TraceMessage(meta.lastError);
         return false;
     }
-    CVxlMetaCom& meta = statement_.Meta();
+    if (!started_) {
+        return false;
+    }
     if (Held().doomed) {
         meta.lastError = failureMessage + kDoomedText;
         meta.TraceMessage(meta.lastError);
@@ -116,8 +124,9 @@ bool MetaTransaction::Commit(const CString& failureMessage) {
         statement_.Reset();
         return committed_;
     }
-    committed_ = !statement_.Failed(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT), failureMessage,
-                                    {.releaseOnError = false});
+    const SQLRETURN rc = meta.AwaitAnswer(statement_.Slot(), connection_,
+                                          [this] { return SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT); });
+    committed_ = !statement_.Failed(rc, failureMessage, {.releaseOnError = false});
     return committed_;
 }
 

@@ -1,11 +1,19 @@
 // Every repository wait ends: reads give their database back, and statements end within the wait bound.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 
+#include "HeldWriteLock.h"
 #include "ProcessRunner.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
 #include "TestDatabases.h"
 
@@ -80,5 +88,139 @@ TEST_F(SteppedReadsTest, AReadThatStopsAtItsFirstRowLeavesTheDatabaseToOthers) {
         EXPECT_EQ(written.exitStatus, 0) << written.standardError;
     }
 }
+
+using Clock = std::chrono::steady_clock;
+
+// A writer that takes a write lock another session holds, timed; the lock is given
+// up after at most 30 s, so that a writer that would wait on past it ends too.
+struct TimedWrite {
+    bool written = true;
+    bool endedWhileHeld = false;
+    Clock::duration took{};
+};
+
+TimedWrite WriteWhileHeld(const VxlTest::TestDataSource& source, CVxlMetaCom& meta) {
+    VxlTest::HeldWriteLock lock(source, kWaitsKeys, "vx_table_attributes");
+    const Clock::time_point start = Clock::now();
+    auto write = std::async(std::launch::async,
+                            [&meta] { return meta.SetTableAttribute(kWaitsTable, 4, "held text"); });
+    TimedWrite result;
+    result.endedWhileHeld = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    result.took = Clock::now() - start;
+    lock.Release();
+    result.written = write.get();
+    return result;
+}
+
+class LockWaitBoundTest : public VxlTest::RepositorySuite {
+protected:
+    LockWaitBoundTest() : RepositorySuite(kWaitsKeys) {}
+    void Cleanup() override { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1"); }
+
+    CVxlMetaCom meta;
+};
+
+// A bound of 0 is the shortest one, not none.
+TEST_P(LockWaitBoundTest, ABoundOfZeroEndsTheWaitAtOnce) {
+    meta.metaLockWait = std::chrono::milliseconds(0);
+    const TimedWrite write = WriteWhileHeld(GetParam(), meta);
+    EXPECT_TRUE(write.endedWhileHeld) << "the writer waited for as long as the lock was held";
+    EXPECT_FALSE(write.written);
+    EXPECT_LT(write.took, std::chrono::seconds(4));
+    EXPECT_NE(meta.lastError.Find("It waited 1 ms for "), -1) << meta.lastError.str();
+}
+
+// The bound is the one setting's, also for a connection that was open before it
+// changed, and the message names the bound the statement waited.
+TEST_P(LockWaitBoundTest, AChangedBoundReachesTheOpenConnections) {
+    CString text;
+    int found = 0;
+    ASSERT_TRUE(meta.GetTableAttribute(kWaitsTable, 4, text, found)) << meta.lastError.str();
+    meta.metaLockWait = std::chrono::milliseconds(700);
+    const TimedWrite write = WriteWhileHeld(GetParam(), meta);
+    EXPECT_FALSE(write.written);
+    EXPECT_LT(write.took, std::chrono::seconds(4));
+    EXPECT_NE(meta.lastError.Find("It waited 700 ms for "), -1) << meta.lastError.str();
+}
+
+// The SQLite driver waits for a locked database within its data source's Timeout,
+// whatever the session asks: only PostgreSQL takes the bound.
+INSTANTIATE_TEST_SUITE_P(SessionBoundDatabases, LockWaitBoundTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
+                         VxlTest::DatabaseName);
+
+// A repository server that stops answering: only PostgreSQL runs one, whose
+// process a test can stop.
+class StoppedServerTest : public VxlTest::RepositorySuite {
+protected:
+    StoppedServerTest() : RepositorySuite(kWaitsKeys) {}
+    void Cleanup() override { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1"); }
+    void TearDown() override {
+        if (!stopped_.empty()) {
+            kill(std::stoi(stopped_), SIGCONT);
+        }
+        meta.ReleaseAllMetaConnections(true);
+        RepositorySuite::TearDown();
+    }
+
+    // The server process of the pool's one connection.
+    std::string OnlyBackend() {
+        const auto rows = db->Query("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+        return rows.size() == 1 && rows[0][0] ? *rows[0][0] : std::string();
+    }
+    void Stop(const std::string& pid) {
+        stopped_ = pid;
+        ASSERT_EQ(kill(std::stoi(pid), SIGSTOP), 0);
+    }
+
+    CVxlMetaCom meta;
+    std::string stopped_;
+};
+
+TEST_P(StoppedServerTest, AReadFromAStoppedServerEndsWithinTheBoundAndSaysWhy) {
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    CString text;
+    int found = 0;
+    ASSERT_TRUE(meta.GetTableAttribute(kWaitsTable, 4, text, found)) << meta.lastError.str();
+    const std::string backend = OnlyBackend();
+    ASSERT_FALSE(backend.empty());
+    Stop(backend);
+    const Clock::time_point start = Clock::now();
+    auto read = std::async(std::launch::async, [this, &text, &found] {
+        return meta.GetTableAttribute(kWaitsTable, 4, text, found);
+    });
+    const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    const Clock::duration took = Clock::now() - start;
+    kill(std::stoi(backend), SIGCONT);
+    ASSERT_TRUE(ended) << "the read waited on for the stopped server";
+    EXPECT_FALSE(read.get());
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
+        << meta.lastError.str();
+    // The pool gave the connection up: the next read connects afresh.
+    EXPECT_TRUE(meta.GetTableAttribute(kWaitsTable, 4, text, found)) << meta.lastError.str();
+}
+
+TEST_P(StoppedServerTest, ACommitAfterTheConnectionWasLostSaysWhyItFailed) {
+    MetaStatement statement(meta);
+    ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+    MetaTransaction transaction(statement);
+    ASSERT_TRUE(statement.Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (" +
+                                      CString(std::to_string(kWaitsTable)) + ", 'S')",
+                                  "Attempt to write has failed!\n"))
+        << meta.lastError.str();
+    const std::string backend = OnlyBackend();
+    ASSERT_FALSE(backend.empty());
+    db->Execute("SELECT pg_terminate_backend(" + backend + ")");
+    statement.Reset();
+    EXPECT_FALSE(statement.Execute("SELECT 1", "Attempt to read has failed!\n"));
+    EXPECT_FALSE(transaction.Commit("Attempt to store the rows has failed!\n"));
+    EXPECT_EQ(meta.lastError.Left(38), "Attempt to store the rows has failed!\n") << meta.lastError.str();
+    EXPECT_NE(meta.lastError.Find("connection to the repository was lost"), -1) << meta.lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerProcess, StoppedServerTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
+                         VxlTest::DatabaseName);
 
 }  // namespace

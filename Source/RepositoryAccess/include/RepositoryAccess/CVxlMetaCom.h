@@ -290,10 +290,35 @@ public:
         bool doomed = false;
     };
     SlotTransaction slotTransaction[MetaPoolSize] = {};
-    // How long a repository statement on PostgreSQL waits for a lock another session
-    // holds before it fails (its lock_timeout, set as each connection opens). SQLite
-    // waits within the busy timeout of its data source.
+    // The bound of every repository wait on PostgreSQL: how long a statement waits
+    // for a lock another session holds before it fails (lock_timeout), and with
+    // LockWaitGrace more for the server's answer at all (statement_timeout, then
+    // the connection's socket is cut off). Applied to each connection as it is
+    // taken, so a change reaches the open ones too; 0 or less is the shortest
+    // bound, never none. SQLite waits for a locked database within the busy
+    // timeout of its data source, which its driver keeps to.
     std::chrono::milliseconds metaLockWait{10000};
+    static constexpr std::chrono::milliseconds LockWaitGrace{2000};
+    // metaLockWait as the connections apply it.
+    std::chrono::milliseconds LockWaitBound() const;
+    // What each slot's connection was given of metaLockWait, and its socket where
+    // the process holds it (-1 else), both for the connection named.
+    struct SlotWaits {
+        SQLHDBC connection = nullptr;
+        std::chrono::milliseconds applied{-1};
+        int socket = -1;
+    };
+    SlotWaits slotWaits[MetaPoolSize] = {};
+    // Set when a call's deadline cut its connection off, until the check reports it.
+    bool answerDeadlinePassed = false;
+    // How long a call waits for the server's answer before its connection is cut off.
+    std::chrono::milliseconds AnswerBound() const;
+    // The socket of the slot's connection, -1 when it is not known.
+    int AnswerSocket(int slot, SQLHDBC connection) const;
+    // Runs call, a driver call on the slot's connection, within AnswerBound: past
+    // it the connection is cut off, the call returns failed and
+    // answerDeadlinePassed is set for the check to report.
+    SQLRETURN AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call);
     SQLRETURN retCode = 0;
     char sqlState[256] = {};
     char errorMessage[512] = {};
@@ -1023,9 +1048,12 @@ public:
 
 private:
     bool ConnectMetaSlot(int slot);
-    // Sets the slot's lock waits to end at metaLockWait where the repository's
-    // database would otherwise wait for ever; false with lastError set on failure.
-    bool BoundLockWaits(int slot);
+    // Gives the slot's connection the current bound of its waits where the
+    // repository's database would otherwise wait for ever; false with lastError
+    // set on failure.
+    bool BoundWaits(int slot);
+    bool LearnAnswerSocket(int slot);
+    bool RunSlotSetting(int slot, const CString& sql, SQLINTEGER* ports);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);
     // Runs call (the procedure and its arguments, a "?" for each of texts) with texts

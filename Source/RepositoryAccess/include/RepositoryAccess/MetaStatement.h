@@ -50,8 +50,13 @@ public:
 
     // Runs sql with the text as caption; false when the check reported a failure.
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
-    // Runs sql without the central check; the driver's result.
+    // Runs sql without the central check; the driver's result. Like every call of
+    // the statement it waits for the server's answer within the wait bound
+    // (CVxlMetaCom::AwaitAnswer).
     SQLRETURN ExecuteUnchecked(const CString& sql);
+    // Fetches the next row without the central check or the row's refusals; the
+    // driver's result.
+    SQLRETURN FetchUnchecked();
     // The next row, the end of the rows, or a failure the check reported. A row
     // with a bound text holding a NUL or an integer beyond the 32-bit range fails
     // too, with lastError naming the value, and the slot is released as the check
