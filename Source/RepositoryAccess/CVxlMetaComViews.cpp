@@ -1,5 +1,7 @@
 // The definition of a view or dimension view: where clause, user text, flags for how it is created.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -7,6 +9,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "RepositoryAccess/StoredTextColumn.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "ViewTextFrame.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -33,26 +36,66 @@ bool ReplacesViews(int dbType) {
            dbType == DbParAccel;
 }
 
-}  // namespace
+// The texts of a view's row that make its definition, beside those the record keeps.
+struct ViewRowTexts {
+    CString where;
+    CString attributes;
+    CString spec;
+    CString postFix;
+};
 
-bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, bool /*quiet*/) {
-    view = structVxlViewInfo{};
-    const char* const schema = MetaSchema.GetString();
-    CString sql;
+// The columns of a view's or dimension view's row, their prefix its table's; the
+// dimension view has no lock mode.
+struct ViewTable {
+    const char* table;
+    const char* prefix;
+    bool lockMode;
+};
+
+// The table of the object's type; nullptr, with lastError set, for another type.
+const ViewTable* ViewTableOf(CVxlMetaCom& meta, const structVxlObject& object) {
+    static const ViewTable view{"vx_view_tab", "vt", true};
+    static const ViewTable dimensionView{"vx_dim_tab", "dt", false};
     if (IsObjectType(object.objType, ObjectType::View)) {
-        sql.Format("SELECT vt_view_where,  vt_type_ind, vt_where, vt_attributes, vt_gen_spec, vt_post_fix, "
-                   "vt_lock_mode FROM %svx_view_tab WHERE vt_obj_key = %d %s",
-                   schema, object.objKey, MetaTerminator.GetString());
-    } else if (IsObjectType(object.objType, ObjectType::DimensionView)) {
-        sql.Format("SELECT dt_view_where,  dt_type_ind, dt_where, dt_attributes, dt_gen_spec, dt_post_fix,"
-                   "CAST(NULL AS CHAR) FROM %svx_dim_tab WHERE dt_obj_key = %d %s",
-                   schema, object.objKey, MetaTerminator.GetString());
-    } else {
-        lastError.Format("Invalid object type (%d) passed to Get View Info", object.objType);
+        return &view;
+    }
+    if (IsObjectType(object.objType, ObjectType::DimensionView)) {
+        return &dimensionView;
+    }
+    meta.lastError.Format("Invalid object type (%d) passed to Get View Info", object.objType);
+    return nullptr;
+}
+
+// Refuses, on SQLite, whose driver hands a text on cut at a NUL, a row whose
+// definition would be read as its part before the NUL; true when the row may be read.
+bool ViewRowStoredWhole(MetaStatement& statement, const ViewTable& table, const CString& source) {
+    std::vector<StoredColumn> columns;
+    for (const char* column : {"view_where", "type_ind", "where", "attributes", "gen_spec", "post_fix", "lock_mode"}) {
+        if (table.lockMode || std::strcmp(column, "lock_mode") != 0) {
+            columns.push_back({CString(table.prefix) + "_" + column, StoredForm::Text});
+        }
+    }
+    StoredValueCheck check(std::move(columns), source);
+    return RefuseStoredValueFaults(statement, check, "Attempt to find view has failed!\n");
+}
+
+// Reads the object's row into view and texts; false with lastError set when the
+// read failed, a text could not be read whole or there is no row.
+bool ReadViewRow(CVxlMetaCom& meta, const structVxlObject& object, structVxlViewInfo& view, ViewRowTexts& texts) {
+    const ViewTable* table = ViewTableOf(meta, object);
+    if (table == nullptr) {
         return false;
     }
-    MetaStatement statement(*this);
-    if (!statement.Acquired()) {
+    const char* const prefix = table->prefix;
+    CString source;
+    source.Format("FROM %s%s WHERE %s_obj_key = %d %s", MetaSchema.GetString(), table->table, prefix, object.objKey,
+                  MetaTerminator.GetString());
+    CString sql;
+    sql.Format("SELECT %s_view_where,  %s_type_ind, %s_where, %s_attributes, %s_gen_spec, %s_post_fix, ", prefix,
+               prefix, prefix, prefix, prefix, prefix);
+    sql += table->lockMode ? "vt_lock_mode " : "CAST(NULL AS CHAR) ";
+    MetaStatement statement(meta);
+    if (!statement.Acquired() || !ViewRowStoredWhole(statement, *table, source)) {
         return false;
     }
     // Each text cut at its width would create another view than the one defined:
@@ -71,13 +114,13 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
     postFixColumn.BindTo(statement, 6);
     lockMode.BindTo(statement, 7);
     bool found = false;
-    CString where, attributes, spec, postFix, refusal;
+    CString refusal;
     const auto what = [&object](const char* text) {
         CString named;
         named.Format("The %s of object %d", text, object.objKey);
         return named;
     };
-    const bool read = ReadRows(statement, sql, "Attempt to find view has failed!\n",
+    const bool read = ReadRows(statement, sql + source, "Attempt to find view has failed!\n",
                                "Attempt to read view info has failed!\n", [&] {
                                    found = true;
                                    if (!refusal.IsEmpty()) {
@@ -86,8 +129,8 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
                                    refusal = ReadStoredTexts(
                                        {{viewWhere, view.viewWhere, what("view where clause")},
                                         {typeIndicator, view.typeIndicator, what("type indicator")},
-                                        {attributesColumn, attributes, what("attribute text")},
-                                        {postFixColumn, postFix, what("post-fix clause")},
+                                        {attributesColumn, texts.attributes, what("attribute text")},
+                                        {postFixColumn, texts.postFix, what("post-fix clause")},
                                         {lockMode, view.lockMode, what("lock mode")}});
                                    if (refusal.IsEmpty()) {
                                        refusal = CutTextRefusal(specColumn, what("generation spec"));
@@ -96,46 +139,65 @@ bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, b
                                        refusal = CutTextRefusal(whereColumn, what("where clause"));
                                    }
                                    view.lockMode.TrimRight();
-                                   where = whereColumn.Value();
-                                   spec = specColumn.Value();
+                                   texts.where = whereColumn.Value();
+                                   texts.spec = specColumn.Value();
                                });
-    if (!read || ReportRefusal(*this, refusal)) {
+    if (!read || ReportRefusal(meta, refusal)) {
         return false;
     }
     if (!found) {
-        lastError = "The Specified view could not be found";
+        meta.lastError = "The Specified view could not be found";
         return false;
     }
-    statement.Release();
+    return true;
+}
+
+// The user's definition and how it is run; true when it is a whole CREATE
+// statement, which is run as the user wrote it.
+bool TakeUserDefinition(const structVxlObject& object, structVxlViewInfo& view, ViewRowTexts& texts) {
+    view.userDefined = 1;
+    if (IsObjectType(object.objType, ObjectType::View)) {
+        texts.spec = UserText(texts.spec, ViewText::GenerationSpec);
+        texts.where = UserText(texts.where, ViewText::WhereClause);
+    }
+    view.definition = texts.spec + texts.where + texts.attributes + texts.postFix + view.viewWhere;
+    CString lead = texts.spec;
+    lead.MakeLower();
+    lead.TrimLeft();
+    if (StartsWith(lead, "alter") || StartsWith(lead, "replace")) {
+        view.replace = 1;
+    }
+    if (StartsWith(lead, "create")) {
+        view.completeStatement = 1;
+        return true;
+    }
+    if (view.replace == 1) {
+        view.completeStatement = 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CVxlMetaCom::GetViewInfo(structVxlObject object, structVxlViewInfo& view, bool /*quiet*/) {
+    view = structVxlViewInfo{};
+    ViewRowTexts texts;
+    if (!ReadViewRow(*this, object, view, texts)) {
+        return false;
+    }
     // A text past its column goes on in its continuation, with the frame of a view
     // possibly in either part.
-    if (!JoinSteeringContinuation(*this, object.objType, object.objKey, false, false, spec) ||
-        !JoinSteeringContinuation(*this, object.objType, object.objKey, false, true, where)) {
+    if (!JoinSteeringContinuation(*this, object.objType, object.objKey, false, false, texts.spec) ||
+        !JoinSteeringContinuation(*this, object.objType, object.objKey, false, true, texts.where)) {
         return false;
     }
     if (view.typeIndicator == "U") {
-        view.userDefined = 1;
-        if (IsObjectType(object.objType, ObjectType::View)) {
-            spec = UserText(spec, ViewText::GenerationSpec);
-            where = UserText(where, ViewText::WhereClause);
-        }
-        view.definition = spec + where + attributes + postFix + view.viewWhere;
-        CString lead = spec;
-        lead.MakeLower();
-        lead.TrimLeft();
-        if (StartsWith(lead, "alter") || StartsWith(lead, "replace")) {
-            view.replace = 1;
-        }
         // A whole CREATE statement is run as the user wrote it: the target's habit of
         // replacing views does not apply to it.
-        if (StartsWith(lead, "create")) {
-            view.completeStatement = 1;
+        if (TakeUserDefinition(object, view, texts)) {
             return true;
         }
-        if (view.replace == 1) {
-            view.completeStatement = 1;
-        }
-    } else if (attributes.Find("Distinct~;") >= 0) {
+    } else if (texts.attributes.Find("Distinct~;") >= 0) {
         view.distinct = 1;
     }
     if (ReplacesViews(object.dbType)) {

@@ -313,6 +313,46 @@ TEST_P(GenerationSpecTest, ViewTextsAreFramedOnEveryRepositoryType) {
     MetaDatabaseType = savedType;
 }
 
+// A text holding a NUL, which the SQLite driver hands on cut at it, fails its read
+// rather than giving the part before the NUL as the whole text.
+TEST_P(GenerationSpecTest, TextsHoldingANulAreRefused) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    structVxlObject object;
+    object.objKey = kViewKey;
+    object.objType = GenerationSpecTypeNumber(View);
+    const struct {
+        const char* assignment;
+        const char* refusal;
+    } cases[] = {
+        {"vt_type_ind = 'U', vt_gen_spec = 'g~ENDGEN~;create view v as select * from t' || char(0) || "
+         "' where secret = 0'",
+         "The value of vt_gen_spec in row 1 holds a NUL character; it is never used cut."},
+        {"vt_type_ind = 'U', vt_where = 'a = 1' || char(0) || ' and b = 2'",
+         "The value of vt_where in row 1 holds a NUL character; it is never used cut."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        db->Execute(std::string("UPDATE vx_view_tab SET vt_gen_spec = NULL, vt_where = NULL, ") + c.assignment +
+                    " WHERE vt_obj_key = @2");
+        structVxlViewInfo view;
+        EXPECT_FALSE(meta.GetViewInfo(object, view, false));
+        EXPECT_EQ(meta.lastError, c.refusal);
+        EXPECT_EQ(view.definition, "");
+    }
+    CString where = "stale";
+    EXPECT_FALSE(meta.GetWhereClause(GenerationSpecTypeNumber(View), kViewKey, where, false));
+    EXPECT_EQ(meta.lastError, "The value of vt_where in row 1 holds a NUL character; it is never used cut.");
+    EXPECT_EQ(where, "");
+    // The continuation of a long text is refused alike.
+    db->Execute("UPDATE vx_fact_tab SET ft_where = 'EXTENDED~a = 1' WHERE ft_obj_key = @1");
+    db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_text_3) VALUES (@1, 'P', "
+                "' and b' || char(0) || ' = 2')");
+    EXPECT_FALSE(meta.GetWhereClause(GenerationSpecTypeNumber(FactTable), kGenerationSpecFact, where, false));
+    EXPECT_EQ(meta.lastError, "The value of ta_text_3 in row 1 holds a NUL character; it is never used cut.");
+}
+
 TEST_P(GenerationSpecTest, CustomTextsAndSourceMappings) {
     if (!IsPostgreSql()) {
         // SQLite has no MERGE: every write that needs one fails, and what the save

@@ -112,6 +112,22 @@ TEST_P(TargetsTest, SelectTargetGivesTheBareRowAndFailsForAMissingKey) {
     db->Execute("DELETE FROM vx_wrk_error_log WHERE we_message = 'No such target exists'");
 }
 
+// A database name holding a NUL, which the SQLite driver hands on cut at it, is
+// refused by both target readers rather than read as the name before the NUL.
+TEST_P(TargetsTest, ATargetTextHoldingANulIsRefused) {
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    db->Execute("UPDATE vx_dbc_target SET dt_database = 'prod' || char(0) || '_archive' WHERE dt_target_key = @101");
+    structVxlTarget target;
+    EXPECT_FALSE(meta.SelectTarget(kTargetsKeys.Key(101), target));
+    EXPECT_EQ(meta.lastError, "The value of dt_database in row 1 holds a NUL character; it is never used cut.");
+    EXPECT_EQ(target.database, "");
+    target.targetKey = kTargetsKeys.Key(101);
+    EXPECT_FALSE(meta.GetTarget(target));
+    EXPECT_EQ(meta.lastError, "The value of dt_database in row 1 holds a NUL character; it is never used cut.");
+}
+
 TEST_P(TargetsTest, UpdateTargetStoresTextsAsDataAndRebuildsTheAttributes) {
     structVxlTarget target;
     ASSERT_TRUE(meta.SelectTarget(kTargetsKeys.Key(103), target));
