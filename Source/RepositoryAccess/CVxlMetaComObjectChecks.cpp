@@ -64,7 +64,8 @@ bool CVxlMetaCom::FindObjectByShortName(const CString& shortName, int objectType
     }
     IntColumn key;
     // A table name cut at its width would name another table as the short name's owner.
-    StoredTextColumn table(StoredText::ObjectTableName);
+    StoredTextColumn table(IsObjectType(objectType, Orlevant::ObjectType::LoadTable) ? StoredText::LoadTableName
+                                                                                      : StoredText::ObjectTableName);
     statement.Bind(1, key);
     table.BindTo(statement, 2);
     bool found = false;

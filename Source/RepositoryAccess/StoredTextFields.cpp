@@ -156,8 +156,10 @@ constexpr int kAttributeJsonWidth = 31999;
 
 // Configuration names are read into buffers of 200 bytes.
 constexpr int kUiConfigNameWidth = 199;
-// The text of a script assignment.
-constexpr int kScriptAssignmentWidth = 128;
+// The option text of an object type holds two long texts' worth.
+constexpr int kObjectTypeOptionsWidth = 2 * ColumnWidth::LongText;
+// A load table's name, which names the table it loads into.
+constexpr int kLoadTableNameWidth = 256;
 // A Teradata locking clause, such as "LOCKING ROW FOR ACCESS".
 constexpr int kLockModeWidth = 24;
 // A load table's action program.
@@ -188,7 +190,7 @@ const StoredTextField TargetWorkDirectory{"vx_dbc_target", "dt_work_dir", Column
 const StoredTextField TargetAttributes{"vx_dbc_target", "dt_tgt_attributes", ColumnWidth::LongText, Utf8, Whole};
 const StoredTextField UiConfigName{"vx_ui_config", "uc_name", kUiConfigNameWidth, Utf8, Whole};
 const StoredTextField UiConfigDocument{"vx_ui_config", "uc_config_json", kUiConfigDocumentWidth, Bytes, Whole};
-const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", ColumnWidth::LongText, Bytes, OptionValue};
+const StoredTextField ObjectTypeOptions{"vx_obj_type", "ot_options", kObjectTypeOptionsWidth, Bytes, OptionValue};
 const StoredTextField LoadActionProgram{"vx_load_act", "la_program", kActionProgramWidth, Bytes, Whole};
 const StoredTextField GenerationSpec{"vx_ZAAA_tab", "vx_ZA_gen_spec", kContinuedWidth, Bytes, Continued};
 const StoredTextField WhereClause{"vx_ZAAA_tab", "vx_ZA_where", kContinuedWidth, Bytes, Continued};
@@ -198,7 +200,7 @@ const StoredTextField CustomWhereClause{"vx_table_attributes", "ta_text_4", kCon
                                         "ta_type = 'C'"};
 const StoredTextField ViewGenerationSpec{"vx_view_tab", "vt_gen_spec", kViewGenerationSpecWidth, Bytes, ViewFramed};
 const StoredTextField ViewWhereClause{"vx_view_tab", "vt_where", kViewWhereClauseWidth, Bytes, ViewFramed};
-const StoredTextField ScriptAssignmentText{"vx_table_attributes", "ta_text_1", kScriptAssignmentWidth, Bytes, Whole,
+const StoredTextField ScriptAssignmentText{"vx_table_attributes", "ta_text_1", ColumnWidth::LongText, Bytes, Whole,
                                            "ta_type = 'K'"};
 const StoredTextField TemplateName{"vx_tem_header", "th_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField TemplateAuthor{"vx_tem_header", "th_author", ColumnWidth::LongText, Bytes, Whole};
@@ -214,7 +216,7 @@ const StoredTextField RelationshipChildTable{"vx_table_joins", "tj_child_table",
 const StoredTextField RelationshipChildColumn{"vx_table_joins", "tj_child_column", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField IndexColumnName{"vx_index_col", "ic_column", ColumnWidth::Name, Bytes, Whole};
 // Its column holds longer names than its readers take, which refuse them.
-const StoredTextField ExportSourceTable{"vx_export_col", "ec_src_table", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField ExportSourceTable{"vx_export_col", "ec_src_table", ColumnWidth::SourceName, Bytes, Whole};
 const StoredTextField JobRunName{"vx_wrk_job_run", "wjr_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ObjectDescription{"vx_ZAAA_tab", "vx_ZA_description", ColumnWidth::Description, Bytes, Whole};
 const StoredTextField ConnectionWorkDirectory{"vx_dbc_connect", "dc_work_dir", ColumnWidth::DirectoryPath, Bytes,
@@ -353,6 +355,7 @@ const StoredTextField ConnectionAuthentication{"vx_dbc_connect", "dc_authenticat
                                                Whole};
 // A load table's column holds longer names than its readers take, which refuse them.
 const StoredTextField ObjectTableName{"vx_ZAAA_tab", "vx_ZA_table_name", ColumnWidth::Name, Bytes, Whole};
+const StoredTextField LoadTableName{"vx_load_tab", "lt_table_name", kLoadTableNameWidth, Bytes, Whole};
 const StoredTextField ObjectName{"vx_obj_object", "oo_name", ColumnWidth::Name, Bytes, Whole};
 const StoredTextField ParameterName{"dss_parameter", "dss_parameter_name", kParameterNameWidth, Bytes, Whole};
 const StoredTextField ParameterValue{"dss_parameter", "dss_parameter_value", ColumnWidth::LongText, Utf8, Whole};
@@ -545,7 +548,7 @@ constexpr const StoredTextField* kNamedFields[] = {
     &ConnectionDatabaseHome, &ConnectionPreLoginAction, &ConnectionLoginPrompt, &ConnectionPasswordPrompt,
     &ConnectionPostLoginAction, &ConnectionCommandPrompt, &ConnectionTelnetAttributes, &ConnectionAttributes,
     &ConnectionConnectString, &ConnectionServer, &ConnectionExtractUser, &ConnectionExtractPassword,
-    &ConnectionAdminUser, &ConnectionAdminPassword, &ConnectionAuthentication, &ObjectTableName, &ObjectName,
+    &ConnectionAdminUser, &ConnectionAdminPassword, &ConnectionAuthentication, &ObjectTableName, &LoadTableName, &ObjectName,
     &ParameterName, &ParameterValue, &ExtendedPropertyValue, &SchedulerType, &SchedulerName, &SchedulerHost,
     &SchedulerUser, &SchedulerStopMessage, &SchedulerStartDate, &SchedulerActiveDate, &SchedulerStopDate,
     &SharedSecret, &IndexAnalyzeCommand, &IndexQuickAnalyzeCommand, &IndexStatisticsCommand, &OlapDimensionName,

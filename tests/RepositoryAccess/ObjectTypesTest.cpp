@@ -285,7 +285,10 @@ TEST_P(ObjectTypesTest, IconWriteBack) {
 }
 
 TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
-    const std::string longOptions = "IconFileName~=5;a.ico;" + std::string(4100, 'x') + ";";
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        GTEST_SKIP() << "PostgreSQL stores no option text longer than its readers take";
+    }
+    const std::string longOptions = "IconFileName~=5;a.ico;" + std::string(8100, 'x') + ";";
     AddBuiltInType(ObjectTypesTypeNumber(Link), "");
     AddBuiltInType(ObjectTypesTypeNumber(Custom1), longOptions.c_str());
     EXPECT_FALSE(meta.UpdateObjectTypeIcon(
@@ -298,21 +301,24 @@ TEST_P(ObjectTypesTest, OptionsLongerThanCanBeReadAreNeverCut) {
 // Options that a reader could only take cut are neither written nor read in part.
 TEST_P(ObjectTypesTest, IconsAreNeverReadFromCutOptions) {
     AddBuiltInType(ObjectTypesTypeNumber(Link), "OBJCOLOR=1;");
-    const CString longName(std::string(3990, 'n').c_str());
+    const CString longName(std::string(7990, 'n').c_str());
     EXPECT_FALSE(meta.UpdateObjectTypeIcon({{ObjectTypesTypeNumber(Link), longName}}));
     EXPECT_EQ(meta.lastError.str(),
               "The option text of object type " + std::to_string(ObjectTypesTypeNumber(Link)) +
-                  " is longer than 4000 characters; nothing was written.");
+                  " is longer than 8000 characters; nothing was written.");
     EXPECT_EQ(Options(ObjectTypesTypeNumber(Link)), "OBJCOLOR=1;");
 
+    if (GetParam().database == VxlTest::TestDatabase::PostgreSql) {
+        return;  // it stores no option text longer than the readers take
+    }
     // What another program stored longer than the readers take.
-    const std::string longOptions = "OBJCOLOR=1;IconFileName~=4100;" + std::string(4100, 'i') + ";";
+    const std::string longOptions = "OBJCOLOR=1;IconFileName~=8100;" + std::string(8100, 'i') + ";";
     db->Execute("UPDATE vx_obj_type SET ot_options = '" + longOptions + "' WHERE ot_type_key = " +
                 std::to_string(ObjectTypesTypeNumber(Link)));
     std::vector<structVxlObjectTypeIcon> icons;
     EXPECT_FALSE(meta.GetObjectTypeIcons(icons));
     EXPECT_EQ(meta.lastError.str(), "The option text of object type " + std::to_string(ObjectTypesTypeNumber(Link)) +
-                                        " is too long; maximum allowed length is 4000.");
+                                        " is too long; maximum allowed length is 8000.");
 }
 
 // An icon file name read and written by its entry's framing, never found inside another value.

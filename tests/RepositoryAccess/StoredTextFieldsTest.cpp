@@ -655,7 +655,7 @@ protected:
         for (const StoredTextField* field :
              {&StoredText::ConnectionExtractUser, &StoredText::ConnectionExtractPassword,
               &StoredText::ConnectionAdminUser, &StoredText::ConnectionAdminPassword,
-              &StoredText::ConnectionAuthentication, &StoredText::ObjectTableName, &StoredText::ObjectName,
+              &StoredText::ConnectionAuthentication, &StoredText::ObjectTableName, &StoredText::LoadTableName, &StoredText::ObjectName,
               &StoredText::ParameterName, &StoredText::ParameterValue, &StoredText::ExtendedPropertyValue,
               &StoredText::ProcedureUpdateTime, &StoredText::SchedulerType, &StoredText::SchedulerName,
               &StoredText::SchedulerHost, &StoredText::SchedulerUser, &StoredText::SchedulerStopMessage,
@@ -997,12 +997,12 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          "A UI config name is too long; maximum allowed length is " + std::to_string(StoredText::UiConfigName.width) +
              "."},
         {"object type options",
-         {"UPDATE vx_obj_type SET ot_options = '" + std::string(4001, 'o') + "' WHERE ot_type_key = @60"},
+         {"UPDATE vx_obj_type SET ot_options = '" + std::string(8001, 'o') + "' WHERE ot_type_key = @60"},
          [this] {
              std::vector<structVxlObjectType> types;
              return meta.GetCustomObjectTypes(types);
          },
-         "The option text of object type " + key(60) + " is too long; maximum allowed length is 4000."},
+         "The option text of object type " + key(60) + " is too long; maximum allowed length is 8000."},
         {"load action program",
          {"INSERT INTO vx_load_act (la_obj_key, la_act_number, la_program) VALUES (@2, 1, '" +
           std::string(8193, 'p') + "')"},
@@ -1013,12 +1013,12 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          "Action program 1 of load table " + key(2) + " is too long; maximum allowed length is 8192."},
         {"script assignment text",
          {"INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (@6, 'K', @3, '" +
-          std::string(129, 's') + "')"},
+          std::string(4001, 's') + "')"},
          [this] {
              CString scriptName, text;
              return meta.GetObjectScriptAttribute(kAssigned, scriptName, text);
          },
-         "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 128."},
+         "The script assignment text of object " + key(6) + " is too long; maximum allowed length is 4000."},
         {"business-key column name",
          {"INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_order, fc_col_name, fc_key_type, fc_business_key_ind) "
           "VALUES (@30, @1, 1, '" + std::string(65, 'b') + "', 'A', '0')"},
@@ -1250,12 +1250,12 @@ TEST_P(StoredTextFieldsTest, AValueStoredLongerThanItsFieldIsRefusedByItsReaders
          "A column name of index " + key(32) + " is too long; maximum allowed length is 64."},
         {"export source table",
          {"INSERT INTO vx_export_col (ec_col_key, ec_obj_key, ec_order, ec_src_table) VALUES (@35, @35, 1, '" +
-          std::string(65, 'e') + "')"},
+          std::string(1025, 'e') + "')"},
          [this] {
              std::set<CString> tables;
              return meta.GetExportSourceTables(kStoredTextFieldsKeys.Key(35), tables, true);
          },
-         "A source table name of export " + key(35) + " is too long; maximum allowed length is 64."},
+         "A source table name of export " + key(35) + " is too long; maximum allowed length is 1024."},
         {"job name",
          {"INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (@36, @36, '" +
           std::string(65, 'j') + "')"},
@@ -1786,9 +1786,10 @@ struct DeclaredColumn {
     std::optional<int> width;
 };
 
-// Every declared field fits the column that holds it in the schema of both
-// databases: a value its writer takes, the column stores whole.
-TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
+// Every declared field is as wide as the column that holds it in the schema of
+// both databases: a value its writer takes, the column stores whole, and a value
+// another program stored within the column, its readers take.
+TEST_P(StoredTextFieldsTest, EveryDeclaredWidthIsItsColumnsInTheSchema) {
     const auto columnOf = [this](const std::string& table, const std::string& column) -> std::optional<DeclaredColumn> {
         const std::vector<Row> rows =
             IsPostgreSql() ? Rows("SELECT COALESCE(CAST(character_maximum_length AS VARCHAR(12)), '-') FROM "
@@ -1806,6 +1807,14 @@ TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
                               std::isdigit(static_cast<unsigned char>(digits[0])) ? std::optional<int>(std::stoi(digits))
                                                                                   : std::nullopt};
     };
+    // A column a declaration names outright is that declaration's, also where a
+    // per-type declaration would resolve to it.
+    std::set<std::string> namedOutright;
+    for (const StoredTextField* field : StoredText::AllFields()) {
+        for (const char* piece : ColumnsOf(*field)) {
+            namedOutright.insert(std::string(field->table) + " " + piece);
+        }
+    }
     for (const StoredTextField* field : StoredText::AllFields()) {
         const std::string name = StoredFieldName(*field).str();
         std::vector<DeclaredColumn> columns;
@@ -1822,7 +1831,7 @@ TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
             const CString kind = std::string(field->table).ends_with("_col") ? "COLUMN" : "TABLE";
             for (int type = 1; type <= 69; ++type) {
                 const std::string resolved = ReplaceMetaTablePlaceholderSet(1, "", placed.c_str(), type, kind).str();
-                if (resolved.find("vx_Z") != std::string::npos) {
+                if (resolved.find("vx_Z") != std::string::npos || namedOutright.contains(resolved)) {
                     continue;
                 }
                 const size_t blank = resolved.find(' ');
@@ -1837,7 +1846,7 @@ TEST_P(StoredTextFieldsTest, EveryDeclaredWidthFitsItsColumnInTheSchema) {
             field->framing == StoredFraming::Continued || field->framing == StoredFraming::ViewFramed;
         const int needed = continued ? ColumnWidth::LongText : ColumnWidthOf(*field);
         for (const DeclaredColumn& column : columns) {
-            EXPECT_TRUE(!column.width || *column.width >= needed)
+            EXPECT_TRUE(!column.width || *column.width == needed)
                 << name << ": declared " << needed << " characters, but " << column.table << "." << column.column
                 << " holds " << *column.width;
         }

@@ -162,19 +162,19 @@ TEST_P(UiConfigTest, ScriptAssignmentKeepsQuotedTextsAndNeedsItsScript) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"), "1");
 
     // A text the reader would cut is refused, and the stored one stays.
-    // Counted in characters: 128 two-byte letters fit.
+    // Counted in characters: 4000 two-byte letters fit.
     std::string letters;
-    for (int i = 0; i < 128; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         letters += "\xc3\xa9";
     }
     EXPECT_TRUE(meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(letters), true))
         << meta.lastError.str();
     EXPECT_TRUE(
-        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(128, 'k')), true));
+        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(4000, 'k')), true));
     EXPECT_FALSE(
-        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(129, 'k')), true));
+        meta.SetObjectScriptAttribute(kUiConfigObject, kUiConfigKeys.Key(31), CString(std::string(4001, 'k')), true));
     EXPECT_FALSE(meta.lastError.IsEmpty());
-    EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @1"), std::string(128, 'k'));
+    EXPECT_EQ(Value("SELECT ta_text_1 FROM vx_table_attributes WHERE ta_obj_key = @1"), std::string(4000, 'k'));
 
     // The script is gone: the inner join reads nothing.
     db->Execute("DELETE FROM vx_scr_header WHERE sh_obj_key = @31");

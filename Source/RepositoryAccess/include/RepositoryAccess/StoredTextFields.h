@@ -208,8 +208,10 @@ extern const StoredTextField ConnectionExtractPassword;
 extern const StoredTextField ConnectionAdminUser;
 extern const StoredTextField ConnectionAdminPassword;
 extern const StoredTextField ConnectionAuthentication;
-// The table name of an object of a table-based type, found by its short name.
+// The table name of an object of a table-based type, found by its short name; a
+// load table's is wider.
 extern const StoredTextField ObjectTableName;
+extern const StoredTextField LoadTableName;
 // The name of an object, as the objects that use a procedure are listed.
 extern const StoredTextField ObjectName;
 // The name of a repository parameter, by which "$P<name>$" tokens find it, and its
