@@ -208,7 +208,12 @@ TEST_P(TableAttributesTest, MergeWritersStoreSourceMappingTextsAndProcedureKeys)
 
 // Writers of an object's first attribute row, each a repository user with its own
 // connections, all at once: one row holds the last one's text.
-TEST_P(TableAttributesTest, FirstWritersAtOnceLeaveOneRow) {
+// First writers of one row meet only where writers run side by side: SQLite lets
+// one writer at a time into the database, so there the race cannot happen and the
+// suite runs on PostgreSQL alone.
+class TableAttributeWritersTest : public TableAttributesTest {};
+
+TEST_P(TableAttributeWritersTest, FirstWritersAtOnceLeaveOneRow) {
     constexpr int kWriters = 6;
     // Each round starts without the row; the writers race for the first write.
     for (int round = 0; round < 4; ++round) {
@@ -240,6 +245,9 @@ TEST_P(TableAttributesTest, FirstWritersAtOnceLeaveOneRow) {
         EXPECT_EQ(text.Left(5), "text_");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConcurrentWriters, TableAttributeWritersTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
+                         VxlTest::DatabaseName);
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, TableAttributesTest, ::testing::ValuesIn(VxlTest::TestDataSources()),
                          [](const ::testing::TestParamInfo<VxlTest::TestDataSource>& parameter) {
