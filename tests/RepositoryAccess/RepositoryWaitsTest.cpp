@@ -201,6 +201,24 @@ TEST_P(StoppedServerTest, AReadFromAStoppedServerEndsWithinTheBoundAndSaysWhy) {
     EXPECT_TRUE(meta.GetTableAttribute(kWaitsTable, 4, text, found)) << meta.lastError.str();
 }
 
+// A statement that keeps a live server busy past the bound is ended by the server
+// itself, and the connection stays for the next one.
+TEST_P(StoppedServerTest, AStatementThatRunsPastTheBoundEndsAndSaysWhy) {
+    meta.metaLockWait = std::chrono::milliseconds(300);
+    const Clock::time_point start = Clock::now();
+    {
+        MetaStatement statement(meta);
+        ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+        EXPECT_FALSE(statement.Execute("SELECT pg_sleep(30)", "Attempt to wait has failed!\n"));
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    EXPECT_NE(meta.lastError.Find("It waited 2300 ms for the repository server's answer, and gave up."), -1)
+        << meta.lastError.str();
+    MetaStatement next(meta);
+    ASSERT_TRUE(next.Acquired()) << meta.lastError.str();
+    EXPECT_TRUE(next.Execute("SELECT 1", "Attempt to read has failed!\n")) << meta.lastError.str();
+}
+
 TEST_P(StoppedServerTest, ACommitAfterTheConnectionWasLostSaysWhyItFailed) {
     MetaStatement statement(meta);
     ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
