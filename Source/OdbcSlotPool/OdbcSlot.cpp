@@ -70,7 +70,8 @@ void CloseCursorAndUnbind(SQLHSTMT statement) {
 bool ReleaseSlot(const OdbcSlotView& slot) {
     bool allSucceeded = true;
     if (slot.statement != nullptr) {
-        allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, SQL_DROP));
+        allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, SQL_CLOSE));
+        allSucceeded = SQL_SUCCEEDED(SQLFreeStmt(slot.statement, SQL_DROP)) && allSucceeded;
         slot.statement = nullptr;
         // A slot left without statement gets one at its next renewal.
         allSucceeded = SQL_SUCCEEDED(SQLAllocStmt(slot.connection, &slot.statement)) && allSucceeded;

@@ -175,8 +175,8 @@ bool CVxlMetaCom::BoundWaits(int slot) {
         if (slotWaits[slot].connection != hdbc[slot]) {
             slotWaits[slot] = {.connection = hdbc[slot]};
         }
-        if (slotWaits[slot].socket < 0 && !LearnAnswerSocket(slot)) {
-            return false;
+        if (slotWaits[slot].socket < 0) {
+            LearnAnswerSocket(slot);
         }
         setting.Format("SET lock_timeout = %lld", lockWait);
         settings.push_back(setting);
@@ -184,7 +184,7 @@ bool CVxlMetaCom::BoundWaits(int slot) {
         settings.push_back(setting);
     }
     for (const CString& sql : settings) {
-        if (!RunSlotSetting(slot, sql, nullptr)) {
+        if (!RunSlotSetting(slot, sql)) {
             return false;
         }
     }
@@ -195,19 +195,29 @@ bool CVxlMetaCom::BoundWaits(int slot) {
 
 // The socket this process holds for the slot's connection, found by the ports the
 // server reports for it; none (-1) for a connection through a socket file or
-// through another process, whose answers then wait as the driver waits.
-bool CVxlMetaCom::LearnAnswerSocket(int slot) {
-    SQLINTEGER ports[2] = {0, 0};
-    if (!RunSlotSetting(slot, "SELECT inet_client_port(), inet_server_port()", ports)) {
-        return false;
+// through another process, or when the server does not tell, whose answers then
+// wait as the driver waits. Knowing it only bounds waits further, so a failure to
+// learn it fails nothing.
+void CVxlMetaCom::LearnAnswerSocket(int slot) {
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocStmt(hdbc[slot], &statement))) {
+        return;
     }
-    slotWaits[slot].socket = Platform::Net::FindTcpSocket(ports[0], ports[1]);
-    return true;
+    const auto freeStatement =
+        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
+    SQLINTEGER ports[2] = {0, 0};
+    SQLLEN indicators[2] = {0, 0};
+    for (SQLUSMALLINT column = 1; column <= 2; ++column) {
+        SQLBindCol(statement, column, SQL_C_SLONG, &ports[column - 1], 0, &indicators[column - 1]);
+    }
+    if (SQL_SUCCEEDED(ExecuteSql(statement, "SELECT inet_client_port(), inet_server_port()")) &&
+        SQL_SUCCEEDED(SQLFetch(statement))) {
+        slotWaits[slot].socket = Platform::Net::FindTcpSocket(ports[0], ports[1]);
+    }
 }
 
-// Runs sql on a statement of its own on the slot's connection; with ports, reads
-// the two integers of its first row (0 for NULL) into them.
-bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql, SQLINTEGER* ports) {
+// Runs sql on a statement of its own on the slot's connection.
+bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql) {
     SQLHSTMT statement = nullptr;
     retCode = SQLAllocStmt(hdbc[slot], &statement);
     if (CheckMetaErrorOn(nullptr, slot, retCode, "Allocate ODBC Statement", kWaitBoundMessage, true, true, false,
@@ -217,17 +227,6 @@ bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql, SQLINTEGER* ports
     const auto freeStatement =
         Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
     retCode = AwaitAnswer(slot, hdbc[slot], [&] { return ExecuteSql(statement, sql); });
-    if (CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true)) {
-        return false;
-    }
-    if (ports == nullptr) {
-        return true;
-    }
-    SQLLEN indicators[2] = {0, 0};
-    for (SQLUSMALLINT column = 1; column <= 2; ++column) {
-        SQLBindCol(statement, column, SQL_C_SLONG, &ports[column - 1], 0, &indicators[column - 1]);
-    }
-    retCode = SQLFetch(statement);
     return !CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true);
 }
 

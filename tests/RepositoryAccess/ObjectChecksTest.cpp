@@ -143,11 +143,14 @@ TEST_F(ObjectChecksTest, ShortNameSearchFailures) {
         {"no object uses the name", ObjectType::StageTable, "st_short_name", Rows({"key", "table"}, {}), false, 0},
         {"a fetch fails after a match", ObjectType::Aggregate, "at_short_name",
          {SQL_SUCCESS, {{{"key", "table"}, {{"5", "T"}, {"6", "U"}}, 1}}}, true, 5},
-        // A load table's column holds longer names than the reader takes: cut, the
-        // name would be another table's.
+        // A name longer than its field, which only another program could store: cut,
+        // it would be another table's. A load table's names are wider than the others'.
         {"the owner's table name is longer than its field", ObjectType::LoadTable, "lt_short_name",
-         Rows({"key", "table"}, {{"8", std::string(65, 't')}}), false, 0,
-         "The table name of object 8 is too long; maximum allowed length is 64."},
+         Rows({"key", "table"}, {{"8", std::string(257, 't')}}), false, 0,
+         "The table name of object 8 is too long; maximum allowed length is 256."},
+        {"another type's table name is longer than its field", ObjectType::Dimension, "dt_short_name",
+         Rows({"key", "table"}, {{"4", std::string(65, 't')}}), false, 0,
+         "The table name of object 4 is too long; maximum allowed length is 64."},
     };
     for (const Case& c : cases) {
         scripted->AnswerSqlContaining(c.shortNameColumn, c.answer);

@@ -1052,8 +1052,8 @@ private:
     // repository's database would otherwise wait for ever; false with lastError
     // set on failure.
     bool BoundWaits(int slot);
-    bool LearnAnswerSocket(int slot);
-    bool RunSlotSetting(int slot, const CString& sql, SQLINTEGER* ports);
+    void LearnAnswerSocket(int slot);
+    bool RunSlotSetting(int slot, const CString& sql);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);
     // Runs call (the procedure and its arguments, a "?" for each of texts) with texts
