@@ -162,11 +162,14 @@ protected:
         RepositorySuite::TearDown();
     }
 
-    // The server process of the pool's one connection.
-    std::string OnlyBackend() {
-        const auto rows = db->Query("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-                                    "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
-        return rows.size() == 1 && rows[0][0] ? *rows[0][0] : std::string();
+    // The server process of the statement's connection, asked on it.
+    static std::string ServerProcessOf(MetaStatement& statement) {
+        TextColumn pid(32);
+        statement.Bind(1, pid);
+        EXPECT_TRUE(statement.Execute("SELECT pg_backend_pid()", "Attempt to read the server process has failed!\n"));
+        EXPECT_EQ(statement.Fetch("Attempt to read the server process has failed!\n"), FetchResult::Row);
+        statement.Reset();
+        return pid.Value().str();
     }
     void Stop(const std::string& pid) {
         stopped_ = pid;
@@ -182,7 +185,13 @@ TEST_P(StoppedServerTest, AReadFromAStoppedServerEndsWithinTheBoundAndSaysWhy) {
     CString text;
     int found = 0;
     ASSERT_TRUE(meta.GetTableAttribute(kWaitsTable, 4, text, found)) << meta.lastError.str();
-    const std::string backend = OnlyBackend();
+    std::string backend;
+    {
+        // The read took the pool's first slot, as the next read will.
+        MetaStatement statement(meta);
+        ASSERT_EQ(statement.Slot(), 0);
+        backend = ServerProcessOf(statement);
+    }
     ASSERT_FALSE(backend.empty());
     Stop(backend);
     const Clock::time_point start = Clock::now();
@@ -222,13 +231,13 @@ TEST_P(StoppedServerTest, AStatementThatRunsPastTheBoundEndsAndSaysWhy) {
 TEST_P(StoppedServerTest, ACommitAfterTheConnectionWasLostSaysWhyItFailed) {
     MetaStatement statement(meta);
     ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+    const std::string backend = ServerProcessOf(statement);
+    ASSERT_FALSE(backend.empty());
     MetaTransaction transaction(statement);
     ASSERT_TRUE(statement.Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (" +
                                       CString(std::to_string(kWaitsTable)) + ", 'S')",
                                   "Attempt to write has failed!\n"))
         << meta.lastError.str();
-    const std::string backend = OnlyBackend();
-    ASSERT_FALSE(backend.empty());
     db->Execute("SELECT pg_terminate_backend(" + backend + ")");
     statement.Reset();
     EXPECT_FALSE(statement.Execute("SELECT 1", "Attempt to read has failed!\n"));
