@@ -11,7 +11,9 @@ namespace {
 // Column names are identifiers; a longer name is shown cut, which a message may.
 constexpr int kColumnNameBytes = 129;
 
-CString ColumnName(SQLHSTMT statement, int column) {
+}  // namespace
+
+CString ResultColumnName(SQLHSTMT statement, int column) {
     char name[kColumnNameBytes] = {};
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
@@ -25,8 +27,6 @@ CString ColumnName(SQLHSTMT statement, int column) {
     }
     return text;
 }
-
-}  // namespace
 
 CString NulRefusal(const CString& column, long row) {
     CString refusal;
@@ -88,8 +88,16 @@ CString BoundTextColumns::RefusalOfRow(SQLHSTMT statement) {
     ++rows_;
     for (const auto& [column, text] : texts_) {
         if (text->HoldsNul()) {
-            return NulRefusal(ColumnName(statement, column), rows_);
+            return NulRefusal(ResultColumnName(statement, column), rows_);
         }
     }
     return CString();
+}
+
+std::vector<int> BoundTextColumns::Columns() const {
+    std::vector<int> columns;
+    for (const auto& bound : texts_) {
+        columns.push_back(bound.first);
+    }
+    return columns;
 }

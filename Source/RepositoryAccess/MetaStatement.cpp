@@ -4,8 +4,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     const int transactionSlot = meta_.TransactionSlotOfThisThread();
@@ -59,7 +62,81 @@ SQLRETURN MetaStatement::FetchUnchecked() {
 }
 
 bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
-    return !Failed(ExecuteUnchecked(sql), failureMessage, check);
+    return StoredTextsWhole(sql, failureMessage, check) && !Failed(ExecuteUnchecked(sql), failureMessage, check);
+}
+
+MetaStatement::MetaStatement(const MetaStatement& beside, Beside) : meta_(beside.meta_) {
+    slot_ = beside.slot_;
+    environment_ = beside.environment_;
+    connection_ = beside.connection_;
+    joined_ = true;
+    meta_.retCode = SQLAllocStmt(connection_, &statement_);
+    if (meta_.CheckMetaErrorOn(statement_, slot_, meta_.retCode, "Allocate ODBC Statement",
+                               "Unable to allocate a statement beside another.\n", true, true, false, false, true)) {
+        statement_ = nullptr;
+        return;
+    }
+    acquired_ = true;
+}
+
+bool MetaStatement::StoredTextsWhole(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
+    const std::vector<int> texts = textColumns_.Columns();
+    CString body = sql;
+    body.Trim();
+    if (texts.empty() || body.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection_)) {
+        return true;
+    }
+    body.TrimRight(";");
+    body.TrimRight();
+    MetaStatement probe(*this, Beside{});
+    if (!probe.Acquired()) {
+        return FailWith(CString(), check);
+    }
+    std::vector<CString> parameters;
+    for (const auto& [number, value] : boundValues_) {
+        parameters.resize(static_cast<size_t>(number), CString());
+        parameters[static_cast<size_t>(number) - 1] = value;
+    }
+    // The columns are named by their place: the query's own names may repeat or be
+    // no names at all.
+    probe.BindTexts(parameters);
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(probe.ExecuteUnchecked("SELECT * FROM (" + body + ") LIMIT 0")) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(probe.Handle(), &count))) {
+        return true;  // the query reports its own fault when it runs
+    }
+    CString names;
+    std::vector<StoredColumn> columns;
+    for (int column = 1; column <= count; ++column) {
+        names.AppendFormat("%sc%d", column > 1 ? "," : "", column);
+    }
+    for (const int column : texts) {
+        if (column <= count) {
+            CString name;
+            name.Format("c%d", column);
+            columns.push_back({name, StoredForm::Text, ResultColumnName(probe.Handle(), column)});
+        }
+    }
+    probe.Reset();
+    StoredValueCheck stored(std::move(columns),
+                            "FROM (WITH checked(" + names + ") AS (" + body + ") SELECT * FROM checked)",
+                            std::move(parameters));
+    if (!RunStoredValueCheck(probe, stored, failureMessage)) {
+        return FailWith(CString(), check);
+    }
+    return stored.FaultRow() == 0 || FailWith(stored.Refusal(), check);
+}
+
+bool MetaStatement::FailWith(const CString& refusal, const MetaCheck& check) {
+    if (!refusal.IsEmpty()) {
+        meta_.lastCaption = lastSql_;
+        meta_.lastError = refusal;
+        meta_.TraceMessage(refusal);
+    }
+    if (ReleasesOnFailure(check)) {
+        Release();
+    }
+    return false;
 }
 
 bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check) {
@@ -148,6 +225,7 @@ void MetaStatement::ForgetIntColumn(int column) {
 
 void MetaStatement::BindText(int parameter, const CString& text) {
     boundTexts_.Bind(statement_, parameter, text, SQL_VARCHAR);
+    boundValues_[parameter] = text;
 }
 
 void MetaStatement::BindTexts(const std::vector<CString>& texts) {
@@ -161,6 +239,7 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.Clear();
+    boundValues_.clear();
     textColumns_.Clear();
     intColumns_.clear();
 }

@@ -54,7 +54,7 @@ bool StoredValueCheck::TakeAnswer(int answer) {
 }
 
 CString StoredValueCheck::Refusal() const {
-    const CString& column = FaultColumn().name;
+    const CString& column = FaultColumn().shown.IsEmpty() ? FaultColumn().name : FaultColumn().shown;
     CString refusal;
     switch (Fault()) {
         case StoredFault::Nul:

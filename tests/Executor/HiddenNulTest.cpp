@@ -84,6 +84,8 @@ TEST_P(HiddenNulTest, TextTheRunActsOnWithNulFailsTheRunBeforeAnyStatement) {
     const std::string stage = std::to_string(kStageTable);
     const std::string objectRefused =
         "Unable to locate the object with a key of " + stage + " and a type of 7. The value of ";
+    // The name of a procedure object's user is read first among the procedure's users.
+    const std::string userRefused = "Unable to read the users of procedure road_update. The value of ";
     // The statement that stores before NUL after in column of the road's row of table.
     const auto withNul = [](const std::string& table, const std::string& column, const std::string& before,
                             const std::string& after, const std::string& row) {
@@ -114,7 +116,7 @@ TEST_P(HiddenNulTest, TextTheRunActsOnWithNulFailsTheRunBeforeAnyStatement) {
          "DELETE FROM $TABLESPACE$", objectRefused + "st_tablespace"},
         // the user's name cut, or the procedure's own name in place of the user's, is victim
         {"name of the procedure's one user", withNul("vx_obj_object", "oo_name", "victim", "_stage", stageRow),
-         "DELETE FROM $TABLE$", objectRefused + "oo_name", true},
+         "DELETE FROM $TABLE$", userRefused + "oo_name", true},
         {"source data source", withNul("vx_dbc_connect", "dc_odbc_source", dsn, "x", connectionRow),
          "DELETE FROM victim", "The value of dc_odbc_source"},
         {"source user", withNul("vx_dbc_connect", "dc_extract_userid", user, "x", connectionRow),

@@ -1715,6 +1715,11 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
                 "'delete from t' || char(0) || ' where a = 1')");
     db->Execute("INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@96, 'L96', "
                 "'py' || char(0) || 'c')");
+    // Readers with no check of their own: every repository statement asks for the
+    // text columns it reads.
+    db->Execute("INSERT INTO vx_wrk_job_run (wjr_sequence, wjr_job_key, wjr_name) VALUES (@38, @38, "
+                "'nightly' || char(0) || '_purge')");
+    db->Execute("UPDATE vx_obj_type SET ot_pre_fix = 'p' || char(0) || 'x' WHERE ot_type_key = @60");
     const auto nulIn = [](const char* column) {
         return "The value of " + std::string(column) + " in row 1 holds a NUL character; it is never used cut.";
     };
@@ -1752,6 +1757,14 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
              return meta.GetScriptLanguage(kStoredTextFieldsKeys.Key(96), extension);
          },
          nulIn("sl_file_ext")},
+        {"name of a job", [this] { return !meta.GetJobName(kStoredTextFieldsKeys.Key(38)).IsEmpty(); },
+         nulIn("wjr_name")},
+        {"prefix of a user-defined object type",
+         [this] {
+             std::vector<structVxlObjectType> types;
+             return meta.GetCustomObjectTypes(types);
+         },
+         nulIn("ot_pre_fix")},
     };
     for (const NulCase& c : cases) {
         meta.lastError = "";

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "Platform/Mfc/CString.h"
 
@@ -14,6 +15,9 @@ class TextColumn;
 
 // "The value of <column> in row <n> holds a NUL character; it is never used cut."
 CString NulRefusal(const CString& column, long row);
+// Result column column of statement as its driver describes it, "column <n>" when
+// the driver gives no name.
+CString ResultColumnName(SQLHSTMT statement, int column);
 
 // Why the value read into text cannot be used as it stands, what naming it ("Name of
 // object 7"): "<what> is too long; maximum allowed length is <n>." when it holds more
@@ -54,6 +58,8 @@ public:
     void Clear();
     // A new result: its rows are counted from 1.
     void StartResult() { rows_ = 0; }
+    // The numbers of the bound columns, in order.
+    std::vector<int> Columns() const;
     // Counts the row just fetched. Empty when each bound value is whole; otherwise
     // "The value of <column> in row <n> holds a NUL character; it is never used cut."
     // for the first column that holds one, named as the driver describes it.

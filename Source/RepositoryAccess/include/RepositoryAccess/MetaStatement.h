@@ -3,6 +3,7 @@
 
 #include <sql.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,18 @@ public:
     void KeepSlotOnFailure(bool keep) { keepSlotOnFailure_ = keep; }
 
 private:
+    struct Beside {};
+    // A statement of its own on the connection of beside, freed on destruction,
+    // whose failures never give beside's slot back.
+    MetaStatement(const MetaStatement& beside, Beside);
+    // On SQLite, whose driver hands a text on cut at its first NUL where no fetched
+    // row shows it, asks the repository first whether a text column bound for sql
+    // holds one, or bytes, in the rows sql selects. False when one does or the
+    // question failed: lastError tells, and the slot goes as check says.
+    bool StoredTextsWhole(const CString& sql, const CString& failureMessage, const MetaCheck& check);
+    // False after a failure: lastError becomes refusal when there is one, and the
+    // slot goes as check says.
+    bool FailWith(const CString& refusal, const MetaCheck& check);
     // True (lastError set) when the fetched row holds a text that cannot be read whole.
     bool RefusedRow(const MetaCheck& check);
     // True, with the failure reported, when a bound integer of the row is out of range.
@@ -116,4 +129,6 @@ private:
     std::vector<const IntColumn*> intColumns_;
     // Parameter values stay where the driver was told they are until Reset.
     Orlevant::TextParameters boundTexts_;
+    // The same values by parameter number, for the question StoredTextsWhole asks.
+    std::map<int, CString> boundValues_;
 };

@@ -34,6 +34,7 @@ enum class StoredFault {
 struct StoredColumn {
     CString name;  // the column as the query's source names it
     StoredForm form;
+    CString shown = {};  // the column as a refusal names it, when not name
 };
 
 // The check of the columns over the rows that source ("FROM ... WHERE ..." with
