@@ -4,7 +4,6 @@
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
-#include "RepositoryAccess/StoredValueCheck.h"
 #include "TransactionalWrite.h"
 #include "ViewTextFrame.h"
 #include "WrittenTexts.h"
@@ -140,17 +139,10 @@ bool ReadWholeSteeringText(CVxlMetaCom& meta, int objectType, int key, bool cust
         if (!statement.Acquired()) {
             return false;
         }
-        const CString sql = SelectSql(kind, objectType, key, custom);
-        // The SQLite driver would hand the text on cut at a NUL: "a = 1" of "a = 1"
-        // NUL " and b = 2".
-        const CString selected = sql.Mid(7, sql.Find(" FROM ") - 7);
-        if (!RefuseStoredTextFaults(statement, {selected}, sql, kind.findMessage)) {
-            return false;
-        }
         TextColumn column(kMainLength + 1);
         statement.Bind(1, column);
-        const FetchResult fetched =
-            ReadFirstRow(statement, sql, kind.findMessage, kind.readMessage, kExecuteCheck, kFetchCheck);
+        const FetchResult fetched = ReadFirstRow(statement, SelectSql(kind, objectType, key, custom),
+                                                 kind.findMessage, kind.readMessage, kExecuteCheck, kFetchCheck);
         if (fetched == FetchResult::Failed) {
             return false;
         }

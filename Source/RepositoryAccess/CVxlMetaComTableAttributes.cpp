@@ -7,7 +7,6 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/StoredValueCheck.h"
 #include "RepositoryAccess/StoredTextFields.h"
 #include "RowLock.h"
 #include "TransactionalWrite.h"
@@ -136,12 +135,7 @@ CString RequestTextName(int request, const char* owner, int key) {
 bool ReadJoinedColumns(MetaStatement& statement, const CString& sql, const StoredTextField& field,
                        const CString& findMessage, const CString& readMessage, const CString& what, CString& text,
                        bool& found) {
-    // The SQLite driver would hand a piece on cut at a NUL.
-    const std::vector<CString> names(ColumnsOf(field).begin(), ColumnsOf(field).end());
-    if (!RefuseStoredTextFaults(statement, names, sql, findMessage)) {
-        return false;
-    }
-    const size_t columns = names.size();
+    const size_t columns = ColumnsOf(field).size();
     std::vector<TextColumn> values(columns, TextColumn(ColumnWidthOf(field) + 1));
     for (size_t i = 0; i < columns; ++i) {
         statement.Bind(static_cast<int>(i) + 1, values[i]);

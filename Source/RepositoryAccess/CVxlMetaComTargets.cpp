@@ -15,17 +15,13 @@ namespace {
 // The row of target.targetKey into target; false with lastError set when there is
 // none or a read failed.
 bool ReadTargetRow(CVxlMetaCom& meta, structVxlTarget& target) {
-    CString source;
-    source.Format("FROM %svx_dbc_target WHERE dt_target_key = %d %s", MetaSchema.GetString(), target.targetKey,
-                  MetaTerminator.GetString());
-    const CString sql = TranslateSqlDialectMacros(
-        "SELECT dt_name, %VXCOALESCE%(dt_connect_key,0) , dt_database,dt_schema,dt_work_url, dt_work_dir, "
-        "dt_tgt_attributes " + source,
-        RepositoryDatabaseType);
+    CString sql;
+    sql.Format("SELECT dt_name, %%VXCOALESCE%%(dt_connect_key,0) , dt_database,dt_schema,dt_work_url, "
+               "dt_work_dir, dt_tgt_attributes FROM %svx_dbc_target WHERE dt_target_key = %d %s",
+               MetaSchema.GetString(), target.targetKey, MetaTerminator.GetString());
+    sql = TranslateSqlDialectMacros(sql, RepositoryDatabaseType);
     MetaStatement statement(meta);
-    StoredValueCheck storedValues(TargetRowColumns::StoredColumns(), source);
-    if (!statement.Acquired() ||
-        !RefuseStoredValueFaults(statement, storedValues, "Attempt to find object target info has failed!\n")) {
+    if (!statement.Acquired()) {
         return false;
     }
     TargetRowColumns row;
@@ -87,22 +83,18 @@ bool CVxlMetaCom::GetTarget(structVxlTarget& target) {
 }
 
 bool CVxlMetaCom::SelectTarget(int targetKey, structVxlTarget& target) {
-    CString source;
-    source.Format("FROM %svx_dbc_target WHERE dt_target_key = %d%s", MetaSchema.GetString(), targetKey,
-                  MetaTerminator.GetString());
-    const CString sql =
-        "SELECT dt_name, dt_connect_key, dt_database, dt_schema, dt_work_url, dt_work_dir, dt_tgt_attributes " +
-        source;
     MetaStatement statement(*this);
-    // A text holding a NUL would name another database, schema or folder: it is
-    // refused, on SQLite before the read, elsewhere by the fetch.
-    StoredValueCheck storedValues(TargetRowColumns::StoredColumns(), source);
-    if (!statement.Acquired() || !RefuseStoredValueFaults(statement, storedValues, "Unable to select the target")) {
+    if (!statement.Acquired()) {
         return false;
     }
+    CString sql;
+    sql.Format("SELECT dt_name, dt_connect_key, dt_database, dt_schema, dt_work_url, dt_work_dir, "
+               "dt_tgt_attributes FROM %svx_dbc_target WHERE dt_target_key = %d%s",
+               MetaSchema.GetString(), targetKey, MetaTerminator.GetString());
     TargetRowColumns row;
     row.BindTo(statement);
-    // No row is a failure of its own, with its own text.
+    // A text holding a NUL would name another database, schema or folder: the
+    // fetch refuses it. No row is a failure of its own, with its own text.
     if (!ReadRequiredRow(statement, sql, "Unable to select the target", "Unable to select the target",
                          "No such target exists", FullMetaCheck)) {
         return false;

@@ -1,7 +1,5 @@
 // The definition of a view or dimension view: where clause, user text, flags for how it is created.
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -9,7 +7,6 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "RepositoryAccess/StoredTextColumn.h"
-#include "RepositoryAccess/StoredValueCheck.h"
 #include "ViewTextFrame.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -66,19 +63,6 @@ const ViewTable* ViewTableOf(CVxlMetaCom& meta, const structVxlObject& object) {
     return nullptr;
 }
 
-// Refuses, on SQLite, whose driver hands a text on cut at a NUL, a row whose
-// definition would be read as its part before the NUL; true when the row may be read.
-bool ViewRowStoredWhole(MetaStatement& statement, const ViewTable& table, const CString& source) {
-    std::vector<StoredColumn> columns;
-    for (const char* column : {"view_where", "type_ind", "where", "attributes", "gen_spec", "post_fix", "lock_mode"}) {
-        if (table.lockMode || std::strcmp(column, "lock_mode") != 0) {
-            columns.push_back({CString(table.prefix) + "_" + column, StoredForm::Text});
-        }
-    }
-    StoredValueCheck check(std::move(columns), source);
-    return RefuseStoredValueFaults(statement, check, "Attempt to find view has failed!\n");
-}
-
 // Reads the object's row into view and texts; false with lastError set when the
 // read failed, a text could not be read whole or there is no row.
 bool ReadViewRow(CVxlMetaCom& meta, const structVxlObject& object, structVxlViewInfo& view, ViewRowTexts& texts) {
@@ -95,7 +79,7 @@ bool ReadViewRow(CVxlMetaCom& meta, const structVxlObject& object, structVxlView
                prefix, prefix, prefix, prefix, prefix);
     sql += table->lockMode ? "vt_lock_mode " : "CAST(NULL AS CHAR) ";
     MetaStatement statement(meta);
-    if (!statement.Acquired() || !ViewRowStoredWhole(statement, *table, source)) {
+    if (!statement.Acquired()) {
         return false;
     }
     // Each text cut at its width would create another view than the one defined:

@@ -84,13 +84,3 @@ bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, 
     statement.Meta().TraceMessage(statement.Meta().lastError);
     return false;
 }
-
-bool RefuseStoredTextFaults(MetaStatement& statement, const std::vector<CString>& columns, const CString& sql,
-                            const CString& failureMessage) {
-    std::vector<StoredColumn> stored;
-    for (const CString& column : columns) {
-        stored.push_back({column, StoredForm::Text});
-    }
-    StoredValueCheck check(std::move(stored), sql.Mid(sql.Find(" FROM ") + 1));
-    return RefuseStoredValueFaults(statement, check, failureMessage);
-}

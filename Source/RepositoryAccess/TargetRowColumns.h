@@ -2,11 +2,9 @@
 #pragma once
 
 #include <tuple>
-#include <vector>
 
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextColumn.h"
-#include "RepositoryAccess/StoredValueCheck.h"
 #include "WrittenTexts.h"
 #include "_COMMON/VxlConnection.h"
 
@@ -30,15 +28,6 @@ struct TargetRowColumns {
         workUrl.BindTo(statement, 5);
         workDir.BindTo(statement, 6);
         attributes.BindTo(statement, 7);
-    }
-    // The same columns for the stored-form check: on SQLite, whose driver hands a
-    // text on cut at a NUL, a database or folder named by the part before the NUL
-    // is refused before the row is read.
-    static std::vector<StoredColumn> StoredColumns() {
-        return {{"dt_name", StoredForm::Text},     {"dt_connect_key", StoredForm::WholeNumber},
-                {"dt_database", StoredForm::Text}, {"dt_schema", StoredForm::Text},
-                {"dt_work_url", StoredForm::Text}, {"dt_work_dir", StoredForm::Text},
-                {"dt_tgt_attributes", StoredForm::Text}};
     }
     // Copies the row into target, or, when a value cannot be used as read (longer
     // than its column, whose cut form would name another database or folder, or no

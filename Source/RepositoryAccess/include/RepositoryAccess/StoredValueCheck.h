@@ -116,8 +116,3 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
 // RunStoredValueCheck on a pool statement, and a value at fault fails too:
 // lastError holds the check's refusal, which is traced.
 bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage);
-
-// RefuseStoredValueFaults over the text columns that sql, a reader's query of the
-// form "SELECT <columns> FROM ...", selects by those names.
-bool RefuseStoredTextFaults(MetaStatement& statement, const std::vector<CString>& columns, const CString& sql,
-                            const CString& failureMessage);
