@@ -141,7 +141,7 @@ bool ReadOwnConnectionFlag(CVxlMetaCom& meta, structVxlProcedureInfo& info, int 
     }
     CString what;
     what.Format("The own connection flag of procedure %d", info.procKey);
-    for (long row = 1; SQL_SUCCEEDED(SQLFetch(statement.Handle())); ++row) {
+    for (long row = 1; SQL_SUCCEEDED(statement.FetchUnchecked()); ++row) {
         CString flag;
         const CString refusal =
             useConnection.HoldsNul() ? what + ": " + NulRefusal("ta_ind_1", row) : useConnection.Read(flag, what);
