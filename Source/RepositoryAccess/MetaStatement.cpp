@@ -97,14 +97,15 @@ bool MetaStatement::StoredTextsWhole(const CString& sql, const CString& failureM
         parameters.resize(static_cast<size_t>(number), CString());
         parameters[static_cast<size_t>(number) - 1] = value;
     }
-    // The columns are named by their place: the query's own names may repeat or be
-    // no names at all.
+    // The query run for no rows tells how many columns it has.
     probe.BindTexts(parameters);
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(probe.ExecuteUnchecked("SELECT * FROM (" + body + ") LIMIT 0")) ||
         !SQL_SUCCEEDED(SQLNumResultCols(probe.Handle(), &count))) {
         return true;  // the query reports its own fault when it runs
     }
+    // The columns are named by their place: the query's own names may repeat or be
+    // no names at all.
     CString names;
     std::vector<StoredColumn> columns;
     for (int column = 1; column <= count; ++column) {

@@ -50,6 +50,8 @@ public:
     int Slot() const { return slot_; }
 
     // Runs sql with the text as caption; false when the check reported a failure.
+    // On SQLite a SELECT fails before it runs when a text column bound for it holds
+    // a NUL or bytes in one of its rows, lastError naming the value.
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
     // Runs sql without the central check; the driver's result. Like every call of
     // the statement it waits for the server's answer within the wait bound
