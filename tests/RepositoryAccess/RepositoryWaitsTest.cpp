@@ -1,12 +1,17 @@
 // Every repository wait ends: reads give their database back, and statements end within the wait bound.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "HeldWriteLock.h"
@@ -15,7 +20,10 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
+#include "ScopedVariable.h"
+#include "TempDir.h"
 #include "TestDatabases.h"
+#include "_COMMON/MetaGlobals.h"
 
 namespace {
 
@@ -226,6 +234,68 @@ TEST_P(StoppedServerTest, AStatementThatRunsPastTheBoundEndsAndSaysWhy) {
     MetaStatement next(meta);
     ASSERT_TRUE(next.Acquired()) << meta.lastError.str();
     EXPECT_TRUE(next.Execute("SELECT 1", "Attempt to read has failed!\n")) << meta.lastError.str();
+}
+
+// A server that takes the connection and never answers the login: a socket on a
+// loopback port that listens and never accepts, the system completing connections
+// to it on its own.
+class SilentServer {
+public:
+    SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_, 8) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("no silent server");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { Close(); }
+    // Refuses the connections it kept waiting, which ends their logins.
+    void Close() {
+        if (socket_ >= 0) {
+            ::close(socket_);
+            socket_ = -1;
+        }
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+TEST_P(StoppedServerTest, ALoginToAServerThatNeverAnswersEndsWithinTheBound) {
+    SilentServer server;
+    VxlTest::TempDir folder;
+    VxlTest::WriteFileBytes(folder / "odbc.ini",
+                            VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") +
+                                "\n[VxlSilentServer]\nDriver=VxlTest PostgreSQL Unicode\nServername=127.0.0.1\n"
+                                "Port=" + std::to_string(server.Port()) +
+                                "\nDatabase=silent\nSSLMode=disable\npqopt=gssencmode=disable\n");
+    const VxlTest::ScopedVariable odbcIni("ODBCINI", (folder / "odbc.ini").string());
+    MetaDsn = "VxlSilentServer";
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    const Clock::time_point start = Clock::now();
+    auto read = std::async(std::launch::async, [this] {
+        CString text;
+        int found = 0;
+        return meta.GetTableAttribute(kWaitsTable, 4, text, found);
+    });
+    const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    const Clock::duration took = Clock::now() - start;
+    server.Close();
+    ASSERT_TRUE(ended) << "the login waited on for the silent server";
+    EXPECT_FALSE(read.get());
+    // Two logins: the failed connect's error row takes a slot of its own.
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_NE(meta.lastError.Find("ODBC Meta Connection failed."), -1) << meta.lastError.str();
 }
 
 TEST_P(StoppedServerTest, ACommitAfterTheConnectionWasLostSaysWhyItFailed) {
