@@ -233,9 +233,8 @@ inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
 }
 
 // A bound buffer's value as it travels. The driver may leave the indicator of
-// a fixed-length type alone: such a value is always its type's size. The bytes
-// measured for a type whose writes ODBC leaves open travel as measured, a NULL's
-// too (the SQLite driver writes zeros or an empty text for it).
+// a fixed-length type alone: such a value is always its type's size. For a type
+// whose writes ODBC leaves open, the value's extent (ValueExtent) travels.
 inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const void* bytes, SQLLEN length,
                                 SQLLEN indicator) {
     const std::uint32_t fixedSize = FixedCTypeSize(cType);

@@ -92,7 +92,8 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
             std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
             bound->indicator = waiting->indicator;
             bound->sqlType = waiting->sqlType;
-            bound->written = waiting->written;
+            bound->extent = waiting->extent;
+            bound->defaultReadAsText = waiting->defaultReadAsText;
         }
         columns[column] = std::move(bound);
     }

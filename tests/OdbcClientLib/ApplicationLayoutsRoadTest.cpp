@@ -52,6 +52,14 @@ LayoutSight Saw(RoadSession& session, SQLRETURN result, std::vector<std::int64_t
     return sight;
 }
 
+// A NULL's value, which ODBC leaves undefined (the SQLite driver writes zeros
+// there, psqlODBC nothing): not compared.
+constexpr std::int64_t UndefinedValue = -7777777;
+
+std::int64_t DefinedValue(SQLINTEGER value, SQLLEN indicator) {
+    return indicator == SQL_NULL_DATA ? UndefinedValue : value;
+}
+
 // The rows of the table: 14 ids, an INTEGER that is NULL in every third row,
 // a BIGINT and a binary value of 1 to 22 bytes.
 constexpr int LayoutRows = 14;
@@ -117,7 +125,8 @@ TEST_P(ApplicationLayoutsRoadTest, ARowStructureAndItsNeighbourGetTheirOwnValues
                     memory.row = Row{-1, 4242};
                     memory.id = 0;
                     const SQLRETURN result = SQLFetch(session.Statement());
-                    sights.push_back(Saw(session, result, {memory.row.v, memory.row.ind, memory.id}));
+                    sights.push_back(
+                        Saw(session, result, {DefinedValue(memory.row.v, memory.row.ind), memory.row.ind, memory.id}));
                     if (!SQL_SUCCEEDED(result)) {
                         return sights;
                     }
@@ -147,7 +156,7 @@ TEST_P(ApplicationLayoutsRoadTest, AnOutputParameterInARowStructureGetsItsIndica
                     result = SQLExecDirect(session.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)),
                                            SQL_NTS);
                 }
-                sights.push_back(Saw(session, result, {row.v, row.ind}));
+                sights.push_back(Saw(session, result, {DefinedValue(row.v, row.ind), row.ind}));
             }
             SQLFreeStmt(session.Statement(), SQL_CLOSE);
             SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
@@ -190,7 +199,7 @@ TEST_P(ApplicationLayoutsRoadTest, ABufferAtTheEndOfReadableMemoryTakesEveryRow)
             for (;;) {
                 *value = -1;
                 const SQLRETURN result = SQLFetch(session.Statement());
-                sights.push_back(Saw(session, result, {*value, indicator}));
+                sights.push_back(Saw(session, result, {DefinedValue(*value, indicator), indicator}));
                 if (!SQL_SUCCEEDED(result)) {
                     SQLFreeStmt(session.Statement(), SQL_UNBIND);
                     return sights;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BridgeRoads.h"
+#include "DefinedBytes.h"
 #include "GuardedBuffer.h"
 #include "TestSeed.h"
 
@@ -168,22 +169,18 @@ struct BindingOutcome {
 
 // The bytes of a fetched value that ODBC defines: every byte of the buffer,
 // but for these, which ODBC leaves undefined: the whole buffer of a NULL; the
-// bytes after a whole text's terminator or a whole binary value (SQLite3 ODBC
-// clears them); the odd last byte of a wide text's buffer. A value bound as
-// SQL_C_DEFAULT is compared whole, but for the bytes after a terminator where
-// its indicator says a text ends: its type is the driver's choice.
+// bytes after a whole text's terminator (SQLite3 ODBC clears them); the odd
+// last byte of a wide text's buffer; for a binary or SQL_C_DEFAULT value those
+// DefinedValueBytes leaves out, by the driver's answers and the SQL type it
+// describes the column or parameter with.
 std::vector<std::uint8_t> BufferLengthsDefinedBytes(const GuardedBuffer& buffer, std::size_t size, SQLSMALLINT cType,
-                                                    SQLLEN indicator) {
+                                                    SQLSMALLINT sqlType, SQLLEN length, const ValueAnswer& answer) {
+    const SQLLEN indicator = answer.indicator;
     if (indicator == SQL_NULL_DATA) {
         return {};
     }
-    if (cType == SQL_C_DEFAULT) {
-        const std::vector<std::uint8_t> whole = buffer.Region(size);
-        const bool text = indicator >= 0 && static_cast<std::size_t>(indicator) < size && whole[indicator] == 0;
-        return text ? buffer.Region(static_cast<std::size_t>(indicator) + 1) : whole;
-    }
-    if (cType == SQL_C_BINARY && indicator >= 0 && static_cast<std::size_t>(indicator) <= size) {
-        return buffer.Region(static_cast<std::size_t>(indicator));
+    if (Orlevant::MeasuresDriverWrites(cType)) {
+        return buffer.Region(std::min(size, DefinedValueBytes(cType, sqlType, length, answer)));
     }
     if (cType != SQL_C_CHAR && cType != SQL_C_WCHAR) {
         return buffer.Region(size);
@@ -232,6 +229,7 @@ BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CTy
     buffer.Refill();
     SQLLEN indicator = 0;
     const SQLHSTMT statement = session.Statement();
+    const SQLSMALLINT sqlType = DescribedType(statement, 1);
     const SQLRETURN bound = SQLBindCol(statement, 1, type.cType, buffer.Data(), length, &indicator);
     if (!SQL_SUCCEEDED(bound)) {
         outcome.rows.push_back(CallOutcome{bound, session.Error().state, 0, {}, buffer.GuardsKept()});
@@ -251,7 +249,8 @@ BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CTy
             fetched.state = session.Error().state;
         }
         if (SQL_SUCCEEDED(fetched.result)) {
-            fetched.bytes = BufferLengthsDefinedBytes(buffer, size, type.cType, indicator);
+            fetched.bytes = BufferLengthsDefinedBytes(buffer, size, type.cType, sqlType, length,
+                                                      AnswerOf(fetched.result, fetched.state, indicator));
             fetched.length = indicator;
         }
         outcome.rows.push_back(fetched);
@@ -624,7 +623,8 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
             }
             if (SQL_SUCCEEDED(outcome.result)) {
                 outcome.length = indicator;
-                outcome.bytes = BufferLengthsDefinedBytes(buffer, size, c.type->cType, indicator);
+                outcome.bytes = BufferLengthsDefinedBytes(buffer, size, c.type->cType, c.call->sqlType, c.length,
+                                                          AnswerOf(outcome.result, outcome.state, indicator));
             }
             outcome.guardsKept = buffer.GuardsKept();
             outcomes.push_back(outcome);

@@ -12,6 +12,7 @@
 
 #include "BridgeRoads.h"
 #include "CommonNonMfcLib/WideString.h"
+#include "DefinedBytes.h"
 #include "GuardedBuffer.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 #include "OdbcDriverManager/OdbcText.h"
@@ -175,11 +176,15 @@ public:
                                       slots_[call.slot].Data(), spec.length, &indicators_[call.slot]);
             if (SQL_SUCCEEDED(sight.result)) {
                 slotSpecs_[call.slot] = spec;
+                slotColumns_[call.slot] = static_cast<SQLUSMALLINT>(call.choice);
             }
             break;
         }
         case SequenceOp::Unbind:
             sight.result = SQLFreeStmt(statement, SQL_UNBIND);
+            if (SQL_SUCCEEDED(sight.result)) {
+                slotColumns_.fill(0);
+            }
             break;
         case SequenceOp::Fetch:
             sight.result = SQLFetch(statement);
@@ -253,6 +258,14 @@ public:
                     std::fill(bytes + indicators_[slot] + terminator, bytes + SequenceSlotBytes, Fill);
                 }
             }
+            // Nor the bytes of a binary or SQL_C_DEFAULT buffer past the value
+            // (DefinedValueBytes; the SQLite driver clears them).
+            if (call.op == SequenceOp::Fetch && sight.result != SQL_NO_DATA &&
+                Orlevant::MeasuresDriverWrites(slotSpecs_[slot].cType) && slotColumns_[slot] != 0) {
+                const std::size_t defined = std::min(SequenceSlotBytes, DefinedBytesOf(slot, sight));
+                auto* bytes = static_cast<std::uint8_t*>(slots_[slot].Data());
+                std::fill(bytes + defined, bytes + SequenceSlotBytes, Fill);
+            }
             const std::vector<std::uint8_t> bytes = slots_[slot].Region(SequenceSlotBytes);
             sight.bytes.insert(sight.bytes.end(), bytes.begin(), bytes.end());
             sight.indicators[slot] = indicators_[slot];
@@ -262,6 +275,23 @@ public:
     }
 
 private:
+    // The bytes ODBC defines of a binary or SQL_C_DEFAULT slot's value after a
+    // fetch, by the SQL type the driver describes its column with, asked once
+    // the fetch's records are read, of a column the result has.
+    std::size_t DefinedBytesOf(std::size_t slot, const SequenceSight& sight) {
+        if (!SQL_SUCCEEDED(sight.result)) {
+            return 0;
+        }
+        SQLSMALLINT columns = 0;
+        const SQLHSTMT statement = session_.Statement();
+        if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || slotColumns_[slot] > columns) {
+            return SequenceSlotBytes;
+        }
+        const SequenceSpec& spec = slotSpecs_[slot];
+        return DefinedValueBytes(spec.cType, DescribedType(statement, slotColumns_[slot]), spec.length,
+                                 AnswerOf(sight.result, sight.state, indicators_[slot]));
+    }
+
     SQLRETURN Run(const std::string& sql) {
         return SQLExecDirect(session_.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                              SQL_NTS);
@@ -272,6 +302,8 @@ private:
     std::array<SQLLEN, SequenceSlots> indicators_{};
     // How each slot was last bound.
     std::array<SequenceSpec, SequenceSlots> slotSpecs_{};
+    // The column each slot is bound to, 0 for none since an unbind.
+    std::array<SQLUSMALLINT, SequenceSlots> slotColumns_{};
 };
 
 // What the generator knows of the statement, from the answers in process.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BridgeRoads.h"
+#include "DefinedBytes.h"
 #include "GuardedBuffer.h"
 
 namespace VxlTest {
@@ -49,6 +50,22 @@ CallOutcome Held(RoadSession& session, SQLRETURN result, SQLLEN indicator, const
     return held;
 }
 
+// What a call left of a value of that C type, length and SQL type: for a
+// binary or SQL_C_DEFAULT value the bytes ODBC defines (DefinedValueBytes),
+// else the whole buffer. A cut the call tells may be another value's.
+CallOutcome HeldValue(RoadSession& session, SQLRETURN result, SQLLEN indicator, const GuardedBuffer& buffer,
+                      std::size_t size, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLLEN length,
+                      bool cutOfAnother = false) {
+    CallOutcome held = Held(session, result, indicator, buffer, size);
+    if (Orlevant::MeasuresDriverWrites(cType)) {
+        ValueAnswer answer = AnswerOf(result, held.state, indicator);
+        answer.cut = answer.cut && !cutOfAnother;
+        const std::size_t defined = DefinedValueBytes(cType, sqlType, length, answer);
+        held.bytes.resize(std::min(held.bytes.size(), defined));
+    }
+    return held;
+}
+
 // Every row of the query's one column bound so into a buffer of size bytes, up
 // to the end of the result; before each fetch the application writes the given
 // byte into its buffer, or leaves it as the last fetch left it for none.
@@ -56,6 +73,7 @@ HeldValues FetchEveryRow(RoadSession& session, const std::string& query, SQLSMAL
                          std::size_t size, std::optional<std::uint8_t> (*writtenBefore)(int row)) {
     HeldValues rows;
     EXPECT_TRUE(session.Runs(query));
+    const SQLSMALLINT sqlType = DescribedType(session.Statement(), 1);
     GuardedBuffer buffer(size);
     buffer.Refill();
     SQLLEN indicator = UntouchedLength;
@@ -65,7 +83,7 @@ HeldValues FetchEveryRow(RoadSession& session, const std::string& query, SQLSMAL
             std::memset(buffer.Data(), *byte, size);
         }
         const SQLRETURN result = SQLFetch(session.Statement());
-        rows.push_back(Held(session, result, indicator, buffer, size));
+        rows.push_back(HeldValue(session, result, indicator, buffer, size, cType, sqlType, length));
         if (!SQL_SUCCEEDED(result)) {
             return rows;
         }
@@ -227,6 +245,9 @@ TEST_P(DriverWritesRoadTest, AColumnBoundAgainMidResultTakesTheRowsAfterAsInProc
     const auto fetchAll = [&](RoadSession& session) {
         HeldValues rows;
         const SQLHSTMT statement = session.Statement();
+        const auto held = [&](SQLRETURN result, SQLLEN indicator, const GuardedBuffer& buffer) {
+            return HeldValue(session, result, indicator, buffer, 28, SQL_C_DEFAULT, SQL_INTEGER, 8);
+        };
         GuardedBuffer first(28);
         GuardedBuffer second(28);
         first.Refill();
@@ -243,14 +264,14 @@ TEST_P(DriverWritesRoadTest, AColumnBoundAgainMidResultTakesTheRowsAfterAsInProc
         EXPECT_EQ(SQLExecDirect(statement, query, SQL_NTS), SQL_SUCCESS);
         firstIndicator = UntouchedLength;
         SQLRETURN result = SQLFetch(statement);
-        rows.push_back(Held(session, result, firstIndicator, first, 28));
+        rows.push_back(held(result, firstIndicator, first));
         result = SQLBindCol(statement, 1, SQL_C_DEFAULT, second.Data(), 8, &secondIndicator);
-        rows.push_back(Held(session, result, firstIndicator, first, 28));
+        rows.push_back(held(result, firstIndicator, first));
         secondIndicator = UntouchedLength;
         for (int row = 2; row <= 5; ++row) {
             result = SQLFetch(statement);
-            rows.push_back(Held(session, result, secondIndicator, second, 28));
-            rows.push_back(Held(session, result, firstIndicator, first, 28));
+            rows.push_back(held(result, secondIndicator, second));
+            rows.push_back(held(result, firstIndicator, first));
         }
         return rows;
     };
@@ -317,6 +338,65 @@ TEST_P(DriverWritesRoadTest, BindingsTheStatementLacksKeepTheApplicationsBytes) 
     };
     const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
     EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+}
+
+// Values made wholly of 0x5A bytes in rows where a text beside them is cut
+// (01004): an INTEGER bound as SQL_C_DEFAULT with length 0, which ODBC has the
+// driver ignore for a fixed-size value, and binary values whole and cut. Each
+// arrives as in process, and in process they are the table's values.
+TEST_P(DriverWritesRoadTest, ValuesOf5ABytesArriveBesideACutText) {
+    MakeTable(IsPostgreSql() ? "i INTEGER, t VARCHAR(20), bl BYTEA, bc BYTEA" : "i INTEGER, t TEXT, bl BLOB, bc BLOB",
+              {
+                  "1, 1515870810, 'a long text', " + Bytes("5a5a5a5a5a5a5a5a") + ", " + Bytes("5a5a5a5a5a5a"),
+                  "2, 1515870810, 'ab', " + Bytes("5a5a5a5a5a5a5a5a") + ", " + Bytes("5a5a"),
+                  "3, 7, 'a long text', " + Bytes("0102030405060708") + ", " + Bytes("5a5a5a5a5a5a"),
+              });
+    const auto fetchAll = [&](RoadSession& session) {
+        HeldValues rows;
+        const SQLHSTMT statement = session.Statement();
+        EXPECT_TRUE(session.Runs("SELECT i, t, bl, bc FROM vxl_writes_test ORDER BY id"));
+        GuardedBuffer number(4);
+        GuardedBuffer text(4);
+        GuardedBuffer whole(8);
+        GuardedBuffer cut(4);
+        SQLLEN numberIndicator = 0;
+        SQLLEN textIndicator = 0;
+        SQLLEN wholeIndicator = 0;
+        SQLLEN cutIndicator = 0;
+        EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_DEFAULT, number.Data(), 0, &numberIndicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLBindCol(statement, 2, SQL_C_CHAR, text.Data(), 4, &textIndicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLBindCol(statement, 3, SQL_C_BINARY, whole.Data(), 8, &wholeIndicator), SQL_SUCCESS);
+        EXPECT_EQ(SQLBindCol(statement, 4, SQL_C_BINARY, cut.Data(), 4, &cutIndicator), SQL_SUCCESS);
+        for (;;) {
+            for (GuardedBuffer* buffer : {&number, &text, &whole, &cut}) {
+                buffer->Refill();
+            }
+            const SQLRETURN result = SQLFetch(statement);
+            // Only the text is cut.
+            rows.push_back(
+                HeldValue(session, result, numberIndicator, number, 4, SQL_C_DEFAULT, SQL_INTEGER, 0, true));
+            rows.push_back(Held(session, result, textIndicator, text, 4));
+            rows.push_back(HeldValue(session, result, wholeIndicator, whole, 8, SQL_C_BINARY, SQL_VARBINARY, 8));
+            rows.push_back(HeldValue(session, result, cutIndicator, cut, 4, SQL_C_BINARY, SQL_VARBINARY, 4));
+            if (!SQL_SUCCEEDED(result)) {
+                break;
+            }
+        }
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        return rows;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(fetchAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+    const std::vector<std::uint8_t> marks(8, 0x5A);
+    ASSERT_EQ(inProcess.size(), 16u);
+    for (const std::size_t row : {0u, 4u}) {
+        EXPECT_EQ(inProcess[row].bytes, std::vector<std::uint8_t>(marks.begin(), marks.begin() + 4)) << row;
+        EXPECT_EQ(inProcess[row + 2].bytes, marks) << row;
+        const std::size_t cutBytes = row == 0 ? 4 : 2;
+        EXPECT_EQ(inProcess[row + 3].bytes, std::vector<std::uint8_t>(marks.begin(), marks.begin() + cutBytes)) << row;
+    }
+    EXPECT_EQ(inProcess[0].state, "01004");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverWritesRoadTest,

@@ -138,8 +138,8 @@ struct BoundValue {
     const void* buffer = nullptr;
     std::uint64_t bufferLength = 0;
     std::int64_t lengthIndicator = 0;
-    // The buffer length is the bytes the driver wrote, measured, whatever the
-    // length/indicator says (MeasuresDriverWrites).
+    // The buffer length is the value's extent as the server told it from the
+    // driver's answers, whatever the length/indicator says (MeasuresDriverWrites).
     bool whole = false;
 };
 
@@ -169,8 +169,9 @@ std::int16_t DefaultCType(std::int16_t sqlType);
 // driver writes: a driver may write less of a cut binary value than the buffer
 // (psqlODBC writes nothing of a number cut into one byte) or more than the
 // value (the SQLite driver clears the rest of the buffer after a text), and for
-// SQL_C_DEFAULT it chooses the C type itself. The server measures what the
-// driver wrote at each fetch or execution, and only those bytes travel back.
+// SQL_C_DEFAULT it chooses the C type itself. The server tells each value's
+// extent from the driver's answers at each fetch or execution, and only those
+// bytes travel back; whatever else the driver writes is no value's.
 bool MeasuresDriverWrites(std::int16_t cType);
 // The bytes a driver may write into a buffer bound with that C type and
 // length: a fixed-size type's size whatever the length, for SQL_C_DEFAULT at
@@ -180,8 +181,8 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength);
 // The bytes a values block carries for one value: none for a value without
 // buffer, SQL_NULL_DATA and SQL_DEFAULT_PARAM, the buffer for SQL_NO_TOTAL, for
 // SQL_NTS (a text counted out with its NUL) and for SQL_C_DEFAULT (whose C type
-// the driver chose), the buffer of a measured value (a NULL's too, see
-// MeasuresDriverWrites), a fixed-size type's
+// the driver chose), the buffer of a value whose extent the server told
+// (MeasuresDriverWrites; none for a NULL), a fixed-size type's
 // size, else the length and a character type's terminator, at most the buffer.
 // Another negative length throws the out-of-range std::runtime_error.
 std::uint64_t BoundValueByteCount(const BoundValue& value);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "OdbcShmServer/ServerRowArray.h"
-#include "OdbcShmServer/WrittenBytes.h"
+#include "OdbcShmServer/ValueExtent.h"
 
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
@@ -37,35 +37,37 @@ struct ServerBuffer {
         length = driverLength;
     }
 
-    // Whether the bytes the driver wrote are measured after each fetch or
-    // execution (Orlevant::MeasuresDriverWrites).
+    // Whether ODBC's rules leave open which bytes the driver writes, so that
+    // only the value's extent travels (Orlevant::MeasuresDriverWrites).
     bool MeasuresDriverWrites() const { return Orlevant::MeasuresDriverWrites(cType); }
 
     // The bytes the driver may write into.
     SQLLEN Room() const { return static_cast<SQLLEN>(bytes.size() - OverrunBytes); }
 
-    // Before the driver writes: the bytes it changes can then be told from
-    // those it leaves (WrittenBytes).
-    void MarkBeforeDriverWrites() {
-        if (MeasuresDriverWrites()) {
-            WrittenBytes::Mark(std::span(bytes.data(), static_cast<std::size_t>(Room())));
+    // After the driver wrote, with the return code of its fetch or execution
+    // and whether a cut record names this value: the value's extent by the
+    // driver's answers (ValueExtent).
+    void NoteDriverWrites(SQLRETURN result, bool cut) {
+        if (!MeasuresDriverWrites()) {
+            return;
         }
-    }
-
-    // After the driver wrote, with the return code of its fetch or execution.
-    void NoteDriverWrites(SQLRETURN result) {
-        if (MeasuresDriverWrites()) {
-            written.Note(std::span(bytes.data(), static_cast<std::size_t>(Room())), indicator, result,
-                         DefaultFixedSize());
+        const DriverBufferShape shape{cType, sqlType, length, Room(), defaultReadAsText};
+        const DriverValueAnswer answer{result, indicator, cut};
+        extent = ValueExtent(shape, answer);
+        // A value whose indicator is not the fixed size: the driver resolved
+        // SQL_C_DEFAULT to a text or binary for this result.
+        if (cType == SQL_C_DEFAULT && SQL_SUCCEEDED(result) && indicator >= 0 && DefaultFixedSize() != 0 &&
+            indicator != static_cast<SQLLEN>(DefaultFixedSize())) {
+            defaultReadAsText = true;
         }
     }
 
     // The most bytes of a value that go back to the client: the driver's length,
     // but a wide text's whole units within the client's length, and for the
-    // measured types the bytes the driver wrote.
+    // measured types the value's extent.
     SQLLEN TravelLength() const {
         if (MeasuresDriverWrites()) {
-            return written.Extent(length, Room(), indicator, sqlType, DefaultFixedSize());
+            return extent;
         }
         return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
@@ -89,11 +91,14 @@ struct ServerBuffer {
     // the fixed-size C type of its SQL type; 0 for a text or binary type, for
     // another C type or while not known.
     std::uint32_t DefaultFixedSize() const {
-        return cType == SQL_C_DEFAULT ? FixedCTypeSize(DefaultCType(sqlType)) : 0;
+        return cType == SQL_C_DEFAULT ? Orlevant::DefaultFixedSize(sqlType) : 0;
     }
 
-    // What the driver wrote at its last fetch or execution, for the measured types.
-    WrittenBytes written;
+    // For the measured types: the bytes of the last value the driver wrote.
+    SQLLEN extent = 0;
+    // SQL_C_DEFAULT has shown itself in this result to stand for a text or
+    // binary (DriverBufferShape::defaultReadAsText).
+    bool defaultReadAsText = false;
 };
 
 struct ServerParameter {
