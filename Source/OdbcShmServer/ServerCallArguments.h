@@ -205,13 +205,18 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
     return value.integer;
 }
 
-// A client's buffer length as the server keeps it: never more than a channel
-// could ever carry (a longer value is cut as by a shorter buffer).
+// What a reply keeps beside one value of a channel's size at most: its frame,
+// the row's records and the other values' headers.
+inline constexpr std::int64_t ReplyRoomBesideAValue = std::int64_t{1} << 20;
+
+// A client's buffer length as the server keeps it: never more than one reply
+// carries beside its frame and records, so that a longer value is cut by the
+// driver as by a shorter buffer, with its cut record and its whole length.
 inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
     if (bufferLength < 0) {
         throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
     }
-    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, ThreadChannelSize));
+    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, ThreadChannelSize - ReplyRoomBesideAValue));
 }
 
 // The buffer length a driver is given for a bound buffer: a fixed-size type's

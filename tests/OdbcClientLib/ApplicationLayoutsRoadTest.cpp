@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -237,6 +238,42 @@ TEST_P(ApplicationLayoutsRoadTest, ABinaryBufferOfAnySizeTakesEveryRow) {
             }
         },
         "a binary buffer of 20,000,000 bytes");
+}
+
+// A value larger than a channel, in a binary buffer larger still: in process
+// it arrives whole; through the bridge, which does not carry a value in pieces,
+// the driver cuts it and the application has its cut record and whole length,
+// and its bytes are the value's start.
+TEST_P(ApplicationLayoutsRoadTest, AValueLargerThanAChannelIsCutWithItsRecordAndLength) {
+    constexpr std::size_t Size = 20000000;
+    constexpr std::int64_t ValueBytes = 17000000;
+    const auto [inProcess, bridged] = InProcessThenBridged([&](RoadSession& session) {
+        LayoutSights sights;
+        std::vector<std::uint8_t> buffer(Size, 0xA5);
+        SQLLEN indicator = 0;
+        const std::string count = std::to_string(ValueBytes);
+        const std::string sql = IsPostgreSql() ? "SELECT convert_to(repeat('Z', " + count + "), 'UTF8')"
+                                               : "SELECT CAST(replace(hex(zeroblob(" + count + ")), '00', 'Z') AS BLOB)";
+        EXPECT_TRUE(session.Runs(sql));
+        EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_BINARY, buffer.data(), Size, &indicator), SQL_SUCCESS);
+        const SQLRETURN result = SQLFetch(session.Statement());
+        const auto value = std::find_if(buffer.begin(), buffer.end(), [](std::uint8_t byte) { return byte != 'Z'; });
+        const auto written =
+            std::find_if(buffer.rbegin(), buffer.rend(), [](std::uint8_t byte) { return byte != 0xA5; });
+        sights.push_back(Saw(session, result,
+                             {indicator, value - buffer.begin(), static_cast<std::int64_t>(buffer.rend() - written)}));
+        SQLFreeStmt(session.Statement(), SQL_CLOSE);
+        SQLFreeStmt(session.Statement(), SQL_UNBIND);
+        return sights;
+    });
+    EXPECT_EQ(inProcess, (LayoutSights{{SQL_SUCCESS, "", {ValueBytes, ValueBytes, ValueBytes}}}));
+    ASSERT_EQ(bridged.size(), 1u);
+    EXPECT_EQ(bridged[0].result, SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(bridged[0].state, "01004");
+    ASSERT_EQ(bridged[0].values.size(), 3u);
+    EXPECT_EQ(bridged[0].values[0], ValueBytes);
+    EXPECT_GT(bridged[0].values[1], 0);
+    EXPECT_EQ(bridged[0].values[1], bridged[0].values[2]) << "the bytes written are the value's start";
 }
 
 // Fetches that fail (a BIGINT cut into 4 bytes of SQL_C_BINARY: psqlODBC

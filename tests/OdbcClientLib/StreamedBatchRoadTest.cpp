@@ -324,19 +324,25 @@ TEST_P(StreamedBatchEndTest, AServerKilledMidBatchEndsTheProgramAfterTheRowsItPu
         "An internal error has occurred and this application will exit.\n\nSend canceled by handle");
 }
 
-// A row larger than the channel is refused by the server, as before, and ends the program.
+// A row larger than the channel is refused by the server, as before, and ends
+// the program: two values, each of as much as the server gives the driver (a
+// value alone that is longer is cut by the driver, with its record).
 TEST_P(StreamedBatchEndTest, ARowLargerThanTheChannelEndsTheProgramWithTheServersReason) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr int Characters = 17000000;
-    const std::string sql = IsPostgreSql() ? "SELECT repeat('x', " + std::to_string(Characters) + ")"
-                                           : "SELECT hex(zeroblob(" + std::to_string(Characters / 2) + "))";
+    const std::string value = IsPostgreSql() ? "repeat('x', " + std::to_string(Characters) + ")"
+                                             : "hex(zeroblob(" + std::to_string(Characters / 2) + "))";
+    const std::string sql = "SELECT " + value + ", " + value;
     EXPECT_DEATH(
         {
-            // As large a buffer as the server takes: the channel's size.
-            std::vector<SQLCHAR> value(std::size_t{1} << 24);
-            SQLLEN indicator = 0;
+            // Buffers of the channel's size each.
+            std::vector<SQLCHAR> first(std::size_t{1} << 24);
+            std::vector<SQLCHAR> second(std::size_t{1} << 24);
+            SQLLEN firstIndicator = 0;
+            SQLLEN secondIndicator = 0;
             if (!Succeeds(sql) ||
-                SQLBindCol(statement_, 1, SQL_C_CHAR, value.data(), value.size(), &indicator) != SQL_SUCCESS) {
+                SQLBindCol(statement_, 1, SQL_C_CHAR, first.data(), first.size(), &firstIndicator) != SQL_SUCCESS ||
+                SQLBindCol(statement_, 2, SQL_C_CHAR, second.data(), second.size(), &secondIndicator) != SQL_SUCCESS) {
                 std::exit(3);
             }
             SQLFetch(statement_);
