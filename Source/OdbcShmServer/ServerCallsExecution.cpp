@@ -265,8 +265,9 @@ public:
             // Room for more than the SQLINTEGER asked: what the SQLite driver
             // answers looks like no number it meant.
             std::array<SQLLEN, 2> room{};
-            const SQLRETURN asked = backEnd.SQLGetDiagFieldW(SQL_HANDLE_STMT, handle, static_cast<SQLSMALLINT>(index + 1),
-                                                             SQL_DIAG_COLUMN_NUMBER, room.data(), SQL_IS_INTEGER, nullptr);
+            const auto record = static_cast<SQLSMALLINT>(index + 1);
+            const SQLRETURN asked = backEnd.SQLGetDiagFieldW(SQL_HANDLE_STMT, handle, record, SQL_DIAG_COLUMN_NUMBER,
+                                                             room.data(), SQL_IS_INTEGER, nullptr);
             SQLINTEGER column = 0;
             std::memcpy(&column, room.data(), sizeof column);
             if (SQL_SUCCEEDED(asked) && column > 0 && column <= lastColumn) {

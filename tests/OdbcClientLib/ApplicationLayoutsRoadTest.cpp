@@ -252,8 +252,9 @@ TEST_P(ApplicationLayoutsRoadTest, AValueLargerThanAChannelIsCutWithItsRecordAnd
         std::vector<std::uint8_t> buffer(Size, 0xA5);
         SQLLEN indicator = 0;
         const std::string count = std::to_string(ValueBytes);
-        const std::string sql = IsPostgreSql() ? "SELECT convert_to(repeat('Z', " + count + "), 'UTF8')"
-                                               : "SELECT CAST(replace(hex(zeroblob(" + count + ")), '00', 'Z') AS BLOB)";
+        const std::string sql = IsPostgreSql()
+                                    ? "SELECT convert_to(repeat('Z', " + count + "), 'UTF8')"
+                                    : "SELECT CAST(replace(hex(zeroblob(" + count + ")), '00', 'Z') AS BLOB)";
         EXPECT_TRUE(session.Runs(sql));
         EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_BINARY, buffer.data(), Size, &indicator), SQL_SUCCESS);
         const SQLRETURN result = SQLFetch(session.Statement());
