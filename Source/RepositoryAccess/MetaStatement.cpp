@@ -10,6 +10,38 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/StoredValueCheck.h"
 
+namespace {
+
+// The items of the column list of sql, a SELECT whose text ends with source,
+// each as written: split at the commas outside parentheses and quotes.
+std::vector<CString> SelectedItems(const CString& sql, const CString& source) {
+    const int listEnd = sql.GetLength() - source.GetLength();
+    std::vector<CString> items(1);
+    char quote = 0;
+    int depth = 0;
+    for (int i = 6; i < listEnd; ++i) {
+        const char c = sql[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        if (quote == 0 && depth == 0 && c == ',') {
+            items.emplace_back();
+        } else {
+            items.back() += c;
+        }
+    }
+    for (CString& item : items) {
+        item.Trim();
+    }
+    return items;
+}
+
+}  // namespace
+
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     const int transactionSlot = meta_.TransactionSlotOfThisThread();
     if (transactionSlot >= 0) {
@@ -62,7 +94,54 @@ SQLRETURN MetaStatement::FetchUnchecked() {
 }
 
 bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
-    return StoredTextsWhole(sql, failureMessage, check) && !Failed(ExecuteUnchecked(sql), failureMessage, check);
+    const std::optional<CheckedTexts> checked = std::exchange(checkedTexts_, std::nullopt);
+    // Run, the query tells its columns for the question, which is answered before
+    // any of its rows is fetched.
+    return !Failed(ExecuteUnchecked(sql), failureMessage, check) &&
+           (!AsksStoredTexts(sql) || StoredTextsWhole(sql, checked, failureMessage, check));
+}
+
+void MetaStatement::NoteStoredCheck(const StoredValueCheck& check) {
+    if (check.FaultRow() != 0) {
+        return;
+    }
+    CheckedTexts checked{check.Source(), check.Parameters(), {}};
+    for (const StoredColumn& column : check.Columns()) {
+        if (column.form == StoredForm::Text) {
+            checked.columns.push_back(column.name);
+        }
+    }
+    checkedTexts_ = std::move(checked);
+}
+
+bool MetaStatement::AsksStoredTexts(const CString& sql) const {
+    CString start = sql;
+    start.TrimLeft();
+    return !textColumns_.Columns().empty() && start.Left(6).CompareNoCase("SELECT") == 0 &&
+           StoresValuesLoosely(connection_);
+}
+
+std::vector<CString> MetaStatement::BoundValues() const {
+    std::vector<CString> values;
+    for (const auto& [number, value] : boundValues_) {
+        values.resize(static_cast<size_t>(number), CString());
+        values[static_cast<size_t>(number) - 1] = value;
+    }
+    return values;
+}
+
+// The reader's check read its columns over the very rows sql selects: sql is the
+// check's source behind a column list, with the same values in its parameters.
+bool MetaStatement::SameRows(const std::optional<CheckedTexts>& checked, const CString& sql) const {
+    const int length = checked ? checked->source.GetLength() : 0;
+    return checked && sql.GetLength() > length + 7 && sql.Left(7).CompareNoCase("SELECT ") == 0 &&
+           sql.Right(length) == checked->source && sql[sql.GetLength() - length - 1] == ' ' &&
+           checked->parameters == BoundValues();
+}
+
+bool MetaStatement::Covered(const CheckedTexts& checked, const CString& item) {
+    return std::any_of(checked.columns.begin(), checked.columns.end(),
+                       [&item](const CString& column) { return column.CompareNoCase(item) == 0; });
 }
 
 MetaStatement::MetaStatement(const MetaStatement& beside, Beside) : meta_(beside.meta_) {
@@ -79,56 +158,59 @@ MetaStatement::MetaStatement(const MetaStatement& beside, Beside) : meta_(beside
     acquired_ = true;
 }
 
-bool MetaStatement::StoredTextsWhole(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
-    const std::vector<int> texts = textColumns_.Columns();
-    CString body = sql;
-    body.Trim();
-    if (texts.empty() || body.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection_)) {
+bool MetaStatement::StoredTextsWhole(const CString& sql, const std::optional<CheckedTexts>& checked,
+                                     const CString& failureMessage, const MetaCheck& check) {
+    SQLSMALLINT count = 0;
+    if (Failed(SQLNumResultCols(statement_, &count), failureMessage, check)) {
+        return false;
+    }
+    // The columns are named by their place: the query's own names may repeat or be
+    // no names at all.
+    CString names;
+    for (int column = 1; column <= count; ++column) {
+        names.AppendFormat("%sc%d", column > 1 ? "," : "", column);
+    }
+    // The items of the column list as written, when the reader's check read the
+    // same rows: an item it asked about as text is that very value.
+    std::vector<CString> items;
+    if (SameRows(checked, sql)) {
+        items = SelectedItems(sql, checked->source);
+    }
+    const bool itemsKnown = items.size() == static_cast<size_t>(count);
+    std::vector<int> asked;
+    std::vector<StoredColumn> columns;
+    for (const int column : textColumns_.Columns()) {
+        if (column > count || (itemsKnown && Covered(*checked, items[static_cast<size_t>(column) - 1]))) {
+            continue;
+        }
+        CString name;
+        name.Format("c%d", column);
+        columns.push_back({name, StoredForm::Text});
+        asked.push_back(column);
+    }
+    if (columns.empty()) {
         return true;
     }
+    CString body = sql;
+    body.Trim();
     body.TrimRight(";");
     body.TrimRight();
     MetaStatement probe(*this, Beside{});
     if (!probe.Acquired()) {
         return FailWith(CString(), check);
     }
-    std::vector<CString> parameters;
-    for (const auto& [number, value] : boundValues_) {
-        parameters.resize(static_cast<size_t>(number), CString());
-        parameters[static_cast<size_t>(number) - 1] = value;
-    }
-    // The query run for no rows tells how many columns it has.
-    probe.BindTexts(parameters);
-    SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(probe.ExecuteUnchecked("SELECT * FROM (" + body + ") LIMIT 0")) ||
-        !SQL_SUCCEEDED(SQLNumResultCols(probe.Handle(), &count))) {
-        return true;  // the query reports its own fault when it runs
-    }
-    // The columns are named by their place: the query's own names may repeat or be
-    // no names at all.
-    CString names;
-    std::vector<StoredColumn> columns;
-    for (int column = 1; column <= count; ++column) {
-        names.AppendFormat("%sc%d", column > 1 ? "," : "", column);
-    }
-    for (const int column : texts) {
-        if (column <= count) {
-            CString name;
-            name.Format("c%d", column);
-            columns.push_back({name, StoredForm::Text, ResultColumnName(probe.Handle(), column)});
-        }
-    }
-    probe.Reset();
-    StoredValueCheck stored(std::move(columns),
-                            "FROM (WITH checked(" + names + ") AS (" + body + ") SELECT * FROM checked)",
-                            std::move(parameters));
+    StoredValueCheck stored(std::move(columns), "FROM checked", BoundValues(),
+                            "WITH checked(" + names + ") AS (" + body + ") ");
     if (!RunStoredValueCheck(probe, stored, failureMessage)) {
         return FailWith(CString(), check);
     }
-    return stored.FaultRow() == 0 || FailWith(stored.Refusal(), check);
+    return stored.FaultRow() == 0 ||
+           FailWith(stored.Refusal(ResultColumnName(statement_, asked[stored.FaultPlace()])), check);
 }
 
 bool MetaStatement::FailWith(const CString& refusal, const MetaCheck& check) {
+    // No row of the refused query is ever fetched, and the statement takes the next.
+    SQLFreeStmt(statement_, SQL_CLOSE);
     if (!refusal.IsEmpty()) {
         meta_.lastCaption = lastSql_;
         meta_.lastError = refusal;

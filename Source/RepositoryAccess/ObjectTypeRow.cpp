@@ -8,7 +8,6 @@
 #include "RepositoryAccess/MetaRowLoop.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/StoredTextFields.h"
-#include "RepositoryAccess/StoredValueCheck.h"
 #include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/ColumnWidths.h"
@@ -44,17 +43,6 @@ CString ForObjectType(const CString& text, const structVxlObject& object) {
     CString resolved = ReplaceMetaTablePlaceholders(text, object.objType, "TABLE");
     MapColumnTemplate(resolved, MetaDatabaseType, "TABLE");
     return resolved;
-}
-
-// The type row's tablespaces go in place of $TABLESPACE$ and $FILEGROUP$, its
-// short name into the name of the object's sequence.
-StoredValueCheck TypeRowTextCheck(const structVxlObject& object) {
-    CString source;
-    source.Format("FROM vx_ZAAA_tab WHERE vx_ZA_obj_key = %d", object.objKey);
-    return StoredValueCheck({{ForObjectType("vx_ZA_short_name", object), StoredForm::Text},
-                             {ForObjectType("vx_ZA_tablespace", object), StoredForm::Text},
-                             {ForObjectType("vx_ZA_tablespace2", object), StoredForm::Text}},
-                            ForObjectType(source, object) + MetaTerminator);
 }
 
 // The query of the type row.
@@ -181,10 +169,10 @@ bool HasArtificialKeyColumn(int type) {
 
 bool ReadObjectTypeRow(CVxlMetaCom& meta, structVxlObject& object) {
     const CString sql = ObjectTypeRowSql(object);
+    // Its every text, the short name, tablespaces and the rest alike, is asked
+    // about as the query runs.
     MetaStatement statement(meta);
-    StoredValueCheck storedTexts = TypeRowTextCheck(object);
-    if (!statement.Acquired() ||
-        !RefuseStoredValueFaults(statement, storedTexts, "Attempt to find object additional info has failed!\n")) {
+    if (!statement.Acquired()) {
         return false;
     }
     ObjectTypeRowColumns row;

@@ -22,8 +22,11 @@ CString FaultCondition(const CString& column, StoredFault fault) {
 }  // namespace
 
 StoredValueCheck::StoredValueCheck(std::vector<StoredColumn> columns, CString source,
-                                   std::vector<CString> parameters)
-    : columns_(std::move(columns)), source_(std::move(source)), parameters_(std::move(parameters)) {
+                                   std::vector<CString> parameters, CString with)
+    : columns_(std::move(columns)),
+      source_(std::move(source)),
+      parameters_(std::move(parameters)),
+      with_(std::move(with)) {
     for (size_t column = 0; column < columns_.size(); ++column) {
         if (columns_[column].form == StoredForm::Text) {
             faults_.push_back({column, StoredFault::Bytes});
@@ -35,7 +38,7 @@ StoredValueCheck::StoredValueCheck(std::vector<StoredColumn> columns, CString so
 }
 
 CString StoredValueCheck::Sql() const {
-    CString sql = "SELECT CASE";
+    CString sql = with_ + "SELECT CASE";
     for (size_t i = 0; i < faults_.size(); ++i) {
         sql.AppendFormat(" WHEN %s THEN %zu", FaultCondition(columns_[faults_[i].column].name, faults_[i].fault).GetString(),
                          i + 1);
@@ -53,8 +56,8 @@ bool StoredValueCheck::TakeAnswer(int answer) {
     return true;
 }
 
-CString StoredValueCheck::Refusal() const {
-    const CString& column = FaultColumn().shown.IsEmpty() ? FaultColumn().name : FaultColumn().shown;
+CString StoredValueCheck::Refusal(const CString& shown) const {
+    const CString& column = shown.IsEmpty() ? FaultColumn().name : shown;
     CString refusal;
     switch (Fault()) {
         case StoredFault::Nul:

@@ -20,9 +20,11 @@
 #include "RepositoryAccess/CVxlHierarchyCopier.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
+#include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlConnectionTargetEntry.h"
 #include "RepositoryAccess/StoredTextFields.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "RepositoryAccess/VxlHierarchy.h"
 #include "RepositoryAccess/VxlObjectType.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
@@ -1770,6 +1772,63 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
         meta.lastError = "";
         EXPECT_FALSE(c.read()) << c.name;
         EXPECT_EQ(meta.lastError.str(), c.lastError) << c.name;
+    }
+}
+
+// A reader's own check spares the statement's question only for what it asked
+// about: the very items of the column list, over the very rows and values the
+// query reads. Every other text column the query binds is still asked about.
+TEST_P(StoredTextFieldsTest, AReadersOwnCheckSparesOnlyTheTextsItAskedAbout) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@97, 'L97', "
+                "'py' || char(0) || 'c')");
+    db->Execute("INSERT INTO vx_script_language (sl_key, sl_name, sl_file_ext) VALUES (@98, 'L98', 'py')");
+    const CString nulRow = "FROM " + MetaSchema + "vx_script_language WHERE sl_key = " +
+                           CString(std::to_string(kStoredTextFieldsKeys.Key(97)).c_str());
+    const CString wholeRow = "FROM " + MetaSchema + "vx_script_language WHERE sl_key = " +
+                             CString(std::to_string(kStoredTextFieldsKeys.Key(98)).c_str());
+    const CString byValue = "FROM " + MetaSchema + "vx_script_language WHERE sl_key = CAST(? AS INTEGER)";
+    const CString nulKey = std::to_string(kStoredTextFieldsKeys.Key(97)).c_str();
+    const CString wholeKey = std::to_string(kStoredTextFieldsKeys.Key(98)).c_str();
+    struct Case {
+        const char* name;
+        std::vector<StoredColumn> checked;  // asked about by the reader, over checkedSource
+        CString checkedSource;
+        CString checkedValue;  // the check's one parameter, if any
+        CString sql;            // read with its two columns bound as texts
+        CString value;          // the query's one parameter, if any
+        std::string refused;    // the column the refusal names, as the query names it
+    };
+    const std::vector<Case> cases = {
+        {"a column the check did not ask about", {{"sl_name", StoredForm::Text}}, nulRow, "",
+         "SELECT sl_name, sl_file_ext " + nulRow, "", "sl_file_ext"},
+        {"other rows", {{"sl_name", StoredForm::Text}, {"sl_file_ext", StoredForm::Text}}, wholeRow, "",
+         "SELECT sl_name, sl_file_ext " + nulRow, "", "sl_file_ext"},
+        {"other parameter values", {{"sl_name", StoredForm::Text}, {"sl_file_ext", StoredForm::Text}}, byValue,
+         wholeKey, "SELECT sl_name, sl_file_ext " + byValue, nulKey, "sl_file_ext"},
+        {"another value under a name the check asked about", {{"sl_name", StoredForm::Text}}, nulRow, "",
+         "SELECT sl_name, sl_file_ext AS sl_name " + nulRow, "", "sl_name"},
+    };
+    for (const Case& c : cases) {
+        MetaStatement statement(meta);
+        ASSERT_TRUE(statement.Acquired()) << c.name;
+        StoredValueCheck check(c.checked, c.checkedSource,
+                               c.checkedValue.IsEmpty() ? std::vector<CString>{} : std::vector<CString>{c.checkedValue});
+        ASSERT_TRUE(RunStoredValueCheck(statement, check, CString("check failed"))) << c.name;
+        ASSERT_EQ(check.FaultRow(), 0) << c.name;
+        if (!c.value.IsEmpty()) {
+            statement.BindText(1, c.value);
+        }
+        TextColumn first(65), second(65);
+        statement.Bind(1, first);
+        statement.Bind(2, second);
+        meta.lastError = "";
+        EXPECT_FALSE(statement.Execute(c.sql, "read failed")) << c.name;
+        EXPECT_EQ(meta.lastError.str(),
+                  "The value of " + c.refused + " in row 1 holds a NUL character; it is never used cut.")
+            << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sql.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
+
+class StoredValueCheck;
 
 // The flags of the central error check for one call.
 struct MetaCheck {
@@ -50,9 +53,17 @@ public:
     int Slot() const { return slot_; }
 
     // Runs sql with the text as caption; false when the check reported a failure.
-    // On SQLite a SELECT fails before it runs when a text column bound for it holds
-    // a NUL or bytes in one of its rows, lastError naming the value.
+    // On SQLite a SELECT fails before its first row is fetched when a text column
+    // bound for it holds a NUL or bytes in one of its rows, lastError naming the
+    // value (the cursor is closed). The repository is asked once per column: not
+    // again for one the reader's own check just asked about (NoteStoredCheck).
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
+    // check, just run on this statement, found every value of its columns in its
+    // form over the rows of its source, with its parameters. The next Execute, and
+    // only that, asks no more about a text column it binds when its text is
+    // "SELECT <items> " and that source, with those parameter values, and the
+    // column's item is written as a column check asked about as text.
+    void NoteStoredCheck(const StoredValueCheck& check);
     // Runs sql without the central check; the driver's result. Like every call of
     // the statement it waits for the server's answer within the wait bound
     // (CVxlMetaCom::AwaitAnswer).
@@ -96,11 +107,28 @@ private:
     // A statement of its own on the connection of beside, freed on destruction,
     // whose failures never give beside's slot back.
     MetaStatement(const MetaStatement& beside, Beside);
+    // The texts a reader's own check found whole (NoteStoredCheck).
+    struct CheckedTexts {
+        CString source;
+        std::vector<CString> parameters;
+        std::vector<CString> columns;
+    };
+    // Whether Execute asks about the text columns of sql before it runs.
+    bool AsksStoredTexts(const CString& sql) const;
+    // The values bound as parameters, in their order.
+    std::vector<CString> BoundValues() const;
+    // Whether checked read its columns over the rows sql selects: sql is
+    // "SELECT <items> " and checked's source, with checked's parameter values.
+    bool SameRows(const std::optional<CheckedTexts>& checked, const CString& sql) const;
+    // Whether checked asked about item, as written, as text.
+    static bool Covered(const CheckedTexts& checked, const CString& item);
     // On SQLite, whose driver hands a text on cut at its first NUL where no fetched
-    // row shows it, asks the repository first whether a text column bound for sql
-    // holds one, or bytes, in the rows sql selects. False when one does or the
-    // question failed: lastError tells, and the slot goes as check says.
-    bool StoredTextsWhole(const CString& sql, const CString& failureMessage, const MetaCheck& check);
+    // row shows it, asks the repository whether a text column bound for sql, just
+    // run on the statement, holds one, or bytes, in the rows sql selects,
+    // unless checked covers it. False when one does or the question failed:
+    // lastError tells, and the slot goes as check says.
+    bool StoredTextsWhole(const CString& sql, const std::optional<CheckedTexts>& checked,
+                          const CString& failureMessage, const MetaCheck& check);
     // False after a failure: lastError becomes refusal when there is one, and the
     // slot goes as check says.
     bool FailWith(const CString& refusal, const MetaCheck& check);
@@ -133,4 +161,6 @@ private:
     Orlevant::TextParameters boundTexts_;
     // The same values by parameter number, for the question StoredTextsWhole asks.
     std::map<int, CString> boundValues_;
+    // Noted by the reader's own check for the next Execute.
+    std::optional<CheckedTexts> checkedTexts_;
 };

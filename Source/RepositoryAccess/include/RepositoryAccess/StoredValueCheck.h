@@ -34,34 +34,39 @@ enum class StoredFault {
 struct StoredColumn {
     CString name;  // the column as the query's source names it
     StoredForm form;
-    CString shown = {};  // the column as a refusal names it, when not name
 };
 
 // The check of the columns over the rows that source ("FROM ... WHERE ..." with
 // any ORDER BY and the terminator) selects, in their order; the source's values
-// ("?" in its text) are bound from parameters, in order.
+// ("?" in its text) are bound from parameters, in order. A query the source reads
+// from is named in with ("WITH name(...) AS (...) "), which the check starts with.
 class StoredValueCheck {
 public:
-    StoredValueCheck(std::vector<StoredColumn> columns, CString source, std::vector<CString> parameters = {});
+    StoredValueCheck(std::vector<StoredColumn> columns, CString source, std::vector<CString> parameters = {},
+                     CString with = {});
 
     // The query that answers, for each row, 0 when every column holds its form,
     // else the number (from 1) of the first fault of the first column that does not.
     CString Sql() const;
     // The values Sql() takes as its parameters, in order.
     const std::vector<CString>& Parameters() const { return parameters_; }
+    const std::vector<StoredColumn>& Columns() const { return columns_; }
+    const CString& Source() const { return source_; }
     // Takes the next row's answer; true when it names a value at fault.
     bool TakeAnswer(int answer);
     // The row (from 1) of the value at fault; 0 while none was found.
     long FaultRow() const { return faultRow_; }
-    // The column of the value at fault: only once FaultRow() is above 0.
-    const StoredColumn& FaultColumn() const { return columns_[faults_[faultAnswer_ - 1].column]; }
+    // The column of the value at fault, and its place in Columns(): only once
+    // FaultRow() is above 0.
+    const StoredColumn& FaultColumn() const { return columns_[FaultPlace()]; }
+    size_t FaultPlace() const { return faults_[faultAnswer_ - 1].column; }
     // What is wrong with it: only once FaultRow() is above 0.
     StoredFault Fault() const { return faults_[faultAnswer_ - 1].fault; }
     // "The value of <column> in row <n> holds a NUL character; it is never used
     // cut.", "... is stored as bytes, not as text; it is never used as text." or
     // "... is not a whole number; it is never used as a key.": only once FaultRow()
-    // is above 0.
-    CString Refusal() const;
+    // is above 0. The column is named shown when given, else as the source names it.
+    CString Refusal(const CString& shown = {}) const;
 
 private:
     struct ColumnFault {
@@ -73,6 +78,7 @@ private:
     std::vector<ColumnFault> faults_;  // in the order the query tests them
     CString source_;
     std::vector<CString> parameters_;
+    CString with_;
     long rows_ = 0;
     long faultRow_ = 0;
     size_t faultAnswer_ = 0;
@@ -110,6 +116,9 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
         }
     }
     statement.Reset();
+    if constexpr (requires { statement.NoteStoredCheck(check); }) {
+        statement.NoteStoredCheck(check);
+    }
     return true;
 }
 
