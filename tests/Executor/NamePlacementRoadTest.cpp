@@ -510,7 +510,8 @@ TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
     // The server's shell takes a blank for a new word: "rm -f stamp_x keep" removes keep.
     const std::string keep = "road_keep_" + std::to_string(::getpid());
     const std::string keepCount = "SELECT count(*) FROM pg_ls_dir('.') AS f WHERE f = '" + keep + "'";
-    db->Execute("COPY (SELECT 1) TO PROGRAM 'touch " + keep + "'");
+    // The program reads the row it is sent: one that ends first breaks the server's pipe.
+    db->Execute("COPY (SELECT 1) TO PROGRAM 'cat >/dev/null; touch " + keep + "'");
     ASSERT_EQ(db->Scalar(keepCount), "1");
     CreateTable("victim", 3);
     CreateNote();
@@ -518,7 +519,7 @@ TEST_P(PostgresQuotingRoadTest, NameOfWordsInALiteralRunAsCodeNeverActs) {
                   "victim");
     EXPECT_EQ(db->Scalar(keepCount), "1") << "the shell removed the server's file";
     EXPECT_EQ(Rows("note"), "0");
-    db->Execute("COPY (SELECT 1) TO PROGRAM 'rm -f " + keep + "'");
+    db->Execute("COPY (SELECT 1) TO PROGRAM 'cat >/dev/null; rm -f " + keep + "'");
     DropTable("note");
 }
 
