@@ -195,8 +195,10 @@ int main(int argc, char** argv) {
     web::http::experimental::listener::http_listener listener;
     const std::int32_t port = Orlevant::Testing::OpenOnLoopback(
         listener, [&auth, &options](http_request request) { Handle(std::move(request), auth, options); });
-    StartupLine(true, "http://127.0.0.1:" + std::to_string(port), token);
+    // Ready before the start-up line: a client that has the line may call at once,
+    // and a test that reads this line in the log must find it there by then.
     ErrorLine("service TemplateEngine ready");
+    StartupLine(true, "http://127.0.0.1:" + std::to_string(port), token);
     if (mode == "chatty") {
         LogToOutput();
     }
