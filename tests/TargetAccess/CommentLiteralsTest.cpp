@@ -83,12 +83,12 @@ protected:
     bool VictimStands() { return db->Scalar("SELECT to_regclass('lc_victim6') IS NOT NULL") == "1"; }
 };
 
+// Comments are kept by PostgreSQL only: SQLite has none to read back.
+class CommentLiteralsOnPostgreSqlTest : public CommentLiteralsTest {};
+
 // With standard_conforming_strings off the server reads backslash escapes in every
 // literal: "\'" would end the literal early and run what follows.
-TEST_P(CommentLiteralsTest, BackslashesStayTextWhateverTheSetting) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite keeps no comments";
-    }
+TEST_P(CommentLiteralsOnPostgreSqlTest, BackslashesStayTextWhateverTheSetting) {
     const char* texts[] = {"x\\'; DROP TABLE lc_victim6; --", "C:\\temp\\", "tab\\there\\n", "$$ $vxl$ $vxl1"};
     for (const char* setting : {"off", "on"}) {
         OnTarget(std::string("SET standard_conforming_strings = ") + setting);
@@ -114,10 +114,7 @@ TEST_P(CommentLiteralsTest, BackslashesStayTextWhateverTheSetting) {
 
 // A client encoding whose second bytes may be 0x5C: doubling that byte breaks the
 // character, and with backslash_quote on a quote after it ends the literal.
-TEST_P(CommentLiteralsTest, ShiftJisTextsAreKeptWhole) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite keeps no comments";
-    }
+TEST_P(CommentLiteralsOnPostgreSqlTest, ShiftJisTextsAreKeptWhole) {
     OnTarget("SET client_encoding = 'SJIS'");
     OnTarget("SET standard_conforming_strings = off");
     OnTarget("SET backslash_quote = on");
@@ -137,10 +134,7 @@ TEST_P(CommentLiteralsTest, ShiftJisTextsAreKeptWhole) {
 }
 
 // A NUL ends the statement for the driver: refused, and the comment there stays.
-TEST_P(CommentLiteralsTest, TextWithANulChangesNothing) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite keeps no comments";
-    }
+TEST_P(CommentLiteralsOnPostgreSqlTest, TextWithANulChangesNothing) {
     ASSERT_TRUE(operations->ApplyComment(Table(DbGreenplum), "", "before", true)) << operations->lastError.str();
     for (const int dbType : {DbGreenplum, DbOther}) {
         EXPECT_FALSE(operations->ApplyComment(Table(dbType), "", VxlTest::CStringBytes(std::string_view("cut\0here", 8)), true));
@@ -159,10 +153,7 @@ TEST_P(CommentLiteralsTest, OtherTypeTakesTheFormOfItsServer) {
 
 // Texts drawn from the pieces that move a literal, written as comments and read back
 // under both settings of standard_conforming_strings on a Shift-JIS client.
-TEST_P(CommentLiteralsTest, DrawnTextsAreReadBackAsWritten) {
-    if (!IsPostgreSql()) {
-        GTEST_SKIP() << "SQLite keeps no comments";
-    }
+TEST_P(CommentLiteralsOnPostgreSqlTest, DrawnTextsAreReadBackAsWritten) {
     std::mt19937 random(VxlTest::TestSeed());
     std::uniform_int_distribution<std::size_t> pick(0, Pieces().size() - 1);
     std::uniform_int_distribution<int> length(1, 8);
@@ -193,6 +184,8 @@ TEST_P(CommentLiteralsTest, DrawnTextsAreReadBackAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, CommentLiteralsTest, VxlTest::EverySourceAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+INSTANTIATE_TEST_SUITE_P(PostgreSql, CommentLiteralsOnPostgreSqlTest, VxlTest::PostgreSqlAndArchitecture(),
                          VxlTest::SourceAndArchitectureName);
 
 }  // namespace
