@@ -193,6 +193,9 @@ bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& 
 }
 
 bool MetadataReferenceTokenReplacer::MakesOneIdentifierEach(const TokenClaims& claims) {
+    if (puts_.empty()) {
+        return true;  // no name was put into this text: most lines of a block have none
+    }
     // the words before a token may stand at the end of the caller's texts before this one
     const CString before = reading_->statementTail.IsEmpty() ? CString() : reading_->statementTail + "\n";
     const CString result = before + claims.Result();
