@@ -22,6 +22,9 @@ namespace {
 // outside the child that keeps writing cannot hold the stop.
 constexpr std::size_t MaxBytesReadAfterStop = 1 << 20;
 
+// The most a pipe holds here (the system's largest pipe size by default).
+constexpr std::size_t MaxPipeBytes = 1 << 20;
+
 // The sink as both readers call it: one call at a time, on one object.
 OutputSink OneCallAtATime(OutputSink sink) {
     if (!sink) {
@@ -63,6 +66,11 @@ struct ServiceProcessHandle::Impl {
     // pipes hold and leave, whoever else still holds them open.
     Platform::Ipc::CancelSignal stopReading;
     Platform::Ipc::Descriptor laterOutput;  // the child's output after its start-up line
+    // Held from a read to the sink's return, by a reader and by DeliverWrittenOutput:
+    // whoever finds a pipe empty under it knows that every byte written to it before
+    // has reached the sink.
+    std::mutex reading;
+    bool sinkFailureLogged = false;
     std::thread reader;
     std::thread outputReader;
 
@@ -72,8 +80,7 @@ struct ServiceProcessHandle::Impl {
           exitWait(exitWaitMs),
           output(OneCallAtATime(std::move(sink))),
           stopReading(std::move(stop)) {
-        reader = std::thread(ReadChildStandardError, child.ErrorOutput().Get(), stopReading.Handle(), output,
-                             std::string());
+        reader = std::thread(&Impl::ReadChildStandardError, this, child.ErrorOutput().Get());
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -81,12 +88,34 @@ struct ServiceProcessHandle::Impl {
     // Keeps draining the child's output once its start-up line has been read, into
     // the same sink as its error output: a child that logs there must neither die
     // of a closed pipe nor block on a full one. What the read of the line brought
-    // after it (read first) goes to the sink first. Throws std::system_error when
-    // the thread cannot be started.
-    void DrainLaterOutput(Platform::Ipc::Descriptor pipe, std::string readFirst) {
+    // after it (read first) goes to the sink first, before this returns. Throws
+    // std::system_error when the thread cannot be started.
+    void DrainLaterOutput(Platform::Ipc::Descriptor pipe, const std::string& readFirst) {
+        {
+            const std::lock_guard lock(reading);
+            Deliver(readFirst.data(), readFirst.size());
+        }
         laterOutput = std::move(pipe);
-        outputReader = std::thread(ReadChildStandardError, laterOutput.Get(), stopReading.Handle(), output,
-                                   std::move(readFirst));
+        outputReader = std::thread(&Impl::ReadChildStandardError, this, laterOutput.Get());
+    }
+
+    // Reads on the calling thread what both pipes hold now and gives it to the sink.
+    // A pipe is read until a read leaves it empty, or, from a child that keeps
+    // writing, for as much as a pipe can hold.
+    void DeliverWrittenOutput() {
+        const std::lock_guard lock(reading);
+        char buffer[4096];
+        for (const int pipe : {child.ErrorOutput().Get(), laterOutput.Get()}) {
+            std::size_t taken = 0;
+            while (pipe >= 0 && taken < MaxPipeBytes) {
+                const auto read = Platform::Process::ReadPipe(pipe, buffer, sizeof buffer, 0);
+                Deliver(buffer, read.count);
+                taken += read.count;
+                if (read.count < sizeof buffer) {
+                    break;
+                }
+            }
+        }
     }
 
     // Closing the input asks the child to end; one that does not is killed. The
@@ -128,39 +157,47 @@ struct ServiceProcessHandle::Impl {
         }
     }
 
-    // Drains a pipe of the child to its end, or after the stop to what it holds,
-    // after giving the sink readFirst. A sink that throws must not end the program:
-    // its first failure is logged and the draining goes on.
-    static void ReadChildStandardError(int pipe, Platform::Ipc::WaitHandle stop, OutputSink output,
-                                       std::string readFirst) {
+    // Gives the sink bytes; called with reading held. A sink that throws must not end
+    // the program: its first failure is logged and the draining goes on.
+    void Deliver(const char* data, std::size_t count) {
+        if (!output || count == 0) {
+            return;
+        }
+        try {
+            output(data, count);
+        } catch (const std::exception& failure) {
+            if (!sinkFailureLogged) {
+                BOOST_LOG_TRIVIAL(error) << "Service child output sink failed: " << failure.what();
+                sinkFailureLogged = true;
+            }
+        }
+    }
+
+    // Drains a pipe of the child to its end, or after the stop to what it holds. It
+    // waits without holding reading, so that DeliverWrittenOutput may read meanwhile,
+    // and reads only what the pipe holds once it has it.
+    void ReadChildStandardError(int pipe) {
+        const Platform::Ipc::WaitHandle stop = stopReading.Handle();
         const detail::ReaderStopScope sinkStop(stop);
-        bool failureLogged = false;
-        const auto deliver = [&output, &failureLogged](const char* data, std::size_t count) {
-            if (!output || count == 0) {
-                return;
-            }
-            try {
-                output(data, count);
-            } catch (const std::exception& failure) {
-                if (!failureLogged) {
-                    BOOST_LOG_TRIVIAL(error) << "Service child output sink failed: " << failure.what();
-                    failureLogged = true;
-                }
-            }
-        };
-        deliver(readFirst.data(), readFirst.size());
         char buffer[1024];
         std::size_t readAfterStop = 0;
         for (;;) {
-            const auto read = Platform::Process::ReadPipeUnlessStopped(pipe, stop, buffer, sizeof buffer,
-                                                                       Platform::Process::WaitWithoutLimit);
+            const auto ready = Platform::Process::WaitPipeUnlessStopped(pipe, stop, Platform::Process::WaitWithoutLimit);
+            if (ready.error != 0) {
+                return;
+            }
+            const std::lock_guard lock(reading);
+            const auto read = Platform::Process::ReadPipeUnlessStopped(pipe, stop, buffer, sizeof buffer, 0);
+            if (read.timedOut) {
+                continue;  // DeliverWrittenOutput took it first
+            }
             if (read.count == 0) {
                 return;
             }
             if (read.stopped && (readAfterStop += read.count) > MaxBytesReadAfterStop) {
                 return;
             }
-            deliver(buffer, read.count);
+            Deliver(buffer, read.count);
         }
     }
 };
@@ -189,6 +226,12 @@ bool ServiceProcessHandle::IsRunning() const {
 
 ServiceStartResult ServiceProcessHandle::GetStartResult() const {
     return {true, message, token};
+}
+
+void ServiceProcessHandle::DeliverWrittenOutput() {
+    if (state) {
+        state->DeliverWrittenOutput();
+    }
 }
 
 std::uint32_t ServiceProcessHandle::GetProcessId() const noexcept {
@@ -302,7 +345,7 @@ ServiceProcessHandle StartServiceProcess(const std::vector<std::wstring>& comman
     BOOST_LOG_TRIVIAL(debug) << "StartServiceProcess: [" << processId << "] child output: '"
                              << RedactStartupLine(line) << "'";
     if (outcome == LineOutcome::Complete) {
-        state->DrainLaterOutput(std::move(childOutput), std::move(afterLine));
+        state->DrainLaterOutput(std::move(childOutput), afterLine);
     }
     childOutput.Close();
     if (outcome == LineOutcome::TimedOut) {

@@ -34,9 +34,16 @@ void Client::Connect(const MetadataParameters& parameters, std::int32_t logLevel
     auto replacement = std::make_unique<ServiceConnection>(parameters, L"TemplateEngine", logLevel, sink);
     // The old connection, and with it its child, ends once the new one is in place.
     std::swap(connection, replacement);
+    outputToLog = action == LogChannelAction::ToLog;
 }
 
 std::string Client::TakeLog() {
+    // The child logs a request before it answers, but its reader thread may not
+    // have read the lines yet: they are in the pipe, and are taken from there now.
+    // Only for the log: another sink (this program's standard error) may block.
+    if (connection && outputToLog) {
+        connection->DeliverWrittenOutput();
+    }
     std::lock_guard lock(logMutex);
     return std::exchange(log, std::string());
 }

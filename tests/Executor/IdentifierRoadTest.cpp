@@ -227,11 +227,15 @@ TEST_P(PostgresIdentifierRoadTest, ReservedWordsAreTheServersOwn) {
     ASSERT_EQ(reserved.size(), 4u);
     for (const std::string& word : reserved) {
         SCOPED_TRACE(word);
+        const std::string refusal = Holds(name_, "the word " + word + ", which Greenplum reserves (such a name is put "
+                                                                      "in only as a whole quoted name written in code: "
+                                                                      "\"$TABLE$\")");
         CreateTable("victim", 3);
-        ExpectRefused(Run({NameChange(word)}, {"DELETE FROM $TABLE$"}),
-                      Holds(name_, "the word " + word + ", which Greenplum reserves (such a name is put in only as a "
-                                                        "whole quoted name written in code: \"$TABLE$\")"),
-                      "victim");
+        ExpectRefused(Run({NameChange(word)}, {"DELETE FROM $TABLE$"}), refusal, "victim");
+        // Joined to the text before it the word makes a name that is no word, and only
+        // the rule for the name itself refuses it: put in, the line empties road_<word>.
+        CreateTable("road_" + word, 3);
+        ExpectRefused(Run({NameChange(word)}, {"DELETE FROM road_$TABLE$"}), refusal, "road_" + word);
     }
     for (const std::string& word : each(words("'U', 'C'"))) {
         SCOPED_TRACE(word);

@@ -60,13 +60,17 @@ protected:
     }
 
     // The run fails with "Unable to substitute ..." and reason, before it runs or
-    // writes anything; victim keeps its three rows.
+    // writes anything; victim keeps its three rows. The harm is told first: what the
+    // victim lost and the statements the run wrote out as it ran them.
     void ExpectRefused(const ProcessResult& result, const std::string& reason, const std::string& victim) {
         const std::string report = "-2\r\nUnable to substitute the variables of procedure road_update. " + reason;
-        EXPECT_EQ(result.standardOutput.rfind(report + "\r\n", 0), 0u) << result.standardOutput;
+        EXPECT_EQ(Rows(victim), "3") << "a statement of the run acted on " << victim;
+        EXPECT_FALSE(std::filesystem::exists(OutputPath()))
+            << "the run ran its statements:\n" << ReadFileBytes(OutputPath());
         EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-        EXPECT_FALSE(std::filesystem::exists(OutputPath()));
-        EXPECT_EQ(Rows(victim), "3") << "the victim keeps its rows";
+        // The whole first lines, so that a refusal for another reason shows both.
+        EXPECT_EQ(result.standardOutput.substr(0, report.size() + 2), report + "\r\n")
+            << "not refused for that reason; the report:\n" << result.standardOutput;
         DropTable(victim);
     }
 };

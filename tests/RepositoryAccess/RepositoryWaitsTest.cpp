@@ -105,6 +105,7 @@ struct TimedWrite {
     bool written = true;
     bool endedWhileHeld = false;
     Clock::duration took{};
+    std::string sqlState;  // of the write's failure
 };
 
 TimedWrite WriteWhileHeld(const VxlTest::TestDataSource& source, CVxlMetaCom& meta) {
@@ -117,7 +118,21 @@ TimedWrite WriteWhileHeld(const VxlTest::TestDataSource& source, CVxlMetaCom& me
     result.took = Clock::now() - start;
     lock.Release();
     result.written = write.get();
+    result.sqlState = meta.sqlState;
     return result;
+}
+
+// The lock_timeout of a repository session as the server holds it, asked on a
+// connection of meta's pool.
+std::string SessionLockTimeout(CVxlMetaCom& meta) {
+    MetaStatement statement(meta);
+    TextColumn setting(64);
+    statement.Bind(1, setting);
+    if (!statement.Execute("SHOW lock_timeout", "Attempt to read the lock bound has failed!\n") ||
+        statement.Fetch("Attempt to read the lock bound has failed!\n") != FetchResult::Row) {
+        return "not read: " + meta.lastError.str();
+    }
+    return setting.Value().str();
 }
 
 class LockWaitBoundTest : public VxlTest::RepositorySuite {
@@ -128,14 +143,19 @@ protected:
     CVxlMetaCom meta;
 };
 
-// A bound of 0 is the shortest one, not none.
+// A bound of 0 is the shortest one, not none: PostgreSQL takes a lock_timeout of 0
+// for no bound at all, and only the statement's own time-out would end the wait.
 TEST_P(LockWaitBoundTest, ABoundOfZeroEndsTheWaitAtOnce) {
     meta.metaLockWait = std::chrono::milliseconds(0);
     const TimedWrite write = WriteWhileHeld(GetParam(), meta);
     EXPECT_TRUE(write.endedWhileHeld) << "the writer waited for as long as the lock was held";
     EXPECT_FALSE(write.written);
+    // 55P03 is lock_not_available: the lock wait's own bound ended it, not the
+    // statement time-out (57014) after the wait had gone on unbounded.
+    EXPECT_EQ(write.sqlState, "55P03") << "the lock wait was not what the server ended; " << meta.lastError.str();
     EXPECT_LT(write.took, std::chrono::seconds(4));
     EXPECT_NE(meta.lastError.Find("It waited 1 ms for "), -1) << meta.lastError.str();
+    EXPECT_EQ(SessionLockTimeout(meta), "1ms") << "a repository session waits for a lock without a bound";
 }
 
 // The bound is the one setting's, also for a connection that was open before it

@@ -158,6 +158,31 @@ TEST(StartServiceProcess, ErrorOutputFloodBeforeTheReplyCannotBlockTheStart) {
     EXPECT_EQ(StartChild({L"flood"}).GetStartResult().token, L"secret");
 }
 
+// A child logs before it answers; its answer is the caller's cue to take the log,
+// while the child runs on. What it wrote before (here before its start-up line, a
+// pipe's worth of it still unread, and in the line's write after it) is in the sink
+// when the caller asks, whatever the reader threads have come to.
+TEST(ServiceProcessHandle, OutputWrittenBeforeTheAnswerIsInTheSinkWhenAskedFor) {
+    const struct {
+        const wchar_t* mode;
+        std::string written;
+    } cases[] = {
+        {L"error-lines", "first line\nsecond line\n"},
+        {L"flood", std::string(1 << 20, 'x')},
+        {L"reply-and-more", "further bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.mode));
+        CollectingSink collected;
+        ServiceProcessHandle handle = StartChild({c.mode}, collected.Sink());
+        handle.DeliverWrittenOutput();
+        const std::string text = collected.Text();
+        EXPECT_TRUE(handle.IsRunning());
+        EXPECT_EQ(text.size(), c.written.size());
+        EXPECT_TRUE(text == c.written) << text.substr(0, 100);
+    }
+}
+
 TEST(StartServiceProcess, ErrorOutputReachesTheSinkInOrder) {
     CollectingSink collected;
     { const ServiceProcessHandle handle = StartChild({L"error-lines"}, collected.Sink()); }

@@ -104,6 +104,21 @@ protected:
         return db->Scalar("SELECT COUNT(ft_dbcreated_dt) FROM vx_fact_tab WHERE ft_obj_key = @11").value_or("NULL");
     }
 
+    // "<rows> rows, <values> values of the column, summing to <sum>" of the table and
+    // its integer column, or what of them is missing.
+    std::string ColumnState(const std::string& column) {
+        if (!Exists("vxl_t89")) {
+            return "no table vxl_t89";
+        }
+        if (db->Scalar("SELECT COUNT(*) FROM information_schema.columns WHERE table_name = 'vxl_t89' AND "
+                       "column_name = '" + column + "'") == "0") {
+            return "vxl_t89 without the column";
+        }
+        return db->Scalar("SELECT COUNT(*) || ' rows, ' || COUNT(" + column + ") || ' values of the column, summing to ' "
+                          "|| COALESCE(SUM(" + column + "), 0) FROM vxl_t89")
+            .value_or("NULL");
+    }
+
     bool Exists(const std::string& table) {
         return db->Scalar(IsPostgreSql() ? "SELECT COUNT(*) FROM pg_class WHERE relname = '" + table + "'"
                                          : "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + table + "'") != "0";
@@ -206,15 +221,19 @@ TEST_P(TableRecreationOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsChang
             ASSERT_TRUE(linked->meta->SetTableAttribute(
                 kTableRecreationObjectKey, RequestTargetText,
                 ("CREATE TABLE $OBJECT$ (id integer PRIMARY KEY, label varchar(20), " + n.name + " integer)").c_str()));
-            const std::string kept = "SELECT COUNT(*) || ':' || SUM(" + n.cut + ") FROM vxl_t89";
-            ASSERT_EQ(db->Scalar(kept), kContents);
+            const std::string asMade = ColumnState(n.cut);
+            ASSERT_EQ(asMade, "2000 rows, 2000 values of the column, summing to 2001000");
 
-            EXPECT_FALSE(operations->RecreateTableWithData(Table(dbType), true, false));
+            operations->statementLog.Empty();
+            const bool recreated = operations->RecreateTableWithData(Table(dbType), true, false);
+            // What the table holds afterwards tells the harm of a re-creation let through.
+            EXPECT_EQ(ColumnState(n.cut), asMade) << "the re-creation cost the column's values";
+            EXPECT_FALSE(recreated) << "the table was re-created with a column name the server cuts";
+            EXPECT_EQ(operations->statementLog, "") << "statements ran on the target";
             const CString& error = operations->lastError;
             EXPECT_NE(error.Find(("its column " + n.name + " has a name of 64 bytes, more than the 63").c_str()), -1)
                 << error.str();
             EXPECT_NE(error.Find("nothing was changed"), -1) << error.str();
-            EXPECT_EQ(db->Scalar(kept), kContents);
             EXPECT_FALSE(Exists("wc_copy_1"));
 
             structVxlTableChangeList changes;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace Orlevant::TemplateEngine {
@@ -97,18 +98,26 @@ TEST_F(TemplateFacade, EvaluatesThroughTheServiceAndTakesItsLogPerCall) {
     const TemplateRequest request = MakeTemplateRequest(CreateDdl, 7, ObjectType::FactTable, "");
     EXPECT_EQ(result.str(), "T:" + BuildTemplateRequestBody("T", request).at("initial_data").serialize());
     EXPECT_EQ(error, "before");
-    for (int call = 2; call <= 4; ++call) {
-        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
-    }
-    // The service logs each request before it answers, but its error output is read
-    // on a thread of its own, so a call's line may come only with a later call. The
-    // calls deliver the service's lines, and each line once: taking empties the log.
     const auto count = [&lines](const char* text) {
         return std::count_if(lines.begin(), lines.end(), [text](const CString& line) { return line.Find(text) != -1; });
     };
-    EXPECT_LE(count("TemplateEngine ready"), 1);
-    const auto requests = count("request /evaluate");
-    EXPECT_TRUE(requests >= 1 && requests <= 4) << requests << " request lines in " << lines.size() << " lines";
+    const auto allLines = [&lines] {
+        std::string text;
+        for (const CString& line : lines) {
+            text += line.str() + "\n";
+        }
+        return text;
+    };
+    // The service logs its start and each request before it answers; its error
+    // output is read on a thread of its own, yet each call delivers the lines of its
+    // own request, and each line once: taking empties the log.
+    EXPECT_EQ(count("TemplateEngine ready"), 1) << allLines();
+    EXPECT_EQ(count("request /evaluate"), 1) << allLines();
+    for (int call = 2; call <= 4; ++call) {
+        ASSERT_TRUE(facade.EvaluateSynchronous("T", 7, ObjectType::FactTable, "", CreateDdl, result, error, lines));
+        EXPECT_EQ(count("request /evaluate"), call) << allLines();
+    }
+    EXPECT_EQ(count("TemplateEngine ready"), 1) << allLines();
 }
 
 TEST_F(TemplateFacade, FailuresGiveTheErrorTextAndLeaveTheResult) {

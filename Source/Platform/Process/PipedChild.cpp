@@ -194,6 +194,14 @@ PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std
     }
 }
 
+PipeRead WaitPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, std::uint32_t timeoutMs) {
+    PipeRead outcome;
+    const int ready = WaitReadable(pipe, stop, timeoutMs, outcome.error, outcome.stopped);
+    outcome.timedOut = ready == 0;
+    outcome.stopped = outcome.stopped && ready == 2;
+    return outcome;
+}
+
 bool WriteAllUnlessStopped(int descriptor, Ipc::WaitHandle stop, const char* data, std::size_t count, int& error,
                            bool& stopped) {
     stopped = false;

@@ -83,6 +83,8 @@ public:
 
     // The running child, for its process id and state; empty before the first start.
     const ServiceProcessHandle& Process() const noexcept { return process; }
+    // ServiceProcessHandle::DeliverWrittenOutput of the running child.
+    void DeliverWrittenOutput() { process.DeliverWrittenOutput(); }
 
     // executable, the metadata options, then the trailing arguments, each its own
     // argument. Throws as BuildMetadataOptions.

@@ -67,6 +67,11 @@ public:
     bool IsRunning() const;
     // success true with copies of the reply's message and token.
     ServiceStartResult GetStartResult() const;
+    // Gives the sink, on the calling thread and before it returns, what the child
+    // has written to its pipes by now that the reader threads have not delivered:
+    // what a child writes before it answers a request is delivered once the answer
+    // is in. Nothing without a child; a throwing sink is logged as on the readers.
+    void DeliverWrittenOutput();
     // The child's process id; 0 without a child.
     std::uint32_t GetProcessId() const noexcept;
 

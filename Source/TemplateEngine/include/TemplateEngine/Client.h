@@ -64,7 +64,8 @@ public:
     std::future<ReferencedVariablesResult> GetReferencedVariables(const std::string& templateName,
                                                                   const TemplateRequest& request);
 
-    // The child's error output collected since the last call; leaves the log empty.
+    // The child's error output collected since the last call, with all it wrote
+    // before it answered the last request; leaves the log empty.
     std::string TakeLog();
     // Appends bytes to the log; the body of the ToLog output sink.
     void AppendLog(const char* data, std::size_t count);
@@ -76,6 +77,7 @@ private:
 
     HttpClient::ClientFactory clientFactory;
     std::unique_ptr<ServiceConnection> connection;
+    bool outputToLog = false;  // the connection's child writes into log
     std::string log;
     std::mutex logMutex;
 };

@@ -77,6 +77,9 @@ PipeRead ReadPipe(int pipe, char* buffer, std::size_t size, std::uint32_t timeou
 // first, so only a pipe kept open by someone else is given up.
 PipeRead ReadPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, char* buffer, std::size_t size,
                                std::uint32_t timeoutMs);
+// Waits as ReadPipeUnlessStopped does, reading nothing: timedOut, error, or stopped
+// with only stop readable; none of them when the pipe holds bytes or its end.
+PipeRead WaitPipeUnlessStopped(int pipe, Ipc::WaitHandle stop, std::uint32_t timeoutMs);
 // Writes all bytes, resuming after partial writes. False and error set on failure.
 bool WriteAll(int descriptor, const char* data, std::size_t count, int& error);
 // WriteAll that gives up, with stopped set, once stop is readable while the
