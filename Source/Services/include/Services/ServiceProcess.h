@@ -14,8 +14,8 @@ namespace Orlevant {
 
 // Receives the child's error output, and what it writes to its output after the
 // start-up line, chunk by chunk (slices of the byte streams, not lines) on the
-// reader threads, one call at a time. May be empty: the output is then read and
-// dropped.
+// reader threads, or on the caller's in ServiceProcessHandle::DeliverWrittenOutput,
+// one call at a time. May be empty: the output is then read and dropped.
 using OutputSink = std::function<void(const char* data, std::size_t count)>;
 
 // Variables by name. The Linux environment is case-sensitive, so this is a plain map.
