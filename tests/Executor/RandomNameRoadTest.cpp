@@ -111,7 +111,9 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
     const std::string text = letter + "+(?:[ -]" + letter + "+)*";
     const auto keeps = [&](std::size_t bytes) { return server.most == 0 || bytes <= server.most; };
-    const bool plain = std::regex_match(name, std::regex(letter + "+")) && server.reserved.count(name) == 0;
+    // beside name text a reserved word is part of a longer plain name (user_stage)
+    const bool plainText = std::regex_match(name, std::regex(letter + "+"));
+    const bool plain = plainText && server.reserved.count(name) == 0;
     const bool dollar = std::regex_match(name, std::regex(letter + "+\\$" + letter + "+"));
     if (!keeps(name.size() - (name.front() == '"' ? 2u : 0u))) {
         return false;
@@ -121,8 +123,8 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     case RandomPlace::Qualified:
         return plain || dollar || std::regex_match(name, std::regex("\"" + text + "\""));
     case RandomPlace::Suffixed:
-    case RandomPlace::Prefixed: return (plain || dollar) && keeps(name.size() + 6);
-    case RandomPlace::QuotedSuffixed: return plain && keeps(name.size() + 6);
+    case RandomPlace::Prefixed: return (plainText || dollar) && keeps(name.size() + 6);
+    case RandomPlace::QuotedSuffixed: return plainText && keeps(name.size() + 6);
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
