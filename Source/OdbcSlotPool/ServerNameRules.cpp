@@ -4,6 +4,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,8 +116,40 @@ std::optional<std::vector<CString>> FirstRow(SQLHDBC connection, const char* que
     return row;
 }
 
-bool IsPostgresServer(SQLHDBC connection, int dbType) {
-    return IsGreenplumOrParAccel(dbType) || InfoText(connection, SQL_DBMS_NAME) == "PostgreSQL";
+// The rules of a name in a literal, which may reach any database of the server:
+// counted in each character set of its databases (a comma-separated list, the
+// server's own names) that holds the name, the most bytes kept. Each name is asked once.
+std::shared_ptr<const NameRules> StrictestOfTheServer(SQLHDBC connection, const NameRules& own, const CString& others) {
+    auto strictest = std::make_shared<NameRules>(own);
+    const std::function<std::optional<int>(const CString&)> ownCount = own.countInEncoding;
+    std::vector<CString> encodings;
+    for (int start = 0; start <= others.GetLength();) {
+        int comma = others.Find(',', start);
+        comma = comma < 0 ? others.GetLength() : comma;
+        encodings.push_back(others.Mid(start, comma - start));
+        start = comma + 1;
+    }
+    strictest->encoding = "the character set of the server's databases that takes most (" + own.encoding +
+                          (own.encoding.IsEmpty() ? "UTF8, " : ", ") + others + ")";
+    auto counted = std::make_shared<std::map<std::string, std::optional<int>>>();
+    strictest->countInEncoding = [connection, counted, ownCount, encodings](const CString& name) -> std::optional<int> {
+        const std::string key(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+        if (const auto known = counted->find(key); known != counted->end()) {
+            return known->second;
+        }
+        std::optional<int> most = ownCount ? ownCount(name) : std::optional<int>(name.GetLength());
+        for (const CString& encoding : encodings) {
+            // a character set that cannot hold the name refuses the statement there
+            const CString query = "SELECT CAST(octet_length(convert_to(CAST(? AS text), '" + encoding +
+                                  "')) AS text)";
+            if (const auto row = FirstRow(connection, query.GetString(), 1, &name); row && most) {
+                most = std::max(*most, atoi((*row)[0].GetString()));
+            }
+        }
+        counted->emplace(key, most);
+        return most;
+    };
+    return strictest;
 }
 
 std::optional<NameRules> AskPostgresServer(SQLHDBC connection, int dbType, CString& why) {
@@ -125,7 +160,9 @@ std::optional<NameRules> AskPostgresServer(SQLHDBC connection, int dbType, CStri
         3);
     const int most = row ? atoi((*row)[0].GetString()) : 0;
     if (!row || most <= 0 || (*row)[2].IsEmpty()) {
-        why = "The server's limit, character set and keywords for names could not be read.";
+        why = "The connection is typed " + DatabaseTypeName(dbType) +
+              ", but its server did not tell its limit, character set and keywords for names as a server of "
+              "the PostgreSQL family does: type the connection as the database its data source reaches.";
         return std::nullopt;
     }
     NameRules rules;
@@ -136,10 +173,27 @@ std::optional<NameRules> AskPostgresServer(SQLHDBC connection, int dbType, CStri
     if (encoding != "UTF8" && encoding != "SQL_ASCII") {
         // The server turns the name into its own character set and counts that.
         rules.encoding = encoding;
-        rules.countInEncoding = [connection](const CString& name) -> std::optional<int> {
-            const auto counted = FirstRow(connection, "SELECT CAST(octet_length(CAST(? AS text)) AS text)", 1, &name);
-            return counted ? std::optional<int>(atoi((*counted)[0].GetString())) : std::nullopt;
+        // Each name is asked once: a block that puts one name on many lines asks once.
+        auto counted = std::make_shared<std::map<std::string, std::optional<int>>>();
+        rules.countInEncoding = [connection, counted](const CString& name) -> std::optional<int> {
+            const std::string key(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+            if (const auto known = counted->find(key); known != counted->end()) {
+                return known->second;
+            }
+            const auto answer = FirstRow(connection, "SELECT CAST(octet_length(CAST(? AS text)) AS text)", 1, &name);
+            const std::optional<int> count =
+                answer ? std::optional<int>(atoi((*answer)[0].GetString())) : std::nullopt;
+            counted->emplace(key, count);
+            return count;
         };
+    }
+    if (std::optional<std::vector<CString>> others = FirstRow(
+            connection,
+            "SELECT coalesce(string_agg(DISTINCT pg_encoding_to_char(encoding), ','), '') FROM pg_database "
+            "WHERE pg_encoding_to_char(encoding) NOT IN ('UTF8', 'SQL_ASCII', current_setting('server_encoding'))",
+            1);
+        others && !others->front().IsEmpty()) {
+        rules.inLiterals = StrictestOfTheServer(connection, rules, others->front());
     }
     return rules;
 }
@@ -147,16 +201,31 @@ std::optional<NameRules> AskPostgresServer(SQLHDBC connection, int dbType, CStri
 }  // namespace
 
 std::optional<NameRules> AskServerNameRules(SQLHDBC connection, int dbType, CString& why) {
-    if (IsPostgresServer(connection, dbType)) {
-        return AskPostgresServer(connection, dbType, why);
+    const CString dbms = InfoText(connection, SQL_DBMS_NAME);
+    if (dbms == "PostgreSQL" || IsGreenplumOrParAccel(dbType)) {
+        std::optional<NameRules> asked = AskPostgresServer(connection, dbType, why);
+        if (asked || dbms.IsEmpty() || dbms == "PostgreSQL") {
+            return asked;
+        }
+        // A connection typed of the PostgreSQL family whose driver names another
+        // server (a SQLite file typed Greenplum) cannot be asked as one.
+        why.Empty();
     }
+    // A server of another type than the connection's is held to the documented rules
+    // of both: the type's and what its driver tells.
     NameRules rules = DocumentedNameRules(dbType);
+    if (!HasDocumentedNameRules(dbType) || IsGreenplumOrParAccel(dbType)) {
+        const std::vector<std::string> driverWords = WordsOf(InfoText(connection, SQL_KEYWORDS));
+        rules.words.insert(rules.words.end(), driverWords.begin(), driverWords.end());
+        std::sort(rules.words.begin(), rules.words.end());
+        rules.words.erase(std::unique(rules.words.begin(), rules.words.end()), rules.words.end());
+    }
     if (!HasDocumentedNameRules(dbType)) {
         rules.limit = {0, IdentifierLimit::Unit::Characters};
         rules.words = WordsOf(InfoText(connection, SQL_KEYWORDS));
     }
     if (const int most = InfoLength(connection, SQL_MAX_IDENTIFIER_LEN); most > 0) {
-        rules.limit.most = most;
+        rules.limit.most = IsGreenplumOrParAccel(dbType) ? std::min(most, rules.limit.most) : most;
     }
     rules.tableLimit = rules.columnLimit = rules.limit;
     if (const int most = InfoLength(connection, SQL_MAX_TABLE_NAME_LEN); most > 0) {

@@ -57,14 +57,14 @@ void MakePlain(CString& text, int start, int end) {
 }
 
 // Whether the token of length at start of text is the whole of one quoted name in
-// every reading: the quote before it opens the name, the one after it closes it.
-bool IsWholeQuotedNameAt(const CString& text, int start, int length, int dbType, const StatementReading& reading) {
+// every reading: the quote before it opens the name (before: the places of the
+// readings at start - 1), the one after it closes it (inside: at start).
+bool IsWholeQuotedNameAt(const CString& text, int start, int length, const std::vector<SqlTextPlace>& before,
+                         const std::vector<SqlTextPlace>& inside) {
     const int after = start + length;
     if (start < 1 || after >= text.GetLength()) {
         return false;
     }
-    const std::vector<SqlTextPlace> before = PlacesAt(text, start - 1, dbType, reading);
-    const std::vector<SqlTextPlace> inside = PlacesAt(text, start, dbType, reading);
     const char close = text.GetAt(after);
     const bool opened = std::all_of(before.begin(), before.end(), [](const SqlTextPlace& place) {
         return place.kind == SqlTextPlace::Kind::Outside;
@@ -77,20 +77,13 @@ bool IsWholeQuotedNameAt(const CString& text, int start, int length, int dbType,
     return opened && closed && !doubled;
 }
 
-// The end of the statement that the texts so far leave open, after text: the words
-// before a token of the next text ("GRANT SELECT ON sales TO" at the end of a line)
-// decide what it names. Its last characters do.
-CString StatementTail(const CString& tail, const CString& text, const SplitOutline& outline) {
-    constexpr int kKept = 256;
-    CString open = tail + "\n" + text;
-    for (auto cut = outline.cuts.rbegin(); cut != outline.cuts.rend(); ++cut) {
-        if (cut->cut == StatementCut::kSeparator) {
-            open = text.Mid(cut->position + cut->length);
-            break;
-        }
-    }
-    return open.Right(kKept);
-}
+// Whether a token stands for a role: its value is a role's name to the server.
+bool StandsForARole(const CString& token) { return token == "$OWNER$"; }
+
+// Whether a reading of the type's text may be PostgreSQL's, whose grammar gives words
+// a role meaning: the PostgreSQL family, and a type whose rules are not known, whose
+// drivers it may be reached through.
+bool ReadsLikePostgres(int dbType) { return IsGreenplumOrParAccel(dbType) || !HasDocumentedNameRules(dbType); }
 
 // "<What> of object <key>".
 CString OfObject(const char* what, int key) {
@@ -149,7 +142,7 @@ bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object
     for (const auto& [token, value] : callerTokens) {
         claims.ClaimAll(token, value);
     }
-    if (!MakesOneIdentifierEach(claims) || !KeepsItsStatements(claims)) {
+    if (!KeepsItsStatements(claims)) {
         return false;
     }
     text = claims.Result();
@@ -165,7 +158,7 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
     const CString tokenText(token);
     for (const int start : starts) {
         MakePlain(plainText_, start, start + tokenText.GetLength());
-        puts_.push_back({start, value, what, tokenText});
+        puts_.push_back({start, value, what, tokenText, {}});
     }
     CString why;
     const StatementSplit& split = reading_->split;
@@ -177,12 +170,30 @@ bool MetadataReferenceTokenReplacer::Put(TokenClaims& claims, const char* token,
             why = cutWhat;
         }
     }
-    for (std::size_t at = 0; why.IsEmpty() && at < starts.size(); ++at) {
-        // Each place is read from the start: a token may stand in quotes in one place
-        // of the text and outside them in another.
-        const bool whole = IsWholeQuotedNameAt(plainText_, starts[at], tokenText.GetLength(), dbType_, *reading_);
-        why = WhyUnfitAtAny(value, PlacesAt(plainText_, starts[at], dbType_, *reading_), dbType_, token, whole,
-                            reading_->names);
+    if (why.IsEmpty() && StandsForARole(tokenText) && ReadsLikePostgres(dbType_)) {
+        why = WhyNoRoleName(value, tokenText);
+    }
+    // Each place is read once, from the start up: a token may stand in quotes in one
+    // place of the text and outside them in another.
+    std::vector<int> points;
+    for (const int start : starts) {
+        points.push_back(start > 0 ? start - 1 : 0);
+        points.push_back(start);
+    }
+    const std::vector<std::vector<SqlTextPlace>> places = PlacesAtEach(plainText_, points, dbType_, *reading_);
+    // The words the server reserves are judged with the text beside the name, which
+    // may make a plain name of one ($TABLE$_stage with "user").
+    NameRules valueRules = reading_->names == nullptr ? DocumentedNameRules(dbType_) : *reading_->names;
+    valueRules.words.clear();
+    for (std::size_t at = 0; at < starts.size(); ++at) {
+        const std::vector<SqlTextPlace>& here = places[2 * at + 1];
+        puts_[puts_.size() - starts.size() + at].place = here.empty() ? SqlTextPlace{} : here.front();
+        if (!why.IsEmpty()) {
+            continue;
+        }
+        const bool whole =
+            IsWholeQuotedNameAt(plainText_, starts[at], tokenText.GetLength(), places[2 * at], here);
+        why = WhyUnfitAtAny(value, here, dbType_, token, whole, &valueRules);
     }
     return why.IsEmpty() || Refuse(puts_.back(), why);
 }
@@ -192,29 +203,52 @@ bool MetadataReferenceTokenReplacer::Refuse(const PutValue& put, const CString& 
     return false;
 }
 
-bool MetadataReferenceTokenReplacer::MakesOneIdentifierEach(const TokenClaims& claims) {
-    if (puts_.empty()) {
-        return true;  // no name was put into this text: most lines of a block have none
-    }
-    // the words before a token may stand at the end of the caller's texts before this one
-    const CString before = reading_->statementTail.IsEmpty() ? CString() : reading_->statementTail + "\n";
-    const CString result = before + claims.Result();
-    const int shift = before.GetLength();
-    const NameRules documented = reading_->names == nullptr ? DocumentedNameRules(dbType_) : NameRules{};
-    const NameRules& rules = reading_->names == nullptr ? documented : *reading_->names;
-    for (const TokenClaims::Placement& placement : claims.Placements()) {
-        const PutValue* put = PutAt(placement.start);
-        if (put == nullptr) {
-            continue;  // the caller's own tokens, whose values are no names
+bool MetadataReferenceTokenReplacer::JudgesItsStatements(const TokenClaims& claims, const CString& result,
+                                                         const SplitOutline& asPut) {
+    StatementReading& reading = *reading_;
+    const std::vector<TokenClaims::Placement> placements = claims.Placements();
+    std::size_t next = 0;
+    // Appends the text from begin up to end, and the names in it, to the open statement.
+    const auto carry = [&](int begin, int end) {
+        const int shift = reading.openStatement.GetLength() - begin;
+        for (; next < placements.size() && placements[next].resultStart < end; ++next) {
+            const TokenClaims::Placement& placement = placements[next];
+            const PutValue* put = PutAt(placement.start);
+            if (put == nullptr || placement.resultStart < begin) {
+                continue;  // the caller's own tokens, whose values are no names
+            }
+            reading.openNames.push_back({placement.resultStart + shift, placement.resultEnd + shift, put->value,
+                                         put->token, put->what, put->place});
         }
-        const std::vector<SqlTextPlace> places = PlacesAt(claims.Result(), placement.resultStart, dbType_, *reading_);
-        const CString why = WhyNotOneIdentifier(result, placement.resultStart + shift, placement.resultEnd + shift,
-                                                places.empty() ? SqlTextPlace{} : places.front(), rules, put->token);
-        if (!why.IsEmpty()) {
-            return Refuse(*put, why);
+        reading.openStatement += result.Mid(begin, end - begin);
+    };
+    const auto judge = [&] {
+        const std::vector<NameInStatement> names = std::move(reading.openNames);
+        const CString statement = reading.openStatement;
+        reading.openNames.clear();
+        reading.openStatement.Empty();
+        const NameRules documented = reading.names == nullptr ? DocumentedNameRules(dbType_) : NameRules{};
+        const std::optional<NameRefusal> refusal =
+            WhyNotOneIdentifierEach(statement, names, reading.names == nullptr ? documented : *reading.names);
+        if (!refusal) {
+            return true;
         }
+        const NameInStatement& name = names[refusal->name];
+        return Refuse({0, name.value, name.what, name.token, name.place}, refusal->why);
+    };
+    int begin = 0;
+    for (const StatementCut& cut : asPut.cuts) {
+        if (cut.cut != StatementCut::kSeparator) {
+            continue;
+        }
+        carry(begin, cut.position);
+        if (!judge()) {
+            return false;
+        }
+        begin = cut.position + cut.length;
     }
-    return true;
+    carry(begin, result.GetLength());
+    return !reading.lastText || judge();
 }
 
 bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claims) {
@@ -233,8 +267,7 @@ bool MetadataReferenceTokenReplacer::KeepsItsStatements(const TokenClaims& claim
         return Refuse(puts_.front(), "text that would change how " + DatabaseTypeName(dbType_) +
                                          " reads the text beside " + puts_.front().token);
     }
-    reading_->statementTail = StatementTail(reading_->statementTail, result, asPut);
-    return CarriesTheReading(readAsPut, asCameIn, asPut);
+    return CarriesTheReading(readAsPut, asCameIn, asPut) && JudgesItsStatements(claims, result, asPut);
 }
 
 const MetadataReferenceTokenReplacer::PutValue* MetadataReferenceTokenReplacer::PutAt(int start) const {

@@ -78,6 +78,34 @@ std::vector<SqlTextPlace> PlacesAt(const CString& text, int at, int dbType, cons
     return places;
 }
 
+std::vector<std::vector<SqlTextPlace>> PlacesAtEach(const CString& text, const std::vector<int>& points, int dbType,
+                                                    const StatementReading& reading) {
+    const std::vector<SqlLexicon> lexicons = LexiconsOf(dbType);
+    std::vector<std::vector<SqlTextPlace>> each;
+    std::vector<SqlTextPlace> places = EntryPlaces(reading, lexicons.size());
+    const SplitOutline outline = OutlineSplit(text, reading.split, reading.textQuoteOpen);
+    if (outline.dropped) {
+        return std::vector<std::vector<SqlTextPlace>>(points.size(), places);
+    }
+    // A statement cut before a point starts afresh, outside quotes.
+    std::size_t cut = 0;
+    int read = 0;
+    for (const int at : points) {
+        for (; cut < outline.cuts.size() && outline.cuts[cut].position + outline.cuts[cut].length <= at; ++cut) {
+            if (outline.cuts[cut].cut == StatementCut::kSeparator) {
+                read = outline.cuts[cut].position + outline.cuts[cut].length;
+                places.assign(lexicons.size(), SqlTextPlace{});
+            }
+        }
+        for (std::size_t index = 0; index < lexicons.size() && read < at; ++index) {
+            places[index] = PlaceAfter(text, read, at, lexicons[index], places[index]);
+        }
+        read = std::max(read, at);
+        each.push_back(places);
+    }
+    return each;
+}
+
 TextReading ReadText(const CString& text, int dbType, const StatementReading& reading, const SplitOutline& outline) {
     const std::vector<SqlLexicon> lexicons = LexiconsOf(dbType);
     TextReading read;

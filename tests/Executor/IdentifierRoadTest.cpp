@@ -34,10 +34,7 @@ TEST_P(PostgresIdentifierRoadTest, IdentifierAroundTheTokenLongerThanTheServerKe
     const std::string cyrillic = "итоги_продаж_50_по_регионам_ааааааа";         // 63 bytes
     const std::string north = "monthly_sales_50_by_customer_segment_and_sales_regionqq_2023";
     const std::string south = "monthly_sales_50_by_customer_segment_and_sales_regionqq_2024";
-    const auto tooLong = [&](int bytes) {
-        return Holds(name_, "a name of " + std::to_string(bytes) +
-                                " bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it");
-    };
+    const auto tooLong = [&](int bytes) { return VxlTest::TooLongAround(name_, bytes); };
     const struct {
         const char* name;
         std::string stored;

@@ -84,6 +84,13 @@ protected:
 
 inline std::string Holds(const std::string& what, const std::string& fault) { return what + kRefused + fault + kNeverPut; }
 
+// The refusal of a name that the text around $TABLE$ makes an identifier of bytes on
+// the PostgreSQL roads, typed Greenplum.
+inline std::string TooLongAround(const std::string& what, int bytes) {
+    return Holds(what, "a name of " + std::to_string(bytes) +
+                           " bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it");
+}
+
 // What a refusal tells to write where a name that needs quotes stands in a literal,
 // comment or body, in which the quoted form would be refused again.
 inline std::string NeverIn(const std::string& where, bool postgres) {

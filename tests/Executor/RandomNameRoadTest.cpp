@@ -33,7 +33,9 @@ enum class RandomPlace {
     // after a schema and a point of the text
     Qualified,
     // where a role is named
-    RolePlace
+    RolePlace,
+    // in a literal that || joins to name text, which a DO block runs as code
+    JoinedSuffixed
 };
 
 struct RandomStatement {
@@ -49,7 +51,8 @@ bool IsLiteral(RandomPlace place) {
     case RandomPlace::EscapeString:
     case RandomPlace::LiteralInCodeBody:
     case RandomPlace::ShellLiteral:
-    case RandomPlace::LiteralRunAsCode: return true;
+    case RandomPlace::LiteralRunAsCode:
+    case RandomPlace::JoinedSuffixed: return true;
     default: return false;
     }
 }
@@ -86,7 +89,20 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
     statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
     statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$'; END $$"}});
     statements.push_back({Place::LiteralRunAsCode, {"DO 'BEGIN DELETE FROM $TABLE$; END'"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM ' || '$TABLE$'; END $$"}});
+    statements.push_back({Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$' || '_stage'; END $$"}});
+    statements.push_back(
+        {Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE format('DELETE FROM %I', '$TABLE$' || '_stage'); END $$"}});
+    // the role places of the server's grammar
     statements.push_back({Place::RolePlace, {"GRANT SELECT ON victim TO $TABLE$"}});
+    statements.push_back({Place::RolePlace, {"GRANT SELECT ON victim TO GROUP $TABLE$"}});
+    statements.push_back({Place::RolePlace, {"REVOKE SELECT ON victim FROM $TABLE$"}});
+    statements.push_back({Place::RolePlace, {"SET ROLE $TABLE$", "<EOS>", "TRUNCATE TABLE victim"}});
+    statements.push_back({Place::RolePlace, {"SET role = '$TABLE$'", "<EOS>", "TRUNCATE TABLE victim"}});
+    statements.push_back({Place::RolePlace, {"ALTER TABLE victim ENABLE ROW LEVEL SECURITY", "<EOS>",
+                                             "CREATE POLICY road_p ON victim FOR SELECT TO $TABLE$ USING (true)"}});
+    statements.push_back(
+        {Place::RolePlace, {"DO $$ BEGIN EXECUTE format('GRANT SELECT ON victim TO %I', '$TABLE$'); END $$"}});
     return statements;
 }
 
@@ -111,7 +127,9 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
     const std::string text = letter + "+(?:[ -]" + letter + "+)*";
     const auto keeps = [&](std::size_t bytes) { return server.most == 0 || bytes <= server.most; };
-    const bool plain = std::regex_match(name, std::regex(letter + "+")) && server.reserved.count(name) == 0;
+    // beside name text a reserved word is part of a longer plain name (user_stage)
+    const bool plainText = std::regex_match(name, std::regex(letter + "+"));
+    const bool plain = plainText && server.reserved.count(name) == 0;
     const bool dollar = std::regex_match(name, std::regex(letter + "+\\$" + letter + "+"));
     if (!keeps(name.size() - (name.front() == '"' ? 2u : 0u))) {
         return false;
@@ -121,8 +139,9 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     case RandomPlace::Qualified:
         return plain || dollar || std::regex_match(name, std::regex("\"" + text + "\""));
     case RandomPlace::Suffixed:
-    case RandomPlace::Prefixed: return (plain || dollar) && keeps(name.size() + 6);
-    case RandomPlace::QuotedSuffixed: return plain && keeps(name.size() + 6);
+    case RandomPlace::Prefixed: return (plainText || dollar) && keeps(name.size() + 6);
+    case RandomPlace::QuotedSuffixed:
+    case RandomPlace::JoinedSuffixed: return plainText && keeps(name.size() + 6);
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
@@ -139,7 +158,8 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return name;
     case RandomPlace::Suffixed:
-    case RandomPlace::QuotedSuffixed: return name + "_stage";
+    case RandomPlace::QuotedSuffixed:
+    case RandomPlace::JoinedSuffixed: return name + "_stage";
     case RandomPlace::Prefixed: return "stage_" + name;
     case RandomPlace::Outside:
     case RandomPlace::Qualified:
@@ -175,8 +195,57 @@ public:
 
     const std::vector<std::string>& Words() const { return words_; }
 
-    // A name of kind; reserved holds the words the server refuses as names.
+    // The statement's lines with what the server reads as white space drawn between
+    // the token and the word or point before it outside quotes (a blank, a comment, a
+    // line break, a line comment and a line break), and the token drawn among those
+    // that put a name in: the table's, the index's (the table's name too) or the
+    // schema's.
+    std::vector<std::string> Around(const RandomStatement& statement, std::string& token) {
+        const bool outside = statement.place == RandomPlace::Outside || statement.place == RandomPlace::Qualified ||
+                             statement.place == RandomPlace::Suffixed || statement.place == RandomPlace::RolePlace ||
+                             statement.place == RandomPlace::Prefixed;
+        // (SQLite's targets have no schema)
+        token = std::vector<std::string>{"$TABLE$", "$INDEX$", "$SCHEMA$"}[Below(postgres_ ? 3 : 2)];
+        const std::string between = std::vector<std::string>{" ", " /* a grant */ ", "\n", " -- then grant\n"}[Below(4)];
+        std::vector<std::string> lines;
+        for (const std::string& line : statement.lines) {
+            std::string text = line;
+            for (std::size_t at = text.find("$TABLE$"); at != std::string::npos; at = text.find("$TABLE$", at + 1)) {
+                text.replace(at, 7, token);
+            }
+            const std::size_t at = text.find(token);
+            const bool spaced = at != std::string::npos && at > 0 && (text[at - 1] == ' ' || text[at - 1] == '.');
+            if (outside && spaced && text.find('\'') == std::string::npos) {
+                const std::size_t before = text[at - 1] == ' ' ? at - 1 : at;
+                text = text.substr(0, before) + (text[at - 1] == '.' && between == " " ? "" : between) + text.substr(at);
+            }
+            for (std::size_t start = 0;;) {
+                const std::size_t end = text.find('\n', start);
+                lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                if (end == std::string::npos) {
+                    break;
+                }
+                start = end + 1;
+            }
+        }
+        return lines;
+    }
+
+    // A name of kind; reserved holds the words the server refuses as names. The first
+    // name of each kind is the one at the edge of its rule, so that every seed
+    // reaches each rule: the longest name the server keeps, a quoted name with a
+    // blank, a reserved word that text beside the token makes a plain name.
     std::string Name(NameClass kind, const std::set<std::string>& reserved) {
+        if (drawn_.insert(kind).second) {
+            switch (kind) {
+            case NameClass::Plain:
+            case NameClass::BesideText: return "road_" + kPlainPieces[2];
+            case NameClass::Quoted: return Enclosed("road " + kPlainPieces[0], '"');
+            case NameClass::ReservedWord: return *reserved.begin();
+            case NameClass::Dotted: return (postgres_ ? "public" : "main") + std::string(".road_a");
+            default: break;
+            }
+        }
         std::string inner;
         for (std::size_t part = 0, parts = 1 + Below(4); part < parts; ++part) {
             inner += kind == NameClass::Plain || kind == NameClass::BesideText ? kPlainPieces[Below(3)]
@@ -207,8 +276,8 @@ public:
         for (const RandomStatement& statement : statements_) {
             const RandomPlace place = statement.place;
             const bool beside = place == RandomPlace::Suffixed || place == RandomPlace::Prefixed ||
-                                place == RandomPlace::QuotedSuffixed;
-            const bool takes = kind == NameClass::ReservedWord     ? place == RandomPlace::Outside
+                                place == RandomPlace::QuotedSuffixed || place == RandomPlace::JoinedSuffixed;
+            const bool takes = kind == NameClass::ReservedWord     ? place == RandomPlace::Outside || beside
                                : kind == NameClass::BlankInLiteral ? IsLiteral(place)
                                : kind == NameClass::BesideText     ? beside
                                : kind == NameClass::Dotted         ? place == RandomPlace::Qualified
@@ -230,6 +299,7 @@ private:
     }
 
     std::mt19937 random_;
+    std::set<NameClass> drawn_;
     bool postgres_;
     std::vector<RandomStatement> statements_;
     std::vector<std::string> alphabet_;
@@ -294,7 +364,10 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
             DropTable("note");
             db->Execute("CREATE TABLE note (t TEXT)");
         }
-        const ProcessResult result = Run({NameChange(name)}, statement.lines);
+        std::string token;
+        const std::vector<std::string> lines = draw.Around(statement, token);
+        SCOPED_TRACE("as " + token + " in [" + lines.front() + "]");
+        const ProcessResult result = Run({token == "$SCHEMA$" ? SchemaChange(name) : NameChange(name)}, lines);
         EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
         EXPECT_TRUE(TableExists("victim"));
         EXPECT_EQ(Rows("victim"), "3") << "the victim keeps its rows";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "_COMMON/DatabaseTypes.h"
@@ -10,13 +11,15 @@
 namespace {
 
 // Why the value put in between before and after is no one identifier of dbType by its
-// documented rules, read from the start of the text.
+// documented rules, the statement read once.
 std::string WhyAround(const std::string& before, const std::string& value, const std::string& after, int dbType) {
     const CString text = (before + value + after).c_str();
     const int begin = static_cast<int>(before.size());
     const int end = begin + static_cast<int>(value.size());
     const SqlTextPlace place = PlaceAfter(text, 0, begin, dbType, SqlTextPlace{});
-    return WhyNotOneIdentifier(text, begin, end, place, DocumentedNameRules(dbType), "$TABLE$").GetString();
+    const std::optional<NameRefusal> refusal = WhyNotOneIdentifierEach(
+        text, {{begin, end, value.c_str(), "$TABLE$", "Name", place}}, DocumentedNameRules(dbType));
+    return refusal ? refusal->why.GetString() : "";
 }
 
 }  // namespace
@@ -78,6 +81,49 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
         {"a table after FROM", "DELETE FROM ", "none", "", DbGreenplum, ""},
         {"a schema of a qualified name after TO", "GRANT SELECT ON t TO ", "public", ".x", DbGreenplum, ""},
         {"nothing put in", "DELETE FROM x", "", "_stage", DbGreenplum, ""},
+        // the server's reading: comments and line breaks between tokens, words in comments
+        {"a comment before the role", "GRANT SELECT ON t TO /* the reader */ ", "public", "", DbGreenplum, publicRole},
+        {"a line comment before the role", "GRANT SELECT ON t TO -- the reader\n", "public", "", DbGreenplum,
+         publicRole},
+        {"TO GROUP", "GRANT SELECT ON t TO GROUP ", "public", "", DbGreenplum, publicRole},
+        {"SET role =", "SET role = ", "none", "", DbGreenplum,
+         "the word none, which names no role where $TABLE$ names a role"},
+        {"a role literal", "SET ROLE '", "public", "'", DbGreenplum, publicRole},
+        {"set_config of the role", "SELECT set_config('role', '", "public", "', false)", DbGreenplum, publicRole},
+        {"a policy's roles", "CREATE POLICY p ON t FOR SELECT TO ", "public", " USING (true)", DbGreenplum, publicRole},
+        {"a user mapping", "CREATE USER MAPPING FOR ", "public", " SERVER s", DbGreenplum, publicRole},
+        {"format's %I in a body", "DO $$ BEGIN EXECUTE format('GRANT SELECT ON %I TO %I', 't', '", "public",
+         "'); END $$", DbGreenplum, publicRole},
+        {"a grant far back", "GRANT SELECT (" + std::string(300, 'c') + ")\n ON t\n TO ", "public", "", DbGreenplum,
+         publicRole},
+        {"a grant in a comment only", "/* grant read rights after the load */ SET search_path TO ", "public", "",
+         DbGreenplum, ""},
+        {"a grant of another statement", "GRANT SELECT ON t TO r; SET search_path TO ", "public", "", DbGreenplum, ""},
+        {"points with a comment between", "TRUNCATE TABLE dw./**/", "public.victim", "", DbGreenplum,
+         "a name of more than one part where the text before $TABLE$ qualifies it already"},
+        {"points with blanks and a line break", "TRUNCATE TABLE dw .\n ", "public.victim", "", DbGreenplum,
+         "a name of more than one part where the text before $TABLE$ qualifies it already"},
+        {"a reserved word made plain", "TRUNCATE TABLE ", "user", "_stage", DbGreenplum, ""},
+        {"a reserved word alone", "TRUNCATE TABLE ", "user", "", DbGreenplum,
+         "the word user, which Greenplum reserves (such a name is put in only as a whole quoted name written in code: "
+         "\"$TABLE$\")"},
+        // literals joined to the name, and what format() makes of them
+        {"a literal joined by ||", "EXECUTE 'TRUNCATE TABLE ", long58, "' || '_stage'", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"format's argument joined", "SELECT format('TRUNCATE TABLE %I', '", long58, "' || '_stage')", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"a literal continued after a line break", "EXECUTE 'TRUNCATE TABLE ", long58, "'\n'_stage'", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"concat()", "SELECT concat('TRUNCATE TABLE ', '", long58, "', '_stage')", DbGreenplum,
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"a point in another literal", "EXECUTE 'TRUNCATE TABLE dw.' || '", "public.victim", "'", DbGreenplum,
+         "a name of more than one part where the text before $TABLE$ qualifies it already"},
+        // a quoted name closed on the next line, and escapes the text makes
+        {"closed on the next line", "TRUNCATE TABLE \"", long58, "\r\n_stage\"", DbGreenplum,
+         "a name of 66 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+        {"UESCAPE", "TRUNCATE TABLE U&\"", "h11x_0061", "\" UESCAPE '_'", DbGreenplum,
+         "characters that the text beside $TABLE$ makes escapes of, which Greenplum reads as other characters"},
+        {"U& without escapes in the name", "TRUNCATE TABLE U&\"", "sales", "\"", DbGreenplum, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WhyAround(c.before, c.value, c.after, c.dbType), c.why) << c.name;

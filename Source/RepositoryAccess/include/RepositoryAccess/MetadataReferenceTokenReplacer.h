@@ -67,13 +67,16 @@ private:
         CString value;
         CString what;
         CString token;
+        SqlTextPlace place;  // where the first reading of the type finds its token
     };
 
     // Claims token for value, named what in a refusal; false once a refusal is set.
     bool Put(TokenClaims& claims, const char* token, const CString& value, const CString& what);
-    // Whether each value makes one identifier of the server with the text around it
-    // (IdentifierAround.h); false, with the refusal set, when one does not.
-    bool MakesOneIdentifierEach(const TokenClaims& claims);
+    // Carries the text as put (result) and the names in it into the caller's open
+    // statement and judges each statement that ends, on one reading of it, the last
+    // text's open one too (IdentifierAround.h); false, with the refusal set, when a
+    // name there is not the one name it stands for.
+    bool JudgesItsStatements(const TokenClaims& claims, const CString& result, const SplitOutline& asPut);
     // Whether the text as the values leave it is cut and read as it came in; leaves
     // the caller's reading where the text ends. False once a refusal is set.
     bool KeepsItsStatements(const TokenClaims& claims);

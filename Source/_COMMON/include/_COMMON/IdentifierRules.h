@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,10 @@ struct NameRules {
     // the name. Unset: the bytes are UTF-8's.
     CString encoding;
     std::function<std::optional<int>(const CString& name)> countInEncoding;
+    // The rules of a name in a literal, which the statement may send to another
+    // database of the server (dblink_exec): counted as the character set of the
+    // server's databases that takes the most bytes for it. Null: these rules.
+    std::shared_ptr<const NameRules> inLiterals;
 };
 
 // Whether the documentation of dbType gives its rules for names; the rules of a type

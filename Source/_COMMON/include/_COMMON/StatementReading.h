@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "_COMMON/IdentifierAround.h"
 #include "_COMMON/NamePlacement.h"
 
 // How a caller cuts a text into the statements it sends. The separator cuts where the
@@ -63,9 +64,12 @@ struct StatementReading {
     CString misread;
     // What the first name put into the texts is ("Name of object 5"); empty while none is.
     CString firstName;
-    // The end of the statement that the texts so far leave open (its last characters),
-    // for the words before a token of the next text.
-    CString statementTail;
+    // The statement that the texts so far leave open, as the values leave it, and the
+    // names put into it: they are judged together on one reading of the statement
+    // where it ends (IdentifierAround.h), its words before a name and its text after
+    // one on other lines included.
+    CString openStatement;
+    std::vector<NameInStatement> openNames;
     // The rules for names of the server the texts are sent to; null where no server
     // can be asked (the documented rules of the type then stand in).
     const NameRules* names = nullptr;
@@ -75,6 +79,9 @@ struct StatementReading {
 // reading says: the caller's cuts before it start a statement, read from outside
 // quotes. Never fails.
 std::vector<SqlTextPlace> PlacesAt(const CString& text, int at, int dbType, const StatementReading& reading);
+// The same at each of points, which ascend, in one reading of text.
+std::vector<std::vector<SqlTextPlace>> PlacesAtEach(const CString& text, const std::vector<int>& points, int dbType,
+                                                    const StatementReading& reading);
 
 // What the readings of dbType find where each statement of text ends (at each
 // separator cut and, for the caller's last text, at its end), and the places where
