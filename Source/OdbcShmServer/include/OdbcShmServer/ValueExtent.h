@@ -39,11 +39,11 @@ void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length);
 // leaves undefined. For SQL_C_DEFAULT, whose C type the driver chooses at each
 // write, by what it wrote into the buffer PrepareDefaultBuffer filled (written,
 // the room): a fixed-size value that reaches past the length, the indicator's
-// bytes; a text whole or cut, up to its terminator (narrow or wide, and a byte
-// the driver cleared after it); else a value as long as its indicator within
-// the length, or the length when cut. Whatever else a driver writes (the
-// SQLite driver clears the rest of a binary buffer, and writes zeros for a
-// NULL) ODBC leaves undefined: it is not the value's.
+// bytes; a text whole or cut, up to its terminator (narrow or wide, and a zero
+// the driver cleared after it); else the indicator within the length, or what
+// the driver wrote of a value longer than the length. Whatever else a driver
+// writes (the SQLite driver clears the rest of a binary buffer, and writes
+// zeros for a NULL) ODBC leaves undefined: it is not the value's.
 SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer,
                    std::span<const std::uint8_t> written);
 
