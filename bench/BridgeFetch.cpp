@@ -3,12 +3,19 @@
 // x86-64 server ("shm64") or the in-process back end ("inprocess"). Both write
 // the floor program's output.
 //
-//   odbc-bridge <shm64|inprocess> <dsn> <user> <password> <query> <output-file>
+//   odbc-bridge <shm64|inprocess> <dsn> <user> <password> <query> <output-file> [binding]
+//
+// The binding of every column: "text" (the default, the floor program's
+// SQL_C_CHAR buffers), "default64" (SQL_C_DEFAULT into 64 bytes, the driver
+// choosing the C type) or "binary16" (SQL_C_BINARY into 16 bytes, longer values
+// cut). The last two write each value's bytes up to its indicator within the
+// buffer as hexadecimal digits, TAB between columns.
 #include "TextRows.h"
 
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -51,7 +58,30 @@ SQLLEN BufferLength(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLUSMALLIN
     return Bench::TextBufferLength(columnSize, displaySize);
 }
 
-int Fetch(IVxOdbcBackEnd& backEnd, char** argv) {
+// One column bound as SQL_C_DEFAULT or SQL_C_BINARY.
+struct RawColumn {
+    std::vector<unsigned char> buffer;
+    SQLLEN indicator = 0;
+};
+
+void WriteRawRow(std::FILE* output, const std::vector<RawColumn>& columns) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (column > 0) {
+            std::fputc('\t', output);
+        }
+        const RawColumn& raw = columns[column];
+        const SQLLEN bytes = raw.indicator == SQL_NO_TOTAL ? static_cast<SQLLEN>(raw.buffer.size())
+                                                           : std::min<SQLLEN>(raw.indicator, raw.buffer.size());
+        for (SQLLEN at = 0; at < bytes; ++at) {
+            std::fputc(Digits[raw.buffer[static_cast<std::size_t>(at)] >> 4], output);
+            std::fputc(Digits[raw.buffer[static_cast<std::size_t>(at)] & 15], output);
+        }
+    }
+    std::fputs("\r\n", output);
+}
+
+int Fetch(IVxOdbcBackEnd& backEnd, char** argv, std::string_view binding) {
     VxOdbcHandle environment = 0, connection = 0, statement = 0;
     std::vector<SQLWCHAR> query = Wide(argv[5]);
     if (!Ok(backEnd.SQLAllocEnv(&environment)) || !Ok(backEnd.SQLAllocConnect(environment, &connection)) ||
@@ -63,12 +93,22 @@ int Fetch(IVxOdbcBackEnd& backEnd, char** argv) {
     }
     SQLSMALLINT columnCount = 0;
     backEnd.SQLNumResultCols(statement, &columnCount);
-    std::vector<Bench::TextColumn> columns(static_cast<size_t>(columnCount));
+    const bool text = binding == "text";
+    std::vector<Bench::TextColumn> columns(text ? static_cast<size_t>(columnCount) : 0);
+    std::vector<RawColumn> rawColumns(text ? 0 : static_cast<size_t>(columnCount));
     for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
-        Bench::TextColumn& bound = columns[column - 1];
-        bound.length = BufferLength(backEnd, statement, column);
-        bound.buffer = std::make_unique<char[]>(static_cast<size_t>(bound.length));
-        backEnd.SQLBindCol(statement, column, SQL_C_CHAR, bound.buffer.get(), bound.length, &bound.indicator);
+        if (text) {
+            Bench::TextColumn& bound = columns[column - 1];
+            bound.length = BufferLength(backEnd, statement, column);
+            bound.buffer = std::make_unique<char[]>(static_cast<size_t>(bound.length));
+            backEnd.SQLBindCol(statement, column, SQL_C_CHAR, bound.buffer.get(), bound.length, &bound.indicator);
+        } else {
+            RawColumn& bound = rawColumns[column - 1];
+            const bool binary = binding == "binary16";
+            bound.buffer.assign(binary ? 16 : 64, 0);
+            backEnd.SQLBindCol(statement, column, binary ? SQL_C_BINARY : SQL_C_DEFAULT, bound.buffer.data(),
+                               static_cast<SQLLEN>(bound.buffer.size()), &bound.indicator);
+        }
     }
     std::FILE* output = std::fopen(argv[6], "wb");
     if (!output) {
@@ -76,7 +116,11 @@ int Fetch(IVxOdbcBackEnd& backEnd, char** argv) {
         return 1;
     }
     for (SQLRETURN rc = backEnd.SQLFetch(statement); Ok(rc); rc = backEnd.SQLFetch(statement)) {
-        Bench::WriteTextRow(output, columns);
+        if (text) {
+            Bench::WriteTextRow(output, columns);
+        } else {
+            WriteRawRow(output, rawColumns);
+        }
     }
     std::fclose(output);
     backEnd.SQLFreeStmt(statement, SQL_DROP);
@@ -89,13 +133,17 @@ int Fetch(IVxOdbcBackEnd& backEnd, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<IVxOdbcBackEnd> backEnd = argc == 7 ? MakeBackEnd(argv[1]) : nullptr;
-    if (!backEnd) {
-        std::fprintf(stderr, "usage: %s <shm64|inprocess> <dsn> <user> <password> <query> <output-file>\n", argv[0]);
+    const std::string_view binding = argc == 8 ? argv[7] : "text";
+    std::unique_ptr<IVxOdbcBackEnd> backEnd = argc == 7 || argc == 8 ? MakeBackEnd(argv[1]) : nullptr;
+    if (!backEnd || (binding != "text" && binding != "default64" && binding != "binary16")) {
+        std::fprintf(stderr,
+                     "usage: %s <shm64|inprocess> <dsn> <user> <password> <query> <output-file> "
+                     "[text|default64|binary16]\n",
+                     argv[0]);
         return 2;
     }
     try {
-        return Fetch(*backEnd, argv);
+        return Fetch(*backEnd, argv, binding);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "odbc-bridge: %s\n", error.what());
         return 1;

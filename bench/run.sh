@@ -8,14 +8,19 @@
 #   W2   the same rows in PostgreSQL (psqlODBC, UseDeclareFetch=1, Fetch=10000)
 #   INS  a block of 1,000 single-row INSERTs
 #   UP   a block of one statement (start-up)
+#   W3   four columns bound as SQL_C_DEFAULT[64] (id, big, name, phrase) from W1 VARCHAR and W2
+#   W4   a BLOB/BYTEA of 40 bytes bound as SQL_C_BINARY[16], cut in every row, on both databases
 # W1 and W2 also run odbc-bridge, the floor program's loop through the project's
 # shared-memory back end with the x86-64 server (bridge-64) and through its
 # in-process back end (inprocess): the bridge's own cost, without an emulator.
+# W3 and W4 run odbc-bridge alone, and also another build's (bridge-64-base) when
+# BENCH_BASE_BIN names that build's bin folder, for the ratio between the two.
 # plus VxlSQL's peak resident memory at BENCH_ROWS and 4 x BENCH_ROWS rows, and a
 # check that VxlSQL's W1 data lines equal those of the sqlite3 shell.
 #
 # Settings (environment): BENCH_ROWS (1000000; --quick 100000), BENCH_RUNS (hyperfine
-# runs per command, 3; --quick 2), BENCH_BUILD_DIR (build), BENCH_DIR (<build>/bench).
+# runs per command, 3; --quick 2), BENCH_BUILD_DIR (build), BENCH_DIR (<build>/bench),
+# BENCH_BASE_BIN (none).
 # Needs the packages of tools/install-deps.sh (hyperfine, time among them).
 set -euo pipefail
 
@@ -98,6 +103,8 @@ make_sqlite_data "$dir/data/w1-text.db" "$rows" TEXT
 make_sqlite_data "$dir/data/w1-varchar.db" "$rows" VARCHAR
 make_sqlite_data "$dir/data/w1-big.db" "$big_rows" VARCHAR
 sqlite3 -bail "$dir/data/insert.db" 'CREATE TABLE ins (id INTEGER, name VARCHAR(20), amount REAL);'
+sqlite3 -bail "$dir/data/w1-varchar.db" "CREATE TABLE blobs (id INTEGER, data BLOB);
+  INSERT INTO blobs SELECT id, CAST(printf('%040d', id) AS BLOB) FROM t;"
 pg <<SQL
 CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, big BIGINT, amount DOUBLE PRECISION,
                 ratio DOUBLE PRECISION, $(text_columns VARCHAR));
@@ -109,6 +116,8 @@ SELECT id, id % 97, id::bigint * 1000003, (id % 100000) * 0.25, id / 1024.0,
        to_char(DATE '2020-01-01' + id % 3650, 'YYYY-MM-DD')
 FROM generate_series(1, $rows) AS id;
 VACUUM ANALYZE t;
+CREATE TABLE blobs AS SELECT id, convert_to(lpad(id::text, 40, '0'), 'UTF8') AS data FROM t;
+VACUUM ANALYZE blobs;
 SQL
 
 # ---------------------------------------------------------------------------------
@@ -252,8 +261,19 @@ else
   check_failed=1
   echo "W2: \"32\" output file DIFFERS from \"64\""
 fi
-# odbc-bridge <road> <dsn> <user> <password> <query> <output file>
-bridge() { echo "$bin/odbc-bridge $1 $2 '$3' '$4' '$5' $6"; }
+# odbc-bridge <road> <dsn> <user> <password> <query> <output file> [binding]
+bridge() { echo "$bin/odbc-bridge $1 $2 '$3' '$4' '$5' $6 ${7:-}"; }
+base_bridge() { echo "$BENCH_BASE_BIN/odbc-bridge $1 $2 '$3' '$4' '$5' $6 ${7:-}"; }
+# W3 and W4: <workload> -> the data source, user, password, query and binding.
+raw_workload() {
+  case $1 in
+    w3-sqlite) set -- BenchW1Varchar "" "" 'SELECT id, big, name, phrase FROM t' default64 ;;
+    w3-pg) set -- BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT id, big, name, phrase FROM t ORDER BY id' default64 ;;
+    w4-sqlite) set -- BenchW1Varchar "" "" 'SELECT data FROM blobs' binary16 ;;
+    w4-pg) set -- BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT data FROM blobs ORDER BY id' binary16 ;;
+  esac
+  raw_dsn=$1 raw_user=$2 raw_password=$3 raw_query=$4 raw_binding=$5
+}
 for workload in w1 w2; do
   if [ "$workload" = w1 ]; then
     set -- BenchW1Varchar "" "" 'SELECT * FROM t'
@@ -271,6 +291,21 @@ for workload in w1 w2; do
       echo "$workload: odbc-bridge $road output DIFFERS from odbc-floor's"
     fi
   done
+done
+
+raw_workloads="w3-sqlite w3-pg w4-sqlite w4-pg"
+for workload in $raw_workloads; do
+  raw_workload "$workload"
+  for road in shm64 inprocess; do
+    eval "$(bridge "$road" "$raw_dsn" "$raw_user" "$raw_password" "$raw_query" \
+      "$dir/out/check-$workload-$road.txt" "$raw_binding")" || die "odbc-bridge $road failed on $workload"
+  done
+  if cmp -s "$dir/out/check-$workload-shm64.txt" "$dir/out/check-$workload-inprocess.txt"; then
+    echo "$workload: odbc-bridge shm64 output identical to inprocess"
+  else
+    check_failed=1
+    echo "$workload: odbc-bridge shm64 output DIFFERS from inprocess"
+  fi
 done
 
 # ---------------------------------------------------------------------------------
@@ -309,6 +344,19 @@ bench w2 "$runs" \
   -n bridge-64 "$(bridge shm64 BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' "$dir/out/bridge.txt")" \
   -n inprocess "$(bridge inprocess BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' \
                  "$dir/out/bridge.txt")"
+for workload in $raw_workloads; do
+  raw_workload "$workload"
+  base_contender=()
+  if [ -n "${BENCH_BASE_BIN:-}" ]; then
+    base_contender=(-n bridge-64-base "$(base_bridge shm64 "$raw_dsn" "$raw_user" "$raw_password" "$raw_query" \
+                                "$dir/out/bridge.txt" "$raw_binding")")
+  fi
+  bench "$workload" "$runs" \
+    -n bridge-64 "$(bridge shm64 "$raw_dsn" "$raw_user" "$raw_password" "$raw_query" "$dir/out/bridge.txt" "$raw_binding")" \
+    "${base_contender[@]}" \
+    -n inprocess "$(bridge inprocess "$raw_dsn" "$raw_user" "$raw_password" "$raw_query" "$dir/out/bridge.txt" \
+                   "$raw_binding")"
+done
 # Short runs: more of them, after a few unmeasured ones.
 bench insert $((runs * 5)) --warmup 2 --prepare "sqlite3 $dir/data/insert.db 'DELETE FROM ins'" \
   -n VxlSQL-64 "$(vxlsql 64 insert "$dir/out/vxlsql.dat")" \
@@ -346,15 +394,17 @@ goal() { # <text> <value> <limit>: met when value <= limit
 }
 {
   echo
-  echo "VxlSQL benchmark: $rows rows, $runs runs per command (median seconds; ratio to VxlSQL-64)"
+  echo "VxlSQL benchmark: $rows rows, $runs runs per command (median seconds; ratio to VxlSQL-64, for W3 and"
+  echo "W4 to inprocess)"
   echo "\"32\" runs the i386 ODBC server; where the kernel runs no i386 programs it runs under"
   echo "qemu-i386, so its figures include the emulation's cost. On this machine i386 programs run"
   echo "$([ "$floor32" = "$dir/odbc-floor-32" ] && echo natively || echo "under qemu-i386"); odbc-floor-32, the i386 floor program run the same way, shows"
   echo "what the i386 driver costs there without VxlSQL's bridge."
-  for workload in w1-text w1-varchar w2 insert startup; do
+  for workload in w1-text w1-varchar w2 $raw_workloads insert startup; do
     echo
     echo "$workload"
     base=$(median "$workload" VxlSQL-64)
+    [ -n "$base" ] || base=$(median "$workload" inprocess)
     awk -F, 'NR > 1 { print $1, $4 }' "$dir/results/$workload.csv" | while read -r name value; do
       printf "  %-14s %10.4f  %6sx\n" "$name" "$value" "$(ratio "$value" "$base")"
     done
@@ -375,6 +425,12 @@ goal() { # <text> <value> <limit>: met when value <= limit
     goal "$workload bridge-64 / inprocess (native bridge)" \
       "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" inprocess)")" 1.2
   done
+  if [ -n "${BENCH_BASE_BIN:-}" ]; then
+    for workload in $raw_workloads; do
+      goal "$workload bridge-64 / bridge-64-base" \
+        "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" bridge-64-base)")" 1.05
+    done
+  fi
   rss_small=$(awk -v rows="$rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
   rss_big=$(awk -v rows="$big_rows" '$1 == rows { print $2 }' "$dir/results/rss.txt")
   goal "peak memory VxlSQL-64 at $big_rows rows (MB)" "$(awk -v k="$rss_big" 'BEGIN { print k / 1024 }')" 64

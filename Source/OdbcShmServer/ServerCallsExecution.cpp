@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace Orlevant {
@@ -243,55 +242,9 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
     return records;
 }
 
-// The values a fetch's cut (01004) records name: a record names its column
-// where the driver tells it (SQL_DIAG_COLUMN_NUMBER, one of the bound
-// columns); psqlODBC tells none, the SQLite driver none or a number that is no
-// column of the result. A record that names none is a cut that values the
-// driver shows cut by their own indicators (ShowsCut) account for, else
-// possibly any value's of the row.
-class CutValues {
-public:
-    CutValues() = default;
-    // Asked while the records are the driver's, before any other call on the statement.
-    CutValues(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, const RowDiagnostics& records,
-              const std::map<std::uint16_t, std::unique_ptr<ServerBuffer>>& columns) {
-        static constexpr std::array<std::uint16_t, SqlStateUnits> Cut{'0', '1', '0', '0', '4', 0};
-        const SQLINTEGER lastColumn = columns.empty() ? 0 : columns.rbegin()->first;
-        std::size_t unnamed = 0;
-        for (std::size_t index = 0; index < records.size(); ++index) {
-            if (records[index].state != Cut) {
-                continue;
-            }
-            // Room for more than the SQLINTEGER asked: what the SQLite driver
-            // answers looks like no number it meant.
-            std::array<SQLLEN, 2> room{};
-            const auto record = static_cast<SQLSMALLINT>(index + 1);
-            const SQLRETURN asked = backEnd.SQLGetDiagFieldW(SQL_HANDLE_STMT, handle, record, SQL_DIAG_COLUMN_NUMBER,
-                                                             room.data(), SQL_IS_INTEGER, nullptr);
-            SQLINTEGER column = 0;
-            std::memcpy(&column, room.data(), sizeof column);
-            if (SQL_SUCCEEDED(asked) && column > 0 && column <= lastColumn) {
-                columns_.insert(column);
-            } else {
-                ++unnamed;
-            }
-        }
-        const auto shown = std::count_if(columns.begin(), columns.end(), [](const auto& column) {
-            return ShowsCut(column.second->cType, column.second->length, column.second->indicator);
-        });
-        unexplained_ = unnamed > static_cast<std::size_t>(shown);
-    }
-
-    bool Names(std::uint16_t column) const { return unexplained_ || columns_.contains(column); }
-
-private:
-    bool unexplained_ = false;
-    std::set<SQLINTEGER> columns_;
-};
-
 // The SQL type of each measured column of the result as the driver describes
-// it, asked once for each column of a result: what SQL_C_DEFAULT stands for,
-// and whether a cut value fills a binary buffer (ValueExtent).
+// it, asked once for each column of a result: whether a cut value fills a
+// binary buffer (ValueExtent).
 void DescribeMeasuredColumns(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement) {
     for (const auto& [column, buffer] : statement.columns) {
         if (!buffer->MeasuresDriverWrites() || statement.resolvedColumns.contains(column) ||
@@ -299,7 +252,6 @@ void DescribeMeasuredColumns(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, Serve
             continue;
         }
         buffer->sqlType = static_cast<std::int16_t>(ColumnNumericAttribute(backEnd, handle, column, SQL_COLUMN_TYPE));
-        buffer->defaultReadAsText = false;
         statement.resolvedColumns.insert(column);
     }
 }
@@ -355,15 +307,14 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         for (const auto& [column, buffer] : statement.columns) {
             buffer->indicatorBefore = buffer->indicator;
             buffer->indicator = UnwrittenIndicator;
+            buffer->PrepareForDriverWrites();
         }
         result = backEnd.SQLFetch(handle);
         if (result == SQL_ERROR) {
             rowArray.KeepOneRowAfterFailure();
         }
-        CutValues cut;
         if (RowCarriesDiagnostics(result)) {
             records = DriverRecords(backEnd, handle);
-            cut = CutValues(backEnd, handle, records, statement.columns);
         }
         // Asked after the records are read, which any call on the statement drops.
         if (SQL_SUCCEEDED(result) && !statement.resultDescribed) {
@@ -374,7 +325,7 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             if (!buffer->indicatorWritten) {
                 buffer->indicator = buffer->indicatorBefore;
             }
-            buffer->NoteDriverWrites(result, cut.Names(column));
+            buffer->NoteDriverWrites(result);
         }
     }
     values.clear();
@@ -429,17 +380,15 @@ private:
 
 // Whether a row may be fetched ahead of the application's own fetch: what the
 // driver writes for each column must not depend on the binding the row meets.
-// A column bound as SQL_C_DEFAULT takes rows ahead only while the driver has
-// shown, by the indicator of the row before, that it writes the fixed-size type
-// its SQL type stands for: the SQLite driver resolves SQL_C_DEFAULT as the
-// column is bound, for the result then, so that the same binding made again
-// can turn a text into a number.
+// The SQLite driver resolves SQL_C_DEFAULT as the column is bound, from the
+// result open then: a column bound so before this result may turn from a text
+// into a number when the application binds it again the same way, so its rows
+// come one at a time; one bound during this result is resolved the same way
+// again.
 bool RowsGoAhead(const ServerStatement& statement) {
-    return std::all_of(statement.columns.begin(), statement.columns.end(), [](const auto& column) {
+    return std::all_of(statement.columns.begin(), statement.columns.end(), [&statement](const auto& column) {
         const ServerBuffer& buffer = *column.second;
-        return buffer.cType != SQL_C_DEFAULT ||
-               (buffer.DefaultFixedSize() != 0 && !buffer.defaultReadAsText &&
-                buffer.indicator == static_cast<SQLLEN>(buffer.DefaultFixedSize()));
+        return buffer.cType != SQL_C_DEFAULT || buffer.boundInResult == statement.resultNumber;
     });
 }
 
@@ -541,6 +490,11 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     if (!SQL_SUCCEEDED(stored)) {
         return Reply(stored, std::uint32_t{0});
     }
+    for (const auto& [number, parameter] : statement.parameters) {
+        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
+            parameter->value.PrepareForDriverWrites();
+        }
+    }
     const SQLRETURN result = statement.Execute([&] {
         if constexpr (sizeof(Unit) == sizeof(SQLWCHAR)) {
             return BackEnd().SQLExecDirectW(found->handle, statementText.Pointer(), statementText.LongLength());
@@ -550,7 +504,7 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     });
     for (const auto& [number, parameter] : statement.parameters) {
         if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
-            parameter->value.NoteDriverWrites(result, result == SQL_SUCCESS_WITH_INFO);
+            parameter->value.NoteDriverWrites(result);
         }
     }
     statement.AfterNewResultCall(result);

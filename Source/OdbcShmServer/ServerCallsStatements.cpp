@@ -93,8 +93,8 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
             bound->indicator = waiting->indicator;
             bound->sqlType = waiting->sqlType;
             bound->extent = waiting->extent;
-            bound->defaultReadAsText = waiting->defaultReadAsText;
         }
+        bound->boundInResult = found->statement->resultNumber;
         columns[column] = std::move(bound);
     }
     return Reply(result);

@@ -4,63 +4,138 @@
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orlevant {
 namespace {
 
-// The C type a value in a buffer of that shape has when it is not a fixed-size one.
-std::int16_t VariableCType(const DriverBufferShape& shape) {
-    if (shape.cType != SQL_C_DEFAULT) {
-        return shape.cType;
-    }
-    const std::int16_t cType = DefaultCType(shape.sqlType);
-    return cType == SQL_C_WCHAR || cType == SQL_C_BINARY ? cType : SQL_C_CHAR;
+// What a SQL_C_DEFAULT buffer holds within its length before the driver writes:
+// any byte but the zero of a terminator.
+constexpr std::uint8_t UnwrittenByte = 0xA7;
+
+// What it holds at a position past its length: never zero, and different from
+// its neighbours, so that a fixed-size value written there is told from the
+// fill however its own bytes look, short of matching this very run of bytes.
+std::uint8_t UnwrittenByteAt(std::size_t position) {
+    return static_cast<std::uint8_t>(1 + (position * 0x3B + 0x5C) % 255);
 }
 
-SQLLEN TerminatorSize(std::int16_t cType) {
-    if (cType == SQL_C_BINARY) {
+SQLLEN BinaryExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer) {
+    const SQLLEN length = std::min(shape.length, shape.room);
+    if (answer.indicator != SQL_NO_TOTAL && answer.indicator <= length) {
+        return answer.indicator;
+    }
+    // A number or date cut for a binary buffer: psqlODBC writes none of it.
+    if (FixedCTypeSize(DefaultCType(shape.sqlType)) != 0) {
         return 0;
     }
-    return cType == SQL_C_WCHAR ? SQLLEN{sizeof(SQLWCHAR)} : SQLLEN{1};
+    return length;
+}
+
+// What the driver wrote into a SQL_C_DEFAULT buffer, seen in the buffer: a text
+// is the one form that writes a zero where the fill has none, right after its
+// characters (narrow or wide) or at the end of its length when cut; a
+// fixed-size value is the one form that writes past the length.
+class DefaultWrites {
+public:
+    DefaultWrites(const DriverBufferShape& shape, std::span<const std::uint8_t> written)
+        : length_(std::clamp<SQLLEN>(shape.length, 0, static_cast<SQLLEN>(written.size()))), written_(written) {}
+
+    // A zero the driver wrote at that position within the length.
+    bool ZeroAt(SQLLEN position) const {
+        return position >= 0 && position < length_ && written_[static_cast<std::size_t>(position)] == 0;
+    }
+
+    // Whether the driver wrote any byte from the length up to end.
+    bool WrotePastLength(SQLLEN end) const {
+        const auto last = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLLEN>(end, 0)), written_.size());
+        for (auto position = static_cast<std::size_t>(length_); position < last; ++position) {
+            if (written_[position] != UnwrittenByteAt(position)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The end of a text cut to the length: its narrow terminator last, or its
+    // wide one at the end of its whole characters, an odd length's last byte
+    // left alone; 0 when none is there.
+    SQLLEN CutTextEnd() const {
+        if (ZeroAt(length_ - 1)) {
+            return length_;
+        }
+        const SQLLEN wide = length_ / 2 * 2;
+        const bool lastLeft = wide == length_ || written_[static_cast<std::size_t>(length_ - 1)] == UnwrittenByte;
+        return lastLeft && ZeroAt(wide - 2) && ZeroAt(wide - 1) ? wide : 0;
+    }
+
+    // The bytes within the length up to the last one the driver changed.
+    SQLLEN WrittenWithinLength() const {
+        const auto within = written_.first(static_cast<std::size_t>(length_));
+        const auto last = std::find_if(within.rbegin(), within.rend(), [](std::uint8_t byte) { return byte != UnwrittenByte; });
+        return static_cast<SQLLEN>(within.rend() - last);
+    }
+
+    SQLLEN Length() const { return length_; }
+
+private:
+    SQLLEN length_;
+    std::span<const std::uint8_t> written_;
+};
+
+SQLLEN DefaultExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer,
+                     std::span<const std::uint8_t> written) {
+    const DefaultWrites writes(shape, written);
+    const SQLLEN indicator = answer.indicator;
+    const SQLLEN room = static_cast<SQLLEN>(written.size());
+    // A fixed-size value is written whole whatever the length.
+    if (indicator > writes.Length() && writes.WrotePastLength(indicator)) {
+        return std::min(indicator, room);
+    }
+    // A text whole: its terminator, and the second byte of a wide one or a byte
+    // the driver cleared after a narrow one (the SQLite driver clears the rest).
+    if (indicator >= 0 && writes.ZeroAt(indicator)) {
+        return writes.ZeroAt(indicator + 1) ? indicator + 2 : indicator + 1;
+    }
+    // A text cut, whose length the driver tells or not.
+    if (indicator == SQL_NO_TOTAL || indicator + 1 >= writes.Length()) {
+        if (const SQLLEN end = writes.CutTextEnd(); end != 0) {
+            return end;
+        }
+    }
+    // A binary value or a fixed-size value within the length.
+    if (indicator != SQL_NO_TOTAL && indicator <= writes.Length()) {
+        return indicator;
+    }
+    // Longer than the length and nothing of it past the length: a binary value
+    // cut, as far as the driver wrote it, or a text cut to nothing (a wide one in
+    // a length of 1; the SQLite driver writes nothing in a length of 0). Only a
+    // fixed-size value whose bytes past the length match the fill, byte for
+    // byte, would look so, and a binary value's last bytes that match it stay
+    // the application's.
+    return writes.WrittenWithinLength();
 }
 
 }  // namespace
 
-std::uint32_t DefaultFixedSize(std::int16_t sqlType) { return FixedCTypeSize(DefaultCType(sqlType)); }
-
-bool ShowsCut(std::int16_t cType, SQLLEN length, SQLLEN indicator) {
-    if (cType != SQL_C_CHAR && cType != SQL_C_WCHAR && cType != SQL_C_BINARY) {
-        return false;
+void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length) {
+    const auto within = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room.size());
+    std::memset(room.data(), UnwrittenByte, within);
+    for (std::size_t position = within; position < room.size(); ++position) {
+        room[position] = UnwrittenByteAt(position);
     }
-    return indicator == SQL_NO_TOTAL || (indicator >= 0 && indicator + TerminatorSize(cType) > length);
 }
 
-bool IsDefaultFixedValue(const DriverBufferShape& shape, const DriverValueAnswer& answer) {
-    const std::uint32_t fixedSize = DefaultFixedSize(shape.sqlType);
-    // A cut tells a text from a fixed-size value only where the length is
-    // shorter than the fixed size: a text would be cut there, a fixed-size
-    // value is written whole without a word.
-    const bool cutHere = answer.cut && shape.length < static_cast<SQLLEN>(fixedSize);
-    return shape.cType == SQL_C_DEFAULT && fixedSize != 0 && !shape.defaultReadAsText && !cutHere &&
-           answer.indicator == static_cast<SQLLEN>(fixedSize);
-}
-
-SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer) {
+SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer,
+                   std::span<const std::uint8_t> written) {
     if (!SQL_SUCCEEDED(answer.result) || (answer.indicator < 0 && answer.indicator != SQL_NO_TOTAL)) {
         return 0;
     }
-    if (IsDefaultFixedValue(shape, answer)) {
-        return std::min<SQLLEN>(answer.indicator, shape.room);
+    if (shape.cType == SQL_C_DEFAULT) {
+        return DefaultExtent(shape, answer, written.first(std::min<std::size_t>(
+                                                written.size(), static_cast<std::size_t>(std::max<SQLLEN>(shape.room, 0)))));
     }
-    const std::int16_t cType = VariableCType(shape);
-    const SQLLEN length = std::min(shape.length, shape.room);
-    if (answer.indicator != SQL_NO_TOTAL && answer.indicator <= length - TerminatorSize(cType)) {
-        return answer.indicator + TerminatorSize(cType);
-    }
-    if (cType == SQL_C_BINARY && DefaultFixedSize(shape.sqlType) != 0) {
-        return 0;
-    }
-    return cType == SQL_C_WCHAR ? length / 2 * 2 : length;
+    return BinaryExtent(shape, answer);
 }
 
 }  // namespace Orlevant

@@ -250,7 +250,7 @@ BindingOutcome FetchColumn(RoadSession& session, const Column& column, const CTy
         }
         if (SQL_SUCCEEDED(fetched.result)) {
             fetched.bytes = BufferLengthsDefinedBytes(buffer, size, type.cType, sqlType, length,
-                                                      AnswerOf(fetched.result, fetched.state, indicator));
+                                                      ValueAnswer{fetched.result, indicator});
             fetched.length = indicator;
         }
         outcome.rows.push_back(fetched);
@@ -624,7 +624,7 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
             if (SQL_SUCCEEDED(outcome.result)) {
                 outcome.length = indicator;
                 outcome.bytes = BufferLengthsDefinedBytes(buffer, size, c.type->cType, c.call->sqlType, c.length,
-                                                          AnswerOf(outcome.result, outcome.state, indicator));
+                                                          ValueAnswer{outcome.result, indicator});
             }
             outcome.guardsKept = buffer.GuardsKept();
             outcomes.push_back(outcome);

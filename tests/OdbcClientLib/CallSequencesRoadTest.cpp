@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,13 +49,55 @@ constexpr std::array<SequenceSpec, 9> SequenceSpecs = {{
     {SQL_C_BINARY, 16},
 }};
 
-const char* const SequenceQueries[] = {
-    "SELECT i, t, d, b FROM vxl_sequence_test ORDER BY i",
-    "SELECT t, i FROM vxl_sequence_test WHERE i > 3 ORDER BY i",
-    "SELECT i, b FROM vxl_sequence_test ORDER BY i DESC",
-    "SELECT d FROM vxl_sequence_test WHERE i < 0",
+struct SequenceQuery {
+    const char* sql;
+    int columns;
 };
-const int SequenceQueryColumns[] = {4, 2, 2, 1};
+
+const SequenceQuery SequenceQueries[] = {
+    {"SELECT i, t, d, b FROM vxl_sequence_test ORDER BY i", 4},
+    {"SELECT t, i FROM vxl_sequence_test WHERE i > 3 ORDER BY i", 2},
+    {"SELECT i, b FROM vxl_sequence_test ORDER BY i DESC", 2},
+    {"SELECT d FROM vxl_sequence_test WHERE i < 0", 1},
+};
+
+// SQL_C_DEFAULT, whose C type each driver chooses, at odd and even lengths up
+// to a slot's bytes, among a few other types.
+constexpr std::array<SequenceSpec, 12> DefaultSequenceSpecs = {{
+    {SQL_C_DEFAULT, 1},
+    {SQL_C_DEFAULT, 2},
+    {SQL_C_DEFAULT, 5},
+    {SQL_C_DEFAULT, 6},
+    {SQL_C_DEFAULT, 8},
+    {SQL_C_DEFAULT, 9},
+    {SQL_C_DEFAULT, 16},
+    {SQL_C_DEFAULT, 27},
+    {SQL_C_DEFAULT, 32},
+    {SQL_C_CHAR, 8},
+    {SQL_C_SLONG, 4},
+    {SQL_C_BINARY, 16},
+}};
+
+// Every SQL type of the table (SequenceTypedColumns), a few at a time.
+const SequenceQuery DefaultSequenceQueries[] = {
+    {"SELECT bi, n, t, f, c, i FROM vxl_sequence_test ORDER BY i", 6},
+    {"SELECT si, r, dt, ts, tx, d FROM vxl_sequence_test ORDER BY i DESC", 6},
+    {"SELECT tx, b, c, bi FROM vxl_sequence_test WHERE i > 2 ORDER BY i", 4},
+    {"SELECT n, f FROM vxl_sequence_test WHERE i < 0", 2},
+};
+
+// What a sequence test draws from: how columns are bound, what is queried, and
+// the columns a binding chooses from (1 to bindColumns).
+struct SequenceMenu {
+    std::span<const SequenceSpec> specs;
+    std::span<const SequenceQuery> queries;
+    int bindColumns;
+};
+
+constexpr SequenceMenu CommonSequenceMenu{SequenceSpecs, SequenceQueries, 4};
+constexpr SequenceMenu DefaultSequenceMenu{DefaultSequenceSpecs, DefaultSequenceQueries, 8};
+// The most columns any menu binds, and one more for the arrays indexed by column.
+constexpr std::size_t SequenceColumnSlots = 9;
 
 enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns, Attribute };
 
@@ -72,21 +115,21 @@ struct SequenceCall {
     int slot = 0;
     int spec = 0;
 
-    std::string Describe() const {
+    std::string Describe(const SequenceMenu& menu) const {
         std::ostringstream out;
         switch (op) {
         case SequenceOp::Query:
-            out << "SQLExecDirect(" << SequenceQueries[choice] << ")";
+            out << "SQLExecDirect(" << menu.queries[static_cast<std::size_t>(choice)].sql << ")";
             break;
         case SequenceOp::Insert:
             out << "SQLExecDirect(INSERT " << choice << ")";
             break;
         case SequenceOp::Prepare:
-            out << "SQLPrepareW(" << SequenceQueries[choice] << ")";
+            out << "SQLPrepareW(" << menu.queries[static_cast<std::size_t>(choice)].sql << ")";
             break;
         case SequenceOp::Bind:
-            out << "SQLBindCol(" << choice << ", C type " << SequenceSpecs[spec].cType << ", length "
-                << SequenceSpecs[spec].length << ", slot " << slot << ")";
+            out << "SQLBindCol(" << choice << ", C type " << menu.specs[static_cast<std::size_t>(spec)].cType
+                << ", length " << menu.specs[static_cast<std::size_t>(spec)].length << ", slot " << slot << ")";
             break;
         case SequenceOp::Unbind:
             out << "SQLFreeStmt(SQL_UNBIND)";
@@ -143,7 +186,7 @@ std::ostream& operator<<(std::ostream& out, const SequenceSight& sight) {
 // One session's application: its buffers and what its calls make of them.
 class SequenceApplication {
 public:
-    explicit SequenceApplication(RoadSession& session) : session_(session) {
+    SequenceApplication(RoadSession& session, const SequenceMenu& menu) : session_(session), menu_(menu) {
         for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
             slots_.emplace_back(SequenceSlotBytes);
             slots_.back().Refill();
@@ -156,22 +199,23 @@ public:
         const SQLHSTMT statement = session_.Statement();
         switch (call.op) {
         case SequenceOp::Query:
-            sight.result = Run(SequenceQueries[call.choice]);
+            sight.result = Run(menu_.queries[static_cast<std::size_t>(call.choice)].sql);
             break;
         case SequenceOp::Insert: {
             const std::string key = std::to_string(call.choice);
             const std::string bytes = postgreSql ? "decode('0a" + key + "5a', 'hex')" : "X'0a" + key + "5a'";
-            sight.result = Run("INSERT INTO vxl_sequence_test VALUES (" + key + ", 'k" + key + "', " + key + ".25, " +
-                               bytes + ")");
+            sight.result = Run("INSERT INTO vxl_sequence_test (i, t, d, b) VALUES (" + key + ", 'k" + key + "', " +
+                               key + ".25, " + bytes + ")");
             break;
         }
         case SequenceOp::Prepare: {
-            Orlevant::SqlWString text = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16(SequenceQueries[call.choice]));
+            Orlevant::SqlWString text = Orlevant::ToSqlWString(
+                Orlevant::Utf8ToUtf16(menu_.queries[static_cast<std::size_t>(call.choice)].sql));
             sight.result = SQLPrepareW(statement, text.data(), SQL_NTS);
             break;
         }
         case SequenceOp::Bind: {
-            const SequenceSpec& spec = SequenceSpecs[call.spec];
+            const SequenceSpec& spec = menu_.specs[static_cast<std::size_t>(call.spec)];
             sight.result = SQLBindCol(statement, static_cast<SQLUSMALLINT>(call.choice), spec.cType,
                                       slots_[call.slot].Data(), spec.length, &indicators_[call.slot]);
             if (SQL_SUCCEEDED(sight.result)) {
@@ -289,7 +333,7 @@ private:
         }
         const SequenceSpec& spec = slotSpecs_[slot];
         return DefinedValueBytes(spec.cType, DescribedType(statement, slotColumns_[slot]), spec.length,
-                                 AnswerOf(sight.result, sight.state, indicators_[slot]));
+                                 ValueAnswer{sight.result, indicators_[slot]});
     }
 
     SQLRETURN Run(const std::string& sql) {
@@ -298,6 +342,7 @@ private:
     }
 
     RoadSession& session_;
+    const SequenceMenu& menu_;
     std::vector<GuardedBuffer> slots_;
     std::array<SQLLEN, SequenceSlots> indicators_{};
     // How each slot was last bound.
@@ -320,9 +365,15 @@ private:
 // buffer, the bytes past a text's terminator) would stand among what it
 // defines in another.
 struct SequenceModel {
-    std::array<int, 5> bound{-1, -1, -1, -1, -1};  // spec by column, -1 unbound
-    std::array<int, 5> slotOf{-1, -1, -1, -1, -1};  // the slot each column is bound to
-    std::array<int, 5> atFirstFetch{-1, -1, -1, -1, -1};
+    SequenceModel() {
+        bound.fill(-1);
+        slotOf.fill(-1);
+        atFirstFetch.fill(-1);
+    }
+
+    std::array<int, SequenceColumnSlots> bound{};   // spec by column, -1 unbound
+    std::array<int, SequenceColumnSlots> slotOf{};  // the slot each column is bound to
+    std::array<int, SequenceColumnSlots> atFirstFetch{};
     bool fetched = false;
     bool unboundSinceFetch = false;
     bool queried = false;
@@ -335,7 +386,7 @@ struct SequenceModel {
         unboundSinceFetch = false;
     }
 
-    void Take(const SequenceCall& call, const SequenceSight& sight) {
+    void Take(const SequenceCall& call, const SequenceSight& sight, const SequenceMenu& menu) {
         const bool taken = sight.result != SQL_ERROR && sight.result != SQL_INVALID_HANDLE;
         switch (call.op) {
         case SequenceOp::Query:
@@ -348,9 +399,11 @@ struct SequenceModel {
                 ResultEnds();
                 if (call.op != SequenceOp::Close) {
                     queried = call.op != SequenceOp::Insert;
-                    resultColumns = call.op == SequenceOp::Query || call.op == SequenceOp::Prepare
-                                        ? SequenceQueryColumns[call.choice]
-                                        : (call.op == SequenceOp::Insert ? 0 : 4);
+                    if (call.op == SequenceOp::Query || call.op == SequenceOp::Prepare) {
+                        resultColumns = menu.queries[static_cast<std::size_t>(call.choice)].columns;
+                    } else {
+                        resultColumns = call.op == SequenceOp::Insert ? 0 : (call.op == SequenceOp::Tables ? 5 : 18);
+                    }
                 }
             }
             break;
@@ -384,24 +437,24 @@ struct SequenceModel {
 // bound from the statement's description of that column, which a column beyond
 // the result does not have: what it makes of it differs from one process to
 // the next, so such a binding is not made there.
-SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sqliteOdbc) {
+SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sqliteOdbc, const SequenceMenu& menu) {
     const auto below = [&](int most) { return std::uniform_int_distribution<int>(0, most - 1)(random); };
     SequenceCall call;
     const int pick = below(100);
     if (pick < 10) {
         call.op = SequenceOp::Query;
-        call.choice = below(static_cast<int>(std::size(SequenceQueries)));
+        call.choice = below(static_cast<int>(menu.queries.size()));
     } else if (pick < 14) {
         call.op = SequenceOp::Insert;
         call.choice = 10 + below(80);
     } else if (pick < 18) {
         call.op = SequenceOp::Prepare;
-        call.choice = below(static_cast<int>(std::size(SequenceQueries)));
+        call.choice = below(static_cast<int>(menu.queries.size()));
     } else if (pick < 34) {
         call.op = SequenceOp::Bind;
-        call.choice = 1 + below(4);
+        call.choice = 1 + below(menu.bindColumns);
         call.slot = below(static_cast<int>(SequenceSlots));
-        call.spec = below(static_cast<int>(SequenceSpecs.size()));
+        call.spec = below(static_cast<int>(menu.specs.size()));
         bool slotTaken = false;
         for (std::size_t column = 1; column < model.slotOf.size(); ++column) {
             slotTaken = slotTaken || (column != static_cast<std::size_t>(call.choice) && model.slotOf[column] == call.slot);
@@ -417,7 +470,7 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sql
             }
         }
         if (call.op == SequenceOp::Bind && sqliteOdbc &&
-            SequenceSpecs[static_cast<std::size_t>(call.spec)].cType == SQL_C_DEFAULT &&
+            menu.specs[static_cast<std::size_t>(call.spec)].cType == SQL_C_DEFAULT &&
             call.choice > model.resultColumns) {
             call.op = SequenceOp::Fetch;
         }
@@ -455,18 +508,38 @@ protected:
         EXPECT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_sequence_test"));
     }
 
-    // The table as every run of a sequence starts from it.
-    void MakeTable(RoadSession& session) const {
+    // The table as every run of a sequence starts from it: with typed columns,
+    // one of every SQL type each driver describes beside the four every menu has.
+    void MakeTable(RoadSession& session, bool typedColumns) const {
         ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_sequence_test"));
-        ASSERT_TRUE(session.Runs(std::string("CREATE TABLE vxl_sequence_test (i INTEGER, t VARCHAR(20), "
-                                             "d DOUBLE PRECISION, b ") +
-                                 (IsPostgreSql() ? "BYTEA)" : "BLOB)")));
+        std::string columns = std::string("i INTEGER, t VARCHAR(20), d DOUBLE PRECISION, b ") +
+                              (IsPostgreSql() ? "BYTEA" : "BLOB");
+        if (typedColumns) {
+            columns += std::string(", bi BIGINT, si SMALLINT, n NUMERIC(10, 2), r REAL, dt DATE, ts TIMESTAMP, f ") +
+                       (IsPostgreSql() ? "BOOLEAN" : "BIT") + ", c CHAR(6), tx TEXT";
+        }
+        ASSERT_TRUE(session.Runs("CREATE TABLE vxl_sequence_test (" + columns + ")"));
         const char* const rows[] = {
             "1, 'one', 1.5, X'01'",   "2, NULL, 2.5, X'0202'", "3, 'three', NULL, X'5a5a5a5a'",
             "4, 'four', 4.5, NULL",   "5, 'five five five', 1515870810, X'0505050505050505050505'",
             "6, 'ZZZZ', -6.5, X'06'",
         };
-        for (std::string row : rows) {
+        // The typed columns' values of each row: numbers whose text is as long as
+        // their fixed size and longer, texts empty, short and long.
+        const char* const typedValues[] = {
+            "9223372036854775807, 32767, 99999999.99, 1.5, '2024-02-29', '2024-02-29 12:34:56', TRUE, 'abcdef', "
+            "'a text longer than any buffer of the sequence'",
+            "12345678, 1234, 12345.67, -2.25, '1999-12-31', '1999-12-31 23:59:59', FALSE, 'ab', ''",
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+            "10000000, -1, 0, 0, '2000-01-01', '2000-01-01 00:00:00', TRUE, '', 'abcd'",
+            "-12345678, 12, 1234.5, 1e10, '2038-01-19', '2038-01-19 03:14:07', FALSE, 'xyz', 'four'",
+            "1, 0, -0.01, -1e-5, '1970-01-01', '1970-01-01 00:00:00', NULL, 'Z', 'Z'",
+        };
+        for (std::size_t index = 0; index < std::size(rows); ++index) {
+            std::string row = rows[index];
+            if (typedColumns) {
+                row += std::string(", ") + typedValues[index];
+            }
             if (IsPostgreSql()) {
                 for (std::size_t at = row.find("X'"); at != std::string::npos; at = row.find("X'")) {
                     const std::size_t end = row.find('\'', at + 2);
@@ -479,27 +552,37 @@ protected:
         SQLFreeStmt(session.Statement(), SQL_CLOSE);
     }
 
-    // One sequence drawn from the seed, in process and then through the bridge.
-    void RunSequence(unsigned seed) {
+    // One sequence drawn from the seed, in process and then through the bridge,
+    // after autocommit is set where asked (psqlODBC then describes texts as
+    // SQL_WVARCHAR, and still writes them narrow for SQL_C_DEFAULT).
+    void RunSequence(unsigned seed, const SequenceMenu& menu, bool autocommitSet) {
+        const bool typedColumns = &menu == &DefaultSequenceMenu;
         const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
+        const auto begin = [&](RoadSession& session) {
+            MakeTable(session, typedColumns);
+            if (autocommitSet) {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttrW(session.Connection(), SQL_ATTR_AUTOCOMMIT,
+                                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));
+            }
+        };
         std::mt19937 random(seed);
         std::vector<SequenceCall> sequence;
         std::vector<SequenceSight> inProcess;
         {
             const auto session = InProcess();
-            MakeTable(*session);
-            SequenceApplication application(*session);
+            begin(*session);
+            SequenceApplication application(*session, menu);
             SequenceModel model;
             for (int index = 0; index < calls; ++index) {
-                sequence.push_back(NextCall(random, model, !IsPostgreSql()));
+                sequence.push_back(NextCall(random, model, !IsPostgreSql(), menu));
                 inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
-                model.Take(sequence.back(), inProcess.back());
+                model.Take(sequence.back(), inProcess.back(), menu);
             }
             SQLFreeStmt(session->Statement(), SQL_CLOSE);
         }
         const auto session = ThroughTheBridge();
-        MakeTable(*session);
-        SequenceApplication application(*session);
+        begin(*session);
+        SequenceApplication application(*session, menu);
         for (std::size_t index = 0; index < sequence.size(); ++index) {
             const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
             if (bridged == inProcess[index]) {
@@ -507,7 +590,7 @@ protected:
             }
             std::ostringstream recent;
             for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
-                recent << "\n  " << before + 1 << ": " << sequence[before].Describe();
+                recent << "\n  " << before + 1 << ": " << sequence[before].Describe(menu);
             }
             ADD_FAILURE() << "seed " << seed << ", call " << index + 1 << " of the sequence, after" << recent.str()
                           << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
@@ -527,7 +610,22 @@ protected:
 TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
     for (const unsigned seed : TestSeeds({4, 5, 43, 2808977057})) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RunSequence(seed);
+        RunSequence(seed, CommonSequenceMenu, false);
+        LeaveTheBridge();
+    }
+}
+
+// Sequences over every SQL type of the table and the catalog results, their
+// columns bound as SQL_C_DEFAULT at odd and even lengths among a few other C
+// types, each row into what the application's buffers hold: every value the
+// driver chose a C type for arrives as it wrote it. Odd seeds set autocommit
+// first. Besides the fixed seed, seeds whose sequences reach an 8-digit BIGINT
+// text after a longer one in the same buffer, a text cut at an odd length, and
+// a catalog column fetched after many statements.
+TEST_P(CallSequencesRoadTest, DefaultValuesOfEveryTypeLeaveWhatTheyLeaveInProcess) {
+    for (const unsigned seed : TestSeeds({1, 2, 3})) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RunSequence(seed, DefaultSequenceMenu, seed % 2 == 1);
         LeaveTheBridge();
     }
 }

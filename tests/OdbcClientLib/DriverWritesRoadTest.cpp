@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "BridgeRoads.h"
+#include "CommonNonMfcLib/WideString.h"
 #include "DefinedBytes.h"
 #include "GuardedBuffer.h"
+#include "OdbcDriverManager/OdbcText.h"
 
 namespace VxlTest {
 namespace {
@@ -52,15 +54,12 @@ CallOutcome Held(RoadSession& session, SQLRETURN result, SQLLEN indicator, const
 
 // What a call left of a value of that C type, length and SQL type: for a
 // binary or SQL_C_DEFAULT value the bytes ODBC defines (DefinedValueBytes),
-// else the whole buffer. A cut the call tells may be another value's.
+// else the whole buffer.
 CallOutcome HeldValue(RoadSession& session, SQLRETURN result, SQLLEN indicator, const GuardedBuffer& buffer,
-                      std::size_t size, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLLEN length,
-                      bool cutOfAnother = false) {
+                      std::size_t size, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLLEN length) {
     CallOutcome held = Held(session, result, indicator, buffer, size);
     if (Orlevant::MeasuresDriverWrites(cType)) {
-        ValueAnswer answer = AnswerOf(result, held.state, indicator);
-        answer.cut = answer.cut && !cutOfAnother;
-        const std::size_t defined = DefinedValueBytes(cType, sqlType, length, answer);
+        const std::size_t defined = DefinedValueBytes(cType, sqlType, length, ValueAnswer{result, indicator});
         held.bytes.resize(std::min(held.bytes.size(), defined));
     }
     return held;
@@ -374,7 +373,7 @@ TEST_P(DriverWritesRoadTest, ValuesOf5ABytesArriveBesideACutText) {
             const SQLRETURN result = SQLFetch(statement);
             // Only the text is cut.
             rows.push_back(
-                HeldValue(session, result, numberIndicator, number, 4, SQL_C_DEFAULT, SQL_INTEGER, 0, true));
+                HeldValue(session, result, numberIndicator, number, 4, SQL_C_DEFAULT, SQL_INTEGER, 0));
             rows.push_back(Held(session, result, textIndicator, text, 4));
             rows.push_back(HeldValue(session, result, wholeIndicator, whole, 8, SQL_C_BINARY, SQL_VARBINARY, 8));
             rows.push_back(HeldValue(session, result, cutIndicator, cut, 4, SQL_C_BINARY, SQL_VARBINARY, 4));
@@ -397,6 +396,125 @@ TEST_P(DriverWritesRoadTest, ValuesOf5ABytesArriveBesideACutText) {
         EXPECT_EQ(inProcess[row + 3].bytes, std::vector<std::uint8_t>(marks.begin(), marks.begin() + cutBytes)) << row;
     }
     EXPECT_EQ(inProcess[0].state, "01004");
+}
+
+// Every row of a result, its column bound as SQL_C_DEFAULT into a buffer that
+// keeps what the last row left: each fetch leaves the bytes it leaves in process.
+HeldValues FetchDefaultRows(RoadSession& session, SQLUSMALLINT column, SQLLEN length) {
+    HeldValues rows;
+    GuardedBuffer buffer(static_cast<std::size_t>(std::max<SQLLEN>(length, 28)));
+    const std::size_t size = static_cast<std::size_t>(std::max<SQLLEN>(length, 28));
+    buffer.Refill();
+    SQLLEN indicator = UntouchedLength;
+    const SQLRETURN bound = SQLBindCol(session.Statement(), column, SQL_C_DEFAULT, buffer.Data(), length, &indicator);
+    rows.push_back(Held(session, bound, 0, buffer, 0));
+    for (;;) {
+        const SQLRETURN result = SQLFetch(session.Statement());
+        rows.push_back(HeldValue(session, result, indicator, buffer, size, SQL_C_DEFAULT, 0, length));
+        if (!SQL_SUCCEEDED(result)) {
+            break;
+        }
+    }
+    SQLFreeStmt(session.Statement(), SQL_CLOSE);
+    SQLFreeStmt(session.Statement(), SQL_UNBIND);
+    return rows;
+}
+
+// SQL_C_DEFAULT over numbers, texts and catalog results, whose C type each
+// driver chooses (the SQLite driver a text for every BIGINT, psqlODBC a narrow
+// text for a column it describes as SQL_WVARCHAR once autocommit is set), at
+// odd and even lengths, each row into the bytes the last one left, on one
+// connection: each value arrives as the driver wrote it, its terminator among
+// them, and nothing past it. Compared with in process: the value's bytes and
+// two more, where a text's narrow or wide terminator goes.
+TEST_P(DriverWritesRoadTest, DefaultValuesArriveAsTheDriverWroteThem) {
+    MakeTable(IsPostgreSql() ? "b BIGINT, n INTEGER, m NUMERIC(10, 2), t VARCHAR(40), bl BYTEA, f BOOLEAN"
+                             : "b BIGINT, n INTEGER, m NUMERIC(10, 2), t VARCHAR(40), bl BLOB, f BIT",
+              {
+                  "1, 9223372036854775807, 2147483647, 99999999.99, 'a text longer than the rest', " +
+                      Bytes("0102030405060708090a") + ", " + (IsPostgreSql() ? "true" : "1"),
+                  "2, 12345678, 1234, 12345.67, 'abcd', " + Bytes("00") + ", " + (IsPostgreSql() ? "false" : "0"),
+                  "3, 10000000, -1, 0, '', " + Bytes("5a5a") + ", NULL",
+                  "4, NULL, NULL, NULL, NULL, NULL, NULL",
+              });
+    struct Query {
+        const char* column;
+        SQLLEN length;
+    };
+    std::vector<Query> queries;
+    for (const char* column : {"b", "n", "m", "t", "bl", "f"}) {
+        for (const SQLLEN length : {SQLLEN{32}, SQLLEN{1}, SQLLEN{5}, SQLLEN{6}, SQLLEN{8}, SQLLEN{27}}) {
+            queries.push_back({column, length});
+        }
+    }
+    // Catalog columns: TABLE_NAME (3), and SQLColumns' DATA_TYPE (5).
+    struct Catalog {
+        bool columns;
+        SQLUSMALLINT column;
+        SQLLEN length;
+    };
+    const Catalog catalogs[] = {{false, 3, 6}, {false, 3, 1}, {false, 3, 200}, {true, 3, 1},
+                                {true, 3, 200}, {true, 5, 16},  {true, 5, 1},    {true, 3, 7}};
+    const auto runAll = [&](RoadSession& session) {
+        std::vector<HeldValues> outcomes;
+        const auto runQueries = [&] {
+            for (const Query& query : queries) {
+                EXPECT_TRUE(session.Runs(std::string("SELECT ") + query.column + " FROM vxl_writes_test ORDER BY id"));
+                outcomes.push_back(FetchDefaultRows(session, 1, query.length));
+            }
+        };
+        runQueries();
+        for (const Catalog& catalog : catalogs) {
+            SQLFreeStmt(session.Statement(), SQL_CLOSE);
+            Orlevant::SqlWString table = Orlevant::ToSqlWString(Orlevant::Utf8ToUtf16("vxl_writes_test"));
+            const SQLRETURN result =
+                catalog.columns
+                    ? SQLColumnsW(session.Statement(), nullptr, 0, nullptr, 0, table.data(), SQL_NTS, nullptr, 0)
+                    : SQLTablesW(session.Statement(), nullptr, 0, nullptr, 0, table.data(), SQL_NTS, nullptr, 0);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << session.Error().message;
+            outcomes.push_back(FetchDefaultRows(session, catalog.column, catalog.length));
+        }
+        // An output parameter of a function returning a boolean.
+        HeldValues parameters;
+        GuardedBuffer buffer(28);
+        buffer.Refill();
+        SQLLEN indicator = 0;
+        SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, SQL_C_DEFAULT, SQL_BIT, 1, 0,
+                                            buffer.Data(), 27, &indicator);
+        if (SQL_SUCCEEDED(result)) {
+            SQLCHAR sql[] = "{? = call booleq(true, true)}";
+            SQLCHAR sqliteSql[] = "{? = call abs(1)}";
+            result = SQLExecDirect(session.Statement(), IsPostgreSql() ? sql : sqliteSql, SQL_NTS);
+        }
+        parameters.push_back(HeldValue(session, result, indicator, buffer, 28, SQL_C_DEFAULT, SQL_BIT, 27));
+        outcomes.push_back(parameters);
+        SQLFreeStmt(session.Statement(), SQL_CLOSE);
+        SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+        // The same queries once autocommit is set (psqlODBC then describes texts as SQL_WVARCHAR).
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttrW(session.Connection(), SQL_ATTR_AUTOCOMMIT,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));
+        runQueries();
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    ASSERT_EQ(bridged.size(), inProcess.size());
+    const std::size_t catalogStart = queries.size();
+    const std::size_t parameterAt = catalogStart + std::size(catalogs);
+    for (std::size_t index = 0; index < bridged.size(); ++index) {
+        std::ostringstream what;
+        if (index < catalogStart || index > parameterAt) {
+            const Query& query = queries[index < catalogStart ? index : index - parameterAt - 1];
+            what << "column " << query.column << " as SQL_C_DEFAULT[" << query.length << "]"
+                 << (index > parameterAt ? " after autocommit is set" : "");
+        } else if (index < parameterAt) {
+            const Catalog& catalog = catalogs[index - catalogStart];
+            what << (catalog.columns ? "SQLColumnsW" : "SQLTablesW") << " column " << catalog.column
+                 << " as SQL_C_DEFAULT[" << catalog.length << "]";
+        } else {
+            what << "a boolean output parameter as SQL_C_DEFAULT[27]";
+        }
+        EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index])) << what.str();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverWritesRoadTest,

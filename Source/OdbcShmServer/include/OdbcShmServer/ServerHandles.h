@@ -44,22 +44,23 @@ struct ServerBuffer {
     // The bytes the driver may write into.
     SQLLEN Room() const { return static_cast<SQLLEN>(bytes.size() - OverrunBytes); }
 
-    // After the driver wrote, with the return code of its fetch or execution
-    // and whether a cut record names this value: the value's extent by the
-    // driver's answers (ValueExtent).
-    void NoteDriverWrites(SQLRETURN result, bool cut) {
+    // Before the driver writes: a SQL_C_DEFAULT buffer is filled so that what
+    // the driver wrote can be seen in it (PrepareDefaultBuffer).
+    void PrepareForDriverWrites() {
+        if (cType == SQL_C_DEFAULT) {
+            PrepareDefaultBuffer(std::span(bytes.data(), static_cast<std::size_t>(Room())), length);
+        }
+    }
+
+    // After the driver wrote, with the return code of its fetch or execution:
+    // the value's extent by the driver's answers and what it wrote (ValueExtent).
+    void NoteDriverWrites(SQLRETURN result) {
         if (!MeasuresDriverWrites()) {
             return;
         }
-        const DriverBufferShape shape{cType, sqlType, length, Room(), defaultReadAsText};
-        const DriverValueAnswer answer{result, indicator, cut};
-        extent = ValueExtent(shape, answer);
-        // A value whose indicator is not the fixed size: the driver resolved
-        // SQL_C_DEFAULT to a text or binary for this result.
-        if (cType == SQL_C_DEFAULT && SQL_SUCCEEDED(result) && indicator >= 0 && DefaultFixedSize() != 0 &&
-            indicator != static_cast<SQLLEN>(DefaultFixedSize())) {
-            defaultReadAsText = true;
-        }
+        const DriverBufferShape shape{cType, sqlType, length, Room()};
+        const DriverValueAnswer answer{result, indicator};
+        extent = ValueExtent(shape, answer, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(Room())));
     }
 
     // The most bytes of a value that go back to the client: the driver's length,
@@ -87,18 +88,11 @@ struct ServerBuffer {
     SQLLEN indicatorBefore = 0;
     bool indicatorWritten = false;
 
-    // What SQL_C_DEFAULT stands for with this column or parameter: the size of
-    // the fixed-size C type of its SQL type; 0 for a text or binary type, for
-    // another C type or while not known.
-    std::uint32_t DefaultFixedSize() const {
-        return cType == SQL_C_DEFAULT ? Orlevant::DefaultFixedSize(sqlType) : 0;
-    }
-
     // For the measured types: the bytes of the last value the driver wrote.
     SQLLEN extent = 0;
-    // SQL_C_DEFAULT has shown itself in this result to stand for a text or
-    // binary (DriverBufferShape::defaultReadAsText).
-    bool defaultReadAsText = false;
+    // For columns: the result of the statement (ServerStatement::resultNumber)
+    // during which the driver was given this binding.
+    std::uint64_t boundInResult = 0;
 };
 
 struct ServerParameter {
@@ -175,8 +169,13 @@ struct ServerStatement {
     // threads on the statement meanwhile run their own texts.
     std::map<std::uint64_t, std::vector<std::uint8_t>> textAhead;
 
+    // Counts the results the statement has begun, a closed one among them:
+    // each call that closes or replaces the result begins the next.
+    std::uint64_t resultNumber = 0;
+
     // The result is closed or replaced: no row of it is handed out any more.
     void ForgetResult() {
+        ++resultNumber;
         pendingRow.reset();
         pendingRecords.clear();
         rowsetRecords.clear();

@@ -4,6 +4,7 @@
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <cstdint>
+#include <span>
 
 namespace Orlevant {
 
@@ -12,9 +13,6 @@ struct DriverValueAnswer {
     // The return code of the fetch or execution that wrote the value.
     SQLRETURN result = SQL_SUCCESS;
     SQLLEN indicator = 0;
-    // A cut (01004) record names the value's column, or names none while the
-    // fetch or execution warned.
-    bool cut = false;
 };
 
 // A bound buffer as the driver was given it.
@@ -26,31 +24,27 @@ struct DriverBufferShape {
     SQLLEN length = 0;
     // The bytes the driver may write into.
     SQLLEN room = 0;
-    // SQL_C_DEFAULT has shown itself to stand for a text or binary in this
-    // result (the SQLite driver resolves it as the column is bound).
-    bool defaultReadAsText = false;
 };
 
-// The size SQL_C_DEFAULT stands for with that SQL type: the size of the
-// fixed-size C type ODBC gives it; 0 for a text or binary type.
-std::uint32_t DefaultFixedSize(std::int16_t sqlType);
-
-// Whether the driver's answers show the SQL_C_DEFAULT value to be of the
-// fixed-size type of its SQL type: its indicator is that size and no cut names it.
-bool IsDefaultFixedValue(const DriverBufferShape& shape, const DriverValueAnswer& answer);
-
-// Whether a value's own answers show it cut: a text or binary value longer
-// than its buffer holds, or of a length the driver does not tell.
-bool ShowsCut(std::int16_t cType, SQLLEN length, SQLLEN indicator);
+// Fills the room of a SQL_C_DEFAULT buffer of that length before the driver
+// writes, so that ValueExtent sees in it what the driver wrote: no zero byte
+// within the length (where a text's terminator goes), and past it bytes that
+// differ from one position to the next (where only a fixed-size value goes).
+void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length);
 
 // The bytes from the start of a SQL_C_BINARY or SQL_C_DEFAULT buffer that hold
-// the value, by ODBC's rules from the driver's answers alone: nothing of a row
-// that failed or of a NULL; a fixed-size value's size; a text or binary value's
-// indicator and a text's terminator within the length, else the length (a
-// wide text's whole characters); nothing of a number or date cut for a binary
-// buffer, which ODBC leaves undefined. Whatever else a driver writes (the
-// SQLite driver clears the rest of a binary buffer, and writes zeros for a
-// NULL) ODBC leaves undefined: it is not the value's.
-SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer);
+// the value: nothing of a row that failed or of a NULL. For SQL_C_BINARY, by
+// ODBC's rules from the driver's answers: the indicator within the length, else
+// the length; nothing of a number or date cut for a binary buffer, which ODBC
+// leaves undefined. For SQL_C_DEFAULT, whose C type the driver chooses at each
+// write, by what it wrote into the buffer PrepareDefaultBuffer filled (written,
+// the room): a fixed-size value that reaches past the length, the indicator's
+// bytes; a text whole or cut, up to its terminator (narrow or wide, and a zero
+// the driver cleared after it); else the indicator within the length, or what
+// the driver wrote of a value longer than the length. Whatever else a driver
+// writes (the SQLite driver clears the rest of a binary buffer, and writes
+// zeros for a NULL) ODBC leaves undefined: it is not the value's.
+SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer,
+                   std::span<const std::uint8_t> written);
 
 }  // namespace Orlevant
