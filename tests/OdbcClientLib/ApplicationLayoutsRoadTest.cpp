@@ -286,23 +286,17 @@ std::int64_t Digest(const std::uint8_t* bytes, std::size_t count) {
 // Rows whose bound values together pass a channel (16 MiB), and a value
 // longer than one, each in buffers large enough: the middle row of three
 // carries them, the others a short text. Every row arrives whole as in
-// process: each value's indicator and its bytes with the terminator.
+// process: each value's indicator and its bytes with the terminator. One test
+// per case keeps each within its time under the emulator.
 struct LargeRowCase {
-    const char* name;
     std::int16_t cType;
     int columns;
     std::int64_t characters;  // of each large value
 };
 
-TEST_P(ApplicationLayoutsRoadTest, RowsAndValuesLargerThanAChannelArriveWhole) {
-    const LargeRowCase cases[] = {
-        {"two binary values of 9 MB", SQL_C_BINARY, 2, 9000000},
-        {"two texts of 9 MB as SQL_C_CHAR", SQL_C_CHAR, 2, 9000000},
-        {"two texts of 9 MB as SQL_C_WCHAR", SQL_C_WCHAR, 2, 9000000},
-        {"three texts of 6 MB as SQL_C_CHAR", SQL_C_CHAR, 3, 6000000},
-        {"one binary value of 20 MB", SQL_C_BINARY, 1, 20000000},
-    };
-    for (const LargeRowCase& large : cases) {
+class LargeRowsRoadTest : public ApplicationLayoutsRoadTest {
+protected:
+    void ExpectArriveWhole(const LargeRowCase& large) {
         const std::string count = std::to_string(large.characters);
         std::string sql = "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 3) SELECT ";
         for (int column = 1; column <= large.columns; ++column) {
@@ -350,9 +344,24 @@ TEST_P(ApplicationLayoutsRoadTest, RowsAndValuesLargerThanAChannelArriveWhole) {
                     }
                 }
             },
-            large.name);
+            sql.substr(0, 200));
     }
-}
+};
+
+TEST_P(LargeRowsRoadTest, TwoBinaryValuesOf9MBArriveWhole) { ExpectArriveWhole({SQL_C_BINARY, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsCharArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsWideCharArriveWhole) { ExpectArriveWhole({SQL_C_WCHAR, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, ThreeTextsOf6MBArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 3, 6000000}); }
+
+TEST_P(LargeRowsRoadTest, OneBinaryValueOf20MBArrivesWhole) { ExpectArriveWhole({SQL_C_BINARY, 1, 20000000}); }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LargeRowsRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
 
 // An indicator that lies inside its value's buffer, over the value's last
 // bytes: the driver writes the value, then the indicator, which the
@@ -431,34 +440,47 @@ TEST_P(ApplicationLayoutsRoadTest, RowsAfterFailedFetchesAndAnUnbindArrive) {
 // from the second (psqlODBC fails those fetches with 07006): after three rows
 // the application unbinds and binds the id alone, and every later row arrives
 // as in process, converted for the bindings of its own fetch; none fails for
-// the column no longer bound.
+// the column no longer bound. Once with rows the server may fetch many at a
+// time, once with a binary column bound too, whose values it fetches one row
+// at a time.
 TEST_P(ApplicationLayoutsRoadTest, RowsAfterAFailedConversionMeetTheBindingsOfTheirFetch) {
-    ExpectSameAsInProcess(
-        [&](RoadSession& session) {
-            LayoutSights sights;
-            const SQLHSTMT statement = session.Statement();
-            EXPECT_TRUE(session.Runs(
-                "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 60) "
-                "SELECT id, CASE WHEN id % 10 = 2 THEN 'nothing' ELSE '6f9619ff-8b86-d011-b42d-00c04fc964ff' END "
-                "FROM ids ORDER BY id"));
-            SQLINTEGER id = 0;
-            SQLLEN idIndicator = 0;
-            SQLGUID guid{};
-            SQLLEN guidIndicator = 0;
-            EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, &idIndicator), SQL_SUCCESS);
-            // The SQLite driver refuses SQL_C_GUID, and its rows then fail nowhere.
-            sights.push_back(Saw(session, SQLBindCol(statement, 2, SQL_C_GUID, &guid, sizeof guid, &guidIndicator), {}));
-            for (int fetch = 0; fetch < 3; ++fetch) {
-                id = 0;
-                const SQLRETURN result = SQLFetch(statement);
-                // A failed fetch leaves the buffers undefined.
-                sights.push_back(Saw(session, result, {SQL_SUCCEEDED(result) ? id : 0,
-                                                       SQL_SUCCEEDED(result) ? std::int64_t{guid.Data1} : 0}));
-            }
-            UnbindAndFetchIdsToTheEnd(session, id, idIndicator, sights);
-            return sights;
-        },
-        "a failed conversion, then SQL_UNBIND");
+    for (const bool oneRowAtATime : {false, true}) {
+        ExpectSameAsInProcess(
+            [&](RoadSession& session) {
+                LayoutSights sights;
+                const SQLHSTMT statement = session.Statement();
+                EXPECT_TRUE(session.Runs(
+                    "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 60) "
+                    "SELECT id, CASE WHEN id % 10 = 2 THEN 'nothing' ELSE '6f9619ff-8b86-d011-b42d-00c04fc964ff' "
+                    "END, 'x' FROM ids ORDER BY id"));
+                SQLINTEGER id = 0;
+                SQLLEN idIndicator = 0;
+                SQLGUID guid{};
+                SQLLEN guidIndicator = 0;
+                std::array<std::uint8_t, 16> bytes{};
+                SQLLEN bytesIndicator = 0;
+                EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, &idIndicator), SQL_SUCCESS);
+                // The SQLite driver refuses SQL_C_GUID, and its rows then fail nowhere.
+                sights.push_back(
+                    Saw(session, SQLBindCol(statement, 2, SQL_C_GUID, &guid, sizeof guid, &guidIndicator), {}));
+                if (oneRowAtATime) {
+                    EXPECT_EQ(SQLBindCol(statement, 3, SQL_C_BINARY, bytes.data(), bytes.size(), &bytesIndicator),
+                              SQL_SUCCESS);
+                }
+                for (int fetch = 0; fetch < 3; ++fetch) {
+                    id = 0;
+                    const SQLRETURN result = SQLFetch(statement);
+                    // A failed fetch leaves the buffers undefined.
+                    sights.push_back(Saw(session, result,
+                                         {SQL_SUCCEEDED(result) ? id : 0,
+                                          SQL_SUCCEEDED(result) ? std::int64_t{guid.Data1} : 0}));
+                }
+                UnbindAndFetchIdsToTheEnd(session, id, idIndicator, sights);
+                return sights;
+            },
+            oneRowAtATime ? "a failed conversion of a row fetched alone, then SQL_UNBIND"
+                          : "a failed conversion, then SQL_UNBIND");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ApplicationLayoutsRoadTest,
