@@ -209,28 +209,38 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
 // the row's records and the other values' headers.
 inline constexpr std::int64_t ReplyRoomBesideAValue = std::int64_t{1} << 20;
 
-// A client's buffer length as the server keeps it: never more than one reply
-// carries beside its frame and records, so that a longer value is cut by the
-// driver as by a shorter buffer, with its cut record and its whole length.
-inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
+// The most bytes of a buffer the server keeps for a client's binding. An
+// output parameter's value travels in its execution's reply, so a parameter
+// keeps no more than one reply carries beside its frame and records: a longer
+// value is cut by the driver as by a shorter buffer, with its cut record and
+// its whole length. A row travels in as many pieces as it needs, so a column
+// keeps as much as either database gives one value (PostgreSQL's fields and
+// SQLite's values end at 1 GB), which bounds what a client's length costs the
+// server.
+inline constexpr std::int64_t ParameterBufferMostBytes = ThreadChannelSize - ReplyRoomBesideAValue;
+inline constexpr std::int64_t ColumnBufferMostBytes = std::int64_t{1} << 30;
+
+// A client's buffer length as the server keeps it, at most most bytes.
+inline SQLLEN ClientLengthOf(std::int64_t bufferLength, std::int64_t most) {
     if (bufferLength < 0) {
         throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
     }
-    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, ThreadChannelSize - ReplyRoomBesideAValue));
+    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, most));
 }
 
 // The buffer length a driver is given for a bound buffer: a fixed-size type's
-// size, else the client's, of whole characters for wide text (a driver fills no
-// part of a character anyway), and room for a wide terminator at least, so that
-// the driver tells a cut as in process (the i386 SQLite driver fails on a wide
-// buffer of 1 byte; one of 0 cuts without a word). ServerBuffer::Allocate makes
-// room for whatever the driver may write beyond it; ServerBuffer::TravelLength
-// keeps what travels back within the client's length.
-inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
+// size, else the client's (at most most bytes), of whole characters for wide
+// text (a driver fills no part of a character anyway), and room for a wide
+// terminator at least, so that the driver tells a cut as in process (the i386
+// SQLite driver fails on a wide buffer of 1 byte; one of 0 cuts without a
+// word). ServerBuffer::Allocate makes room for whatever the driver may write
+// beyond it; ServerBuffer::TravelLength keeps what travels back within the
+// client's length.
+inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength, std::int64_t most) {
     if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
-    const SQLLEN length = ClientLengthOf(bufferLength);
+    const SQLLEN length = ClientLengthOf(bufferLength, most);
     if (cType != SQL_C_WCHAR) {
         return length;
     }

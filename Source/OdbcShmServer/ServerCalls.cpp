@@ -59,6 +59,7 @@ ReplyWriter ServerCalls::Answer(std::uint32_t code, BufferView& arguments) {
     case VxOdbcCallCode::SetConnectAttrW: return AnswerSetConnectAttrW(arguments);
     case VxOdbcCallCode::FetchBatch: return AnswerFetchBatch(arguments);
     case VxOdbcCallCode::StatementTextPiece: return AnswerStatementTextPiece(arguments);
+    case VxOdbcCallCode::FetchRowPiece: return AnswerFetchRowPiece(arguments);
     }
     throw std::runtime_error("Unsupported call code: " + std::to_string(code));
 }

@@ -3,6 +3,7 @@
 
 #include "ServerCallArguments.h"
 
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
 #include <algorithm>
@@ -96,6 +97,20 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
         size += ValuesBlockItemHeaderSize + BoundValueByteCount(value);
     }
     return size;
+}
+
+// A row's bytes as a fetch batch carries them: its return code, its values
+// and, when it carries them, its records.
+std::vector<std::uint8_t> RowBytes(SQLRETURN result, const std::vector<BoundValue>& values,
+                                   const RowDiagnostics* records, std::uint64_t rowSize) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rowSize));
+    BufferView row(bytes.data(), bytes.size());
+    row.Write(static_cast<std::int16_t>(result));
+    WriteBoundValues(row, values);
+    if (records != nullptr) {
+        WriteRowDiagnostics(row, *records);
+    }
+    return bytes;
 }
 
 // The most bytes a row of these bound columns can take in a batch.
@@ -420,6 +435,11 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         if (!first && (!RowsGoAhead(statement) || cancellation.Cancelled())) {
             return;
         }
+        // After a failed fetch of the result, each row waits for the
+        // application's fetch and its bindings (ServerRowArray::FetchFailed).
+        if (!first && rowArray.FetchFailed() && !rowArray.HasRow()) {
+            return;
+        }
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
         if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
@@ -442,8 +462,15 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         const std::uint64_t rowSize = RowSize(values) + (carried ? RowDiagnosticsSize(records) : 0);
         if (rowSize > payload.Remaining()) {
             if (first) {
-                throw std::runtime_error("A fetched row of " + std::to_string(rowSize) +
-                                         " bytes does not fit into the channel");
+                // Not even an empty batch holds it: the batch says so, and the
+                // row waits whole for the client to ask for its pieces.
+                statement.rowInPieces.Hold(RowBytes(result, values, carried ? &records : nullptr, rowSize));
+                if (fromArray) {
+                    statement.rowArray.Advance();
+                }
+                payload.WriteAll(RowInPiecesMark, rowSize);
+                progress.Publish(payload);
+                return;
             }
             if (!fromArray) {
                 statement.pendingRow = result;
@@ -547,12 +574,34 @@ ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
+    // The next row is the one in pieces: a batch now would hand out the row after it.
+    if (found->statement->rowInPieces.Waiting()) {
+        throw std::runtime_error("Malformed request: a fetch batch while a row waits for its pieces");
+    }
     IVxOdbcBackEnd& backEnd = BackEnd();
     // The writer holds the statement until the batch is written, after this
     // handler has returned: a call of another thread waits for the whole batch.
     auto held = std::make_shared<ServerHandles::Found>(std::move(*found));
     return [&backEnd, held](BufferView& payload, ReplyProgress& progress) {
         WriteFetchBatch(backEnd, held->handle, *held->statement, payload, progress);
+    };
+}
+
+ReplyWriter ServerCalls::AnswerFetchRowPiece(BufferView& arguments) {
+    const std::int32_t id = ReadSoleHandle(arguments);
+    auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    // Closed, cancelled or replaced since the batch that announced it.
+    if (!found->statement->rowInPieces.Waiting()) {
+        return Reply(SQL_NO_DATA, std::uint32_t{0});
+    }
+    // The piece is written straight from the row, which the writer holds.
+    auto held = std::make_shared<ServerHandles::Found>(std::move(*found));
+    return [held](BufferView& payload) {
+        payload.Write(std::int16_t{SQL_SUCCESS});
+        held->statement->rowInPieces.WriteNextPiece(payload);
     };
 }
 

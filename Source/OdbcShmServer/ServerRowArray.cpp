@@ -127,6 +127,7 @@ bool ServerRowArray::FetchRowset(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement
     TakeRowset(result);
     // Only one row at a time keeps each warning with its own row.
     oneRowResult_ = result != SQL_SUCCESS && result != SQL_NO_DATA;
+    fetchFailed_ = fetchFailed_ || result == SQL_ERROR;
     return true;
 }
 
@@ -234,6 +235,7 @@ void ServerRowArray::ForgetResult() {
     rowCount_ = 0;
     next_ = 0;
     oneRowResult_ = false;
+    fetchFailed_ = false;
     resultChecked_ = false;
 }
 

@@ -1,14 +1,17 @@
 // The application's own buffers through both servers as in process: a value takes only the bytes the
 // driver writes there, its indicator comes after it, neighbouring variables keep theirs, a buffer
-// that ends where memory ends is read and written no further, and a buffer of any size works.
+// that ends where memory ends is read and written no further, and rows and values of any size arrive
+// whole.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +98,37 @@ protected:
         const auto [inProcess, bridged] = InProcessThenBridged(run);
         EXPECT_TRUE(bridged == inProcess) << what << "\nthrough the bridge:" << Describe(bridged)
                                           << "\nin process:" << Describe(inProcess);
+    }
+
+    // The same with the bridged part in a child process of its own (a death
+    // test's): a bridge that ends the program there, as its fatal stop does, or
+    // a fault that kills it, fails this case by name with the child's report,
+    // and the cases after it still run.
+    void ExpectSameAsInProcessInAChild(const std::function<LayoutSights(RoadSession&)>& run,
+                                       const std::string& what) {
+        LayoutSights inProcess;
+        {
+            const auto session = InProcess();
+            inProcess = run(*session);
+        }
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                LayoutSights bridged;
+                {
+                    const auto session = ThroughTheBridge();
+                    bridged = run(*session);
+                }
+                LeaveTheBridge();
+                const bool same = bridged == inProcess;
+                if (!same) {
+                    std::cerr << "through the bridge:" << Describe(bridged) << "\nin process:" << Describe(inProcess)
+                              << std::endl;
+                }
+                std::_Exit(same ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << what;
     }
 };
 
@@ -189,7 +223,7 @@ private:
 // A 4-byte SQL_C_DEFAULT buffer that ends where readable memory ends takes
 // every row of an INTEGER as in process: nothing is read or written past it.
 TEST_P(ApplicationLayoutsRoadTest, ABufferAtTheEndOfReadableMemoryTakesEveryRow) {
-    ExpectSameAsInProcess(
+    ExpectSameAsInProcessInAChild(
         [&](RoadSession& session) {
             LayoutSights sights;
             PageEnd page;
@@ -240,41 +274,138 @@ TEST_P(ApplicationLayoutsRoadTest, ABinaryBufferOfAnySizeTakesEveryRow) {
         "a binary buffer of 20,000,000 bytes");
 }
 
-// A value larger than a channel, in a binary buffer larger still: in process
-// it arrives whole; through the bridge, which does not carry a value in pieces,
-// the driver cuts it and the application has its cut record and whole length,
-// and its bytes are the value's start.
-TEST_P(ApplicationLayoutsRoadTest, AValueLargerThanAChannelIsCutWithItsRecordAndLength) {
-    constexpr std::size_t Size = 20000000;
-    constexpr std::int64_t ValueBytes = 17000000;
-    const auto [inProcess, bridged] = InProcessThenBridged([&](RoadSession& session) {
-        LayoutSights sights;
-        std::vector<std::uint8_t> buffer(Size, 0xA5);
-        SQLLEN indicator = 0;
-        const std::string count = std::to_string(ValueBytes);
-        const std::string sql = IsPostgreSql()
-                                    ? "SELECT convert_to(repeat('Z', " + count + "), 'UTF8')"
-                                    : "SELECT CAST(replace(hex(zeroblob(" + count + ")), '00', 'Z') AS BLOB)";
-        EXPECT_TRUE(session.Runs(sql));
-        EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_BINARY, buffer.data(), Size, &indicator), SQL_SUCCESS);
-        const SQLRETURN result = SQLFetch(session.Statement());
-        const auto value = std::find_if(buffer.begin(), buffer.end(), [](std::uint8_t byte) { return byte != 'Z'; });
-        const auto written =
-            std::find_if(buffer.rbegin(), buffer.rend(), [](std::uint8_t byte) { return byte != 0xA5; });
-        sights.push_back(Saw(session, result,
-                             {indicator, value - buffer.begin(), static_cast<std::int64_t>(buffer.rend() - written)}));
-        SQLFreeStmt(session.Statement(), SQL_CLOSE);
-        SQLFreeStmt(session.Statement(), SQL_UNBIND);
-        return sights;
-    });
-    EXPECT_EQ(inProcess, (LayoutSights{{SQL_SUCCESS, "", {ValueBytes, ValueBytes, ValueBytes}}}));
-    ASSERT_EQ(bridged.size(), 1u);
-    EXPECT_EQ(bridged[0].result, SQL_SUCCESS_WITH_INFO);
-    EXPECT_EQ(bridged[0].state, "01004");
-    ASSERT_EQ(bridged[0].values.size(), 3u);
-    EXPECT_EQ(bridged[0].values[0], ValueBytes);
-    EXPECT_GT(bridged[0].values[1], 0);
-    EXPECT_EQ(bridged[0].values[1], bridged[0].values[2]) << "the bytes written are the value's start";
+// FNV-1a of the bytes: a value of megabytes shown in a line.
+std::int64_t Digest(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t at = 0; at < count; ++at) {
+        hash = (hash ^ bytes[at]) * 1099511628211ULL;
+    }
+    return static_cast<std::int64_t>(hash);
+}
+
+// Rows whose bound values together pass a channel (16 MiB), and a value
+// longer than one, each in buffers large enough: the middle row of three
+// carries them, the others a short text. Every row arrives whole as in
+// process: each value's indicator and its bytes with the terminator. One test
+// per case keeps each within its time under the emulator.
+struct LargeRowCase {
+    std::int16_t cType;
+    int columns;
+    std::int64_t characters;  // of each large value
+};
+
+class LargeRowsRoadTest : public ApplicationLayoutsRoadTest {
+protected:
+    void ExpectArriveWhole(const LargeRowCase& large) {
+        const std::string count = std::to_string(large.characters);
+        std::string sql = "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 3) SELECT ";
+        for (int column = 1; column <= large.columns; ++column) {
+            const std::string letter = std::string(1, static_cast<char>('a' + column));
+            std::string value = IsPostgreSql() ? "repeat('" + letter + "', " + count + ")"
+                                               : "replace(hex(zeroblob(" + std::to_string(large.characters / 2) +
+                                                     ")), '0', '" + letter + "')";
+            std::string small = "'small'";
+            if (large.cType == SQL_C_BINARY) {
+                value = IsPostgreSql() ? "convert_to(" + value + ", 'UTF8')" : "CAST(" + value + " AS BLOB)";
+                small = IsPostgreSql() ? "convert_to('small', 'UTF8')" : "CAST('small' AS BLOB)";
+            }
+            sql += std::string(column > 1 ? ", " : "") + "CASE WHEN id = 2 THEN " + value + " ELSE " + small + " END";
+        }
+        sql += " FROM ids ORDER BY id";
+        const std::size_t unit = large.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
+        const std::size_t terminator = large.cType == SQL_C_BINARY ? 0 : unit;
+        const std::size_t size = static_cast<std::size_t>(large.characters) * unit + 64;
+        ExpectSameAsInProcessInAChild(
+            [&](RoadSession& session) {
+                LayoutSights sights;
+                std::vector<std::vector<std::uint8_t>> buffers(static_cast<std::size_t>(large.columns));
+                std::vector<SQLLEN> indicators(buffers.size());
+                EXPECT_TRUE(session.Runs(sql));
+                for (std::size_t column = 0; column < buffers.size(); ++column) {
+                    buffers[column].assign(size, 0xA5);
+                    EXPECT_EQ(SQLBindCol(session.Statement(), static_cast<SQLUSMALLINT>(column + 1), large.cType,
+                                         buffers[column].data(), static_cast<SQLLEN>(size), &indicators[column]),
+                              SQL_SUCCESS);
+                }
+                for (;;) {
+                    const SQLRETURN result = SQLFetch(session.Statement());
+                    std::vector<std::int64_t> values;
+                    for (std::size_t column = 0; column < buffers.size(); ++column) {
+                        const SQLLEN indicator = indicators[column];
+                        const std::size_t written =
+                            indicator < 0 ? 0 : std::min(static_cast<std::size_t>(indicator) + terminator, size);
+                        values.push_back(indicator);
+                        values.push_back(Digest(buffers[column].data(), written));
+                    }
+                    sights.push_back(Saw(session, result, values));
+                    if (!SQL_SUCCEEDED(result)) {
+                        SQLFreeStmt(session.Statement(), SQL_UNBIND);
+                        return sights;
+                    }
+                }
+            },
+            sql.substr(0, 200));
+    }
+};
+
+TEST_P(LargeRowsRoadTest, TwoBinaryValuesOf9MBArriveWhole) { ExpectArriveWhole({SQL_C_BINARY, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsCharArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsWideCharArriveWhole) { ExpectArriveWhole({SQL_C_WCHAR, 2, 9000000}); }
+
+TEST_P(LargeRowsRoadTest, ThreeTextsOf6MBArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 3, 6000000}); }
+
+TEST_P(LargeRowsRoadTest, OneBinaryValueOf20MBArrivesWhole) { ExpectArriveWhole({SQL_C_BINARY, 1, 20000000}); }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LargeRowsRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+// An indicator that lies inside its value's buffer, over the value's last
+// bytes: the driver writes the value, then the indicator, which the
+// application reads as written last, as in process.
+TEST_P(ApplicationLayoutsRoadTest, AnIndicatorInsideItsValuesBufferIsWrittenAfterTheValue) {
+    ExpectSameAsInProcess(
+        [&](RoadSession& session) {
+            LayoutSights sights;
+            alignas(SQLLEN) std::array<std::uint8_t, 32> memory{};
+            auto* indicator = reinterpret_cast<SQLLEN*>(memory.data() + 8);
+            EXPECT_TRUE(session.Runs("SELECT 'abcdefghijkl' FROM vxl_layout_test WHERE id <= 2"));
+            EXPECT_EQ(SQLBindCol(session.Statement(), 1, SQL_C_CHAR, memory.data(), memory.size(), indicator),
+                      SQL_SUCCESS);
+            for (;;) {
+                memory.fill(0xA5);
+                const SQLRETURN result = SQLFetch(session.Statement());
+                std::int64_t start = 0;
+                std::int64_t over = 0;
+                std::memcpy(&start, memory.data(), sizeof start);
+                std::memcpy(&over, memory.data() + 8, sizeof over);
+                sights.push_back(Saw(session, result, {start, over}));
+                if (!SQL_SUCCEEDED(result)) {
+                    SQLFreeStmt(session.Statement(), SQL_UNBIND);
+                    return sights;
+                }
+            }
+        },
+        "an indicator inside its value's buffer");
+}
+
+// SQL_UNBIND, the id bound alone, and every later row's id up to the first
+// fetch that does not succeed.
+void UnbindAndFetchIdsToTheEnd(RoadSession& session, SQLINTEGER& id, SQLLEN& idIndicator, LayoutSights& sights) {
+    const SQLHSTMT statement = session.Statement();
+    sights.push_back(Saw(session, SQLFreeStmt(statement, SQL_UNBIND), {}));
+    EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, &idIndicator), SQL_SUCCESS);
+    for (;;) {
+        id = 0;
+        const SQLRETURN result = SQLFetch(statement);
+        sights.push_back(Saw(session, result, {id}));
+        if (!SQL_SUCCEEDED(result)) {
+            return;
+        }
+    }
 }
 
 // Fetches that fail (a BIGINT cut into 4 bytes of SQL_C_BINARY: psqlODBC
@@ -298,18 +429,57 @@ TEST_P(ApplicationLayoutsRoadTest, RowsAfterFailedFetchesAndAnUnbindArrive) {
                     const SQLRETURN result = SQLFetch(statement);
                     sights.push_back(Saw(session, result, {id}));
                 }
-                sights.push_back(Saw(session, SQLFreeStmt(statement, SQL_UNBIND), {}));
-                EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, &idIndicator), SQL_SUCCESS);
-                for (;;) {
-                    id = 0;
-                    const SQLRETURN result = SQLFetch(statement);
-                    sights.push_back(Saw(session, result, {id}));
-                    if (!SQL_SUCCEEDED(result)) {
-                        return sights;
-                    }
-                }
+                UnbindAndFetchIdsToTheEnd(session, id, idIndicator, sights);
+                return sights;
             },
             std::to_string(failed) + " failed fetches");
+    }
+}
+
+// A text bound as SQL_C_GUID that the driver cannot convert in every tenth row
+// from the second (psqlODBC fails those fetches with 07006): after three rows
+// the application unbinds and binds the id alone, and every later row arrives
+// as in process, converted for the bindings of its own fetch; none fails for
+// the column no longer bound. Once with rows the server may fetch many at a
+// time, once with a binary column bound too, whose values it fetches one row
+// at a time.
+TEST_P(ApplicationLayoutsRoadTest, RowsAfterAFailedConversionMeetTheBindingsOfTheirFetch) {
+    for (const bool oneRowAtATime : {false, true}) {
+        ExpectSameAsInProcess(
+            [&](RoadSession& session) {
+                LayoutSights sights;
+                const SQLHSTMT statement = session.Statement();
+                EXPECT_TRUE(session.Runs(
+                    "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 60) "
+                    "SELECT id, CASE WHEN id % 10 = 2 THEN 'nothing' ELSE '6f9619ff-8b86-d011-b42d-00c04fc964ff' "
+                    "END, 'x' FROM ids ORDER BY id"));
+                SQLINTEGER id = 0;
+                SQLLEN idIndicator = 0;
+                SQLGUID guid{};
+                SQLLEN guidIndicator = 0;
+                std::array<std::uint8_t, 16> bytes{};
+                SQLLEN bytesIndicator = 0;
+                EXPECT_EQ(SQLBindCol(statement, 1, SQL_C_SLONG, &id, 0, &idIndicator), SQL_SUCCESS);
+                // The SQLite driver refuses SQL_C_GUID, and its rows then fail nowhere.
+                sights.push_back(
+                    Saw(session, SQLBindCol(statement, 2, SQL_C_GUID, &guid, sizeof guid, &guidIndicator), {}));
+                if (oneRowAtATime) {
+                    EXPECT_EQ(SQLBindCol(statement, 3, SQL_C_BINARY, bytes.data(), bytes.size(), &bytesIndicator),
+                              SQL_SUCCESS);
+                }
+                for (int fetch = 0; fetch < 3; ++fetch) {
+                    id = 0;
+                    const SQLRETURN result = SQLFetch(statement);
+                    // A failed fetch leaves the buffers undefined.
+                    sights.push_back(Saw(session, result,
+                                         {SQL_SUCCEEDED(result) ? id : 0,
+                                          SQL_SUCCEEDED(result) ? std::int64_t{guid.Data1} : 0}));
+                }
+                UnbindAndFetchIdsToTheEnd(session, id, idIndicator, sights);
+                return sights;
+            },
+            oneRowAtATime ? "a failed conversion of a row fetched alone, then SQL_UNBIND"
+                          : "a failed conversion, then SQL_UNBIND");
     }
 }
 

@@ -1,6 +1,5 @@
 // Calls made while the server still writes the fetch batch that the client hands out: each leaves
-// what the application sees as it was, and a server that dies or a row the channel cannot hold end
-// the program as before.
+// what the application sees as it was, and a server that dies ends the program as before.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "ChildProcesses.h"
 #include "NativeServerRoad.h"
@@ -322,34 +320,6 @@ TEST_P(StreamedBatchEndTest, AServerKilledMidBatchEndsTheProgramAfterTheRowsItPu
             std::exit(4);
         },
         "An internal error has occurred and this application will exit.\n\nSend canceled by handle");
-}
-
-// A row larger than the channel is refused by the server, as before, and ends
-// the program: two values, each of as much as the server gives the driver (a
-// value alone that is longer is cut by the driver, with its record).
-TEST_P(StreamedBatchEndTest, ARowLargerThanTheChannelEndsTheProgramWithTheServersReason) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr int Characters = 17000000;
-    const std::string value = IsPostgreSql() ? "repeat('x', " + std::to_string(Characters) + ")"
-                                             : "hex(zeroblob(" + std::to_string(Characters / 2) + "))";
-    const std::string sql = "SELECT " + value + ", " + value;
-    EXPECT_DEATH(
-        {
-            // Buffers of the channel's size each.
-            std::vector<SQLCHAR> first(std::size_t{1} << 24);
-            std::vector<SQLCHAR> second(std::size_t{1} << 24);
-            SQLLEN firstIndicator = 0;
-            SQLLEN secondIndicator = 0;
-            if (!Succeeds(sql) ||
-                SQLBindCol(statement_, 1, SQL_C_CHAR, first.data(), first.size(), &firstIndicator) != SQL_SUCCESS ||
-                SQLBindCol(statement_, 2, SQL_C_CHAR, second.data(), second.size(), &secondIndicator) != SQL_SUCCESS) {
-                std::exit(3);
-            }
-            SQLFetch(statement_);
-            std::exit(4);
-        },
-        "An internal error has occurred and this application will exit.\n\nA fetched row of [0-9]+ bytes does not "
-        "fit into the channel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StreamedBatchEndTest,

@@ -5,6 +5,7 @@
 
 #include "ScriptedBackEnd.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace ServerTest {
 // BackEnd(). Throws what ServerSession's construction throws.
 class ScriptedServerSession : public ServerSession {
 public:
-    ScriptedServerSession() : ServerSession(HelloBackEnd(), L"dsn", L"", L"") {}
+    explicit ScriptedServerSession(std::uint32_t replyRoom = SessionReplyRoom)
+        : ServerSession(HelloBackEnd(), L"dsn", L"", L"", replyRoom) {}
 
     VxlTest::ScriptedBackEnd& BackEnd() { return static_cast<VxlTest::ScriptedBackEnd&>(SessionBackEnd()); }
 

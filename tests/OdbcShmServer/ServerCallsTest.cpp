@@ -2,6 +2,7 @@
 #include "ScriptedServerSession.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,6 +282,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
          WireOf(invalid)},
         {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
         {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
+        {VxOdbcCallCode::FetchRowPiece, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("call code " + std::to_string(ToWire(c.code)));
@@ -401,6 +404,149 @@ TEST(ServerCallsTest, KeepsTextPiecesForTheChannelThatSentThem) {
     EXPECT_EQ(first, "returned 0, returned 0, returned 0");
     EXPECT_EQ(second, "returned 0, returned 0, returned 0");
     EXPECT_EQ(session.BackEnd().RecordedSql(), (std::vector<std::string>{"SELECT 2", "SELECT 3", "SELECT 1"}));
+}
+
+// The rows of a result as fetch batches carry them, one after the other,
+// whatever batches they came in; a row announced in pieces is gathered from
+// its pieces. Each batch and each piece must end where its last row or byte
+// does, or the reading fails.
+::testing::AssertionResult ReadAllRows(ScriptedServerSession& session, Bytes& rows) {
+    for (;;) {
+        const SessionReply batch = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+        if (batch.type != 0) {
+            return ::testing::AssertionFailure() << "batch " << Outcome(batch);
+        }
+        Bytes payload = batch.payload;
+        BufferView view(payload.data(), payload.size());
+        std::int16_t result = SQL_SUCCESS;
+        while (view.Remaining() > 0 && SQL_SUCCEEDED(result)) {
+            const std::uint64_t rowStart = payload.size() - view.Remaining();
+            result = view.Read<std::int16_t>();
+            if (result == RowInPiecesMark) {
+                const auto size = view.Read<std::uint64_t>();
+                if (view.Remaining() != 0) {
+                    return ::testing::AssertionFailure() << "bytes after a row in pieces";
+                }
+                Bytes row;
+                while (row.size() < size) {
+                    SessionReply piece = session.Send(VxOdbcCallCode::FetchRowPiece, SessionStatement);
+                    BufferView pieceView(piece.payload.data(), piece.payload.size());
+                    if (piece.type != 0 || pieceView.Read<std::int16_t>() != SQL_SUCCESS) {
+                        return ::testing::AssertionFailure() << "piece " << Outcome(piece);
+                    }
+                    const Bytes bytes = pieceView.Read<Bytes>();
+                    if (bytes.empty() || pieceView.Remaining() != 0) {
+                        return ::testing::AssertionFailure() << "a piece of " << bytes.size() << " bytes";
+                    }
+                    row.insert(row.end(), bytes.begin(), bytes.end());
+                }
+                if (row.size() != size) {
+                    return ::testing::AssertionFailure() << "pieces of " << row.size() << " bytes for " << size;
+                }
+                rows.insert(rows.end(), row.begin(), row.end());
+                BufferView rowView(row.data(), row.size());
+                result = rowView.Read<std::int16_t>();
+                if (SQL_SUCCEEDED(result)) {
+                    break;
+                }
+                return result == SQL_NO_DATA ? ::testing::AssertionSuccess()
+                                             : ::testing::AssertionFailure() << "a row in pieces of " << result;
+            }
+            const auto items = view.Read<std::uint32_t>();
+            for (std::uint32_t item = 0; item < items; ++item) {
+                view.Read<std::uint16_t>();
+                view.Read<std::int32_t>();
+                view.ReadSpan(view.Read<std::uint32_t>());
+            }
+            if (RowCarriesDiagnostics(result)) {
+                ReadRowDiagnostics(view);
+            }
+            const std::uint64_t rowEnd = payload.size() - view.Remaining();
+            rows.insert(rows.end(), payload.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                        payload.begin() + static_cast<std::ptrdiff_t>(rowEnd));
+        }
+        if (view.Remaining() != 0) {
+            return ::testing::AssertionFailure() << "bytes after a batch's last row";
+        }
+        if (result == SQL_NO_DATA) {
+            return ::testing::AssertionSuccess();
+        }
+        if (!SQL_SUCCEEDED(result)) {
+            return ::testing::AssertionFailure() << "a row of " << result;
+        }
+    }
+}
+
+// Rows of random texts, NULLs and cut values, each larger than the channel or
+// not, fetched through channels of random sizes: every row arrives as a channel
+// large enough for all of them carries it, a row too large for its channel in
+// pieces.
+TEST(ServerCallsTest, RowsLargerThanTheChannelArriveInPiecesAsWholeRowsWould) {
+    std::mt19937 random(VxlTest::TestSeed());
+    for (int trial = 0; trial < 300; ++trial) {
+        VxlTest::ScriptedAnswer answer;
+        answer.resultSets.push_back({{"first", "second"}});
+        const int rows = std::uniform_int_distribution<int>(1, 4)(random);
+        const auto text = [&]() -> std::optional<std::string> {
+            if (std::uniform_int_distribution<int>(0, 5)(random) == 0) {
+                return std::nullopt;
+            }
+            const int length = std::uniform_int_distribution<int>(0, 400)(random);
+            std::string value;
+            for (int unit = 0; unit < length; ++unit) {
+                value += static_cast<char>('a' + std::uniform_int_distribution<int>(0, 25)(random));
+            }
+            return value;
+        };
+        for (int row = 0; row < rows; ++row) {
+            answer.resultSets.back().rows.push_back({text(), text()});
+        }
+        const std::int32_t firstLength = std::uniform_int_distribution<std::int32_t>(1, 500)(random);
+        const std::int32_t secondLength = std::uniform_int_distribution<std::int32_t>(1, 500)(random);
+        const std::uint32_t room = std::uniform_int_distribution<std::uint32_t>(40, 600)(random);
+        Bytes expected;
+        Bytes received;
+        for (const std::uint32_t channel : {ServerTest::SessionReplyRoom, room}) {
+            ScriptedServerSession session(channel);
+            session.BackEnd().AnswerSqlContaining("PIECES", answer);
+            for (const auto& [column, length] : {std::pair{1, firstLength}, std::pair{2, secondLength}}) {
+                ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindCol, SessionStatement,
+                                               static_cast<std::uint16_t>(column), std::int16_t{SQL_C_CHAR},
+                                               BindingRecord{static_cast<std::uint16_t>(column), SQL_C_CHAR, length})),
+                          "returned 0");
+            }
+            ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement,
+                                           Bytes{'P', 'I', 'E', 'C', 'E', 'S', 0}, std::uint32_t{0})),
+                      "returned 0");
+            ASSERT_TRUE(ReadAllRows(session, channel == room ? received : expected))
+                << "trial " << trial << ", a channel of " << channel << " bytes";
+        }
+        ASSERT_EQ(received, expected) << "trial " << trial << ", a channel of " << room << " bytes";
+    }
+}
+
+// A row waiting for its pieces is the result's next row: a batch asked for
+// instead is refused, and a close drops the row, after which no piece comes.
+TEST(ServerCallsTest, ARowInPiecesIsTheResultsNextRowUntilTheResultEnds) {
+    ScriptedServerSession session(128);
+    VxlTest::ScriptedAnswer answer;
+    answer.resultSets.push_back({{"long"}, {{std::string(200, 'x')}, {std::string("short")}}});
+    session.BackEnd().AnswerSqlContaining("PIECES", answer);
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1},
+                                   std::int16_t{SQL_C_CHAR}, BindingRecord{1, SQL_C_CHAR, 300})),
+              "returned 0");
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'P', 'I', 'E', 'C', 'E', 'S', 0},
+                                   std::uint32_t{0})),
+              "returned 0");
+    const SessionReply batch = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+    ASSERT_EQ(Outcome(batch), "returned " + std::to_string(RowInPiecesMark));
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement)),
+              "refused: Malformed request: a fetch batch while a row waits for its pieces");
+    EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::FetchRowPiece, SessionStatement)), "returned 0");
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::FreeStmt, SessionStatement, std::uint16_t{SQL_CLOSE})),
+              "returned 0");
+    EXPECT_EQ(session.Send(VxOdbcCallCode::FetchRowPiece, SessionStatement).payload,
+              WireOf(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as request frames of either channel, answered behind valid handles, and the value and
-// row-record decoders.
+// Fuzz target: any bytes as request frames of either channel, answered behind valid handles (a row waiting
+// in pieces among them), and the value and row-record decoders.
 #include "ScriptedServerSession.h"
 #include "OdbcShmServer/ServerRequests.h"
 
@@ -41,16 +41,29 @@ void AnswerAsManagementRequest(const std::uint8_t* data, std::size_t size) {
 // and an executed query, so that the fuzzer reaches the calls behind the
 // handle checks. A frame cut short by the end of the input keeps a channel
 // of its own size, so its length field overruns it.
-void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size) {
+// rowInPieces: the query's first row is longer than a reply and has been
+// announced in pieces, so that the fuzzer reaches the pieces' calls too.
+void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, bool rowInPieces) {
     ServerTest::ScriptedServerSession session;
     using ServerTest::SessionStatement;
+    const std::int32_t columnLength = rowInPieces ? 3 * ServerTest::SessionReplyRoom : 16;
     session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_C_CHAR},
-                 BindingRecord{1, SQL_C_CHAR, 16});
+                 BindingRecord{1, SQL_C_CHAR, columnLength});
     session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT},
                  std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
                  BindingRecord{1, SQL_C_CHAR, 0});
-    session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, std::vector<std::uint8_t>{'S', 'E', 'L', 'E', 'C', 'T', 0},
-                 std::uint32_t{1}, std::uint16_t{1}, std::int32_t{3}, std::vector<std::uint8_t>{'a', 'b', 'c', 0});
+    if (rowInPieces) {
+        VxlTest::ScriptedAnswer longRows;
+        longRows.resultSets.push_back({{"name"}, {{std::string(2 * ServerTest::SessionReplyRoom, 'x')}}});
+        session.BackEnd().AnswerSqlContaining("LONG", longRows);
+    }
+    const std::vector<std::uint8_t> query = rowInPieces ? std::vector<std::uint8_t>{'L', 'O', 'N', 'G', 0}
+                                                        : std::vector<std::uint8_t>{'S', 'E', 'L', 'E', 'C', 'T', 0};
+    session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, query, std::uint32_t{1}, std::uint16_t{1},
+                 std::int32_t{3}, std::vector<std::uint8_t>{'a', 'b', 'c', 0});
+    if (rowInPieces) {
+        session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
+    }
     for (std::size_t offset = 0; size - offset >= 4;) {
         std::uint32_t length = 0;
         std::memcpy(&length, data + offset, 4);
@@ -94,7 +107,8 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     AnswerAsManagementRequest(data, size);
-    AnswerAsThreadRequests(data, size);
+    AnswerAsThreadRequests(data, size, false);
+    AnswerAsThreadRequests(data, size, true);
     ReadAsValues(data, size);
     return 0;
 }

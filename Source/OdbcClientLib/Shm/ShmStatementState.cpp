@@ -3,6 +3,7 @@
 
 #include "CommonNonMfcLib/Contract.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "VxOdbcShmBackEndImpl.h"
 
 #include <sqlext.h>
@@ -139,8 +140,8 @@ bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
     return ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold, RowDiagnostics& records) {
-    const auto result = rows.Read<std::int16_t>();
+SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
+                         RowDiagnostics& records) {
     records.clear();
     const auto withRecords = [&](SQLRETURN taken) {
         if (RowCarriesDiagnostics(result)) {
@@ -166,6 +167,16 @@ SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool&
     }
     nullsTold = ReadBoundValues(rows, targets);
     return withRecords(result);
+}
+
+SQLRETURN TakeWholeRow(std::vector<std::uint8_t>& bytes, const ShmStatementState& state, bool& nullsTold,
+                       RowDiagnostics& records) {
+    BufferView row(bytes.data(), bytes.size());
+    const auto result = row.Read<std::int16_t>();
+    ExpectPrecondition(result != RowInPiecesMark);
+    const SQLRETURN taken = TakeFetchedRow(result, row, state, nullsTold, records);
+    ExpectPrecondition(row.Remaining() == 0);
+    return taken;
 }
 
 }  // namespace Orlevant

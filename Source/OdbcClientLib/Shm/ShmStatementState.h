@@ -99,14 +99,19 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
 // Reads a reply's values block into the parameters' buffers; fails as
 // ReadBoundValues, and returns false as it does for a NULL without indicator.
 bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);
-// Hands out the next row of a fetch batch into the bound columns and returns
-// its return code. A column that the batch does not carry for its binding (only
+// Hands out the next row of a fetch batch, whose return code result has been
+// read from rows, into the bound columns and returns that return code. A column that the batch does not carry for its binding (only
 // one bound once no rows are left ahead, see HoldsRowsAhead) keeps its buffer as
 // it is for the batch's rows. A row that breaks the batch's rules fails a
 // precondition (std::logic_error) or ReadBoundValues' checks. nullsTold turns
 // false when a NULL of the row found its column bound without indicator.
 // records receives the row's diagnostic records when it carries them
 // (RowCarriesDiagnostics), else none.
-SQLRETURN TakeFetchedRow(BufferView& rows, const ShmStatementState& state, bool& nullsTold, RowDiagnostics& records);
+SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
+                         RowDiagnostics& records);
+// The same for a row that came in pieces (RowInPiecesMark): its bytes hold the
+// return code and exactly the one row, else a precondition fails.
+SQLRETURN TakeWholeRow(std::vector<std::uint8_t>& bytes, const ShmStatementState& state, bool& nullsTold,
+                       RowDiagnostics& records);
 
 }  // namespace Orlevant

@@ -226,6 +226,12 @@ struct VxOdbcShmBackEnd::Impl {
     // SQL_INVALID_HANDLE for a statement without state.
     SQLRETURN FetchRow(std::int32_t statement);
     SQLRETURN FetchLockedRow(std::int32_t statement, ShmStatementState& state);
+    // The bytes of a row that its batch announced in pieces (RowInPiecesMark),
+    // asked for piece by piece until size have come; none when the server has
+    // no such row any more (its result was closed or cancelled meanwhile, or the
+    // statement freed). Fails the precondition for a piece that breaks the
+    // rules, and as ShmServerConnection::Call.
+    std::optional<std::vector<std::uint8_t>> GatherRowPieces(std::int32_t statement, std::uint64_t size);
 
     ShmServerConnection server;
     // Guards the map itself; each state has its own lock (LockedState).

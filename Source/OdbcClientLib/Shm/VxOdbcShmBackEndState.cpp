@@ -329,6 +329,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         bool offered = false;
         bool nullsTold = true;
         RowDiagnostics records;
+        std::optional<std::uint64_t> rowInPieces;
         try {
             row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
                 offered = true;
@@ -336,7 +337,12 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
-                return TakeFetchedRow(rows, state, nullsTold, records);
+                const auto result = rows.Read<std::int16_t>();
+                if (result == RowInPiecesMark) {
+                    rowInPieces = rows.Read<std::uint64_t>();
+                    return result;
+                }
+                return TakeFetchedRow(result, rows, state, nullsTold, records);
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
@@ -361,6 +367,16 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
             state.batch.reset();
             continue;
         }
+        if (rowInPieces) {
+            // The mark ended its batch (it is no success); the row comes whole
+            // after it, converted for the same bindings, which the lock kept.
+            state.batch.reset();
+            std::optional<std::vector<std::uint8_t>> whole = GatherRowPieces(statement, *rowInPieces);
+            if (!whole) {
+                continue;
+            }
+            row = TakeWholeRow(*whole, state, nullsTold, records);
+        }
         if (*row == SQL_SUCCESS_WITH_INFO && CutOnlyForUnboundColumns(state, records)) {
             row = SQL_SUCCESS;
             records.clear();
@@ -378,6 +394,30 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         }
         return *row;
     }
+}
+
+std::optional<std::vector<std::uint8_t>> VxOdbcShmBackEnd::Impl::GatherRowPieces(std::int32_t statement,
+                                                                                  std::uint64_t size) {
+    std::vector<std::uint8_t> row;
+    for (bool gone = false; row.size() < size;) {
+        server.Call(
+            ToWire(VxOdbcCallCode::FetchRowPiece), [&](BufferView& request) { request.Write(statement); },
+            [&](BufferView& reply) {
+                const auto result = reply.Read<std::int16_t>();
+                const auto count = reply.Read<std::uint32_t>();
+                // The peer is trusted with nothing: each piece adds to the row and
+                // none goes past the size its batch gave.
+                ExpectPrecondition(result == SQL_SUCCESS ? count > 0 && count <= size - row.size() : count == 0);
+                gone = result != SQL_SUCCESS;
+                const auto [first, last] = reply.ReadSpan(count);
+                row.insert(row.end(), first, last);
+                return 0;
+            });
+        if (gone) {
+            return std::nullopt;
+        }
+    }
+    return row;
 }
 
 }  // namespace Orlevant

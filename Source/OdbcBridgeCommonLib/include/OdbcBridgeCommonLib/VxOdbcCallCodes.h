@@ -55,7 +55,19 @@ enum class VxOdbcCallCode : std::uint32_t {
     // before), the piece's bytes. The statement's next execute or prepare puts
     // the pieces in front of its own text.
     StatementTextPiece = 40,
+    // The next piece of a fetched row too large for one reply (RowInPiecesMark):
+    // i32 statement. The reply is the i16 SQL_SUCCESS and the piece's bytes as a
+    // byte string; SQL_NO_DATA and no bytes when no row waits (the result was
+    // closed or cancelled meanwhile), SQL_INVALID_HANDLE for a statement the
+    // server does not know.
+    FetchRowPiece = 41,
 };
+
+// In a fetch batch, in place of a row's i16 return code: the next row is too
+// large for one reply. A u64 follows, the row's size as a batch would carry it
+// (return code, values block, records), and the batch ends there; the row's
+// bytes then come in order through FetchRowPiece. No driver returns this code.
+constexpr std::int16_t RowInPiecesMark = INT16_MIN;
 
 // Statement texts longer than this travel ahead of their call in pieces of at
 // most this size, so that the call keeps half a channel for its parameters.

@@ -28,8 +28,7 @@ public:
 
     // The CallHandler of a per-thread channel. Throws, for AnswerRequest to
     // refuse the request with the reason, when the request is malformed, its code
-    // unknown (11 included), the back end cannot be made, or a fetched row does
-    // not fit into an empty reply.
+    // unknown (11 included), or the back end cannot be made.
     ReplyWriter Answer(std::uint32_t code, BufferView& arguments);
 
 private:
@@ -81,6 +80,7 @@ private:
     ReplyWriter AnswerExecDirectA(BufferView& arguments);
     ReplyWriter AnswerExecDirectW(BufferView& arguments);
     ReplyWriter AnswerFetchBatch(BufferView& arguments);
+    ReplyWriter AnswerFetchRowPiece(BufferView& arguments);
     ReplyWriter AnswerStatementTextPiece(BufferView& arguments);
 
     // What calls of the same shape share; each finds its handles in the table.

@@ -1,6 +1,7 @@
 // ServerHandles: the server's own small handle ids for the driver manager's handles, and bound buffers.
 #pragma once
 
+#include "OdbcShmServer/RowInPieces.h"
 #include "OdbcShmServer/ServerRowArray.h"
 #include "OdbcShmServer/ValueExtent.h"
 
@@ -152,6 +153,9 @@ struct ServerStatement {
     RowDiagnostics rowsetRecords;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
+    // A row that not even an empty batch holds, waiting for the client to ask
+    // for its pieces.
+    RowInPieces rowInPieces;
     // The result's columns as the driver counts them, asked once its first row
     // is fetched (resultDescribed); none when the driver does not tell. Asked
     // before, psqlODBC describes a statement that is only prepared, which a
@@ -177,6 +181,7 @@ struct ServerStatement {
     void ForgetResult() {
         ++resultNumber;
         pendingRow.reset();
+        rowInPieces.Drop();
         pendingRecords.clear();
         rowsetRecords.clear();
         rowArray.ForgetResult();

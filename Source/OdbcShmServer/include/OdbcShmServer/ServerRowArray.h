@@ -65,7 +65,16 @@ public:
     // fetch left it for one-row fetches only (psqlODBC answers a rowset asked
     // for after failed fetches with the end of the result): the rest of the
     // result comes one row at a time too.
-    void KeepOneRowAfterFailure() { oneRowResult_ = true; }
+    void KeepOneRowAfterFailure() {
+        oneRowResult_ = true;
+        fetchFailed_ = true;
+    }
+    // Whether a fetch of the result failed, as one that converts a value the
+    // driver cannot convert for its binding does (07006): such a result's later
+    // rows are fetched only as the application asks for them, so that each is
+    // converted for the bindings in force then. Fetched ahead, a row would keep
+    // a failure for a column the application has unbound since.
+    bool FetchFailed() const { return fetchFailed_; }
     // True while the driver fills the arrays: the result's rows come in rowsets.
     bool Fetching() const { return bound_; }
     // Fetches the next rowset of at most rowsThatFit rows when row arrays can be used
@@ -111,6 +120,7 @@ private:
     bool bound_ = false;
     bool refused_ = false;        // by the driver, for good
     bool oneRowResult_ = false;   // for the rest of this result
+    bool fetchFailed_ = false;    // in this result
     bool resultChecked_ = false;  // for values its buffers may cut and for its row count
     std::vector<SQLRETURN> results_;
     std::size_t rowCount_ = 0;
