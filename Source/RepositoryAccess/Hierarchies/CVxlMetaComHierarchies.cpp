@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kDeleteMessage = "Unable to delete a hierarchy";
+constexpr const char* kHierarchyDeleteMessage = "Unable to delete a hierarchy";
 
 }  // namespace
 
@@ -34,6 +34,6 @@ bool CVxlMetaCom::DeleteHierarchy(int hierarchyKey, int objectKey) {
                   headerObject.GetString(), MetaTerminator.GetString());
     link.Format("DELETE FROM %svx_hie_link WHERE hl_hie_key = %d%s%s", MetaSchema.GetString(), hierarchyKey,
                 linkObject.GetString(), MetaTerminator.GetString());
-    return RunStatementsInTransaction(*this, {{header, kDeleteMessage}, {link, kDeleteMessage}}, FullMetaCheck,
-                                      kDeleteMessage);
+    return RunStatementsInTransaction(*this, {{header, kHierarchyDeleteMessage}, {link, kHierarchyDeleteMessage}}, FullMetaCheck,
+                                      kHierarchyDeleteMessage);
 }
