@@ -28,8 +28,6 @@ const char* const kWaitBoundMessage = "Unable to bound the waits of the Meta con
 
 }  // namespace
 
-Orlevant::OdbcSlotView CVxlMetaCom::MetaSlot(int slot) { return {hdbc[slot], hstmt[slot], stmtInUse[slot]}; }
-
 int CVxlMetaCom::TransactionSlotOfThisThread() const {
     const std::thread::id self = std::this_thread::get_id();
     for (int slot = 0; slot < MetaPoolSize; ++slot) {
@@ -137,12 +135,6 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     return true;
 }
 
-std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
-    return std::max(metaLockWait, std::chrono::milliseconds(1));
-}
-
-std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
-
 int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
     return connection != nullptr && hdbc[slot] == connection && slotWaits[slot].connection == connection
                ? slotWaits[slot].socket
@@ -230,7 +222,8 @@ bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql) {
     return !CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true);
 }
 
-bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }
+// The object's teardown is the pool's: every slot closed, the environment freed.
+CVxlMetaCom::~CVxlMetaCom() { ReleaseAllMetaConnections(true); }
 
 bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
     templateClientSupport.reset();

@@ -326,3 +326,15 @@ void MetaStatement::Reset() {
     textColumns_.Clear();
     intColumns_.clear();
 }
+
+bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage) {
+    if (!RunStoredValueCheck(statement, check, failureMessage)) {
+        return false;
+    }
+    if (check.FaultRow() == 0) {
+        return true;
+    }
+    statement.Meta().lastError = check.Refusal();
+    statement.Meta().TraceMessage(statement.Meta().lastError);
+    return false;
+}

@@ -1,11 +1,10 @@
-// The stored-form check of repository values on SQLite, and its run on a pool statement.
+// The stored-form check of repository values on SQLite.
 #include "RepositoryAccess/StoredValueCheck.h"
 
 #include <utility>
 
 #include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/BoundTextColumns.h"
-#include "RepositoryAccess/MetaStatement.h"
 
 namespace {
 
@@ -75,15 +74,3 @@ CString StoredValueCheck::Refusal(const CString& shown) const {
 }
 
 bool StoresValuesLoosely(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }
-
-bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage) {
-    if (!RunStoredValueCheck(statement, check, failureMessage)) {
-        return false;
-    }
-    if (check.FaultRow() == 0) {
-        return true;
-    }
-    statement.Meta().lastError = check.Refusal();
-    statement.Meta().TraceMessage(statement.Meta().lastError);
-    return false;
-}

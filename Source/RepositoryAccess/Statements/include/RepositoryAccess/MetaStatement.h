@@ -13,8 +13,7 @@
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
-
-class StoredValueCheck;
+#include "RepositoryAccess/StoredValueCheck.h"
 
 // The flags of the central error check for one call.
 struct MetaCheck {
@@ -164,3 +163,19 @@ private:
     // Noted by the reader's own check for the next Execute.
     std::optional<CheckedTexts> checkedTexts_;
 };
+
+// RunStoredValueCheck on a pool statement, whose next Execute then asks no more about
+// the text columns the check found whole (NoteStoredCheck).
+template <typename Message, typename... Checks>
+bool RunStoredValueCheck(MetaStatement& statement, StoredValueCheck& check, const Message& failureMessage,
+                         const Checks&... checks) {
+    if (!RunStoredValueCheck<MetaStatement>(statement, check, failureMessage, checks...)) {
+        return false;
+    }
+    statement.NoteStoredCheck(check);
+    return true;
+}
+
+// RunStoredValueCheck on a pool statement, and a value at fault fails too:
+// lastError holds the check's refusal, which is traced.
+bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage);

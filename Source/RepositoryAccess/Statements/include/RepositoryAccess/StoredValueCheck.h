@@ -8,8 +8,6 @@
 #include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
 
-class MetaStatement;
-
 // The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) hands a
 // value on in another form than SQLite stores it: a text ends at its first NUL
 // and the driver reports that shorter length, so "victim" NUL "_stage" is read as
@@ -88,7 +86,7 @@ private:
 // driver hands on what is stored, and the column types hold keys as integers.
 bool StoresValuesLoosely(SQLHDBC connection);
 
-// Runs check on statement (a pool MetaStatement or the executor's own query) when
+// Runs check on statement (a pool statement or the executor's own query) when
 // its repository is SQLite, stopping at the first value at fault; the statement
 // is reset for the next query. False when the query failed: the statement reported
 // it with failureMessage as it reports its own failures.
@@ -116,12 +114,5 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
         }
     }
     statement.Reset();
-    if constexpr (requires { statement.NoteStoredCheck(check); }) {
-        statement.NoteStoredCheck(check);
-    }
     return true;
 }
-
-// RunStoredValueCheck on a pool statement, and a value at fault fails too:
-// lastError holds the check's refusal, which is traced.
-bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage);
