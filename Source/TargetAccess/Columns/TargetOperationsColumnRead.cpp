@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "CatalogRows.h"
+#include "OdbcSlotPool/ResultColumns.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
-#include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "TargetAccess/TargetOperations.h"

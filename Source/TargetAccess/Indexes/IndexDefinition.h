@@ -4,41 +4,29 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/IndexRows.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 
 // The header row of one index, its columns and what the table's partitions add.
-// Numbers left NULL in the repository read as 0, or -1 where a clause is then left out.
-struct IndexDefinition {
-    CString name;
-    int ownerKey = 0;
-    CString indexType;  // "P" primary, "B" bitmap, "H" hash
-    CString keyType;    // "A" with a unique index: the table's primary key
-    bool unique = false;
-    CString tablespace;
-    int initialKb = 0;
-    int nextKb = 0;
-    int minExtents = 0;
-    int maxExtents = 0;
-    int pctIncrease = 0;
-    CString partitionType;
-    int parallel = 0;
-    bool clustered = false;
-    CString options;
-    CString bufferPool;
-    int pctFree = 0;
-    CString hashDistribution;
-    CString hashOrderBy;
-    int pctFree2 = 0;
-    int minPctUsed = 0;
-    CString where;
-    CString active;
+struct IndexDefinition : IndexHeaderRow {
     // Filled apart from the header row.
     bool partitioned = false;
     std::vector<CString> partitionNames;
     CString columns;
     CString includeColumns;
+};
+
+// The texts with which an operation refuses an index it must not touch.
+struct IndexRefusals {
+    IndexHeaderPart part = IndexHeaderPart::Create;
+    CString netezza;
+    CString inactive;
+    CString primary;
+    // The error for an index key without header row; empty: the operation goes on
+    // with an index of no name and no columns.
+    CString missing{};
 };
 
 bool IsPrimaryIndex(const IndexDefinition& index);

@@ -1,7 +1,7 @@
 // Creating and dropping one index on its table's target: built-in statements, QRA service or template.
 #include <sqlext.h>
 
-#include "IndexRows.h"
+#include "IndexDefinition.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"

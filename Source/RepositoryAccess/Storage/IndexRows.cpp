@@ -1,5 +1,5 @@
 // Reading an index's header row and its columns from the repository.
-#include "IndexRows.h"
+#include "RepositoryAccess/IndexRows.h"
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaRowLoop.h"
@@ -9,7 +9,6 @@
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/SqlDialectMacros.h"
 
-namespace Orlevant::TargetAccess {
 namespace {
 
 // The rows the header query reads: "FROM ... WHERE ..." and the terminator.
@@ -116,7 +115,7 @@ struct HeaderColumns {
 
     // The fetched row into row; why it cannot be read whole (row then half filled),
     // or empty.
-    CString Read(int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& row) const {
+    CString Read(int indexKey, IndexHeaderPart part, int dbType, IndexHeaderRow& row) const {
         CString foreignFlag, uniqueFlag, clusteredFlag;
         CString refusal = ReadStoredTexts({{name, row.name, IndexRowWhat("name", indexKey)},
                                            {indexType, row.indexType, IndexRowWhat("type", indexKey)},
@@ -158,7 +157,7 @@ struct HeaderColumns {
 
 }  // namespace
 
-bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int dbType, IndexDefinition& index,
+bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int dbType, IndexHeaderRow& index,
                      bool& found) {
     found = false;
     MetaStatement statement(meta);
@@ -179,7 +178,7 @@ bool ReadIndexHeader(CVxlMetaCom& meta, int indexKey, IndexHeaderPart part, int 
                                    if (!refusal.IsEmpty()) {
                                        return;
                                    }
-                                   IndexDefinition row = index;
+                                   IndexHeaderRow row = index;
                                    refusal = columns.Read(indexKey, part, dbType, row);
                                    if (refusal.IsEmpty()) {
                                        found = true;
@@ -251,5 +250,3 @@ bool ReadIndexColumnNames(CVxlMetaCom& meta, int indexKey, int dbType, bool incl
     columns = read;
     return true;
 }
-
-}  // namespace Orlevant::TargetAccess
