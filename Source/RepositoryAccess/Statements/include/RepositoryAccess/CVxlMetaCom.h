@@ -82,7 +82,7 @@ class CVxlMetaComBase {};
 // in lastError; nothing on this path throws.
 class CVxlMetaCom : public CVxlMetaComBase, public Orlevant::ISpineDiagramDataAccess {
 public:
-    /// @name Construction and trace (CVxlMetaCom.cpp)
+    /// @name Construction and trace (CVxlMetaCom.cpp; the teardown, which closes the pool, in CVxlMetaComPool.cpp)
     /// @{
     // Never fails: a failed environment allocation leaves "Unable to allocate Meta
     // ODBC Environment" in lastError, and every later statement acquisition fails.
@@ -95,7 +95,7 @@ public:
     bool TraceMessage(CString text);
     /// @}
 
-    /// @name Statement pool (CVxlMetaComPool.cpp)
+    /// @name Statement pool (CVxlMetaComPool.cpp; ReleaseMetaStatement in CVxlMetaCom.cpp)
     /// @{
     // Repository statement pool. GetMetaStatement hands out a free slot, connected
     // and with a fresh statement; false with lastError set when none can be had.
