@@ -36,6 +36,30 @@ function(vxl_add_library name)
   vxl_set_warnings(${name})
 endfunction()
 
+# vxl_add_room(<name> <folder> SOURCES ... [ROOMS ...] [DEPENDS ...])
+# One room of a library folder: a static library of the sources in <folder>. Its
+# include/ holds the headers it shows everyone who links it; the headers beside its
+# sources are seen by the rooms that name it in ROOMS alone. A room compiles against
+# the rooms it names and nothing else of its folder, so an include of a room it may
+# not use fails to compile.
+function(vxl_add_room name folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;ROOMS;DEPENDS" ${ARGN})
+  set(room_folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  list(TRANSFORM ARG_SOURCES PREPEND ${folder}/)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES VXL_ROOM_FOLDER ${room_folder})
+  if(EXISTS ${room_folder}/include)
+    target_include_directories(${name} PUBLIC ${room_folder}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${room_folder} ${CMAKE_BINARY_DIR}/generated)
+  foreach(room IN LISTS ARG_ROOMS)
+    get_target_property(used_folder ${room} VXL_ROOM_FOLDER)
+    target_include_directories(${name} PRIVATE ${used_folder})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_ROOMS} ${ARG_DEPENDS})
+  vxl_set_warnings(${name})
+endfunction()
+
 # Every test carries a label saying what it needs and a time limit after which
 # ctest ends it, so that a hung test fails alone instead of holding up the run:
 #   unit      touches neither a database nor another program;

@@ -1,0 +1,33 @@
+// Construction of the repository-access object, its trace, and what the pool and the
+// central check both read of it: a slot's handles and the bounds of its waits. The
+// pool and the check stand on this file and it calls neither: its teardown, which
+// closes the pool, is the pool's (CVxlMetaComPool.cpp).
+#include "RepositoryAccess/CVxlMetaCom.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "OdbcSlotPool/OdbcSlot.h"
+
+CVxlMetaCom::CVxlMetaCom() {
+    retCode = SQLAllocEnv(&henv);
+    if (SQL_SUCCEEDED(retCode)) {
+        retCode = 0;
+        return;
+    }
+    lastError = "Unable to allocate Meta ODBC Environment";
+    TraceMessage(lastError);
+}
+
+bool CVxlMetaCom::TraceMessage(CString) { return true; }
+
+Orlevant::OdbcSlotView CVxlMetaCom::MetaSlot(int slot) { return {hdbc[slot], hstmt[slot], stmtInUse[slot]}; }
+
+std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
+    return std::max(metaLockWait, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
+
+bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }

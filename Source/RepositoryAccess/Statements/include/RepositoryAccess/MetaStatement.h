@@ -1,0 +1,181 @@
+// MetaStatement: one repository statement on a pool slot, from acquisition to release.
+#pragma once
+
+#include <sql.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OdbcSlotPool/ResultColumns.h"
+#include "OdbcSlotPool/TextParameters.h"
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/BoundTextColumns.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/StoredValueCheck.h"
+
+// The flags of the central error check for one call.
+struct MetaCheck {
+    bool appendDriverText = false;
+    bool infoIsSuccess = true;
+    bool releaseOnError = true;
+    bool ignoreNative100 = false;
+    bool enabled = true;
+};
+
+// The repository code names the shared column and fetch types unqualified.
+using Orlevant::FetchResult;
+using Orlevant::IntColumn;
+using Orlevant::TextColumn;
+
+// Takes a pool slot on construction and gives it back on destruction unless the
+// central check already released it. Every failure of a call goes through
+// CVxlMetaCom::CheckMetaError, so lastError and the error row are in place when a
+// method returns false. A fetched row whose bound text holds a NUL is refused as a
+// failed fetch: lastError names the column and the slot is released as the check
+// would have. Taken while the thread holds a repository transaction, the statement
+// is a new one on that transaction's connection, freed on destruction, and a
+// failure never gives the transaction's slot back.
+class MetaStatement {
+public:
+    explicit MetaStatement(CVxlMetaCom& meta);
+    ~MetaStatement();
+    MetaStatement(const MetaStatement&) = delete;
+    MetaStatement& operator=(const MetaStatement&) = delete;
+
+    // False when no slot could be had (lastError tells why).
+    bool Acquired() const { return acquired_; }
+    SQLHSTMT Handle() const { return statement_; }
+    SQLHDBC Connection() const { return connection_; }
+    CVxlMetaCom& Meta() const { return meta_; }
+    int Slot() const { return slot_; }
+
+    // Runs sql with the text as caption; false when the check reported a failure.
+    // On SQLite a SELECT fails before its first row is fetched when a text column
+    // bound for it holds a NUL or bytes in one of its rows, lastError naming the
+    // value (the cursor is closed). The repository is asked once per column: not
+    // again for one the reader's own check just asked about (NoteStoredCheck).
+    bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
+    // check, just run on this statement, found every value of its columns in its
+    // form over the rows of its source, with its parameters. The next Execute, and
+    // only that, asks no more about a text column it binds when its text is
+    // "SELECT <items> " and that source, with those parameter values, and the
+    // column's item is written as a column check asked about as text.
+    void NoteStoredCheck(const StoredValueCheck& check);
+    // Runs sql without the central check; the driver's result. Like every call of
+    // the statement it waits for the server's answer within the wait bound
+    // (CVxlMetaCom::AwaitAnswer).
+    SQLRETURN ExecuteUnchecked(const CString& sql);
+    // Fetches the next row without the central check or the row's refusals; the
+    // driver's result.
+    SQLRETURN FetchUnchecked();
+    // The next row, the end of the rows, or a failure the check reported. A row
+    // with a bound text holding a NUL or an integer beyond the 32-bit range fails
+    // too, with lastError naming the value, and the slot is released as the check
+    // would release it.
+    FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
+    // True when the statement last executed changed at least one row. False when
+    // it changed none, lastError then being refusal, or when the driver could not
+    // tell (reported through the check with failureMessage): a writer that must
+    // change a row never takes "nothing changed" for success.
+    bool ChangedARow(const CString& failureMessage, const CString& refusal);
+    // Checks a result of a call made on Handle() with the last executed text as caption.
+    bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
+
+    void Bind(int column, TextColumn& target);
+    void Bind(int column, IntColumn& target);
+    // Binds text as input parameter number parameter (from 1) of the next
+    // executions: the value goes to the driver as data, never as statement text.
+    // The statement keeps its own copy until Reset.
+    void BindText(int parameter, const CString& text);
+    // Binds each of texts in order as input parameters 1, 2, ... of the next
+    // executions: the values of a statement text written with a "?" for each.
+    void BindTexts(const std::vector<CString>& texts);
+    // Closes the cursor and unbinds columns and parameters, keeping the slot for
+    // another statement.
+    void Reset();
+    void Release();
+    // While set, a failure keeps the slot whatever its check asks: inside a
+    // transaction the slot must stay taken until the rollback has run on it, and
+    // the destructor gives it back then.
+    void KeepSlotOnFailure(bool keep) { keepSlotOnFailure_ = keep; }
+
+private:
+    struct Beside {};
+    // A statement of its own on the connection of beside, freed on destruction,
+    // whose failures never give beside's slot back.
+    MetaStatement(const MetaStatement& beside, Beside);
+    // The texts a reader's own check found whole (NoteStoredCheck).
+    struct CheckedTexts {
+        CString source;
+        std::vector<CString> parameters;
+        std::vector<CString> columns;
+    };
+    // Whether Execute asks about the text columns of sql before it runs.
+    bool AsksStoredTexts(const CString& sql) const;
+    // The values bound as parameters, in their order.
+    std::vector<CString> BoundValues() const;
+    // Whether checked read its columns over the rows sql selects: sql is
+    // "SELECT <items> " and checked's source, with checked's parameter values.
+    bool SameRows(const std::optional<CheckedTexts>& checked, const CString& sql) const;
+    // Whether checked asked about item, as written, as text.
+    static bool Covered(const CheckedTexts& checked, const CString& item);
+    // On SQLite, whose driver hands a text on cut at its first NUL where no fetched
+    // row shows it, asks the repository whether a text column bound for sql, just
+    // run on the statement, holds one, or bytes, in the rows sql selects,
+    // unless checked covers it. False when one does or the question failed:
+    // lastError tells, and the slot goes as check says.
+    bool StoredTextsWhole(const CString& sql, const std::optional<CheckedTexts>& checked,
+                          const CString& failureMessage, const MetaCheck& check);
+    // False after a failure: lastError becomes refusal when there is one, and the
+    // slot goes as check says.
+    bool FailWith(const CString& refusal, const MetaCheck& check);
+    // True (lastError set) when the fetched row holds a text that cannot be read whole.
+    bool RefusedRow(const MetaCheck& check);
+    // True, with the failure reported, when a bound integer of the row is out of range.
+    bool RefuseOutOfRange(const CString& failureMessage, const MetaCheck& check);
+    void ForgetIntColumn(int column);
+    // Runs on a statement of its own on the connection of the slot's transaction.
+    void JoinTransaction(int slot);
+    // The check's releaseOnError unless the slot is to be kept.
+    bool ReleasesOnFailure(const MetaCheck& check) const {
+        return check.releaseOnError && !keepSlotOnFailure_ && !joined_;
+    }
+
+    CVxlMetaCom& meta_;
+    bool acquired_ = false;
+    bool keepSlotOnFailure_ = false;
+    // On the connection of the thread's transaction, with a statement of its own.
+    bool joined_ = false;
+    int slot_ = 0;
+    SQLHENV environment_ = nullptr;
+    SQLHDBC connection_ = nullptr;
+    SQLHSTMT statement_ = nullptr;
+    CString lastSql_;
+    BoundTextColumns textColumns_;
+    // The integer columns bound since the last Reset, whose every row is checked.
+    std::vector<const IntColumn*> intColumns_;
+    // Parameter values stay where the driver was told they are until Reset.
+    Orlevant::TextParameters boundTexts_;
+    // The same values by parameter number, for the question StoredTextsWhole asks.
+    std::map<int, CString> boundValues_;
+    // Noted by the reader's own check for the next Execute.
+    std::optional<CheckedTexts> checkedTexts_;
+};
+
+// RunStoredValueCheck on a pool statement, whose next Execute then asks no more about
+// the text columns the check found whole (NoteStoredCheck).
+template <typename Message, typename... Checks>
+bool RunStoredValueCheck(MetaStatement& statement, StoredValueCheck& check, const Message& failureMessage,
+                         const Checks&... checks) {
+    if (!RunStoredValueCheck<MetaStatement>(statement, check, failureMessage, checks...)) {
+        return false;
+    }
+    statement.NoteStoredCheck(check);
+    return true;
+}
+
+// RunStoredValueCheck on a pool statement, and a value at fault fails too:
+// lastError holds the check's refusal, which is traced.
+bool RefuseStoredValueFaults(MetaStatement& statement, StoredValueCheck& check, const CString& failureMessage);

@@ -1,0 +1,48 @@
+// IndexDefinition: one index as the repository describes it, and the target statements made from it.
+#pragma once
+
+#include <vector>
+
+#include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/IndexRows.h"
+#include "_COMMON/VxlObject.h"
+
+namespace Orlevant::TargetAccess {
+
+// The header row of one index, its columns and what the table's partitions add.
+struct IndexDefinition : IndexHeaderRow {
+    // Filled apart from the header row.
+    bool partitioned = false;
+    std::vector<CString> partitionNames;
+    CString columns;
+    CString includeColumns;
+};
+
+// The texts with which an operation refuses an index it must not touch.
+struct IndexRefusals {
+    IndexHeaderPart part = IndexHeaderPart::Create;
+    CString netezza;
+    CString inactive;
+    CString primary;
+    // The error for an index key without header row; empty: the operation goes on
+    // with an index of no name and no columns.
+    CString missing{};
+};
+
+bool IsPrimaryIndex(const IndexDefinition& index);
+bool IsHashIndex(const IndexDefinition& index);
+// Made and dropped as the table's primary-key constraint on this database type.
+bool IsPrimaryKeyConstraint(const IndexDefinition& index, int dbType);
+// The table's statement name with its last occurrence of the table's name replaced
+// by the index name, so the index is qualified exactly like its table.
+CString QualifiedIndexName(const structVxlObject& table, const CString& indexName);
+
+// The create statement for the table's effective database type, without terminator;
+// false when the index has neither columns nor a function text and is not clustered.
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text);
+// The follow-up statements of a create (Oracle primary key, Greenplum clustered index).
+std::vector<CString> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index);
+// The drop statement, without terminator. Never fails.
+CString BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index);
+
+}  // namespace Orlevant::TargetAccess
