@@ -7,6 +7,7 @@
 
 #include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 
 class MetaStatement;
 
@@ -84,10 +85,6 @@ private:
     size_t faultAnswer_ = 0;
 };
 
-// Whether connection reaches SQLite, where the check is needed; elsewhere the
-// driver hands on what is stored, and the column types hold keys as integers.
-bool StoresValuesLoosely(SQLHDBC connection);
-
 // Runs check on statement (a pool MetaStatement or the executor's own query) when
 // its repository is SQLite, stopping at the first value at fault; the statement
 // is reset for the next query. False when the query failed: the statement reported
@@ -116,9 +113,6 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
         }
     }
     statement.Reset();
-    if constexpr (requires { statement.NoteStoredCheck(check); }) {
-        statement.NoteStoredCheck(check);
-    }
     return true;
 }
 
