@@ -3,8 +3,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <optional>
-#include <string>
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "RepositoryAccess/DbmsName.h"
@@ -75,26 +75,35 @@ SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, cons
     if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
         return ExecuteSql(statement, sql);
     }
-    // Prepared, the query tells its columns without running. One that does not
-    // prepare, or reads no columns, runs as it is, for the driver to answer as it
-    // answers it.
-    const std::optional<std::wstring> wide = Orlevant::TryUtf8ToUtf16(sql.str());
+    // Asked for no row, the query tells its columns without reading any: SQLite
+    // ends a LIMIT 0 before its first step. A prepare described it too, but cost a
+    // scanning read (a short name looked up among 20,000 objects) as much again on
+    // SQLite3 ODBC 0.9998. One that fails there, or reads no columns, runs as it
+    // is, for the driver to answer as it answers it.
+    CString body = sql;
+    body.Trim();
+    body.TrimRight(";");
     SQLSMALLINT count = 0;
-    if (wide) {
-        std::vector<SQLWCHAR> text(wide->begin(), wide->end());
-        text.push_back(0);
-        if (!SQL_SUCCEEDED(SQLPrepareW(statement, text.data(), SQL_NTS)) ||
-            !SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
-            count = 0;
-        }
+    if (!SQL_SUCCEEDED(ExecuteSql(statement, "SELECT * FROM (" + body + "\n) LIMIT 0")) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
+        count = 0;
     }
     if (count == 0) {
+        SQLFreeStmt(statement, SQL_CLOSE);
         return ExecuteSql(statement, sql);
     }
     std::vector<CString> names;
     for (int column = 1; column <= count; ++column) {
-        names.push_back(ResultColumnName(statement, column));
+        CString name = ResultColumnName(statement, column);
+        // Read through the subquery, a name the query repeats comes as "<name>:<n>".
+        const int mark = name.ReverseFind(':');
+        if (mark > 0 && name.Mid(mark + 1).SpanIncluding("0123456789") == name.Mid(mark + 1) &&
+            std::find(names.begin(), names.end(), name.Left(mark)) != names.end()) {
+            name = name.Left(mark);
+        }
+        names.push_back(name);
     }
+    SQLFreeStmt(statement, SQL_CLOSE);
     const SQLRETURN rc = ExecuteSql(statement, WithStoredLengths(sql, names));
     if (SQL_SUCCEEDED(rc)) {
         queryColumns_ = count;
