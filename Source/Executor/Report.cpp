@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Executor/ExecutorRunState.h"
+#include "Executor/FaultReport.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ ReportGuard::ReportGuard() : lock_(ReportMutex()) {}
 int ReportRun(int runStatus) {
     const ReportGuard guard;
     if (!reportedExitStatus) {
+        NoteReportStarted();
         const bool reported = WriteReport();
         const bool failed = RunState.resultCode != ResultSuccess && !RunState.helpRequested;
         reportedExitStatus = failed || !reported ? 1 : runStatus;

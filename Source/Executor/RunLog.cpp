@@ -7,6 +7,7 @@
 
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "Executor/ExecutorRunState.h"
+#include "Executor/FaultReport.h"
 #include "Executor/Report.h"
 
 namespace {
@@ -65,6 +66,7 @@ void LogMessage(const char* text, int level) {
             RunState.detailLog = RunState.detailLog.Left(
                 static_cast<int>(Orlevant::Utf8BoundaryBefore(RunState.detailLog.str(), RunCapacity::DetailLog)));
         }
+        NoteDetailLog(RunState.detailLog);
     }
 }
 

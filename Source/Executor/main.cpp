@@ -3,6 +3,7 @@
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/FatalStop.h"
+#include "Executor/FaultReport.h"
 #include "Platform/Env/ClosedPipe.h"
 #include "Platform/Env/Environment.h"
 #include "Platform/Env/FileSizeLimit.h"
@@ -25,6 +26,9 @@ void HoldStopSignalsAtLoad(int, char**, char**) { Platform::Signals::HoldStopSig
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fault inside a library (a driver manager that does not survive its own failed
+    // allocation) still ends the run with its report, before the core.
+    ReportFaultSignals();
     // An output file or a driver's file that outgrows the user's file-size limit
     // fails the run with its report instead of ending it without one.
     Platform::Env::FailWritesBeyondFileSizeLimit();

@@ -247,6 +247,55 @@ TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// A run under an address-space limit (ulimit -v) anywhere from where it can hardly
+// start to where it has room ends with its report: "1" where the memory suffices,
+// the "-2" report where it does not, also where a library does not survive its own
+// failed allocation (the driver manager's SQLExecDirect ends in SIGSEGV), which then
+// ends the run by its signal after the report.
+class MemoryLimitSweepTest : public VxlTest::RoadFixture {};
+
+TEST_P(MemoryLimitSweepTest, EveryLimitEndsInTheReport) {
+    if (VxlTest::UnderAddressSanitizer()) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit leaves it room to start";
+    }
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT x, md5(x::text) FROM generate_series(1,50000) x"});
+    // Steps of half a MiB: the limits at which the driver manager ends in SIGSEGV
+    // lie apart by a MiB or two, between limits at which the run fails as it should.
+    constexpr long kLowestKiB = 20 * 1024;
+    constexpr long kHighestKiB = 70 * 1024;
+    constexpr long kStepKiB = 512;
+    bool succeededAtTheTop = false;
+    for (long limitKiB = kLowestKiB; limitKiB <= kHighestKiB; limitKiB += kStepKiB) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limitKiB));
+        std::filesystem::remove(OutputPath());
+        ProcessOptions limited;
+        limited.addressSpaceLimitKiB = limitKiB;
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", limited);
+        const std::string& report = result.standardOutput;
+        const bool succeeded = report.rfind("1\r\n", 0) == 0;
+        const bool failed = report.rfind("-2\r\n", 0) == 0;
+        EXPECT_TRUE(succeeded || failed) << "exit status " << result.exitStatus << ", signal " << result.termSignal
+                                         << ", report: " << report.substr(0, 200);
+        if (succeeded) {
+            EXPECT_EQ(result.exitStatus, 0);
+        }
+        if (failed && result.termSignal != 0) {
+            // Ended by a fault: the report names its signal.
+            EXPECT_NE(report.find("The run was ended by signal SIG"), std::string::npos) << report.substr(0, 200);
+        } else if (failed) {
+            EXPECT_EQ(result.exitStatus, 1);
+        }
+        succeededAtTheTop = succeeded && limitKiB == kHighestKiB;
+    }
+    EXPECT_TRUE(succeededAtTheTop) << "the run has room at " << kHighestKiB << " KiB";
+}
+
+// The sweep is of the 64-bit road, whose process holds the driver manager and the
+// driver; the 32-bit road's channel alone takes more than the lowest limits.
+INSTANTIATE_TEST_SUITE_P(Databases, MemoryLimitSweepTest, ::testing::ValuesIn(VxlTest::PostgresRoads("64")),
+                         VxlTest::RoadParameterName);
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunEndsInReportTest, ::testing::ValuesIn(VxlTest::RoadParameters()),
                          VxlTest::RoadParameterName);
 

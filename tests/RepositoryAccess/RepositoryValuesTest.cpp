@@ -17,6 +17,7 @@
 #include "RepositoryKeyRanges.h"
 #include "TestRepository.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlRelationship.h"
 
 namespace {

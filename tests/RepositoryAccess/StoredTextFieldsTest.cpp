@@ -2,6 +2,7 @@
 // with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -1775,10 +1776,118 @@ TEST_P(StoredTextFieldsTest, AValueHoldingANulIsRefusedBeforeItsDriverCutsIt) {
     }
 }
 
-// A reader's own check spares the statement's question only for what it asked
-// about: the very items of the column list, over the very rows and values the
-// query reads. Every other text column the query binds is still asked about.
-TEST_P(StoredTextFieldsTest, AReadersOwnCheckSparesOnlyTheTextsItAskedAbout) {
+// One table of the rows a field's writer stores, as its round trip lists them:
+// "SELECT <columns> FROM <table> WHERE <condition> [ORDER BY ...]".
+struct ListedRows {
+    std::string table;
+    std::vector<std::string> columns;
+    std::string condition;
+};
+
+// The tables of a round trip's rows query, one per part of a UNION ALL; a part of
+// another form is left out.
+std::vector<ListedRows> ListedTables(const std::string& rows) {
+    std::vector<ListedRows> tables;
+    for (size_t start = 0; start < rows.size();) {
+        const size_t union_ = rows.find(" UNION ALL ", start);
+        const std::string part = rows.substr(start, union_ == std::string::npos ? std::string::npos : union_ - start);
+        start = union_ == std::string::npos ? rows.size() : union_ + 11;
+        const size_t from = part.find(" FROM ");
+        const size_t where = part.find(" WHERE ");
+        if (part.rfind("SELECT ", 0) != 0 || from == std::string::npos || where == std::string::npos || where < from) {
+            continue;
+        }
+        ListedRows listed;
+        listed.table = part.substr(from + 6, where - from - 6);
+        if (listed.table.find(' ') != std::string::npos) {
+            continue;
+        }
+        listed.condition = part.substr(where + 7, part.find(" ORDER BY ") - where - 7);
+        std::string columns = part.substr(7, from - 7) + ",";
+        for (size_t at = 0, comma; (comma = columns.find(',', at)) != std::string::npos; at = comma + 1) {
+            std::string column = columns.substr(at, comma - at);
+            column.erase(0, column.find_first_not_of(' '));
+            column.erase(column.find_last_not_of(' ') + 1);
+            // A literal or an expression of the list is no stored column.
+            const bool named = !column.empty() && std::isalpha(static_cast<unsigned char>(column[0])) &&
+                               column != "NULL" &&
+                               std::all_of(column.begin(), column.end(), [](char c) {
+                                   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                               });
+            if (named) {
+                listed.columns.push_back(column);
+            }
+        }
+        tables.push_back(listed);
+    }
+    return tables;
+}
+
+// Every declared field's readers, given the rows its writer stored with a NUL
+// planted in one of their texts (the value itself or any other text of the rows,
+// after a first character that, read up to the NUL, makes it another value):
+// no reader gives the part before the NUL, and where the value itself was planted
+// its readers refuse it, naming the NUL. Only SQLite stores a NUL in a text.
+TEST_P(StoredTextFieldsTest, EveryReaderRefusesANulPlantedInAnyTextOfItsRows) {
+    if (IsPostgreSql()) {
+        GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
+    }
+    std::map<std::string, FieldRoundTrip> trips = RoundTrips();
+    int fieldNumber = 0;
+    for (const StoredTextField* field : StoredText::AllFields()) {
+        const std::string name = StoredFieldName(*field).str();
+        FieldRoundTrip& trip = trips.at(name);
+        if (!trip.write) {
+            continue;
+        }
+        trip.reset();
+        // A value of its own, so that a column holding it holds this field's value;
+        // no "X", which is what a text planted here reads as when cut at its NUL.
+        CString value = "Y";
+        for (int rest = ++fieldNumber; static_cast<int>(value.GetLength()) < std::min(field->width, 8); rest /= 20) {
+            value += static_cast<char>('a' + rest % 20);
+        }
+        if (!trip.write(value) || trip.read() != std::optional<CString>(value)) {
+            // The writer takes no such value (a flag, a type code); its refusals are
+            // checked above.
+            continue;
+        }
+        bool valuePlanted = false;
+        bool valueRefused = false;
+        for (const ListedRows& listed : ListedTables(trip.rows)) {
+            for (const std::string& column : listed.columns) {
+                const std::string rows = "typeof(" + column + ") = 'text' AND (" + listed.condition + ")";
+                const bool holdsTheValue =
+                    db->Scalar("SELECT COUNT(*) FROM " + listed.table + " WHERE " + column + " = '" + value.str() +
+                               "' AND " + rows) != std::optional<std::string>("0");
+                db->Execute("UPDATE " + listed.table + " SET " + column + " = 'X' || char(0) || " + column +
+                            " WHERE " + rows);
+                meta.lastError = "";
+                const std::optional<CString> read = trip.read();
+                const std::string what = name + ", a NUL in " + listed.table + "." + column;
+                // A reader that no longer finds its row by a text it looks up fails or
+                // reads another row; none reads the part before the NUL.
+                EXPECT_TRUE(!read || read->Find('X') < 0) << what << ": read as " << read->str();
+                valuePlanted = valuePlanted || holdsTheValue;
+                valueRefused = valueRefused || (holdsTheValue && !read &&
+                                                meta.lastError.Find("holds a NUL character") >= 0);
+                // The planted rows alone begin so, whatever the condition makes of them
+                // now; SQLite's substr of a text stops at a NUL, its substr of bytes does not.
+                db->Execute("UPDATE " + listed.table + " SET " + column + " = CAST(substr(CAST(" + column +
+                            " AS BLOB), 3) AS TEXT) WHERE typeof(" + column + ") = 'text' AND instr(" + column +
+                            ", 'X' || char(0)) = 1");
+            }
+        }
+        // Where the value itself was planted, its readers refused it for its NUL.
+        EXPECT_EQ(valueRefused, valuePlanted) << name;
+        trip.reset();
+    }
+}
+
+// A reader's own check of some columns, rows or values leaves every text column its
+// query binds to be judged as its row is fetched: the columns it did not ask about,
+// other rows, other parameter values, another value under a name it asked about.
+TEST_P(StoredTextFieldsTest, AReadersOwnCheckSparesNoTextItsQueryReads) {
     if (IsPostgreSql()) {
         GTEST_SKIP() << "PostgreSQL stores no NUL in a text";
     }
@@ -1825,7 +1934,8 @@ TEST_P(StoredTextFieldsTest, AReadersOwnCheckSparesOnlyTheTextsItAskedAbout) {
         statement.Bind(1, first);
         statement.Bind(2, second);
         meta.lastError = "";
-        EXPECT_FALSE(statement.Execute(c.sql, "read failed")) << c.name;
+        ASSERT_TRUE(statement.Execute(c.sql, "read failed")) << c.name << ": " << meta.lastError.str();
+        EXPECT_EQ(statement.Fetch("read failed"), FetchResult::Failed) << c.name;
         EXPECT_EQ(meta.lastError.str(),
                   "The value of " + c.refused + " in row 1 holds a NUL character; it is never used cut.")
             << c.name;

@@ -64,9 +64,12 @@ std::vector<std::string> CommandLine(const std::string& program, const std::vect
     std::vector<std::string> commandLine;
     const std::string ignored = IgnoredStopSignals();
     if (!ignored.empty() || !options.standardInputFile.empty() || !options.standardOutputFile.empty() ||
-        !options.closedDescriptors.empty() || options.descriptorLimit) {
-        const std::string limit =
+        !options.closedDescriptors.empty() || options.descriptorLimit || options.addressSpaceLimitKiB) {
+        std::string limit =
             options.descriptorLimit ? "ulimit -n " + std::to_string(*options.descriptorLimit) + "; " : "";
+        if (options.addressSpaceLimitKiB) {
+            limit += "ulimit -v " + std::to_string(*options.addressSpaceLimitKiB) + "; ";
+        }
         std::string script = (ignored.empty() ? "" : "trap ''" + ignored + "; ") + limit +
                              "input=$1; output=$2; shift 2; exec \"$@\"";
         if (!options.standardInputFile.empty()) {

@@ -36,6 +36,8 @@ struct ProcessOptions {
     // The number of descriptors the program may have open, as a shell's "ulimit -n"
     // sets it (soft and hard limit).
     std::optional<int> descriptorLimit{};
+    // The address space the program may map, in KiB, as a shell's "ulimit -v" sets it.
+    std::optional<long> addressSpaceLimitKiB{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

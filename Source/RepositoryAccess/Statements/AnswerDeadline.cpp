@@ -5,13 +5,18 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "Platform/Net/TcpSockets.h"
+#include "Platform/Threads/SmallStackThread.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The watcher takes a lock, looks through a map and shuts sockets down: a few
+// kilobytes of stack. The default 8 MiB would count against a run's address-space
+// limit (ulimit -v) and fail runs that fit it without the watcher.
+constexpr std::size_t kWatcherStackBytes = 64 * 1024;
 
 class DeadlineWatcher {
 public:
@@ -22,8 +27,8 @@ public:
 
     std::uint64_t Arm(int socket, Clock::time_point deadline) {
         const std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { Watch(); });
+        if (!thread_.Joinable()) {
+            thread_ = Platform::Threads::SmallStackThread([this] { Watch(); }, kWatcherStackBytes);
         }
         const std::uint64_t id = ++lastId_;
         armed_.emplace(id, Entry{deadline, socket});
@@ -49,9 +54,7 @@ public:
             stopping_ = true;
             changed_.notify_all();
         }
-        if (thread_.joinable()) {
-            thread_.join();
-        }
+        thread_.Join();
     }
 
 private:
@@ -97,7 +100,7 @@ private:
     std::set<std::uint64_t> expired_;
     std::uint64_t lastId_ = 0;
     bool stopping_ = false;
-    std::thread thread_;
+    Platform::Threads::SmallStackThread thread_;
 };
 
 }  // namespace

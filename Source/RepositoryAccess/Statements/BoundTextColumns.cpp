@@ -1,10 +1,17 @@
-// The NUL check of each fetched row over the bound text columns.
+// The NUL check of each fetched row over the bound text columns, against the stored lengths read with the row.
 #include "RepositoryAccess/BoundTextColumns.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "CommonBaseLib/Utf8Conversion.h"
-#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/DbmsName.h"
+#include "RepositoryAccess/ExecuteSql.h"
+
+using Orlevant::IntColumn;
+using Orlevant::TextColumn;
 
 namespace {
 
@@ -33,6 +40,105 @@ CString NulRefusal(const CString& column, long row) {
     refusal.Format("The value of %s in row %ld holds a NUL character; it is never used cut.", column.GetString(),
                    row);
     return refusal;
+}
+
+CString BytesRefusal(const CString& column, long row) {
+    CString refusal;
+    refusal.Format("The value of %s in row %ld is stored as bytes, not as text; it is never used as text.",
+                   column.GetString(), row);
+    return refusal;
+}
+
+bool StoresValuesLoosely(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }
+
+CString WithStoredLengths(const CString& sql, const std::vector<CString>& names) {
+    CString body = sql;
+    body.Trim();
+    body.TrimRight(";");
+    CString columns, items, lengths;
+    for (size_t i = 1; i <= names.size(); ++i) {
+        CString name = names[i - 1];
+        name.Replace("\"", "\"\"");
+        columns.AppendFormat("%sc%zu", i > 1 ? "," : "", i);
+        items.AppendFormat("%sc%zu AS \"%s\"", i > 1 ? ", " : "", i, name.GetString());
+        lengths.AppendFormat(", CASE typeof(c%zu) WHEN 'text' THEN length(CAST(c%zu AS BLOB)) WHEN 'blob' THEN %d END",
+                             i, i, static_cast<int>(TextColumn::kStoredAsBytes));
+    }
+    // The line break ends a comment that closes the reader's text.
+    return "WITH stored_rows(" + columns + ") AS (" + body + "\n) SELECT " + items + lengths + " FROM stored_rows";
+}
+
+SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql) {
+    UnbindStoredLengths(statement);
+    CString start = sql;
+    start.TrimLeft();
+    if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
+        return ExecuteSql(statement, sql);
+    }
+    // Asked for no row, the query tells its columns without reading any: SQLite
+    // ends a LIMIT 0 before its first step. A prepare described it too, but cost a
+    // scanning read (a short name looked up among 20,000 objects) as much again on
+    // SQLite3 ODBC 0.9998. One that fails there, or reads no columns, runs as it
+    // is, for the driver to answer as it answers it.
+    CString body = sql;
+    body.Trim();
+    body.TrimRight(";");
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(ExecuteSql(statement, "SELECT * FROM (" + body + "\n) LIMIT 0")) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
+        count = 0;
+    }
+    if (count == 0) {
+        SQLFreeStmt(statement, SQL_CLOSE);
+        return ExecuteSql(statement, sql);
+    }
+    std::vector<CString> names;
+    for (int column = 1; column <= count; ++column) {
+        CString name = ResultColumnName(statement, column);
+        // Read through the subquery, a name the query repeats comes as "<name>:<n>".
+        const int mark = name.ReverseFind(':');
+        if (mark > 0 && name.Mid(mark + 1).SpanIncluding("0123456789") == name.Mid(mark + 1) &&
+            std::find(names.begin(), names.end(), name.Left(mark)) != names.end()) {
+            name = name.Left(mark);
+        }
+        names.push_back(name);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    const SQLRETURN rc = ExecuteSql(statement, WithStoredLengths(sql, names));
+    if (SQL_SUCCEEDED(rc)) {
+        queryColumns_ = count;
+        for (int column = 1; column <= count; ++column) {
+            storedLengths_[column].BindTo(statement, count + column);
+        }
+    }
+    return rc;
+}
+
+void BoundTextColumns::UnbindStoredLengths(SQLHSTMT statement) {
+    for (const auto& [column, length] : storedLengths_) {
+        SQLBindCol(statement, static_cast<SQLUSMALLINT>(queryColumns_ + column), SQL_C_SBIGINT, nullptr, 0, nullptr);
+    }
+    storedLengths_.clear();
+    queryColumns_ = 0;
+}
+
+void BoundTextColumns::Forget(int column) {
+    texts_.erase(column);
+    // A reader that binds a column of its own where a stored length was leaves
+    // that length unread.
+    if (column > queryColumns_) {
+        storedLengths_.erase(column - queryColumns_);
+    }
+}
+
+void BoundTextColumns::TakeStoredLengths() {
+    for (const auto& [column, text] : texts_) {
+        const auto length = storedLengths_.find(column);
+        if (length != storedLengths_.end()) {
+            text->TellStoredBytes(length->second.IsNull() ? std::nullopt
+                                                          : std::optional<SQLLEN>(length->second.Value()));
+        }
+    }
 }
 
 CString CutTextRefusal(const TextColumn& text, const CString& what) {
@@ -75,12 +181,14 @@ CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString
 }
 
 void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {
+    Forget(column);
     text.BindTo(statement, column);
     texts_[column] = &text;
 }
 
 void BoundTextColumns::Clear() {
     texts_.clear();
+    storedLengths_.clear();
     rows_ = 0;
 }
 
@@ -90,14 +198,9 @@ CString BoundTextColumns::RefusalOfRow(SQLHSTMT statement) {
         if (text->HoldsNul()) {
             return NulRefusal(ResultColumnName(statement, column), rows_);
         }
+        if (text->StoredAsBytes()) {
+            return BytesRefusal(ResultColumnName(statement, column), rows_);
+        }
     }
     return CString();
-}
-
-std::vector<int> BoundTextColumns::Columns() const {
-    std::vector<int> columns;
-    for (const auto& bound : texts_) {
-        columns.push_back(bound.first);
-    }
-    return columns;
 }

@@ -4,43 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
-
-#include "RepositoryAccess/ExecuteSql.h"
-#include "RepositoryAccess/StoredValueCheck.h"
-
-namespace {
-
-// The items of the column list of sql, a SELECT whose text ends with source,
-// each as written: split at the commas outside parentheses and quotes.
-std::vector<CString> SelectedItems(const CString& sql, const CString& source) {
-    const int listEnd = sql.GetLength() - source.GetLength();
-    std::vector<CString> items(1);
-    char quote = 0;
-    int depth = 0;
-    for (int i = 6; i < listEnd; ++i) {
-        const char c = sql[i];
-        if (quote != 0) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else {
-            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        }
-        if (quote == 0 && depth == 0 && c == ',') {
-            items.emplace_back();
-        } else {
-            items.back() += c;
-        }
-    }
-    for (CString& item : items) {
-        item.Trim();
-    }
-    return items;
-}
-
-}  // namespace
 
 MetaStatement::MetaStatement(CVxlMetaCom& meta) : meta_(meta) {
     const int transactionSlot = meta_.TransactionSlotOfThisThread();
@@ -86,140 +50,19 @@ void MetaStatement::Release() {
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return meta_.AwaitAnswer(slot_, connection_, [&] { return ExecuteSql(statement_, sql); });
+    return meta_.AwaitAnswer(slot_, connection_, [&] { return textColumns_.Execute(statement_, connection_, sql); });
 }
 
 SQLRETURN MetaStatement::FetchUnchecked() {
-    return meta_.AwaitAnswer(slot_, connection_, [this] { return SQLFetch(statement_); });
+    const SQLRETURN rc = meta_.AwaitAnswer(slot_, connection_, [this] { return SQLFetch(statement_); });
+    if (SQL_SUCCEEDED(rc)) {
+        textColumns_.TakeStoredLengths();
+    }
+    return rc;
 }
 
 bool MetaStatement::Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check) {
-    const std::optional<CheckedTexts> checked = std::exchange(checkedTexts_, std::nullopt);
-    // Run, the query tells its columns for the question, which is answered before
-    // any of its rows is fetched.
-    return !Failed(ExecuteUnchecked(sql), failureMessage, check) &&
-           (!AsksStoredTexts(sql) || StoredTextsWhole(sql, checked, failureMessage, check));
-}
-
-void MetaStatement::NoteStoredCheck(const StoredValueCheck& check) {
-    if (check.FaultRow() != 0) {
-        return;
-    }
-    CheckedTexts checked{check.Source(), check.Parameters(), {}};
-    for (const StoredColumn& column : check.Columns()) {
-        if (column.form == StoredForm::Text) {
-            checked.columns.push_back(column.name);
-        }
-    }
-    checkedTexts_ = std::move(checked);
-}
-
-bool MetaStatement::AsksStoredTexts(const CString& sql) const {
-    CString start = sql;
-    start.TrimLeft();
-    return !textColumns_.Columns().empty() && start.Left(6).CompareNoCase("SELECT") == 0 &&
-           StoresValuesLoosely(connection_);
-}
-
-std::vector<CString> MetaStatement::BoundValues() const {
-    std::vector<CString> values;
-    for (const auto& [number, value] : boundValues_) {
-        values.resize(static_cast<size_t>(number), CString());
-        values[static_cast<size_t>(number) - 1] = value;
-    }
-    return values;
-}
-
-// The reader's check read its columns over the very rows sql selects: sql is the
-// check's source behind a column list, with the same values in its parameters.
-bool MetaStatement::SameRows(const std::optional<CheckedTexts>& checked, const CString& sql) const {
-    const int length = checked ? checked->source.GetLength() : 0;
-    return checked && sql.GetLength() > length + 7 && sql.Left(7).CompareNoCase("SELECT ") == 0 &&
-           sql.Right(length) == checked->source && sql[sql.GetLength() - length - 1] == ' ' &&
-           checked->parameters == BoundValues();
-}
-
-bool MetaStatement::Covered(const CheckedTexts& checked, const CString& item) {
-    return std::any_of(checked.columns.begin(), checked.columns.end(),
-                       [&item](const CString& column) { return column.CompareNoCase(item) == 0; });
-}
-
-MetaStatement::MetaStatement(const MetaStatement& beside, Beside) : meta_(beside.meta_) {
-    slot_ = beside.slot_;
-    environment_ = beside.environment_;
-    connection_ = beside.connection_;
-    joined_ = true;
-    meta_.retCode = SQLAllocStmt(connection_, &statement_);
-    if (meta_.CheckMetaErrorOn(statement_, slot_, meta_.retCode, "Allocate ODBC Statement",
-                               "Unable to allocate a statement beside another.\n", true, true, false, false, true)) {
-        statement_ = nullptr;
-        return;
-    }
-    acquired_ = true;
-}
-
-bool MetaStatement::StoredTextsWhole(const CString& sql, const std::optional<CheckedTexts>& checked,
-                                     const CString& failureMessage, const MetaCheck& check) {
-    SQLSMALLINT count = 0;
-    if (Failed(SQLNumResultCols(statement_, &count), failureMessage, check)) {
-        return false;
-    }
-    // The columns are named by their place: the query's own names may repeat or be
-    // no names at all.
-    CString names;
-    for (int column = 1; column <= count; ++column) {
-        names.AppendFormat("%sc%d", column > 1 ? "," : "", column);
-    }
-    // The items of the column list as written, when the reader's check read the
-    // same rows: an item it asked about as text is that very value.
-    std::vector<CString> items;
-    if (SameRows(checked, sql)) {
-        items = SelectedItems(sql, checked->source);
-    }
-    const bool itemsKnown = items.size() == static_cast<size_t>(count);
-    std::vector<int> asked;
-    std::vector<StoredColumn> columns;
-    for (const int column : textColumns_.Columns()) {
-        if (column > count || (itemsKnown && Covered(*checked, items[static_cast<size_t>(column) - 1]))) {
-            continue;
-        }
-        CString name;
-        name.Format("c%d", column);
-        columns.push_back({name, StoredForm::Text});
-        asked.push_back(column);
-    }
-    if (columns.empty()) {
-        return true;
-    }
-    CString body = sql;
-    body.Trim();
-    body.TrimRight(";");
-    body.TrimRight();
-    MetaStatement probe(*this, Beside{});
-    if (!probe.Acquired()) {
-        return FailWith(CString(), check);
-    }
-    StoredValueCheck stored(std::move(columns), "FROM checked", BoundValues(),
-                            "WITH checked(" + names + ") AS (" + body + ") ");
-    if (!RunStoredValueCheck(probe, stored, failureMessage)) {
-        return FailWith(CString(), check);
-    }
-    return stored.FaultRow() == 0 ||
-           FailWith(stored.Refusal(ResultColumnName(statement_, asked[stored.FaultPlace()])), check);
-}
-
-bool MetaStatement::FailWith(const CString& refusal, const MetaCheck& check) {
-    // No row of the refused query is ever fetched, and the statement takes the next.
-    SQLFreeStmt(statement_, SQL_CLOSE);
-    if (!refusal.IsEmpty()) {
-        meta_.lastCaption = lastSql_;
-        meta_.lastError = refusal;
-        meta_.TraceMessage(refusal);
-    }
-    if (ReleasesOnFailure(check)) {
-        Release();
-    }
-    return false;
+    return !Failed(ExecuteUnchecked(sql), failureMessage, check);
 }
 
 bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check) {
@@ -308,7 +151,6 @@ void MetaStatement::ForgetIntColumn(int column) {
 
 void MetaStatement::BindText(int parameter, const CString& text) {
     boundTexts_.Bind(statement_, parameter, text, SQL_VARCHAR);
-    boundValues_[parameter] = text;
 }
 
 void MetaStatement::BindTexts(const std::vector<CString>& texts) {
@@ -322,7 +164,6 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.Clear();
-    boundValues_.clear();
     textColumns_.Clear();
     intColumns_.clear();
 }

@@ -13,6 +13,9 @@ CString StoredTextColumn::Read(CString& value, const CString& what) const {
     if (text_.HoldsNul()) {
         return what + " holds a NUL character; it is never used cut.";
     }
+    if (text_.StoredAsBytes()) {
+        return what + " is stored as bytes, not as text; it is never used as text.";
+    }
     const CString refusal = field_.encoding == StoredEncoding::Utf8 ? UnusableTextRefusal(text_, what)
                                                                     : CutTextRefusal(text_, what);
     if (refusal.IsEmpty()) {

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/BoundTextColumns.h"
 
 namespace {
@@ -62,9 +61,7 @@ CString StoredValueCheck::Refusal(const CString& shown) const {
         case StoredFault::Nul:
             return NulRefusal(column, faultRow_);
         case StoredFault::Bytes:
-            refusal.Format("The value of %s in row %ld is stored as bytes, not as text; it is never used as text.",
-                           column.GetString(), faultRow_);
-            break;
+            return BytesRefusal(column, faultRow_);
         case StoredFault::NotWhole:
             refusal.Format("The value of %s in row %ld is not a whole number; it is never used as a key.",
                            column.GetString(), faultRow_);
@@ -73,4 +70,3 @@ CString StoredValueCheck::Refusal(const CString& shown) const {
     return refusal;
 }
 
-bool StoresValuesLoosely(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }

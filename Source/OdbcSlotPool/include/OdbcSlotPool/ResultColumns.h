@@ -4,6 +4,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -24,8 +25,19 @@ public:
     // The stored value holds more characters than the capacity (Value() is cut).
     bool TooLong() const;
     // The stored value holds a NUL character: a CString cannot carry it, so Value()
-    // ends there and drops the rest.
+    // ends there and drops the rest. Where the stored length was told
+    // (TellStoredBytes), any other length the driver hands on counts as one.
     bool HoldsNul() const;
+    // The value is stored as bytes, not as text (TellStoredBytes said so).
+    bool StoredAsBytes() const { return !IsNull() && storedBytes_ == kStoredAsBytes; }
+    // The length in bytes that the database itself counts for the value just
+    // fetched, kStoredAsBytes for a value it stores as bytes, nothing when it holds
+    // no text there: told by a holder whose driver hands a text on in another form
+    // than stored (the SQLite driver ends it at its first NUL and reports that
+    // shorter length), so that the value is judged against its own length. Forgotten
+    // at the next BindTo.
+    void TellStoredBytes(std::optional<SQLLEN> bytes) { storedBytes_ = bytes; }
+    static constexpr SQLLEN kStoredAsBytes = -1;
     int Capacity() const { return capacity_; }
     // The result column bound last, 0 before the first binding.
     int Column() const { return column_; }
@@ -39,6 +51,7 @@ private:
     int column_ = 0;
     std::vector<char> buffer_;
     SQLLEN indicator_ = SQL_NULL_DATA;
+    std::optional<SQLLEN> storedBytes_;
 };
 
 // A 32-bit integer column bound for fetching; NULL reads as 0. The driver hands it

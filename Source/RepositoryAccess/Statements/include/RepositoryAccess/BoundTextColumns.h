@@ -7,14 +7,22 @@
 #include <map>
 #include <vector>
 
+#include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
-
-namespace Orlevant {
-class TextColumn;
-}
 
 // "The value of <column> in row <n> holds a NUL character; it is never used cut."
 CString NulRefusal(const CString& column, long row);
+// "The value of <column> in row <n> is stored as bytes, not as text; it is never
+// used as text."
+CString BytesRefusal(const CString& column, long row);
+
+// Whether connection reaches SQLite, whose driver (libsqliteodbc 0.9998, x86-64 and
+// i386 alike) hands a value on in another form than SQLite stores it: a text ends
+// at its first NUL and the driver reports that shorter length ("victim" NUL
+// "_stage" is read as "victim", length 6), a BLOB comes as its hexadecimal literal
+// X'726F...', which passes for text, and a key column converts whatever it holds
+// as far as it reads as a number. Elsewhere the driver hands on what is stored.
+bool StoresValuesLoosely(SQLHDBC connection);
 // Result column column of statement as its driver describes it, "column <n>" when
 // the driver gives no name.
 CString ResultColumnName(SQLHSTMT statement, int column);
@@ -45,27 +53,49 @@ CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString
 
 // A value holding a NUL would reach its users cut at the NUL (a CString cannot
 // carry it): a line without its WHERE clause, another folder, another password.
-// The holder of a statement binds its text columns here and refuses a row that
-// RefusalOfRow finds fault with.
+// The holder of a statement runs its queries here and binds its text columns here,
+// so that every fetched text is judged against what the database stores, whatever
+// the order in which a reader binds, runs and fetches; the holder refuses a row
+// that RefusalOfRow finds fault with.
 class BoundTextColumns {
 public:
+    // Runs sql on statement, the driver's result. On SQLite (StoresValuesLoosely) a
+    // query runs with each of its columns followed, in the same rows, by the length
+    // SQLite counts for its stored text (WithStoredLengths), which TakeStoredLengths
+    // tells each bound text after a fetch: one reading of each row, no second query.
+    SQLRETURN Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql);
+    // After a fetch on statement: tells each bound text the stored length of its value.
+    void TakeStoredLengths();
     // Binds text to result column column of statement, in place of what that
     // column had before.
     void Bind(SQLHSTMT statement, int column, Orlevant::TextColumn& text);
     // The column is bound to something other than text from now on.
-    void Forget(int column) { texts_.erase(column); }
-    // Forgets every column and the rows counted.
+    void Forget(int column);
+    // Forgets every column, the stored lengths and the rows counted: the statement's
+    // columns have been unbound.
     void Clear();
     // A new result: its rows are counted from 1.
     void StartResult() { rows_ = 0; }
-    // The numbers of the bound columns, in order.
-    std::vector<int> Columns() const;
     // Counts the row just fetched. Empty when each bound value is whole; otherwise
     // "The value of <column> in row <n> holds a NUL character; it is never used cut."
-    // for the first column that holds one, named as the driver describes it.
+    // or "... is stored as bytes, not as text; it is never used as text." for the
+    // first column at fault, named as the driver describes it.
     CString RefusalOfRow(SQLHSTMT statement);
 
 private:
-    std::map<int, const Orlevant::TextColumn*> texts_;
+    // Unbinds the stored lengths that no reader's binding has replaced: the driver
+    // keeps a binding from one query to the next.
+    void UnbindStoredLengths(SQLHSTMT statement);
+
+    std::map<int, Orlevant::TextColumn*> texts_;
+    // The stored length of each column of the running query, by the column's
+    // number, when it has them: bound at that number past the query's own columns.
+    std::map<int, Orlevant::IntColumn> storedLengths_;
+    int queryColumns_ = 0;
     long rows_ = 0;
 };
+
+// The query that reads what sql, a SELECT of the columns named names, reads, in the
+// same order, each column under its own name, followed by one column per column:
+// the length in bytes of the stored text (-1 for a BLOB, NULL for a number or NULL).
+CString WithStoredLengths(const CString& sql, const std::vector<CString>& names);

@@ -3,9 +3,6 @@
 
 #include <sql.h>
 
-#include <map>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "OdbcSlotPool/ResultColumns.h"
@@ -32,9 +29,12 @@ using Orlevant::TextColumn;
 // Takes a pool slot on construction and gives it back on destruction unless the
 // central check already released it. Every failure of a call goes through
 // CVxlMetaCom::CheckMetaError, so lastError and the error row are in place when a
-// method returns false. A fetched row whose bound text holds a NUL is refused as a
-// failed fetch: lastError names the column and the slot is released as the check
-// would have. Taken while the thread holds a repository transaction, the statement
+// method returns false. Every text column bound on it is read whole or judged not
+// whole (BoundTextColumns): on SQLite each query runs with the stored length of
+// each of its values, taken with the row, whenever the reader binds. A fetched row
+// whose bound text holds a NUL, or is stored as bytes, is refused as a failed
+// fetch: lastError names the column and the slot is released as the check would
+// have. Taken while the thread holds a repository transaction, the statement
 // is a new one on that transaction's connection, freed on destruction, and a
 // failure never gives the transaction's slot back.
 class MetaStatement {
@@ -52,23 +52,17 @@ public:
     int Slot() const { return slot_; }
 
     // Runs sql with the text as caption; false when the check reported a failure.
-    // On SQLite a SELECT fails before its first row is fetched when a text column
-    // bound for it holds a NUL or bytes in one of its rows, lastError naming the
-    // value (the cursor is closed). The repository is asked once per column: not
-    // again for one the reader's own check just asked about (NoteStoredCheck).
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
-    // check, just run on this statement, found every value of its columns in its
-    // form over the rows of its source, with its parameters. The next Execute, and
-    // only that, asks no more about a text column it binds when its text is
-    // "SELECT <items> " and that source, with those parameter values, and the
-    // column's item is written as a column check asked about as text.
-    void NoteStoredCheck(const StoredValueCheck& check);
     // Runs sql without the central check; the driver's result. Like every call of
     // the statement it waits for the server's answer within the wait bound
-    // (CVxlMetaCom::AwaitAnswer).
+    // (CVxlMetaCom::AwaitAnswer). On SQLite a SELECT runs with the stored lengths
+    // of its columns behind them (WithStoredLengths): the statement describes the
+    // reader's columns and then as many more.
     SQLRETURN ExecuteUnchecked(const CString& sql);
     // Fetches the next row without the central check or the row's refusals; the
-    // driver's result.
+    // driver's result. The bound texts know their stored lengths all the same, so
+    // that a reader's own look at them (TextColumn::HoldsNul, StoredTextColumn::Read)
+    // sees a text the driver cut.
     SQLRETURN FetchUnchecked();
     // The next row, the end of the rows, or a failure the check reported. A row
     // with a bound text holding a NUL or an integer beyond the 32-bit range fails
@@ -102,35 +96,6 @@ public:
     void KeepSlotOnFailure(bool keep) { keepSlotOnFailure_ = keep; }
 
 private:
-    struct Beside {};
-    // A statement of its own on the connection of beside, freed on destruction,
-    // whose failures never give beside's slot back.
-    MetaStatement(const MetaStatement& beside, Beside);
-    // The texts a reader's own check found whole (NoteStoredCheck).
-    struct CheckedTexts {
-        CString source;
-        std::vector<CString> parameters;
-        std::vector<CString> columns;
-    };
-    // Whether Execute asks about the text columns of sql before it runs.
-    bool AsksStoredTexts(const CString& sql) const;
-    // The values bound as parameters, in their order.
-    std::vector<CString> BoundValues() const;
-    // Whether checked read its columns over the rows sql selects: sql is
-    // "SELECT <items> " and checked's source, with checked's parameter values.
-    bool SameRows(const std::optional<CheckedTexts>& checked, const CString& sql) const;
-    // Whether checked asked about item, as written, as text.
-    static bool Covered(const CheckedTexts& checked, const CString& item);
-    // On SQLite, whose driver hands a text on cut at its first NUL where no fetched
-    // row shows it, asks the repository whether a text column bound for sql, just
-    // run on the statement, holds one, or bytes, in the rows sql selects,
-    // unless checked covers it. False when one does or the question failed:
-    // lastError tells, and the slot goes as check says.
-    bool StoredTextsWhole(const CString& sql, const std::optional<CheckedTexts>& checked,
-                          const CString& failureMessage, const MetaCheck& check);
-    // False after a failure: lastError becomes refusal when there is one, and the
-    // slot goes as check says.
-    bool FailWith(const CString& refusal, const MetaCheck& check);
     // True (lastError set) when the fetched row holds a text that cannot be read whole.
     bool RefusedRow(const MetaCheck& check);
     // True, with the failure reported, when a bound integer of the row is out of range.
@@ -158,23 +123,7 @@ private:
     std::vector<const IntColumn*> intColumns_;
     // Parameter values stay where the driver was told they are until Reset.
     Orlevant::TextParameters boundTexts_;
-    // The same values by parameter number, for the question StoredTextsWhole asks.
-    std::map<int, CString> boundValues_;
-    // Noted by the reader's own check for the next Execute.
-    std::optional<CheckedTexts> checkedTexts_;
 };
-
-// RunStoredValueCheck on a pool statement, whose next Execute then asks no more about
-// the text columns the check found whole (NoteStoredCheck).
-template <typename Message, typename... Checks>
-bool RunStoredValueCheck(MetaStatement& statement, StoredValueCheck& check, const Message& failureMessage,
-                         const Checks&... checks) {
-    if (!RunStoredValueCheck<MetaStatement>(statement, check, failureMessage, checks...)) {
-        return false;
-    }
-    statement.NoteStoredCheck(check);
-    return true;
-}
 
 // RunStoredValueCheck on a pool statement, and a value at fault fails too:
 // lastError holds the check's refusal, which is traced.

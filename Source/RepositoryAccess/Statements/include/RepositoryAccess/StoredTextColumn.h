@@ -20,9 +20,10 @@ public:
     // For a statement fetched past its holder's NUL check.
     bool HoldsNul() const { return text_.HoldsNul(); }
     // Empty, with value set to what was read, when the field's readers may take it;
-    // else "<what> holds a NUL character; it is never used cut.", "<what> is too
-    // long; maximum allowed length is <width>." or, for a UTF-8 field, "<what> is
-    // not valid UTF-8 text.", and value is left as it was.
+    // else "<what> holds a NUL character; it is never used cut.", "<what> is stored
+    // as bytes, not as text; it is never used as text.", "<what> is too long;
+    // maximum allowed length is <width>." or, for a UTF-8 field, "<what> is not
+    // valid UTF-8 text.", and value is left as it was.
     CString Read(CString& value, const CString& what) const;
 
 private:

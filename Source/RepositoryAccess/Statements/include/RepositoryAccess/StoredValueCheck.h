@@ -7,6 +7,7 @@
 
 #include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
+#include "RepositoryAccess/BoundTextColumns.h"
 
 // The SQLite3 ODBC driver (libsqliteodbc 0.9998, x86-64 and i386 alike) hands a
 // value on in another form than SQLite stores it: a text ends at its first NUL
@@ -81,10 +82,6 @@ private:
     long faultRow_ = 0;
     size_t faultAnswer_ = 0;
 };
-
-// Whether connection reaches SQLite, where the check is needed; elsewhere the
-// driver hands on what is stored, and the column types hold keys as integers.
-bool StoresValuesLoosely(SQLHDBC connection);
 
 // Runs check on statement (a pool statement or the executor's own query) when
 // its repository is SQLite, stopping at the first value at fault; the statement
