@@ -60,6 +60,9 @@ structVxlObject NameDoorTestTable(const std::string& name) {
     return object;
 }
 
+// A Greenplum procedure of public whose name is one past the limit.
+structVxlProcedureInfo Procedure64();
+
 class NameDoorTest : public VxlTest::RealTargetTest {
 protected:
     NameDoorTest() : RealTargetTest(kNameDoorKeys, kNameDoorConnection) {}
@@ -124,6 +127,33 @@ TEST_P(NameDoorTest, RenameIndexRefusesAnOldOrNewNameThatTheServerWouldCut) {
     EXPECT_TRUE(operations->RenameIndex(NameDoorTestTable(kTable63), kIndex63.c_str(), "ndx_renamed", true))
         << operations->lastError.str();
     EXPECT_EQ(db->Scalar("SELECT to_regclass('public.ndx_renamed') IS NOT NULL"), "1");
+}
+
+// The owner a Greenplum table is given (TGTOWNER=), a procedure's name and a Teradata
+// view's lock mode go into statements too: past the limit, or not a lock mode, they
+// are refused before anything runs.
+TEST_P(NameDoorTest, OwnersProceduresAndLockModesAreHeldBeforeAnythingRuns) {
+    const std::string before = State();
+    structVxlObject owned = NameDoorTestTable("nd_owned");
+    owned.existsInTarget = 0;
+    owned.owner = kTable64.c_str();
+    EXPECT_FALSE(operations->CreateTable(owned, true, true, false, true, 0, false));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+
+    structVxlTaskContext context;
+    EXPECT_FALSE(operations->CallProcedure(Procedure64(), &context));
+    EXPECT_LT(context.resultCode, 0);
+    EXPECT_NE(context.resultMessage.Find("a name of 64 bytes, more than the 63"), -1) << context.resultMessage.str();
+
+    structVxlObject teradataView = NameDoorTestTable("nd_view");
+    teradataView.effectiveDbType = teradataView.dbType = DbTeradata;
+    teradataView.existsInTarget = 0;
+    structVxlViewInfo info;
+    info.lockMode = "ACCESS; DROP TABLE nd_victim";
+    EXPECT_FALSE(operations->CreateView(teradataView, info, true, true, false));
+    EXPECT_NE(operations->lastError.Find("none of Teradata's"), -1) << operations->lastError.str();
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
 }
 
 // A search path whose first schema ends in a blank names that schema, not its trimmed

@@ -51,6 +51,10 @@ constexpr int TargetDriverMessageSize = 512;
 
 // One per run, linked both ways with the run's CVxlMetaCom. Failures are reported
 // through the view and left in lastError, never thrown. Single-threaded.
+// Every operation that writes a name into a statement, or asks a catalog about one,
+// refuses before anything runs a name that NamesFitStatements refuses (not one name
+// of the type, or a part past the server's limit, which the PostgreSQL family would
+// cut to another object's name): it answers as on any other failure, lastError tells.
 class TargetOperations : public TargetConnectionServices {
 public:
     /// @name Construction and release of the pool (TargetOperations.cpp)
