@@ -2,6 +2,7 @@
 #include "_COMMON/IdentifierPath.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "IdentifierQuotes.h"
@@ -91,23 +92,27 @@ std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
 
 }  // namespace
 
-bool IsIdentifierPath(const CString& name, int dbType) {
+std::optional<std::vector<CString>> IdentifierPathParts(const CString& name, int dbType) {
     const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    std::vector<CString> parts;
     for (std::size_t at = 0, part = 0;; ++at, ++part) {
         if (at < text.size() && text[at] != '.') {
             const std::size_t length = PartLength(text, at, dbType);
             if (length == 0) {
-                return false;
+                return std::nullopt;
             }
+            parts.emplace_back(std::string(text.substr(at, length)));
             at += length;
         } else if (part == 0 || at == text.size()) {
-            return false;  // only a middle part may be empty: "db..table"
+            return std::nullopt;  // only a middle part may be empty: "db..table"
         }
         if (at == text.size()) {
-            return true;
+            return parts;
         }
         if (text[at] != '.') {
-            return false;
+            return std::nullopt;
         }
     }
 }
+
+bool IsIdentifierPath(const CString& name, int dbType) { return IdentifierPathParts(name, dbType).has_value(); }

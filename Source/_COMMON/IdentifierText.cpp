@@ -150,6 +150,8 @@ CString CatalogAnswerAsName(const CString& name, int dbType) {
     return readsBackBare ? name : CatalogNameAsIdentifier(name, dbType);
 }
 
+bool CatalogPadsNames(int dbType) { return dbType == DbTeradata || dbType == DbSqlServer || dbType == DbPdw; }
+
 bool CatalogKeepsLetterCase(int dbType) {
     switch (dbType) {
     case DbGreenplum:

@@ -145,7 +145,7 @@ TEST(CreateTableLayoutTest, NamesInsideLiteralsHaveTheirQuotesDoubled) {
     const auto followUps = CreateTableFollowUps(object, storage, false, false);
     ASSERT_EQ(followUps.size(), 1u);
     EXPECT_EQ(std::string(followUps[0].statement),
-              "exec sys.sp_tableoption 'dw.[o''sales]', 'vardecimal storage format', 'on';");
+              "exec sys.sp_tableoption N'dw.[o''sales]', 'vardecimal storage format', 'on';");
     // Oracle's NOLOGGING only when asked for; DB2 options only when there are some.
     EXPECT_TRUE(CreateTableFollowUps(VxlTest::SalesTable(DbOracle), {}, false, false).empty());
     structVxlStorage db2;

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The names stand inside literals of the procedure call.
         RenameCase{"SqlServer", DbSqlServer,
-                   "sp_rename @objname = 'dw.\"o''sales\".ix_a' ,@newname = 'ix_b' ,@objtype = 'INDEX';"},
+                   "sp_rename @objname = N'dw.\"o''sales\".ix_a' ,@newname = N'ix_b' ,@objtype = 'INDEX';"},
         RenameCase{"Db2", DbDb2, "RENAME index dw.ix_a TO ix_b;"},
         RenameCase{"Oracle", DbOracle, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},
         RenameCase{"Greenplum", DbGreenplum, "ALTER INDEX dw.ix_a RENAME TO ix_b;"},

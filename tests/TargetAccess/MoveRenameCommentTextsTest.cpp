@@ -125,7 +125,7 @@ TEST_F(MoveRenameCommentTextsTest, CommentsWithBackslashesStayOneLiteral) {
         {DbOracle, lines, "COMMENT ON TABLE \"s'1\".sales IS 'C:\\dir\\\r\nnext\\\nlast\\' {VX_EOS}"},
         {DbSqlServer, lines,
          "EXECUTE sp_addextendedproperty N'Comment', N'C:\\dir\\\\\r\n\r\nnext\\\\\n\nlast\\' , N'schema' , "
-         "N's''1', N'table' ,'sales';{VX_EOS}"},
+         "N's''1', N'table' ,N'sales';{VX_EOS}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(VxlTest::GoldenFolder(c.dbType) + ": " + c.comment.str());
@@ -256,15 +256,35 @@ TEST_F(MoveRenameCommentTextsTest, RenameInPlaceOrRecreate) {
     }
 }
 
+// SQL Server's procedures take names as nvarchar texts (sp_addextendedproperty's
+// levels and sp_rename's names are sysname or nvarchar): a name outside the code page
+// needs N'...', and T-SQL drops a backslash that ends a line of a literal with its line
+// end, so the literal writes both twice. The golden file is the documented reading.
+TEST_F(MoveRenameCommentTextsTest, SqlServerNamesGoIntoProceduresAsUnicodeLiteralsThatKeepTheirLines) {
+    const auto inS7 = [](const char* name) {
+        structVxlObject object = Object(DbSqlServer, name);
+        object.schema = "s7";
+        object.qualifiedName = object.sqlName = object.schemaQualifiedName = CString("s7.") + name;
+        return object;
+    };
+    const structVxlObject lines = inS7("[lc\\\nb]");
+    EXPECT_TRUE(operations->ApplyComment(lines, "", "c", false)) << operations->lastError.str();
+    EXPECT_TRUE(operations->ApplyComment(inS7("t\xE8\xA1\xA8"), "[\xE5\x88\x97\\\nx]", "c", false))
+        << operations->lastError.str();
+    EXPECT_TRUE(operations->RenameTable(lines, inS7("lc_new"), false)) << operations->lastError.str();
+    EXPECT_TRUE(operations->RenameIndex(lines, "ix_1", "[ix\\\n2]", false)) << operations->lastError.str();
+    EXPECT_TRUE(VxlTest::MatchesGolden(DbSqlServer, "NameLiterals.sql", VxlTest::LogAsLines(operations->statementLog)));
+}
+
 TEST_F(MoveRenameCommentTextsTest, SqlServerCommentThatExistsIsUpdated) {
     scripted->AnswerSqlContaining("sp_addextendedproperty",
                                   Failure("42000", 15233, "Property cannot be added. Property 'Comment' already exists"));
     const structVxlObject table = InQuotedSchema(DbSqlServer, "sales");
     ASSERT_TRUE(operations->ApplyComment(table, "amount", "new", true)) << operations->lastError.str();
     EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
-              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "EXECUTE sp_addextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,N'sales', "
               "N'column', N'amount';{VX_EOS}\n"
-              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,'sales', "
+              "EXECUTE sp_updateextendedproperty N'Comment', N'new' , N'schema' , N's''1', N'table' ,N'sales', "
               "N'column', N'amount';{VX_EOS}\n");
     EXPECT_EQ(SqlWith("sp_updateextendedproperty").size(), 1U);
 

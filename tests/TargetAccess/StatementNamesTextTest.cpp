@@ -329,9 +329,9 @@ TEST_F(StatementNamesTextTest, SqlServerProceduresGetTheNameItselfWhereTheyTakeA
         const std::string itself = c.itself;
         EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
                   "execute sp_rename N'dbo.wc_copy_1', N'" + itself + "';{VX_EOS}\n"
-                  "EXECUTE sp_addextendedproperty N'Comment', N'x' , N'schema' , N'" + itself + "', N'table' ,'" +
+                  "EXECUTE sp_addextendedproperty N'Comment', N'x' , N'schema' , N'" + itself + "', N'table' ,N'" +
                       itself + "', N'column', N'" + itself + "';{VX_EOS}\n"
-                  "sp_rename @objname = 'dbo.sales.ix_1' ,@newname = '" + itself + "' ,@objtype = 'INDEX';{VX_EOS}\n");
+                  "sp_rename @objname = N'dbo.sales.ix_1' ,@newname = N'" + itself + "' ,@objtype = 'INDEX';{VX_EOS}\n");
 
         Orlevant::TargetAccess::ColumnComparisonTable alteredTable;
         alteredTable.dbType = DbSqlServer;
@@ -346,7 +346,7 @@ TEST_F(StatementNamesTextTest, SqlServerProceduresGetTheNameItselfWhereTheyTakeA
         change.name = true;
         Orlevant::TargetAccess::ColumnStatements out;
         Orlevant::TargetAccess::ChangedColumnStatements(alteredTable, repository, target, change, out);
-        EXPECT_EQ(out.text.Find(("EXEC sp_rename 'dbo.sales.old_col','" + itself + "', 'COLUMN'").c_str()), 0)
+        EXPECT_EQ(out.text.Find(("EXEC sp_rename N'dbo.sales.old_col',N'" + itself + "', 'COLUMN'").c_str()), 0)
             << out.text.str();
     }
 }

@@ -84,6 +84,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"RepositoryValuesTest", 12500, 12599},
     {"CommentLiteralsTest", 12600, 12699},
     {"RepositoryWaitsTest", 12700, 12799},
+    {"NameDoorTest", 13100, 13199},
     {"StoredTextReadersTest", 13300, 13399},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},

@@ -30,8 +30,10 @@ namespace {
 int TargetNameCapacity(int dbType) { return IdentifierLimitOf(dbType, false).most; }
 
 // Runs a one-column text query on a pooled target connection; every row fetched
-// sets value, so the last row wins. False, with value unchanged but right-trimmed,
-// when there is no connection or the query fails; failures are not reported. A
+// sets value, so the last row wins; its trailing blanks are shed only where dbType's
+// catalogs pad names (CatalogPadsNames), for elsewhere they are part of the name. False,
+// with value unchanged but right-trimmed, when there is no connection or the query
+// fails; failures are not reported. A
 // name longer than dbType's names can be is no name of its: it is refused, what
 // naming it, with lastError set and value unchanged, rather than handed on cut.
 // answered tells whether a row set value.
@@ -62,7 +64,10 @@ bool ReadTargetText(CVxlMetaCom& meta, int dbType, int connectKey, const CString
     }
     answered = rowRead;
     value = read;
-    value.TrimRight();
+    // The caller's own value is right-trimmed as it always was.
+    if (!rowRead || CatalogPadsNames(dbType)) {
+        value.TrimRight();
+    }
     return executed;
 }
 

@@ -88,12 +88,9 @@ void SplitNetezzaSizes(structVxlColumn& column) {
 }
 
 void StoreCatalogRow(int dbType, const CatalogColumnRow& row, structVxlColumn& column) {
-    // A name is kept as the catalog spells it: "a " is another column than "a". Only
-    // where the type compares names with trailing blanks ignored (Teradata pads its
-    // names to a fixed width; SQL Server and PDW compare them padded) are there
-    // blanks to shed, and those are trailing ones.
+    // A name is kept as the catalog spells it: "a " is another column than "a".
     column.colName = row.name.Value();
-    if (dbType == DbTeradata || dbType == DbSqlServer || dbType == DbPdw) {
+    if (CatalogPadsNames(dbType)) {
         column.colName.TrimRight();
     }
     column.dataType = row.type.Value();
@@ -133,6 +130,9 @@ bool TargetOperations::GetDatabaseColumns(structVxlObject& object, structVxlColu
         return false;
     }
     if (!object.loaded && repositoryAccess->LookupObject(object, false, false) != ObjectLookupResult::Found) {
+        return false;
+    }
+    if (!CatalogNamesWithinServerLimit(object)) {
         return false;
     }
     columns.objKey = object.objKey;

@@ -10,6 +10,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
@@ -30,15 +31,18 @@ bool TakesCommentOnView(const structVxlObject& object) {
 }
 
 // Every level name is a name the procedure takes as it stands, not SQL: each is the
-// name itself (brackets or quotes removed) inside a literal with its quotes doubled.
-CString SqlServerComment(const structVxlObject& object, const CString& columnName, const CString& literal) {
-    const auto level = [](const CString& name) { return SqlQuotesDoubled(IdentifierText(name, DbSqlServer)); };
+// name itself (brackets or quotes removed) as a literal of SQL Server's own (N'...', so
+// that a name outside the server's code page is kept, with its line continuation
+// undone). procedure: sp_addextendedproperty, or sp_updateextendedproperty for a
+// comment that exists.
+CString SqlServerComment(const char* procedure, const structVxlObject& object, const CString& columnName,
+                         const CString& literal) {
+    const auto level = [](const CString& name) { return NameLiteral(IdentifierText(name, DbSqlServer), DbSqlServer); };
     const CString schema = object.schema.IsEmpty() ? CString("dbo") : object.schema;
-    CString sql = "EXECUTE sp_addextendedproperty N'Comment', " + literal + " , N'schema' , N'" + level(schema) +
-                  "'" + (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") + ",'" +
-                  level(object.name) + "'";
+    CString sql = CString("EXECUTE ") + procedure + " N'Comment', " + literal + " , N'schema' , " + level(schema) +
+                  (IsViewObjectType(object.objType) ? ", N'view' " : ", N'table' ") + "," + level(object.name);
     if (!columnName.IsEmpty()) {
-        sql += ", N'column', N'" + level(columnName) + "'";
+        sql += ", N'column', " + level(columnName);
     }
     return sql;
 }
@@ -87,7 +91,7 @@ bool TargetOperations::ApplyObjectComments(structVxlObject object, bool execute,
     if (object.effectiveDbType == DbHive) {
         return ApplyHiveObjectComments(object, execute);
     }
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {}, execute)) {
         giveOutputs();
         return false;
     }
@@ -149,18 +153,25 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
         lastError.Format("Comments are not supported for custom databases (%s)", DatabaseTypeName(dbType).GetString());
         return false;
     }
-    if (!NamesFitStatements(object, {columnName})) {
+    if (!NamesFitStatements(object, {columnName}, execute)) {
         return false;
     }
     CString literal;
     if (!CommentLiteral(object, columnName, comment, literal)) {
         return false;
     }
-    CString sql = dbType == DbSqlServer ? SqlServerComment(object, columnName, literal)
-                                        : CommentOn(object, columnName, literal);
-    sql += object.terminator;
+    const CString sql = (dbType == DbSqlServer ? SqlServerComment("sp_addextendedproperty", object, columnName, literal)
+                                               : CommentOn(object, columnName, literal)) +
+                        object.terminator;
     statementLog += sql + statementSeparator;
-    return !execute || RunComment(object, sql);
+    if (!execute) {
+        return true;
+    }
+    const CString update = dbType == DbSqlServer
+                               ? SqlServerComment("sp_updateextendedproperty", object, columnName, literal) +
+                                     object.terminator
+                               : CString();
+    return RunComment(object, sql, update);
 }
 
 bool TargetOperations::CommentLiteral(const structVxlObject& object, const CString& columnName,
@@ -184,7 +195,7 @@ bool TargetOperations::CommentLiteral(const structVxlObject& object, const CStri
     return true;
 }
 
-bool TargetOperations::RunComment(const structVxlObject& object, const CString& statement) {
+bool TargetOperations::RunComment(const structVxlObject& object, const CString& statement, const CString& update) {
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return false;
@@ -193,8 +204,8 @@ bool TargetOperations::RunComment(const structVxlObject& object, const CString& 
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (!SQL_SUCCEEDED(lastRetCode)) {
         ReadStatementDiagnostics(target.Slot());
-        if (object.effectiveDbType == DbSqlServer && lastNativeError == kPropertyExists) {
-            sql.Replace("sp_addextendedproperty", "sp_updateextendedproperty");
+        if (!update.IsEmpty() && lastNativeError == kPropertyExists) {
+            sql = update;
             statementLog += sql + statementSeparator;
             lastRetCode = ExecuteSql(target.Handle(), sql);
         }

@@ -121,6 +121,11 @@ bool TargetOperations::IsInDifferentDatabase(const structVxlObject& first, const
 
 bool TargetOperations::SetOracleCurrentSchema(int /*connectKey*/, int slot, SQLHENV /*environment*/,
                                               SQLHDBC /*connection*/, SQLHSTMT statement, structVxlObject object) {
+    // The slot is held already: the schema is held to the documented rules, asking no
+    // other connection.
+    if (!NamesFitStatements(object, {}, false)) {
+        return false;
+    }
     CString sql;
     sql.Format("ALTER SESSION SET CURRENT_SCHEMA = %s", object.schema.GetString());
     const SQLRETURN rc = ExecuteSql(statement, sql);

@@ -34,31 +34,44 @@ std::optional<CString> FirstTooLong(const NameRules& rules, const structVxlObjec
     return std::nullopt;
 }
 
+// The rules of a type that neither a server nor its documentation gives: names of any length.
+NameRules NoKnownRules(int dbType) {
+    NameRules rules;
+    rules.dbType = dbType;
+    return rules;
+}
+
 }  // namespace
+
+bool TargetOperations::WithNameRules(const structVxlObject& object, bool askServer,
+                                     const std::function<void(const NameRules&)>& judge) {
+    const int dbType = object.effectiveDbType;
+    const NameRules documented = HasDocumentedNameRules(dbType) ? DocumentedNameRules(dbType) : NoKnownRules(dbType);
+    // Hive's statements are made and run by the QRA service, the tabular model's by its
+    // tool: there is no connection of ours to ask.
+    if (!askServer || dbType == DbHive || dbType == DbTabular) {
+        judge(documented);
+        return true;
+    }
+    TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
+        return false;
+    }
+    CString why;
+    const std::optional<NameRules> rules = AskServerNameRules(target.Connection(), dbType, why);
+    // The rules may count a name on the connection: judged while it is held. A server
+    // that does not answer as its type does (no catalog of the type's to ask) is held
+    // to the type's documentation, as where there is no connection.
+    judge(rules ? *rules : documented);
+    return true;
+}
 
 bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
                                               const structVxlColumnList* columns, bool askServer) {
-    const int dbType = object.effectiveDbType;
     std::optional<CString> tooLong;
-    // Hive's statements are made and run by the QRA service, the tabular model's by its
-    // tool: there is no connection of ours to ask.
-    if (askServer && dbType != DbHive && dbType != DbTabular) {
-        TargetStatement target(*this, object.connectKey);
-        if (!target.Acquired()) {
-            return false;
-        }
-        CString why;
-        const std::optional<NameRules> rules = AskServerNameRules(target.Connection(), dbType, why);
-        // The rules may count a name on the connection: asked while it is held. A
-        // server that does not answer as its type does (no catalog of the type's to
-        // ask) is held to the type's documentation, as where there is no connection.
-        if (rules) {
-            tooLong = FirstTooLong(*rules, object, names, columns);
-        } else if (HasDocumentedNameRules(dbType)) {
-            tooLong = FirstTooLong(DocumentedNameRules(dbType), object, names, columns);
-        }
-    } else if (HasDocumentedNameRules(dbType)) {
-        tooLong = FirstTooLong(DocumentedNameRules(dbType), object, names, columns);
+    if (!WithNameRules(object, askServer,
+                       [&](const NameRules& rules) { tooLong = FirstTooLong(rules, object, names, columns); })) {
+        return false;
     }
     if (!tooLong) {
         return true;
@@ -67,6 +80,10 @@ bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std
                      object.typeName.GetString(), object.name.GetString(), tooLong->GetString());
     view->ShowErrorMessage(lastError);
     return false;
+}
+
+bool TargetOperations::CatalogNamesWithinServerLimit(const structVxlObject& object) {
+    return NamesWithinServerLimit(object, {object.name, object.schema, object.database}, nullptr, false);
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -5,6 +5,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -23,8 +24,9 @@ CString RenameIndexText(const structVxlObject& table, const CString& oldName, co
     case DbSqlServer:
         // The names travel inside literals of the procedure call; the new one is taken
         // as it stands, so it is the name itself.
-        return "sp_rename @objname = " + SqlTextLiteral(table.sqlName + "." + oldName) +
-               " ,@newname = " + SqlTextLiteral(IdentifierText(newName, DbSqlServer)) + " ,@objtype = 'INDEX'";
+        return "sp_rename @objname = " + NameLiteral(table.sqlName + "." + oldName, DbSqlServer) +
+               " ,@newname = " + NameLiteral(IdentifierText(newName, DbSqlServer), DbSqlServer) +
+               " ,@objtype = 'INDEX'";
     case DbDb2: return "RENAME index " + table.schema + "." + oldName + " TO " + newName;
     case DbOracle:
     case DbGreenplum: return "ALTER INDEX " + QualifiedIndexName(table, oldName) + " RENAME TO " + newName;
@@ -39,6 +41,9 @@ bool TargetOperations::ProcessIndexes(structVxlObject object, bool dropFirst, bo
     created = 0;
     failed = 0;
     dropped = 0;
+    if (!NamesFitStatements(object, {}, execute)) {
+        return false;
+    }
     structVxlIndexList indexes;
     indexes.objKey = object.objKey;
     if (!repositoryAccess->GetIndexesToProcess(object, byIndexKey, indexes, false, dueOnly, true)) {
@@ -82,6 +87,9 @@ bool TargetOperations::DropListedIndexes(structVxlObject& object, bool preDropOn
                                          int& failed) {
     dropped = 0;
     failed = 0;
+    if (!NamesFitStatements(object, {}, execute)) {
+        return false;
+    }
     structVxlIndexList indexes;
     indexes.objKey = object.objKey;
     // An unreadable list must not pass for a table without indexes.
@@ -106,7 +114,7 @@ bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CStr
                          DatabaseTypeName(object.effectiveDbType).GetString());
         return false;
     }
-    if (!NamesFitStatements(object, {oldName, newName})) {
+    if (!NamesFitStatements(object, {oldName, newName}, execute)) {
         return false;
     }
     CString statement = RenameIndexText(object, oldName, newName);

@@ -51,7 +51,8 @@ bool TargetOperations::ReadIndexForTarget(structVxlObject& object, int indexKey,
     if (found && IsPrimaryIndex(index) && object.effectiveDbType == DbTeradata) {
         return RefuseIndex(refusals.primary);
     }
-    if (found && !NamesFitStatements(object, {index.name})) {
+    // Held to the live server's limit where the statement is to run (CreateIndex, DropIndex).
+    if (found && !NamesFitStatements(object, {index.name}, false)) {
         return false;
     }
     if (!index.partitionType.IsEmpty() && object.effectiveDbType == DbOracle) {

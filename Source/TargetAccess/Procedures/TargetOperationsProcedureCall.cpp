@@ -126,6 +126,11 @@ CString CallFailureText(const structVxlProcedureInfo& procedure, const ErrorMess
 bool TargetOperations::CallProcedure(structVxlProcedureInfo procedure, structVxlTaskContext* context) {
     structVxlTaskContext ownContext;
     structVxlTaskContext& task = context != nullptr ? *context : ownContext;
+    if (!ProcedureNamesFitStatements(procedure, procedure.procConnectKey, true)) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
     switch (procedure.effectiveDbType) {
         case DbNetezza:
         case DbGreenplum:

@@ -7,6 +7,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/ProcedureTypes.h"
@@ -31,8 +32,8 @@ CString DropStart(const structVxlProcedureInfo& procedure) {
     switch (procedure.effectiveDbType) {
         case DbSqlServer: {
             CString start;
-            start.Format("IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'%s')",
-                         SqlQuotesDoubled(procedure.callName).GetString());
+            start.Format("IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(%s)",
+                         NameLiteral(procedure.callName, DbSqlServer).GetString());
             return start + (isFunction ? " AND    ( type = 'FN' OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION "
                                        : " AND    type = 'P')  DROP PROCEDURE ");
         }
@@ -55,11 +56,9 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
     ClearDiagnostics();
     procedure.argumentList.Empty();
     const int dbType = procedure.effectiveDbType;
-    structVxlObject named;
-    named.typeName = "Procedure";
-    named.name = procedure.procName;
-    named.effectiveDbType = dbType;
-    if (!NamesFitStatements(named, {procedure.callName, procedure.procDatabase})) {
+    // Without a target, a SQL Server procedure lives in the data warehouse itself.
+    const int connectKey = dbType == DbSqlServer && procedure.targetKey == 0 ? 0 : procedure.procConnectKey;
+    if (!ProcedureNamesFitStatements(procedure, connectKey, execute)) {
         return false;
     }
     if (dbType == DbNetezza) {
@@ -78,8 +77,6 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
     if (!execute) {
         return true;
     }
-    // Without a target, a SQL Server procedure lives in the data warehouse itself.
-    const int connectKey = dbType == DbSqlServer && procedure.targetKey == 0 ? 0 : procedure.procConnectKey;
     TargetStatement target(*this, connectKey);
     if (!target.Acquired()) {
         return false;

@@ -65,7 +65,7 @@ CString ListOfIdentifiers(const CString& names) {
 bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString columnText, bool execute) {
     CString resultText;
     StartMaintenance(resultText);
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {}, execute)) {
         return false;
     }
     if (!TableIsThere(object, execute, resultText)) {

@@ -5,6 +5,7 @@
 #include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
@@ -25,17 +26,18 @@ constexpr int kReorgPendingWidth = 1;
 
 bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool execute, CString& resultText) {
     StartMaintenance(resultText);
-    if (!NamesFitStatements(object)) {
-        return Refuse(CString(lastError), resultText);
-    }
-    if (!TableIsThere(object, execute, resultText)) {
-        return false;
-    }
+    // Another type's table is refused before its server is asked anything.
     if (object.effectiveDbType != DbNetezza) {
         CString refusal;
         refusal.Format("%s %s is not a %s object.", object.typeName.GetString(), object.qualifiedName.GetString(),
                        "Netezza");
         return Refuse(refusal, resultText);
+    }
+    if (!NamesFitStatements(object, {}, execute)) {
+        return Refuse(CString(lastError), resultText);
+    }
+    if (!TableIsThere(object, execute, resultText)) {
+        return false;
     }
     CString sql;
     sql.Format("GROOM TABLE %s %s", object.sqlName.GetString(), options.GetString());
@@ -46,18 +48,18 @@ bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool
 
 bool TargetOperations::VacuumTable(structVxlObject& object, bool analyze, bool execute, CString& resultText) {
     StartMaintenance(resultText);
-    if (!NamesFitStatements(object)) {
-        return Refuse(CString(lastError), resultText);
-    }
-    if (!TableIsThere(object, execute, resultText)) {
-        return false;
-    }
     const int dbType = object.effectiveDbType;
     if (dbType != DbGreenplum && dbType != DbParAccel) {
         CString refusal;
         refusal.Format("%s object %s %s does not have a Vacuum option.", DatabaseTypeName(dbType).GetString(),
                        object.typeName.GetString(), object.qualifiedName.GetString());
         return Refuse(refusal, resultText);
+    }
+    if (!NamesFitStatements(object, {}, execute)) {
+        return Refuse(CString(lastError), resultText);
+    }
+    if (!TableIsThere(object, execute, resultText)) {
+        return false;
     }
     CString sql = (analyze ? "VACUUM VERBOSE ANALYZE " : "VACUUM VERBOSE ") + object.sqlName + object.terminator;
     statementLog += sql + statementSeparator;
@@ -106,7 +108,7 @@ bool TargetOperations::ReorgTable(structVxlObject object) {
     }
     // The table's name sits inside the command's literal.
     CString sql;
-    sql.Format("CALL SYSPROC.ADMIN_CMD('REORG TABLE %s') ", SqlQuotesDoubled(object.sqlName).GetString());
+    sql.Format("CALL SYSPROC.ADMIN_CMD(%s) ", NameLiteral("REORG TABLE " + object.sqlName, DbDb2).GetString());
     sql.MakeUpper();
     sql += object.terminator;
     TargetStatement target(*this, object.connectKey);

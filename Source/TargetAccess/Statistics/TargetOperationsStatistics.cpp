@@ -96,6 +96,11 @@ bool TargetOperations::RunStatistics(structVxlObject& object, int action, bool e
                        StatisticsCommandName(action).GetString());
         return Refuse(refusal, resultText);
     }
+    // The repository's command quotes each part of the names itself (QualifiedNameText);
+    // a part past the server's limit would still be cut to another table's name.
+    if (!NamesWithinServerLimit(object, {object.name, object.schema, object.database}, nullptr, execute)) {
+        return Refuse(CString(lastError), resultText);
+    }
     // An index is only reached through its table, whose existence is not its own.
     if (!IsObjectType(object.objType, ObjectType::Index) && !TableIsThere(object, execute, resultText)) {
         return false;
@@ -132,7 +137,7 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
         lastError.Empty();
         return true;
     }
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {}, execute)) {
         return Refuse(CString(lastError), resultText);
     }
     if (!TableIsThere(object, execute, resultText)) {

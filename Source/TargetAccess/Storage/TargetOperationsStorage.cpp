@@ -180,7 +180,7 @@ bool TargetOperations::GetTargetTableStorage(structVxlObject& object, structVxlS
     lastRetCode = 0;
     ClearDiagnostics();
     storage.loaded = false;
-    if (!ReadStorageOfType(*this, object, storage)) {
+    if (!CatalogNamesWithinServerLimit(object) || !ReadStorageOfType(*this, object, storage)) {
         return false;
     }
     storage.loaded = true;

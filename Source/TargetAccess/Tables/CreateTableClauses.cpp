@@ -1,6 +1,7 @@
 // The closing clauses of a CREATE TABLE statement and the statements that follow it, per target database type.
 #include "CreateTableClauses.h"
 
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
 
@@ -179,6 +180,10 @@ CString CreateTableClosingClauses(const structVxlObject& object, const structVxl
     return text + shape.blockSeparator;
 }
 
+CString CreatedTableOwner(const structVxlObject& object) {
+    return object.effectiveDbType == DbGreenplum ? object.owner : CString();
+}
+
 std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,
                                                       bool tokens, bool noLogging) {
     const CString name = CreateTableName(object, tokens);
@@ -193,9 +198,8 @@ std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& obj
         break;
     case DbSqlServer:
         if (storage.options.vardecimal != 0) {
-            statements.push_back({"exec sys.sp_tableoption '" + SqlQuotesDoubled(name) +
-                                      "', 'vardecimal storage format', 'on'" +
-                                      terminator,
+            statements.push_back({"exec sys.sp_tableoption " + NameLiteral(name, DbSqlServer) +
+                                      ", 'vardecimal storage format', 'on'" + terminator,
                                   Message("Alter %s %s vardecimal storage has failed.\n", object)});
         }
         break;
@@ -208,7 +212,7 @@ std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& obj
         break;
     }
     case DbGreenplum:
-        if (!object.owner.IsEmpty()) {
+        if (!CreatedTableOwner(object).IsEmpty()) {
             const CString owner = tokens ? CString("$OWNER$") : object.owner;
             statements.push_back({"ALTER TABLE " + name + " OWNER TO " + owner + terminator,
                                   Message("Alter %s %s owner has failed.\n", object)});

@@ -27,7 +27,7 @@ std::uint32_t CreateTableTemplateUsage() {
 bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens,
                                    bool force, int storageOption, bool columnComments) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {CreatedTableOwner(object)}, execute)) {
         return false;
     }
     const int dbType = object.effectiveDbType;
@@ -96,7 +96,7 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
 bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage,
                                             CString& text, bool tokens, bool columnsOnly, bool columnComments) {
     text.Empty();
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {CreatedTableOwner(object)})) {
         return false;
     }
     if (!columnsOnly) {

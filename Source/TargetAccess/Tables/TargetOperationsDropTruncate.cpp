@@ -29,7 +29,7 @@ CString BuiltInTruncate(const structVxlObject& object, const CString& option) {
 
 bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object) || !CheckTableExists(object)) {
+    if (!NamesFitStatements(object, {}, execute) || !CheckTableExists(object)) {
         return false;
     }
     if (object.existsInTarget == 0 && execute) {
@@ -94,7 +94,7 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
 
 bool TargetOperations::TruncateTable(structVxlObject object, CString option, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object)) {
+    if (!NamesFitStatements(object, {}, execute)) {
         return false;
     }
     const int dbType = object.effectiveDbType;

@@ -1,6 +1,7 @@
 // Moving a table to another schema of its database and renaming a table or view in place.
 #include <sqlext.h>
 
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -27,8 +28,8 @@ CString RenameStatement(const structVxlObject& oldObject, const structVxlObject&
     case DbSqlServer:
         // Both names are literals of the procedure call. The old one is read as SQL
         // reads a name; the new one is taken as it stands, so it is the name itself.
-        return "execute sp_rename N'" + SqlQuotesDoubled(from) + "', N'" +
-               SqlQuotesDoubled(IdentifierText(newObject.name, DbSqlServer)) + "'";
+        return "execute sp_rename " + NameLiteral(from, DbSqlServer) + ", " +
+               NameLiteral(IdentifierText(newObject.name, DbSqlServer), DbSqlServer);
     case DbDb2: return "RENAME TABLE " + from + " TO " + newObject.name;
     case DbTeradata: return (oldIsView ? "RENAME VIEW " : "RENAME TABLE ") + from + " TO " + to;
     case DbOracle:
@@ -59,6 +60,10 @@ bool TargetOperations::MoveTable(structVxlObject source, structVxlObject destina
     if (sql.IsEmpty()) {
         return false;
     }
+    if (execute && (!NamesFitStatements(source, {}, true) || !NamesFitStatements(destination, {}, true))) {
+        message = lastError;
+        return false;
+    }
     sql += destination.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {
@@ -75,8 +80,9 @@ CString TargetOperations::MoveStatement(const structVxlObject& source, const str
     // A move that can be done is refused still when a name would be more than a name in its statement.
     const auto named = [&](const CString& statement) {
         for (const structVxlObject* object : {&source, &destination}) {
-            if (const std::optional<CString> unfit = FirstUnfitName(*object, {schema})) {
-                message = UnfitNameText(*object, *unfit);
+            bool reported = false;
+            if (const std::optional<CString> refusal = NameRefusal(*object, {schema}, false, reported)) {
+                message = *refusal;
                 return CString();
             }
         }
@@ -163,7 +169,7 @@ bool TargetOperations::RenameTable(structVxlObject oldObject, structVxlObject ne
                          DatabaseTypeName(oldObject.effectiveDbType).GetString());
         return false;
     }
-    if (!NamesFitStatements(oldObject) || !NamesFitStatements(newObject)) {
+    if (!NamesFitStatements(oldObject, {}, execute) || !NamesFitStatements(newObject, {}, execute)) {
         return false;
     }
     const CString sql = RenameStatement(oldObject, newObject) + newObject.terminator;

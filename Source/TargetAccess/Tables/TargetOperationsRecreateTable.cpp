@@ -89,7 +89,7 @@ bool TargetOperations::RecreationCanFinish(structVxlObject& object) {
 }
 
 bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execute, bool force) {
-    if (!NamesFitStatements(object) || !RecreationCanFinish(object)) {
+    if (!NamesFitStatements(object, {}, execute) || !RecreationCanFinish(object)) {
         return false;
     }
     structVxlObject copy;

@@ -97,8 +97,9 @@ bool TargetOperations::PerformPreLoadAction(structVxlObject object, structVxlTas
 }
 
 bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
-    // A name that is no name leaves the table to the truncate, which refuses it.
-    if (object.effectiveDbType != DbTeradata || FirstUnfitName(object)) {
+    // A name that may not enter a statement leaves the table to the truncate, which refuses it.
+    bool reported = false;
+    if (object.effectiveDbType != DbTeradata || NameRefusal(object, {}, true, reported)) {
         return false;
     }
     const TargetStatement target(*this, object.connectKey);

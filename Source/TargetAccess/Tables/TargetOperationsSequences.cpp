@@ -22,7 +22,7 @@ constexpr SQLINTEGER kNameAlreadyUsed = 955;
 bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
     // The server would cut a longer name, the table's own with "_seq" after it.
-    if (!NamesFitStatements(object, {object.qualifiedSequenceName}) ||
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName}, execute) ||
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
@@ -63,7 +63,7 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
 
 bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object, {object.qualifiedSequenceName}) ||
+    if (!NamesFitStatements(object, {object.qualifiedSequenceName}, execute) ||
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }

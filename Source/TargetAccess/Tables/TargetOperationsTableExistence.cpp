@@ -120,7 +120,7 @@ bool TargetOperations::CheckTableExists(structVxlObject& object) {
         lastError = "Unsupported DBType for testing of table exist";
         return false;
     }
-    return CheckRelationalTableExists(object);
+    return CatalogNamesWithinServerLimit(object) && CheckRelationalTableExists(object);
 }
 
 bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {

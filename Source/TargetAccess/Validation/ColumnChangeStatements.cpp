@@ -4,6 +4,7 @@
 #include "TableChangeEntries.h"
 #include "TargetAccess/TargetColumnFields.h"
 #include "_COMMON/DataTypeTexts.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
@@ -80,9 +81,8 @@ void SqlServerStatements(const CString& table, const structVxlColumn& repository
                          const ColumnChange& change, ColumnStatements& out) {
     if (change.name) {
         // The new name is taken as it stands: the name itself, not its quoted form.
-        Add(out, Statement("EXEC sp_rename '%s.%s','%s', 'COLUMN'", SqlQuotesDoubled(table),
-                           SqlQuotesDoubled(target.colName),
-                           SqlQuotesDoubled(IdentifierText(repository.colName, DbSqlServer))));
+        Add(out, Statement("EXEC sp_rename %s,%s, 'COLUMN'", NameLiteral(table + "." + target.colName, DbSqlServer),
+                           NameLiteral(IdentifierText(repository.colName, DbSqlServer), DbSqlServer)));
     }
     if (change.defaultValue && !DefaultConstraintOf(target).IsEmpty()) {
         Add(out, Statement("ALTER TABLE %s DROP CONSTRAINT %s", table, DefaultConstraintOf(target)));

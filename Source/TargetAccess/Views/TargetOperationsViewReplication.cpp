@@ -72,7 +72,7 @@ bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const str
 
 bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, bool preview) {
     ClearDiagnostics();
-    if (!NamesFitStatements(source) || !CheckTableExists(source)) {
+    if (!NamesFitStatements(source, {}, execute) || !CheckTableExists(source)) {
         return false;
     }
     if (execute && source.existsInTarget != 1) {
@@ -104,7 +104,13 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             }
             statements.push_back("USE " + replica.database + " " + source.terminator);
         }
-        if (!NamesFitStatements(replica)) {
+        if (!NamesFitStatements(replica, {}, execute)) {
+            return false;
+        }
+        if (source.effectiveDbType == DbTeradata && !IsTeradataLockMode(row.lockMode)) {
+            lastError.Format("View replica %s has the lock mode %s, which is none of Teradata's; nothing was changed",
+                             row.viewName.GetString(), row.lockMode.GetString());
+            view->ShowErrorMessage(lastError);
             return false;
         }
         // A replica's templates are looked up as those of a view alias keyed by its replication.
@@ -158,6 +164,9 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
     if (dbType == DbHive) {
         return true;
     }
+    if (!NamesFitStatements(source, {}, execute)) {
+        return false;
+    }
     CString custom;
     if (dbType == DbCustom &&
         !ConnectionStatement(source.connectKey, &structVxlConnectionAttributes::dropViewSql, custom)) {
@@ -176,7 +185,7 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
         if (replica.existsInTarget == 0 && execute) {
             continue;
         }
-        if (!NamesFitStatements(replica)) {
+        if (!NamesFitStatements(replica, {}, execute)) {
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);

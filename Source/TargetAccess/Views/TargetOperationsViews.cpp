@@ -55,7 +55,13 @@ CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector
 bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo& info, bool execute, bool regenerate,
                                   bool preview) {
     ClearDiagnostics();
-    if (!NamesFitStatements(viewObject)) {
+    if (!NamesFitStatements(viewObject, {}, execute)) {
+        return false;
+    }
+    if (viewObject.effectiveDbType == DbTeradata && !IsTeradataLockMode(info.lockMode)) {
+        lastError.Format("%s %s has the lock mode %s, which is none of Teradata's; nothing was changed",
+                         viewObject.typeName.GetString(), viewObject.name.GetString(), info.lockMode.GetString());
+        view->ShowErrorMessage(lastError);
         return false;
     }
     if (execute && !CheckTableExists(viewObject) && !preview) {
@@ -197,7 +203,7 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
 
 bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
     ClearDiagnostics();
-    if (!NamesFitStatements(viewObject) || !CheckTableExists(viewObject)) {
+    if (!NamesFitStatements(viewObject, {}, execute) || !CheckTableExists(viewObject)) {
         return false;
     }
     if (viewObject.existsInTarget == 0 && execute) {

@@ -26,6 +26,18 @@ CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBl
     return " (TITLE '" + SqlQuotesDoubled(column.displayName) + "')" + (trailingBlank ? " " : "");
 }
 
+bool IsTeradataLockMode(const CString& lockMode) {
+    if (lockMode.IsEmpty() || lockMode == TeradataRowAccessLock) {
+        return true;
+    }
+    for (const char* mode : {"ACCESS", "READ", "SHARE", "WRITE", "EXCLUSIVE", "CHECKSUM"}) {
+        if (lockMode.CompareNoCase(mode) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CString ReplicaViewStatement(const structVxlObject& source, const structVxlObject& replica,
                              const structVxlViewReplication& row, const structVxlColumnList& columns,
                              bool existingForm) {

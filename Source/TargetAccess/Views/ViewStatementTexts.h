@@ -15,6 +15,12 @@ constexpr std::uint32_t ViewCreateTemplateUsage = 0x10033;
 // The lock mode that Teradata writes once in front of the SELECT, whatever the tables.
 constexpr const char* TeradataRowAccessLock = "LOCK ROW FOR ACCESS";
 
+// Whether a view's stored lock mode may follow "LOCK TABLE ... FOR" in a Teradata
+// view (ACCESS, READ, SHARE, WRITE, EXCLUSIVE or CHECKSUM, the modes of its LOCKING
+// modifier, in any letter case) or is TeradataRowAccessLock: no other stored text
+// enters the statement there. Empty: no lock. Never fails.
+bool IsTeradataLockMode(const CString& lockMode);
+
 // "CREATE VIEW ", "ALTER VIEW ", "REPLACE VIEW " or "CREATE OR REPLACE VIEW " for the
 // database type; the existing forms only for a view that exists (state 1) when
 // existingForm allows them. Greenplum replaces only when replicating.

@@ -40,6 +40,13 @@ CString CatalogNameAsIdentifier(const CString& name, int dbType);
 // or another object. An empty name stays empty. Never fails.
 CString CatalogAnswerAsName(const CString& name, int dbType);
 
+// True for the types whose catalogs answer a name padded with trailing blanks, or
+// compare names with trailing blanks ignored (Teradata pads its names to a fixed width;
+// SQL Server and PDW compare them padded): only there is a catalog's trailing blank
+// padding to shed. Elsewhere a trailing blank is part of the name ("lc7sch " is
+// another schema than lc7sch). Never fails.
+bool CatalogPadsNames(int dbType);
+
 // True for the types whose catalogs keep a name in the letter case it was made in
 // and compare it as kept (the PostgreSQL family, Oracle, DB2, Netezza): a plain name
 // is folded once, by the parser, and never again. Never fails.

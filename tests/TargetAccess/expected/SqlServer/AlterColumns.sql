@@ -1,5 +1,5 @@
 -- 16 102 sales - label: Alter name from title.
-EXEC sp_rename 'dw.sales.title','label', 'COLUMN'{VX_EOS}
+EXEC sp_rename N'dw.sales.title',N'label', 'COLUMN'{VX_EOS}
 -- 96 103 sales - amount: Alter data type to decimal(12,2) & \r\n nulls to FALSE.
 ALTER TABLE dw.sales ALTER COLUMN amount decimal(12,2) NOT NULL{VX_EOS}
 -- 64 104 sales - note: Alter nulls to FALSE.

@@ -7,4 +7,4 @@ ON ts_facts
 WITH ( DATA_COMPRESSION=PAGE ) 
 PARTITION BY RANGE (sale_date) 
 <EOS>{VX_EOS}
-exec sys.sp_tableoption 'dw.sales', 'vardecimal storage format', 'on';{VX_EOS}
+exec sys.sp_tableoption N'dw.sales', 'vardecimal storage format', 'on';{VX_EOS}

@@ -11,4 +11,4 @@ ON $FILEGROUP$
 WITH ( DATA_COMPRESSION=PAGE ) 
 PARTITION BY RANGE (sale_date) 
 <EOS>{VX_EOS}
-exec sys.sp_tableoption '$OBJECT$', 'vardecimal storage format', 'on';{VX_EOS}
+exec sys.sp_tableoption N'$OBJECT$', 'vardecimal storage format', 'on';{VX_EOS}

@@ -14,6 +14,7 @@
 #include "RepositoryAccess/TargetConnectionServices.h"
 
 class CVxlMetaCom;
+struct NameRules;
 class OperationType;
 class VxlTabLauncher;
 struct structVxlColumnList;
@@ -50,6 +51,10 @@ constexpr int TargetDriverMessageSize = 512;
 
 // One per run, linked both ways with the run's CVxlMetaCom. Failures are reported
 // through the view and left in lastError, never thrown. Single-threaded.
+// Every operation that writes a name into a statement, or asks a catalog about one,
+// refuses before anything runs a name that NamesFitStatements refuses (not one name
+// of the type, or a part past the server's limit, which the PostgreSQL family would
+// cut to another object's name): it answers as on any other failure, lastError tells.
 class TargetOperations : public TargetConnectionServices {
 public:
     /// @name Construction and release of the pool (TargetOperations.cpp)
@@ -614,12 +619,22 @@ private:
     // index's, a sequence's) or of the columns' names (none for nullptr) is longer
     // than the object's server keeps, counted as it counts
     // (the PostgreSQL family would cut it and act on another name): the caller then
-    // runs nothing. With askServer the rules are the live server's, asked on the
-    // object's connection (false when none can be had; a server that cannot answer
-    // for its type is held to the documented ones); without, the type's documented
-    // ones, and none for a type we do not know.
+    // runs nothing. askServer as WithNameRules.
     bool NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
                                 const structVxlColumnList* columns, bool askServer);
+    // Calls judge with the rules for names of the object's server: with askServer the
+    // live server's, asked on the object's connection and held while judge runs (a
+    // server that cannot answer for its type: the type's documented ones); without, or
+    // on Hive and Tabular, which we reach through no connection of ours, the type's
+    // documented ones (names of any length for a type we do not know). False, judge
+    // not called, when no connection can be had (the pool has reported why).
+    bool WithNameRules(const structVxlObject& object, bool askServer,
+                       const std::function<void(const NameRules&)>& judge);
+    // NamesWithinServerLimit, asking the server, for the object's name, schema and
+    // database, before a catalog is asked about them as bound values: a catalog
+    // compares a name past the limit cut to it (PostgreSQL's type name), and would
+    // answer for another table.
+    bool CatalogNamesWithinServerLimit(const structVxlObject& object);
     /// @}
 
     /// @name Generated table statements (TargetOperationsCreateTable.cpp)
@@ -629,18 +644,29 @@ private:
     bool GeneratedNamesWithinServerLimit(const structVxlObject& object);
     /// @}
 
-    /// @name Names in statements (TargetOperationsStatementNames.cpp)
+    /// @name Names in statements: the door (TargetOperationsStatementNames.cpp, StatementNameDoor.h)
     /// @{
-    // The first of the object's names (name, parent, database, schema and the qualified
-    // forms) or of the further names, empty ones left out, that is not one identifier or
-    // a dotted path of identifiers of the object's database type; nothing when all are.
-    static std::optional<CString> FirstUnfitName(const structVxlObject& object,
-                                                 std::initializer_list<CString> more = {});
+    // Every name an operation writes into a statement passes here before anything
+    // runs: the object's names (name, parent, database, schema and the qualified forms)
+    // and the further ones (an index's old and new name, a sequence's, a partition's, a
+    // procedure's), empty ones left out. The refusal of the first that is not one
+    // identifier or dotted path of identifiers of the object's database type
+    // ("<type> <name> has a name that is not an identifier of <database type>:
+    // <name>"), or one of whose parts is longer than the server keeps, by the rules
+    // WithNameRules gives for askServer; nothing when all may enter. reported: the
+    // refusal is the pool's, which could not give a connection to ask, already shown.
+    std::optional<CString> NameRefusal(const structVxlObject& object, std::initializer_list<CString> more,
+                                       bool askServer, bool& reported);
     // "<type> <name> has a name that is not an identifier of <database type>: <name>".
     static CString UnfitNameText(const structVxlObject& object, const CString& name);
-    // False, with that text in lastError and shown to the view, when FirstUnfitName
-    // finds a name; the caller then runs nothing.
-    bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {});
+    // False, with NameRefusal's text in lastError and shown to the view, when it refuses
+    // a name; the caller then runs nothing. askServer: the caller runs the statement
+    // (a statement only logged is held to the type's documented rules).
+    bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {},
+                            bool askServer = true);
+    // The same for a procedure's names (its name, database, schema, SQL name and call
+    // name), asked on connectKey, the connection the procedure is called or dropped on.
+    bool ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey, bool askServer);
     // False, with "<type> <name> has a column whose name is not an identifier of
     // <database type>: <column>" in lastError and shown to the view, when one of the
     // column names (an empty one included) is not one identifier of the object's type;
@@ -738,7 +764,10 @@ private:
     // a text that no literal of the type carries, and when no connection could be had.
     bool CommentLiteral(const structVxlObject& object, const CString& columnName, const CString& comment,
                         CString& literal);
-    bool RunComment(const structVxlObject& object, const CString& statement);
+    // Runs the comment's statement; where the server answers that the comment exists
+    // (SQL Server's extended property), runs update, the same comment's update
+    // statement built from its parts, when given.
+    bool RunComment(const structVxlObject& object, const CString& statement, const CString& update);
     /// @}
 
     /// @name Maintenance steps (TargetOperationsStatistics.cpp)

@@ -39,6 +39,10 @@ struct CreateTableFollowUp {
 // NOLOGGING (only with noLogging), SQL Server vardecimal storage, DB2 table
 // options, the Greenplum owner. Each statement ends with the object's terminator.
 // Never fails; most tables need none.
+// The role a created table is given to (Greenplum's ALTER TABLE ... OWNER TO, from the
+// target's TGTOWNER=); empty where no follow-up names one. Never fails.
+CString CreatedTableOwner(const structVxlObject& object);
+
 std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,
                                                       bool tokens, bool noLogging);
 

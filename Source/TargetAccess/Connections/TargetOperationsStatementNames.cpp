@@ -1,11 +1,15 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
+#include <vector>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -19,24 +23,41 @@ bool FitsStatements(const CString& name, int dbType) {
 
 }  // namespace
 
-std::optional<CString> TargetOperations::FirstUnfitName(const structVxlObject& object,
-                                                         std::initializer_list<CString> more) {
+std::optional<CString> TargetOperations::NameRefusal(const structVxlObject& object, std::initializer_list<CString> more,
+                                                     bool askServer, bool& reported) {
+    reported = false;
     // The tabular tool takes its names on a command line, never in a statement of ours.
     if (object.effectiveDbType == DbTabular) {
         return std::nullopt;
     }
+    std::vector<CString> names;
     for (const CString* name : {&object.name, &object.parentName, &object.database, &object.schema,
                                 &object.qualifiedName, &object.sqlName, &object.schemaQualifiedName}) {
-        if (!name->IsEmpty() && !FitsStatements(*name, object.effectiveDbType)) {
-            return *name;
-        }
+        names.push_back(*name);
     }
-    for (const CString& name : more) {
+    names.insert(names.end(), more.begin(), more.end());
+    // A name that is no name of the type is refused before the server is asked anything.
+    for (const CString& name : names) {
         if (!name.IsEmpty() && !FitsStatements(name, object.effectiveDbType)) {
-            return name;
+            return UnfitNameText(object, name);
         }
     }
-    return std::nullopt;
+    std::optional<CString> refusal;
+    const bool judged = WithNameRules(object, askServer, [&](const NameRules& rules) {
+        for (const CString& name : names) {
+            if (const CString why = name.IsEmpty() ? CString() : WhyNotStatementName(name, rules); !why.IsEmpty()) {
+                refusal.emplace();
+                refusal->Format("%s %s has a name that is %s: %s; nothing was changed", object.typeName.GetString(),
+                                object.name.GetString(), why.GetString(), name.GetString());
+                return;
+            }
+        }
+    });
+    if (!judged) {
+        reported = true;  // by the pool, in lastError
+        return lastError;
+    }
+    return refusal;
 }
 
 bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
@@ -86,14 +107,30 @@ CString TargetOperations::UnfitNameText(const structVxlObject& object, const CSt
     return text;
 }
 
-bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more) {
-    const std::optional<CString> unfit = FirstUnfitName(object, more);
-    if (!unfit) {
+bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more,
+                                          bool askServer) {
+    bool reported = false;
+    const std::optional<CString> refusal = NameRefusal(object, more, askServer, reported);
+    if (!refusal) {
         return true;
     }
-    lastError = UnfitNameText(object, *unfit);
-    view->ShowErrorMessage(lastError);
+    if (!reported) {
+        lastError = *refusal;
+        view->ShowErrorMessage(lastError);
+    }
     return false;
+}
+
+bool TargetOperations::ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey,
+                                                   bool askServer) {
+    structVxlObject named;
+    named.typeName = "Procedure";
+    named.name = procedure.procName;
+    named.connectKey = connectKey;
+    named.effectiveDbType = procedure.effectiveDbType;
+    return NamesFitStatements(named,
+                              {procedure.procDatabase, procedure.procSchema, procedure.procSqlName, procedure.callName},
+                              askServer);
 }
 
 bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading) {

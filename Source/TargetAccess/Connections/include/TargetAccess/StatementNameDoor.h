@@ -1,0 +1,27 @@
+// StatementNameDoor: the one judgement of a name that a target operation writes into a statement.
+#pragma once
+
+#include "Platform/Mfc/CString.h"
+#include "_COMMON/IdentifierRules.h"
+
+namespace Orlevant::TargetAccess {
+
+// Why name cannot stand in a statement of rules.dbType as the one object it names,
+// as the end of "<what> is ..." ("not an identifier of Greenplum", "more than a name
+// of Greenplum can be (n...n is a name of 64 bytes, more than the 63 that Greenplum
+// keeps)"); empty when it can. The name is
+// written as the statement takes it: one identifier or a dotted path, each part plain
+// or in one of the type's quote pairs; trailing blanks only part it from the next
+// word. Each part is held to the rules' limit for kind, counted as the server counts
+// (a quoted part by the name inside its quotes): the PostgreSQL family would cut a
+// longer part and name another object. Never fails.
+CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
+
+// A name (or a name's text, such as "s7.[t]" for sp_rename) that a procedure or a
+// command of dbType takes as text, as the literal of the type that its server reads
+// back as this very text (SqlTextLiteralOf: N'...' with SQL Server's line continuation
+// kept, the dollar quote on the PostgreSQL family). The name has passed
+// WhyNotStatementName, which refuses the one text no literal carries (a NUL). Never fails.
+CString NameLiteral(const CString& name, int dbType);
+
+}  // namespace Orlevant::TargetAccess

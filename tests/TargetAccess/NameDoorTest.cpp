@@ -1,0 +1,513 @@
+// Names past the server's limit and catalog answers with trailing blanks, through every target operation that
+// writes a name into a statement, on real PostgreSQL (the Greenplum type).
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RepositoryAccess/ExecuteSql.h"
+#include "RepositoryAccess/ObjectLookup.h"
+#include "RepositoryAccess/TargetStatement.h"
+#include "RepositoryAccess/VxlTaskContext.h"
+#include "RepositoryAccess/VxlViewInfo.h"
+#include "TargetAccess/TableChangeList.h"
+#include "TargetTestFixture.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+#include "_COMMON/VxlProcedureInfo.h"
+#include "_COMMON/VxlStorage.h"
+
+namespace {
+
+using Orlevant::TargetAccess::TargetOperations;
+
+constexpr VxlTest::KeyRange kNameDoorKeys = VxlTest::RepositoryKeys("NameDoorTest");
+constexpr int kNameDoorConnection = kNameDoorKeys.Key(10);
+constexpr int kNameDoorObject = kNameDoorKeys.Key(11);
+
+// PostgreSQL keeps 63 bytes of a name and cuts a longer one to them without an error.
+const std::string kTable63 = "nd_" + std::string(60, 't');
+const std::string kTable64 = kTable63 + "t";
+const std::string kIndex63 = "ndx_" + std::string(59, 'i');
+const std::string kIndex64 = kIndex63 + "i";
+const std::string kSequence63 = "nds_" + std::string(59, 's');
+const std::string kSequence64 = kSequence63 + "s";
+// A new name whose first 63 bytes would be a name of its own.
+const std::string kNew64 = "ndn_" + std::string(60, 'n');
+
+// A Greenplum table of public named name, believed to exist; its sequence is the one beside it.
+structVxlObject NameDoorTestTable(const std::string& name) {
+    structVxlObject object;
+    object.objKey = kNameDoorObject;
+    object.objType = 5;
+    object.connectKey = kNameDoorConnection;
+    object.effectiveDbType = object.dbType = DbGreenplum;
+    object.typeName = "Fact Table";
+    object.name = name;
+    object.schema = "public";
+    object.qualifiedName = object.sqlName = object.schemaQualifiedName = CString("public.") + name;
+    object.sequenceName = kSequence63;
+    object.qualifiedSequenceName = CString("public.") + kSequence63;
+    object.existsInTarget = 1;
+    return object;
+}
+
+// A Greenplum procedure of public whose name is one past the limit.
+structVxlProcedureInfo Procedure64();
+
+class NameDoorTest : public VxlTest::RealTargetTest {
+protected:
+    NameDoorTest() : RealTargetTest(kNameDoorKeys, kNameDoorConnection) {}
+
+    void Arrange() override {
+        db->Execute("CREATE TABLE " + kTable63 + " (a integer)");
+        db->Execute("INSERT INTO " + kTable63 + " VALUES (1), (2), (3)");
+        db->Execute("CREATE INDEX " + kIndex63 + " ON " + kTable63 + " (a)");
+        db->Execute("CREATE SEQUENCE " + kSequence63);
+    }
+
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key BETWEEN @0 AND @99");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key BETWEEN @0 AND @99");
+        db->Execute("DROP TABLE IF EXISTS " + kTable63);
+        db->Execute("DROP TABLE IF EXISTS " + kNew64.substr(0, 63));
+        db->Execute("DROP SEQUENCE IF EXISTS " + kSequence63);
+        db->Execute("DROP SCHEMA IF EXISTS \"lc7sch \" CASCADE");
+        db->Execute("DROP SCHEMA IF EXISTS lc7sch CASCADE");
+    }
+
+    // Everything of the schema that an operation could reach: its relations by kind, the
+    // table's rows, comment and owner.
+    std::string State() {
+        return db->Scalar("SELECT string_agg(relname || ':' || relkind::text, ',' ORDER BY relname) FROM pg_class "
+                          "WHERE relnamespace = 'public'::regnamespace AND relname LIKE 'nd%'")
+                   .value_or("NULL") +
+               " rows " + db->Scalar("SELECT COUNT(*) FROM " + kTable63).value_or("NULL") + " comment " +
+               db->Scalar("SELECT COALESCE(obj_description('" + kTable63 + "'::regclass), '-')").value_or("NULL") +
+               " owner " + db->Scalar("SELECT tableowner FROM pg_tables WHERE tablename = '" + kTable63 + "'")
+                               .value_or("NULL");
+    }
+};
+
+// Each operation with a name one past PostgreSQL's limit beside the object that name
+// would be cut to: refused, reported, nothing run and nothing changed.
+TEST_P(NameDoorTest, TableOperationsRefuseANameThatTheServerWouldCut) {
+    const std::string before = State();
+    structVxlObject table64 = NameDoorTestTable(kTable64);
+    EXPECT_FALSE(operations->DropTable(table64, true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    EXPECT_FALSE(operations->TruncateTable(NameDoorTestTable(kTable64), "", true));
+    EXPECT_FALSE(operations->RenameTable(NameDoorTestTable(kTable64), NameDoorTestTable("nd_renamed"), true));
+    EXPECT_FALSE(operations->RenameTable(NameDoorTestTable(kTable63), NameDoorTestTable(kNew64), true));
+    EXPECT_EQ(operations->GetRowCount(NameDoorTestTable(kTable64)), -1);
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    // The twin itself is still counted.
+    EXPECT_EQ(operations->GetRowCount(NameDoorTestTable(kTable63)), 3) << operations->lastError.str();
+}
+
+TEST_P(NameDoorTest, RenameIndexRefusesAnOldOrNewNameThatTheServerWouldCut) {
+    const std::string before = State();
+    EXPECT_FALSE(operations->RenameIndex(NameDoorTestTable(kTable63), kIndex64.c_str(), "ndx_renamed", true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    EXPECT_FALSE(operations->RenameIndex(NameDoorTestTable(kTable63), kIndex63.c_str(), kNew64.c_str(), true));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    // Names within the limit are renamed as before.
+    EXPECT_TRUE(operations->RenameIndex(NameDoorTestTable(kTable63), kIndex63.c_str(), "ndx_renamed", true))
+        << operations->lastError.str();
+    EXPECT_EQ(db->Scalar("SELECT to_regclass('public.ndx_renamed') IS NOT NULL"), "1");
+}
+
+// The owner a Greenplum table is given (TGTOWNER=), a procedure's name and a Teradata
+// view's lock mode go into statements too: past the limit, or not a lock mode, they
+// are refused before anything runs.
+TEST_P(NameDoorTest, OwnersProceduresAndLockModesAreHeldBeforeAnythingRuns) {
+    const std::string before = State();
+    structVxlObject owned = NameDoorTestTable("nd_owned");
+    owned.existsInTarget = 0;
+    owned.owner = kTable64.c_str();
+    EXPECT_FALSE(operations->CreateTable(owned, true, true, false, true, 0, false));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+
+    structVxlTaskContext context;
+    EXPECT_FALSE(operations->CallProcedure(Procedure64(), &context));
+    EXPECT_LT(context.resultCode, 0);
+    EXPECT_NE(context.resultMessage.Find("a name of 64 bytes, more than the 63"), -1) << context.resultMessage.str();
+
+    structVxlObject teradataView = NameDoorTestTable("nd_view");
+    teradataView.effectiveDbType = teradataView.dbType = DbTeradata;
+    teradataView.existsInTarget = 0;
+    structVxlViewInfo info;
+    info.lockMode = "ACCESS; DROP TABLE nd_victim";
+    EXPECT_FALSE(operations->CreateView(teradataView, info, true, true, false));
+    EXPECT_NE(operations->lastError.Find("none of Teradata's"), -1) << operations->lastError.str();
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
+// A search path whose first schema ends in a blank names that schema, not its trimmed
+// twin beside it, under either reading of backslashes.
+TEST_P(NameDoorTest, ACurrentSchemaEndingInABlankIsNotItsTrimmedTwin) {
+    db->Execute("UPDATE vx_dbc_connect SET dc_db_type_ind = " + std::to_string(DbGreenplum) +
+                " WHERE dc_obj_key = @10");
+    db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@20, @10, 'gp')");
+    db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (@21, 't7', 5, @20)");
+    db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_short_name) VALUES (@21, 't7')");
+    for (const char* conforming : {"on", "off"}) {
+        SCOPED_TRACE(conforming);
+        db->Execute("DROP SCHEMA IF EXISTS \"lc7sch \" CASCADE");
+        db->Execute("DROP SCHEMA IF EXISTS lc7sch CASCADE");
+        db->Execute("CREATE SCHEMA \"lc7sch \"");
+        db->Execute("CREATE SCHEMA lc7sch");
+        db->Execute("CREATE TABLE \"lc7sch \".t7 (a integer)");
+        db->Execute("INSERT INTO \"lc7sch \".t7 VALUES (1), (2)");
+        db->Execute("CREATE TABLE lc7sch.t7 (a integer)");
+        db->Execute("INSERT INTO lc7sch.t7 VALUES (1), (2), (3)");
+        {
+            Orlevant::TargetAccess::TargetStatement target(*operations, kNameDoorConnection);
+            ASSERT_TRUE(target.Acquired());
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecuteSql(target.Handle(), "SET search_path TO \"lc7sch \"")));
+            ASSERT_TRUE(SQL_SUCCEEDED(
+                ExecuteSql(target.Handle(), CString("SET standard_conforming_strings TO ") + conforming)));
+        }
+        structVxlObject object;
+        object.objKey = kNameDoorKeys.Key(21);
+        ASSERT_EQ(linked->meta->LookupObject(object, true, false), ObjectLookupResult::Found)
+            << linked->meta->lastError.str();
+        EXPECT_EQ(object.schema, "\"lc7sch \"");
+        EXPECT_EQ(object.sqlName, "\"lc7sch \".t7");
+        object.existsInTarget = 1;
+        EXPECT_EQ(operations->GetRowCount(object), 2) << operations->lastError.str();
+        EXPECT_TRUE(operations->TruncateTable(object, "", true)) << operations->lastError.str();
+        EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM \"lc7sch \".t7"), "0");
+        EXPECT_TRUE(operations->DropTable(object, true)) << operations->lastError.str();
+        EXPECT_EQ(db->Scalar("SELECT to_regclass('\"lc7sch \".t7') IS NULL"), "1");
+        EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM lc7sch.t7"), "3");
+    }
+}
+
+// One row per public operation of TargetOperations that takes an object, a procedure or
+// a name: how to drive it with a name one past the server's limit (the table's, or the
+// further name it takes) beside the object that name would be cut to. A row without a
+// drive says why the operation writes no name of ours into a statement.
+struct NameTakingOperation {
+    const char* member;
+    // The operation's answer: true when it reported success.
+    std::function<bool(TargetOperations&)> drive;
+    // Why no drive: the operation puts no name of the object into a statement.
+    const char* why = "";
+    // The operation has nothing to do on the Greenplum type and says so with success.
+    bool nothingForGreenplum = false;
+};
+
+structVxlProcedureInfo Procedure64() {
+    structVxlProcedureInfo procedure;
+    procedure.procConnectKey = kNameDoorConnection;
+    procedure.effectiveDbType = procedure.dbType = DbGreenplum;
+    procedure.procName = procedure.procSqlName = procedure.callName = CString("public.") + kTable64;
+    procedure.procTypeCode = "P";
+    return procedure;
+}
+
+const std::vector<NameTakingOperation>& NameTakingOperations() {
+    using Ops = TargetOperations;
+    static const std::vector<NameTakingOperation> operations = {
+        {"ApplyComment", [](Ops& o) { return o.ApplyComment(NameDoorTestTable(kTable64), "", "c", true); }},
+        {"ApplyObjectComments", [](Ops& o) { return o.ApplyObjectComments(NameDoorTestTable(kTable64), true); }},
+        {"BuildCreateTableText",
+         [](Ops& o) {
+             structVxlStorage storage;
+             CString text;
+             return o.BuildCreateTableText(NameDoorTestTable(kTable64), storage, text, false, false, false);
+         }},
+        {"CallProcedure",
+         [](Ops& o) {
+             structVxlTaskContext context;
+             return o.CallProcedure(Procedure64(), &context) && context.resultCode >= 0;
+         }},
+        {"CanRenameTable", nullptr, "answers from the types and names alone"},
+        {"CheckTableExists",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             table.existsInTarget = -1;
+             return o.CheckTableExists(table);
+         }},
+        {"CreateIndex",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.CreateIndex(table, kNameDoorKeys.Key(40), true);
+         }},
+        {"CreateSequence",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable63);
+             table.sequenceName = kSequence64;
+             table.qualifiedSequenceName = CString("public.") + kSequence64;
+             return o.CreateSequence(table, true);
+         }},
+        {"CreateSqlServerPartitions",
+         [](Ops& o) {
+             structVxlStorage storage;
+             return o.CreateSqlServerPartitions(NameDoorTestTable(kTable64), storage, true);
+         },
+         "", true},
+        {"CreateTable",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             table.existsInTarget = -1;
+             return o.CreateTable(table, true, true, false, true, 0, false);
+         }},
+        {"CreateView",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             structVxlViewInfo info;
+             return o.CreateView(table, info, true, true, false);
+         }},
+        {"DropAllIndexes",
+         [](Ops& o) {
+             int dropped = 0, failed = 0;
+             return o.DropAllIndexes(NameDoorTestTable(kTable64), true, dropped, failed);
+         }},
+        {"DropColumnStatistics",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.DropColumnStatistics(table, "a", true);
+         }},
+        {"DropIndex",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.DropIndex(table, kNameDoorKeys.Key(40), true);
+         }},
+        {"DropPreDropIndexes",
+         [](Ops& o) {
+             int dropped = 0, failed = 0;
+             return o.DropPreDropIndexes(NameDoorTestTable(kTable64), true, dropped, failed);
+         }},
+        {"DropProcedure",
+         [](Ops& o) {
+             structVxlProcedureInfo procedure = Procedure64();
+             return o.DropProcedure(procedure, true);
+         }},
+        {"DropReplicatedViews",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.DropReplicatedViews(table, true);
+         }},
+        {"DropSequence",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable63);
+             table.sequenceName = kSequence64;
+             table.qualifiedSequenceName = CString("public.") + kSequence64;
+             return o.DropSequence(table, true);
+         }},
+        {"DropTable",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.DropTable(table, true);
+         }},
+        {"DropView",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.DropView(table, true);
+         }},
+        {"ExecuteSqlBlock", nullptr, "runs a procedure's text: its names are the token replacer's, judged there"},
+        {"ExecuteSqlBlockForObject", nullptr, "runs a procedure's text, as ExecuteSqlBlock"},
+        {"GenerateFromLinkedTemplate", nullptr, "returns the template engine's text and runs nothing"},
+        {"GetDatabaseColumns",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             table.loaded = true;
+             structVxlColumnList columns;
+             return o.GetDatabaseColumns(table, columns);
+         }},
+        {"GetOraclePartitionNames",
+         [](Ops& o) {
+             int count = 0;
+             CStringArray names;
+             return o.GetOraclePartitionNames(NameDoorTestTable(kTable64), count, names);
+         }},
+        {"GetQraCommentDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
+        {"GetQraCreateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
+        {"GetQraDropDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
+        {"GetQraTruncateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
+        {"GetRowCount", [](Ops& o) { return o.GetRowCount(NameDoorTestTable(kTable64)) >= 0; }},
+        {"GetSqlServerPartitionSchemes",
+         [](Ops& o) {
+             CStringArray functions, schemes;
+             return o.GetSqlServerPartitionSchemes(NameDoorTestTable(kTable64), functions, schemes);
+         }},
+        {"GetTargetTableStorage",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             structVxlStorage storage;
+             return o.GetTargetTableStorage(table, storage);
+         }},
+        {"GetTeradataPartitionExpression",
+         [](Ops& o) {
+             CString expression;
+             return o.GetTeradataPartitionExpression(NameDoorTestTable(kTable64), expression) &&
+                    !expression.IsEmpty();
+         }},
+        {"GroomTable",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             CString result;
+             return o.GroomTable(table, "", true, result);
+         }},
+        {"IsInDifferentDatabase", nullptr, "compares two records and runs nothing"},
+        {"IsReorgPending", [](Ops& o) { return o.IsReorgPending(NameDoorTestTable(kTable64)); }},
+        {"IsTableLoaded", [](Ops& o) { return o.IsTableLoaded(NameDoorTestTable(kTable64)); }},
+        {"MakeTabularLauncher", nullptr, "the tabular tool takes its names on a command line"},
+        {"MoveTable",
+         [](Ops& o) {
+             structVxlObject destination = NameDoorTestTable(kTable64);
+             destination.schema = "nd_elsewhere";
+             CString message;
+             return o.MoveTable(NameDoorTestTable(kTable64), destination, true, message);
+         }},
+        {"PerformPreLoadAction",
+         [](Ops& o) {
+             structVxlTaskContext context;
+             return o.PerformPreLoadAction(NameDoorTestTable(kTable64), context, "T", "", "");
+         }},
+        {"ProcessIndexes",
+         [](Ops& o) {
+             int created = 0, failed = 0, dropped = 0;
+             return o.ProcessIndexes(NameDoorTestTable(kTable64), true, true, created, failed, dropped, false, false);
+         }},
+        {"RebuildAllIndexes",
+         [](Ops& o) {
+             int created = 0, failed = 0, dropped = 0;
+             return o.RebuildAllIndexes(NameDoorTestTable(kTable64), true, created, failed, dropped);
+         }},
+        {"RebuildDueIndexes",
+         [](Ops& o) {
+             int created = 0, failed = 0, dropped = 0;
+             return o.RebuildDueIndexes(NameDoorTestTable(kTable64), true, created, failed, dropped);
+         }},
+        {"RecreateTableWithData",
+         [](Ops& o) { return o.RecreateTableWithData(NameDoorTestTable(kTable64), true, false); }},
+        {"RenameIndex",
+         [](Ops& o) {
+             return o.RenameIndex(NameDoorTestTable(kTable63), kIndex64.c_str(), "ndx_new", true) ||
+                    o.RenameIndex(NameDoorTestTable(kTable63), kIndex63.c_str(), kNew64.c_str(), true);
+         }},
+        {"RenameTable",
+         [](Ops& o) {
+             return o.RenameTable(NameDoorTestTable(kTable64), NameDoorTestTable("nd_new"), true) ||
+                    o.RenameTable(NameDoorTestTable(kTable63), NameDoorTestTable(kNew64), true);
+         }},
+        {"ReorgTable", [](Ops& o) { return o.ReorgTable(NameDoorTestTable(kTable64)); }},
+        {"ReplicateViews",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             return o.ReplicateViews(table, true, false);
+         }},
+        {"RunProcedureAsBlock", nullptr, "runs a procedure's text, as ExecuteSqlBlock"},
+        {"RunStatistics",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             CString result;
+             return o.RunStatistics(table, 11, true, result);
+         }},
+        {"RunStatisticsScript", nullptr,
+         "runs the object's own script, whose names are the token replacer's; the object's pass the door where "
+         "there is a script"},
+        {"SequenceExists", [](Ops& o) { return o.SequenceExists(NameDoorTestTable(kTable64)) == 1; }},
+        {"SetObjectTableName", nullptr, "changes the record and runs nothing"},
+        {"SetOracleCurrentSchema",
+         [](Ops& o) {
+             Orlevant::TargetAccess::TargetStatement target(o, kNameDoorConnection);
+             structVxlObject table = NameDoorTestTable(kTable64);
+             table.schema = kTable64.c_str();
+             return target.Acquired() && o.SetOracleCurrentSchema(kNameDoorConnection, target.Slot(),
+                                                                  target.Environment(), target.Connection(),
+                                                                  target.Handle(), table);
+         }},
+        {"SplitSqlBlock", nullptr, "cuts a procedure's text and runs nothing"},
+        {"TruncateTable", [](Ops& o) { return o.TruncateTable(NameDoorTestTable(kTable64), "", true); }},
+        {"VacuumTable",
+         [](Ops& o) {
+             structVxlObject table = NameDoorTestTable(kTable64);
+             CString result;
+             return o.VacuumTable(table, true, true, result);
+         }},
+        {"ValidateTargetTable",
+         [](Ops& o) {
+             structVxlTableChangeList changes;
+             return o.ValidateTargetTable(NameDoorTestTable(kTable64), changes, 0);
+         }},
+    };
+    return operations;
+}
+
+// The public members of TargetOperations whose parameters take an object, a procedure
+// or a name, read from its header: every one of them must have its row.
+std::set<std::string> NameTakingMembersOfTheHeader() {
+    std::ifstream header(VXL_TARGET_OPERATIONS_HEADER);
+    std::stringstream text;
+    text << header.rdbuf();
+    std::string source = text.str();
+    const std::size_t publicAt = source.find("public:");
+    const std::size_t privateAt = source.find("private:");
+    std::string members = source.substr(publicAt, privateAt - publicAt);
+    members = std::regex_replace(members, std::regex("//[^\n]*"), "");
+    const std::regex declaration(R"(\b([A-Z]\w*)\(([^;{()]*)\)\s*(const)?\s*(override)?\s*[;{])");
+    const std::regex takesAName(R"(structVxlObject\b|structVxlProcedureInfo\b|CString \w*[Nn]ame\b)");
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(members.begin(), members.end(), declaration); it != std::sregex_iterator();
+         ++it) {
+        if (std::regex_search((*it)[2].str(), takesAName)) {
+            found.insert((*it)[1].str());
+        }
+    }
+    return found;
+}
+
+TEST(NameDoorTableTest, EveryPublicOperationThatTakesANameHasItsRow) {
+    const std::set<std::string> members = NameTakingMembersOfTheHeader();
+    ASSERT_FALSE(members.empty()) << "the header " << VXL_TARGET_OPERATIONS_HEADER << " was not read";
+    std::set<std::string> rows;
+    for (const NameTakingOperation& row : NameTakingOperations()) {
+        EXPECT_TRUE(rows.insert(row.member).second) << row.member << " has two rows";
+        EXPECT_TRUE(members.count(row.member) == 1) << row.member << " takes no name any more, or is gone";
+        EXPECT_TRUE(row.drive != nullptr || *row.why != '\0') << row.member << " is neither driven nor exempt";
+    }
+    for (const std::string& member : members) {
+        EXPECT_TRUE(rows.count(member) == 1) << member << " takes a name and has no row";
+    }
+}
+
+// Every operation of the table, with a name one past the server's limit: no success
+// claimed (where the type has anything to do), nothing logged, nothing changed.
+TEST_P(NameDoorTest, EveryOperationThatTakesANameRefusesOnePastTheLimitAndChangesNothing) {
+    const std::string before = State();
+    for (const NameTakingOperation& row : NameTakingOperations()) {
+        if (!row.drive) {
+            continue;
+        }
+        SCOPED_TRACE(row.member);
+        operations->statementLog.Empty();
+        const bool succeeded = row.drive(*operations);
+        if (!row.nothingForGreenplum) {
+            EXPECT_FALSE(succeeded) << operations->lastError.str();
+        }
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        EXPECT_EQ(State(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSql, NameDoorTest, VxlTest::PostgreSqlAndArchitecture(),
+                         VxlTest::SourceAndArchitectureName);
+
+}  // namespace
