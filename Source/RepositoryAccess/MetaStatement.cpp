@@ -86,7 +86,7 @@ void MetaStatement::Release() {
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return meta_.AwaitAnswer(slot_, connection_, [&] { return ExecuteSql(statement_, sql); });
+    return meta_.AwaitStatement(slot_, connection_, sql, [&] { return ExecuteSql(statement_, sql); });
 }
 
 SQLRETURN MetaStatement::FetchUnchecked() {

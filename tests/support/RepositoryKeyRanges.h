@@ -84,6 +84,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"RepositoryValuesTest", 12500, 12599},
     {"CommentLiteralsTest", 12600, 12699},
     {"RepositoryWaitsTest", 12700, 12799},
+    {"CutWritesTest", 13200, 13299},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };
