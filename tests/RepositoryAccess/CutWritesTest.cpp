@@ -8,13 +8,17 @@
 #include <future>
 #include <string>
 
+#include "FreezingProxy.h"
 #include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
+#include "ScopedVariable.h"
 #include "StoppedBackend.h"
+#include "TempDir.h"
 #include "TestDatabases.h"
+#include "_COMMON/MetaGlobals.h"
 
 namespace {
 
@@ -192,6 +196,111 @@ TEST_P(CutWritesTest, AnUnreportedCutIsNotPinnedOnTheNextWait) {
     lock.Release();
     EXPECT_TRUE(meta.SetTableAttribute(kCutObject, 4, "free text")) << meta.lastError.str();
 }
+
+// The repository reached on another road than the test data source's own: a
+// data source of the test server written beside the test's.
+class CutRoadsTest : public CutWritesTest {
+protected:
+    // Makes name the repository's data source, reaching the test server at
+    // servername and port.
+    void UseRoad(const std::string& name, const std::string& servername, const std::string& port) {
+        const std::string database = db->Scalar("SELECT current_database()").value_or("");
+        VxlTest::WriteFileBytes(folder_ / "odbc.ini",
+                                VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") + "\n[" + name +
+                                    "]\nDriver=VxlTest PostgreSQL Unicode\nServername=" + servername + "\nPort=" +
+                                    port + "\nDatabase=" + database + "\nSSLMode=disable\npqopt=gssencmode=disable\n");
+        odbcIni_ = std::make_unique<VxlTest::ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
+        MetaDsn = name.c_str();
+    }
+    std::string ServerPort() { return db->Scalar("SHOW port").value_or(""); }
+
+    // Reads while the road stands still (stand), then lets it go on (goOn); the
+    // read ends within the bound of 5000 ms, says so, and the next read works.
+    void ExpectReadEndsWithinTheBound(const std::function<void()>& stand, const std::function<void()>& goOn) {
+        meta.metaLockWait = std::chrono::milliseconds(1000);
+        CString text;
+        int found = 0;
+        ASSERT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
+        stand();
+        const auto start = std::chrono::steady_clock::now();
+        auto read = std::async(std::launch::async, [&] { return meta.GetTableAttribute(kCutObject, 4, text, found); });
+        const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - start;
+        goOn();
+        ASSERT_TRUE(ended) << "the read waited on";
+        EXPECT_FALSE(read.get());
+        EXPECT_LT(took, std::chrono::seconds(20));
+        EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
+            << meta.lastError.str();
+        EXPECT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
+    }
+
+    VxlTest::TempDir folder_;
+    std::unique_ptr<VxlTest::ScopedVariable> odbcIni_;
+};
+
+TEST_P(CutRoadsTest, AReadThroughAUnixSocketEndsWithinTheBound) {
+    std::string folder = db->Scalar("SHOW unix_socket_directories").value_or("");
+    folder = folder.substr(0, folder.find(','));
+    UseRoad("VxlCutUnixSocket", folder, ServerPort());
+    const std::string backend = NextBackend();
+    ASSERT_FALSE(backend.empty()) << meta.lastError.str();
+    StoppedBackend stopped;
+    ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); });
+}
+
+TEST_P(CutRoadsTest, AReadThroughAProxyThatStopsPassingBytesEndsWithinTheBound) {
+    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
+    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+    ExpectReadEndsWithinTheBound([&] { proxy.Freeze(); }, [] {});
+}
+
+// A driver that reads through a server-side cursor commits as the statement
+// closes: the slot's release waits for that answer within the bound, and the
+// next call, on a connection of its own, knows nothing of it.
+TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
+    MetaDsn = "VxlTestPostgresCursor";
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    StoppedBackend stopped;
+    auto statement = std::make_unique<MetaStatement>(meta);
+    ASSERT_TRUE(statement->Acquired()) << meta.lastError.str();
+    const std::string backend = VxlTest::BackendOf(*statement);
+    TextColumn name(64);
+    statement->Bind(1, name);
+    ASSERT_TRUE(statement->Execute("SELECT relname FROM pg_class", "Attempt to read has failed!\n"))
+        << meta.lastError.str();
+    ASSERT_EQ(statement->Fetch("Attempt to read has failed!\n"), FetchResult::Row) << meta.lastError.str();
+    ASSERT_TRUE(stopped.Stop(backend));
+    const auto start = std::chrono::steady_clock::now();
+    auto release = std::async(std::launch::async, [&] { statement.reset(); });
+    const bool ended = release.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopped.Continue();
+    ASSERT_TRUE(ended) << "the release waited on";
+    EXPECT_LT(took, std::chrono::seconds(20));
+    CString text;
+    int found = 0;
+    EXPECT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
+}
+
+// The server stores the write and its answer to the COMMIT never arrives: the
+// write is stored and the call says so, so that no caller writes it again.
+TEST_P(CutRoadsTest, AWriteWhoseCommitsAnswerIsLostIsToldStored) {
+    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
+    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+    proxy.FreezeRepliesAfterCommit();
+    auto write = std::async(std::launch::async,
+                            [&] { return meta.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); });
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+    EXPECT_TRUE(proxy.RepliesFrozen());
+    EXPECT_TRUE(write.get()) << meta.lastError.str();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
+                         VxlTest::DatabaseName);
 
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutWritesTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);
