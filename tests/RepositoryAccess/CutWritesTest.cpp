@@ -283,20 +283,39 @@ TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
     EXPECT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
 }
 
-// The server stores the write and its answer to the COMMIT never arrives: the
-// write is stored and the call says so, so that no caller writes it again.
-TEST_P(CutRoadsTest, AWriteWhoseCommitsAnswerIsLostIsToldStored) {
+// The answer the write waits for never arrives, the network holding it: after
+// the write itself nothing can be stored, for its COMMIT was never sent; after
+// the COMMIT the server has stored it, and the call says so. Either way the
+// caller can act on what it is told: one row at most, never two.
+TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) {
+    const struct {
+        const char* lost;
+        bool stored;
+    } cases[] = {
+        {"vx_ui_config", false},
+        {"COMMIT", true},
+    };
     VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
     UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
     meta.metaLockWait = std::chrono::milliseconds(1000);
-    ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
-    proxy.FreezeRepliesAfterCommit();
-    auto write = std::async(std::launch::async,
-                            [&] { return meta.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); });
-    ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
-    EXPECT_TRUE(proxy.RepliesFrozen());
-    EXPECT_TRUE(write.get()) << meta.lastError.str();
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"), "1");
+    for (const auto& lost : cases) {
+        SCOPED_TRACE(lost.lost);
+        Cleanup();
+        ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+        proxy.FreezeRepliesAfter(lost.lost);
+        auto write = std::async(std::launch::async,
+                                [&] { return meta.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); });
+        ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+        EXPECT_TRUE(proxy.RepliesFrozen());
+        const bool written = write.get();
+        EXPECT_EQ(written, lost.stored) << meta.lastError.str();
+        if (!written) {
+            EXPECT_NE(meta.lastError.Find(kNotStored), -1) << meta.lastError.str();
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"),
+                  lost.stored ? "1" : "0");
+        meta.ReleaseAllMetaConnections(false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),

@@ -71,10 +71,16 @@ public:
             throw std::runtime_error("the proxy did not freeze");
         }
     }
-    // The first connection whose client sends "COMMIT" passes it on and then no
-    // more of the server's bytes.
-    void FreezeRepliesAfterCommit() { Tell('C'); }
-    // Whether a connection stopped passing the server's bytes after the COMMIT.
+    // The first connection whose client sends text (up to 63 bytes) passes it on
+    // and then no more of the server's bytes.
+    void FreezeRepliesAfter(const char* text) {
+        Tell('C');
+        for (const char* at = text; *at != '\0' && at - text < 63; ++at) {
+            Tell(*at);
+        }
+        Tell('\0');
+    }
+    // Whether a connection stopped passing the server's bytes after the text.
     bool RepliesFrozen() {
         char answer = 0;
         while (::read(status_, &answer, 1) == 1) {
@@ -127,7 +133,8 @@ private:
     static void Run(int listener, int control, int status, int serverPort) {
         Link links[kLinks];
         int count = 0;
-        bool awaitCommit = false;
+        char trigger[64] = {};
+        size_t triggerLength = 0;
         while (true) {
             pollfd entries[2 + 2 * kLinks];
             int used = 0;
@@ -154,7 +161,10 @@ private:
                     const char done = 'f';
                     (void)!::write(status, &done, 1);
                 } else if (command == 'C') {
-                    awaitCommit = true;
+                    triggerLength = 0;
+                    while (::read(control, &command, 1) == 1 && command != '\0' && triggerLength < 63) {
+                        trigger[triggerLength++] = command;
+                    }
                 }
                 continue;
             }
@@ -173,8 +183,9 @@ private:
                 if (entries[2 + 2 * i].revents != 0) {
                     char peek[65536];
                     const ssize_t seen = ::recv(link.client, peek, sizeof peek, MSG_PEEK);
-                    if (awaitCommit && seen > 0 && ::memmem(peek, static_cast<size_t>(seen), "COMMIT", 6) != nullptr) {
-                        awaitCommit = false;
+                    if (triggerLength > 0 && seen > 0 &&
+                        ::memmem(peek, static_cast<size_t>(seen), trigger, triggerLength) != nullptr) {
+                        triggerLength = 0;
                         link.repliesFrozen = true;
                         const char frozen = 'R';
                         (void)!::write(status, &frozen, 1);
