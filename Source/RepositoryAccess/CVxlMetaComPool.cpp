@@ -103,11 +103,12 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     // a failed connect takes another slot rather than probing this half-open one.
     // Every way out frees it again, and every way but success, a throw included,
     // gives its connection up.
-    // While the check reports a login the server never answered, the error row
-    // it writes would log in once more and wait as long again: the repository
-    // is not asked twice within one call.
-    if (reportingUnansweredLogin) {
-        lastError = "The repository server did not answer the login of another connection.";
+    // While the check reports a failed login, the error row it writes would log
+    // in once more with the same data source, and to a server that never
+    // answers wait as long again: within one call the repository is logged in to
+    // once. A connection already open still takes the row.
+    if (reportingFailedLogin) {
+        lastError = "The login of another repository connection has just failed.";
         return false;
     }
     stmtInUse[slot] = true;
@@ -134,7 +135,6 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
                    architectureText.GetString());
     message += "The error returned from the odbc connection attempt is:\n";
     CString refusal;
-    const auto loginStart = std::chrono::steady_clock::now();
     int socket = -1;
     retCode = LogIn(hdbc[slot], refusal, socket);
     if (!refusal.IsEmpty()) {
@@ -142,12 +142,9 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
         TraceMessage(lastError);
         return false;
     }
-    // libpq counts its login time-out in whole seconds of the clock, so the
-    // login may be given up to a second early.
-    reportingUnansweredLogin = !SQL_SUCCEEDED(retCode) && std::chrono::steady_clock::now() - loginStart >=
-                                                              LoginBound(AnswerBound()) - std::chrono::seconds(1);
+    reportingFailedLogin = !SQL_SUCCEEDED(retCode);
     const bool failed = CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true);
-    reportingUnansweredLogin = false;
+    reportingFailedLogin = false;
     if (failed) {
         return false;
     }

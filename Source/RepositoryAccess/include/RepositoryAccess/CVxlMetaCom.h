@@ -1097,9 +1097,9 @@ private:
     // AnswerBound; refusal tells when the connect texts cannot be handed over.
     // socket receives the connection's socket where the process holds it, -1 else.
     SQLRETURN LogIn(SQLHDBC connection, CString& refusal, int& socket);
-    // Set while the check reports a login the server never answered: the error
-    // row then takes no new connection, whose login would wait as long again.
-    bool reportingUnansweredLogin = false;
+    // Set while the check reports a failed login: the error row then takes no
+    // new connection, whose login would fail or wait as long again.
+    bool reportingFailedLogin = false;
     bool RunSlotSetting(int slot, const CString& sql);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);
