@@ -34,7 +34,15 @@ SQLRETURN ProbeSlotConnection(SQLHDBC connection, const SlotProbeRule& rule) {
 bool RenewSlot(const OdbcSlotView& slot, const SlotRenewal& renewal, SQLRETURN& lastResult) {
     lastResult = ProbeSlotConnection(slot.connection, renewal.probe);
     if (!IsDeadResult(lastResult)) {
-        lastResult = SQLFreeStmt(slot.statement, SQL_CLOSE);
+        const auto close = [&slot] { return SQLFreeStmt(slot.statement, SQL_CLOSE); };
+        lastResult = renewal.await ? renewal.await(close) : close();
+        if (IsDeadResult(lastResult) && IsConnectionDead(slot.connection)) {
+            // Nothing of a user is lost with the link: the slot is connected afresh.
+            if (!renewal.reconnect()) {
+                return false;
+            }
+            lastResult = SQL_INVALID_HANDLE;
+        }
     } else {
         if (!renewal.reconnect()) {
             return false;

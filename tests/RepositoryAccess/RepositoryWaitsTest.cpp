@@ -313,8 +313,9 @@ TEST_P(StoppedServerTest, ALoginToAServerThatNeverAnswersEndsWithinTheBound) {
     server.Close();
     ASSERT_TRUE(ended) << "the login waited on for the silent server";
     EXPECT_FALSE(read.get());
-    // Two logins: the failed connect's error row takes a slot of its own.
-    EXPECT_LT(took, std::chrono::seconds(30));
+    // One login of the 5 s bound: the failed connect's error row, which would take a
+    // slot of its own, does not log in again to a server that did not answer.
+    EXPECT_LT(took, std::chrono::seconds(8));
     EXPECT_NE(meta.lastError.Find("ODBC Meta Connection failed."), -1) << meta.lastError.str();
 }
 

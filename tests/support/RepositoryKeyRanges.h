@@ -85,6 +85,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"CommentLiteralsTest", 12600, 12699},
     {"RepositoryWaitsTest", 12700, 12799},
     {"NameDoorTest", 13100, 13199},
+    {"CutWritesTest", 13200, 13299},
     {"StoredTextReadersTest", 13300, 13399},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},

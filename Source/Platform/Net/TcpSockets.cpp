@@ -1,14 +1,11 @@
 // Finding a TCP socket by its ports among the descriptors of this process, and shutting it down.
 #include "Platform/Net/TcpSockets.h"
 
+#include "Platform/Net/NewSocket.h"
+
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace Platform::Net {
 
@@ -26,10 +23,6 @@ int PortOf(const sockaddr_storage& address) {
 }
 
 bool HasPorts(int descriptor, int localPort, int peerPort) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) {
-        return false;
-    }
     sockaddr_storage local{}, peer{};
     socklen_t localLength = sizeof local, peerLength = sizeof peer;
     return getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
@@ -43,16 +36,9 @@ int FindTcpSocket(int localPort, int peerPort) {
     if (localPort <= 0 || peerPort <= 0) {
         return -1;
     }
-    const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(opendir("/proc/self/fd"), closedir);
-    if (!descriptors) {
-        return -1;
-    }
-    while (const dirent* entry = readdir(descriptors.get())) {
-        char* end = nullptr;
-        const long descriptor = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && descriptor != dirfd(descriptors.get()) &&
-            HasPorts(static_cast<int>(descriptor), localPort, peerPort)) {
-            return static_cast<int>(descriptor);
+    for (const int socket : ConnectedStreamSockets()) {
+        if (HasPorts(socket, localPort, peerPort)) {
+            return socket;
         }
     }
     return -1;

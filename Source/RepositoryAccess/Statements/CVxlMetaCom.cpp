@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "AnswerDeadline.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 
 CVxlMetaCom::CVxlMetaCom() {
@@ -30,4 +31,17 @@ std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
 
 std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
 
-bool CVxlMetaCom::ReleaseMetaStatement(int slot) { return Orlevant::ReleaseSlot(MetaSlot(slot)); }
+int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
+    return connection != nullptr && hdbc[slot] == connection && slotWaits[slot].connection == connection
+               ? slotWaits[slot].socket
+               : -1;
+}
+
+// The statement's end may wait for the server: a driver that reads a result
+// through a server-side cursor commits as it closes the cursor. A cut there is
+// this release's, which no caller reports and no later call is told of; the
+// slot's next take finds the connection lost and connects afresh.
+bool CVxlMetaCom::ReleaseMetaStatement(int slot) {
+    const AnswerDeadline deadline(AnswerSocket(slot, hdbc[slot]), AnswerBound());
+    return Orlevant::ReleaseSlot(MetaSlot(slot));
+}

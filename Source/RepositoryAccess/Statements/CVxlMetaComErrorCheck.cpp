@@ -16,10 +16,10 @@ namespace {
 // a statement at statement_timeout with query_canceled, SQLite a lock wait at its
 // busy timeout (its data source's) with SQLITE_BUSY; a server that did not answer at all had its
 // connection cut off.
-CString WaitText(const CVxlMetaCom& meta, SQLHDBC connection) {
+CString WaitText(const CVxlMetaCom& meta, SQLHDBC connection, bool cutOff) {
     const auto lockWait = static_cast<long long>(meta.LockWaitBound().count());
     CString text;
-    if (meta.answerDeadlinePassed) {
+    if (cutOff) {
         text.Format(" The repository server did not answer within %lld ms; its connection was given up.",
                     static_cast<long long>(meta.AnswerBound().count()));
     } else if (std::strcmp(meta.sqlState, "55P03") == 0) {
@@ -72,9 +72,14 @@ bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN retur
     } else {
         lastError = message;
     }
-    lastError += WaitText(*this, hdbc[slot]);
-    const bool cutOff = answerDeadlinePassed;
-    answerDeadlinePassed = false;
+    // The cut and the outcome are those of the call checked here, on its slot's
+    // connection: never one that an earlier call left unreported.
+    SlotWaits& waits = slotWaits[slot];
+    const bool cutOff = waits.cut && waits.connection == hdbc[slot] && hdbc[slot] != nullptr;
+    lastError += WaitText(*this, hdbc[slot], cutOff);
+    lastError += waits.outcome;
+    waits.cut = false;
+    waits.outcome.Empty();
     TraceMessage(lastError);
 
     CString nativeText;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "AnswerDeadline.h"
@@ -11,6 +12,7 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcClientLib/ScopeExit.h"
 #include "OdbcSlotPool/OdbcSlot.h"
+#include "Platform/Net/NewSocket.h"
 #include "Platform/Net/TcpSockets.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -25,6 +27,11 @@ namespace {
 constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .consultDeadFlag = true};
 
 const char* const kWaitBoundMessage = "Unable to bound the waits of the Meta connection.\n";
+
+// The login's bound in the whole seconds a driver takes it.
+std::chrono::seconds LoginBound(std::chrono::milliseconds answerBound) {
+    return std::chrono::ceil<std::chrono::seconds>(answerBound);
+}
 
 }  // namespace
 
@@ -53,7 +60,8 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
     const Orlevant::SlotRenewal renewal{
         .probe = kMetaProbe,
         .reconnect = [this, free] { return ConnectMetaSlot(free); },
-        .sessionUser = [] { return MetaDatabaseType == DbOracle ? MetaIdentifierUser : CString(); }};
+        .sessionUser = [] { return MetaDatabaseType == DbOracle ? MetaIdentifierUser : CString(); },
+        .await = [this, free](const std::function<SQLRETURN()>& call) { return AwaitAnswer(free, hdbc[free], call); }};
     if (!Orlevant::RenewSlot(MetaSlot(free), renewal, retCode)) {
         return false;
     }
@@ -75,6 +83,9 @@ bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& con
     }
 
     stmtInUse[free] = true;
+    // A cut or outcome that the slot's last user left unreported is not this one's.
+    slotWaits[free].cut = false;
+    slotWaits[free].outcome.Empty();
     slot = free;
     environment = henv;
     connection = hdbc[free];
@@ -90,6 +101,14 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     // a failed connect takes another slot rather than probing this half-open one.
     // Every way out frees it again, and every way but success, a throw included,
     // gives its connection up.
+    // While the check reports a failed login, the error row it writes would log
+    // in once more with the same data source, and to a server that never
+    // answers wait as long again: within one call the repository is logged in to
+    // once. A connection already open still takes the row.
+    if (reportingFailedLogin) {
+        lastError = "The login of another repository connection has just failed.";
+        return false;
+    }
     stmtInUse[slot] = true;
     bool connected = false;
     const auto settle = Orlevant::MakeScopeExitThatSwallowsExceptions([this, slot, &connected] {
@@ -114,39 +133,53 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
                    architectureText.GetString());
     message += "The error returned from the odbc connection attempt is:\n";
     CString refusal;
-    const std::optional<WideConnectTexts> texts = WidenConnectTexts(MetaDsn, MetaUser, MetaPassword, refusal);
-    if (!texts) {
+    int socket = -1;
+    retCode = LogIn(hdbc[slot], refusal, socket);
+    if (!refusal.IsEmpty()) {
         lastError = message + " " + refusal;
         TraceMessage(lastError);
         return false;
     }
-    // A server that accepts the connection and never answers its login is given up
-    // at the same bound as any other answer; drivers that cannot bound a login
-    // ignore it.
-    const auto loginSeconds = std::chrono::ceil<std::chrono::seconds>(AnswerBound()).count();
-    SQLSetConnectOption(hdbc[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(loginSeconds));
-    retCode = Orlevant::OdbcClient::Connect(hdbc[slot], texts->dataSource.c_str(), texts->user.c_str(),
-                                            texts->password.c_str(), architecture);
-    if (CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true)) {
+    reportingFailedLogin = !SQL_SUCCEEDED(retCode);
+    const bool failed = CheckMetaError(slot, retCode, "Meta Connect", message, true, true, false, false, true);
+    reportingFailedLogin = false;
+    if (failed) {
         return false;
     }
-    slotWaits[slot] = {.connection = hdbc[slot]};
+    slotWaits[slot] = {.connection = hdbc[slot], .socket = socket};
     connected = true;
     return true;
 }
 
-int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
-    return connection != nullptr && hdbc[slot] == connection && slotWaits[slot].connection == connection
-               ? slotWaits[slot].socket
-               : -1;
+// A server that accepts the connection and never answers its login is given up
+// at the same bound as any other answer; drivers that cannot bound a login
+// ignore it.
+// In process the driver's socket is the one stream socket its connect opened,
+// of whatever kind: TCP to the server or to a proxy before it, or a Unix socket.
+SQLRETURN CVxlMetaCom::LogIn(SQLHDBC connection, CString& refusal, int& socket) {
+    socket = -1;
+    const std::optional<WideConnectTexts> texts = WidenConnectTexts(MetaDsn, MetaUser, MetaPassword, refusal);
+    if (!texts) {
+        return SQL_ERROR;
+    }
+    SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(LoginBound(AnswerBound()).count()));
+    const auto architecture = static_cast<Orlevant::OdbcArchitecture>(MetaDsnArchitecture);
+    const bool inProcess = architecture == Orlevant::OdbcArchitecture::Bits64;
+    const std::set<int> before = inProcess ? Platform::Net::ConnectedStreamSockets() : std::set<int>();
+    const SQLRETURN rc = Orlevant::OdbcClient::Connect(connection, texts->dataSource.c_str(), texts->user.c_str(),
+                                                       texts->password.c_str(), architecture);
+    if (inProcess && SQL_SUCCEEDED(rc)) {
+        socket = Platform::Net::TheNewSocket(before, Platform::Net::ConnectedStreamSockets());
+    }
+    return rc;
 }
 
 SQLRETURN CVxlMetaCom::AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call) {
     const AnswerDeadline deadline(AnswerSocket(slot, connection), AnswerBound());
     const SQLRETURN rc = call();
-    if (deadline.Expired()) {
-        answerDeadlinePassed = true;
-    }
+    // The cut is this call's: a later call on the slot sets its own, and a
+    // connection the pool connects afresh starts without.
+    slotWaits[slot].cut = deadline.Expired();
     return rc;
 }
 
@@ -167,8 +200,12 @@ bool CVxlMetaCom::BoundWaits(int slot) {
         if (slotWaits[slot].connection != hdbc[slot]) {
             slotWaits[slot] = {.connection = hdbc[slot]};
         }
-        if (slotWaits[slot].socket < 0) {
-            LearnAnswerSocket(slot);
+        if (slotWaits[slot].backendPid == 0) {
+            const ServerSession session = LearnServerSession(hdbc[slot]);
+            if (slotWaits[slot].socket < 0) {
+                slotWaits[slot].socket = session.socket;
+            }
+            slotWaits[slot].backendPid = session.backendPid;
         }
         setting.Format("SET lock_timeout = %lld", lockWait);
         settings.push_back(setting);
@@ -185,27 +222,28 @@ bool CVxlMetaCom::BoundWaits(int slot) {
     return true;
 }
 
-// The socket this process holds for the slot's connection, found by the ports the
-// server reports for it; none (-1) for a connection through a socket file or
-// through another process, or when the server does not tell, whose answers then
-// wait as the driver waits. Knowing it only bounds waits further, so a failure to
-// learn it fails nothing.
-void CVxlMetaCom::LearnAnswerSocket(int slot) {
+// Knowing the socket only bounds waits further, and the session's process only
+// lets a write whose end was not seen be settled, so a failure to learn them
+// fails nothing.
+CVxlMetaCom::ServerSession CVxlMetaCom::LearnServerSession(SQLHDBC connection) {
+    ServerSession session;
     SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocStmt(hdbc[slot], &statement))) {
-        return;
+    if (!SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
+        return session;
     }
     const auto freeStatement =
         Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
-    SQLINTEGER ports[2] = {0, 0};
-    SQLLEN indicators[2] = {0, 0};
-    for (SQLUSMALLINT column = 1; column <= 2; ++column) {
-        SQLBindCol(statement, column, SQL_C_SLONG, &ports[column - 1], 0, &indicators[column - 1]);
+    SQLINTEGER values[3] = {0, 0, 0};
+    SQLLEN indicators[3] = {0, 0, 0};
+    for (SQLUSMALLINT column = 1; column <= 3; ++column) {
+        SQLBindCol(statement, column, SQL_C_SLONG, &values[column - 1], 0, &indicators[column - 1]);
     }
-    if (SQL_SUCCEEDED(ExecuteSql(statement, "SELECT inet_client_port(), inet_server_port()")) &&
+    if (SQL_SUCCEEDED(ExecuteSql(statement, "SELECT inet_client_port(), inet_server_port(), pg_backend_pid()")) &&
         SQL_SUCCEEDED(SQLFetch(statement))) {
-        slotWaits[slot].socket = Platform::Net::FindTcpSocket(ports[0], ports[1]);
+        session.socket = indicators[0] == SQL_NULL_DATA ? -1 : Platform::Net::FindTcpSocket(values[0], values[1]);
+        session.backendPid = indicators[2] == SQL_NULL_DATA ? 0 : values[2];
     }
+    return session;
 }
 
 // Runs sql on a statement of its own on the slot's connection.

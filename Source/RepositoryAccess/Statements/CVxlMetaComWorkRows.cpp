@@ -75,7 +75,7 @@ bool CVxlMetaCom::RunWorkProcedure(const CString& call, const std::vector<CStrin
     if (MetaDatabaseType != DbTeradata) {
         text += "}";
     }
-    const SQLRETURN rc = AwaitAnswer(slot, connection, [&] { return ExecuteSql(statement, text); });
+    const SQLRETURN rc = AwaitStatement(slot, connection, text, [&] { return ExecuteSql(statement, text); });
     // Either way the slot is released, which unbinds the values before they go away.
     if (CheckMetaError(slot, rc, text, failureMessage, false, true, true, false, true)) {
         return false;

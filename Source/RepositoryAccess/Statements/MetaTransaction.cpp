@@ -60,8 +60,12 @@ MetaTransaction::MetaTransaction(MetaStatement& statement)
     }
     const CString begin = BeginStatement(connection_);
     byStatements_ = !begin.IsEmpty();
-    started_ = byStatements_ ? statement_.Execute(begin, kStartMessage)
-                             : !statement_.Failed(SetAutocommit(connection_, SQL_AUTOCOMMIT_OFF), kStartMessage);
+    // The driver's text tells why: a connection the server ended since the slot
+    // was taken (a restart, a terminated session) fails here first.
+    const MetaCheck withReason{.appendDriverText = true};
+    started_ = byStatements_
+                   ? statement_.Execute(begin, kStartMessage, withReason)
+                   : !statement_.Failed(SetAutocommit(connection_, SQL_AUTOCOMMIT_OFF), kStartMessage, withReason);
     if (started_) {
         statement_.Reset();
         held = {std::this_thread::get_id(), 1, false};
@@ -120,13 +124,13 @@ bool MetaTransaction::Commit(const CString& failureMessage) {
     }
     if (byStatements_) {
         statement_.Reset();
-        committed_ = statement_.Execute("COMMIT", failureMessage, {.releaseOnError = false});
+        committed_ = statement_.Execute("COMMIT", failureMessage, {.appendDriverText = true, .releaseOnError = false});
         statement_.Reset();
         return committed_;
     }
     const SQLRETURN rc = meta.AwaitAnswer(statement_.Slot(), connection_,
                                           [this] { return SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT); });
-    committed_ = !statement_.Failed(rc, failureMessage, {.releaseOnError = false});
+    committed_ = !statement_.Failed(rc, failureMessage, {.appendDriverText = true, .releaseOnError = false});
     return committed_;
 }
 

@@ -35,6 +35,10 @@ struct SlotRenewal {
     // The user announced as Oracle session identifier on each new statement, the
     // empty text for none. Asked after the reconnect, which may learn the type.
     std::function<CString()> sessionUser;
+    // Runs a call on the slot's live connection within the pool's bound of a
+    // wait, where the pool has one (a driver that reads a result through a
+    // server-side cursor commits as the cursor closes); empty: as the driver waits.
+    std::function<SQLRETURN(const std::function<SQLRETURN()>&)> await{};
 };
 
 // SQL_ERROR and SQL_INVALID_HANDLE: the handle cannot serve another call.
@@ -49,7 +53,8 @@ bool IsConnectionDead(SQLHDBC connection);
 SQLRETURN ProbeSlotConnection(SQLHDBC connection, const SlotProbeRule& rule);
 
 // Readies a slot for its next user: a live connection keeps its statement with the
-// cursor closed; a missing or dead one is connected afresh through the pool. A new
+// cursor closed (within the renewal's await); a missing or dead one, or one lost
+// while its cursor closed, is connected afresh through the pool. A new
 // connection, or a statement whose cursor would not close, gets a new statement,
 // which announces the session user when there is one. lastResult receives the
 // result of each step. False only when the reconnect failed; on true the statement

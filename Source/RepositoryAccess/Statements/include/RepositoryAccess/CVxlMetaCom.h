@@ -307,17 +307,26 @@ public:
         SQLHDBC connection = nullptr;
         std::chrono::milliseconds applied{-1};
         int socket = -1;
+        // The server process of the connection's session (PostgreSQL), 0 when not known.
+        int backendPid = 0;
+        // The transaction the session opened with BEGIN, and its id where the server
+        // told it (txid_current()), empty else.
+        bool inTransaction = false;
+        CString transactionId{};
+        // Whether the slot's last call had its connection cut off, and what became
+        // of a write or commit whose end the call could not see; both for the check
+        // of that call alone, which reports and clears them.
+        bool cut = false;
+        CString outcome{};
     };
     SlotWaits slotWaits[MetaPoolSize] = {};
-    // Set when a call's deadline cut its connection off, until the check reports it.
-    bool answerDeadlinePassed = false;
     // How long a call waits for the server's answer before its connection is cut off.
     std::chrono::milliseconds AnswerBound() const;
     // The socket of the slot's connection, -1 when it is not known.
     int AnswerSocket(int slot, SQLHDBC connection) const;
     // Runs call, a driver call on the slot's connection, within AnswerBound: past
-    // it the connection is cut off, the call returns failed and
-    // answerDeadlinePassed is set for the check to report.
+    // it the connection is cut off, the call returns failed and the slot's cut is
+    // set for the check of this call to report.
     SQLRETURN AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call);
     SQLRETURN retCode = 0;
     char sqlState[256] = {};
@@ -332,6 +341,19 @@ public:
     std::int32_t errorLogDepth = 0;
     // Receives texts that cannot be written as error rows, at level 2.
     std::function<void(const char* text, int level)> logCallback;
+    /// @}
+
+    /// @name Writes whose end the caller could not see (CVxlMetaComSettledWrites.cpp)
+    /// @{
+    // Runs call, the execution of sql on the slot's connection, as AwaitAnswer
+    // does. On PostgreSQL a write (INSERT, UPDATE, DELETE, MERGE, a procedure
+    // call) outside the caller's transaction runs in a transaction of its own, and
+    // a write or COMMIT whose connection was cut off or lost is settled before the
+    // call returns: the server's session is ended from a new connection and the
+    // server asked whether the transaction committed. Stored, the call succeeds;
+    // not stored or not known, it fails with the slot's outcome saying which.
+    SQLRETURN AwaitStatement(int slot, SQLHDBC connection, const CString& sql, const std::function<SQLRETURN()>& call);
+    enum class TransactionOutcome { Stored, NotStored, Unknown };
     /// @}
 
     /// @name Table attributes by request type (CVxlMetaComTableAttributes.cpp)
@@ -1052,7 +1074,32 @@ private:
     // repository's database would otherwise wait for ever; false with lastError
     // set on failure.
     bool BoundWaits(int slot);
-    void LearnAnswerSocket(int slot);
+    // The socket this process holds for a PostgreSQL connection, found by the
+    // ports the server reports for it (-1 for a connection through a socket file
+    // or another process, or when the server does not tell), and the server
+    // process of its session (0 when not known).
+    struct ServerSession {
+        int socket = -1;
+        int backendPid = 0;
+    };
+    static ServerSession LearnServerSession(SQLHDBC connection);
+    // Ends the session of the server process backendPid from a new connection,
+    // waits within AnswerBound for it to be gone, and asks whether the
+    // transaction transactionId committed; Unknown when the server cannot be
+    // reached, the session does not end or the id is not known.
+    // With no transactionId (a transaction that never asked to commit) the
+    // session is only told to end, and the outcome is NotStored.
+    TransactionOutcome SettleTransaction(int backendPid, const CString& transactionId);
+    // The call's result for outcome: success when stored, else failed with the
+    // slot's outcome telling which.
+    SQLRETURN Settled(int slot, SQLRETURN failed, TransactionOutcome outcome);
+    // Logs connection in to the repository's data source, its login bounded by
+    // AnswerBound; refusal tells when the connect texts cannot be handed over.
+    // socket receives the connection's socket where the process holds it, -1 else.
+    SQLRETURN LogIn(SQLHDBC connection, CString& refusal, int& socket);
+    // Set while the check reports a failed login: the error row then takes no
+    // new connection, whose login would fail or wait as long again.
+    bool reportingFailedLogin = false;
     bool RunSlotSetting(int slot, const CString& sql);
     // The pool slot's handles and busy flag, for the slot steps both pools share.
     Orlevant::OdbcSlotView MetaSlot(int slot);

@@ -1,0 +1,271 @@
+// Writes and commits whose end the caller could not see are settled before the call answers.
+#include <sqlext.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "AnswerDeadline.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
+#include "OdbcClientLib/ScopeExit.h"
+#include "OdbcSlotPool/OdbcSlot.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/ExecuteSql.h"
+
+// A server that stops answering after a statement was sent (a stopped process, a
+// frozen host, a network that heals later) may still run it when it goes on:
+// the connection's cut, or its loss, says nothing of whether a write or a COMMIT
+// was stored. Told as a failure, a caller's retry would store it twice. So on
+// PostgreSQL every write outside a caller's transaction runs in one of its own,
+// whose id the server gives at its start (txid_current()), and a write or COMMIT
+// whose connection was cut off or lost is settled: its session is ended from a
+// new connection (pg_terminate_backend, which waits for the session to be gone)
+// and the server asked what became of the transaction (txid_status()). A write
+// whose COMMIT was never sent cannot be stored, and is told so at once.
+// SQLite keeps the repository in a file of the process's own: a call that runs
+// ends with its outcome known, and there is nothing to settle.
+
+namespace {
+
+const char* const kNotStoredText =
+    " Its session on the repository server was ended and nothing of it was stored: it can be run again.";
+const char* const kUnknownText =
+    " Whether it was stored is not known: the repository server could not be asked. Look at the repository "
+    "before running it again, or it may be stored twice.";
+const char* const kStoredTrace =
+    "The repository server did not answer the end of a write, and stored it all the same: it is not run again.";
+
+enum class StatementKind { Begin, Commit, Rollback, Write, Other };
+
+// The kind of a statement by its first word; a procedure call may write.
+StatementKind KindOf(const CString& sql) {
+    CString text = sql;
+    text.TrimLeft();
+    text.TrimLeft("{(");
+    text.TrimLeft();
+    int end = 0;
+    while (end < text.GetLength() && ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= 'a' && text[end] <= 'z'))) {
+        ++end;
+    }
+    const CString word = text.Left(end).MakeUpper();
+    if (word == "BEGIN" || word == "START") {
+        return StatementKind::Begin;
+    }
+    if (word == "COMMIT" || word == "END") {
+        return StatementKind::Commit;
+    }
+    if (word == "ROLLBACK" || word == "ABORT") {
+        return StatementKind::Rollback;
+    }
+    if (word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE" || word == "CALL") {
+        return StatementKind::Write;
+    }
+    return StatementKind::Other;
+}
+
+// What one statement of the layer's own answered on a connection.
+struct SideAnswer {
+    SQLRETURN rc = SQL_ERROR;
+    bool cut = false;
+    // The first column of the first row, where one was asked for.
+    CString value;
+    // The driver's message when the statement failed.
+    CString message;
+};
+
+// Runs sql on a statement of its own on the connection, its answer awaited within
+// bound on socket (-1: as the driver waits), and reads the first value when asked.
+SideAnswer RunSide(SQLHDBC connection, int socket, std::chrono::milliseconds bound, const CString& sql,
+                   bool readsValue) {
+    SideAnswer answer;
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
+        return answer;
+    }
+    const auto freeStatement =
+        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
+    std::array<char, 64> value{};
+    SQLLEN indicator = SQL_NULL_DATA;
+    if (readsValue) {
+        SQLBindCol(statement, 1, SQL_C_CHAR, value.data(), static_cast<SQLLEN>(value.size()), &indicator);
+    }
+    const AnswerDeadline deadline(socket, bound);
+    answer.rc = ExecuteSql(statement, sql);
+    if (SQL_SUCCEEDED(answer.rc) && readsValue) {
+        answer.rc = SQLFetch(statement);
+        if (SQL_SUCCEEDED(answer.rc) && indicator != SQL_NULL_DATA) {
+            answer.value = value.data();
+        }
+    }
+    answer.cut = deadline.Expired();
+    if (!SQL_SUCCEEDED(answer.rc)) {
+        char state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        char message[512] = {};
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(Orlevant::ReadDiagnosticRecord({nullptr, connection, statement}, 1,
+                                                         {state, &native, message, sizeof message, &length}))) {
+            answer.message = message;
+        }
+    }
+    return answer;
+}
+
+}  // namespace
+
+SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CString& sql,
+                                      const std::function<SQLRETURN()>& call) {
+    SlotWaits& waits = slotWaits[slot];
+    if (connection == nullptr || waits.connection != connection || waits.backendPid == 0) {
+        return AwaitAnswer(slot, connection, call);
+    }
+    const int socket = AnswerSocket(slot, connection);
+    switch (KindOf(sql)) {
+    case StatementKind::Begin: {
+        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+        waits.inTransaction = SQL_SUCCEEDED(rc);
+        waits.transactionId =
+            waits.inTransaction ? RunSide(connection, socket, AnswerBound(), "SELECT txid_current()", true).value
+                                : CString();
+        return rc;
+    }
+    case StatementKind::Rollback:
+        waits.inTransaction = false;
+        waits.transactionId.Empty();
+        return AwaitAnswer(slot, connection, call);
+    case StatementKind::Commit: {
+        const CString transactionId = waits.transactionId;
+        waits.inTransaction = false;
+        waits.transactionId.Empty();
+        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+        if (SQL_SUCCEEDED(rc) || !(waits.cut || Orlevant::IsConnectionDead(connection))) {
+            return rc;
+        }
+        return Settled(slot, rc, SettleTransaction(waits.backendPid, transactionId));
+    }
+    case StatementKind::Write:
+        // A write inside the caller's transaction is stored only by its COMMIT.
+        if (waits.inTransaction) {
+            return AwaitAnswer(slot, connection, call);
+        }
+        break;
+    case StatementKind::Other:
+        return AwaitAnswer(slot, connection, call);
+    }
+
+    const SideAnswer begin = RunSide(connection, socket, AnswerBound(), "BEGIN", false);
+    const SideAnswer started =
+        SQL_SUCCEEDED(begin.rc) ? RunSide(connection, socket, AnswerBound(), "SELECT txid_current()", true) : begin;
+    if (!SQL_SUCCEEDED(started.rc)) {
+        // Nothing was written; a transaction that began is ended with the connection.
+        if (SQL_SUCCEEDED(begin.rc) && !started.cut) {
+            RunSide(connection, socket, AnswerBound(), "ROLLBACK", false);
+        }
+        waits.cut = started.cut;
+        waits.outcome = " " + started.message;
+        return SQL_ERROR;
+    }
+    const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        const bool cut = waits.cut;
+        if (cut || Orlevant::IsConnectionDead(connection)) {
+            // The COMMIT was never sent, so the server cannot store the write; a
+            // stopped session that goes on later is ended rather than left to run
+            // it and hold its locks.
+            if (cut) {
+                SettleTransaction(waits.backendPid, CString());
+            }
+            waits.outcome = kNotStoredText;
+        } else {
+            RunSide(connection, socket, AnswerBound(), "ROLLBACK", false);
+        }
+        waits.cut = cut;
+        return rc;
+    }
+    const SideAnswer commit = RunSide(connection, socket, AnswerBound(), "COMMIT", false);
+    if (SQL_SUCCEEDED(commit.rc)) {
+        return rc;
+    }
+    waits.cut = commit.cut;
+    if (commit.cut || Orlevant::IsConnectionDead(connection)) {
+        const SQLRETURN settled = Settled(slot, SQL_ERROR, SettleTransaction(waits.backendPid, started.value));
+        return SQL_SUCCEEDED(settled) ? rc : settled;
+    }
+    waits.outcome = " " + commit.message;
+    return SQL_ERROR;
+}
+
+SQLRETURN CVxlMetaCom::Settled(int slot, SQLRETURN failed, TransactionOutcome outcome) {
+    SlotWaits& waits = slotWaits[slot];
+    switch (outcome) {
+    case TransactionOutcome::Stored:
+        // The connection is gone all the same: the pool finds it dead and connects afresh.
+        waits.cut = false;
+        waits.outcome.Empty();
+        TraceMessage(kStoredTrace);
+        return SQL_SUCCESS;
+    case TransactionOutcome::NotStored:
+        waits.outcome = kNotStoredText;
+        return failed;
+    case TransactionOutcome::Unknown:
+        waits.outcome = kUnknownText;
+        return failed;
+    }
+    return failed;
+}
+
+CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, const CString& transactionId) {
+    // The whole settling, the login included, takes one bound more at most.
+    const auto until = std::chrono::steady_clock::now() + AnswerBound();
+    const auto left = [until] {
+        return std::max(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(1));
+    };
+    SQLHDBC connection = nullptr;
+    if (backendPid <= 0 || !SQL_SUCCEEDED(SQLAllocConnect(henv, &connection))) {
+        return transactionId.IsEmpty() ? TransactionOutcome::NotStored : TransactionOutcome::Unknown;
+    }
+    bool connected = false;
+    const auto release = Orlevant::MakeScopeExitThatSwallowsExceptions([connection, &connected] {
+        if (connected) {
+            SQLDisconnect(connection);
+        }
+        SQLFreeConnect(connection);
+    });
+    CString refusal;
+    int socket = -1;
+    connected = SQL_SUCCEEDED(LogIn(connection, refusal, socket));
+    if (!connected) {
+        return transactionId.IsEmpty() ? TransactionOutcome::NotStored : TransactionOutcome::Unknown;
+    }
+    if (socket < 0) {
+        socket = LearnServerSession(connection).socket;
+    }
+    CString sql;
+    sql.Format("SET statement_timeout = %lld", static_cast<long long>((left() + LockWaitGrace).count()));
+    RunSide(connection, socket, left() + LockWaitGrace, sql, false);
+    if (transactionId.IsEmpty()) {
+        // Nothing to learn: the session is only told to end.
+        sql.Format("SELECT pg_terminate_backend(%d)", backendPid);
+        RunSide(connection, socket, left(), sql, true);
+        return TransactionOutcome::NotStored;
+    }
+    // The server waits for the session to be gone within the bound: a session that
+    // ends commits what it was committing, or nothing.
+    sql.Format("SELECT pg_terminate_backend(%d, %lld)", backendPid, static_cast<long long>(left().count()));
+    RunSide(connection, socket, left() + LockWaitGrace, sql, true);
+    sql.Format("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %d", backendPid);
+    const SideAnswer still = RunSide(connection, socket, LockWaitGrace, sql, true);
+    if (!SQL_SUCCEEDED(still.rc) || still.value != "0") {
+        return TransactionOutcome::Unknown;
+    }
+    if (transactionId.SpanIncluding("0123456789") != transactionId) {
+        return TransactionOutcome::Unknown;
+    }
+    sql.Format("SELECT txid_status(%s)", transactionId.GetString());
+    const SideAnswer status = RunSide(connection, socket, LockWaitGrace, sql, true);
+    if (status.value == "committed") {
+        return TransactionOutcome::Stored;
+    }
+    return status.value == "aborted" ? TransactionOutcome::NotStored : TransactionOutcome::Unknown;
+}
