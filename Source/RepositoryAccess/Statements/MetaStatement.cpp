@@ -50,7 +50,8 @@ void MetaStatement::Release() {
 SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return meta_.AwaitStatement(slot_, connection_, sql, [&] { return textColumns_.Execute(statement_, connection_, sql); });
+    return meta_.AwaitStatement(slot_, connection_, sql,
+                                [&] { return textColumns_.Execute(statement_, connection_, sql); });
 }
 
 SQLRETURN MetaStatement::FetchUnchecked() {
