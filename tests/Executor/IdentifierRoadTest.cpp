@@ -229,10 +229,11 @@ TEST_P(PostgresIdentifierRoadTest, ReservedWordsAreTheServersOwn) {
                                                                       "\"$TABLE$\")");
         CreateTable("victim", 3);
         ExpectRefused(Run({NameChange(word)}, {"DELETE FROM $TABLE$"}), refusal, "victim");
-        // Joined to the text before it the word makes a name that is no word, and only
-        // the rule for the name itself refuses it: put in, the line empties road_<word>.
+        // Joined to the text before it the word makes a plain name that the server
+        // reads as one identifier, no word of its own: the line acts on road_<word>.
         CreateTable("road_" + word, 3);
-        ExpectRefused(Run({NameChange(word)}, {"DELETE FROM road_$TABLE$"}), refusal, "road_" + word);
+        EXPECT_TRUE(Succeeded(Run({NameChange(word)}, {"DELETE FROM road_$TABLE$"})));
+        EXPECT_EQ(Rows("road_" + word), "0");
     }
     for (const std::string& word : each(words("'U', 'C'"))) {
         SCOPED_TRACE(word);

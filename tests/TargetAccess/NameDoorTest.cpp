@@ -460,6 +460,9 @@ std::set<std::string> NameTakingMembersOfTheHeader() {
     std::string source = text.str();
     const std::size_t publicAt = source.find("public:");
     const std::size_t privateAt = source.find("private:");
+    if (publicAt == std::string::npos || privateAt == std::string::npos) {
+        return {};
+    }
     std::string members = source.substr(publicAt, privateAt - publicAt);
     members = std::regex_replace(members, std::regex("//[^\n]*"), "");
     const std::regex declaration(R"(\b([A-Z]\w*)\(([^;{()]*)\)\s*(const)?\s*(override)?\s*[;{])");
