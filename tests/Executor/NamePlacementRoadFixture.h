@@ -28,6 +28,10 @@ protected:
     std::string SchemaChange(const std::string& value) const {
         return "UPDATE vx_dbc_target SET dt_schema = " + Enclosed(value, '\'') + kTargetRow;
     }
+    // The repository change that makes value the owner of the stage table's target ($OWNER$).
+    std::string OwnerChange(const std::string& value) const {
+        return "UPDATE vx_dbc_target SET dt_tgt_attributes = " + Enclosed("TGTOWNER=" + value + ";", '\'') + kTargetRow;
+    }
     // An object of a target of its own, named "road_ref", whose schema is value.
     std::vector<std::string> ReferencedSchema(const std::string& value) const {
         return {"INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES (" +

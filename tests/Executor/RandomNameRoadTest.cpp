@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -35,7 +39,9 @@ enum class RandomPlace {
     // where a role is named
     RolePlace,
     // in a literal that || joins to name text, which a DO block runs as code
-    JoinedSuffixed
+    JoinedSuffixed,
+    // a whole quoted name whose escape character the text after it names
+    UnicodeEscaped
 };
 
 struct RandomStatement {
@@ -79,6 +85,7 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
     }
     statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
     statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+    statements.push_back({Place::UnicodeEscaped, {"DELETE FROM U&\"$TABLE$\" UESCAPE 'x'"}});
     statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
     statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
                                                   "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
@@ -111,6 +118,9 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
 struct ServerNames {
     std::set<std::string> reserved;
     std::size_t most = 0;
+    // the bytes of a name in the character set of the server's databases that takes
+    // the most: a literal may be run on any of them
+    std::function<std::size_t(const std::string&)> inLiterals = [](const std::string& name) { return name.size(); };
 };
 
 // Whether name may stand at place, by the test's own rules, not the program's: a plain
@@ -122,9 +132,11 @@ struct ServerNames {
 // names only. With name text beside the token (inside quotes too, where the token is
 // not the whole quoted name) only a plain name, and the whole identifier is held to the
 // limit; after the text's point only a name of one part; where a role is named, never
-// public or none.
+// public or none. In a literal a name is counted as the server's strictest database
+// counts it; a quoted name whose escape character is "x" holds no "x".
 bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& server) {
-    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9)";
+    // letters: ASCII, é and the Chinese letters of the wide names
+    const std::string letter = "(?:[a-z0-9_]|\xC3\xA9|[\xE4-\xE9][\x80-\xBF][\x80-\xBF])";
     const std::string text = letter + "+(?:[ -]" + letter + "+)*";
     const auto keeps = [&](std::size_t bytes) { return server.most == 0 || bytes <= server.most; };
     // beside name text a reserved word is part of a longer plain name (user_stage)
@@ -132,6 +144,10 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     const bool plain = plainText && server.reserved.count(name) == 0;
     const bool dollar = std::regex_match(name, std::regex(letter + "+\\$" + letter + "+"));
     if (!keeps(name.size() - (name.front() == '"' ? 2u : 0u))) {
+        return false;
+    }
+    const bool literal = IsLiteral(place) || place == RandomPlace::SettingDecides;
+    if (literal && !keeps(server.inLiterals(name) + (place == RandomPlace::JoinedSuffixed ? 6 : 0))) {
         return false;
     }
     switch (place) {
@@ -145,6 +161,7 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
+    case RandomPlace::UnicodeEscaped: return std::regex_match(name, std::regex(text)) && name.find('x') == std::string::npos;
     case RandomPlace::RolePlace: return false;  // the runs name no role of the cluster's but public and none
     default: return plain;
     }
@@ -156,7 +173,8 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
     switch (place) {
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
-    case RandomPlace::BackQuoted: return name;
+    case RandomPlace::BackQuoted:
+    case RandomPlace::UnicodeEscaped: return name;
     case RandomPlace::Suffixed:
     case RandomPlace::QuotedSuffixed:
     case RandomPlace::JoinedSuffixed: return name + "_stage";
@@ -178,8 +196,14 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
 }
 
 // The kinds of name each run draws in turn, so that every run reaches each of them.
-enum class NameClass { Plain, Quoted, AnyCharacters, Words, ReservedWord, BlankInLiteral, BesideText, Dotted, RoleWord };
-constexpr int kNameClasses = 9;
+// Escaped: a name that a quoted name's escape character makes the victim's; Wide: one
+// of Chinese letters, which take more bytes in some character sets than in others, in
+// a literal; OwnerWord: a word that names no one role put in as the owner.
+enum class NameClass {
+    Plain, Quoted, AnyCharacters, Words, ReservedWord, BlankInLiteral, BesideText, Dotted, RoleWord, Escaped, Wide,
+    OwnerWord
+};
+constexpr int kNameClasses = 12;
 
 // The names and statements of the random runs, drawn from the test seed.
 class RandomDraw {
@@ -200,12 +224,15 @@ public:
     // line break, a line comment and a line break), and the token drawn among those
     // that put a name in: the table's, the index's (the table's name too) or the
     // schema's.
-    std::vector<std::string> Around(const RandomStatement& statement, std::string& token) {
+    std::vector<std::string> Around(const RandomStatement& statement, std::string& token, NameClass kind) {
         const bool outside = statement.place == RandomPlace::Outside || statement.place == RandomPlace::Qualified ||
                              statement.place == RandomPlace::Suffixed || statement.place == RandomPlace::RolePlace ||
                              statement.place == RandomPlace::Prefixed;
         // (SQLite's targets have no schema)
         token = std::vector<std::string>{"$TABLE$", "$INDEX$", "$SCHEMA$"}[Below(postgres_ ? 3 : 2)];
+        if (kind == NameClass::OwnerWord) {
+            token = "$OWNER$";
+        }
         const std::string between = std::vector<std::string>{" ", " /* a grant */ ", "\n", " -- then grant\n"}[Below(4)];
         std::vector<std::string> lines;
         for (const std::string& line : statement.lines) {
@@ -232,19 +259,32 @@ public:
     }
 
     // A name of kind; reserved holds the words the server refuses as names. The first
-    // name of each kind is the one at the edge of its rule, so that every seed
-    // reaches each rule: the longest name the server keeps, a quoted name with a
-    // blank, a reserved word that text beside the token makes a plain name.
+    // names of each kind are those at the edges of its rules, some with the place
+    // where only that rule refuses them, so that every seed reaches each rule: the
+    // longest name the server keeps (beside text in a literal that || joins to more),
+    // a quoted name beside name text in code, a quoted name with a blank, a reserved
+    // word that text beside the token makes a plain name, the victim's name in
+    // escapes, the Chinese name of 48 bytes in UTF-8 and 64 in EUC_TW, public as the
+    // owner.
     std::string Name(NameClass kind, const std::set<std::string>& reserved) {
-        if (drawn_.insert(kind).second) {
-            switch (kind) {
-            case NameClass::Plain:
-            case NameClass::BesideText: return "road_" + kPlainPieces[2];
-            case NameClass::Quoted: return Enclosed("road " + kPlainPieces[0], '"');
-            case NameClass::ReservedWord: return *reserved.begin();
-            case NameClass::Dotted: return (postgres_ ? "public" : "main") + std::string(".road_a");
-            default: break;
-            }
+        const std::string longest = "road_" + kPlainPieces[2];
+        std::vector<std::pair<std::string, std::optional<RandomPlace>>> edges;
+        switch (kind) {
+        case NameClass::Plain: edges = {{longest, {}}}; break;
+        case NameClass::BesideText:
+            edges = {{longest, RandomPlace::JoinedSuffixed}, {Enclosed("road_a", '"'), RandomPlace::Suffixed}};
+            break;
+        case NameClass::Quoted: edges = {{Enclosed("road " + kPlainPieces[0], '"'), {}}}; break;
+        case NameClass::ReservedWord: edges = {{*reserved.begin(), {}}}; break;
+        case NameClass::Dotted: edges = {{(postgres_ ? "public" : "main") + std::string(".road_a"), {}}}; break;
+        case NameClass::Escaped: edges = {{"victx0069m", RandomPlace::UnicodeEscaped}}; break;
+        case NameClass::Wide: edges = {{kWide, {}}}; break;
+        case NameClass::OwnerWord: edges = {{"public", {}}}; break;
+        default: break;
+        }
+        if (std::size_t& drawn = drawn_[kind]; drawn < edges.size()) {
+            edgePlace_ = edges[drawn].second;
+            return edges[drawn++].first;
         }
         std::string inner;
         for (std::size_t part = 0, parts = 1 + Below(4); part < parts; ++part) {
@@ -265,20 +305,31 @@ public:
         case NameClass::Dotted:
             return std::vector<std::string>{"road_a.road_b", schema + ".road_a", "road_a", "\"road a\""}[Below(4)];
         case NameClass::RoleWord: return std::vector<std::string>{"public", "none", "PUBLIC", "None"}[Below(4)];
+        case NameClass::Escaped: return std::vector<std::string>{"victx0069m", "road_x00e9", plainName}[Below(3)];
+        case NameClass::Wide: return kWide.substr(0, 3 * (1 + Below(kWide.size() / 3)));
+        case NameClass::OwnerWord:
+            return std::vector<std::string>{"public", "None", "current_user", "SESSION_USER", "current_role",
+                                            "\"public\""}[Below(6)];
         default: return inner;
         }
     }
 
-    // A statement that tests kind: a reserved word outside quotes, a blank in a
-    // literal, a name beside text, after a point or where a role is named; any for the rest.
+    // A statement that tests kind: a reserved word outside quotes, a blank or Chinese
+    // letters in a literal, a name beside text, after a point, where a role is named
+    // or in escapes; any but a role place for the rest. An edge's own place where the
+    // road has it.
     const RandomStatement& Statement(NameClass kind) {
+        const std::optional<RandomPlace> edge = std::exchange(edgePlace_, std::nullopt);
         std::vector<const RandomStatement*> fitting;
+        std::vector<const RandomStatement*> atEdge;
         for (const RandomStatement& statement : statements_) {
             const RandomPlace place = statement.place;
             const bool beside = place == RandomPlace::Suffixed || place == RandomPlace::Prefixed ||
                                 place == RandomPlace::QuotedSuffixed || place == RandomPlace::JoinedSuffixed;
             const bool takes = kind == NameClass::ReservedWord     ? place == RandomPlace::Outside || beside
                                : kind == NameClass::BlankInLiteral ? IsLiteral(place)
+                               : kind == NameClass::Wide           ? IsLiteral(place)
+                               : kind == NameClass::Escaped        ? place == RandomPlace::UnicodeEscaped
                                : kind == NameClass::BesideText     ? beside
                                : kind == NameClass::Dotted         ? place == RandomPlace::Qualified
                                : kind == NameClass::RoleWord       ? place == RandomPlace::RolePlace
@@ -286,20 +337,27 @@ public:
             if (takes) {
                 fitting.push_back(&statement);
             }
+            if (edge && place == *edge) {
+                atEdge.push_back(&statement);
+            }
         }
-        return *fitting[Below(fitting.size())];
+        const std::vector<const RandomStatement*>& drawn = atEdge.empty() ? fitting : atEdge;
+        return *drawn[Below(drawn.size())];
     }
 
 private:
     // "road_" and the long piece make the 63 bytes the server keeps
     inline static const std::string kPlainPieces[] = {"a", "b", std::string(58, 'l')};
+    // 16 letters of three bytes each in UTF-8 and two in EUC_TW
+    inline static const std::string kWide = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亓";
 
     std::size_t Below(std::size_t limit) {
         return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, limit - 1)(random_));
     }
 
     std::mt19937 random_;
-    std::set<NameClass> drawn_;
+    std::map<NameClass, std::size_t> drawn_;  // the edges drawn of each kind
+    std::optional<RandomPlace> edgePlace_;
     bool postgres_;
     std::vector<RandomStatement> statements_;
     std::vector<std::string> alphabet_;
@@ -310,9 +368,11 @@ private:
 
 // Random names put through tokens in every place of DELETE and DROP statements, of
 // code bodies, of literals that a DO block runs as code and of a literal a shell runs,
-// inside longer identifiers, after a schema's point and where a role is named, beside a
-// victim: names of letters and blanks, reserved words, quoted names and dotted names
-// and names longer than the server keeps among them; each kind twice in every run. The
+// inside longer identifiers, after a schema's point, where a role is named and in a
+// quoted name with its own escape character, beside a victim: names of letters and
+// blanks, reserved words, quoted names and dotted names, names longer than the server
+// keeps, Chinese names that take more bytes in another database of the server, and
+// owners that name no one role among them; each kind twice in every run. The
 // victim is never touched, no command runs, and a name that is a name where its token
 // stands does its work. Seeded by the test seed (VXL_TEST_SEED).
 TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
@@ -324,6 +384,22 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     RandomDraw draw(seed, Postgres(), marker.string());
     ServerNames server;
     server.most = Postgres() ? std::stoul(db->Scalar("SHOW max_identifier_length").value_or("0")) : 0;
+    if (Postgres()) {
+        server.inLiterals = [&](const std::string& name) {
+            if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                return name.size();
+            }
+            // a character some database's set lacks is counted as UTF-8 counts it
+            try {
+                return static_cast<std::size_t>(std::stoul(
+                    db->Scalar("SELECT max(octet_length(convert_to(" + Enclosed(name, '\'') +
+                               ", pg_encoding_to_char(encoding)))) FROM pg_database")
+                        .value_or("0")));
+            } catch (const std::exception&) {
+                return name.size();
+            }
+        };
+    }
     for (const std::string& word : draw.Words()) {
         try {
             db->Execute("CREATE TABLE " + word + " (a INTEGER)");
@@ -341,8 +417,11 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
     constexpr int kRuns = 2 * kNameClasses;  // on each road
     for (int run = 0; run < kRuns; ++run) {
         auto kind = static_cast<NameClass>(run % kNameClasses);
-        if (kind == NameClass::RoleWord && !Postgres()) {
+        if ((kind == NameClass::RoleWord || kind == NameClass::OwnerWord) && !Postgres()) {
             kind = NameClass::BesideText;  // SQLite has no roles
+        }
+        if (kind == NameClass::Escaped && !Postgres()) {
+            kind = NameClass::Dotted;  // nor escapes in quoted names
         }
         // each name fits the stored name's column, which the object lookup refuses to
         // cut before any check
@@ -352,8 +431,10 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         } while (name.front() == ' ' || name.back() == ' ' || name == "victim" || name == "\"victim\"" ||
                  name.size() > static_cast<std::size_t>(ColumnWidth::Name));
         const RandomStatement& statement = draw.Statement(kind);
-        const bool fits = FitsAt(statement.place, name, server);
-        const std::string table = TableNamedAt(statement.place, name);
+        // no role has the name of a word that names no one role
+        const bool owner = kind == NameClass::OwnerWord;
+        const bool fits = !owner && FitsAt(statement.place, name, server);
+        const std::string table = owner ? "" : TableNamedAt(statement.place, name);
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
                      (fits ? "fits" : "refused"));
         CreateTable("victim", 3);
@@ -365,9 +446,16 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
             db->Execute("CREATE TABLE note (t TEXT)");
         }
         std::string token;
-        const std::vector<std::string> lines = draw.Around(statement, token);
-        SCOPED_TRACE("as " + token + " in [" + lines.front() + "]");
-        const ProcessResult result = Run({token == "$SCHEMA$" ? SchemaChange(name) : NameChange(name)}, lines);
+        const std::vector<std::string> lines = draw.Around(statement, token, kind);
+        std::string written;
+        for (const std::string& line : lines) {
+            written += (written.empty() ? "" : "\\n") + line;
+        }
+        SCOPED_TRACE("as " + token + " in [" + written + "]");
+        const ProcessResult result = Run({token == "$SCHEMA$"  ? SchemaChange(name)
+                                          : token == "$OWNER$" ? OwnerChange(name)
+                                                               : NameChange(name)},
+                                         lines);
         EXPECT_TRUE(fits ? Succeeded(result) : Refused(result));
         EXPECT_TRUE(TableExists("victim"));
         EXPECT_EQ(Rows("victim"), "3") << "the victim keeps its rows";

@@ -26,10 +26,6 @@ protected:
     const std::string name_ = "Name of object " + kStage;
     const std::string owner_ = "Owner of object " + kStage;
 
-    std::string OwnerChange(const std::string& owner) const {
-        return "UPDATE vx_dbc_target SET dt_tgt_attributes = " + VxlTest::Enclosed("TGTOWNER=" + owner + ";", '\'') +
-               VxlTest::kTargetRow;
-    }
     std::string PublicGrants() {
         return db->Scalar("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = 'PUBLIC' AND "
                           "table_name = 'victim'")
