@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Executor/ExecutorRunState.h"
-#include "Executor/RunLog.h"
 #include "Platform/Signals/FaultSignals.h"
 #include "Platform/Signals/StopSignals.h"
 
@@ -60,7 +59,7 @@ void WriteFaultReport(int signalNumber) noexcept {
 
 }  // namespace
 
-void ReportFaultSignals() {
+std::string ReportFaultSignals() {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer reports a fault itself, with the stack that made it.
 #else
@@ -75,9 +74,10 @@ void ReportFaultSignals() {
     try {
         Platform::Signals::WriteOnFaultSignals(WriteFaultReport);
     } catch (const std::exception& error) {
-        LogFormat(LogLevel::Warning, "A fault does not end in the report: %s", error.what());
+        return error.what();
     }
 #endif
+    return {};
 }
 
 void NoteDetailLog(const CString& log) {

@@ -1,5 +1,6 @@
 // VxlSQL: runs the SQL block of one repository object and reports to the scheduler.
 #include <exception>
+#include <string>
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/FatalStop.h"
@@ -10,6 +11,7 @@
 #include "Platform/Env/StandardDescriptors.h"
 #include "Executor/Report.h"
 #include "Executor/RunInputs.h"
+#include "Executor/RunLog.h"
 #include "Executor/RunProcedure.h"
 #include "Executor/StopSignals.h"
 #include "Platform/Signals/StopSignals.h"
@@ -28,7 +30,9 @@ void HoldStopSignalsAtLoad(int, char**, char**) { Platform::Signals::HoldStopSig
 int main(int argc, char** argv) {
     // A fault inside a library (a driver manager that does not survive its own failed
     // allocation) still ends the run with its report, before the core.
-    ReportFaultSignals();
+    if (const std::string unreported = ReportFaultSignals(); !unreported.empty()) {
+        LogFormat(LogLevel::Warning, "A fault does not end in the report: %s", unreported.c_str());
+    }
     // An output file or a driver's file that outgrows the user's file-size limit
     // fails the run with its report instead of ending it without one.
     Platform::Env::FailWritesBeyondFileSizeLimit();

@@ -1,6 +1,8 @@
 // FaultReport: a run that a fault ends (a bad access in a driver, an abort) still gives the scheduler its report.
 #pragma once
 
+#include <string>
+
 #include "Platform/Mfc/CString.h"
 
 // From now on a fault signal in any thread (Platform/Signals/FaultSignals.h) writes
@@ -9,8 +11,8 @@
 // process with its core. The report is written from memory prepared beforehand,
 // since the fault may have come inside an allocation. Call once, at the start of
 // main. Where the handler cannot be installed the faults keep their ordinary effect
-// (a warning in the log says so).
-void ReportFaultSignals();
+// and the reason is returned (empty when installed), for the caller's log.
+std::string ReportFaultSignals();
 
 // Keeps the fault report's copy of the detail log: called under the report's guard
 // (Report.h) each time the log changes.
