@@ -36,7 +36,8 @@ struct PreparedReport {
 
 PreparedReport prepared;
 
-void WriteFaultReport(int signalNumber) noexcept {
+// Unused where AddressSanitizer reports faults itself (ReportFaultSignals).
+[[maybe_unused]] void WriteFaultReport(int signalNumber) noexcept {
     if (prepared.reportStarted.load()) {
         return;
     }
