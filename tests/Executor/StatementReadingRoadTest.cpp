@@ -46,12 +46,16 @@ std::vector<std::string> ColumnGrant(const std::string& role) {
     return {"GRANT SELECT (" + columns + ")", "ON victim", "TO " + role};
 }
 
-// No role can be named public or none, and current_user is the session's: a token that
-// stands for a role is refused with them wherever it stands, as every other token is
-// where the grammar names a role. The old run put each in: every role could read
-// victim, or victim was emptied by the login the owner was to stand in for, "1".
-TEST_P(StatementReadingRoadTest, RoleWordsNeverStandForARole) {
-    const std::vector<std::vector<std::string>> forms = {
+// One word that no role can be called, as stored, as read, and what it names.
+struct RoleWord {
+    std::string stored;
+    std::string word;
+    std::string meaning;
+};
+
+// The statements that name a role, each with $OWNER$ where the role stands.
+std::vector<std::vector<std::string>> RoleForms() {
+    return {
         {"GRANT SELECT ON victim TO /* the reader */ $OWNER$"},
         {"GRANT SELECT ON victim TO GROUP $OWNER$"},
         {"GRANT SELECT ON victim TO -- the reader", "$OWNER$"},
@@ -66,28 +70,45 @@ TEST_P(StatementReadingRoadTest, RoleWordsNeverStandForARole) {
         {"DO $$ BEGIN EXECUTE format('SET ROLE %I', '$OWNER$'); END $$", "<EOS>", "TRUNCATE TABLE victim"},
         ColumnGrant("$OWNER$"),
     };
-    const struct {
-        std::string stored;
-        std::string word;
-        std::string meaning;
-    } owners[] = {
-        {"public", "public", "names every role"},
-        {"NONE", "none", "names no role"},
-        {"\"public\"", "public", "names every role"},
-        {"current_user", "current_user", "names the role of the session"},
-    };
-    for (const auto& owner : owners) {
-        for (const std::vector<std::string>& lines : forms) {
-            SCOPED_TRACE(owner.stored + ": " + lines.front());
-            CreateTable("victim", 3);
-            ExpectRefused(Run({OwnerChange(owner.stored)}, lines),
-                          Holds(owner_, "the word " + owner.word + ", which " + owner.meaning +
-                                            " and never one role, where $OWNER$ stands for a role"),
-                          "victim");
-            EXPECT_EQ(PublicGrants(), "0");
-            EXPECT_EQ(Policies(), "0");
+}
+
+// No role can be named public or none, and current_user is the session's: a token that
+// stands for a role is refused with them wherever it stands, as every other token is
+// where the grammar names a role. The old run put each in: every role could read
+// victim, or victim was emptied by the login the owner was to stand in for, "1".
+// The words are split over two tests, each within the time a checked build allows.
+class RoleWordRoadTest : public StatementReadingRoadTest {
+protected:
+    void ExpectEachRefusedThroughTheOwner(const std::vector<RoleWord>& owners) {
+        const std::vector<std::vector<std::string>> forms = RoleForms();
+        for (const auto& owner : owners) {
+            for (const std::vector<std::string>& lines : forms) {
+                SCOPED_TRACE(owner.stored + ": " + lines.front());
+                CreateTable("victim", 3);
+                ExpectRefused(Run({OwnerChange(owner.stored)}, lines),
+                              Holds(owner_, "the word " + owner.word + ", which " + owner.meaning +
+                                                " and never one role, where $OWNER$ stands for a role"),
+                              "victim");
+                EXPECT_EQ(PublicGrants(), "0");
+                EXPECT_EQ(Policies(), "0");
+            }
         }
     }
+};
+
+TEST_P(RoleWordRoadTest, PublicAndNoneNeverStandForARole) {
+    ExpectEachRefusedThroughTheOwner({{"public", "public", "names every role"}, {"NONE", "none", "names no role"}});
+}
+
+TEST_P(RoleWordRoadTest, QuotedPublicAndTheSessionsRoleNeverStandForARole) {
+    ExpectEachRefusedThroughTheOwner({{"\"public\"", "public", "names every role"},
+                                      {"current_user", "current_user", "names the role of the session"}});
+}
+
+// Another token is refused as public where the grammar names a role; a role's own
+// name is put in.
+TEST_P(StatementReadingRoadTest, RolePlacesTakeNoWordOfEveryRole) {
+    const std::vector<std::vector<std::string>> forms = RoleForms();
     // another token is refused where the grammar names a role
     const std::string publicRole = "the word public, which names every role where $SCHEMA$ names a role";
     for (const std::vector<std::string>& lines : forms) {
@@ -265,6 +286,8 @@ TEST_P(SqliteTypedRoadTest, SourceOfAnotherTypeIsHeldToItsTypesRules) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Databases, StatementReadingRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
+                         VxlTest::RoadParameterName);
+INSTANTIATE_TEST_SUITE_P(Databases, RoleWordRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);
 INSTANTIATE_TEST_SUITE_P(Databases, SqliteTypedRoadTest, ::testing::ValuesIn(VxlTest::SqliteRoads()),
                          VxlTest::RoadParameterName);
