@@ -1,6 +1,7 @@
 // Saving code texts as numbered lines on real repositories, through the save procedure and row by row.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,6 +31,11 @@ const CodeKind kCodeSaveScript{3, "vx_scr_line", "sl"};
 const CodeKind kCodeSaveTemplate{4, "vx_tem_line", "tl"};
 
 constexpr int kKey = kCodeSaveKeys.Key(1);
+
+// A batch of a megabyte of lines is the driver's work as much as the server's: in a
+// memory-checked build on a busy machine it outlasts the default answer bound, which
+// the batching tests are not about.
+constexpr std::chrono::milliseconds kMegabyteStatementWait{120000};
 
 class CodeSaveTest : public VxlTest::RepositorySuite {
 protected:
@@ -261,6 +267,7 @@ TEST_P(CodeSaveTest, ManyLinesGoInSeveralBatches) {
     // 1.2 million characters: more than one batch of the row path, and more than
     // the save procedure takes, so the procedure's refusal gives way to the rows.
     const std::string code = WideLines(400, 3000);
+    meta.metaLockWait = kMegabyteStatementWait;
     for (const CodeKind& kind : {kCodeSaveProcedure, kCodeSaveScript}) {
         ASSERT_TRUE(meta.SaveCode(kKey, code.c_str(), kind.kind)) << meta.lastError.str();
         EXPECT_TRUE(meta.lastError.IsEmpty()) << meta.lastError.str();
@@ -280,6 +287,7 @@ TEST_P(CodeSaveTest, AFailureHalfWayStoresNoLineOfTheSave) {
     db->Execute("INSERT INTO vx_scr_line VALUES (@1, 350, 'old line')");
     db->Execute("CREATE UNIQUE INDEX vx_test_unique_line ON vx_scr_line (sl_obj_key, sl_line_no)");
     const std::string code = WideLines(400, 3000);
+    meta.metaLockWait = kMegabyteStatementWait;
     EXPECT_FALSE(meta.SaveScriptCode(kKey, code.c_str()));
     EXPECT_EQ(meta.lastError.Left(42).str(), "Attempt to insert script line has failed!\n");
     EXPECT_EQ(Lines(kCodeSaveScript), (std::vector<Row>{{"350", "old line"}}));
