@@ -167,6 +167,16 @@ void ShmServerConnection::StartServer() {
     managementChannel_.SetExtraWaitHandles(waits);
 }
 
+void ShmServerConnection::EndServer(std::uint64_t generation) {
+    std::lock_guard lock(connectionMutex_);
+    if (generation_.load() != generation || server_ == nullptr) {
+        return;
+    }
+    // Channels of the ended server are replaced at their threads' next calls.
+    generation_.fetch_add(1);
+    server_.reset();
+}
+
 void ShmServerConnection::RestartServer() {
     generation_.fetch_add(1);
     StartServer();

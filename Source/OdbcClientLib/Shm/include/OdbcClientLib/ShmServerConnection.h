@@ -76,7 +76,10 @@ public:
     void DropThreadChannel();
 
     // Sends on the calling thread's channel. A cancelled send drops the thread's
-    // channel and is thrown on; every other exception passes through.
+    // channel and is thrown on; so is a reply overdue by the thread's
+    // BridgeAnswerBound, which marks the bound expired and ends the server that
+    // owes it: its other threads' calls are cancelled, and the next call starts a
+    // new server. Every other exception passes through.
     template <class... Args>
     auto Call(std::uint32_t code, Args&&... arguments) {
         return OnThreadChannel([&](SharedMemoryBufferClient& channel) {
@@ -105,13 +108,23 @@ private:
     template <class Send>
     auto OnThreadChannel(Send&& send) {
         CallScope scope(*this);
+        const std::uint64_t generation = generation_.load();
         try {
             return send(GetThreadChannel());
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             DropThreadChannel();
             throw;
+        } catch (const SharedMemoryBufferClient::AnswerOverdueException&) {
+            BridgeAnswerBound::NoteExpired();
+            EndServer(generation);
+            DropThreadChannel();
+            throw;
         }
     }
+
+    // Ends the server of that start unless another has replaced it meanwhile;
+    // the next thread channel starts a new one.
+    void EndServer(std::uint64_t generation);
 
     std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
     void Forget(ShmThreadChannel* record);
