@@ -10,13 +10,19 @@
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
 namespace Orlevant {
+namespace {
+
+constexpr const char* TimeoutExpiredState = "S1T00";
+
+}  // namespace
 
 SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform::Ipc::WaitHandle handle)
     : std::runtime_error("Send canceled by handle " + std::to_string(static_cast<unsigned>(handle))),
       handle_(handle) {}
 
 SharedMemoryBufferClient::AnswerOverdueException::AnswerOverdueException(std::chrono::milliseconds bound)
-    : std::runtime_error("The ODBC server did not answer within " + std::to_string(bound.count()) + " ms"),
+    : RefusedCallException(TimeoutExpiredState,
+                           "The ODBC server did not answer within " + std::to_string(bound.count()) + " ms"),
       bound_(bound) {}
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName)

@@ -176,6 +176,29 @@ TEST_P(ShmServerConnectionTest, AReplyOverdueByTheThreadsBoundEndsItsServerAndTh
     EXPECT_NE(factory->LastServerPid(), first);
 }
 
+// A thread without a bound holds the connection while the stopped server owes
+// it a thread of its own; a bounded call that needs the connection meanwhile
+// gives up waiting for it at its bound instead of waiting as long as the other.
+TEST_P(ShmServerConnectionTest, AWaitForTheConnectionThatAnotherCallHoldsEndsAtTheThreadsBound) {
+    EXPECT_EQ(Call(), Served);
+    const int first = factory->LastServerPid();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    auto holder = std::async(std::launch::async, [this] { return Call(); });
+    // The holder asks the stopped server for its thread, holding the connection.
+    ASSERT_EQ(holder.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    constexpr auto Bound = std::chrono::milliseconds(500);
+    auto bounded = std::async(std::launch::async, [this, Bound] {
+        BridgeAnswerBound bound(Bound);
+        return Call();
+    });
+    const bool ended = bounded.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(holder.get(), "canceled");
+    ASSERT_TRUE(ended) << "the bounded call waited for the connection as long as the other call held it";
+    EXPECT_EQ(bounded.get(), "overdue: The ODBC server did not answer within 500 ms");
+    EXPECT_EQ(Call(), Served);
+}
+
 TEST_P(ShmServerConnectionTest, DestroyingTheConnectionEndsTheServer) {
     EXPECT_EQ(Call(), Served);
     const int pid = factory->LastServerPid();

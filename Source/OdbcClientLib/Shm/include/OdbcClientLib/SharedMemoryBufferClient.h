@@ -2,9 +2,10 @@
 #pragma once
 
 #include "OdbcBridgeCommonLib/BufferView.h"
-#include "OdbcClientLib/BridgeAnswerBound.h"
 #include "OdbcBridgeCommonLib/ChannelControl.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcClientLib/BridgeAnswerBound.h"
+#include "OdbcClientLib/RefusedCallException.h"
 #include "Platform/Ipc/SharedChannel.h"
 
 #include <array>
@@ -48,7 +49,9 @@ public:
 
     // The reply did not come within the bound its caller gave (BridgeAnswerBound):
     // the server is stopped or cut off from its database and may never answer.
-    class AnswerOverdueException : public std::runtime_error {
+    // The call it ends fails as a driver's call fails at its own time-out, with
+    // ODBC 2.x's S1T00 "Timeout expired" record and the bound in its message.
+    class AnswerOverdueException : public RefusedCallException {
     public:
         explicit AnswerOverdueException(std::chrono::milliseconds bound);
         std::chrono::milliseconds Bound() const noexcept { return bound_; }
