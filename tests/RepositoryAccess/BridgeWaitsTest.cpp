@@ -1,6 +1,9 @@
 // Through the bridge (architecture "32", VxlSQL's default) every repository wait ends within its bound too.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
@@ -32,6 +35,45 @@ TEST_P(BridgeWaitsTest, AReadFromAStoppedSessionEndsWithinTheBoundAndTheNextRead
         ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); });
         meta.ReleaseAllMetaConnections(false);
     }
+}
+
+// Through the cursor data source the ODBC server hands rows out as the driver
+// fetches them from the session, ahead of the program's fetches: a fetch that
+// waits for rows the stopped session owes ends within the bound, and ends the
+// server, so that the next calls work.
+TEST_P(BridgeWaitsTest, AFetchOfRowsAheadFromAStoppedSessionEndsWithinTheBound) {
+    MetaDsn = "VxlTestPostgresCursor";
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    VxlTest::StoppedBackend stopped;
+    auto statement = std::make_unique<MetaStatement>(meta);
+    ASSERT_TRUE(statement->Acquired()) << meta.lastError.str();
+    const std::string backend = VxlTest::BackendOf(*statement);
+    TextColumn value(32);
+    statement->Bind(1, value);
+    ASSERT_TRUE(statement->Execute("SELECT g::text FROM generate_series(1, 100000) g", "Attempt to read has failed!\n"))
+        << meta.lastError.str();
+    ASSERT_EQ(statement->Fetch("Attempt to read has failed!\n"), FetchResult::Row) << meta.lastError.str();
+    ASSERT_TRUE(stopped.Stop(backend));
+    const auto start = std::chrono::steady_clock::now();
+    auto fetched = std::async(std::launch::async, [&] {
+        FetchResult result = FetchResult::Row;
+        while (result == FetchResult::Row) {
+            result = statement->Fetch("Attempt to read has failed!\n");
+        }
+        return result;
+    });
+    const bool ended = fetched.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopped.Continue();
+    ASSERT_TRUE(ended) << "the fetch waited on for the stopped session";
+    EXPECT_EQ(fetched.get(), FetchResult::Failed);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
+        << meta.lastError.str();
+    statement.reset();
+    CString text;
+    int found = 0;
+    EXPECT_TRUE(meta.GetTableAttribute(object, 4, text, found)) << meta.lastError.str();
 }
 
 TEST_P(BridgeWaitsTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
