@@ -182,8 +182,8 @@ SQLRETURN SQL_API SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
         }
         Orlevant::ExpectPrecondition(statement != nullptr);
         std::uint64_t id = 0;
-        const SQLRETURN result =
-            WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection, [&] { return dispatcher.AllocStatement(Id(connection), &id); });
+        const SQLRETURN result = WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection,
+                                              [&] { return dispatcher.AllocStatement(Id(connection), &id); });
         if (SQL_SUCCEEDED(result)) {
             *statement = ToHandle(id);
         }

@@ -59,7 +59,9 @@ protected:
         return written;
     }
     bool InsertConfig() { return meta.InsertUiConfig(configName.c_str(), "T", "cut", "{}"); }
-    std::string StoredConfigs() const { return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'"; }
+    std::string StoredConfigs() const {
+        return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'";
+    }
 
     // Makes name the repository's data source, reaching the test server at
     // servername and port; before the first call through the bridge, whose server

@@ -58,8 +58,9 @@ SQLRETURN ErrorRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcH
     if (impl.FromEndedServer(environment) || impl.FromEndedServer(connection) || impl.FromEndedServer(statement)) {
         return SQL_NO_DATA;
     }
-    ReplyPayload reply(impl.Call(code, OptionalServerHandle(impl, environment), OptionalServerHandle(impl, connection),
-                                 OptionalServerHandle(impl, statement), std::int16_t{CutLength(message, bufferLength)}));
+    ReplyPayload reply(impl.Call(code, OptionalServerHandle(impl, environment),
+                                 OptionalServerHandle(impl, connection), OptionalServerHandle(impl, statement),
+                                 std::int16_t{CutLength(message, bufferLength)}));
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
 
@@ -208,9 +209,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLDataSourcesW(VxOdbcHandle environment, SQLUSMALLI
                                             SQLSMALLINT nameBufferLength, SQLSMALLINT* nameLength,
                                             SQLWCHAR* description, SQLSMALLINT descriptionBufferLength,
                                             SQLSMALLINT* descriptionLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DataSourcesW, impl_->ServerHandle(impl_->LiveEnvironment(environment)),
-                                   std::uint16_t{direction}, std::int16_t{nameBufferLength},
-                                   std::int16_t{descriptionBufferLength}));
+    const std::int32_t live = impl_->ServerHandle(impl_->LiveEnvironment(environment));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DataSourcesW, live, std::uint16_t{direction},
+                                   std::int16_t{nameBufferLength}, std::int16_t{descriptionBufferLength}));
     const auto result = reply.Read<std::int16_t>();
     const auto receivedName = reply.Read<std::vector<std::uint16_t>>();
     const auto receivedNameLength = reply.Read<std::int16_t>();

@@ -167,7 +167,8 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
     ExpectStatementText(text, length);
-    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, impl_->ServerHandle(statement), ToNarrowArgument(text, length));
+    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, impl_->ServerHandle(statement),
+                             ToNarrowArgument(text, length));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
@@ -232,7 +233,8 @@ SQLRETURN VxOdbcShmBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT
 
 SQLRETURN VxOdbcShmBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT* sqlType,
                                              SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DescribeParam, impl_->ServerHandle(statement), std::uint16_t{number}));
+    ReplyPayload reply(
+        impl_->Call(VxOdbcCallCode::DescribeParam, impl_->ServerHandle(statement), std::uint16_t{number}));
     const auto result = reply.Read<std::int16_t>();
     StoreIfWanted(sqlType, reply.Read<std::int16_t>());
     StoreIfWanted(size, reply.Read<std::uint64_t>());
@@ -249,8 +251,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
     if (textAttribute != nullptr && bufferLength < 0 && IsTextColumnAttribute(field)) {
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, impl_->ServerHandle(statement), std::uint16_t{column},
-                                   std::uint16_t{field}, std::int16_t{CutLength(textAttribute, bufferLength)}));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, impl_->ServerHandle(statement),
+                                   std::uint16_t{column}, std::uint16_t{field},
+                                   std::int16_t{CutLength(textAttribute, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
     const auto text = reply.Read<OdbcValue>();
     const auto textLength = reply.Read<std::int16_t>();
@@ -364,8 +367,8 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER a
     }
     const std::uint32_t narrowed = CheckedCastToUInt32(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)));
     const OdbcValue wire = SetterValue(narrowed);
-    return impl_->CallForReturnCode(VxOdbcCallCode::SetStmtAttrW, impl_->ServerHandle(statement), std::int32_t{attribute},
-                                   wire, std::int32_t{stringLength});
+    return impl_->CallForReturnCode(VxOdbcCallCode::SetStmtAttrW, impl_->ServerHandle(statement),
+                                   std::int32_t{attribute}, wire, std::int32_t{stringLength});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLNumParams(VxOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }
