@@ -1,6 +1,6 @@
 // The ODBC entry points: each finds its handle's back end through the dispatcher and
-// makes the same call there, turning exceptions into SQL_INVALID_HANDLE or the fatal
-// report.
+// makes the same call there, turning exceptions into SQL_INVALID_HANDLE, a record on
+// the call's handle for a call the back end refuses itself, or the fatal report.
 #include "OdbcClientLib/OdbcClient.h"
 
 #include <cstdint>
@@ -34,6 +34,18 @@ SQLRETURN WithErrorConversion(Body&& body) {
     }
 }
 
+// Runs a call on the handle; one that the back end refuses itself posts its
+// record on the handle and fails.
+template <typename Body>
+SQLRETURN WithRecordOn(VxOdbcDispatcher& dispatcher, std::int16_t handleType, SQLHANDLE handle, Body&& body) {
+    try {
+        return body();
+    } catch (const Orlevant::RefusedCallException& refused) {
+        dispatcher.PostOwnRecord(handleType, Id(handle), refused.SqlState(), refused.what());
+        return SQL_ERROR;
+    }
+}
+
 // For a call on the statement: its own record of an earlier call goes.
 VxOdbcDispatcher::BackEndHandle Statement(VxOdbcDispatcher& dispatcher, SQLHSTMT statement) {
     const VxOdbcDispatcher::BackEndHandle found = dispatcher.LookupStatementForCall(Id(statement));
@@ -64,12 +76,18 @@ template <auto Operation, typename... Args>
 SQLRETURN ForwardToStatement(SQLHSTMT statement, Args... arguments) {
     return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) -> SQLRETURN {
         const auto target = Statement(dispatcher, statement);
-        try {
-            return (target.backEnd->*Operation)(target.handle, arguments...);
-        } catch (const Orlevant::RefusedCallException& refused) {
-            dispatcher.PostOwnRecord(SQL_HANDLE_STMT, Id(statement), refused.SqlState(), refused.what());
-            return SQL_ERROR;
-        }
+        return WithRecordOn(dispatcher, SQL_HANDLE_STMT, statement,
+                            [&] { return (target.backEnd->*Operation)(target.handle, arguments...); });
+    });
+}
+
+// The dispatcher's calls on one connection or statement: a call that the back
+// end refuses itself (a reply the ODBC server owes past its bound among them)
+// posts its record there too.
+template <auto Operation, typename... Args>
+SQLRETURN ForwardOnHandle(std::int16_t handleType, SQLHANDLE handle, Args... arguments) {
+    return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
+        return WithRecordOn(dispatcher, handleType, handle, [&] { return (dispatcher.*Operation)(arguments...); });
     });
 }
 
@@ -79,12 +97,9 @@ SQLRETURN ForwardGetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER v
                          SQLSMALLINT* length) {
     return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) -> SQLRETURN {
         const auto target = ConnectedForInfo(dispatcher, connection);
-        try {
+        return WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection, [&] {
             return (target.backEnd->*Operation)(target.handle, infoType, value, bufferLength, length);
-        } catch (const Orlevant::RefusedCallException& refused) {
-            dispatcher.PostOwnRecord(SQL_HANDLE_DBC, Id(connection), refused.SqlState(), refused.what());
-            return SQL_ERROR;
-        }
+        });
     });
 }
 
@@ -167,7 +182,8 @@ SQLRETURN SQL_API SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement) {
         }
         Orlevant::ExpectPrecondition(statement != nullptr);
         std::uint64_t id = 0;
-        const SQLRETURN result = dispatcher.AllocStatement(Id(connection), &id);
+        const SQLRETURN result = WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection,
+                                              [&] { return dispatcher.AllocStatement(Id(connection), &id); });
         if (SQL_SUCCEEDED(result)) {
             *statement = ToHandle(id);
         }
@@ -180,19 +196,20 @@ SQLRETURN SQL_API SQLFreeEnv(SQLHENV environment) {
 }
 
 SQLRETURN SQL_API SQLFreeConnect(SQLHDBC connection) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::FreeConnection>(Id(connection));
+    return ForwardOnHandle<&VxOdbcDispatcher::FreeConnection>(SQL_HANDLE_DBC, connection, Id(connection));
 }
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::FreeStatement>(Id(statement), std::uint16_t{option});
+    return ForwardOnHandle<&VxOdbcDispatcher::FreeStatement>(SQL_HANDLE_STMT, statement, Id(statement),
+                                                             std::uint16_t{option});
 }
 
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::FreeHandle>(std::int16_t{handleType}, Id(handle));
+    return ForwardOnHandle<&VxOdbcDispatcher::FreeHandle>(handleType, handle, std::int16_t{handleType}, Id(handle));
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC connection) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::Disconnect>(Id(connection));
+    return ForwardOnHandle<&VxOdbcDispatcher::Disconnect>(SQL_HANDLE_DBC, connection, Id(connection));
 }
 
 SQLRETURN SQL_API SQLError(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
@@ -412,8 +429,8 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOIN
 }
 
 SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::SetConnectOption>(Id(connection), std::uint16_t{option},
-                                                                     std::uint64_t{value});
+    return ForwardOnHandle<&VxOdbcDispatcher::SetConnectOption>(SQL_HANDLE_DBC, connection, Id(connection),
+                                                                std::uint16_t{option}, std::uint64_t{value});
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
@@ -431,13 +448,14 @@ SQLRETURN SQL_API SQLSetConnectOptionA(SQLHDBC connection, SQLUSMALLINT option, 
 
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                      SQLINTEGER bufferLength, SQLINTEGER* length) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::GetConnectAttrW>(Id(connection), attribute, value, bufferLength,
-                                                                   length);
+    return ForwardOnHandle<&VxOdbcDispatcher::GetConnectAttrW>(SQL_HANDLE_DBC, connection, Id(connection), attribute,
+                                                               value, bufferLength, length);
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                      SQLINTEGER stringLength) {
-    return ForwardToDispatcher<&VxOdbcDispatcher::SetConnectAttrW>(Id(connection), attribute, value, stringLength);
+    return ForwardOnHandle<&VxOdbcDispatcher::SetConnectAttrW>(SQL_HANDLE_DBC, connection, Id(connection), attribute,
+                                                               value, stringLength);
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType) {
@@ -446,7 +464,8 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLI
         if (target.backEnd == nullptr) {
             throw std::logic_error("invalid handle");
         }
-        return target.backEnd->SQLEndTran(handleType, target.handle, completionType);
+        return WithRecordOn(dispatcher, handleType, handle,
+                            [&] { return target.backEnd->SQLEndTran(handleType, target.handle, completionType); });
     });
 }
 
@@ -474,8 +493,10 @@ SQLRETURN Connect(SQLHDBC connection, const wchar_t* dataSource, const wchar_t* 
         const SqlWString wideDataSource = ToSqlWString(dataSource);
         const SqlWString wideUser = ToSqlWString(user);
         const SqlWString widePassword = ToSqlWString(password);
-        return dispatcher.Connect(Id(connection), wideDataSource.c_str(), wideUser.c_str(), widePassword.c_str(),
-                                  architecture);
+        return WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection, [&] {
+            return dispatcher.Connect(Id(connection), wideDataSource.c_str(), wideUser.c_str(), widePassword.c_str(),
+                                      architecture);
+        });
     });
 }
 

@@ -1,149 +1,52 @@
 // A write or commit whose server stopped answering after it was sent is told stored, not stored or unknown.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <functional>
-#include <future>
 #include <string>
 
-#include "FreezingProxy.h"
-#include "HeldWriteLock.h"
-#include "RepositoryAccess/CVxlMetaCom.h"
-#include "RepositoryAccess/MetaStatement.h"
-#include "RepositoryAccess/MetaTransaction.h"
-#include "RepositorySuite.h"
-#include "ScopedVariable.h"
-#include "StoppedBackend.h"
-#include "TempDir.h"
-#include "TestDatabases.h"
-#include "_COMMON/MetaGlobals.h"
+#include "CutWritesFixture.h"
 
 namespace {
 
 using VxlTest::SessionRuns;
-using VxlTest::SignalPending;
 using VxlTest::StoppedBackend;
 using VxlTest::WaitUntil;
 
 constexpr VxlTest::KeyRange kCutKeys = VxlTest::RepositoryKeys("CutWritesTest");
 constexpr int kCutObject = kCutKeys.Key(1);
-const std::string kCutConfigName = "cut_write_" + std::to_string(kCutKeys.Key(2));
 
-const char* const kNotStored = "nothing of it was stored";
+const char* const kNotStored = VxlTest::kNothingStored;
 
-// Only PostgreSQL runs a server whose process a test can stop; SQLite's calls end
-// with their outcome known.
-class CutWritesTest : public VxlTest::RepositorySuite {
+// In process ("64"): the connection's own socket is cut off.
+class CutWritesTest : public VxlTest::CutWritesFixture {
 protected:
-    CutWritesTest() : RepositorySuite(kCutKeys) {}
-    void Cleanup() override {
-        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
-        db->Execute("DELETE FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'");
-    }
-    void TearDown() override {
-        meta.ReleaseAllMetaConnections(true);
-        RepositorySuite::TearDown();
-    }
-
-    // The server process of the connection the next call takes: the pool's first slot.
-    std::string NextBackend() {
-        MetaStatement statement(meta);
-        EXPECT_EQ(statement.Slot(), 0);
-        return VxlTest::BackendOf(statement);
-    }
-    std::string Count(const std::string& sql) { return db->Scalar(sql).value_or("none"); }
-    // One row of the suite's object, written on the statement (in its transaction).
-    static bool WriteOneRow(MetaStatement& statement) {
-        const bool written = statement.Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (" +
-                                                   CString(std::to_string(kCutObject)) + ", 'S')",
-                                               "Attempt to write has failed!\n");
-        statement.Reset();
-        return written;
-    }
-
-    CVxlMetaCom meta;
+    CutWritesTest() : CutWritesFixture(kCutKeys) {}
 };
 
 // Each single write, the table it writes, and how many of its rows are stored.
 struct CutWrite {
     const char* name;
     const char* table;
-    std::function<bool(CVxlMetaCom&)> write;
+    std::function<bool()> write;
     std::string stored;
 };
 
-// The write is sent and waits inside the server for a lock when the server stops;
-// the lock is given up meanwhile, so that a server that went on would store it.
 TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
     const CutWrite writes[] = {
-        {"InsertUiConfig", "vx_ui_config",
-         [](CVxlMetaCom& m) { return m.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); },
-         "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"},
+        {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
         {"SetObjectScriptAttribute", "vx_table_attributes",
-         [](CVxlMetaCom& m) { return m.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
+         [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
     };
     for (const CutWrite& cut : writes) {
         SCOPED_TRACE(cut.name);
-        meta.metaLockWait = std::chrono::milliseconds(5000);
-        const std::string backend = NextBackend();
-        ASSERT_FALSE(backend.empty()) << meta.lastError.str();
-        StoppedBackend stopped;
-        VxlTest::HeldWriteLock lock(GetParam(), kCutKeys, cut.table);
-        auto write = std::async(std::launch::async, [&] { return cut.write(meta); });
-        ASSERT_TRUE(WaitUntil([&] {
-            return db->Scalar("SELECT wait_event_type FROM pg_stat_activity WHERE pid = " + backend) == "Lock";
-        })) << "the write never waited for the lock";
-        ASSERT_TRUE(stopped.Stop(backend));
-        lock.Release();
-        ASSERT_EQ(write.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-        const bool written = write.get();
-        const CString report = meta.lastError;
-        stopped.Continue();
-        ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
-        EXPECT_FALSE(written);
-        EXPECT_NE(report.Find("The repository server did not answer within 9000 ms"), -1) << report.str();
-        EXPECT_NE(report.Find(kNotStored), -1) << report.str();
-        EXPECT_EQ(Count(cut.stored), "0") << "reported: " << report.str();
-        // Told nothing was stored, the caller writes again: one row, never two.
-        EXPECT_TRUE(cut.write(meta)) << meta.lastError.str();
-        EXPECT_EQ(Count(cut.stored), "1");
+        ExpectWriteCutAfterItWasSentIsToldNotStored(cut.table, cut.write, cut.stored);
         meta.ReleaseAllMetaConnections(false);
     }
 }
 
-// The COMMIT is sent to a server that stopped; the server goes on once the call
-// has ended its session.
-TEST_P(CutWritesTest, ACommitCutAfterItWasSentIsToldNotStored) {
-    meta.metaLockWait = std::chrono::milliseconds(1000);
-    MetaStatement statement(meta);
-    ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
-    const std::string backend = VxlTest::BackendOf(statement);
-    ASSERT_FALSE(backend.empty());
-    MetaTransaction transaction(statement);
-    ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
-    ASSERT_TRUE(WriteOneRow(statement)) << meta.lastError.str();
-    StoppedBackend stopped;
-    ASSERT_TRUE(stopped.Stop(backend));
-    auto commit = std::async(std::launch::async, [&] { return transaction.Commit("Attempt to store has failed!\n"); });
-    // The session is ended while the server stands still, or the call gave up first.
-    ASSERT_TRUE(WaitUntil([&] {
-        return SignalPending(backend, SIGTERM) ||
-               commit.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
-    stopped.Continue();
-    ASSERT_EQ(commit.wait_for(std::chrono::seconds(90)), std::future_status::ready);
-    const bool committed = commit.get();
-    const CString report = meta.lastError;
-    ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
-    EXPECT_FALSE(committed);
-    EXPECT_NE(report.Find("The repository server did not answer within 5000 ms"), -1) << report.str();
-    EXPECT_NE(report.Find(kNotStored), -1) << report.str();
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0")
-        << "reported: " << report.str();
-}
+TEST_P(CutWritesTest, ACommitCutAfterItWasSentIsToldNotStored) { ExpectCommitCutAfterItWasSentIsToldNotStored(); }
 
 // A session the server ended just before the transaction's next step: the
 // failure names the reason, not only what failed.
@@ -199,50 +102,10 @@ TEST_P(CutWritesTest, AnUnreportedCutIsNotPinnedOnTheNextWait) {
 
 // The repository reached on another road than the test data source's own: a
 // data source of the test server written beside the test's.
-class CutRoadsTest : public CutWritesTest {
-protected:
-    // Makes name the repository's data source, reaching the test server at
-    // servername and port.
-    void UseRoad(const std::string& name, const std::string& servername, const std::string& port) {
-        const std::string database = db->Scalar("SELECT current_database()").value_or("");
-        VxlTest::WriteFileBytes(folder_ / "odbc.ini",
-                                VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") + "\n[" + name +
-                                    "]\nDriver=VxlTest PostgreSQL Unicode\nServername=" + servername + "\nPort=" +
-                                    port + "\nDatabase=" + database + "\nSSLMode=disable\npqopt=gssencmode=disable\n");
-        odbcIni_ = std::make_unique<VxlTest::ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
-        MetaDsn = name.c_str();
-    }
-    std::string ServerPort() { return db->Scalar("SHOW port").value_or(""); }
-
-    // Reads while the road stands still (stand), then lets it go on (goOn); the
-    // read ends within the bound of 5000 ms, says so, and the next read works.
-    void ExpectReadEndsWithinTheBound(const std::function<void()>& stand, const std::function<void()>& goOn) {
-        meta.metaLockWait = std::chrono::milliseconds(1000);
-        CString text;
-        int found = 0;
-        ASSERT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
-        stand();
-        const auto start = std::chrono::steady_clock::now();
-        auto read = std::async(std::launch::async, [&] { return meta.GetTableAttribute(kCutObject, 4, text, found); });
-        const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
-        const auto took = std::chrono::steady_clock::now() - start;
-        goOn();
-        ASSERT_TRUE(ended) << "the read waited on";
-        EXPECT_FALSE(read.get());
-        EXPECT_LT(took, std::chrono::seconds(20));
-        EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
-            << meta.lastError.str();
-        EXPECT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
-    }
-
-    VxlTest::TempDir folder_;
-    std::unique_ptr<VxlTest::ScopedVariable> odbcIni_;
-};
+using CutRoadsTest = CutWritesTest;
 
 TEST_P(CutRoadsTest, AReadThroughAUnixSocketEndsWithinTheBound) {
-    std::string folder = db->Scalar("SHOW unix_socket_directories").value_or("");
-    folder = folder.substr(0, folder.find(','));
-    UseRoad("VxlCutUnixSocket", folder, ServerPort());
+    UseRoad("VxlCutUnixSocket", SocketFolder(), ServerPort());
     const std::string backend = NextBackend();
     ASSERT_FALSE(backend.empty()) << meta.lastError.str();
     StoppedBackend stopped;
@@ -283,40 +146,7 @@ TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
     EXPECT_TRUE(meta.GetTableAttribute(kCutObject, 4, text, found)) << meta.lastError.str();
 }
 
-// The answer the write waits for never arrives, the network holding it: after
-// the write itself nothing can be stored, for its COMMIT was never sent; after
-// the COMMIT the server has stored it, and the call says so. Either way the
-// caller can act on what it is told: one row at most, never two.
-TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) {
-    const struct {
-        const char* lost;
-        bool stored;
-    } cases[] = {
-        {"vx_ui_config", false},
-        {"COMMIT", true},
-    };
-    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
-    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
-    meta.metaLockWait = std::chrono::milliseconds(1000);
-    for (const auto& lost : cases) {
-        SCOPED_TRACE(lost.lost);
-        Cleanup();
-        ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
-        proxy.FreezeRepliesAfter(lost.lost);
-        auto write = std::async(std::launch::async,
-                                [&] { return meta.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); });
-        ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
-        EXPECT_TRUE(proxy.RepliesFrozen());
-        const bool written = write.get();
-        EXPECT_EQ(written, lost.stored) << meta.lastError.str();
-        if (!written) {
-            EXPECT_NE(meta.lastError.Find(kNotStored), -1) << meta.lastError.str();
-        }
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"),
-                  lost.stored ? "1" : "0");
-        meta.ReleaseAllMetaConnections(false);
-    }
-}
+TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored(); }
 
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);

@@ -10,10 +10,20 @@
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
 namespace Orlevant {
+namespace {
+
+constexpr const char* TimeoutExpiredState = "S1T00";
+
+}  // namespace
 
 SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform::Ipc::WaitHandle handle)
     : std::runtime_error("Send canceled by handle " + std::to_string(static_cast<unsigned>(handle))),
       handle_(handle) {}
+
+SharedMemoryBufferClient::AnswerOverdueException::AnswerOverdueException(std::chrono::milliseconds bound)
+    : RefusedCallException(TimeoutExpiredState,
+                           "The ODBC server did not answer within " + std::to_string(bound.count()) + " ms"),
+      bound_(bound) {}
 
 SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std::wstring& baseName)
     : size_(size) {
@@ -41,6 +51,8 @@ SharedMemoryBufferClient::SharedMemoryBufferClient(std::uint32_t size, const std
 SharedMemoryBufferClient::~SharedMemoryBufferClient() { SettleOpenStream(); }
 
 void SharedMemoryBufferClient::RenewDoorbell() {
+    // A reply abandoned on the old doorbell can no longer come on the new one.
+    abandoned_.store(false);
     int error = 0;
     if (!Platform::Ipc::CreateDoorbellPair(doorbell_, serverEnd_, error)) {
         throw std::runtime_error("Unable to create/open thread management request event: " +
@@ -64,7 +76,12 @@ void SharedMemoryBufferClient::RingRequest(std::span<const int> handOver) {
 }
 
 Platform::Ipc::RingMark SharedMemoryBufferClient::AwaitRing() {
-    const Platform::Ipc::WaitResult waited = Platform::Ipc::WaitForRing(doorbell_.Get(), extraWaitHandles_);
+    const std::optional<BridgeAnswerBound::Deadline> deadline = BridgeAnswerBound::OfThisThread();
+    std::optional<std::chrono::steady_clock::time_point> until;
+    if (deadline) {
+        until = deadline->until;
+    }
+    const Platform::Ipc::WaitResult waited = Platform::Ipc::WaitForRing(doorbell_.Get(), extraWaitHandles_, 0, until);
     switch (waited.outcome) {
     case Platform::Ipc::WaitOutcome::Rung:
         return waited.mark;
@@ -72,6 +89,10 @@ Platform::Ipc::RingMark SharedMemoryBufferClient::AwaitRing() {
         throw SendCanceledException(extraWaitHandles_[waited.cancelIndex]);
     case Platform::Ipc::WaitOutcome::HungUp:
         throw SendCanceledException(doorbell_.Get());
+    case Platform::Ipc::WaitOutcome::TimedOut:
+        // The reply may still be written and rung for later.
+        abandoned_.store(true);
+        throw AnswerOverdueException(deadline->bound);
     case Platform::Ipc::WaitOutcome::Failed:
         break;
     }

@@ -36,12 +36,22 @@ BufferView ShmReplyStream::Readable() {
             }
             return BufferView();
         }
-        try {
-            WaitForMore();
-        } catch (...) {
-            Fail(std::current_exception());
-            throw;
+        WaitForMoreOrFail();
+    }
+}
+
+void ShmReplyStream::WaitForMoreOrFail() {
+    try {
+        WaitForMore();
+    } catch (const SharedMemoryBufferClient::AnswerOverdueException&) {
+        Fail(std::current_exception());
+        if (endServer_) {
+            endServer_();
         }
+        throw;
+    } catch (...) {
+        Fail(std::current_exception());
+        throw;
     }
 }
 
@@ -93,9 +103,9 @@ void ShmReplyStream::WaitForMore() {
 void ShmReplyStream::WaitForTheEnd() {
     while (!ended_ && !failure_) {
         try {
-            WaitForMore();
+            WaitForMoreOrFail();
         } catch (...) {
-            Fail(std::current_exception());
+            // Kept as the failure, thrown below.
         }
     }
     if (failure_) {

@@ -74,6 +74,18 @@ void ShmServerConnection::Close() noexcept {
     server_.reset();
 }
 
+std::unique_lock<std::timed_mutex> ShmServerConnection::LockConnection() {
+    const std::optional<BridgeAnswerBound::Deadline> deadline = BridgeAnswerBound::OfThisThread();
+    if (!deadline) {
+        return std::unique_lock(connectionMutex_);
+    }
+    std::unique_lock lock(connectionMutex_, deadline->until);
+    if (!lock.owns_lock()) {
+        throw SharedMemoryBufferClient::AnswerOverdueException(deadline->bound);
+    }
+    return lock;
+}
+
 std::wstring ShmServerConnection::GetManagementChannelName() const {
     return L"ThreadManagementChannel_" + std::to_wstring(Platform::Process::CurrentProcessId()) + L"_" +
            std::to_wstring(reinterpret_cast<std::uintptr_t>(this));
@@ -136,7 +148,7 @@ std::unique_ptr<ShmThreadChannel> ShmServerConnection::CreateThreadChannel() {
 
 CreateServerThreadResult ShmServerConnection::RequestServerThread(std::uint32_t clientThreadId,
                                                                   ShmThreadChannel& record) {
-    std::lock_guard lock(connectionMutex_);
+    const std::unique_lock lock = LockConnection();
     if (server_ == nullptr) {
         StartServer();
     }
@@ -165,6 +177,17 @@ void ShmServerConnection::StartServer() {
     std::vector<Platform::Ipc::WaitHandle> waits = server_->GetWaitHandles();
     waits.push_back(closingSignal_.Handle());
     managementChannel_.SetExtraWaitHandles(waits);
+}
+
+void ShmServerConnection::EndServer(std::uint64_t generation) noexcept {
+    BridgeAnswerBound::NoteExpired();
+    const std::unique_lock lock(connectionMutex_, std::try_to_lock);
+    if (!lock.owns_lock() || generation_.load() != generation || server_ == nullptr) {
+        return;
+    }
+    // Channels of the ended server are replaced at their threads' next calls.
+    generation_.fetch_add(1);
+    server_.reset();
 }
 
 void ShmServerConnection::RestartServer() {

@@ -36,37 +36,51 @@ std::optional<std::uint64_t> VxOdbcShmBackEnd::GetMaxRowSize(SQLUSMALLINT column
            (ReturnCodeSize + ValuesBlockCountSize);
 }
 
+// What an ended server held is gone with it: freeing it, or disconnecting,
+// succeeds without a word to the running server.
 SQLRETURN VxOdbcShmBackEnd::SQLFreeEnv(VxOdbcHandle environment) {
-    return impl_->CallForReturnCode(VxOdbcCallCode::FreeEnv, ToServerHandle(environment));
+    if (impl_->FromEndedServer(environment)) {
+        return impl_->ForgetEndedEnvironment(environment);
+    }
+    return impl_->CallForReturnCode(VxOdbcCallCode::FreeEnv, impl_->ServerHandle(environment));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeConnect(VxOdbcHandle connection) {
-    return impl_->CallForReturnCode(VxOdbcCallCode::FreeConnect, ToServerHandle(connection));
+    if (impl_->FromEndedServer(connection)) {
+        return SQL_SUCCESS;
+    }
+    return impl_->CallForReturnCode(VxOdbcCallCode::FreeConnect, impl_->ServerHandle(connection));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocEnv(VxOdbcHandle* environment) {
+    const std::uint64_t start = impl_->server.Generation();
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocEnv));
     const auto result = reply.Read<std::int16_t>();
-    *environment = FromServerHandle(reply.Read<std::int32_t>());
+    *environment = Impl::ClientHandle(reply.Read<std::int32_t>(), start);
     return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocConnect(VxOdbcHandle environment, VxOdbcHandle* connection) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocConnect, ToServerHandle(environment)));
+    const VxOdbcHandle live = impl_->LiveEnvironment(environment);
+    const std::uint64_t start = impl_->server.Generation();
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocConnect, impl_->ServerHandle(live)));
     const auto result = reply.Read<std::int16_t>();
-    *connection = FromServerHandle(reply.Read<std::int32_t>());
+    *connection = Impl::ClientHandle(reply.Read<std::int32_t>(), start);
     return result;
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLConnectW(VxOdbcHandle connection, const SQLWCHAR* dataSource, const SQLWCHAR* user,
                                         const SQLWCHAR* password) {
-    return impl_->CallForReturnCode(VxOdbcCallCode::ConnectW, ToServerHandle(connection),
+    return impl_->CallForReturnCode(VxOdbcCallCode::ConnectW, impl_->ServerHandle(connection),
                                    ToWideArgument(dataSource, SQL_NTS), ToWideArgument(user, SQL_NTS),
                                    ToWideArgument(password, SQL_NTS));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLDisconnect(VxOdbcHandle connection) {
-    const std::int32_t server = ToServerHandle(connection);
+    if (impl_->FromEndedServer(connection)) {
+        return SQL_SUCCESS;
+    }
+    const std::int32_t server = impl_->ServerHandle(connection);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Disconnect, server));
     const auto result = reply.Read<std::int16_t>();
     if (SQL_SUCCEEDED(result)) {
@@ -98,7 +112,7 @@ SQLRETURN CopyValueReply(ReplyPayload& reply, SQLPOINTER value, std::int64_t buf
 SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle connection,
                            SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     ExpectBufferLength(bufferLength);
-    ReplyPayload reply(impl.Call(code, ToServerHandle(connection), std::uint16_t{infoType},
+    ReplyPayload reply(impl.Call(code, impl.ServerHandle(connection), std::uint16_t{infoType},
                                  std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
@@ -110,8 +124,12 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
     // the driver's: their count, and no field of a record beyond them. The
     // numbers of a record that exists are theirs too; its texts and the
     // statement's other fields come from the driver.
+    // An ended server's handle has no records but those the dispatcher posted.
+    if (impl.FromEndedServer(handle)) {
+        return SQL_NO_DATA;
+    }
     if (handleType == SQL_HANDLE_STMT) {
-        if (const std::optional<RowDiagnostics> records = impl.FetchRecords(ToServerHandle(handle))) {
+        if (const std::optional<RowDiagnostics> records = impl.FetchRecords(impl.ServerHandle(handle))) {
             if (record == 0 && diagnosticId == SQL_DIAG_NUMBER) {
                 SetVariantOutParam(value, bufferLength,
                                    OdbcValue{ToWire(OdbcValueKind::Int32), static_cast<std::int64_t>(records->size()),
@@ -129,7 +147,7 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
             }
         }
     }
-    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
+    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, impl.ServerHandle(handle), std::int16_t{record},
                                  std::int16_t{diagnosticId}, std::int16_t{CutLength(value, bufferLength)}));
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
@@ -148,7 +166,13 @@ SQLRETURN VxOdbcShmBackEnd::SQLGetInfoW(VxOdbcHandle connection, SQLUSMALLINT in
 
 SQLRETURN VxOdbcShmBackEnd::SQLGetConnectAttrW(VxOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
                                                SQLINTEGER bufferLength, SQLINTEGER* length) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetConnectAttrW, ToServerHandle(connection),
+    // The link of an ended server's connection is gone, as the driver would tell.
+    if (attribute == SQL_ATTR_CONNECTION_DEAD && impl_->FromEndedServer(connection)) {
+        SetVariantOutParam(value, bufferLength,
+                           OdbcValue{ToWire(OdbcValueKind::Int32), std::int64_t{SQL_CD_TRUE}, {}, {}});
+        return SQL_SUCCESS;
+    }
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::GetConnectAttrW, impl_->ServerHandle(connection),
                                    std::int32_t{attribute}, std::int32_t{bufferLength}));
     return CopyValueReply<std::int32_t>(reply, value, bufferLength, length);
 }
@@ -183,7 +207,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetConnectOptionW(VxOdbcHandle connection, SQLUSM
     }
     const OdbcValue wire = SetterValue(CheckedCastToInt64(std::uint64_t{value}));
     ReplyPayload reply(
-        impl_->Call(VxOdbcCallCode::SetConnectOptionW, ToServerHandle(connection), std::uint16_t{option}, wire));
+        impl_->Call(VxOdbcCallCode::SetConnectOptionW, impl_->ServerHandle(connection), std::uint16_t{option}, wire));
     return reply.Read<std::int16_t>();
 }
 
@@ -194,12 +218,12 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetConnectAttrW(VxOdbcHandle connection, SQLINTEG
     }
     const auto integer = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value));
     const OdbcValue wire = SetterValue(CheckedCastToInt32(integer));
-    return impl_->CallForReturnCode(VxOdbcCallCode::SetConnectAttrW, ToServerHandle(connection),
+    return impl_->CallForReturnCode(VxOdbcCallCode::SetConnectAttrW, impl_->ServerHandle(connection),
                                    std::int32_t{attribute}, wire, std::int32_t{stringLength});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLEndTran(SQLSMALLINT handleType, VxOdbcHandle handle, SQLSMALLINT completionType) {
-    return impl_->CallForReturnCode(VxOdbcCallCode::EndTran, std::int16_t{handleType}, ToServerHandle(handle),
+    return impl_->CallForReturnCode(VxOdbcCallCode::EndTran, std::int16_t{handleType}, impl_->ServerHandle(handle),
                                    std::int16_t{completionType});
 }
 

@@ -18,8 +18,8 @@
 namespace Orlevant {
 namespace {
 
-OptionalInt32 OptionalServerHandle(VxOdbcHandle handle) {
-    return handle == 0 ? OptionalInt32{} : OptionalInt32{ToServerHandle(handle), true};
+OptionalInt32 OptionalServerHandle(const VxOdbcShmBackEnd::Impl& impl, VxOdbcHandle handle) {
+    return handle == 0 ? OptionalInt32{} : OptionalInt32{impl.ServerHandle(handle), true};
 }
 
 // The reply of codes 0, 1, 27 and 28: SQLSTATE, native error, message and its
@@ -54,8 +54,13 @@ template <class Unit>
 SQLRETURN ErrorRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle environment,
                       VxOdbcHandle connection, VxOdbcHandle statement, Unit* state, SQLINTEGER* nativeError,
                       Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl.Call(code, OptionalServerHandle(environment), OptionalServerHandle(connection),
-                                 OptionalServerHandle(statement), std::int16_t{CutLength(message, bufferLength)}));
+    // An ended server's handles have no records but those the dispatcher posted.
+    if (impl.FromEndedServer(environment) || impl.FromEndedServer(connection) || impl.FromEndedServer(statement)) {
+        return SQL_NO_DATA;
+    }
+    ReplyPayload reply(impl.Call(code, OptionalServerHandle(impl, environment),
+                                 OptionalServerHandle(impl, connection), OptionalServerHandle(impl, statement),
+                                 std::int16_t{CutLength(message, bufferLength)}));
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
 
@@ -63,7 +68,10 @@ template <class Unit>
 SQLRETURN DiagnosticRecord(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
                            VxOdbcHandle handle, SQLSMALLINT record, Unit* state, SQLINTEGER* nativeError,
                            Unit* message, SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, ToServerHandle(handle), std::int16_t{record},
+    if (impl.FromEndedServer(handle)) {
+        return SQL_NO_DATA;
+    }
+    ReplyPayload reply(impl.Call(code, std::int16_t{handleType}, impl.ServerHandle(handle), std::int16_t{record},
                                  std::int16_t{CutLength(message, bufferLength)}));
     return CopyDiagnosticReply<Unit, WireText<Unit>>(reply, state, nativeError, message, bufferLength, textLength);
 }
@@ -114,7 +122,10 @@ std::optional<SQLRETURN> FetchedRowRecord(VxOdbcShmBackEnd::Impl& impl, SQLSMALL
     if (handleType != SQL_HANDLE_STMT || record < 1) {
         return std::nullopt;
     }
-    const std::optional<RowDiagnostics> records = impl.FetchRecords(ToServerHandle(handle));
+    if (impl.FromEndedServer(handle)) {
+        return SQL_NO_DATA;
+    }
+    const std::optional<RowDiagnostics> records = impl.FetchRecords(impl.ServerHandle(handle));
     if (!records) {
         return std::nullopt;
     }
@@ -129,10 +140,10 @@ template <class Unit>
 std::optional<SQLRETURN> FetchedRowError(VxOdbcShmBackEnd::Impl& impl, VxOdbcHandle statement, Unit* state,
                                          SQLINTEGER* nativeError, Unit* message, SQLSMALLINT bufferLength,
                                          SQLSMALLINT* textLength) {
-    if (statement == 0) {
+    if (statement == 0 || impl.FromEndedServer(statement)) {
         return std::nullopt;
     }
-    const std::optional<std::optional<RowDiagnostic>> taken = impl.TakeFetchRecord(ToServerHandle(statement));
+    const std::optional<std::optional<RowDiagnostic>> taken = impl.TakeFetchRecord(impl.ServerHandle(statement));
     if (!taken) {
         return std::nullopt;
     }
@@ -145,9 +156,8 @@ std::optional<SQLRETURN> FetchedRowError(VxOdbcShmBackEnd::Impl& impl, VxOdbcHan
 }  // namespace
 
 void VxOdbcShmBackEnd::BeginStatementCall(VxOdbcHandle statement) noexcept {
-    const auto server = static_cast<std::int64_t>(statement);
-    if (server >= std::numeric_limits<std::int32_t>::min() && server <= std::numeric_limits<std::int32_t>::max()) {
-        impl_->ForgetFetchRecords(static_cast<std::int32_t>(server));
+    if (!impl_->FromEndedServer(statement)) {
+        impl_->ForgetFetchRecords(static_cast<std::int32_t>(static_cast<std::uint32_t>(statement)));
     }
 }
 
@@ -199,9 +209,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLDataSourcesW(VxOdbcHandle environment, SQLUSMALLI
                                             SQLSMALLINT nameBufferLength, SQLSMALLINT* nameLength,
                                             SQLWCHAR* description, SQLSMALLINT descriptionBufferLength,
                                             SQLSMALLINT* descriptionLength) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DataSourcesW, ToServerHandle(environment),
-                                   std::uint16_t{direction}, std::int16_t{nameBufferLength},
-                                   std::int16_t{descriptionBufferLength}));
+    const std::int32_t live = impl_->ServerHandle(impl_->LiveEnvironment(environment));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DataSourcesW, live, std::uint16_t{direction},
+                                   std::int16_t{nameBufferLength}, std::int16_t{descriptionBufferLength}));
     const auto result = reply.Read<std::int16_t>();
     const auto receivedName = reply.Read<std::vector<std::uint16_t>>();
     const auto receivedNameLength = reply.Read<std::int16_t>();

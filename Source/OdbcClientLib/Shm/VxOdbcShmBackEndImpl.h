@@ -72,13 +72,12 @@ inline SQLSMALLINT CutLength(const void* buffer, SQLSMALLINT bufferLength) {
     return buffer == nullptr ? NoTextBuffer : bufferLength;
 }
 
-// The server's handles travel as i32; handles come back sign-extended.
-inline std::int32_t ToServerHandle(VxOdbcHandle handle) {
-    return CheckedCastToInt32(static_cast<std::int64_t>(handle));
-}
-inline VxOdbcHandle FromServerHandle(std::int32_t handle) {
-    return static_cast<VxOdbcHandle>(static_cast<std::int64_t>(handle));
-}
+// A call on a handle that an ended server gave (ShmServerConnection ends a server
+// whose reply is overdue): nothing is sent, and the call fails as a driver's
+// call on a connection whose link is gone fails, with ODBC 2.x's 08S01.
+inline constexpr const char* LinkFailureState = "08S01";
+inline constexpr const char* EndedServerMessage =
+    "Communication link failure: the ODBC server that held this handle has ended";
 
 // A reply's payload, read field by field from its return code on. A field that
 // is missing fails the read precondition.
@@ -102,6 +101,25 @@ private:
 struct VxOdbcShmBackEnd::Impl {
     Impl(OdbcArchitecture architecture, std::unique_ptr<IShmServerFactory> factory)
         : server(architecture, std::move(factory)) {}
+
+    // The server's handles travel as i32. The dispatcher holds each with the
+    // start of the server that gave it (ShmServerConnection::Generation) in its
+    // upper half: a server started after another hands the same numbers out
+    // again, and an ended server's handles must never reach it. The first
+    // start's handles are the numbers widened with their sign; 0 stays 0, the
+    // handle that is none.
+    static VxOdbcHandle ClientHandle(std::int32_t handle, std::uint64_t start) noexcept;
+    // The server's number of a handle of the running server's start; throws
+    // RefusedCallException (LinkFailureState) for one of an ended server.
+    std::int32_t ServerHandle(VxOdbcHandle handle) const;
+    // Whether the handle came from a server that has ended since.
+    bool FromEndedServer(VxOdbcHandle handle) const noexcept;
+    // The environment that stands for environment in the running server: itself,
+    // or for one of an ended server an environment allocated there in its place
+    // (its connections are gone, but the dispatcher shares it with the next one).
+    VxOdbcHandle LiveEnvironment(VxOdbcHandle environment);
+    // Frees what stands for an environment of an ended server; SQL_SUCCESS.
+    SQLRETURN ForgetEndedEnvironment(VxOdbcHandle environment);
 
     // Copying form on the calling thread's channel.
     template <class... Args>
@@ -234,6 +252,10 @@ struct VxOdbcShmBackEnd::Impl {
     std::optional<std::vector<std::uint8_t>> GatherRowPieces(std::int32_t statement, std::uint64_t size);
 
     ShmServerConnection server;
+    // The environments allocated in place of those of ended servers, by the
+    // handle they stand for.
+    std::mutex environmentMutex;
+    std::map<VxOdbcHandle, VxOdbcHandle> liveEnvironments;
     // Guards the map itself; each state has its own lock (LockedState).
     std::mutex statementMutex;
     std::unordered_map<std::int32_t, std::unique_ptr<ShmStatementState>> statements;

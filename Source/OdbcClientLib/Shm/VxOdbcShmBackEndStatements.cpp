@@ -37,11 +37,12 @@ bool IsTextColumnAttribute(SQLUSMALLINT field) {
 }  // namespace
 
 SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* statement) {
-    const std::int32_t server = ToServerHandle(connection);
+    const std::int32_t server = impl_->ServerHandle(connection);
+    const std::uint64_t start = impl_->server.Generation();
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::AllocStmt, server));
     const auto result = reply.Read<std::int16_t>();
     const auto allocated = reply.Read<std::int32_t>();
-    *statement = FromServerHandle(allocated);
+    *statement = Impl::ClientHandle(allocated, start);
     // Nothing was allocated when the server refused, so nothing is registered.
     if (SQL_SUCCEEDED(result)) {
         impl_->AddStatement(allocated, server);
@@ -50,7 +51,12 @@ SQLRETURN VxOdbcShmBackEnd::SQLAllocStmt(VxOdbcHandle connection, VxOdbcHandle* 
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT option) {
-    const std::int32_t server = ToServerHandle(statement);
+    // An ended server's statement has nothing left to free; its number may be a
+    // statement of the running server already, whose state stays.
+    if (impl_->FromEndedServer(statement)) {
+        return SQL_SUCCESS;
+    }
+    const std::int32_t server = impl_->ServerHandle(statement);
     const auto free = [&] { return impl_->CallForReturnCode(VxOdbcCallCode::FreeStmt, server, std::uint16_t{option}); };
     SQLRETURN result = SQL_SUCCESS;
     if (option == SQL_UNBIND || option == SQL_RESET_PARAMS) {
@@ -92,7 +98,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLFreeStmt(VxOdbcHandle statement, SQLUSMALLINT opt
 SQLRETURN VxOdbcShmBackEnd::SQLBindCol(VxOdbcHandle statement, SQLUSMALLINT column, SQLSMALLINT cType,
                                        SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator) {
     ExpectBufferLength(bufferLength);
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl_->ServerHandle(statement);
     return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
         ShmColumnBinding replaced;
         const BindingRecord record =
@@ -140,7 +146,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
         }
     }
     bufferLength = std::max<SQLLEN>(bufferLength, 0);
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl_->ServerHandle(statement);
     return impl_->ChangeLockedState(server, [&](ShmStatementState& state) {
         ShmParameterBinding replaced;
         const BindingRecord record = Impl::RecordParameterBinding(
@@ -161,17 +167,18 @@ SQLRETURN VxOdbcShmBackEnd::SQLBindParameter(VxOdbcHandle statement, SQLUSMALLIN
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectA(VxOdbcHandle statement, SQLCHAR* text, SQLINTEGER length) {
     ExpectStatementText(text, length);
-    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, ToServerHandle(statement), ToNarrowArgument(text, length));
+    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectA, impl_->ServerHandle(statement),
+                             ToNarrowArgument(text, length));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLExecDirectW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
     ExpectStatementText(text, length);
-    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectW, ToServerHandle(statement), ToWideArgument(text, length));
+    return impl_->ExecDirect(VxOdbcCallCode::ExecDirectW, impl_->ServerHandle(statement), ToWideArgument(text, length));
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, SQLINTEGER length) {
     ExpectStatementText(text, length);
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl_->ServerHandle(statement);
     std::vector<std::uint16_t> argument = ToWideArgument(text, length);
     impl_->AwaitEarlierInterruptions(server);
     const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsBeforeNewResult(server);
@@ -183,10 +190,10 @@ SQLRETURN VxOdbcShmBackEnd::SQLPrepareW(VxOdbcHandle statement, SQLWCHAR* text, 
     return result;
 }
 
-SQLRETURN VxOdbcShmBackEnd::SQLFetch(VxOdbcHandle statement) { return impl_->FetchRow(ToServerHandle(statement)); }
+SQLRETURN VxOdbcShmBackEnd::SQLFetch(VxOdbcHandle statement) { return impl_->FetchRow(impl_->ServerHandle(statement)); }
 
 SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::RowCount, ToServerHandle(statement)));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::RowCount, impl_->ServerHandle(statement)));
     const auto result = reply.Read<std::int16_t>();
     const auto count = reply.Read<std::int64_t>();
     if (SQL_SUCCEEDED(result) && rowCount != nullptr) {
@@ -196,7 +203,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLRowCount(VxOdbcHandle statement, SQLLEN* rowCount
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl_->ServerHandle(statement);
     const std::shared_ptr<ShmReplyStream> rowsBefore = impl_->RowsAhead(server);
     const SQLRETURN result = impl_->CallForReturnCode(VxOdbcCallCode::MoreResults, server);
     impl_->EndResultAfter(server, result, rowsBefore);
@@ -204,7 +211,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLMoreResults(VxOdbcHandle statement) {
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl_->ServerHandle(statement);
     const Impl::Interruption underWay(*impl_, server);
     const std::optional<std::uint64_t> aimedAt = impl_->CurrentResult(server);
     ReplyPayload reply(impl_->Call(VxOdbcCallCode::Cancel, server));
@@ -215,7 +222,7 @@ SQLRETURN VxOdbcShmBackEnd::SQLCancel(VxOdbcHandle statement) {
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT* columnCount) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::NumResultCols, ToServerHandle(statement)));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::NumResultCols, impl_->ServerHandle(statement)));
     const auto result = reply.Read<std::int16_t>();
     const auto count = reply.Read<std::int16_t>();
     if (columnCount != nullptr) {
@@ -226,7 +233,8 @@ SQLRETURN VxOdbcShmBackEnd::SQLNumResultCols(VxOdbcHandle statement, SQLSMALLINT
 
 SQLRETURN VxOdbcShmBackEnd::SQLDescribeParam(VxOdbcHandle statement, SQLUSMALLINT number, SQLSMALLINT* sqlType,
                                              SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::DescribeParam, ToServerHandle(statement), std::uint16_t{number}));
+    ReplyPayload reply(
+        impl_->Call(VxOdbcCallCode::DescribeParam, impl_->ServerHandle(statement), std::uint16_t{number}));
     const auto result = reply.Read<std::int16_t>();
     StoreIfWanted(sqlType, reply.Read<std::int16_t>());
     StoreIfWanted(size, reply.Read<std::uint64_t>());
@@ -243,8 +251,9 @@ SQLRETURN VxOdbcShmBackEnd::SQLColAttributesW(VxOdbcHandle statement, SQLUSMALLI
     if (textAttribute != nullptr && bufferLength < 0 && IsTextColumnAttribute(field)) {
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
-    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, ToServerHandle(statement), std::uint16_t{column},
-                                   std::uint16_t{field}, std::int16_t{CutLength(textAttribute, bufferLength)}));
+    ReplyPayload reply(impl_->Call(VxOdbcCallCode::ColAttributesW, impl_->ServerHandle(statement),
+                                   std::uint16_t{column}, std::uint16_t{field},
+                                   std::int16_t{CutLength(textAttribute, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
     const auto text = reply.Read<OdbcValue>();
     const auto textLength = reply.Read<std::int16_t>();
@@ -269,7 +278,7 @@ template <class Unit, class Argument>
 SQLRETURN DescribeColumn(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdbcHandle statement,
                          SQLUSMALLINT column, Unit* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
                          SQLSMALLINT* sqlType, SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) {
-    ReplyPayload reply(impl.Call(code, ToServerHandle(statement), std::uint16_t{column},
+    ReplyPayload reply(impl.Call(code, impl.ServerHandle(statement), std::uint16_t{column},
                                  std::int16_t{CutLength(name, bufferLength)}));
     const auto result = reply.Read<std::int16_t>();
     const auto receivedName = reply.Read<Argument>();
@@ -302,7 +311,7 @@ SQLRETURN SearchByNames(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, VxOdb
     for (const SQLSMALLINT length : {catalogLength, schemaLength, tableLength, lastLength}) {
         ExpectTextLength(length);
     }
-    const std::int32_t server = ToServerHandle(statement);
+    const std::int32_t server = impl.ServerHandle(statement);
     impl.AwaitEarlierInterruptions(server);
     const std::shared_ptr<ShmReplyStream> rowsBefore = impl.RowsBeforeNewResult(server);
     const SQLRETURN result =
@@ -358,8 +367,8 @@ SQLRETURN VxOdbcShmBackEnd::SQLSetStmtAttrW(VxOdbcHandle statement, SQLINTEGER a
     }
     const std::uint32_t narrowed = CheckedCastToUInt32(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)));
     const OdbcValue wire = SetterValue(narrowed);
-    return impl_->CallForReturnCode(VxOdbcCallCode::SetStmtAttrW, ToServerHandle(statement), std::int32_t{attribute},
-                                   wire, std::int32_t{stringLength});
+    return impl_->CallForReturnCode(VxOdbcCallCode::SetStmtAttrW, impl_->ServerHandle(statement),
+                                   std::int32_t{attribute}, wire, std::int32_t{stringLength});
 }
 
 SQLRETURN VxOdbcShmBackEnd::SQLNumParams(VxOdbcHandle, SQLSMALLINT*) { return SQL_ERROR; }

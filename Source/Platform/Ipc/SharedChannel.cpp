@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -279,7 +280,7 @@ WaitResult Receive(int doorbell, std::size_t maxReceived) {
 }  // namespace
 
 WaitResult WaitForRing(int doorbell, std::span<const WaitHandle> cancelHandles,
-                       std::size_t maxReceived) {
+                       std::size_t maxReceived, std::optional<std::chrono::steady_clock::time_point> until) {
     std::vector<pollfd> watched;
     watched.reserve(cancelHandles.size() + 1);
     watched.push_back(pollfd{doorbell, POLLIN, 0});
@@ -287,7 +288,18 @@ WaitResult WaitForRing(int doorbell, std::span<const WaitHandle> cancelHandles,
         watched.push_back(pollfd{handle, POLLIN, 0});
     }
     for (;;) {
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        int timeout = -1;
+        if (until) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1'000'000));
+        }
+        const int ready = ::poll(watched.data(), watched.size(), timeout);
+        if (ready == 0 && until && std::chrono::steady_clock::now() >= *until) {
+            WaitResult timedOut;
+            timedOut.outcome = WaitOutcome::TimedOut;
+            return timedOut;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -105,9 +105,11 @@ private:
 
 }  // namespace
 
-AnswerDeadline::AnswerDeadline(int socket, std::chrono::milliseconds bound) {
-    if (socket >= 0) {
-        id_ = DeadlineWatcher::Instance().Arm(socket, Clock::now() + bound);
+AnswerDeadline::AnswerDeadline(AnswerRoad road, std::chrono::milliseconds bound) {
+    if (road.bridged) {
+        bridge_.emplace(bound);
+    } else if (road.socket >= 0) {
+        id_ = DeadlineWatcher::Instance().Arm(road.socket, Clock::now() + bound);
         armed_ = true;
     }
 }
@@ -118,4 +120,9 @@ AnswerDeadline::~AnswerDeadline() {
     }
 }
 
-bool AnswerDeadline::Expired() const { return armed_ && DeadlineWatcher::Instance().Expired(id_); }
+bool AnswerDeadline::Expired() const {
+    if (bridge_) {
+        return bridge_->Expired();
+    }
+    return armed_ && DeadlineWatcher::Instance().Expired(id_);
+}

@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include "AnswerDeadline.h"
+#include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "OdbcSlotPool/OdbcSlot.h"
+#include "_COMMON/MetaGlobals.h"
 
 CVxlMetaCom::CVxlMetaCom() {
     retCode = SQLAllocEnv(&henv);
@@ -31,10 +33,15 @@ std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
 
 std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
 
-int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
-    return connection != nullptr && hdbc[slot] == connection && slotWaits[slot].connection == connection
-               ? slotWaits[slot].socket
-               : -1;
+AnswerRoad CVxlMetaCom::AnswerRoadOf(int slot, SQLHDBC connection) const {
+    if (connection == nullptr || hdbc[slot] != connection || slotWaits[slot].connection != connection) {
+        return {};
+    }
+    return {.socket = slotWaits[slot].socket, .bridged = slotWaits[slot].bridged};
+}
+
+bool CVxlMetaCom::DriverInProcess() {
+    return static_cast<Orlevant::OdbcArchitecture>(MetaDsnArchitecture) == Orlevant::OdbcArchitecture::Bits64;
 }
 
 // The statement's end may wait for the server: a driver that reads a result
@@ -42,6 +49,6 @@ int CVxlMetaCom::AnswerSocket(int slot, SQLHDBC connection) const {
 // this release's, which no caller reports and no later call is told of; the
 // slot's next take finds the connection lost and connects afresh.
 bool CVxlMetaCom::ReleaseMetaStatement(int slot) {
-    const AnswerDeadline deadline(AnswerSocket(slot, hdbc[slot]), AnswerBound());
+    const AnswerDeadline deadline(AnswerRoadOf(slot, hdbc[slot]), AnswerBound());
     return Orlevant::ReleaseSlot(MetaSlot(slot));
 }

@@ -164,7 +164,7 @@ SQLRETURN CVxlMetaCom::LogIn(SQLHDBC connection, CString& refusal, int& socket) 
     }
     SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(LoginBound(AnswerBound()).count()));
     const auto architecture = static_cast<Orlevant::OdbcArchitecture>(MetaDsnArchitecture);
-    const bool inProcess = architecture == Orlevant::OdbcArchitecture::Bits64;
+    const bool inProcess = DriverInProcess();
     const std::set<int> before = inProcess ? Platform::Net::ConnectedStreamSockets() : std::set<int>();
     const SQLRETURN rc = Orlevant::OdbcClient::Connect(connection, texts->dataSource.c_str(), texts->user.c_str(),
                                                        texts->password.c_str(), architecture);
@@ -175,7 +175,7 @@ SQLRETURN CVxlMetaCom::LogIn(SQLHDBC connection, CString& refusal, int& socket) 
 }
 
 SQLRETURN CVxlMetaCom::AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call) {
-    const AnswerDeadline deadline(AnswerSocket(slot, connection), AnswerBound());
+    const AnswerDeadline deadline(AnswerRoadOf(slot, connection), AnswerBound());
     const SQLRETURN rc = call();
     // The cut is this call's: a later call on the slot sets its own, and a
     // connection the pool connects afresh starts without.
@@ -201,7 +201,12 @@ bool CVxlMetaCom::BoundWaits(int slot) {
             slotWaits[slot] = {.connection = hdbc[slot]};
         }
         if (slotWaits[slot].backendPid == 0) {
-            const ServerSession session = LearnServerSession(hdbc[slot]);
+            slotWaits[slot].bridged = !DriverInProcess();
+            ServerSession session;
+            AwaitAnswer(slot, hdbc[slot], [&] {
+                session = LearnServerSession(hdbc[slot]);
+                return SQL_SUCCESS;
+            });
             if (slotWaits[slot].socket < 0) {
                 slotWaits[slot].socket = session.socket;
             }

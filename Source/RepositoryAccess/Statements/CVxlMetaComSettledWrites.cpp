@@ -74,8 +74,9 @@ struct SideAnswer {
 };
 
 // Runs sql on a statement of its own on the connection, its answer awaited within
-// bound on socket (-1: as the driver waits), and reads the first value when asked.
-SideAnswer RunSide(SQLHDBC connection, int socket, std::chrono::milliseconds bound, const CString& sql,
+// bound on its road (none known: as the driver waits), and reads the first value
+// when asked.
+SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::milliseconds bound, const CString& sql,
                    bool readsValue) {
     SideAnswer answer;
     SQLHSTMT statement = nullptr;
@@ -89,7 +90,7 @@ SideAnswer RunSide(SQLHDBC connection, int socket, std::chrono::milliseconds bou
     if (readsValue) {
         SQLBindCol(statement, 1, SQL_C_CHAR, value.data(), static_cast<SQLLEN>(value.size()), &indicator);
     }
-    const AnswerDeadline deadline(socket, bound);
+    const AnswerDeadline deadline(road, bound);
     answer.rc = ExecuteSql(statement, sql);
     if (SQL_SUCCEEDED(answer.rc) && readsValue) {
         answer.rc = SQLFetch(statement);
@@ -119,13 +120,13 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
     if (connection == nullptr || waits.connection != connection || waits.backendPid == 0) {
         return AwaitAnswer(slot, connection, call);
     }
-    const int socket = AnswerSocket(slot, connection);
+    const AnswerRoad road = AnswerRoadOf(slot, connection);
     switch (KindOf(sql)) {
     case StatementKind::Begin: {
         const SQLRETURN rc = AwaitAnswer(slot, connection, call);
         waits.inTransaction = SQL_SUCCEEDED(rc);
         waits.transactionId =
-            waits.inTransaction ? RunSide(connection, socket, AnswerBound(), "SELECT txid_current()", true).value
+            waits.inTransaction ? RunSide(connection, road, AnswerBound(), "SELECT txid_current()", true).value
                                 : CString();
         return rc;
     }
@@ -153,13 +154,13 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
         return AwaitAnswer(slot, connection, call);
     }
 
-    const SideAnswer begin = RunSide(connection, socket, AnswerBound(), "BEGIN", false);
+    const SideAnswer begin = RunSide(connection, road, AnswerBound(), "BEGIN", false);
     const SideAnswer started =
-        SQL_SUCCEEDED(begin.rc) ? RunSide(connection, socket, AnswerBound(), "SELECT txid_current()", true) : begin;
+        SQL_SUCCEEDED(begin.rc) ? RunSide(connection, road, AnswerBound(), "SELECT txid_current()", true) : begin;
     if (!SQL_SUCCEEDED(started.rc)) {
         // Nothing was written; a transaction that began is ended with the connection.
         if (SQL_SUCCEEDED(begin.rc) && !started.cut) {
-            RunSide(connection, socket, AnswerBound(), "ROLLBACK", false);
+            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
         }
         waits.cut = started.cut;
         waits.outcome = " " + started.message;
@@ -177,12 +178,12 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
             }
             waits.outcome = kNotStoredText;
         } else {
-            RunSide(connection, socket, AnswerBound(), "ROLLBACK", false);
+            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
         }
         waits.cut = cut;
         return rc;
     }
-    const SideAnswer commit = RunSide(connection, socket, AnswerBound(), "COMMIT", false);
+    const SideAnswer commit = RunSide(connection, road, AnswerBound(), "COMMIT", false);
     if (SQL_SUCCEEDED(commit.rc)) {
         return rc;
     }
@@ -233,29 +234,29 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
         SQLFreeConnect(connection);
     });
     CString refusal;
-    int socket = -1;
-    connected = SQL_SUCCEEDED(LogIn(connection, refusal, socket));
+    AnswerRoad road{.bridged = !DriverInProcess()};
+    connected = SQL_SUCCEEDED(LogIn(connection, refusal, road.socket));
     if (!connected) {
         return transactionId.IsEmpty() ? TransactionOutcome::NotStored : TransactionOutcome::Unknown;
     }
-    if (socket < 0) {
-        socket = LearnServerSession(connection).socket;
+    if (!road.bridged && road.socket < 0) {
+        road.socket = LearnServerSession(connection).socket;
     }
     CString sql;
     sql.Format("SET statement_timeout = %lld", static_cast<long long>((left() + LockWaitGrace).count()));
-    RunSide(connection, socket, left() + LockWaitGrace, sql, false);
+    RunSide(connection, road, left() + LockWaitGrace, sql, false);
     if (transactionId.IsEmpty()) {
         // Nothing to learn: the session is only told to end.
         sql.Format("SELECT pg_terminate_backend(%d)", backendPid);
-        RunSide(connection, socket, left(), sql, true);
+        RunSide(connection, road, left(), sql, true);
         return TransactionOutcome::NotStored;
     }
     // The server waits for the session to be gone within the bound: a session that
     // ends commits what it was committing, or nothing.
     sql.Format("SELECT pg_terminate_backend(%d, %lld)", backendPid, static_cast<long long>(left().count()));
-    RunSide(connection, socket, left() + LockWaitGrace, sql, true);
+    RunSide(connection, road, left() + LockWaitGrace, sql, true);
     sql.Format("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %d", backendPid);
-    const SideAnswer still = RunSide(connection, socket, LockWaitGrace, sql, true);
+    const SideAnswer still = RunSide(connection, road, LockWaitGrace, sql, true);
     if (!SQL_SUCCEEDED(still.rc) || still.value != "0") {
         return TransactionOutcome::Unknown;
     }
@@ -263,7 +264,7 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
         return TransactionOutcome::Unknown;
     }
     sql.Format("SELECT txid_status(%s)", transactionId.GetString());
-    const SideAnswer status = RunSide(connection, socket, LockWaitGrace, sql, true);
+    const SideAnswer status = RunSide(connection, road, LockWaitGrace, sql, true);
     if (status.value == "committed") {
         return TransactionOutcome::Stored;
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,8 @@ std::string Expected(const std::function<void()>& call) {
         return std::string("server: ") + failure.what();
     } catch (const SharedMemoryBufferClient::SendCanceledException&) {
         return "canceled";
+    } catch (const SharedMemoryBufferClient::AnswerOverdueException& overdue) {
+        return std::string("overdue: ") + overdue.what();
     } catch (const std::exception& failure) {
         return std::string("other: ") + failure.what();
     }
@@ -132,6 +135,67 @@ TEST_P(ShmServerConnectionTest, RestartsTheServerAfterAFailedCreateThreadExchang
     });
     other.join();
     EXPECT_NE(factory->LastServerPid(), first);
+    EXPECT_EQ(Call(), Served);
+}
+
+// A server that stops answering (stopped by a signal, as when its database
+// stops answering its driver) fails a call under the thread's bound at that
+// bound and is ended; the next call starts a new server and is served.
+TEST_P(ShmServerConnectionTest, AReplyOverdueByTheThreadsBoundEndsItsServerAndTheNextCallIsServed) {
+    EXPECT_EQ(Call(), Served);
+    const int first = factory->LastServerPid();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    constexpr auto Bound = std::chrono::milliseconds(500);
+    struct Outcome {
+        std::string text;
+        bool expired = false;
+        std::chrono::steady_clock::duration took{};
+    };
+    auto bounded = std::async(std::launch::async, [this, Bound] {
+        Outcome outcome;
+        const auto start = std::chrono::steady_clock::now();
+        BridgeAnswerBound bound(Bound);
+        outcome.text = Call();
+        outcome.expired = bound.Expired();
+        outcome.took = std::chrono::steady_clock::now() - start;
+        return outcome;
+    });
+    // A guard far past the bound: a wait without one would never end.
+    if (bounded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ::kill(first, SIGKILL);
+        bounded.wait();
+        FAIL() << "the call waited for the stopped server past the guard";
+    }
+    const Outcome outcome = bounded.get();
+    EXPECT_EQ(outcome.text, "overdue: The ODBC server did not answer within 500 ms");
+    EXPECT_TRUE(outcome.expired);
+    EXPECT_GE(outcome.took, Bound);
+    EXPECT_TRUE(EndsSoon(first));
+    EXPECT_EQ(Call(), Served);
+    EXPECT_EQ(factory->ServersStarted(), 2);
+    EXPECT_NE(factory->LastServerPid(), first);
+}
+
+// A thread without a bound holds the connection while the stopped server owes
+// it a thread of its own; a bounded call that needs the connection meanwhile
+// gives up waiting for it at its bound instead of waiting as long as the other.
+TEST_P(ShmServerConnectionTest, AWaitForTheConnectionThatAnotherCallHoldsEndsAtTheThreadsBound) {
+    EXPECT_EQ(Call(), Served);
+    const int first = factory->LastServerPid();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    auto holder = std::async(std::launch::async, [this] { return Call(); });
+    // The holder asks the stopped server for its thread, holding the connection.
+    ASSERT_EQ(holder.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    constexpr auto Bound = std::chrono::milliseconds(500);
+    auto bounded = std::async(std::launch::async, [this, Bound] {
+        BridgeAnswerBound bound(Bound);
+        return Call();
+    });
+    const bool ended = bounded.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(holder.get(), "canceled");
+    ASSERT_TRUE(ended) << "the bounded call waited for the connection as long as the other call held it";
+    EXPECT_EQ(bounded.get(), "overdue: The ODBC server did not answer within 500 ms");
     EXPECT_EQ(Call(), Served);
 }
 

@@ -4,13 +4,17 @@
 #include "OdbcBridgeCommonLib/BufferView.h"
 #include "OdbcBridgeCommonLib/ChannelControl.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcClientLib/BridgeAnswerBound.h"
+#include "OdbcClientLib/RefusedCallException.h"
 #include "Platform/Ipc/SharedChannel.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -41,6 +45,19 @@ public:
 
     private:
         Platform::Ipc::WaitHandle handle_;
+    };
+
+    // The reply did not come within the bound its caller gave (BridgeAnswerBound):
+    // the server is stopped or cut off from its database and may never answer.
+    // The call it ends fails as a driver's call fails at its own time-out, with
+    // ODBC 2.x's S1T00 "Timeout expired" record and the bound in its message.
+    class AnswerOverdueException : public RefusedCallException {
+    public:
+        explicit AnswerOverdueException(std::chrono::milliseconds bound);
+        std::chrono::milliseconds Bound() const noexcept { return bound_; }
+
+    private:
+        std::chrono::milliseconds bound_;
     };
 
     // Creates the doorbell and the memory and maps it. A size that is no channel's
@@ -132,8 +149,9 @@ private:
     // Announces the request written into the buffer.
     void RingRequest(std::span<const int> handOver);
     // Waits for the next ring and returns its mark; throws SendCanceledException
-    // for a watched handle or the hang-up, "Error waiting for response: " for a
-    // failed wait.
+    // for a watched handle or the hang-up, AnswerOverdueException past the
+    // calling thread's BridgeAnswerBound (the channel is abandoned then),
+    // "Error waiting for response: " for a failed wait.
     Platform::Ipc::RingMark AwaitRing();
     // The reply's frame once its ring came: a view over its result's payload,
     // whose first published bytes the server did not write over. Throws

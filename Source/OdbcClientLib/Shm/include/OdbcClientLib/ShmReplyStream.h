@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ public:
     // discarded); the channel is free afterwards. Never throws: a wait that fails
     // is thrown by the next Read.
     void Settle() noexcept;
+    // What a wait does whose reply is overdue by the reading thread's
+    // BridgeAnswerBound, before it fails: end the server that owes the rows.
+    void EndServerWhenOverdue(std::function<void()> endServer) { endServer_ = std::move(endServer); }
 
 private:
     BufferView Readable();
@@ -72,6 +76,9 @@ private:
     BufferView Unread();
     // Waits until more bytes are published or the reply ends; under the lock.
     void WaitForMore();
+    // WaitForMore, whose failure is kept (Fail) and thrown on; an overdue reply
+    // ends the server first.
+    void WaitForMoreOrFail();
     void WaitForTheEnd();
     // Stores the wait's failure and lets go of the channel; a channel whose reply
     // had not ended yet carries no other exchange (its owner drops it).
@@ -87,6 +94,7 @@ private:
     std::uint64_t keptFrom_ = 0;
     std::optional<std::string> refusal_;  // the server's reason, after the published rows
     std::exception_ptr failure_;
+    std::function<void()> endServer_;
 };
 
 }  // namespace Orlevant

@@ -76,17 +76,25 @@ public:
     void DropThreadChannel();
 
     // Sends on the calling thread's channel. A cancelled send drops the thread's
-    // channel and is thrown on; every other exception passes through.
+    // channel and is thrown on; so is a reply overdue by the thread's
+    // BridgeAnswerBound, which marks the bound expired and ends the server that
+    // owes it: its other threads' calls are cancelled, and the next call starts a
+    // new server. Every other exception passes through.
     template <class... Args>
     auto Call(std::uint32_t code, Args&&... arguments) {
         return OnThreadChannel([&](SharedMemoryBufferClient& channel) {
             return channel.Send(code, std::forward<Args>(arguments)...);
         });
     }
-    // The same with a reply read as it grows (SharedMemoryBufferClient::SendStreamed).
+    // The same with a reply read as it grows (SharedMemoryBufferClient::SendStreamed);
+    // a read of it that the reading thread's bound ends ends the server too.
     template <class Writer>
     std::shared_ptr<ShmReplyStream> CallStreamed(std::uint32_t code, Writer&& writer) {
-        return OnThreadChannel([&](SharedMemoryBufferClient& channel) { return channel.SendStreamed(code, writer); });
+        const std::uint64_t generation = generation_.load();
+        std::shared_ptr<ShmReplyStream> stream =
+            OnThreadChannel([&](SharedMemoryBufferClient& channel) { return channel.SendStreamed(code, writer); });
+        stream->EndServerWhenOverdue([this, generation] { EndServer(generation); });
+        return stream;
     }
 
     // Under the connection mutex: starts the server when there is none and sends
@@ -95,6 +103,9 @@ public:
     CreateServerThreadResult RequestServerThread(std::uint32_t clientThreadId, ShmThreadChannel& record);
     bool ServerExists() const;
     OdbcArchitecture Architecture() const noexcept { return architecture_; }
+    // The start of the server that the next call reaches; raised each time a
+    // server is ended or replaced.
+    std::uint64_t Generation() const noexcept { return generation_.load(); }
 
     std::wstring GetManagementChannelName() const;
     std::wstring GetThreadChannelName(std::uint32_t clientThreadId) const;
@@ -105,13 +116,28 @@ private:
     template <class Send>
     auto OnThreadChannel(Send&& send) {
         CallScope scope(*this);
+        const std::uint64_t generation = generation_.load();
         try {
             return send(GetThreadChannel());
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             DropThreadChannel();
             throw;
+        } catch (const SharedMemoryBufferClient::AnswerOverdueException&) {
+            EndServer(generation);
+            DropThreadChannel();
+            throw;
         }
     }
+
+    // A reply of that start came too late for the calling thread's bound, which
+    // is marked expired. Ends the server of that start unless another has
+    // replaced it meanwhile, or a thread holds the connection in an exchange of
+    // its own (which its own bound ends); the next thread channel starts a new
+    // one. Never waits.
+    void EndServer(std::uint64_t generation) noexcept;
+    // Takes the connection mutex, within the calling thread's BridgeAnswerBound
+    // if it has one: past it throws SharedMemoryBufferClient::AnswerOverdueException.
+    std::unique_lock<std::timed_mutex> LockConnection();
 
     std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
     void Forget(ShmThreadChannel* record);
@@ -120,7 +146,8 @@ private:
 
     OdbcArchitecture architecture_;
     std::unique_ptr<IShmServerFactory> factory_;
-    std::mutex connectionMutex_;
+    // Held across the create-thread exchange with the server.
+    std::timed_mutex connectionMutex_;
     std::mutex registryMutex_;
     // Every thread's channel, so that none outlives the connection; each is
     // destroyed only by its own thread or by the connection's destruction.

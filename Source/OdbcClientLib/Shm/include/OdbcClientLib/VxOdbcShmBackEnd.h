@@ -22,6 +22,12 @@ namespace Orlevant {
 // SendCanceledException, "Error waiting for response: "). Failures of the driver
 // are return codes, and so is a statement without client state (freed or
 // disconnected, perhaps by another thread during the call): SQL_INVALID_HANDLE.
+// A call the bridge refuses itself throws RefusedCallException, which the
+// call-level interface posts as the handle's record with SQL_ERROR: among them a
+// reply overdue by the calling thread's BridgeAnswerBound (S1T00; the server is
+// ended and the next call starts another) and a call on a handle of a server
+// ended so (08S01; nothing is sent). Freeing or disconnecting such a handle
+// succeeds, and its connection reads as dead (SQL_ATTR_CONNECTION_DEAD).
 class VxOdbcShmBackEnd final : public IVxOdbcBackEnd {
 public:
     // A null factory means ProcessFactory. Creates the management channel and

@@ -73,6 +73,9 @@ struct structVxlViewInfo;
 
 constexpr int MetaPoolSize = 6;
 
+// Where a repository connection's answers come from (AnswerDeadline.h).
+struct AnswerRoad;
+
 // Holds no operations of its own; the shared state lives in CVxlMetaCom.
 class CVxlMetaComBase {};
 
@@ -309,6 +312,10 @@ public:
         int socket = -1;
         // The server process of the connection's session (PostgreSQL), 0 when not known.
         int backendPid = 0;
+        // Whether the connection's driver runs in the bridge's ODBC server, whose
+        // replies this process awaits within the bound instead (a PostgreSQL
+        // session; SQLite keeps to its data source's busy timeout on either road).
+        bool bridged = false;
         // The transaction the session opened with BEGIN, and its id where the server
         // told it (txid_current()), empty else.
         bool inTransaction = false;
@@ -322,11 +329,16 @@ public:
     SlotWaits slotWaits[MetaPoolSize] = {};
     // How long a call waits for the server's answer before its connection is cut off.
     std::chrono::milliseconds AnswerBound() const;
-    // The socket of the slot's connection, -1 when it is not known.
-    int AnswerSocket(int slot, SQLHDBC connection) const;
+    // The road of the slot's connection's answers: its socket (-1 when it is not
+    // known), or the bridge's ODBC server.
+    AnswerRoad AnswerRoadOf(int slot, SQLHDBC connection) const;
+    // Whether the repository's driver runs in this process ("64"), not in the
+    // bridge's ODBC server.
+    static bool DriverInProcess();
     // Runs call, a driver call on the slot's connection, within AnswerBound: past
-    // it the connection is cut off, the call returns failed and the slot's cut is
-    // set for the check of this call to report.
+    // it the connection is cut off (in process) or the ODBC server that owes the
+    // answer ended (through the bridge), the call returns failed and the slot's
+    // cut is set for the check of this call to report.
     SQLRETURN AwaitAnswer(int slot, SQLHDBC connection, const std::function<SQLRETURN()>& call);
     SQLRETURN retCode = 0;
     char sqlState[256] = {};

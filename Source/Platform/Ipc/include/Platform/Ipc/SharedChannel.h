@@ -1,8 +1,10 @@
 // Descriptors, sealed shared memory, doorbell sockets and cancellable waits between processes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -95,7 +97,7 @@ bool Ring(int doorbell, std::span<const int> handOver, int& error);
 // not received yet) or the peer is gone; never fails.
 void RingIfRoom(int doorbell, RingMark mark) noexcept;
 
-enum class WaitOutcome { Rung, Cancelled, HungUp, Failed };
+enum class WaitOutcome { Rung, Cancelled, HungUp, Failed, TimedOut };
 
 struct WaitResult {
     WaitOutcome outcome = WaitOutcome::Failed;
@@ -105,14 +107,15 @@ struct WaitResult {
     std::vector<Descriptor> received;  // descriptors handed over with the ring
 };
 
-// Waits without time-out until the doorbell rings, its peer hangs up, or one of
-// the cancel handles becomes readable. A ring that has arrived wins over a
+// Waits until the doorbell rings, its peer hangs up, one of the cancel handles
+// becomes readable, or until passes (TimedOut; no time-out without it). A ring that has arrived wins over a
 // cancellation that arrives with it, and a cancellation over a hang-up. A ring
 // is consumed; up to maxReceived descriptors that came with it are kept, and a
 // ring that carried more than that closes them all and reports Failed with
 // EMSGSIZE. Interrupted waits are resumed.
 WaitResult WaitForRing(int doorbell, std::span<const WaitHandle> cancelHandles,
-                       std::size_t maxReceived = 0);
+                       std::size_t maxReceived = 0,
+                       std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
 
 // A cancellation signal that stays raised once raised; readable when raised.
 class CancelSignal {

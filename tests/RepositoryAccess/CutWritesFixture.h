@@ -1,0 +1,210 @@
+// CutWritesFixture: a repository whose PostgreSQL session a test stops or cuts off, and what each road must tell then.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "FreezingProxy.h"
+#include "HeldWriteLock.h"
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/MetaTransaction.h"
+#include "RepositorySuite.h"
+#include "ScopedVariable.h"
+#include "StoppedBackend.h"
+#include "TempDir.h"
+#include "TestDatabases.h"
+#include "_COMMON/MetaGlobals.h"
+
+namespace VxlTest {
+
+inline constexpr const char* kNothingStored = "nothing of it was stored";
+
+// Only PostgreSQL runs a server whose process a test can stop; SQLite's calls end
+// with their outcome known. A suite over it names its keys: its object is key 1,
+// its configuration row is named after key 2.
+class CutWritesFixture : public RepositorySuite {
+protected:
+    explicit CutWritesFixture(const KeyRange& keys)
+        : RepositorySuite(keys), object(keys.Key(1)), configName("cut_write_" + std::to_string(keys.Key(2))) {}
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
+        db->Execute("DELETE FROM vx_ui_config WHERE uc_name = '" + configName + "'");
+    }
+    void TearDown() override {
+        meta.ReleaseAllMetaConnections(true);
+        RepositorySuite::TearDown();
+    }
+
+    // The server process of the connection the next call takes: the pool's first slot.
+    std::string NextBackend() {
+        MetaStatement statement(meta);
+        EXPECT_EQ(statement.Slot(), 0);
+        return BackendOf(statement);
+    }
+    std::string Count(const std::string& sql) { return db->Scalar(sql).value_or("none"); }
+    // One row of the suite's object, written on the statement (in its transaction).
+    bool WriteOneRow(MetaStatement& statement) const {
+        const bool written = statement.Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type) VALUES (" +
+                                                   CString(std::to_string(object)) + ", 'S')",
+                                               "Attempt to write has failed!\n");
+        statement.Reset();
+        return written;
+    }
+    bool InsertConfig() { return meta.InsertUiConfig(configName.c_str(), "T", "cut", "{}"); }
+    std::string StoredConfigs() const {
+        return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'";
+    }
+
+    // Makes name the repository's data source, reaching the test server at
+    // servername and port; before the first call through the bridge, whose server
+    // reads the data sources once.
+    void UseRoad(const std::string& name, const std::string& servername, const std::string& port) {
+        const std::string database = db->Scalar("SELECT current_database()").value_or("");
+        WriteFileBytes(folder_ / "odbc.ini",
+                       ReadFileBytes(TestDataSourceFolder() / "odbc.ini") + "\n[" + name +
+                           "]\nDriver=VxlTest PostgreSQL Unicode\nServername=" + servername + "\nPort=" + port +
+                           "\nDatabase=" + database + "\nSSLMode=disable\npqopt=gssencmode=disable\n");
+        odbcIni_ = std::make_unique<ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
+        MetaDsn = name.c_str();
+    }
+    std::string ServerPort() { return db->Scalar("SHOW port").value_or(""); }
+    // The folder of the server's Unix socket.
+    std::string SocketFolder() {
+        const std::string folders = db->Scalar("SHOW unix_socket_directories").value_or("");
+        return folders.substr(0, folders.find(','));
+    }
+
+    // Reads while the road stands still (stand), then lets it go on (goOn); the
+    // read ends within the bound of 5000 ms, says so, and the next read works.
+    void ExpectReadEndsWithinTheBound(const std::function<void()>& stand, const std::function<void()>& goOn) {
+        meta.metaLockWait = std::chrono::milliseconds(1000);
+        CString text;
+        int found = 0;
+        ASSERT_TRUE(meta.GetTableAttribute(object, 4, text, found)) << meta.lastError.str();
+        stand();
+        const auto start = std::chrono::steady_clock::now();
+        auto read = std::async(std::launch::async, [&] { return meta.GetTableAttribute(object, 4, text, found); });
+        const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - start;
+        goOn();
+        ASSERT_TRUE(ended) << "the read waited on";
+        EXPECT_FALSE(read.get());
+        EXPECT_LT(took, std::chrono::seconds(20));
+        EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
+            << meta.lastError.str();
+        EXPECT_TRUE(meta.GetTableAttribute(object, 4, text, found)) << meta.lastError.str();
+    }
+
+    // The write is sent and waits inside the server for a lock on table when the
+    // server stops; the lock is given up meanwhile, so that a server that went on
+    // would store it. Told nothing was stored, the caller writes again: one row of
+    // stored, never two.
+    void ExpectWriteCutAfterItWasSentIsToldNotStored(const char* table, const std::function<bool()>& write,
+                                                     const std::string& stored) {
+        meta.metaLockWait = std::chrono::milliseconds(5000);
+        const std::string backend = NextBackend();
+        ASSERT_FALSE(backend.empty()) << meta.lastError.str();
+        StoppedBackend stopped;
+        HeldWriteLock lock(GetParam(), suiteKeys, table);
+        auto cut = std::async(std::launch::async, write);
+        ASSERT_TRUE(WaitUntil([&] {
+            return db->Scalar("SELECT wait_event_type FROM pg_stat_activity WHERE pid = " + backend) == "Lock";
+        })) << "the write never waited for the lock";
+        ASSERT_TRUE(stopped.Stop(backend));
+        lock.Release();
+        ASSERT_EQ(cut.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the write waited on";
+        const bool written = cut.get();
+        const CString report = meta.lastError;
+        stopped.Continue();
+        ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
+        EXPECT_FALSE(written);
+        EXPECT_NE(report.Find("The repository server did not answer within 9000 ms"), -1) << report.str();
+        EXPECT_NE(report.Find(kNothingStored), -1) << report.str();
+        EXPECT_EQ(Count(stored), "0") << "reported: " << report.str();
+        EXPECT_TRUE(write()) << meta.lastError.str();
+        EXPECT_EQ(Count(stored), "1");
+    }
+
+    // The COMMIT is sent to a server that stopped; the server goes on once the call
+    // has ended its session.
+    void ExpectCommitCutAfterItWasSentIsToldNotStored() {
+        meta.metaLockWait = std::chrono::milliseconds(1000);
+        MetaStatement statement(meta);
+        ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+        const std::string backend = BackendOf(statement);
+        ASSERT_FALSE(backend.empty());
+        MetaTransaction transaction(statement);
+        ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
+        ASSERT_TRUE(WriteOneRow(statement)) << meta.lastError.str();
+        StoppedBackend stopped;
+        ASSERT_TRUE(stopped.Stop(backend));
+        auto commit =
+            std::async(std::launch::async, [&] { return transaction.Commit("Attempt to store has failed!\n"); });
+        // The session is ended while the server stands still, or the call gave up first.
+        ASSERT_TRUE(WaitUntil([&] {
+            return SignalPending(backend, SIGTERM) ||
+                   commit.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }));
+        stopped.Continue();
+        ASSERT_EQ(commit.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the commit waited on";
+        const bool committed = commit.get();
+        const CString report = meta.lastError;
+        ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
+        EXPECT_FALSE(committed);
+        EXPECT_NE(report.Find("The repository server did not answer within 5000 ms"), -1) << report.str();
+        EXPECT_NE(report.Find(kNothingStored), -1) << report.str();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"), "0")
+            << "reported: " << report.str();
+    }
+
+    // The answer the write waits for never arrives, the network holding it: after
+    // the write itself nothing can be stored, for its COMMIT was never sent; after
+    // the COMMIT the server has stored it, and the call says so. Either way the
+    // caller can act on what it is told: one row at most, never two.
+    void ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored() {
+        const struct {
+            const char* lost;
+            bool stored;
+        } cases[] = {
+            {"vx_ui_config", false},
+            {"COMMIT", true},
+        };
+        FreezingProxy proxy(std::stoi(ServerPort()));
+        UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+        meta.metaLockWait = std::chrono::milliseconds(1000);
+        for (const auto& lost : cases) {
+            SCOPED_TRACE(lost.lost);
+            Cleanup();
+            ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+            proxy.FreezeRepliesAfter(lost.lost);
+            auto write = std::async(std::launch::async, [&] { return InsertConfig(); });
+            ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+            EXPECT_TRUE(proxy.RepliesFrozen());
+            const bool written = write.get();
+            EXPECT_EQ(written, lost.stored) << meta.lastError.str();
+            if (!written) {
+                EXPECT_NE(meta.lastError.Find(kNothingStored), -1) << meta.lastError.str();
+            }
+            EXPECT_EQ(Count(StoredConfigs()), lost.stored ? "1" : "0");
+            meta.ReleaseAllMetaConnections(false);
+        }
+    }
+
+    const int object;
+    const std::string configName;
+    CVxlMetaCom meta;
+
+private:
+    TempDir folder_;
+    std::unique_ptr<ScopedVariable> odbcIni_;
+};
+
+}  // namespace VxlTest
