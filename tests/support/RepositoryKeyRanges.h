@@ -87,6 +87,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"NameDoorTest", 13100, 13199},
     {"CutWritesTest", 13200, 13299},
     {"StoredTextReadersTest", 13300, 13399},
+    {"OneStatementReadsTest", 13800, 13899},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };
