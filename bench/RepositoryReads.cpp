@@ -1,11 +1,12 @@
 // repository-reads: times three repository readers on a SQLite repository of 20,000 fact tables of 8 columns each.
 //
-// repository-reads <folder>: the folder holds an odbc.ini and odbcinst.ini naming
+// repository-reads <folder> [32]: the folder holds an odbc.ini and odbcinst.ini naming
 // the SQLite test data source as tools/testenv/testenv.sh writes them (a copy of a
 // test folder, with an empty pg/data, while no test uses its database). The objects
-// are made with keys from 5,000,000 up and removed at the end. Prints the median of
-// each reader's time over its rounds, on the clock and on the processor, in
-// microseconds.
+// are made with keys from 5,000,000 up and removed at the end; with 32 the readers
+// reach the repository through the i386 ODBC server, as VxlSQL's default road does.
+// Prints the median of each reader's time over its rounds, on the clock and on the
+// processor (of this process's reading thread), in microseconds.
 #include <sql.h>
 #include <time.h>
 
@@ -110,14 +111,17 @@ void Remove(BenchConnection& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: repository-reads <testenv folder>\n");
+    const bool bridged = argc == 3 && std::string(argv[2]) == "32";
+    if (argc != 2 && !bridged) {
+        std::fprintf(stderr, "usage: repository-reads <testenv folder> [32]\n");
         return 2;
     }
     const VxlTest::TestDataSource& source = VxlTest::TestDataSources().front();
     VxlTest::UseTestDataSources(argv[1]);
     // As VxlTest::UseTestRepository points the repository core at the source.
-    InitializeMetaGlobals("VxlTestSqlite", "", "", "", "", "", 4, static_cast<int>(Orlevant::OdbcArchitecture::Bits64));
+    InitializeMetaGlobals(
+        "VxlTestSqlite", "", "", "", "", "", 4,
+        static_cast<int>(bridged ? Orlevant::OdbcArchitecture::Bits32 : Orlevant::OdbcArchitecture::Bits64));
     // The readers' SQL of the type 4 (Teradata's TRIM) is no SQLite; SQL Server's is.
     MetaDatabaseType = DbSqlServer;
     BenchConnection db(source);
