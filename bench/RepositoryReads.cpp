@@ -1,11 +1,14 @@
 // repository-reads: times three repository readers on a SQLite repository of 20,000 fact tables of 8 columns each.
 //
-// repository-reads <folder>: the folder holds an odbc.ini and odbcinst.ini naming
+// repository-reads <folder> [32]: the folder holds an odbc.ini and odbcinst.ini naming
 // the SQLite test data source as tools/testenv/testenv.sh writes them (a copy of a
 // test folder, with an empty pg/data, while no test uses its database). The objects
-// are made with keys from 5,000,000 up and removed at the end. Prints the median of
-// each reader's time over its rounds, in microseconds.
+// are made with keys from 5,000,000 up and removed at the end; with 32 the readers
+// reach the repository through the i386 ODBC server, as VxlSQL's default road does.
+// Prints the median of each reader's time over its rounds, on the clock and on the
+// processor (of this process's reading thread), in microseconds.
 #include <sql.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,19 +32,37 @@ constexpr int kColumnsEach = 8;
 constexpr int kFirstKey = 5000000;
 constexpr int kRounds = 200;
 
+// The processor time of the calling thread, which reads SQLite in process: on a
+// machine that others share it varies far less than the time on the clock.
+double ThreadMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The median time of a read on the clock and on the processor.
+struct Medians {
+    double clock = -1;
+    double processor = -1;
+};
+
 template <typename Read>
-double MedianMicroseconds(CVxlMetaCom& meta, Read read) {
-    std::vector<double> times;
+Medians MedianMicroseconds(CVxlMetaCom& meta, Read read) {
+    std::vector<double> clock;
+    std::vector<double> processor;
     for (int round = 0; round < kRounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ThreadMicroseconds();
         if (!read()) {
             std::fprintf(stderr, "a read failed: %s\n", meta.lastError.GetString());
-            return -1;
+            return {};
         }
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        processor.push_back(ThreadMicroseconds() - processorStart);
+        clock.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(clock.begin(), clock.end());
+    std::sort(processor.begin(), processor.end());
+    return {clock[clock.size() / 2], processor[processor.size() / 2]};
 }
 
 // A connection of the bench's own for making and removing the objects.
@@ -90,14 +111,17 @@ void Remove(BenchConnection& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: repository-reads <testenv folder>\n");
+    const bool bridged = argc == 3 && std::string(argv[2]) == "32";
+    if (argc != 2 && !bridged) {
+        std::fprintf(stderr, "usage: repository-reads <testenv folder> [32]\n");
         return 2;
     }
     const VxlTest::TestDataSource& source = VxlTest::TestDataSources().front();
     VxlTest::UseTestDataSources(argv[1]);
     // As VxlTest::UseTestRepository points the repository core at the source.
-    InitializeMetaGlobals("VxlTestSqlite", "", "", "", "", "", 4, static_cast<int>(Orlevant::OdbcArchitecture::Bits64));
+    InitializeMetaGlobals(
+        "VxlTestSqlite", "", "", "", "", "", 4,
+        static_cast<int>(bridged ? Orlevant::OdbcArchitecture::Bits32 : Orlevant::OdbcArchitecture::Bits64));
     // The readers' SQL of the type 4 (Teradata's TRIM) is no SQLite; SQL Server's is.
     MetaDatabaseType = DbSqlServer;
     BenchConnection db(source);
@@ -120,7 +144,7 @@ int main(int argc, char** argv) {
 
     CVxlMetaCom meta;
     const int measured = kFirstKey + kObjects / 2;
-    const double columns = MedianMicroseconds(meta, [&] {
+    const Medians columns = MedianMicroseconds(meta, [&] {
         structVxlObject object;
         object.objKey = measured;
         object.objType = 5;
@@ -134,17 +158,19 @@ int main(int argc, char** argv) {
         }
         return true;
     });
-    const double shortName = MedianMicroseconds(meta, [&] {
+    const Medians shortName = MedianMicroseconds(meta, [&] {
         int found = 0;
         return meta.FindObjectByShortName(("BF" + std::to_string(kObjects / 2)).c_str(), 5, nullptr, &found);
     });
-    const double keyed = MedianMicroseconds(meta, [&] {
+    const Medians keyed = MedianMicroseconds(meta, [&] {
         CString name;
         return meta.GetObjectNameByKey(measured, name) && !name.IsEmpty();
     });
-    std::printf("GetColumnInfo (8 columns)  %10.1f us\nFindObjectByShortName      %10.1f us\n"
-                "GetObjectNameByKey         %10.1f us\n",
-                columns, shortName, keyed);
+    std::printf("                           clock (us)  processor (us)\n"
+                "GetColumnInfo (8 columns)  %10.1f  %14.1f\nFindObjectByShortName      %10.1f  %14.1f\n"
+                "GetObjectNameByKey         %10.1f  %14.1f\n",
+                columns.clock, columns.processor, shortName.clock, shortName.processor, keyed.clock,
+                keyed.processor);
     Remove(db);
     return 0;
 }

@@ -254,6 +254,9 @@ TEST_P(RunEndsInReportTest, ReportThatCannotBeWrittenFailsTheRun) {
 // ends the run by its signal after the report.
 class MemoryLimitSweepTest : public VxlTest::RoadFixture {};
 
+// An address-space limit at which the run has room.
+constexpr long kRoomyLimitKiB = 70 * 1024;
+
 TEST_P(MemoryLimitSweepTest, EveryLimitEndsInTheReport) {
     if (VxlTest::UnderAddressSanitizer()) {
         GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit leaves it room to start";
@@ -262,7 +265,7 @@ TEST_P(MemoryLimitSweepTest, EveryLimitEndsInTheReport) {
     // Steps of half a MiB: the limits at which the driver manager ends in SIGSEGV
     // lie apart by a MiB or two, between limits at which the run fails as it should.
     constexpr long kLowestKiB = 20 * 1024;
-    constexpr long kHighestKiB = 70 * 1024;
+    constexpr long kHighestKiB = kRoomyLimitKiB;
     constexpr long kStepKiB = 512;
     bool succeededAtTheTop = false;
     for (long limitKiB = kLowestKiB; limitKiB <= kHighestKiB; limitKiB += kStepKiB) {
@@ -289,6 +292,32 @@ TEST_P(MemoryLimitSweepTest, EveryLimitEndsInTheReport) {
         succeededAtTheTop = succeeded && limitKiB == kHighestKiB;
     }
     EXPECT_TRUE(succeededAtTheTop) << "the run has room at " << kHighestKiB << " KiB";
+}
+
+// A thread started without a stack size of its own reserves as much address space
+// as "ulimit -s" gives the main thread (8 MiB by default, often far more), which a
+// run near its limit cannot spare: the run's threads, the repository's deadline
+// watcher among them, take stacks of their own size. With a stack limit far above
+// the address-space limit at which the run has room, the run still succeeds.
+TEST_P(MemoryLimitSweepTest, NoThreadOfTheRunTakesTheDefaultStack) {
+    if (VxlTest::UnderAddressSanitizer()) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit leaves it room to start";
+    }
+    // A read and a write of the repository on the run's way: the deadline of their
+    // answers is kept by the watcher thread.
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
+    ProcessOptions limited;
+    limited.addressSpaceLimitKiB = kRoomyLimitKiB;
+    limited.stackLimitKiB = 256 * 1024;
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", limited);
+    EXPECT_EQ(result.standardOutput.rfind("1\r\n", 0), 0u)
+        << "exit status " << result.exitStatus << ", signal " << result.termSignal
+        << ", report: " << result.standardOutput.substr(0, 300);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
+    // A watcher that could not start leaves its duty undone: a stop signal would
+    // end the run without its statement cancelled.
+    EXPECT_EQ(result.standardOutput.find("not watched"), std::string::npos) << result.standardOutput;
 }
 
 // The sweep is of the 64-bit road, whose process holds the driver manager and the

@@ -32,9 +32,24 @@ struct CutWrite {
     std::string stored;
 };
 
+<<<<<<< HEAD
 TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
     const CutWrite writes[] = {
         {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
+=======
+// The ui configuration the suite writes by name.
+CutWrite UiConfigWrite() {
+    return {"InsertUiConfig", "vx_ui_config",
+            [](CVxlMetaCom& m) { return m.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); },
+            "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"};
+}
+
+// The write is sent and waits inside the server for a lock when the server stops;
+// the lock is given up meanwhile, so that a server that went on would store it.
+TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
+    const CutWrite writes[] = {
+        UiConfigWrite(),
+>>>>>>> fx-repo-lows
         {"SetObjectScriptAttribute", "vx_table_attributes",
          [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
@@ -147,6 +162,47 @@ TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
 }
 
 TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored(); }
+
+// The answer to the COMMIT never arrives and the server cannot be reached again to
+// ask what became of it: the call cannot know, and says so, telling the caller to
+// look before running it again, for the server did store it. It reports neither
+// success nor a failure that would invite a retry.
+TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
+    const CutWrite writes[] = {
+        UiConfigWrite(),
+        {"a caller's Commit", "vx_table_attributes",
+         [](CVxlMetaCom& m) {
+             MetaStatement statement(m);
+             MetaTransaction transaction(statement);
+             return transaction.Started() && WriteOneRow(statement) &&
+                    transaction.Commit("Attempt to store has failed!\n");
+         },
+         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"},
+    };
+    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
+    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+    meta.metaLockWait = std::chrono::milliseconds(1000);
+    for (const CutWrite& cut : writes) {
+        SCOPED_TRACE(cut.name);
+        Cleanup();
+        proxy.RefuseNewConnections(false);
+        ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+        proxy.RefuseNewConnections(true);
+        proxy.FreezeRepliesAfter("COMMIT");
+        auto write = std::async(std::launch::async, [&] { return cut.write(meta); });
+        ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+        EXPECT_TRUE(proxy.RepliesFrozen());
+        const bool written = write.get();
+        const CString report = meta.lastError;
+        EXPECT_FALSE(written);
+        EXPECT_NE(report.Find("The repository server did not answer within 5000 ms"), -1) << report.str();
+        EXPECT_NE(report.Find("Whether it was stored is not known"), -1) << report.str();
+        EXPECT_NE(report.Find("Look at the repository before running it again"), -1) << report.str();
+        EXPECT_EQ(report.Find(kNotStored), -1) << report.str();
+        EXPECT_EQ(Count(cut.stored), "1") << "reported: " << report.str();
+        meta.ReleaseAllMetaConnections(false);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);

@@ -17,7 +17,8 @@ namespace VxlTest {
 
 // Passes the bytes of each connection it accepts to the server's port and back,
 // until told to stop passing them: its kernel still takes and acknowledges them,
-// as a network whose far end froze does. A connection made after a freeze passes.
+// as a network whose far end froze does. A connection made after a freeze passes,
+// unless the proxy was told to refuse new ones.
 // It runs in a process of its own, as a proxy does, so that no socket of it is
 // among the test's own; the child uses no allocation, which a fork of a process
 // with threads must not.
@@ -63,22 +64,24 @@ public:
     // The connections open now stop passing bytes either way; returns once they have.
     void Freeze() {
         Tell('F');
-        char answer = 0;
-        ::fcntl(status_, F_SETFL, 0);
-        const bool heard = ::read(status_, &answer, 1) == 1;
-        ::fcntl(status_, F_SETFL, O_NONBLOCK);
-        if (!heard || answer != 'f') {
-            throw std::runtime_error("the proxy did not freeze");
-        }
+        AwaitAnswer('f', "the proxy did not freeze");
     }
     // The first connection whose client sends text (up to 63 bytes) passes it on
     // and then no more of the server's bytes.
     void FreezeRepliesAfter(const char* text) {
+        RepliesFrozen();
+        repliesFrozen_ = false;
         Tell('C');
         for (const char* at = text; *at != '\0' && at - text < 63; ++at) {
             Tell(*at);
         }
         Tell('\0');
+    }
+    // Connections made from now on are refused (taken and closed at once, as by a
+    // server that is gone) or, told false, passed again; those open now pass on.
+    void RefuseNewConnections(bool refuse) {
+        Tell(refuse ? 'X' : 'A');
+        AwaitAnswer('x', "the proxy did not answer");
     }
     // Whether a connection stopped passing the server's bytes after the text.
     bool RepliesFrozen() {
@@ -112,6 +115,17 @@ private:
         }
     }
 
+    // Waits for the child to tell that it carried out a command.
+    void AwaitAnswer(char expected, const char* failure) {
+        char answer = 0;
+        ::fcntl(status_, F_SETFL, 0);
+        const bool heard = ::read(status_, &answer, 1) == 1;
+        ::fcntl(status_, F_SETFL, O_NONBLOCK);
+        if (!heard || answer != expected) {
+            throw std::runtime_error(failure);
+        }
+    }
+
     static bool Pass(int from, int to) {
         char buffer[65536];
         const ssize_t got = ::read(from, buffer, sizeof buffer);
@@ -135,6 +149,7 @@ private:
         int count = 0;
         char trigger[64] = {};
         size_t triggerLength = 0;
+        bool refusing = false;
         while (true) {
             pollfd entries[2 + 2 * kLinks];
             int used = 0;
@@ -160,6 +175,10 @@ private:
                     }
                     const char done = 'f';
                     (void)!::write(status, &done, 1);
+                } else if (command == 'X' || command == 'A') {
+                    refusing = command == 'X';
+                    const char done = 'x';
+                    (void)!::write(status, &done, 1);
                 } else if (command == 'C') {
                     triggerLength = 0;
                     while (::read(control, &command, 1) == 1 && command != '\0' && triggerLength < 63) {
@@ -170,6 +189,10 @@ private:
             }
             if (entries[1].revents != 0 && count < kLinks) {
                 const int client = ::accept(listener, nullptr, nullptr);
+                if (refusing) {
+                    ::close(client);
+                    continue;
+                }
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);
                 const sockaddr_in address = Loopback(serverPort);
                 if (client >= 0 && server >= 0 &&

@@ -56,7 +56,7 @@ std::string IgnoredStopSignals() {
 }
 
 // The command line that starts the program. Ignored stop signals, an input or output
-// file, closed standard descriptors or a descriptor limit are set up by a shell, as a
+// file, closed standard descriptors or a limit are set up by a shell, as a
 // user would type them; the program then replaces the shell, so the process, its id
 // and its exit status are the program's.
 std::vector<std::string> CommandLine(const std::string& program, const std::vector<std::string>& arguments,
@@ -64,11 +64,15 @@ std::vector<std::string> CommandLine(const std::string& program, const std::vect
     std::vector<std::string> commandLine;
     const std::string ignored = IgnoredStopSignals();
     if (!ignored.empty() || !options.standardInputFile.empty() || !options.standardOutputFile.empty() ||
-        !options.closedDescriptors.empty() || options.descriptorLimit || options.addressSpaceLimitKiB) {
+        !options.closedDescriptors.empty() || options.descriptorLimit || options.addressSpaceLimitKiB ||
+        options.stackLimitKiB) {
         std::string limit =
             options.descriptorLimit ? "ulimit -n " + std::to_string(*options.descriptorLimit) + "; " : "";
         if (options.addressSpaceLimitKiB) {
             limit += "ulimit -v " + std::to_string(*options.addressSpaceLimitKiB) + "; ";
+        }
+        if (options.stackLimitKiB) {
+            limit += "ulimit -S -s " + std::to_string(*options.stackLimitKiB) + "; ";
         }
         std::string script = (ignored.empty() ? "" : "trap ''" + ignored + "; ") + limit +
                              "input=$1; output=$2; shift 2; exec \"$@\"";

@@ -38,6 +38,10 @@ struct ProcessOptions {
     std::optional<int> descriptorLimit{};
     // The address space the program may map, in KiB, as a shell's "ulimit -v" sets it.
     std::optional<long> addressSpaceLimitKiB{};
+    // The main thread's stack limit, in KiB, as a shell's "ulimit -s" sets it (the
+    // soft limit): it is also the stack a thread started without a size of its own
+    // reserves.
+    std::optional<long> stackLimitKiB{};
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,

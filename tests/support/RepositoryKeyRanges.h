@@ -88,6 +88,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"CutWritesTest", 13200, 13299},
     {"StoredTextReadersTest", 13300, 13399},
     {"BridgeWaitsTest", 13600, 13699},
+    {"OneStatementReadsTest", 13800, 13899},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

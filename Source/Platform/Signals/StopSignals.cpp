@@ -9,15 +9,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
+
+#include "Platform/Threads/SmallStackThread.h"
 
 namespace Platform::Signals {
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler ends the run on the watching thread, through the drivers (a rollback)
+// and the report: more than a waiting thread needs, but far from the system's
+// default stack, which would count against a run's address-space limit (ulimit -v)
+// and leave a run near that limit unwatched.
+constexpr std::size_t kWatcherStackBytes = 1024 * 1024;
 
 bool StartedIgnoring(int signalNumber) {
     struct sigaction current {};
@@ -63,6 +71,7 @@ struct Watch {
     int descriptor = -1;  // a signalfd of the held signals, read without waiting
     StopHandler handler;
     std::mutex taking;
+    Platform::Threads::SmallStackThread thread;
 };
 
 // Never destroyed: the watching thread uses it until the process ends.
@@ -124,11 +133,11 @@ void WatchStopSignals(StopHandler handler) {
         ::pthread_sigmask(SIG_SETMASK, &heldSignals.previous, nullptr);
         throw std::system_error(error, std::generic_category(), "signalfd");
     }
-    watch = new Watch{descriptor, std::move(handler), {}};
+    watch = new Watch{descriptor, std::move(handler), {}, {}};
     try {
         // The watching thread starts with the signals blocked too, as the signalfd
         // needs. A signal that came while they were held is waiting for it.
-        std::thread(WatchForSignals).detach();
+        watch->thread = Platform::Threads::SmallStackThread(WatchForSignals, kWatcherStackBytes);
     } catch (...) {
         // Unwatched, a held signal takes its ordinary effect, at once if it came already.
         ::close(descriptor);

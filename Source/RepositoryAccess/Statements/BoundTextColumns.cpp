@@ -4,11 +4,14 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "CommonBaseLib/Utf8Conversion.h"
+#include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "StoredLengthQueries.h"
 
 using Orlevant::IntColumn;
 using Orlevant::TextColumn;
@@ -51,6 +54,13 @@ CString BytesRefusal(const CString& column, long row) {
 
 bool StoresValuesLoosely(SQLHDBC connection) { return DbmsName(connection) == "SQLite"; }
 
+namespace {
+
+// The name under which the stored-length form reads the query's rows.
+const char* const kStoredRows = "stored_rows";
+
+}  // namespace
+
 CString WithStoredLengths(const CString& sql, const std::vector<CString>& names) {
     CString body = sql;
     body.Trim();
@@ -65,21 +75,18 @@ CString WithStoredLengths(const CString& sql, const std::vector<CString>& names)
                              i, i, static_cast<int>(TextColumn::kStoredAsBytes));
     }
     // The line break ends a comment that closes the reader's text.
-    return "WITH stored_rows(" + columns + ") AS (" + body + "\n) SELECT " + items + lengths + " FROM stored_rows";
+    return CString("WITH ") + kStoredRows + "(" + columns + ") AS (" + body + "\n) SELECT " + items + lengths +
+           " FROM " + kStoredRows;
 }
 
-SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql) {
-    UnbindStoredLengths(statement);
-    CString start = sql;
-    start.TrimLeft();
-    if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
-        return ExecuteSql(statement, sql);
-    }
-    // Asked for no row, the query tells its columns without reading any: SQLite
-    // ends a LIMIT 0 before its first step. A prepare described it too, but cost a
-    // scanning read (a short name looked up among 20,000 objects) as much again on
-    // SQLite3 ODBC 0.9998. One that fails there, or reads no columns, runs as it
-    // is, for the driver to answer as it answers it.
+namespace {
+
+// The stored-length form of sql, made from the columns the query tells when asked
+// for no row: SQLite ends a LIMIT 0 before its first step. A prepare described it
+// too, but cost a scanning read (a short name looked up among 20,000 objects) as
+// much again on SQLite3 ODBC 0.9998. None when the query fails there or reads no
+// columns.
+std::optional<StoredLengthQuery> LearnStoredLengthQuery(SQLHSTMT statement, const CString& sql) {
     CString body = sql;
     body.Trim();
     body.TrimRight(";");
@@ -87,10 +94,6 @@ SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, cons
     if (!SQL_SUCCEEDED(ExecuteSql(statement, "SELECT * FROM (" + body + "\n) LIMIT 0")) ||
         !SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
         count = 0;
-    }
-    if (count == 0) {
-        SQLFreeStmt(statement, SQL_CLOSE);
-        return ExecuteSql(statement, sql);
     }
     std::vector<CString> names;
     for (int column = 1; column <= count; ++column) {
@@ -104,11 +107,59 @@ SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, cons
         names.push_back(name);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
-    const SQLRETURN rc = ExecuteSql(statement, WithStoredLengths(sql, names));
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return StoredLengthQuery{count, WithStoredLengths(sql, names)};
+}
+
+// Whether SQLite refused the stored-length form itself: its query reads another
+// number of columns than the form was made for ("table stored_rows has 3 values
+// for 2 columns"), its table having been made anew since.
+bool RefusedItsForm(SQLHSTMT statement) {
+    char state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    char message[512] = {};
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(Orlevant::ReadDiagnosticRecord({nullptr, nullptr, statement}, 1,
+                                                        {state, &native, message, sizeof message, &length})) &&
+           std::strstr(message, (CString("table ") + kStoredRows + " has").GetString()) != nullptr;
+}
+
+}  // namespace
+
+SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql) {
+    UnbindStoredLengths(statement);
+    CString start = sql;
+    start.TrimLeft();
+    if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
+        return ExecuteSql(statement, sql);
+    }
+    // A query whose form the process made already runs once, as it is.
+    StoredLengthQueries& known = StoredLengthQueries::Instance();
+    if (const std::optional<StoredLengthQuery> query = known.Find(sql)) {
+        const SQLRETURN rc = ExecuteWithStoredLengths(statement, *query);
+        if (SQL_SUCCEEDED(rc) || !RefusedItsForm(statement)) {
+            return rc;
+        }
+        known.Forget(sql);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    const std::optional<StoredLengthQuery> query = LearnStoredLengthQuery(statement, sql);
+    // One that cannot be learned runs as it is, for the driver to answer as it answers it.
+    if (!query) {
+        return ExecuteSql(statement, sql);
+    }
+    known.Remember(sql, *query);
+    return ExecuteWithStoredLengths(statement, *query);
+}
+
+SQLRETURN BoundTextColumns::ExecuteWithStoredLengths(SQLHSTMT statement, const StoredLengthQuery& query) {
+    const SQLRETURN rc = ExecuteSql(statement, query.sql);
     if (SQL_SUCCEEDED(rc)) {
-        queryColumns_ = count;
-        for (int column = 1; column <= count; ++column) {
-            storedLengths_[column].BindTo(statement, count + column);
+        queryColumns_ = query.columns;
+        for (int column = 1; column <= query.columns; ++column) {
+            storedLengths_[column].BindTo(statement, query.columns + column);
         }
     }
     return rc;

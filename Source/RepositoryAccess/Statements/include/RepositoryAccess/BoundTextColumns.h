@@ -10,6 +10,8 @@
 #include "OdbcSlotPool/ResultColumns.h"
 #include "Platform/Mfc/CString.h"
 
+struct StoredLengthQuery;
+
 // "The value of <column> in row <n> holds a NUL character; it is never used cut."
 CString NulRefusal(const CString& column, long row);
 // "The value of <column> in row <n> is stored as bytes, not as text; it is never
@@ -63,6 +65,8 @@ public:
     // query runs with each of its columns followed, in the same rows, by the length
     // SQLite counts for its stored text (WithStoredLengths), which TakeStoredLengths
     // tells each bound text after a fetch: one reading of each row, no second query.
+    // The columns that form takes are learned once per query text for the process
+    // (StoredLengthQueries): a text run before runs as one statement.
     SQLRETURN Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql);
     // After a fetch on statement: tells each bound text the stored length of its value.
     void TakeStoredLengths();
@@ -83,6 +87,8 @@ public:
     CString RefusalOfRow(SQLHSTMT statement);
 
 private:
+    // Runs query, the stored-length form of the caller's query, and binds its lengths.
+    SQLRETURN ExecuteWithStoredLengths(SQLHSTMT statement, const StoredLengthQuery& query);
     // Unbinds the stored lengths that no reader's binding has replaced: the driver
     // keeps a binding from one query to the next.
     void UnbindStoredLengths(SQLHSTMT statement);

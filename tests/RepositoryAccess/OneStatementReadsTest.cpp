@@ -1,0 +1,200 @@
+// A repository query on SQLite that the process has run before runs as one statement, its texts still judged whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RepositoryAccess/CVxlMetaCom.h"
+#include "RepositoryAccess/MetaStatement.h"
+#include "RepositorySuite.h"
+#include "ScopedVariable.h"
+#include "TempDir.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlColumn.h"
+#include "_COMMON/VxlObject.h"
+
+namespace {
+
+constexpr VxlTest::KeyRange kOneStatementKeys = VxlTest::RepositoryKeys("OneStatementReadsTest");
+constexpr int kFactObject = kOneStatementKeys.Key(1);
+const char* const kTraceSource = "VxlOneStatementTrace";
+
+// Only SQLite's driver hands a text on cut at a NUL, and only there does a query
+// read the stored lengths beside its columns; its driver also writes down each
+// statement it prepares (TraceFile), which is how the test counts them.
+std::vector<VxlTest::TestDataSource> SqliteOnly() {
+    std::vector<VxlTest::TestDataSource> sqlite;
+    std::ranges::copy_if(VxlTest::TestDataSources(), std::back_inserter(sqlite), [](const auto& source) {
+        return source.database == VxlTest::TestDatabase::Sqlite;
+    });
+    return sqlite;
+}
+
+class OneStatementReadsTest : public VxlTest::RepositorySuite {
+protected:
+    OneStatementReadsTest() : RepositorySuite(kOneStatementKeys) {}
+
+    void Arrange() override {
+        db->Execute("INSERT INTO vx_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (@1, 'one_statement', 5)");
+        db->Execute("INSERT INTO vx_fact_tab (ft_obj_key, ft_table_name, ft_short_name) "
+                    "VALUES (@1, 'one_statement', 'os@1')");
+        db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_order, fc_data_type) "
+                    "VALUES (@2, @1, 'first', 1, 'integer'), (@3, @1, 'second', 2, 'integer')");
+        // The repository reached through a data source of the same database whose
+        // driver writes down what it prepares.
+        const std::string database = db->Scalar("SELECT file FROM pragma_database_list WHERE name = 'main'").value();
+        VxlTest::WriteFileBytes(folder_ / "odbc.ini",
+                                VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") + "\n[" +
+                                    kTraceSource + "]\nDriver=VxlTest SQLite3\nDatabase=" + database +
+                                    "\nTimeout=5000\nTraceFile=" + Trace().string() + "\n");
+        odbcIni_ = std::make_unique<VxlTest::ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
+        MetaDsn = kTraceSource;
+        // The readers' SQL of the type 4 (Teradata's TRIM) is no SQLite; SQL Server's is.
+        MetaDatabaseType = DbSqlServer;
+    }
+    void Cleanup() override {
+        db->Execute("DELETE FROM vx_fact_col WHERE fc_obj_key = @1");
+        db->Execute("DELETE FROM vx_fact_tab WHERE ft_obj_key = @1");
+        db->Execute("DELETE FROM vx_obj_object WHERE oo_obj_key = @1");
+        db->Execute("DROP TABLE IF EXISTS one_statement_reads");
+    }
+    void TearDown() override {
+        meta.ReleaseAllMetaConnections(true);
+        RepositorySuite::TearDown();
+    }
+
+    std::filesystem::path Trace() const { return folder_ / "trace.txt"; }
+
+    // What the driver prepared: every statement, and those that read a query's rows
+    // with the stored lengths beside them.
+    struct Prepared {
+        long statements = 0;
+        long storedLengthReads = 0;
+    };
+
+    // The statements the driver prepared while read ran times on a repository core
+    // of its own, whose connections are freed again so that the driver's trace is
+    // whole. The forms of the queries are the process's, whichever core made them.
+    Prepared PreparedBy(const std::function<bool(CVxlMetaCom&)>& read, int times) {
+        std::filesystem::remove(Trace());
+        {
+            CVxlMetaCom own;
+            for (int run = 0; run < times; ++run) {
+                EXPECT_TRUE(read(own)) << own.lastError.str();
+            }
+            own.ReleaseAllMetaConnections(true);
+        }
+        const std::string trace = VxlTest::ReadFileBytes(Trace());
+        Prepared prepared;
+        const std::string line = "-- sqlite3_prepare_v2: ";
+        for (size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) {
+            ++prepared.statements;
+            prepared.storedLengthReads += trace.compare(at + line.size(), 17, "WITH stored_rows(") == 0 ? 1 : 0;
+        }
+        return prepared;
+    }
+
+    CVxlMetaCom meta;
+    VxlTest::TempDir folder_;
+    std::unique_ptr<VxlTest::ScopedVariable> odbcIni_;
+};
+
+// The readers the repository read bench times: a read of an object's columns, a
+// scan for a short name, a read by key. Once each has run, each further run of it
+// prepares only its queries, each read with the stored lengths beside its columns:
+// no statement of its own to learn a query's columns.
+TEST_P(OneStatementReadsTest, AReaderRunAgainPreparesOneStatement) {
+    const struct {
+        const char* name;
+        std::function<bool(CVxlMetaCom&)> read;
+    } readers[] = {
+        {"GetColumnInfo",
+         [](CVxlMetaCom& core) {
+             structVxlObject object;
+             object.objKey = kFactObject;
+             object.objType = 5;
+             object.name = "one_statement";
+             structVxlColumnList list;
+             list.objKey = kFactObject;
+             list.objType = 5;
+             return core.GetColumnInfo(object, list) && list.count == 2;
+         }},
+        {"FindObjectByShortName",
+         [](CVxlMetaCom& core) {
+             int found = 0;
+             return core.FindObjectByShortName(("OS" + std::to_string(kFactObject)).c_str(), 5, nullptr, &found) &&
+                    found == kFactObject;
+         }},
+        {"GetObjectNameByKey",
+         [](CVxlMetaCom& core) {
+             CString name;
+             return core.GetObjectNameByKey(kFactObject, name) && name == "one_statement";
+         }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        PreparedBy(reader.read, 1);
+        const Prepared again = PreparedBy(reader.read, 3);
+        EXPECT_GT(again.storedLengthReads, 0);
+        EXPECT_EQ(again.statements, again.storedLengthReads);
+    }
+}
+
+// The statement door itself, whatever reads through it: a query run again runs as
+// one statement and still refuses a text that holds a NUL; the same text over a
+// table made anew with other columns reads those columns, whole.
+TEST_P(OneStatementReadsTest, AQueryRunAgainStillRefusesANulAndFollowsItsTableMadeAnew) {
+    const CString query = "SELECT * FROM one_statement_reads ORDER BY 1";
+    // The rows of query, each value as read; empty when the read failed or was refused.
+    const auto rowsOn = [&](CVxlMetaCom& core, int columns) {
+        std::vector<std::string> read;
+        MetaStatement statement(core);
+        EXPECT_TRUE(statement.Acquired()) << core.lastError.str();
+        std::vector<std::unique_ptr<TextColumn>> texts;
+        for (int column = 1; column <= columns; ++column) {
+            texts.push_back(std::make_unique<TextColumn>(16));
+            statement.Bind(column, *texts.back());
+        }
+        if (!statement.Execute(query, "Attempt to read has failed!\n")) {
+            return std::vector<std::string>{};
+        }
+        for (FetchResult result; (result = statement.Fetch("Attempt to read has failed!\n")) != FetchResult::End;) {
+            if (result == FetchResult::Failed) {
+                return std::vector<std::string>{};
+            }
+            for (const auto& text : texts) {
+                read.push_back(text->Value().str());
+            }
+        }
+        return read;
+    };
+    const auto rows = [&](int columns) { return rowsOn(meta, columns); };
+    db->Execute("CREATE TABLE one_statement_reads (a TEXT, b TEXT)");
+    db->Execute("INSERT INTO one_statement_reads VALUES ('1', 'whole')");
+    const std::vector<std::string> whole = {"1", "whole"};
+    EXPECT_EQ(rows(2), whole);
+    const Prepared again = PreparedBy([&](CVxlMetaCom& core) { return rowsOn(core, 2) == whole; }, 1);
+    EXPECT_EQ(again.statements, 1);
+    EXPECT_EQ(again.storedLengthReads, 1);
+
+    db->Execute("UPDATE one_statement_reads SET b = 'cut' || char(0) || 'tail'");
+    EXPECT_TRUE(rows(2).empty());
+    EXPECT_NE(meta.lastError.Find("The value of b in row 1 holds a NUL character"), -1) << meta.lastError.str();
+
+    db->Execute("DROP TABLE one_statement_reads");
+    db->Execute("CREATE TABLE one_statement_reads (a TEXT, b TEXT, c TEXT)");
+    db->Execute("INSERT INTO one_statement_reads VALUES ('1', 'x', 'cut' || char(0) || 'tail')");
+    EXPECT_TRUE(rows(3).empty());
+    EXPECT_NE(meta.lastError.Find("The value of c in row 1 holds a NUL character"), -1) << meta.lastError.str();
+    db->Execute("UPDATE one_statement_reads SET c = 'third'");
+    const std::vector<std::string> three = {"1", "x", "third"};
+    EXPECT_EQ(rows(3), three) << meta.lastError.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OneStatementReadsTest, ::testing::ValuesIn(SqliteOnly()), VxlTest::DatabaseName);
+
+}  // namespace
