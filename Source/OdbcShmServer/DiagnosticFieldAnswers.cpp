@@ -33,14 +33,19 @@ constexpr std::array<SQLSMALLINT, 5> HeaderFields = {SQL_DIAG_RETURNCODE, SQL_DI
                                                      SQL_DIAG_DYNAMIC_FUNCTION_CODE};
 
 // The longest buffer a caller can give a diagnostic field: a text cut for it
-// is the text cut for any shorter one.
+// is the text cut for any shorter one. A text is asked in the buffer every
+// text call is given at least, and again in the longest only when it is cut
+// there: most rows of a cut result are warned, and each keeps every field.
 constexpr std::int64_t LongestFieldBuffer = std::numeric_limits<SQLSMALLINT>::max();
 
 template <class Unit>
 DiagnosticFieldAnswer KeptAnswer(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
                                  SQLSMALLINT field) {
-    const ValueAnswer<SQLSMALLINT> answer =
-        AskDiagnosticField<Unit>(backEnd, SQL_HANDLE_STMT, statement, record, field, LongestFieldBuffer);
+    ValueAnswer<SQLSMALLINT> answer = AskDiagnosticField<Unit>(
+        backEnd, SQL_HANDLE_STMT, statement, record, field, DiagnosticTextUnits * std::int64_t{sizeof(Unit)});
+    if (answer.cut) {
+        answer = AskDiagnosticField<Unit>(backEnd, SQL_HANDLE_STMT, statement, record, field, LongestFieldBuffer);
+    }
     return DiagnosticFieldAnswer{record, field, std::uint8_t{sizeof(Unit) == sizeof(SQLWCHAR)},
                                  static_cast<std::int16_t>(answer.result), answer.value,
                                  static_cast<std::int16_t>(answer.length)};
