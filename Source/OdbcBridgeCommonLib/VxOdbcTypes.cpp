@@ -313,6 +313,10 @@ void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records) {
     view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(records.size())));
     for (const RowDiagnostic& record : records) {
         view.Write(record);
+        view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(record.fields.size())));
+        for (const DiagnosticFieldAnswer& answer : record.fields) {
+            view.Write(answer);
+        }
     }
 }
 
@@ -321,6 +325,10 @@ RowDiagnostics ReadRowDiagnostics(BufferView& view) {
     RowDiagnostics records;
     for (std::uint16_t index = 0; index < count; ++index) {
         records.push_back(view.Read<RowDiagnostic>());
+        const auto fields = view.Read<std::uint16_t>();
+        for (std::uint16_t field = 0; field < fields; ++field) {
+            records.back().fields.push_back(view.Read<DiagnosticFieldAnswer>());
+        }
     }
     return records;
 }
@@ -329,7 +337,12 @@ std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records) {
     std::uint64_t size = sizeof(std::uint16_t);
     for (const RowDiagnostic& record : records) {
         size += sizeof record.state + sizeof record.nativeError + sizeof(std::uint32_t) +
-                record.message.size() * sizeof(std::uint16_t);
+                record.message.size() * sizeof(std::uint16_t) + sizeof(std::uint16_t);
+        for (const DiagnosticFieldAnswer& answer : record.fields) {
+            size += sizeof answer.record + sizeof answer.field + sizeof answer.wide + sizeof answer.result + sizeof answer.value.kind +
+                    sizeof answer.value.integer + 2 * sizeof(std::uint32_t) + answer.value.narrowText.size() +
+                    answer.value.wideText.size() * sizeof(std::uint16_t) + sizeof answer.length;
+        }
     }
     return size;
 }

@@ -145,24 +145,6 @@ private:
 // fields deliver nothing and a wrong length), and no diagnostic record tells of the cut.
 inline constexpr std::int64_t DiagnosticTextUnits = 1024;
 
-// A text for a caller's buffer of units units by ODBC's rules, as the driver
-// manager's own texts are cut: what fits with its terminator (without it), never
-// part of a character, and whether the text was cut to fit.
-inline std::pair<std::vector<SQLCHAR>, bool> CutForCaller(const std::vector<SQLCHAR>& whole, std::int64_t units) {
-    std::vector<SQLCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
-    const bool cut = WriteOutputUtf8Text(std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()),
-                                         buffer.data(), units);
-    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
-    return {std::move(buffer), cut};
-}
-
-inline std::pair<std::vector<SQLWCHAR>, bool> CutForCaller(const std::vector<SQLWCHAR>& whole, std::int64_t units) {
-    std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
-    const bool cut = WriteOutputUtf16Text(SqlWString(whole.begin(), whole.end()), buffer.data(), units);
-    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
-    return {std::move(buffer), cut};
-}
-
 // SQL_SUCCESS becomes SQL_SUCCESS_WITH_INFO for a text cut to fit.
 inline SQLRETURN WithCut(SQLRETURN result, bool cut) {
     return result == SQL_SUCCESS && cut ? SQLRETURN{SQL_SUCCESS_WITH_INFO} : result;

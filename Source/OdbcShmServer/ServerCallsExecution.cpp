@@ -1,6 +1,7 @@
 // ServerCalls: executions with their parameter values, and fetch batches of bound columns.
 #include "OdbcShmServer/ServerCalls.h"
 
+#include "DiagnosticFieldAnswers.h"
 #include "ServerCallArguments.h"
 
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
@@ -221,8 +222,9 @@ ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement, s
     };
 }
 
-// The driver's records of the statement's last call, each message whole.
-// Reading them changes nothing in the driver.
+// The driver's records of the statement's last call, each message whole, with
+// the answers of their fields (FetchedRecordFields). Reading them changes
+// nothing in the driver.
 RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
     RowDiagnostics records;
     for (SQLSMALLINT number = 1; number < std::numeric_limits<std::int16_t>::max(); ++number) {
@@ -252,6 +254,7 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
         record.nativeError = nativeError;
         const auto end = std::find(message.begin(), message.end(), SQLWCHAR{0});
         record.message.assign(message.begin(), end);
+        record.fields = FetchedRecordFields(backEnd, handle, number);
         records.push_back(std::move(record));
     }
     return records;
@@ -429,7 +432,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     if (statement.resultDescribed) {
         DescribeMeasuredColumns(backEnd, handle, statement);
     }
-    for (bool first = true, warned = false;; first = false) {
+    // A row with warnings goes ahead like the rest: its records carry every
+    // answer the application may ask of them (FetchedRecordFields).
+    for (bool first = true;; first = false) {
         // A cancelled batch ends with the rows it has; the next fetch meets what
         // the driver made of the cancel.
         if (!first && (!RowsGoAhead(statement) || cancellation.Cancelled())) {
@@ -443,12 +448,6 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         // Rows fetched in arrays go out in the batch that fetched them: a rowset that
         // might not fit waits for the next batch, and the bindings made before it.
         if (!first && rowArray.Fetching() && !rowArray.HasRow() && largestRow > payload.Remaining()) {
-            return;
-        }
-        // After a row with warnings the driver is asked nothing more, so that its
-        // diagnostics are still the statement's when the client asks for them; the
-        // rest of its rowset, fetched by the same call, still goes in this batch.
-        if (warned && !rowArray.HasRow()) {
             return;
         }
         bool fromArray = false;
@@ -488,9 +487,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         if (fromArray) {
             statement.rowArray.Advance();
         }
-        if (result == SQL_SUCCESS_WITH_INFO) {
-            warned = true;
-        } else if (result != SQL_SUCCESS) {
+        if (!SQL_SUCCEEDED(result)) {
             return;
         }
     }

@@ -2,9 +2,8 @@
 #include "OdbcShmServer/ServerCalls.h"
 
 #include "ServerCallArguments.h"
+#include "DiagnosticFieldAnswers.h"
 #include "ServerValueAnswers.h"
-
-#include "OdbcDriverManager/DiagnosticFields.h"
 
 #include <array>
 #include <cstring>
@@ -39,18 +38,6 @@ ValueShape ShapeOfInformation(SQLUSMALLINT type) {
     return IsTextInformation(type) ? ValueShape::Text : ValueShape::Number;
 }
 
-ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
-    if (IsTextDiagnosticField(field)) {
-        return ValueShape::Text;
-    }
-    switch (field) {
-    case SQL_DIAG_CURSOR_ROW_COUNT: case SQL_DIAG_ROW_COUNT: case SQL_DIAG_ROW_NUMBER:
-        return ValueShape::Length;
-    default:
-        return ValueShape::Number;
-    }
-}
-
 ValueShape ShapeOfConnectAttribute(SQLINTEGER attribute) {
     switch (attribute) {
     case SQL_ATTR_CURRENT_CATALOG: case SQL_ATTR_TRACEFILE: case SQL_ATTR_TRANSLATE_LIB:
@@ -60,13 +47,6 @@ ValueShape ShapeOfConnectAttribute(SQLINTEGER attribute) {
     default:
         return ValueShape::Number;
     }
-}
-
-// The reply of the information, diagnostic-field and attribute calls, by the value's shape.
-template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call) {
-    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
-                                     : AskNumber<Length>(shape, bufferLength, call);
 }
 
 }  // namespace
@@ -96,9 +76,6 @@ ReplyWriter ServerCalls::AnswerGetInfoA(BufferView& arguments) { return AnswerGe
 
 ReplyWriter ServerCalls::AnswerGetInfoW(BufferView& arguments) { return AnswerGetInfo<SQLWCHAR>(arguments); }
 
-// A record's message text that the field call loses (unixODBC's SQLGetDiagFieldW of
-// psqlODBC's records writes nothing and tells a length) is the record's message
-// as SQLGetDiagRec gives it, its length told as the field call tells lengths.
 template <class Unit>
 ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
     const auto handleType = arguments.Read<std::int16_t>();
@@ -112,36 +89,7 @@ ReplyWriter ServerCalls::AnswerGetDiagField(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, OdbcValue{}, std::int16_t{0});
     }
-    IVxOdbcBackEnd& backEnd = BackEnd();
-    constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
-    const ValueAnswer<SQLSMALLINT> answer =
-        AskValue<Unit, SQLSMALLINT>(ShapeOfDiagnosticField(field), bufferLength, [&](auto... outputs) {
-            if constexpr (wide) {
-                return backEnd.SQLGetDiagFieldW(handleType, found->handle, record, field, outputs...);
-            } else {
-                return backEnd.SQLGetDiagFieldA(handleType, found->handle, record, field, outputs...);
-            }
-        });
-    if (!answer.nothingWritten || field != SQL_DIAG_MESSAGE_TEXT) {
-        return answer.ToReply();
-    }
-    return AskText<Unit, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
-               std::array<Unit, SqlStateUnits> state{};
-               SQLINTEGER nativeError = 0;
-               const auto units = static_cast<SQLSMALLINT>(asked / static_cast<SQLSMALLINT>(sizeof(Unit)));
-               SQLSMALLINT told = 0;
-               SQLRETURN result = SQL_SUCCESS;
-               if constexpr (wide) {
-                   result = backEnd.SQLGetDiagRecW(handleType, found->handle, record, state.data(), &nativeError,
-                                                   static_cast<SQLWCHAR*>(value), units, &told);
-               } else {
-                   result = backEnd.SQLGetDiagRecA(handleType, found->handle, record, state.data(), &nativeError,
-                                                   static_cast<SQLCHAR*>(value), units, &told);
-               }
-               *length = static_cast<SQLSMALLINT>(told * static_cast<SQLSMALLINT>(sizeof(Unit)));
-               return result;
-           })
-        .ToReply();
+    return AskDiagnosticField<Unit>(BackEnd(), handleType, found->handle, record, field, bufferLength).ToReply();
 }
 
 ReplyWriter ServerCalls::AnswerGetDiagFieldA(BufferView& arguments) { return AnswerGetDiagField<SQLCHAR>(arguments); }

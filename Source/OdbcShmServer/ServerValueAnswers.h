@@ -127,4 +127,11 @@ ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
     return answer;
 }
 
+// The reply of the information, diagnostic-field and attribute calls, by the value's shape.
+template <class Unit, class Length, class Call>
+ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
+                                     : AskNumber<Length>(shape, bufferLength, call);
+}
+
 }  // namespace Orlevant

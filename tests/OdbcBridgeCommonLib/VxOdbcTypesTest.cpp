@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 
 using namespace Orlevant;
 using namespace WireTest;
@@ -277,8 +278,9 @@ TEST(SetVariantOutParamTest, RefusesUnknownKindsButNotForANullDestination) {
 
 }  // namespace
 
-// A fetched row's records as the server writes them read back whole, and a
-// reply cut anywhere inside them fails the read, never reads past its end.
+// A fetched row's records, with the answers of their fields, as the server
+// writes them read back whole, and a reply cut anywhere inside them fails the
+// read, never reads past its end.
 TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
     const unsigned seed = VxlTest::TestSeed();
     std::mt19937 random(seed);
@@ -294,6 +296,25 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
             for (std::uint16_t& unit : record.message) {
                 unit = static_cast<std::uint16_t>(below(65536));
             }
+            // The answers of its fields: numbers as bytes and texts of either width.
+            record.fields.resize(below(20));
+            for (DiagnosticFieldAnswer& answer : record.fields) {
+                answer.record = static_cast<std::int16_t>(below(3));
+                answer.field = static_cast<std::int16_t>(below(65536) - 32768);
+                answer.wide = static_cast<std::uint8_t>(below(2));
+                answer.result = static_cast<std::int16_t>(below(200) - 100);
+                answer.value.kind = static_cast<std::int32_t>(below(6));
+                answer.value.integer = static_cast<std::int64_t>(random());
+                answer.value.narrowText.resize(below(40));
+                for (std::uint8_t& byte : answer.value.narrowText) {
+                    byte = static_cast<std::uint8_t>(below(256));
+                }
+                answer.value.wideText.resize(below(40));
+                for (std::uint16_t& unit : answer.value.wideText) {
+                    unit = static_cast<std::uint16_t>(below(65536));
+                }
+                answer.length = static_cast<std::int16_t>(below(65536) - 32768);
+            }
         }
         Bytes wire(RowDiagnosticsSize(records) + 16, 0xEE);
         BufferView writer(wire.data(), wire.size());
@@ -308,6 +329,16 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
             EXPECT_EQ(read[index].state, records[index].state) << "seed " << seed;
             EXPECT_EQ(read[index].nativeError, records[index].nativeError) << "seed " << seed;
             EXPECT_EQ(read[index].message, records[index].message) << "seed " << seed;
+            ASSERT_EQ(read[index].fields.size(), records[index].fields.size()) << "seed " << seed;
+            for (std::size_t field = 0; field < records[index].fields.size(); ++field) {
+                const DiagnosticFieldAnswer& got = read[index].fields[field];
+                const DiagnosticFieldAnswer& sent = records[index].fields[field];
+                EXPECT_EQ(std::tie(got.record, got.field, got.wide, got.result, got.value.kind, got.value.integer,
+                                   got.value.narrowText, got.value.wideText, got.length),
+                          std::tie(sent.record, sent.field, sent.wide, sent.result, sent.value.kind,
+                                   sent.value.integer, sent.value.narrowText, sent.value.wideText, sent.length))
+                    << "seed " << seed;
+            }
         }
         const std::size_t cut = below(static_cast<unsigned>(wire.size()));
         BufferView shorter(wire.data(), cut);

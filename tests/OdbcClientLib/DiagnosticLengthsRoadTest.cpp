@@ -21,20 +21,6 @@ protected:
     void TearDown() override { LeaveTheBridge(); }
 };
 
-// The same text call's outcome, but for a buffer that unixODBC's
-// SQLGetDiagFieldW leaves as it was in process with a successful answer and a
-// length that is not the text's (psqlODBC's message never arrives there): the
-// bridge, which gives the record's message there instead (compared with
-// SQLGetDiagRec in process by InterfaceAnswersRoadTest), succeeds too.
-bool SameText(const CallOutcome& bridged, const CallOutcome& inProcess) {
-    if (bridged == inProcess) {
-        return true;
-    }
-    const auto untouched = [](auto first, auto last) { return std::all_of(first, last, [](auto b) { return b == Fill; }); };
-    return untouched(inProcess.bytes.begin(), inProcess.bytes.end()) && SQL_SUCCEEDED(inProcess.result) &&
-           SQL_SUCCEEDED(bridged.result) && bridged.guardsKept;
-}
-
 // The texts of a driver's diagnostic record, in buffers of every kind of length:
 // the bridge gives what in process gives, cut to the buffer as ODBC says, with
 // the whole length told, and writes nothing past the buffer; a negative length
@@ -108,7 +94,7 @@ TEST_P(DiagnosticLengthsRoadTest, DiagnosticTextsOfEveryBufferLengthArriveAsInPr
     for (std::size_t call = 0; call < bridged.size(); ++call) {
         EXPECT_TRUE(bridged[call].guardsKept) << "call " << call << ": " << bridged[call];
         if (inProcess[call].guardsKept) {
-            EXPECT_TRUE(SameText(bridged[call], inProcess[call]))
+            EXPECT_TRUE(SameDiagnosticText(bridged[call], inProcess[call]))
                 << "call " << call << " through the bridge: " << bridged[call] << "\nin process: " << inProcess[call];
         }
     }

@@ -1,5 +1,6 @@
 // The diagnostics of a fetch through both servers as in process: a row fetched ahead shows its own
-// records, whatever the server asked the driver since, and a row's warning follows today's bindings.
+// records and every field of them, whatever the server asked the driver since, and a row's warning
+// follows today's bindings.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "BridgeRoads.h"
+#include "GuardedBuffer.h"
 
 namespace VxlTest {
 namespace {
@@ -141,6 +143,93 @@ TEST_P(FetchedRowRecordsRoadTest, ACallFailedLaterShowsNoRecordOfTheServersOwnQu
     const auto [inProcess, bridged] = InProcessThenBridged(runAll);
     EXPECT_EQ(bridged, inProcess) << "\nthrough the bridge: " << Describe(bridged)
                                   << "\nin process:         " << Describe(inProcess);
+}
+
+// Rows 2 to 5 are cut one after the other, as a text of 4 bytes and as a
+// binary value of 4, and go ahead in one batch: after each fetch every field of
+// the header and of the record, narrow and wide, answers as in process,
+// whatever the server fetched since. The buffer holds every field: shorter ones
+// unixODBC mishandles in process (DiagnosticLengthsRoadTest).
+TEST_P(FetchedRowRecordsRoadTest, EveryDiagnosticFieldOfEachWarnedRowOfABatchAnswersAsInProcess) {
+    struct Field {
+        SQLSMALLINT record;
+        SQLSMALLINT id;
+        bool text;
+    };
+    const Field fields[] = {
+        {0, SQL_DIAG_NUMBER, false},          {0, SQL_DIAG_RETURNCODE, false},
+        {0, SQL_DIAG_ROW_COUNT, false},       {0, SQL_DIAG_CURSOR_ROW_COUNT, false},
+        {0, SQL_DIAG_DYNAMIC_FUNCTION, true}, {0, SQL_DIAG_DYNAMIC_FUNCTION_CODE, false},
+        {1, SQL_DIAG_SQLSTATE, true},         {1, SQL_DIAG_MESSAGE_TEXT, true},
+        {1, SQL_DIAG_NATIVE, false},          {1, SQL_DIAG_CLASS_ORIGIN, true},
+        {1, SQL_DIAG_SUBCLASS_ORIGIN, true},  {1, SQL_DIAG_CONNECTION_NAME, true},
+        {1, SQL_DIAG_SERVER_NAME, true},      {1, SQL_DIAG_ROW_NUMBER, false},
+        {1, SQL_DIAG_COLUMN_NUMBER, false}};
+    constexpr SQLSMALLINT Length = 512;
+    struct FieldCall {
+        std::string name;
+        CallOutcome outcome;
+    };
+    const auto askField = [&](SQLHSTMT statement, int row, const Field& field, bool wide) {
+        GuardedBuffer buffer(Length);
+        buffer.Refill();
+        SQLSMALLINT told = UntouchedLength;
+        FieldCall call{"row " + std::to_string(row) + " record " + std::to_string(field.record) + " field " +
+                           std::to_string(field.id) + (wide ? " wide" : " narrow"),
+                       {}};
+        call.outcome.result =
+            wide ? SQLGetDiagFieldW(SQL_HANDLE_STMT, statement, field.record, field.id, buffer.Data(), Length, &told)
+                 : SQLGetDiagField(SQL_HANDLE_STMT, statement, field.record, field.id, buffer.Data(), Length, &told);
+        // A length told with a failure or with a number is no answer.
+        call.outcome.length = field.text && SQL_SUCCEEDED(call.outcome.result) ? told : 0;
+        call.outcome.bytes = buffer.Region(Length);
+        call.outcome.guardsKept = buffer.GuardsKept();
+        return call;
+    };
+    for (const SQLSMALLINT cType : {SQLSMALLINT{SQL_C_CHAR}, SQLSMALLINT{SQL_C_BINARY}}) {
+        const auto runAll = [&](RoadSession& session) {
+            std::vector<FieldCall> calls;
+            const SQLHSTMT statement = session.Statement();
+            EXPECT_TRUE(session.Runs("SELECT i, t FROM vxl_records_test ORDER BY i"));
+            SQLINTEGER number = 0;
+            SQLLEN numberIndicator = 0;
+            char value[4] = {};
+            SQLLEN valueIndicator = 0;
+            SQLBindCol(statement, 1, SQL_C_SLONG, &number, sizeof number, &numberIndicator);
+            SQLBindCol(statement, 2, cType, value, sizeof value, &valueIndicator);
+            for (int row = 1; row <= 6; ++row) {
+                const SQLRETURN fetched = SQLFetch(statement);
+                calls.push_back({"row " + std::to_string(row) + " fetch", {fetched, "", 0, {}, true}});
+                // Only a warned row's diagnostics are its own: unixODBC's header
+                // keeps the return code of the last call that posted records, and
+                // its narrow call answers a record beyond the count from an old one.
+                if (fetched != SQL_SUCCESS_WITH_INFO) {
+                    continue;
+                }
+                for (const bool wide : {false, true}) {
+                    for (const Field& field : fields) {
+                        // The row and column numbers of a SQLite record are
+                        // unset memory in process (they change from run to run).
+                        if ((field.id != SQL_DIAG_ROW_NUMBER && field.id != SQL_DIAG_COLUMN_NUMBER) ||
+                            IsPostgreSql()) {
+                            calls.push_back(askField(statement, row, field, wide));
+                        }
+                    }
+                }
+            }
+            SQLFreeStmt(statement, SQL_CLOSE);
+            return calls;
+        };
+        const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+        ASSERT_EQ(bridged.size(), inProcess.size());
+        for (std::size_t index = 0; index < bridged.size(); ++index) {
+            EXPECT_TRUE(bridged[index].outcome.guardsKept) << bridged[index].name << ": " << bridged[index].outcome;
+            EXPECT_TRUE(SameDiagnosticText(bridged[index].outcome, inProcess[index].outcome))
+                << (cType == SQL_C_CHAR ? "SQL_C_CHAR[4] " : "SQL_C_BINARY[4] ") << inProcess[index].name
+                << "\nthrough the bridge: " << bridged[index].outcome
+                << "\nin process:         " << inProcess[index].outcome;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FetchedRowRecordsRoadTest,

@@ -55,4 +55,18 @@ inline std::ostream& operator<<(std::ostream& out, const CallOutcome& call) {
                << Hex(call.bytes) << (call.guardsKept ? "" : " WROTE PAST THE BUFFER");
 }
 
+// The same text call's outcome, but for a buffer that unixODBC's
+// SQLGetDiagFieldW leaves as it was in process with a successful answer and a
+// length that is not the text's (psqlODBC's message never arrives there): the
+// bridge, which gives the record's message there instead (compared with
+// SQLGetDiagRec in process by InterfaceAnswersRoadTest), succeeds too.
+inline bool SameDiagnosticText(const CallOutcome& bridged, const CallOutcome& inProcess) {
+    if (bridged == inProcess) {
+        return true;
+    }
+    const auto untouched = [](auto first, auto last) { return std::all_of(first, last, [](auto b) { return b == Fill; }); };
+    return untouched(inProcess.bytes.begin(), inProcess.bytes.end()) && SQL_SUCCEEDED(inProcess.result) &&
+           SQL_SUCCEEDED(bridged.result) && bridged.guardsKept;
+}
+
 }  // namespace VxlTest

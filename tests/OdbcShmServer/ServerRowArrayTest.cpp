@@ -50,8 +50,9 @@ std::int16_t ReturnCode(const SessionReply& reply) {
 }
 
 // A row as the client reads it: return code, then each item as column:NULL,
-// column:<integer> (column 1 when integerFirst) or column:<text>/<indicator>.
-std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result) {
+// column:<integer> (column 1 when integerFirst) or column:<text>/<indicator>;
+// records receives the row's own records, when it carries them.
+std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result, RowDiagnostics* records = nullptr) {
     result = batch.Read<std::int16_t>();
     std::string row = std::to_string(result);
     const auto items = batch.Read<std::uint32_t>();
@@ -72,30 +73,18 @@ std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result) 
         }
         static_cast<void>(size);
     }
-    // The row's own records, which the driver's diagnostics read after the row show too.
+    // The row's own records, which the client shows for the row.
     if (RowCarriesDiagnostics(result)) {
-        ReadRowDiagnostics(batch);
+        RowDiagnostics read = ReadRowDiagnostics(batch);
+        if (records != nullptr) {
+            *records = std::move(read);
+        }
     }
     return row;
 }
 
-// The statement's diagnostic records right after a row, as SQLSTATEs.
-std::vector<std::string> DiagnosticStates(ServerSession& session) {
-    std::vector<std::string> states;
-    for (std::int16_t record = 1;; ++record) {
-        const SessionReply reply = session.Send(VxOdbcCallCode::GetDiagRecA, std::int16_t{SQL_HANDLE_STMT},
-                                                SessionStatement, record, std::int16_t{256});
-        BufferView payload(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
-        if (reply.type != 0 || !SQL_SUCCEEDED(payload.Read<std::int16_t>())) {
-            return states;
-        }
-        const auto state = payload.Read<std::array<std::uint8_t, SqlStateUnits>>();
-        states.emplace_back(reinterpret_cast<const char*>(state.data()));
-    }
-}
-
-// Every row of the result, batch by batch, each row with warnings followed by its
-// diagnostics (in brackets); a batch ends with "|".
+// Every row of the result, batch by batch, each row with warnings followed by the
+// SQLSTATEs of the records it carries (in brackets); a batch ends with "|".
 std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
     std::vector<std::string> rows;
     for (;;) {
@@ -107,14 +96,16 @@ std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
         BufferView batch(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
         std::int16_t result = SQL_SUCCESS;
         while (batch.Remaining() > 0) {
-            rows.push_back(ReadRow(batch, integerFirst, result));
-        }
-        if (result == SQL_SUCCESS_WITH_INFO) {
-            std::string diagnostics = "[";
-            for (const std::string& state : DiagnosticStates(session)) {
-                diagnostics += diagnostics.size() > 1 ? " " + state : state;
+            RowDiagnostics records;
+            rows.push_back(ReadRow(batch, integerFirst, result, &records));
+            if (result == SQL_SUCCESS_WITH_INFO) {
+                std::string diagnostics = "[";
+                for (const RowDiagnostic& record : records) {
+                    diagnostics += (diagnostics.size() > 1 ? " " : "") +
+                                   std::string(record.state.begin(), record.state.begin() + 5);
+                }
+                rows.push_back(diagnostics + "]");
             }
-            rows.push_back(diagnostics + "]");
         }
         rows.push_back("|");
         if (!SQL_SUCCEEDED(result)) {
@@ -214,14 +205,14 @@ protected:
         }
     }
 
-    // What fetching one row at a time hands the client: batches end after each
-    // warned row (whose one diagnostic is its truncation) and at the end.
+    // What fetching one row at a time hands the client: each warned row with its
+    // one record, its truncation, and a batch that ends at the end.
     static std::vector<std::string> OneRowAtATime(const RowsCase& rowsCase) {
         std::vector<std::string> rows;
         for (int id = 1; id <= rowsCase.rows; ++id) {
             const std::string name = NameOf(rowsCase, id);
             if (name == "'truncated'") {
-                rows.insert(rows.end(), {"1 1:" + std::to_string(id) + " 2:tru/9", "[01004]", "|"});
+                rows.insert(rows.end(), {"1 1:" + std::to_string(id) + " 2:tru/9", "[01004]"});
             } else {
                 const std::string text = name == "NULL" ? "NULL" : name.substr(1, name.size() - 2) + "/" +
                                                                      std::to_string(name.size() - 2);
@@ -426,10 +417,10 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
 }
 
 // A value longer than its column's declared size is cut though its buffer was
-// judged wide enough: its warning comes inside a rowset. The rest of that rowset
-// goes in the warned row's batch, the driver is asked nothing more meanwhile (its
-// diagnostics stay the warned row's), and no row waits in the server for the next
-// batch, so a binding changed after it reaches every later row.
+// judged wide enough: its warning comes inside a rowset, with the row's own
+// record. The rows after it go ahead in its batch, and no row waits in the
+// server for the next batch, so a binding changed after the batch reaches every
+// later row.
 TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
     const RowsCase rowsCase{"rows", 2 * ArrayRows + 20, {}, 0};
     Fill(rowsCase);
@@ -448,31 +439,41 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
     ASSERT_EQ(first.type, 0);
     BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
     std::vector<std::string> rows;
+    RowDiagnostics warnedRecords;
     for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0;) {
-        rows.push_back(ReadRow(batch, true, result));
+        RowDiagnostics records;
+        rows.push_back(ReadRow(batch, true, result, &records));
+        if (result == SQL_SUCCESS_WITH_INFO) {
+            warnedRecords = records;
+        }
     }
-    // The result's first row comes alone, the rowset after it.
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(ArrayRows) + 1);
+    // The result's first row comes alone, the rowset after it, and more rows after that.
+    ASSERT_GT(rows.size(), static_cast<std::size_t>(ArrayRows) + 1);
     EXPECT_EQ(rows[99], "1 1:100 2:" + longName.substr(0, WholeNameLength - 1) + "/" +
                             std::to_string(longName.size()));
-    const std::string lastName = "n" + std::to_string((ArrayRows + 1) % 100);
-    EXPECT_EQ(rows.back(),
-              "0 1:" + std::to_string(ArrayRows + 1) + " 2:" + lastName + "/" + std::to_string(lastName.size()));
-    EXPECT_EQ(DiagnosticStates(*session_), std::vector<std::string>{"01004"});
+    ASSERT_EQ(warnedRecords.size(), 1u);
+    EXPECT_EQ(std::string(warnedRecords[0].state.begin(), warnedRecords[0].state.begin() + 5), "01004");
+    const auto lastInBatch = static_cast<int>(rows.size());
+    if (lastInBatch <= rowsCase.rows) {
+        const std::string lastName = "n" + std::to_string(lastInBatch % 100);
+        EXPECT_EQ(rows.back(),
+                  "0 1:" + std::to_string(lastInBatch) + " 2:" + lastName + "/" + std::to_string(lastName.size()));
+    }
 
     const BindingRecord idAsText{1, SQL_C_CHAR, 20};
     ASSERT_EQ(ReturnCode(session_->Send(VxOdbcCallCode::BindCol, SessionStatement, idAsText.number, idAsText.cType,
                                         idAsText)),
               SQL_SUCCESS);
     std::vector<std::string> expected;
-    for (int row = ArrayRows + 2; row <= rowsCase.rows; ++row) {
+    for (int row = lastInBatch + 1; row <= rowsCase.rows; ++row) {
         const std::string id = std::to_string(row);
         const std::string name = "n" + std::to_string(row % 100);
         expected.push_back("0 1:" + id + "/" + std::to_string(id.size()) + " 2:" + name + "/" +
                            std::to_string(name.size()));
     }
     expected.push_back("100");
-    std::vector<std::string> later = FetchAll(*session_, false);
+    std::vector<std::string> later = lastInBatch <= rowsCase.rows ? FetchAll(*session_, false)
+                                                                  : std::vector<std::string>{"100"};
     std::erase(later, "|");
     EXPECT_EQ(later, expected);
 }
@@ -537,7 +538,7 @@ TEST(ServerRowArrayRefusedTest, ADriverWithoutRowArraysFetchesOneRowAtATime) {
     ASSERT_EQ(ReturnCode(session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1},
                                       std::int16_t{SQL_C_CHAR}, BindingRecord{1, SQL_C_CHAR, CutNameLength})),
               SQL_SUCCESS);
-    const std::vector<std::string> expected = {"0 1:a/1", "0 1:bb/2", "1 1:lon/4", "[]", "|",
+    const std::vector<std::string> expected = {"0 1:a/1", "0 1:bb/2", "1 1:lon/4", "[]",
                                                "0 1:NULL", "0 1:c/1",  "100",       "|"};
     EXPECT_EQ(FetchAll(session, false), expected);
 }

@@ -4,10 +4,14 @@
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
 #include "OdbcDriverManager/DiagnosticFields.h"
+#include "OdbcDriverManager/OdbcText.h"
 #include "ShmTextCopy.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace Orlevant {
 
@@ -117,13 +121,61 @@ SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, Vx
     return CopyValueReply<std::int16_t>(reply, value, bufferLength, length);
 }
 
+// A field answer that a fetched row's records carry for the field asked: the
+// header's in the first record, a record's in its own; none for a field they
+// do not answer.
+const DiagnosticFieldAnswer* KeptFieldAnswer(const RowDiagnostics& records, SQLSMALLINT record,
+                                             SQLSMALLINT diagnosticId, bool wide) {
+    if (records.empty() || record < 0 || static_cast<std::size_t>(record) > records.size()) {
+        return nullptr;
+    }
+    const RowDiagnostic& holder = records[record == 0 ? 0 : static_cast<std::size_t>(record) - 1];
+    const auto found = std::find_if(holder.fields.begin(), holder.fields.end(), [&](const DiagnosticFieldAnswer& kept) {
+        return kept.record == record && kept.field == diagnosticId && (kept.wide != 0) == wide;
+    });
+    return found == holder.fields.end() ? nullptr : &*found;
+}
+
+// A kept answer written for the caller's buffer as the server writes the
+// driver's: a number as the driver wrote it, a text cut for the buffer by
+// ODBC's rule (cut when its whole length leaves no room for the terminator).
+// A text asked with a negative length is the driver manager's to judge: none.
+std::optional<SQLRETURN> WriteKeptAnswer(const DiagnosticFieldAnswer& kept, SQLPOINTER value,
+                                         SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+    const auto kind = static_cast<OdbcValueKind>(kept.value.kind);
+    const bool text = kind == OdbcValueKind::NarrowText || kind == OdbcValueKind::WideText;
+    if (text && bufferLength < 0) {
+        return std::nullopt;
+    }
+    if (!SQL_SUCCEEDED(kept.result)) {
+        return kept.result;
+    }
+    SQLRETURN result = kept.result;
+    OdbcValue written = kept.value;
+    if (text) {
+        const std::int64_t unit = kind == OdbcValueKind::WideText ? sizeof(SQLWCHAR) : 1;
+        const std::int64_t units = bufferLength / unit;
+        bool cut = false;
+        if (kind == OdbcValueKind::WideText) {
+            std::tie(written.wideText, cut) = CutForCaller(kept.value.wideText, units);
+        } else {
+            std::tie(written.narrowText, cut) = CutForCaller(kept.value.narrowText, units);
+        }
+        if (result == SQL_SUCCESS && (cut || kept.length / unit >= units)) {
+            result = SQL_SUCCESS_WITH_INFO;
+        }
+    }
+    SetVariantOutParam(value, bufferLength, written);
+    StoreIfWanted(length, kept.length);
+    return result;
+}
+
 SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, SQLSMALLINT handleType,
                                VxOdbcHandle handle, SQLSMALLINT record, SQLSMALLINT diagnosticId, SQLPOINTER value,
                                SQLSMALLINT bufferLength, SQLSMALLINT* length) {
     // The records of a row handed out by the statement's last call stand for
-    // the driver's: their count, and no field of a record beyond them. The
-    // numbers of a record that exists are theirs too; its texts and the
-    // statement's other fields come from the driver.
+    // the driver's: their count, no field of a record beyond them, and every
+    // field they carry the answer of; the driver has fetched further since.
     // An ended server's handle has no records but those the dispatcher posted.
     if (impl.FromEndedServer(handle)) {
         return SQL_NO_DATA;
@@ -144,6 +196,12 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
                                    OdbcValue{ToWire(OdbcValueKind::Int32),
                                              (*records)[static_cast<std::size_t>(record) - 1].nativeError, {}, {}});
                 return SQL_SUCCESS;
+            }
+            if (const DiagnosticFieldAnswer* kept =
+                    KeptFieldAnswer(*records, record, diagnosticId, code == VxOdbcCallCode::GetDiagFieldW)) {
+                if (const std::optional<SQLRETURN> answered = WriteKeptAnswer(*kept, value, bufferLength, length)) {
+                    return *answered;
+                }
             }
         }
     }

@@ -72,14 +72,36 @@ std::vector<std::uint8_t> ToNarrowArgument(const std::uint8_t* text, std::int32_
 // The SQLSTATE of a diagnostic reply: five characters and a NUL, with no count.
 inline constexpr std::size_t SqlStateUnits = 6;
 
+// The answer of SQLGetDiagField for one field of a record (0 for the header),
+// in its narrow or wide form, as the server answers the call with the longest
+// buffer a caller can give: each text whole, to be cut for the caller's buffer
+// where it is asked. On the wire: record, field, form (1 wide), return code,
+// value, length told.
+struct DiagnosticFieldAnswer {
+    std::int16_t record = 0;
+    std::int16_t field = 0;
+    std::uint8_t wide = 0;
+    std::int16_t result = 0;
+    OdbcValue value;
+    std::int16_t length = 0;
+
+    template <class Self>
+    static auto WireFields(Self& self) {
+        return std::tie(self.record, self.field, self.wide, self.result, self.value, self.length);
+    }
+};
+
 // A diagnostic record of the driver's fetch that brought a row, read before
 // the driver is asked anything more: a row handed out from rows fetched ahead
 // shows its own records, whatever the server has asked the driver since. On
-// the wire: SQLSTATE (with its NUL), native error, message.
+// the wire: SQLSTATE (with its NUL), native error, message, then a u16 count
+// and the answers of the record's fields; the first record also answers the
+// header fields of the fetch's diagnostics.
 struct RowDiagnostic {
     std::array<std::uint16_t, SqlStateUnits> state{};
     std::int32_t nativeError = 0;
     std::vector<std::uint16_t> message;
+    std::vector<DiagnosticFieldAnswer> fields;
 
     template <class Self>
     static auto WireFields(Self& self) {

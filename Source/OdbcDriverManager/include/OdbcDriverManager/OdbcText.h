@@ -3,10 +3,13 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Orlevant {
 
@@ -43,6 +46,24 @@ bool WriteOutputUtf8Text(std::string_view text, SQLCHAR* buffer, std::int64_t bu
 // The same for UTF-16 text in a buffer of bufferCharacters units: a cut never ends
 // between the two halves of a surrogate pair.
 bool WriteOutputUtf16Text(const SqlWString& text, SQLWCHAR* buffer, std::int64_t bufferCharacters);
+
+// A text for a caller's buffer of units units by ODBC's rules, as the driver
+// manager's own texts are cut: what fits with its terminator (without it), never
+// part of a character, and whether the text was cut to fit.
+inline std::pair<std::vector<SQLCHAR>, bool> CutForCaller(const std::vector<SQLCHAR>& whole, std::int64_t units) {
+    std::vector<SQLCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf8Text(std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()),
+                                         buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
+}
+
+inline std::pair<std::vector<SQLWCHAR>, bool> CutForCaller(const std::vector<SQLWCHAR>& whole, std::int64_t units) {
+    std::vector<SQLWCHAR> buffer(static_cast<std::size_t>(std::max<std::int64_t>(units, 0)), 0);
+    const bool cut = WriteOutputUtf16Text(SqlWString(whole.begin(), whole.end()), buffer.data(), units);
+    buffer.resize(static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), 0) - buffer.begin()));
+    return {std::move(buffer), cut};
+}
 
 // A wide text argument for the driver manager's narrow entry point. A null text
 // stays null with its length as given; any other text goes as UTF-8 with

@@ -1,0 +1,29 @@
+// The answers of SQLGetDiagField as the server gives them: to the caller's call,
+// and kept with a fetched row for the calls that come after the driver moved on.
+#pragma once
+
+#include "ServerValueAnswers.h"
+
+#include <vector>
+
+namespace Orlevant {
+
+class IVxOdbcBackEnd;
+
+// The field of a diagnostic record or header in the form Unit gives (SQLCHAR
+// narrow, SQLWCHAR wide), its text cut for a buffer of bufferLength bytes. A
+// record's message text that the field call loses (unixODBC's SQLGetDiagFieldW
+// of psqlODBC's records writes nothing and tells a length) is the record's
+// message as SQLGetDiagRec gives it, its length told as the field call tells
+// lengths. Throws only what the back end throws.
+template <class Unit>
+ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
+                                            SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength);
+
+// What a fetched row's record answers to SQLGetDiagField, asked of the
+// driver before anything else is: every field of the record in both forms,
+// and for the first record every header field too, each text whole.
+std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
+                                                       SQLSMALLINT record);
+
+}  // namespace Orlevant
