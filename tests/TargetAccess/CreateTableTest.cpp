@@ -148,6 +148,27 @@ TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
     }
 }
 
+// A column of the distribution or primary index list one past the limit would be cut
+// by the server to the name of the column beside it: refused before the text is made,
+// while one at the limit is taken as before.
+TEST_P(CreateTableTest, StorageColumnListsAreHeldToTheServersLimit) {
+    const CString column63 = CString("dk_") + CString(std::string(60, 'c').c_str());
+    structVxlStorage storage;
+    storage.distributionKind = "Hash";
+    storage.distributionColumns = "id, " + column63;
+    CString text;
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), storage, text, false, false, false))
+        << operations->lastError.str();
+    EXPECT_NE(text.Find(column63), -1) << text.str();
+    storage.distributionColumns = "id, " + column63 + "c";
+    text = "stale";
+    EXPECT_FALSE(operations->BuildCreateTableText(Table(DbGreenplum), storage, text, false, false, false));
+    EXPECT_TRUE(text.IsEmpty()) << text.str();
+    EXPECT_NE(operations->lastError.Find("has a column whose name is more than a name of Greenplum can be"), -1)
+        << operations->lastError.str();
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+}
+
 TEST_P(CreateTableTest, GeneratedTablesAreCreatedOnceOnOtherAndCustomTypes) {
     for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
         SCOPED_TRACE(dbType);

@@ -37,4 +37,6 @@ CString NameLiteral(const CString& name, int dbType) {
     return literal ? *literal : CString();
 }
 
+CString TeradataTextLiteral(const CString& text) { return NameLiteral(text, DbTeradata); }
+
 }  // namespace Orlevant::TargetAccess

@@ -1,4 +1,5 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
+#include <optional>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -7,6 +8,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -73,6 +75,27 @@ bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, c
             return false;
         }
     }
+    // A column name past the limit is cut by the PostgreSQL family to the name of
+    // another column: an index or a distribution would be made on that one.
+    std::optional<CString> refusal;
+    if (!WithNameRules(object, true, [&](const NameRules& rules) {
+            for (const CString& name : names) {
+                if (const CString why = WhyNotStatementName(name, rules, NameKind::Column); !why.IsEmpty()) {
+                    refusal.emplace();
+                    refusal->Format("%s %s has a column whose name is %s: %s; nothing was changed",
+                                    object.typeName.GetString(), object.name.GetString(), why.GetString(),
+                                    name.GetString());
+                    return;
+                }
+            }
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
+    if (refusal) {
+        lastError = *refusal;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
     return true;
 }
 
@@ -95,7 +118,18 @@ bool TargetOperations::ColumnListFitsStatements(const structVxlObject& object, c
 bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns) {
     std::vector<CString> names;
     for (int i = 1; i <= columns.count; ++i) {
-        names.push_back(columns.columns[i].colName);
+        const structVxlColumn& column = columns.columns[i];
+        names.push_back(column.colName);
+        // Teradata's TITLE and FORMAT clauses write these as literals of the type.
+        for (const CString* text : {&column.displayName, &column.format}) {
+            const CString what = "The text of column " + column.colName;
+            if (const CString why = SqlTextLiteralRefusal(*text, DbTeradata, {}, what);
+                object.effectiveDbType == DbTeradata && !why.IsEmpty()) {
+                lastError = why;
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+        }
     }
     return ColumnNamesFitStatements(object, names);
 }

@@ -24,4 +24,10 @@ CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKin
 // WhyNotStatementName, which refuses the one text no literal carries (a NUL). Never fails.
 CString NameLiteral(const CString& name, int dbType);
 
+// A column's title or format as the literal of Teradata's TITLE and FORMAT clauses
+// (SqlTextLiteralOf of Teradata: the standard literal, its quotes doubled). The text
+// has passed ColumnNamesFitStatements, which refuses one that no literal carries.
+// Never fails.
+CString TeradataTextLiteral(const CString& text);
+
 }  // namespace Orlevant::TargetAccess

@@ -669,8 +669,10 @@ private:
     bool ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey, bool askServer);
     // False, with "<type> <name> has a column whose name is not an identifier of
     // <database type>: <column>" in lastError and shown to the view, when one of the
-    // column names (an empty one included) is not one identifier of the object's type;
-    // the caller then builds and runs nothing.
+    // column names (an empty one included) is not one identifier of the object's type,
+    // or with "<type> <name> has a column whose name is <why>: <column>" when one is
+    // longer than the live server keeps, as NamesFitStatements asks it (false with the
+    // pool's report when it cannot be asked); the caller then builds and runs nothing.
     bool ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names);
     bool ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns);
     // The same for the names of a list joined by "," (blanks around each allowed); an
