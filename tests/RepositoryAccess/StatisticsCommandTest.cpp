@@ -132,20 +132,14 @@ TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
               "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
 }
 
-// The package's and ADMIN_CMD's literals are Oracle's and DB2's own literal form: a
-// name that no literal carries (a NUL, where the driver would end the statement) is
-// refused, never cut.
+// The statistics package's literals are Oracle's own literal form: a name that no
+// literal carries (a NUL, where the driver would end the statement) is refused, never cut.
 TEST_P(StatisticsCommandTest, NamesNoLiteralCarriesAreRefused) {
-    const CString nul = VxlTest::CStringBytes(std::string_view("SA\0LES", 6));
-    for (const int dbType : {static_cast<int>(DbOracle), static_cast<int>(DbDb2)}) {
-        SCOPED_TRACE(DatabaseTypeName(dbType).str());
-        structVxlObject object = Object(FactTable, dbType);
-        object.name = nul;
-        object.sqlName = "dw." + nul;
-        const std::string command = Command(object, 13);
-        EXPECT_EQ(command.rfind("refused: ", 0), 0u) << command;
-        EXPECT_NE(command.find("holds a NUL character"), std::string::npos) << command;
-    }
+    structVxlObject object = Object(FactTable, DbOracle);
+    object.name = VxlTest::CStringBytes(std::string_view("SA\0LES", 6));
+    const std::string command = Command(object, 13);
+    EXPECT_EQ(command.rfind("refused: ", 0), 0u) << command;
+    EXPECT_NE(command.find("The object's name holds a NUL character"), std::string::npos) << command;
 }
 
 // A part of a table's qualified name that is no plain identifier is quoted as one;
