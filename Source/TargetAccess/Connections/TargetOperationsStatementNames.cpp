@@ -1,4 +1,7 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -62,7 +65,7 @@ std::optional<CString> TargetOperations::NameRefusal(const structVxlObject& obje
     return refusal;
 }
 
-bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
+bool TargetOperations::ColumnNamesAreIdentifiers(const structVxlObject& object, const std::vector<CString>& names) {
     if (object.effectiveDbType == DbTabular) {
         return true;
     }
@@ -75,16 +78,34 @@ bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, c
             return false;
         }
     }
+    return true;
+}
+
+bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
+    if (object.effectiveDbType == DbTabular) {
+        return true;
+    }
+    if (!ColumnNamesAreIdentifiers(object, names)) {
+        return false;
+    }
     // A column name past the limit is cut by the PostgreSQL family to the name of
     // another column: an index or a distribution would be made on that one.
+    return NamesPassRules(object, names, true, "a column whose name is",
+                          [](const CString& name, const NameRules& rules) {
+                              return WhyNotStatementName(name, rules, NameKind::Column);
+                          });
+}
+
+bool TargetOperations::NamesPassRules(const structVxlObject& object, const std::vector<CString>& names,
+                                      bool askServer, const char* what,
+                                      const std::function<CString(const CString&, const NameRules&)>& why) {
     std::optional<CString> refusal;
-    if (!WithNameRules(object, true, [&](const NameRules& rules) {
+    if (!WithNameRules(object, askServer, [&](const NameRules& rules) {
             for (const CString& name : names) {
-                if (const CString why = WhyNotStatementName(name, rules, NameKind::Column); !why.IsEmpty()) {
+                if (const CString reason = why(name, rules); !reason.IsEmpty()) {
                     refusal.emplace();
-                    refusal->Format("%s %s has a column whose name is %s: %s; nothing was changed",
-                                    object.typeName.GetString(), object.name.GetString(), why.GetString(),
-                                    name.GetString());
+                    refusal->Format("%s %s has %s %s: %s; nothing was changed", object.typeName.GetString(),
+                                    object.name.GetString(), what, reason.GetString(), name.GetString());
                     return;
                 }
             }
@@ -131,7 +152,10 @@ bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, c
             }
         }
     }
-    return ColumnNamesFitStatements(object, names);
+    // The repository's columns are those the object is made or compared with: the
+    // operations that run such statements hold them to the server's limit themselves
+    // (NamesWithinServerLimit), in the words a user of those operations knows.
+    return ColumnNamesAreIdentifiers(object, names);
 }
 
 CString TargetOperations::UnfitNameText(const structVxlObject& object, const CString& name) {
@@ -153,6 +177,32 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
         view->ShowErrorMessage(lastError);
     }
     return false;
+}
+
+bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,
+                                             bool askServer) {
+    if (object.effectiveDbType == DbTabular) {
+        return true;
+    }
+    std::vector<CString> given;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(given),
+                 [](const CString& name) { return !name.IsEmpty(); });
+    return NamesPassRules(object, given, askServer, "a name that is",
+                          [](const CString& name, const NameRules& rules) { return WhyNotOneStatementName(name, rules); });
+}
+
+bool TargetOperations::StorageLocationFitsStatements(const structVxlObject& object, const CString& location,
+                                                     bool askServer) {
+    bool refused = false;
+    const CString substituted = repositoryAccess->SubstituteParameters(location, &refused);
+    if (refused) {
+        lastError = repositoryAccess->lastError;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const StorageLocationParts parts = SplitStorageLocation(substituted, object.effectiveDbType);
+    return OneNamesFitStatements(object, {parts.location}, askServer) &&
+           (parts.column.IsEmpty() || ColumnNamesFitStatements(object, std::vector<CString>{parts.column}));
 }
 
 bool TargetOperations::ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey,

@@ -42,6 +42,10 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     if (!GetTargetTableStorage(readBack, target)) {
         return false;
     }
+    // The alteration statements name the repository's tablespace.
+    if (!StorageLocationFitsStatements(object, object.tablespace)) {
+        return false;
+    }
     const TablespacesToCompare tablespaces{repositoryAccess->SubstituteParameters(object.tablespace),
                                            object.tablespace, readBack.tablespace};
     const StorageDifferences storage =

@@ -41,6 +41,12 @@ std::vector<CString> SplitAt(const CString& text, const CString& separator) {
     }
 }
 
+// The names a replica's statements write each as one identifier: its own, and the
+// database and schema it is placed in.
+std::vector<CString> ReplicaPlaceNames(const structVxlObject& replica) {
+    return {replica.name, replica.database, replica.schema};
+}
+
 }  // namespace
 
 bool TargetOperations::ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows) {
@@ -104,7 +110,12 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             }
             statements.push_back("USE " + replica.database + " " + source.terminator);
         }
-        if (!NamesFitStatements(replica, {}, execute)) {
+        // The replica names the source's columns on its own connection, held to that
+        // server's limit; its name, database and schema each stand as one identifier
+        // (after USE, before and after the dot of "<place>.<view>").
+        if (!NamesFitStatements(replica, {}, execute) ||
+            !OneNamesFitStatements(replica, ReplicaPlaceNames(replica), execute) ||
+            !NamesWithinServerLimit(replica, {}, columns.get(), execute)) {
             return false;
         }
         if (source.effectiveDbType == DbTeradata && !IsTeradataLockMode(row.lockMode)) {
@@ -185,7 +196,8 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
         if (replica.existsInTarget == 0 && execute) {
             continue;
         }
-        if (!NamesFitStatements(replica, {}, execute)) {
+        if (!NamesFitStatements(replica, {}, execute) ||
+            !OneNamesFitStatements(replica, ReplicaPlaceNames(replica), execute)) {
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);
@@ -206,8 +218,9 @@ bool TargetOperations::RunOnReplicaConnection(const structVxlObject& replica, co
     if (!target.Acquired()) {
         return false;
     }
-    if (!switchedByFirst && replica.effectiveDbType == DbPdw) {
-        UseDatabase(target.Slot(), replica.database);
+    if (!switchedByFirst && replica.effectiveDbType == DbPdw && !UseDatabase(target.Slot(), replica.database)) {
+        ReleaseTargetConnection(target.Slot());
+        return false;
     }
     for (const CString& statement : statements) {
         caption = statement;
