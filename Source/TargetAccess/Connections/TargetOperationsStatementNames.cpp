@@ -187,6 +187,14 @@ bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, cons
     std::vector<CString> given;
     std::copy_if(names.begin(), names.end(), std::back_inserter(given),
                  [](const CString& name) { return !name.IsEmpty(); });
+    // Refused in the words of NamesFitStatements before the server is asked anything.
+    for (const CString& name : given) {
+        if (!FitsStatements(name, object.effectiveDbType)) {
+            lastError = UnfitNameText(object, name);
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+    }
     return NamesPassRules(object, given, askServer, "a name that is",
                           [](const CString& name, const NameRules& rules) { return WhyNotOneStatementName(name, rules); });
 }

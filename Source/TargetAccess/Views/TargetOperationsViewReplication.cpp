@@ -41,11 +41,8 @@ std::vector<CString> SplitAt(const CString& text, const CString& separator) {
     }
 }
 
-// The names a replica's statements write each as one identifier: its own, and the
-// database and schema it is placed in.
-std::vector<CString> ReplicaPlaceNames(const structVxlObject& replica) {
-    return {replica.name, replica.database, replica.schema};
-}
+// The database and schema a replica is placed in, each written as one identifier.
+std::vector<CString> ReplicaPlaces(const structVxlObject& replica) { return {replica.database, replica.schema}; }
 
 }  // namespace
 
@@ -71,9 +68,11 @@ bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const str
     }
     replica.connectKey = row.connectKey;
     replica.existsInTarget = -1;
-    // The existence test and the tokens must name the replica, not the source it was copied from.
+    // The existence test and the tokens must name the replica, not the source it was
+    // copied from. Its name stands after its place's dot as one identifier: a path
+    // would reach another schema's view, asked about or not.
     repositoryAccess->ResetObjectQualifiedNames(replica);
-    return CheckTableExists(replica);
+    return OneNamesFitStatements(replica, {replica.name}) && CheckTableExists(replica);
 }
 
 bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, bool preview) {
@@ -111,10 +110,10 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             statements.push_back("USE " + replica.database + " " + source.terminator);
         }
         // The replica names the source's columns on its own connection, held to that
-        // server's limit; its name, database and schema each stand as one identifier
-        // (after USE, before and after the dot of "<place>.<view>").
+        // server's limit; its database and schema each stand as one identifier (after
+        // USE, before the dot of "<place>.<view>").
         if (!NamesFitStatements(replica, {}, execute) ||
-            !OneNamesFitStatements(replica, ReplicaPlaceNames(replica), execute) ||
+            !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute) ||
             !NamesWithinServerLimit(replica, {}, columns.get(), execute)) {
             return false;
         }
@@ -197,7 +196,7 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
             continue;
         }
         if (!NamesFitStatements(replica, {}, execute) ||
-            !OneNamesFitStatements(replica, ReplicaPlaceNames(replica), execute)) {
+            !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute)) {
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);

@@ -768,7 +768,9 @@ private:
     // added, when the repository read failed or a text of a row is stored longer
     // than its field ("The <text> of view replica <key> is too long; ..."; lastError set).
     bool ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows);
-    // The source's record placed where the row puts the replica, its existence tested.
+    // The source's record placed where the row puts the replica, its existence tested;
+    // false, refused as OneNamesFitStatements refuses, when the replica's name is not
+    // one identifier within the server's limit.
     bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
                           structVxlObject& replica);
     // Runs the statements on one connection of the replica's, released afterwards;
