@@ -289,7 +289,9 @@ public:
     // tablespaces, Teradata databases), appended to names and counted. False for a
     // type without them, when no connection can be had, and once a location longer
     // than the server's names can be is reported (lastError tells; none is appended);
-    // a failed query reads none.
+    // a failed query reads none. SQL Server's partition schemes come as "ps(col)": a
+    // partitionColumn that is not one column name within the server's limit is refused
+    // as ColumnNamesFitStatements refuses, before the catalog is asked.
     bool GetStorageLocations(int connectKey, int dbType, bool partitionSchemes, const CString& partitionColumn,
                              int& count, CStringArray& names);
     /// @}
