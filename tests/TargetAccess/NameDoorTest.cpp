@@ -236,6 +236,18 @@ TEST_P(NameDoorTest, ATablespaceIsJudgedWithItsParametersSubstituted) {
     db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'nd_space'");
 }
 
+// Validation names the repository's tablespace in the statement that moves the table:
+// past the limit it would move the table to the tablespace the name is cut to.
+TEST_P(NameDoorTest, ValidationOffersNoMoveToATablespaceTheServerWouldCut) {
+    structVxlObject table = NameDoorTestTable(kTable63);
+    table.tablespace = kTable64.c_str();
+    structVxlTableChangeList changes;
+    EXPECT_FALSE(operations->ValidateTargetTable(table, changes, 0));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1)
+        << operations->lastError.str();
+    EXPECT_EQ(changes.count, 0);
+}
+
 // One row per public operation of TargetOperations that takes an object, a procedure or
 // a name: how to drive it with a name one past the server's limit (the table's, or the
 // further name it takes) beside the object that name would be cut to. A row without a
