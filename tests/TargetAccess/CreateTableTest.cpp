@@ -169,7 +169,8 @@ TEST_P(CreateTableTest, StorageLocationsAreOneNameEach) {
         {"Oracle tablespace", DbOracle, "ts_sales", ""},
         {"Oracle tablespace that is more", DbOracle, "ts_sales STORAGE (INITIAL 1)",
          "Fact Table vxl_t75 has a name that is not an identifier of Oracle: "},
-        {"DB2 tablespace that is a path", DbDb2, "a.b", "Fact Table vxl_t75 has a name that is not one identifier of DB2: "},
+        {"DB2 tablespace that is a path", DbDb2, "a.b",
+         "Fact Table vxl_t75 has a name that is not one identifier of DB2: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

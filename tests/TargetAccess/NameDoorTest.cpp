@@ -670,7 +670,8 @@ std::set<std::string> NameFieldsOfTheRecords() {
     const std::string operationsHeader = VXL_TARGET_OPERATIONS_HEADER;
     const std::string sourceRoot = operationsHeader.substr(0, operationsHeader.rfind("/TargetAccess/Connections/"));
     const std::regex field(R"(\bCString (\w+);)");
-    const std::regex holdsAName(R"(([Nn]ame|[Dd]atabase|[Ss]chema|[Oo]wner|[Tt]ablespace\d*|Space|Columns?|Function|Scheme)$)");
+    const std::regex holdsAName(
+        R"(([Nn]ame|[Dd]atabase|[Ss]chema|[Oo]wner|[Tt]ablespace\d*|Space|Columns?|Function|Scheme)$)");
     std::set<std::string> found;
     for (const char* header : {"VxlObject.h", "VxlStorage.h", "VxlViewReplication.h"}) {
         std::ifstream file(sourceRoot + "/_COMMON/include/_COMMON/" + header);

@@ -214,7 +214,8 @@ TEST_P(TeradataLockLineTest, ASourceTableThatIsMoreThanANameMakesNoLockLine) {
     structVxlObject source = View();
     structVxlViewInfo info;
     info.lockMode = "ACCESS";
-    db->Execute("UPDATE vx_view_col SET vc_src_table = 'stage.src_b' WHERE vc_src_table = 'src_b' AND vc_obj_key = @23");
+    db->Execute("UPDATE vx_view_col SET vc_src_table = 'stage.src_b' "
+                "WHERE vc_src_table = 'src_b' AND vc_obj_key = @23");
     ASSERT_TRUE(operations->CreateView(source, info, false, false, false)) << operations->lastError.str();
     EXPECT_NE(operations->statementLog.Find("LOCK TABLE stage.src_b FOR ACCESS"), -1) << operations->statementLog.str();
 

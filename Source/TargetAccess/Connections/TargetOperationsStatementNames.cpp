@@ -195,8 +195,9 @@ bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, cons
             return false;
         }
     }
-    return NamesPassRules(object, given, askServer, "a name that is",
-                          [](const CString& name, const NameRules& rules) { return WhyNotOneStatementName(name, rules); });
+    return NamesPassRules(object, given, askServer, "a name that is", [](const CString& name, const NameRules& rules) {
+        return WhyNotOneStatementName(name, rules);
+    });
 }
 
 bool TargetOperations::StorageLocationFitsStatements(const structVxlObject& object, const CString& location,
