@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CStringBytes.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
@@ -128,6 +130,16 @@ TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
               "UPDATE STATISTICS OWNER \"IX; DROP TABLE x\" WITH FULLSCAN ");
     EXPECT_EQ(Command(Object(Index, DbDb2, "IX\"Q"), 11),
               "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
+}
+
+// The statistics package's literals are Oracle's own literal form: a name that no
+// literal carries (a NUL, where the driver would end the statement) is refused, never cut.
+TEST_P(StatisticsCommandTest, NamesNoLiteralCarriesAreRefused) {
+    structVxlObject object = Object(FactTable, DbOracle);
+    object.name = VxlTest::CStringBytes(std::string_view("SA\0LES", 6));
+    const std::string command = Command(object, 13);
+    EXPECT_EQ(command.rfind("refused: ", 0), 0u) << command;
+    EXPECT_NE(command.find("The object's name holds a NUL character"), std::string::npos) << command;
 }
 
 // A part of a table's qualified name that is no plain identifier is quoted as one;

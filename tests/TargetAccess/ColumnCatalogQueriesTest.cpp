@@ -380,16 +380,42 @@ TEST_F(ColumnCatalogQueriesTest, HiveDescriptionBeyondTheCatalogRowsFails) {
     EXPECT_NE(operations->lastError.Find("more columns than the catalog gave"), -1) << operations->lastError.str();
 }
 
-TEST_F(ColumnCatalogQueriesTest, StorageLocationsAreListedPerType) {
-    AnswerRows("sys.partition_schemes", {"name"}, {{"ps_a(o''k)"}, {std::nullopt}, {""}, {"ps_b(o''k)"}});
+// The partition column becomes part of every answer ("ps(col)"), which a table or an
+// index is then placed on: one that is no column name of SQL Server, or longer than
+// its 128 characters, is refused before the catalog is asked.
+TEST_F(ColumnCatalogQueriesTest, APartitionColumnThatIsNoColumnNameIsRefused) {
+    const std::string past(129, 'c');
+    for (const std::string& column : {std::string("o'k"), std::string("c) FROM x; --"), past}) {
+        SCOPED_TRACE(column);
+        const std::size_t sent = scripted->RecordedSql().size();
+        int count = 0;
+        CStringArray names;
+        EXPECT_FALSE(operations->GetStorageLocations(0, DbSqlServer, true, column.c_str(), count, names));
+        EXPECT_EQ(count, 0);
+        EXPECT_NE(operations->lastError.Find("has a column whose name is"), -1) << operations->lastError.str();
+        for (std::size_t i = sent; i < scripted->RecordedSql().size(); ++i) {
+            EXPECT_EQ(scripted->RecordedSql()[i].find("partition_schemes"), std::string::npos)
+                << scripted->RecordedSql()[i];
+        }
+    }
     int count = 0;
     CStringArray names;
-    ASSERT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "o'k", count, names));
+    AnswerRows("sys.partition_schemes", {"name"}, {{"ps(" + past.substr(1) + ")"}});
+    EXPECT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, past.substr(1).c_str(), count, names))
+        << operations->lastError.str();
+}
+
+TEST_F(ColumnCatalogQueriesTest, StorageLocationsAreListedPerType) {
+    AnswerRows("sys.partition_schemes", {"name"}, {{"ps_a([o'k])"}, {std::nullopt}, {""}, {"ps_b([o'k])"}});
+    int count = 0;
+    CStringArray names;
+    // The column as statements name it, in SQL Server's literal form (N'...', its quotes doubled).
+    ASSERT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "[o'k]", count, names));
     EXPECT_EQ(count, 2);
     ASSERT_EQ(names.GetSize(), 2);
-    EXPECT_EQ(names.GetAt(1), "ps_b(o''k)");
+    EXPECT_EQ(names.GetAt(1), "ps_b([o'k])");
     EXPECT_EQ(scripted->RecordedSql().back(),
-              "SELECT DISTINCT name + '(o''k)' FROM sys.partition_schemes ORDER BY 1;");
+              "SELECT DISTINCT name + N'([o''k])' FROM sys.partition_schemes ORDER BY 1;");
     ASSERT_TRUE(operations->GetStorageLocations(0, DbSqlServer, true, "", count, names));
     EXPECT_EQ(scripted->RecordedSql().back(),
               "SELECT DISTINCT groupname FROM dbo.sysfilegroups WHERE UPPER(groupname) <> 'PRIMARY' ORDER BY 1;");

@@ -148,6 +148,69 @@ TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
     }
 }
 
+// A table's filegroup or tablespace stands in the statement as one name; SQL Server's
+// partition scheme comes with its column, "ps(col)", each part a name of its own.
+TEST_P(CreateTableTest, StorageLocationsAreOneNameEach) {
+    const struct {
+        const char* what;
+        int dbType;
+        const char* location;
+        const char* refusal;  // empty: the text is made, the location in it as written
+    } cases[] = {
+        {"SQL Server filegroup", DbSqlServer, "[fg sales]", ""},
+        {"SQL Server partition scheme", DbSqlServer, "ps_sales ( sale_key )", ""},
+        {"SQL Server scheme with a bracketed column", DbSqlServer, "ps_sales([sale key])", ""},
+        {"SQL Server scheme column that is more", DbSqlServer, "ps_sales(sale_key) ; DROP TABLE victim --)",
+         "Fact Table vxl_t75 has a name that is not an identifier of SQL Server: "},
+        {"SQL Server scheme column that is no name", DbSqlServer, "ps_sales(sale key)",
+         "Fact Table vxl_t75 has a name that is not an identifier of SQL Server: "},
+        {"SQL Server dotted filegroup", DbSqlServer, "dbo.fg",
+         "Fact Table vxl_t75 has a name that is not one identifier of SQL Server: "},
+        {"Oracle tablespace", DbOracle, "ts_sales", ""},
+        {"Oracle tablespace that is more", DbOracle, "ts_sales STORAGE (INITIAL 1)",
+         "Fact Table vxl_t75 has a name that is not an identifier of Oracle: "},
+        {"DB2 tablespace that is a path", DbDb2, "a.b",
+         "Fact Table vxl_t75 has a name that is not one identifier of DB2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        structVxlObject table = Table(c.dbType);
+        table.tablespace = c.location;
+        structVxlStorage storage;
+        CString text = "stale";
+        const bool made = operations->BuildCreateTableText(table, storage, text, false, false, false);
+        if (*c.refusal == '\0') {
+            ASSERT_TRUE(made) << operations->lastError.str();
+            EXPECT_NE(text.Find(CString(" ") + c.location + " \n"), -1) << text.str();
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        EXPECT_EQ(operations->lastError.Find(CString(c.refusal) + c.location), 0) << operations->lastError.str();
+    }
+}
+
+// A column of the distribution or primary index list one past the limit would be cut
+// by the server to the name of the column beside it: refused before the text is made,
+// while one at the limit is taken as before.
+TEST_P(CreateTableTest, StorageColumnListsAreHeldToTheServersLimit) {
+    const CString column63 = CString("dk_") + CString(std::string(60, 'c').c_str());
+    structVxlStorage storage;
+    storage.distributionKind = "Hash";
+    storage.distributionColumns = "id, " + column63;
+    CString text;
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), storage, text, false, false, false))
+        << operations->lastError.str();
+    EXPECT_NE(text.Find(column63), -1) << text.str();
+    storage.distributionColumns = "id, " + column63 + "c";
+    text = "stale";
+    EXPECT_FALSE(operations->BuildCreateTableText(Table(DbGreenplum), storage, text, false, false, false));
+    EXPECT_TRUE(text.IsEmpty()) << text.str();
+    EXPECT_NE(operations->lastError.Find("has a column whose name is more than a name of Greenplum can be"), -1)
+        << operations->lastError.str();
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+}
+
 TEST_P(CreateTableTest, GeneratedTablesAreCreatedOnceOnOtherAndCustomTypes) {
     for (const int dbType : {static_cast<int>(DbOther), static_cast<int>(DbCustom)}) {
         SCOPED_TRACE(dbType);

@@ -272,6 +272,29 @@ TEST_P(IndexOperationsTest, ATextStoredLongerThanItsFieldMakesNoIndex) {
 // The PostgreSQL family's statement forms, run on PostgreSQL alone.
 using IndexOperationsOnPostgreSqlTest = IndexOperationsTest;
 
+// An index's tablespace stands in its statement as one name, judged with its
+// parameters substituted: one past the server's limit or a dotted path is refused
+// before the statement is made, no index made.
+TEST_P(IndexOperationsOnPostgreSqlTest, AnIndexTablespaceThatIsNoOneNameMakesNoIndex) {
+    db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'ix76_space'");
+    db->Execute("INSERT INTO dss_parameter VALUES ('ix76_space', 'pg_default" + std::string(54, 'x') + "')");
+    for (const char* tablespace : {"$Pix76_space$", "pg_catalog.pg_default"}) {
+        SCOPED_TRACE(tablespace);
+        db->Execute("DELETE FROM vx_index_col WHERE ic_index_key = @21");
+        db->Execute("DELETE FROM vx_index_header WHERE ih_index_key = @21");
+        IndexRow row = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
+        row.tablespace = tablespace;
+        VxlTest::InsertIndexRow(*db, row);
+        operations->statementLog.Empty();
+        structVxlObject table = Table(DbGreenplum);
+        EXPECT_FALSE(operations->CreateIndex(table, kIndexOperationsPlain, true));
+        EXPECT_NE(operations->lastError.Find("has a name that is"), -1) << operations->lastError.str();
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        EXPECT_TRUE(TargetIndexes().empty());
+    }
+    db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'ix76_space'");
+}
+
 TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
     IndexRow clustered = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
     clustered.clustered = "Y";

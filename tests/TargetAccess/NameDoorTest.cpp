@@ -96,6 +96,26 @@ protected:
                " owner " + db->Scalar("SELECT tableowner FROM pg_tables WHERE tablename = '" + kTable63 + "'")
                                .value_or("NULL");
     }
+
+    // Drives each row of the table that has a drive, key naming it: no success claimed
+    // (where the type has anything to do), nothing logged, nothing changed.
+    template <typename Row>
+    void DriveEachRow(const std::vector<Row>& table, const char* Row::*key) {
+        const std::string before = State();
+        for (const Row& row : table) {
+            if (!row.drive) {
+                continue;
+            }
+            SCOPED_TRACE(row.*key);
+            operations->statementLog.Empty();
+            const bool succeeded = row.drive(*operations);
+            if (!row.nothingForGreenplum) {
+                EXPECT_FALSE(succeeded) << operations->lastError.str();
+            }
+            EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+            EXPECT_EQ(State(), before);
+        }
+    }
 };
 
 // Each operation with a name one past PostgreSQL's limit beside the object that name
@@ -195,6 +215,37 @@ TEST_P(NameDoorTest, ACurrentSchemaEndingInABlankIsNotItsTrimmedTwin) {
         EXPECT_EQ(db->Scalar("SELECT to_regclass('\"lc7sch \".t7') IS NULL"), "1");
         EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM lc7sch.t7"), "3");
     }
+}
+
+// A tablespace is judged as the statement gets it, its parameters substituted: one
+// whose value is past the limit is refused before the text is made, one within it
+// keeps its token for the substitution that follows.
+TEST_P(NameDoorTest, ATablespaceIsJudgedWithItsParametersSubstituted) {
+    db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'nd_space'");
+    db->Execute("INSERT INTO dss_parameter VALUES ('nd_space', '" + kTable64 + "')");
+    structVxlObject table = NameDoorTestTable(kTable63);
+    table.tablespace = "$Pnd_space$";
+    structVxlStorage storage;
+    CString text;
+    EXPECT_FALSE(operations->BuildCreateTableText(table, storage, text, false, false, false));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1) << operations->lastError.str();
+    db->Execute("UPDATE dss_parameter SET dss_parameter_value = 'pg_default' WHERE dss_parameter_name = 'nd_space'");
+    EXPECT_TRUE(operations->BuildCreateTableText(table, storage, text, false, false, false))
+        << operations->lastError.str();
+    EXPECT_NE(text.Find("TABLESPACE $Pnd_space$"), -1) << text.str();
+    db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'nd_space'");
+}
+
+// Validation names the repository's tablespace in the statement that moves the table:
+// past the limit it would move the table to the tablespace the name is cut to.
+TEST_P(NameDoorTest, ValidationOffersNoMoveToATablespaceTheServerWouldCut) {
+    structVxlObject table = NameDoorTestTable(kTable63);
+    table.tablespace = kTable64.c_str();
+    structVxlTableChangeList changes;
+    EXPECT_FALSE(operations->ValidateTargetTable(table, changes, 0));
+    EXPECT_NE(operations->lastError.Find("a name of 64 bytes, more than the 63"), -1)
+        << operations->lastError.str();
+    EXPECT_EQ(changes.count, 0);
 }
 
 // One row per public operation of TargetOperations that takes an object, a procedure or
@@ -340,12 +391,20 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
         {"GetQraCreateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetQraDropDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetQraTruncateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
+        {"GetConnectionDetails", nullptr, "reads the connection's record and writes no statement"},
         {"GetRowCount", [](Ops& o) { return o.GetRowCount(NameDoorTestTable(kTable64)) >= 0; }},
         {"GetSqlServerPartitionSchemes",
          [](Ops& o) {
              CStringArray functions, schemes;
              return o.GetSqlServerPartitionSchemes(NameDoorTestTable(kTable64), functions, schemes);
          }},
+        {"GetStorageLocations",
+         [](Ops& o) {
+             int count = 0;
+             CStringArray names;
+             return o.GetStorageLocations(kNameDoorConnection, DbGreenplum, true, kTable64.c_str(), count, names);
+         },
+         "", true},
         {"GetTargetTableStorage",
          [](Ops& o) {
              structVxlObject table = NameDoorTestTable(kTable64);
@@ -442,6 +501,7 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
              CString result;
              return o.VacuumTable(table, true, true, result);
          }},
+        {"UseDatabase", [](Ops& o) { return o.UseDatabase(0, kTable64.c_str()); }, "", true},
         {"ValidateTargetTable",
          [](Ops& o) {
              structVxlTableChangeList changes;
@@ -466,7 +526,8 @@ std::set<std::string> NameTakingMembersOfTheHeader() {
     std::string members = source.substr(publicAt, privateAt - publicAt);
     members = std::regex_replace(members, std::regex("//[^\n]*"), "");
     const std::regex declaration(R"(\b([A-Z]\w*)\(([^;{()]*)\)\s*(const)?\s*(override)?\s*[;{])");
-    const std::regex takesAName(R"(structVxlObject\b|structVxlProcedureInfo\b|CString \w*[Nn]ame\b)");
+    const std::regex takesAName(
+        R"(structVxlObject\b|structVxlProcedureInfo\b|CString&? \w*([Nn]ame|[Dd]atabase|Column)\b)");
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(members.begin(), members.end(), declaration); it != std::sregex_iterator();
          ++it) {
@@ -477,37 +538,172 @@ std::set<std::string> NameTakingMembersOfTheHeader() {
     return found;
 }
 
+// Each row names one of found, once, and is driven or says why not; each of found has
+// its row. gone and missing end the messages of a row without its entry and of an
+// entry without its row.
+template <typename Row>
+void ExpectOneRowForEach(const std::set<std::string>& found, const std::vector<Row>& table, const char* Row::*key,
+                         const char* gone, const char* missing) {
+    std::set<std::string> rows;
+    for (const Row& row : table) {
+        EXPECT_TRUE(rows.insert(row.*key).second) << row.*key << " has two rows";
+        EXPECT_TRUE(found.count(row.*key) == 1) << row.*key << gone;
+        EXPECT_TRUE(row.drive != nullptr || *row.why != '\0') << row.*key << " is neither driven nor exempt";
+    }
+    for (const std::string& entry : found) {
+        EXPECT_TRUE(rows.count(entry) == 1) << entry << missing;
+    }
+}
+
 TEST(NameDoorTableTest, EveryPublicOperationThatTakesANameHasItsRow) {
     const std::set<std::string> members = NameTakingMembersOfTheHeader();
     ASSERT_FALSE(members.empty()) << "the header " << VXL_TARGET_OPERATIONS_HEADER << " was not read";
-    std::set<std::string> rows;
-    for (const NameTakingOperation& row : NameTakingOperations()) {
-        EXPECT_TRUE(rows.insert(row.member).second) << row.member << " has two rows";
-        EXPECT_TRUE(members.count(row.member) == 1) << row.member << " takes no name any more, or is gone";
-        EXPECT_TRUE(row.drive != nullptr || *row.why != '\0') << row.member << " is neither driven nor exempt";
+    ExpectOneRowForEach(members, NameTakingOperations(), &NameTakingOperation::member,
+                        " takes no name any more, or is gone", " takes a name and has no row");
+}
+
+// One row per text field of the records the operations take (the object, its storage,
+// a view's replica) whose name says it holds a name or a list of names: how to drive an
+// operation with that field one past the server's limit beside what it would be cut
+// to, or why the field reaches no statement of ours on the Greenplum type.
+struct NameField {
+    const char* field;  // "<header>:<field>"
+    std::function<bool(TargetOperations&)> drive;
+    const char* why = "";
+    bool nothingForGreenplum = false;
+};
+
+// The Greenplum table with one of its names changed.
+structVxlObject TableWith(CString structVxlObject::*field, const std::string& value) {
+    structVxlObject table = NameDoorTestTable(kTable63);
+    table.*field = value.c_str();
+    return table;
+}
+
+bool DroppedWith(TargetOperations& o, CString structVxlObject::*field, const std::string& value) {
+    structVxlObject table = TableWith(field, value);
+    return o.DropTable(table, true);
+}
+
+bool SequenceMadeWith(TargetOperations& o, CString structVxlObject::*field, const std::string& value) {
+    structVxlObject table = TableWith(field, value);
+    return o.CreateSequence(table, true);
+}
+
+// BuildCreateTableText of the table, a field of the object or its storage changed.
+bool BuiltWith(TargetOperations& o, const structVxlObject& table, const structVxlStorage& storage = {}) {
+    CString text;
+    return o.BuildCreateTableText(table, storage, text, false, false, false);
+}
+
+bool BuiltWithStorage(TargetOperations& o, CString structVxlStorage::*field, const std::string& value) {
+    structVxlStorage storage;
+    storage.*field = value.c_str();
+    return BuiltWith(o, NameDoorTestTable(kTable63), storage);
+}
+
+const std::vector<NameField>& NameFields() {
+    using Ops = TargetOperations;
+    using Object = structVxlObject;
+    using Storage = structVxlStorage;
+    const std::string qualified64 = "public." + kTable64;
+    const std::string column64 = "a, nd_" + std::string(61, 'c');
+    static const std::vector<NameField> fields = {
+        {"VxlObject.h:typeName", nullptr, "the kind of object, written in messages only"},
+        {"VxlObject.h:name", [](Ops& o) { return DroppedWith(o, &Object::name, kTable64); }},
+        {"VxlObject.h:shortName", nullptr, "not read by the target operations"},
+        {"VxlObject.h:displayName", nullptr, "not read by the target operations"},
+        {"VxlObject.h:database", [](Ops& o) { return DroppedWith(o, &Object::database, kTable64); }},
+        {"VxlObject.h:tempDatabase", nullptr, "not read by the target operations"},
+        {"VxlObject.h:schema", [](Ops& o) { return DroppedWith(o, &Object::schema, kTable64); }},
+        {"VxlObject.h:owner",
+         [](Ops& o) {
+             structVxlObject owned = TableWith(&Object::owner, kTable64);
+             owned.name = owned.qualifiedName = owned.sqlName = owned.schemaQualifiedName = "nd_owned";
+             owned.existsInTarget = 0;
+             return o.CreateTable(owned, true, true, false, true, 0, false);
+         }},
+        {"VxlObject.h:tablespace", [](Ops& o) { return BuiltWith(o, TableWith(&Object::tablespace, kTable64)); }},
+        {"VxlObject.h:tablespace2", nullptr, "not read by the target operations"},
+        {"VxlObject.h:qualifiedName",
+         [qualified64](Ops& o) { return DroppedWith(o, &Object::qualifiedName, qualified64); }},
+        {"VxlObject.h:sqlName",
+         [qualified64](Ops& o) { return DroppedWith(o, &Object::sqlName, qualified64); }},
+        {"VxlObject.h:schemaQualifiedName",
+         [qualified64](Ops& o) { return DroppedWith(o, &Object::schemaQualifiedName, qualified64); }},
+        {"VxlObject.h:sequenceName",
+         [](Ops& o) { return SequenceMadeWith(o, &Object::sequenceName, kSequence64); }},
+        {"VxlObject.h:qualifiedSequenceName",
+         [](Ops& o) {
+             return SequenceMadeWith(o, &Object::qualifiedSequenceName, "public." + kSequence64);
+         }},
+        {"VxlObject.h:artificialKeyColumn", nullptr, "only whether it is set is read"},
+        {"VxlObject.h:parentName", [](Ops& o) { return DroppedWith(o, &Object::parentName, kTable64); }},
+        {"VxlStorage.h:indexName", [](Ops& o) { return BuiltWithStorage(o, &Storage::indexName, kIndex64); }},
+        {"VxlStorage.h:indexColumns",
+         [column64](Ops& o) { return BuiltWithStorage(o, &Storage::indexColumns, column64); }},
+        {"VxlStorage.h:distributionColumns",
+         [column64](Ops& o) { return BuiltWithStorage(o, &Storage::distributionColumns, column64); }},
+        {"VxlStorage.h:organizeColumns",
+         [column64](Ops& o) { return BuiltWithStorage(o, &Storage::organizeColumns, column64); }},
+        {"VxlStorage.h:partFunction", nullptr,
+         "SQL Server's alone (PartitionsTest holds its names to SQL Server's limit)"},
+        {"VxlStorage.h:partScheme", nullptr, "SQL Server's alone, as partFunction"},
+        {"VxlStorage.h:indexSpace", [](Ops& o) { return BuiltWithStorage(o, &Storage::indexSpace, kTable64); }},
+        {"VxlStorage.h:hivePartitionColumns", nullptr, "Hive's statements are the QRA service's"},
+        {"VxlStorage.h:hiveClusterColumns", nullptr, "Hive's statements are the QRA service's"},
+        {"VxlStorage.h:hiveSortColumns", nullptr, "Hive's statements are the QRA service's"},
+        {"VxlStorage.h:hiveSkewColumns", nullptr, "Hive's statements are the QRA service's"},
+        {"VxlStorage.h:serDeName", nullptr, "Hive's statements are the QRA service's"},
+        {"VxlViewReplication.h:viewName", nullptr,
+         "a replica's row of the repository: ViewsOnPostgreSqlTest drives a replica named past one name"},
+        {"VxlViewReplication.h:schema", nullptr, "placed as the replica's schema, which passes the door as viewName"},
+        {"VxlViewReplication.h:database", nullptr,
+         "placed as the replica's database, which passes the door as viewName"},
+    };
+    return fields;
+}
+
+// The text fields of the records whose names say they hold names, read from their headers.
+std::set<std::string> NameFieldsOfTheRecords() {
+    // The records' headers stand beside the operations' in the source tree.
+    const std::string operationsHeader = VXL_TARGET_OPERATIONS_HEADER;
+    const std::string sourceRoot = operationsHeader.substr(0, operationsHeader.rfind("/TargetAccess/Connections/"));
+    const std::regex field(R"(\bCString (\w+);)");
+    const std::regex holdsAName(
+        R"(([Nn]ame|[Dd]atabase|[Ss]chema|[Oo]wner|[Tt]ablespace\d*|Space|Columns?|Function|Scheme)$)");
+    std::set<std::string> found;
+    for (const char* header : {"VxlObject.h", "VxlStorage.h", "VxlViewReplication.h"}) {
+        std::ifstream file(sourceRoot + "/_COMMON/include/_COMMON/" + header);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string source = text.str();
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), field); it != std::sregex_iterator(); ++it) {
+            if (std::regex_search((*it)[1].str(), holdsAName)) {
+                found.insert(std::string(header) + ":" + (*it)[1].str());
+            }
+        }
     }
-    for (const std::string& member : members) {
-        EXPECT_TRUE(rows.count(member) == 1) << member << " takes a name and has no row";
-    }
+    return found;
+}
+
+TEST(NameDoorTableTest, EveryNameFieldOfTheRecordsHasItsRow) {
+    const std::set<std::string> fields = NameFieldsOfTheRecords();
+    ASSERT_GT(fields.size(), 3u) << "the records' headers were not read";
+    ExpectOneRowForEach(fields, NameFields(), &NameField::field, " holds no name any more, or is gone",
+                        " holds a name and has no row");
+}
+
+// Every field of the table one past the server's limit, through its operation: no
+// success claimed, nothing logged, nothing changed.
+TEST_P(NameDoorTest, EveryNameFieldOnePastTheLimitIsRefusedAndChangesNothing) {
+    DriveEachRow(NameFields(), &NameField::field);
 }
 
 // Every operation of the table, with a name one past the server's limit: no success
 // claimed (where the type has anything to do), nothing logged, nothing changed.
 TEST_P(NameDoorTest, EveryOperationThatTakesANameRefusesOnePastTheLimitAndChangesNothing) {
-    const std::string before = State();
-    for (const NameTakingOperation& row : NameTakingOperations()) {
-        if (!row.drive) {
-            continue;
-        }
-        SCOPED_TRACE(row.member);
-        operations->statementLog.Empty();
-        const bool succeeded = row.drive(*operations);
-        if (!row.nothingForGreenplum) {
-            EXPECT_FALSE(succeeded) << operations->lastError.str();
-        }
-        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
-        EXPECT_EQ(State(), before);
-    }
+    DriveEachRow(NameTakingOperations(), &NameTakingOperation::member);
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSql, NameDoorTest, VxlTest::PostgreSqlAndArchitecture(),

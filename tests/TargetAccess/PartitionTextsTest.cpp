@@ -44,21 +44,27 @@ TEST(PartitionTextsTest, TeradataConstraintReducesToItsPartitioningExpression) {
     }
 }
 
+// A drop is built from the scheme's name alone (DROP PARTITION SCHEME partition_scheme_name),
+// so nothing else of the stored text can enter it.
 TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
     const struct {
         const char* scheme;
         std::vector<std::string> drops;
     } cases[] = {
         {"CREATE PARTITION SCHEME ps AS PARTITION pf ALL TO ([PRIMARY])", {"DROP PARTITION SCHEME ps"}},
-        {"create partition scheme ps as partition pf to (fg1, fg2)", {"DROP PARTITION scheme ps"}},
-        {"Create Partition Scheme ps As Partition pf To (fg1)", {"DROP PARTITION Scheme ps"}},
-        // Several schemes in one text, each up to its own separator.
+        {"create partition scheme ps as partition pf to (fg1, fg2)", {"DROP PARTITION SCHEME ps"}},
+        {"Create Partition Scheme ps As Partition pf To (fg1)", {"DROP PARTITION SCHEME ps"}},
+        // Several schemes in one text, each by its own name.
         {"CREATE PARTITION SCHEME ps1 AS PARTITION pf TO (fg1)\nCREATE PARTITION SCHEME ps2 AS PARTITION pf TO (fg2)",
          {"DROP PARTITION SCHEME ps1", "DROP PARTITION SCHEME ps2"}},
-        // The first spelling of " as " that occurs decides, wherever the others stand.
-        {"CREATE PARTITION SCHEME ps AS PARTITION pf TO ([fg as x])",
-         {"DROP PARTITION SCHEME ps AS PARTITION pf TO ([fg"}},
-        // No separator at all: the rest of the text is the last statement, and the drops end.
+        // A separator's spelling inside the text ends no name.
+        {"CREATE PARTITION SCHEME ps AS PARTITION pf TO ([fg as x])", {"DROP PARTITION SCHEME ps"}},
+        // A bracketed or quoted name whole, its doubled marks and blanks inside kept.
+        {"CREATE PARTITION SCHEME [p s]]1] AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME [p s]]1]"}},
+        {"CREATE PARTITION SCHEME \"p(s\" AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME \"p(s\""}},
+        // What follows the name never enters the drop.
+        {"CREATE PARTITION SCHEME ps;DROP TABLE t AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME ps"}},
+        // No separator at all: the name ends the text.
         {"CREATE PARTITION SCHEME ps", {"DROP PARTITION SCHEME ps"}},
         {"CREATE PARTITION SCHEME ps1 AS PARTITION pf TO (fg1) CREATE PARTITION SCHEME ps2",
          {"DROP PARTITION SCHEME ps1", "DROP PARTITION SCHEME ps2"}},
@@ -79,9 +85,10 @@ TEST(PartitionTextsTest, FunctionDropEndsBeforeTheParameterType) {
         const char* function;
         const char* drop;
     } cases[] = {
-        {"CREATE PARTITION FUNCTION pf (int) AS RANGE LEFT FOR VALUES (1, 100)", "DROP PARTITION FUNCTION pf "},
+        {"CREATE PARTITION FUNCTION pf (int) AS RANGE LEFT FOR VALUES (1, 100)", "DROP PARTITION FUNCTION pf"},
         {"create partition function pf(date) as range right for values ('2020-01-01')",
-         "DROP PARTITION function pf"},
+         "DROP PARTITION FUNCTION pf"},
+        {"CREATE PARTITION FUNCTION [p(f] (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p(f]"},
         {"CREATE PARTITION FUNCTION pf", "DROP PARTITION FUNCTION pf"},
         {"cReate Partition FUNCTION pf (int)", ""},
     };

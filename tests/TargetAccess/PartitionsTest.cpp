@@ -220,7 +220,7 @@ TEST_F(PartitionsTest, ExistingFunctionIsDroppedWithItsSchemesAndMadeAnew) {
                                         std::string(kFunction) + ";",
                                         "DROP PARTITION SCHEME ps_sales;",
                                         "DROP PARTITION SCHEME ps_sales_ix;",
-                                        "DROP PARTITION FUNCTION pf_sales ;",
+                                        "DROP PARTITION FUNCTION pf_sales;",
                                         std::string(kFunction) + ";",
                                         std::string(kSchemes) + ";",
                                     }));
@@ -273,10 +273,42 @@ TEST_F(PartitionsTest, FailedSchemeLeavesTheFunctionMade) {
                   "Attempt to create Partition Scheme for Fact Table dw.dbo.sales has failed.\n [SQL Server]fg"}));
 }
 
+// The scheme and function names are named again by the drops that clear the way: one
+// that is no single name of SQL Server, or longer than its 128 characters, is refused
+// before any statement is made or sent.
+TEST_F(PartitionsTest, NamesThatAreNoSingleNameOfTheServerCreateNothing) {
+    const std::string past(129, 'p');
+    const struct {
+        const char* what;
+        std::string function;
+        std::string scheme;
+    } cases[] = {
+        {"scheme past the limit", kFunction, "CREATE PARTITION SCHEME " + past + " AS PARTITION pf_sales TO (fg1)"},
+        {"function past the limit", "CREATE PARTITION FUNCTION " + past + " (int) AS RANGE LEFT FOR VALUES (1)",
+         kSchemes},
+        {"dotted scheme", kFunction, "CREATE PARTITION SCHEME dbo.ps AS PARTITION pf_sales TO (fg1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        structVxlStorage named = storage;
+        named.partFunction = c.function.c_str();
+        named.partScheme = c.scheme.c_str();
+        operations->statementLog.Empty();
+        EXPECT_FALSE(operations->CreateSqlServerPartitions(object, named, true));
+        EXPECT_NE(operations->lastError.Find("has a name that is"), -1) << operations->lastError.str();
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        EXPECT_TRUE(SqlWith("PARTITION").empty());
+    }
+    // At the limit the statements are made as before.
+    structVxlStorage named = storage;
+    named.partScheme = ("CREATE PARTITION SCHEME " + past.substr(1) + " AS PARTITION pf_sales TO (fg1)").c_str();
+    EXPECT_TRUE(operations->CreateSqlServerPartitions(object, named, true)) << operations->lastError.str();
+}
+
 TEST_F(PartitionsTest, NoConnectionCreatesNothing) {
     scripted->FailConnect("08001", 0, "unreachable");
     EXPECT_FALSE(operations->CreateSqlServerPartitions(object, storage, true));
     EXPECT_TRUE(SqlWith("PARTITION").empty());
-    // Only the function statement was made before the connection was asked for.
-    EXPECT_EQ(LogAsLines(operations->statementLog), std::string(kFunction) + ";{VX_EOS}\n");
+    // The names the statements make are judged on the connection before anything is made.
+    EXPECT_EQ(LogAsLines(operations->statementLog), "");
 }

@@ -298,6 +298,16 @@ TEST_F(StatisticsTest, ReorgSucceedsOnlyWhenTheCommandDid) {
     EXPECT_TRUE(operations->statementLog.IsEmpty());
 }
 
+// DB2 reads a quoted part of the name as written: the command keeps its letters, and
+// folds only the unquoted parts as DB2's parser does.
+TEST_F(StatisticsTest, ReorgKeepsTheLettersOfAQuotedName) {
+    structVxlObject table = Table(DbDb2);
+    table.sqlName = "dw.\"o'Sales\"";
+    EXPECT_TRUE(operations->ReorgTable(table)) << operations->lastError.str();
+    EXPECT_EQ(SqlWith("REORG"),
+              std::vector<std::string>{"CALL SYSPROC.ADMIN_CMD('REORG TABLE DW.\"o''Sales\"') ;"});
+}
+
 TEST_F(StatisticsTest, ReorgIsForDb2Only) {
     for (const int dbType : {static_cast<int>(DbSqlServer), static_cast<int>(DbOracle)}) {
         EXPECT_FALSE(operations->ReorgTable(Table(dbType)));

@@ -189,6 +189,46 @@ TEST_P(PdwUseStatementTest, AViewsDatabaseThatIsNoNameIsRefused) {
     }
 }
 
+// USE takes one database: a path would switch the connection to a database of that
+// whole name, or to none, and the drop would run wherever it stood.
+TEST_P(PdwUseStatementTest, AViewsDatabaseThatIsAPathIsRefusedBeforeUse) {
+    structVxlObject source = View();
+    source.database = "dw.sales";
+    EXPECT_FALSE(operations->DropView(source, true));
+    EXPECT_EQ(operations->lastError,
+              "The database dw.sales is not one identifier of PDW; the connection was not switched to it");
+    for (const std::string& sql : scripted->RecordedSql()) {
+        EXPECT_EQ(sql.find("USE "), std::string::npos) << sql;
+        EXPECT_EQ(sql.find("DROP VIEW"), std::string::npos) << sql;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{DbPdw, ";"}), TypeCaseName);
+
+class TeradataLockLineTest : public ViewStatementsTest {};
+
+// Each lock line names a source table as written where the repository does not know
+// it: one that is more than a name is refused before the view's text is made; a
+// database-qualified one is taken.
+TEST_P(TeradataLockLineTest, ASourceTableThatIsMoreThanANameMakesNoLockLine) {
+    structVxlObject source = View();
+    structVxlViewInfo info;
+    info.lockMode = "ACCESS";
+    db->Execute("UPDATE vx_view_col SET vc_src_table = 'stage.src_b' "
+                "WHERE vc_src_table = 'src_b' AND vc_obj_key = @23");
+    ASSERT_TRUE(operations->CreateView(source, info, false, false, false)) << operations->lastError.str();
+    EXPECT_NE(operations->statementLog.Find("LOCK TABLE stage.src_b FOR ACCESS"), -1) << operations->statementLog.str();
+
+    db->Execute("UPDATE vx_view_col SET vc_src_table = 'src_b FOR ACCESS; DELETE FROM victim' "
+                "WHERE vc_src_table = 'stage.src_b' AND vc_obj_key = @23");
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->CreateView(source, info, false, false, false));
+    EXPECT_EQ(operations->lastError,
+              "View v79 has a name that is not an identifier of Teradata: src_b FOR ACCESS; DELETE FROM victim");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Teradata, TeradataLockLineTest, ::testing::Values(TypeCase{DbTeradata, ";"}),
+                         TypeCaseName);
 
 }  // namespace

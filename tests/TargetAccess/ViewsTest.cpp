@@ -233,6 +233,30 @@ TEST_P(ViewsOnPostgreSqlTest, AColumnNameLongerThanTheServerKeepsMakesNoView) {
     }
 }
 
+// A replica's name stands after its place's dot as one name: a dotted one would
+// replace and drop another schema's view (there being no place of its own on Greenplum).
+TEST_P(ViewsOnPostgreSqlTest, AReplicaNamedByAPathLeavesAnotherSchemasViewAlone) {
+    db->Execute("DROP SCHEMA IF EXISTS vxl_s79 CASCADE");
+    db->Execute("CREATE SCHEMA vxl_s79");
+    db->Execute("CREATE VIEW vxl_s79.vxl_v79_a AS SELECT 7 AS other");
+    const auto definition = [&] {
+        return db->Scalar("SELECT definition FROM pg_views WHERE schemaname = 'vxl_s79'").value_or("NULL");
+    };
+    const std::string before = definition();
+    structVxlObject source = View(DbGreenplum);
+    structVxlViewInfo info;
+    ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
+    AddReplica(kViewsKeys.Key(13), "vxl_s79.vxl_v79_a", 0, "");
+    operations->statementLog.Empty();
+    EXPECT_FALSE(operations->ReplicateViews(source, true, false));
+    EXPECT_NE(operations->lastError.Find("has a name that is not one identifier of Greenplum: vxl_s79.vxl_v79_a"), -1)
+        << operations->lastError.str();
+    EXPECT_FALSE(operations->DropReplicatedViews(source, true));
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+    EXPECT_EQ(definition(), before);
+    db->Execute("DROP SCHEMA IF EXISTS vxl_s79 CASCADE");
+}
+
 TEST_P(ViewsOnPostgreSqlTest, GreenplumFormsReplaceReplicasAndCascade) {
     structVxlObject source = View(DbGreenplum);
     source.schema = "public";

@@ -98,7 +98,12 @@ bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CStri
         }
     }
     if (object.effectiveDbType == DbDb2 && !command.IsEmpty()) {
-        command = "CALL SYSPROC.ADMIN_CMD('" + SqlQuotesDoubled(command) + "')";
+        const std::optional<CString> literal = SqlTextLiteralOf(command, DbDb2);
+        if (!literal) {
+            lastError = SqlTextLiteralRefusal(command, DbDb2, {}, "The statistics command");
+            return false;
+        }
+        command = "CALL SYSPROC.ADMIN_CMD(" + *literal + ")";
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // StatisticsCommandText: the statistics command each database type understands for a table or an index.
 #include "StatisticsCommandText.h"
 
+#include <optional>
+
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -79,6 +81,7 @@ CString Db2Command(const structVxlObject& object, const structVxlObject& table, 
     return command;
 }
 
+// Empty when the owner or the name has no Oracle literal (SqlTextLiteralOf).
 CString OracleCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, int action) {
     const CString kind = isIndex ? "INDEX " : "TABLE ";
     if (action == ActionAnalyze) {
@@ -87,11 +90,15 @@ CString OracleCommand(const structVxlObject& object, const structVxlObject& tabl
     if (action == ActionQuickAnalyze) {
         return "ANALYZE " + kind + QualifiedNameText(object.sqlName) + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
     }
-    // The names are literals of the statistics package: their quotes are doubled.
-    const CString owner = SqlQuotesDoubled(isIndex ? table.schema : object.schema);
-    CString command = isIndex ? "BEGIN dbms_stats.gather_index_stats(ownname=>'" + owner + "', indname=>'"
-                              : "BEGIN dbms_stats.gather_table_stats(ownname=>'" + owner + "', tabname=>'";
-    command += SqlQuotesDoubled(object.name) + "' ";
+    // The names are literals of the statistics package, in Oracle's literal form.
+    const std::optional<CString> owner = SqlTextLiteralOf(isIndex ? table.schema : object.schema, DbOracle);
+    const std::optional<CString> name = SqlTextLiteralOf(object.name, DbOracle);
+    if (!owner || !name) {
+        return CString();  // refused by the caller
+    }
+    CString command = isIndex ? "BEGIN dbms_stats.gather_index_stats(ownname=>" + *owner + ", indname=>"
+                              : "BEGIN dbms_stats.gather_table_stats(ownname=>" + *owner + ", tabname=>";
+    command += *name + " ";
     if (action == ActionQuickStats) {
         command += ",estimate_percent=>'3' ";
     }
@@ -112,7 +119,14 @@ bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObj
     switch (dbType) {
         case DbSqlServer: command = SqlServerCommand(object, table, isIndex, full); return true;
         case DbDb2: command = Db2Command(object, table, isIndex, full); return true;
-        case DbOracle: command = OracleCommand(object, table, isIndex, action); return true;
+        case DbOracle:
+            command = OracleCommand(object, table, isIndex, action);
+            if (command.IsEmpty()) {
+                refusal = SqlTextLiteralRefusal(isIndex ? table.schema : object.schema, DbOracle, {}, "The owner") +
+                          SqlTextLiteralRefusal(object.name, DbOracle, {}, "The object's name");
+                return false;
+            }
+            return true;
         case DbTeradata:
             if (full) {
                 command = "COLLECT STATISTICS ON " + QualifiedNameText(object.sqlName) + " ";

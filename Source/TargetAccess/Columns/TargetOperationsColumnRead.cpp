@@ -160,7 +160,9 @@ bool TargetOperations::ReadCatalogColumns(const structVxlObject& object, structV
         return false;
     }
     if (object.effectiveDbType == DbPdw) {
-        UseDatabase(target.Slot(), object.database);
+        if (!UseDatabase(target.Slot(), object.database)) {
+            return false;
+        }
     }
     const CatalogQuery query = DatabaseColumnsQuery(object);
     const CString& sql = query.text;

@@ -32,9 +32,42 @@ CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKin
     return CString();
 }
 
+CString WhyNotOneStatementName(const CString& name, const NameRules& rules, NameKind kind) {
+    if (const CString why = WhyNotStatementName(name, rules, kind); !why.IsEmpty()) {
+        return why;
+    }
+    CString text = name;
+    const std::optional<std::vector<CString>> parts = IdentifierPathParts(text.TrimRight(), rules.dbType);
+    if (parts->size() != 1) {
+        return "not one identifier of " + DatabaseTypeName(rules.dbType);
+    }
+    return CString();
+}
+
+StorageLocationParts SplitStorageLocation(const CString& location, int dbType) {
+    CString text = location;
+    text.TrimRight();
+    if (dbType != DbSqlServer || text.Right(1) != ")" || IsIdentifierPath(text, dbType)) {
+        return {location, CString()};
+    }
+    // The scheme's name may hold a "(" inside its brackets: the first parting into two names is the one.
+    for (int open = text.Find('('); open > 0; open = text.Find('(', open + 1)) {
+        CString scheme = text.Left(open);
+        CString column = text.Mid(open + 1, text.GetLength() - open - 2);
+        scheme.TrimRight();
+        column.Trim();
+        if (IsIdentifierPath(scheme, dbType) && IsIdentifierPath(column, dbType)) {
+            return {scheme, column};
+        }
+    }
+    return {location, CString()};
+}
+
 CString NameLiteral(const CString& name, int dbType) {
     const std::optional<CString> literal = SqlTextLiteralOf(name, dbType);
     return literal ? *literal : CString();
 }
+
+CString TeradataTextLiteral(const CString& text) { return NameLiteral(text, DbTeradata); }
 
 }  // namespace Orlevant::TargetAccess

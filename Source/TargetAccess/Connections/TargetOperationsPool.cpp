@@ -8,10 +8,12 @@
 #include "OdbcClientLib/OdbcClient.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "OdbcSlotPool/ResultColumns.h"
+#include "OdbcSlotPool/ServerNameRules.h"
 #include "Platform/Time/TickCount.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/WideConnectTexts.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
@@ -229,19 +231,24 @@ bool TargetOperations::FreeTargetStatement(int slot) {
     return true;
 }
 
-bool TargetOperations::UseDatabase(int slot, CString database) {
-    if (slotDbType[slot] == DbPdw && !database.IsEmpty()) {
-        // The name comes from the repository or the catalog: bare when it is a plain
-        // one, else bracketed (once), so that none of its characters can start more SQL.
-        if (!IsPlainIdentifier(database) && !IsDelimitedIdentifier(database, DbPdw)) {
-            database.Replace("]", "]]");
-            database = "[" + database + "]";
-        }
-        CString sql;
-        sql.Format("USE %s", database.GetString());
-        ExecuteSql(slotStatement[slot], sql);
-        CloseCursorAndUnbind(slotStatement[slot]);
+bool TargetOperations::UseDatabase(int slot, const CString& database) {
+    if (slotDbType[slot] != DbPdw || database.IsEmpty()) {
+        return true;
     }
+    // The name comes from the repository or, as the catalog spelled it, from the
+    // catalog (CatalogAnswerAsName): written as statements take it, it must be one
+    // identifier within the server's limit, or USE would enter another database.
+    CString unasked;
+    const std::optional<NameRules> asked = AskServerNameRules(slotConnection[slot], DbPdw, unasked);
+    if (const CString why = WhyNotOneStatementName(database, asked ? *asked : DocumentedNameRules(DbPdw));
+        !why.IsEmpty()) {
+        lastError.Format("The database %s is %s; the connection was not switched to it", database.GetString(),
+                         why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    ExecuteSql(slotStatement[slot], "USE " + database);
+    CloseCursorAndUnbind(slotStatement[slot]);
     return true;
 }
 

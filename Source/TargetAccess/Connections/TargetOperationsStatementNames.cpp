@@ -1,4 +1,8 @@
 // Refusing objects whose names would be more than a name in the statements built for them.
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -7,6 +11,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -60,7 +65,7 @@ std::optional<CString> TargetOperations::NameRefusal(const structVxlObject& obje
     return refusal;
 }
 
-bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
+bool TargetOperations::ColumnNamesAreIdentifiers(const structVxlObject& object, const std::vector<CString>& names) {
     if (object.effectiveDbType == DbTabular) {
         return true;
     }
@@ -72,6 +77,45 @@ bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, c
             view->ShowErrorMessage(lastError);
             return false;
         }
+    }
+    return true;
+}
+
+bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names) {
+    if (object.effectiveDbType == DbTabular) {
+        return true;
+    }
+    if (!ColumnNamesAreIdentifiers(object, names)) {
+        return false;
+    }
+    // A column name past the limit is cut by the PostgreSQL family to the name of
+    // another column: an index or a distribution would be made on that one.
+    return NamesPassRules(object, names, true, "a column whose name is",
+                          [](const CString& name, const NameRules& rules) {
+                              return WhyNotStatementName(name, rules, NameKind::Column);
+                          });
+}
+
+bool TargetOperations::NamesPassRules(const structVxlObject& object, const std::vector<CString>& names,
+                                      bool askServer, const char* what,
+                                      const std::function<CString(const CString&, const NameRules&)>& why) {
+    std::optional<CString> refusal;
+    if (!WithNameRules(object, askServer, [&](const NameRules& rules) {
+            for (const CString& name : names) {
+                if (const CString reason = why(name, rules); !reason.IsEmpty()) {
+                    refusal.emplace();
+                    refusal->Format("%s %s has %s %s: %s; nothing was changed", object.typeName.GetString(),
+                                    object.name.GetString(), what, reason.GetString(), name.GetString());
+                    return;
+                }
+            }
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
+    if (refusal) {
+        lastError = *refusal;
+        view->ShowErrorMessage(lastError);
+        return false;
     }
     return true;
 }
@@ -95,9 +139,23 @@ bool TargetOperations::ColumnListFitsStatements(const structVxlObject& object, c
 bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns) {
     std::vector<CString> names;
     for (int i = 1; i <= columns.count; ++i) {
-        names.push_back(columns.columns[i].colName);
+        const structVxlColumn& column = columns.columns[i];
+        names.push_back(column.colName);
+        // Teradata's TITLE and FORMAT clauses write these as literals of the type.
+        for (const CString* text : {&column.displayName, &column.format}) {
+            const CString what = "The text of column " + column.colName;
+            if (const CString why = SqlTextLiteralRefusal(*text, DbTeradata, {}, what);
+                object.effectiveDbType == DbTeradata && !why.IsEmpty()) {
+                lastError = why;
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+        }
     }
-    return ColumnNamesFitStatements(object, names);
+    // The repository's columns are those the object is made or compared with: the
+    // operations that run such statements hold them to the server's limit themselves
+    // (NamesWithinServerLimit), in the words a user of those operations knows.
+    return ColumnNamesAreIdentifiers(object, names);
 }
 
 CString TargetOperations::UnfitNameText(const structVxlObject& object, const CString& name) {
@@ -119,6 +177,41 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
         view->ShowErrorMessage(lastError);
     }
     return false;
+}
+
+bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,
+                                             bool askServer) {
+    if (object.effectiveDbType == DbTabular) {
+        return true;
+    }
+    std::vector<CString> given;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(given),
+                 [](const CString& name) { return !name.IsEmpty(); });
+    // Refused in the words of NamesFitStatements before the server is asked anything.
+    for (const CString& name : given) {
+        if (!FitsStatements(name, object.effectiveDbType)) {
+            lastError = UnfitNameText(object, name);
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+    }
+    return NamesPassRules(object, given, askServer, "a name that is", [](const CString& name, const NameRules& rules) {
+        return WhyNotOneStatementName(name, rules);
+    });
+}
+
+bool TargetOperations::StorageLocationFitsStatements(const structVxlObject& object, const CString& location,
+                                                     bool askServer) {
+    bool refused = false;
+    const CString substituted = repositoryAccess->SubstituteParameters(location, &refused);
+    if (refused) {
+        lastError = repositoryAccess->lastError;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const StorageLocationParts parts = SplitStorageLocation(substituted, object.effectiveDbType);
+    return OneNamesFitStatements(object, {parts.location}, askServer) &&
+           (parts.column.IsEmpty() || ColumnNamesFitStatements(object, std::vector<CString>{parts.column}));
 }
 
 bool TargetOperations::ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey,

@@ -162,7 +162,8 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             return false;
         }
         if (!ColumnListFitsStatements(object, index.columns) ||
-            !ColumnListFitsStatements(object, index.includeColumns)) {
+            !ColumnListFitsStatements(object, index.includeColumns) ||
+            !StorageLocationFitsStatements(object, index.tablespace, execute)) {
             return false;
         }
         // Oracle's partition names come from its catalog as they were made.

@@ -82,7 +82,9 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
         return false;
     }
     if (dbType == DbPdw) {
-        UseDatabase(target.Slot(), procedure.procDatabase);
+        if (!UseDatabase(target.Slot(), procedure.procDatabase)) {
+            return false;
+        }
     }
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, "Attempt to drop procedure has failed!\n")) {

@@ -1,6 +1,8 @@
 // Table maintenance commands of the databases that need them: Netezza GROOM, VACUUM, DB2 REORG.
 #include <sqlext.h>
 
+#include <vector>
+
 #include "CatalogNameCondition.h"
 #include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -8,6 +10,7 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierPath.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -21,6 +24,21 @@ const std::vector<const char*> kGroomMessagePrefixes{"NOTICE:", "ERROR:"};
 
 // ADMIN_GET_TAB_INFO's REORG_PENDING, a CHAR(1) of 'Y' or 'N'.
 constexpr int kReorgPendingWidth = 1;
+
+// A DB2 path as its parser reads it: the unquoted parts in upper case, each quoted
+// part as written, for its letters name another table in any other case. The path
+// has passed the door.
+CString Db2PathAsRead(const CString& path) {
+    CString text;
+    for (const CString& part : IdentifierPathParts(path, DbDb2).value_or(std::vector<CString>{path})) {
+        CString read = part;
+        if (!IsDelimitedIdentifier(part, DbDb2)) {
+            read.MakeUpper();
+        }
+        text += (text.IsEmpty() ? "" : ".") + read;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -106,11 +124,9 @@ bool TargetOperations::ReorgTable(structVxlObject object) {
     if (object.effectiveDbType != DbDb2 || !NamesFitStatements(object)) {
         return false;
     }
-    // The table's name sits inside the command's literal.
-    CString sql;
-    sql.Format("CALL SYSPROC.ADMIN_CMD(%s) ", NameLiteral("REORG TABLE " + object.sqlName, DbDb2).GetString());
-    sql.MakeUpper();
-    sql += object.terminator;
+    // The table's name sits inside the command's literal, whole: a NUL has been refused by the door.
+    const CString sql = "CALL SYSPROC.ADMIN_CMD(" + NameLiteral("REORG TABLE " + Db2PathAsRead(object.sqlName), DbDb2) +
+                        ") " + object.terminator;
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return false;

@@ -1,31 +1,84 @@
-// Partition texts: reducing Teradata partitioning constraints and building SQL Server drop statements.
+// Partition texts: reducing Teradata partitioning constraints, reading SQL Server partition names and their drops.
 #include "TargetAccess/PartitionTexts.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace Orlevant::TargetAccess {
 namespace {
 
-constexpr const char* kDropPartition = "DROP PARTITION";
-
 // The three spellings of the creating keywords that the stored statements use.
-CString CreateReplacedByDrop(CString text) {
-    for (const char* create : {"create partition", "Create Partition", "CREATE PARTITION"}) {
-        text.Replace(create, kDropPartition);
+constexpr const char* kCreatePartition[] = {"create partition", "Create Partition", "CREATE PARTITION"};
+
+// Where the name after "<create partition> <kind> " starting at position starts, or
+// -1 when kind (any letter case) does not follow there.
+int NameStart(const CString& text, int position, const char* kind) {
+    const int kindLength = static_cast<int>(std::char_traits<char>::length(kind));
+    int at = position + static_cast<int>(std::char_traits<char>::length(kCreatePartition[0]));
+    const auto skipBlanks = [&] {
+        while (at < text.GetLength() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+            ++at;
+        }
+    };
+    skipBlanks();
+    if (text.Mid(at, kindLength).CompareNoCase(kind) != 0) {
+        return -1;
     }
-    return text;
+    at += kindLength;
+    if (at >= text.GetLength() || std::isspace(static_cast<unsigned char>(text[at])) == 0) {
+        return -1;
+    }
+    skipBlanks();
+    return at;
 }
 
-// Where the statement that starts the text ends: the first spelling of " as " that
-// occurs decides, wherever the others stand; -1 when none occurs.
-int SchemeStatementEnd(const CString& text) {
-    for (const char* separator : {" as ", " As ", " AS "}) {
-        const int position = text.Find(separator);
-        if (position >= 0) {
-            return position;
+// The name written at start: a bracketed or quoted one to its closing mark (doubled
+// marks inside), else the characters up to a blank, "(" or ";".
+CString NameAt(const CString& text, int start) {
+    const int length = text.GetLength();
+    if (start < length && (text[start] == '[' || text[start] == '"')) {
+        const char close = text[start] == '[' ? ']' : '"';
+        for (int at = start + 1; at < length; ++at) {
+            if (text[at] != close) {
+                continue;
+            }
+            if (at + 1 < length && text[at + 1] == close) {
+                ++at;
+                continue;
+            }
+            return text.Mid(start, at + 1 - start);
+        }
+        return text.Mid(start);
+    }
+    int at = start;
+    while (at < length && std::isspace(static_cast<unsigned char>(text[at])) == 0 && text[at] != '(' &&
+           text[at] != ';') {
+        ++at;
+    }
+    return text.Mid(start, at - start);
+}
+
+// The names the text's CREATE PARTITION <kind> statements make, in the text's order.
+std::vector<CString> CreatedNames(const CString& text, const char* kind) {
+    std::vector<int> starts;
+    for (const char* create : kCreatePartition) {
+        for (int at = text.Find(create); at >= 0; at = text.Find(create, at + 1)) {
+            starts.push_back(at);
         }
     }
-    return -1;
+    std::sort(starts.begin(), starts.end());
+    std::vector<CString> names;
+    for (const int start : starts) {
+        const int nameStart = NameStart(text, start, kind);
+        if (nameStart < 0) {
+            continue;
+        }
+        if (const CString name = NameAt(text, nameStart); !name.IsEmpty()) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -54,37 +107,26 @@ CString ReduceTeradataPartitionExpression(const CString& constraintText) {
     return expression;
 }
 
+std::vector<CString> SqlServerSchemeNames(const CString& schemeStatement) {
+    return CreatedNames(schemeStatement, "SCHEME");
+}
+
+CString SqlServerFunctionName(const CString& functionStatement) {
+    const std::vector<CString> names = CreatedNames(functionStatement, "FUNCTION");
+    return names.empty() ? CString() : names.front();
+}
+
 std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement) {
     std::vector<CString> statements;
-    const CString text = CreateReplacedByDrop(schemeStatement);
-    if (text.Find(kDropPartition) < 0) {
-        return statements;
+    for (const CString& name : SqlServerSchemeNames(schemeStatement)) {
+        statements.push_back("DROP PARTITION SCHEME " + name);
     }
-    CString rest = text;
-    for (;;) {
-        const int end = SchemeStatementEnd(rest);
-        if (end < 0) {
-            // Without a separator the rest is the last statement: searching the
-            // same text again would find the same statement for ever.
-            statements.push_back(rest);
-            return statements;
-        }
-        statements.push_back(rest.Left(end));
-        const int next = rest.Find(kDropPartition, end);
-        if (next < 0) {
-            return statements;
-        }
-        rest = rest.Mid(next);
-    }
+    return statements;
 }
 
 CString SqlServerFunctionDropStatement(const CString& functionStatement) {
-    const CString text = CreateReplacedByDrop(functionStatement);
-    if (text.Find(kDropPartition) < 0) {
-        return CString();
-    }
-    const int parenthesis = text.Find('(');
-    return parenthesis < 0 ? text : text.Left(parenthesis);
+    const CString name = SqlServerFunctionName(functionStatement);
+    return name.IsEmpty() ? CString() : "DROP PARTITION FUNCTION " + name;
 }
 
 void AddDistinctName(CStringArray& names, int& count, const CString& name) {

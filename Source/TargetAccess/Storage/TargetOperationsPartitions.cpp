@@ -184,6 +184,12 @@ bool TargetOperations::CreateSqlServerPartitions(const structVxlObject& object, 
     if (object.effectiveDbType != DbSqlServer || storage.partFunction.IsEmpty() || storage.partScheme.IsEmpty()) {
         return true;
     }
+    // The names the texts make are named again by the drops that clear the way for them.
+    std::vector<CString> names = SqlServerSchemeNames(storage.partScheme);
+    names.push_back(SqlServerFunctionName(storage.partFunction));
+    if (!OneNamesFitStatements(object, names, execute)) {
+        return false;
+    }
     const CString functionSql = storage.partFunction + object.terminator;
     statementLog += functionSql + statementSeparator;
     if (execute) {

@@ -108,7 +108,9 @@ bool ReadPdwDistribution(TargetOperations& operations, const structVxlObject& ob
     if (!reader.Connect()) {
         return false;
     }
-    operations.UseDatabase(reader.Slot(), object.database);
+    if (!operations.UseDatabase(reader.Slot(), object.database)) {
+        return false;
+    }
     CatalogQuery query = "SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d "
                          "WHERE d.object_id = object_id(" +
                          CatalogValue(object.qualifiedName, DbPdw) + ") " + object.terminator;

@@ -1,26 +1,31 @@
 // The storage locations a target connection offers: filegroups, partition schemes, tablespaces, databases.
 #include <sqlext.h>
 
+#include <vector>
+
 #include "CatalogTextRefusal.h"
 #include "CommonNonMfcLib/Utf8Text.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
-#include "_COMMON/SqlLiterals.h"
+#include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
 
-// The query of the type; empty for a type without storage locations.
+// The query of the type; empty for a type without storage locations. The partition
+// column has passed the door, which refuses the one text no literal carries.
 CString StorageLocationsQuery(int dbType, bool partitionSchemes, const CString& partitionColumn) {
     CString sql;
     switch (dbType) {
     case DbSqlServer:
         if (partitionSchemes && !partitionColumn.IsEmpty()) {
-            sql.Format("SELECT DISTINCT name + '(%s)' FROM sys.partition_schemes ORDER BY 1;",
-                       SqlQuotesDoubled(partitionColumn).GetString());
+            // Each answer is "ps(col)", the place of a table or index partitioned by the column.
+            sql = "SELECT DISTINCT name + " + NameLiteral("(" + partitionColumn + ")", DbSqlServer) +
+                  " FROM sys.partition_schemes ORDER BY 1;";
         } else {
             sql = "SELECT DISTINCT groupname FROM dbo.sysfilegroups WHERE UPPER(groupname) <> 'PRIMARY' ORDER BY 1;";
         }
@@ -45,6 +50,16 @@ CString StorageLocationsQuery(int dbType, bool partitionSchemes, const CString& 
 
 bool TargetOperations::GetStorageLocations(int connectKey, int dbType, bool partitionSchemes,
                                            const CString& partitionColumn, int& count, CStringArray& names) {
+    if (dbType == DbSqlServer && partitionSchemes && !partitionColumn.IsEmpty()) {
+        structVxlObject place;
+        place.connectKey = connectKey;
+        place.effectiveDbType = place.dbType = dbType;
+        place.typeName = "The partition schemes of connection";
+        place.name.Format("%d", connectKey);
+        if (!ColumnNamesFitStatements(place, std::vector<CString>{partitionColumn})) {
+            return false;
+        }
+    }
     const CString sql = StorageLocationsQuery(dbType, partitionSchemes, partitionColumn);
     if (sql.IsEmpty()) {
         return false;

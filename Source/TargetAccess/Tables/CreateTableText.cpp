@@ -3,7 +3,7 @@
 
 #include "CreateTableClauses.h"
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
+#include "TargetAccess/StatementNameDoor.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -41,10 +41,10 @@ CString TeradataColumnOptions(const structVxlColumn& column) {
         text.AppendFormat(" %s", column.caseText.GetString());
     }
     if (!column.format.IsEmpty()) {
-        text.AppendFormat(" FORMAT '%s'", SqlQuotesDoubled(column.format).GetString());
+        text += " FORMAT " + TeradataTextLiteral(column.format);
     }
     if (!column.displayName.IsEmpty()) {
-        text.AppendFormat(" TITLE '%s'", SqlQuotesDoubled(column.displayName).GetString());
+        text += " TITLE " + TeradataTextLiteral(column.displayName);
     }
     return text;
 }

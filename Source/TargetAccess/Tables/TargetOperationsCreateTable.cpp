@@ -143,7 +143,9 @@ bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& ob
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
     return NamesFitStatements(object, {storage.indexName}) && ColumnListFitsStatements(object, storage.indexColumns) &&
            ColumnListFitsStatements(object, storage.distributionColumns) &&
-           ColumnListFitsStatements(object, storage.organizeColumns);
+           ColumnListFitsStatements(object, storage.organizeColumns) &&
+           StorageLocationFitsStatements(object, object.tablespace) &&
+           StorageLocationFitsStatements(object, storage.indexSpace);
 }
 
 // The object's stored DDL text (trimmed), or empty when none is stored; false

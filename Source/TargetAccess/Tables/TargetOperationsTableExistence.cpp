@@ -131,7 +131,9 @@ bool TargetOperations::CheckRelationalTableExists(structVxlObject& object) {
         return false;
     }
     if (object.effectiveDbType == DbPdw) {
-        UseDatabase(target.Slot(), object.database);
+        if (!UseDatabase(target.Slot(), object.database)) {
+            return false;
+        }
     }
     BindCatalogValues(target, query, object.effectiveDbType);
     SQLINTEGER count = 0;

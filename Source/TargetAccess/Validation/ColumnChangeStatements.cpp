@@ -7,7 +7,6 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierText.h"
-#include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -55,9 +54,8 @@ void Recreate(ColumnStatements& out) {
 void Add(ColumnStatements& out, const CString& statement) { AppendChangeStatement(out.text, statement); }
 
 CString QuotedClause(const char* keyword, CString text) {
-    text = SqlQuotesDoubled(text);
     text.Trim();
-    return text.IsEmpty() ? CString() : CString(keyword) + " '" + text + "'";
+    return text.IsEmpty() ? CString() : CString(keyword) + " " + TeradataTextLiteral(text);
 }
 
 // "ALTER TABLE ... ADD" of a Teradata column named name, with its clauses; the

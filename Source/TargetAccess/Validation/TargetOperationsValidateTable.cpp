@@ -25,8 +25,10 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     // A name the server would cut is never the name of a column it has: the changes
     // would add it again and again and drop the column that holds its values.
     auto repositoryColumns = MakeColumnList();
+    // The alteration statements name the repository's tablespace too.
     if (!ReadRepositoryColumns(object, *repositoryColumns) ||
-        !NamesWithinServerLimit(object, {object.name}, repositoryColumns.get(), true)) {
+        !NamesWithinServerLimit(object, {object.name}, repositoryColumns.get(), true) ||
+        !StorageLocationFitsStatements(object, object.tablespace)) {
         return false;
     }
     structVxlStorage metadata;

@@ -41,6 +41,9 @@ std::vector<CString> SplitAt(const CString& text, const CString& separator) {
     }
 }
 
+// The database and schema a replica is placed in, each written as one identifier.
+std::vector<CString> ReplicaPlaces(const structVxlObject& replica) { return {replica.database, replica.schema}; }
+
 }  // namespace
 
 bool TargetOperations::ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows) {
@@ -65,9 +68,11 @@ bool TargetOperations::PlaceViewReplica(const structVxlObject& source, const str
     }
     replica.connectKey = row.connectKey;
     replica.existsInTarget = -1;
-    // The existence test and the tokens must name the replica, not the source it was copied from.
+    // The existence test and the tokens must name the replica, not the source it was
+    // copied from. Its name stands after its place's dot as one identifier: a path
+    // would reach another schema's view, asked about or not.
     repositoryAccess->ResetObjectQualifiedNames(replica);
-    return CheckTableExists(replica);
+    return OneNamesFitStatements(replica, {replica.name}) && CheckTableExists(replica);
 }
 
 bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, bool preview) {
@@ -104,7 +109,12 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             }
             statements.push_back("USE " + replica.database + " " + source.terminator);
         }
-        if (!NamesFitStatements(replica, {}, execute)) {
+        // The replica names the source's columns on its own connection, held to that
+        // server's limit; its database and schema each stand as one identifier (after
+        // USE, before the dot of "<place>.<view>").
+        if (!NamesFitStatements(replica, {}, execute) ||
+            !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute) ||
+            !NamesWithinServerLimit(replica, {}, columns.get(), execute)) {
             return false;
         }
         if (source.effectiveDbType == DbTeradata && !IsTeradataLockMode(row.lockMode)) {
@@ -185,7 +195,8 @@ bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute
         if (replica.existsInTarget == 0 && execute) {
             continue;
         }
-        if (!NamesFitStatements(replica, {}, execute)) {
+        if (!NamesFitStatements(replica, {}, execute) ||
+            !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute)) {
             return false;
         }
         CString sql = DropViewStatement(dbType, custom, replica.terminator);
@@ -206,8 +217,9 @@ bool TargetOperations::RunOnReplicaConnection(const structVxlObject& replica, co
     if (!target.Acquired()) {
         return false;
     }
-    if (!switchedByFirst && replica.effectiveDbType == DbPdw) {
-        UseDatabase(target.Slot(), replica.database);
+    if (!switchedByFirst && replica.effectiveDbType == DbPdw && !UseDatabase(target.Slot(), replica.database)) {
+        ReleaseTargetConnection(target.Slot());
+        return false;
     }
     for (const CString& statement : statements) {
         caption = statement;

@@ -170,6 +170,14 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
             table.fromName = found.qualifiedName;
         }
     }
+    // Each lock line names a source table as a statement of its own takes it.
+    if (dbType == DbTeradata && !info.lockMode.IsEmpty() && info.lockMode != TeradataRowAccessLock) {
+        for (const SourceTable& table : tables) {
+            if (!NamesFitStatements(viewObject, {table.fromName})) {
+                return false;
+            }
+        }
+    }
     const CString distinct = info.distinct != 0 ? "DISTINCT " : "";
     const CString lockLines = TeradataLockLines(dbType, info.lockMode, tables);
     if (info.userDefined != 0) {
@@ -242,8 +250,8 @@ bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {
             if (!target.Acquired()) {
                 return false;
             }
-            if (dbType == DbPdw) {
-                UseDatabase(target.Slot(), viewObject.database);
+            if (dbType == DbPdw && !UseDatabase(target.Slot(), viewObject.database)) {
+                return false;
             }
             lastRetCode = ExecuteSql(target.Handle(), sql);
             if (target.Failed(lastRetCode, sql, "Drop view failed!\n")) {

@@ -2,7 +2,7 @@
 #include "ViewStatementTexts.h"
 
 #include "_COMMON/DatabaseTypes.h"
-#include "_COMMON/SqlLiterals.h"
+#include "TargetAccess/StatementNameDoor.h"
 
 namespace Orlevant::TargetAccess {
 
@@ -23,7 +23,7 @@ CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBl
     if (dbType != DbTeradata || column.displayName.IsEmpty()) {
         return "";
     }
-    return " (TITLE '" + SqlQuotesDoubled(column.displayName) + "')" + (trailingBlank ? " " : "");
+    return " (TITLE " + TeradataTextLiteral(column.displayName) + ")" + (trailingBlank ? " " : "");
 }
 
 bool IsTeradataLockMode(const CString& lockMode) {

@@ -17,11 +17,33 @@ namespace Orlevant::TargetAccess {
 // longer part and name another object. Never fails.
 CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
 
+// WhyNotStatementName for a place where the grammar takes one identifier and no path
+// (the database of USE, a view's own name after its schema, a tablespace, a filegroup,
+// a partition function or scheme): a dotted path is "not one identifier of <type>".
+// Never fails.
+CString WhyNotOneStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
+
+// A storage location as a statement names it, in its parts: SQL Server's partition
+// scheme with the column it partitions by, "ps(col)" (blanks around either allowed),
+// into the scheme and the column; any other location, or one that parts into no two
+// identifiers, whole with no column (the door then judges it whole).
+struct StorageLocationParts {
+    CString location;
+    CString column;
+};
+StorageLocationParts SplitStorageLocation(const CString& location, int dbType);
+
 // A name (or a name's text, such as "s7.[t]" for sp_rename) that a procedure or a
 // command of dbType takes as text, as the literal of the type that its server reads
 // back as this very text (SqlTextLiteralOf: N'...' with SQL Server's line continuation
 // kept, the dollar quote on the PostgreSQL family). The name has passed
 // WhyNotStatementName, which refuses the one text no literal carries (a NUL). Never fails.
 CString NameLiteral(const CString& name, int dbType);
+
+// A column's title or format as the literal of Teradata's TITLE and FORMAT clauses
+// (SqlTextLiteralOf of Teradata: the standard literal, its quotes doubled). The text
+// has passed ColumnNamesFitStatements, which refuses one that no literal carries.
+// Never fails.
+CString TeradataTextLiteral(const CString& text);
 
 }  // namespace Orlevant::TargetAccess

@@ -83,8 +83,11 @@ public:
     // Closes, unbinds and resets the slot's statement and marks the slot idle.
     bool FreeTargetStatement(int slot) override;
     bool IsTargetSlotInUse(int slot) const override { return slotInUse[slot]; }
-    // PDW only: switches the slot back to database.
-    bool UseDatabase(int slot, CString database);
+    // PDW only: switches the slot to database, a name as statements take it (plain or
+    // bracketed). False, with "The database <name> is <why>; the connection was not
+    // switched to it" in lastError and shown, and nothing run, when it is not one
+    // identifier of PDW within the live server's limit.
+    bool UseDatabase(int slot, const CString& database);
     // Marks the slot (or, for a negative slot, the first holding the key) idle;
     // false, with a notice to the view, when no slot holds the key.
     bool ReturnTargetConnection(int connectKey, int slot);
@@ -286,7 +289,9 @@ public:
     // tablespaces, Teradata databases), appended to names and counted. False for a
     // type without them, when no connection can be had, and once a location longer
     // than the server's names can be is reported (lastError tells; none is appended);
-    // a failed query reads none.
+    // a failed query reads none. SQL Server's partition schemes come as "ps(col)": a
+    // partitionColumn that is not one column name within the server's limit is refused
+    // as ColumnNamesFitStatements refuses, before the catalog is asked.
     bool GetStorageLocations(int connectKey, int dbType, bool partitionSchemes, const CString& partitionColumn,
                              int& count, CStringArray& names);
     /// @}
@@ -664,14 +669,40 @@ private:
     // (a statement only logged is held to the type's documented rules).
     bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {},
                             bool askServer = true);
+    // NamesFitStatements for names the grammar takes as one identifier each, never a
+    // path (a replica view's own name, a partition function or scheme): the first that
+    // is not, or is longer than the server keeps, refused as there ("<type> <name> has a
+    // name that is not one identifier of <database type>: <name>"); empty ones left out.
+    bool OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,
+                               bool askServer = true);
+    // The storage location a statement of the object names (a tablespace, a filegroup,
+    // SQL Server's partition scheme with its column, "ps(col)"), judged as the statement
+    // gets it, after parameter substitution: the location one identifier, the scheme's
+    // column one column name, each within the server's limit. False, reported as
+    // OneNamesFitStatements and ColumnNamesFitStatements, when not; an empty one passes.
+    bool StorageLocationFitsStatements(const structVxlObject& object, const CString& location,
+                                       bool askServer = true);
     // The same for a procedure's names (its name, database, schema, SQL name and call
     // name), asked on connectKey, the connection the procedure is called or dropped on.
     bool ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey, bool askServer);
     // False, with "<type> <name> has a column whose name is not an identifier of
     // <database type>: <column>" in lastError and shown to the view, when one of the
-    // column names (an empty one included) is not one identifier of the object's type;
-    // the caller then builds and runs nothing.
+    // column names (an empty one included) is not one identifier of the object's type,
+    // or with "<type> <name> has a column whose name is <why>: <column>" when one is
+    // longer than the live server keeps, as NamesFitStatements asks it (false with the
+    // pool's report when it cannot be asked); the caller then builds and runs nothing.
     bool ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names);
+    // Each of names judged by why under WithNameRules(object, askServer): false, with
+    // "<type> <name> has <what> <why>: <name>; nothing was changed" in lastError and
+    // shown, at the first it refuses (or with the pool's report).
+    bool NamesPassRules(const structVxlObject& object, const std::vector<CString>& names, bool askServer,
+                        const char* what, const std::function<CString(const CString&, const NameRules&)>& why);
+    // The first check of ColumnNamesFitStatements alone: each name one identifier of
+    // the object's type. False, reported as there, when one is not.
+    bool ColumnNamesAreIdentifiers(const structVxlObject& object, const std::vector<CString>& names);
+    // A repository column list: ColumnNamesAreIdentifiers over its names, and each title
+    // and format one that a Teradata literal carries; the limit is the callers' that run
+    // statements with them (NamesWithinServerLimit).
     bool ColumnNamesFitStatements(const structVxlObject& object, const structVxlColumnList& columns);
     // The same for the names of a list joined by "," (blanks around each allowed); an
     // empty list holds no name.
@@ -739,7 +770,9 @@ private:
     // added, when the repository read failed or a text of a row is stored longer
     // than its field ("The <text> of view replica <key> is too long; ..."; lastError set).
     bool ReadViewReplications(int sourceKey, std::vector<structVxlViewReplication>& rows);
-    // The source's record placed where the row puts the replica, its existence tested.
+    // The source's record placed where the row puts the replica, its existence tested;
+    // false, refused as OneNamesFitStatements refuses, when the replica's name is not
+    // one identifier within the server's limit.
     bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
                           structVxlObject& replica);
     // Runs the statements on one connection of the replica's, released afterwards;
@@ -820,7 +853,8 @@ private:
     bool RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage, bool execute,
                                  bool tokens);
     bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
-    // The primary index's name and the index, distribution and organize column lists the closing clauses name.
+    // The primary index's name, the index, distribution and organize column lists and
+    // the tablespaces (or filegroup) the closing clauses name.
     bool StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage);
     /// @}
 

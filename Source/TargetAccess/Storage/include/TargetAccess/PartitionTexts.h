@@ -1,4 +1,4 @@
-// Partition texts: reducing Teradata partitioning constraints and building SQL Server drop statements.
+// Partition texts: reducing Teradata partitioning constraints, reading SQL Server partition names and their drops.
 #pragma once
 
 #include <vector>
@@ -15,16 +15,26 @@ namespace Orlevant::TargetAccess {
 // balance. Never fails.
 CString ReduceTeradataPartitionExpression(const CString& constraintText);
 
-// The statements that drop the partition schemes a CREATE PARTITION SCHEME text
-// makes, without terminators, in the order the text names them. Each runs up to
-// the first " as " (else " As ", else " AS ") of its part; a part without any runs
-// to the end of the text and is the last. Empty when the text creates no scheme.
+// The names of the partition schemes a text of CREATE PARTITION SCHEME statements
+// makes, as written, in the text's order: after each of the three spellings of
+// "create partition" (as the stored statements write it, all lower case, capitalised
+// or all upper case) and "scheme" in any letter case, a bracketed or quoted name to
+// its closing mark, else the characters up to a blank, "(" or ";". The name is judged
+// by the door (TargetOperations::OneNamesFitStatements) before a statement names it.
 // Never fails.
+std::vector<CString> SqlServerSchemeNames(const CString& schemeStatement);
+
+// The same for the partition function a CREATE PARTITION FUNCTION text makes (the
+// first); empty when the text makes none. Never fails.
+CString SqlServerFunctionName(const CString& functionStatement);
+
+// "DROP PARTITION SCHEME <name>" for each of SqlServerSchemeNames, without
+// terminators, in its order; built from the names, so that nothing else of the text
+// can enter a drop. Never fails.
 std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement);
 
-// The statement, without terminator, that drops the partition function a CREATE
-// PARTITION FUNCTION text makes: the text up to its first "("; empty when the text
-// creates no function. Never fails.
+// "DROP PARTITION FUNCTION <name>" for SqlServerFunctionName, without terminator;
+// empty when the text creates no function. Never fails.
 CString SqlServerFunctionDropStatement(const CString& functionStatement);
 
 // Writes name at position count of names (growing the array) and counts it, unless
