@@ -32,24 +32,9 @@ struct CutWrite {
     std::string stored;
 };
 
-<<<<<<< HEAD
 TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
     const CutWrite writes[] = {
         {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
-=======
-// The ui configuration the suite writes by name.
-CutWrite UiConfigWrite() {
-    return {"InsertUiConfig", "vx_ui_config",
-            [](CVxlMetaCom& m) { return m.InsertUiConfig(kCutConfigName.c_str(), "T", "cut", "{}"); },
-            "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + kCutConfigName + "'"};
-}
-
-// The write is sent and waits inside the server for a lock when the server stops;
-// the lock is given up meanwhile, so that a server that went on would store it.
-TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnce) {
-    const CutWrite writes[] = {
-        UiConfigWrite(),
->>>>>>> fx-repo-lows
         {"SetObjectScriptAttribute", "vx_table_attributes",
          [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
@@ -169,10 +154,10 @@ TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteW
 // success nor a failure that would invite a retry.
 TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
     const CutWrite writes[] = {
-        UiConfigWrite(),
+        {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
         {"a caller's Commit", "vx_table_attributes",
-         [](CVxlMetaCom& m) {
-             MetaStatement statement(m);
+         [this] {
+             MetaStatement statement(meta);
              MetaTransaction transaction(statement);
              return transaction.Started() && WriteOneRow(statement) &&
                     transaction.Commit("Attempt to store has failed!\n");
@@ -189,7 +174,7 @@ TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
         ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
         proxy.RefuseNewConnections(true);
         proxy.FreezeRepliesAfter("COMMIT");
-        auto write = std::async(std::launch::async, [&] { return cut.write(meta); });
+        auto write = std::async(std::launch::async, [&] { return cut.write(); });
         ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
         EXPECT_TRUE(proxy.RepliesFrozen());
         const bool written = write.get();
