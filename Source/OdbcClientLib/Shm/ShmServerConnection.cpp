@@ -74,7 +74,7 @@ void ShmServerConnection::Close() noexcept {
     server_.reset();
 }
 
-std::unique_lock<std::timed_mutex> ShmServerConnection::LockConnection() {
+std::unique_lock<SteadyTimedMutex> ShmServerConnection::LockConnection() {
     const std::optional<BridgeAnswerBound::Deadline> deadline = BridgeAnswerBound::OfThisThread();
     if (!deadline) {
         return std::unique_lock(connectionMutex_);

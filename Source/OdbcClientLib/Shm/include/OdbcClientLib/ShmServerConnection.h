@@ -5,6 +5,7 @@
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 #include "OdbcClientLib/ShmServerProcess.h"
+#include "OdbcClientLib/SteadyTimedMutex.h"
 #include "Platform/Ipc/SharedChannel.h"
 #include "Platform/Process/ChildProcess.h"
 
@@ -137,7 +138,7 @@ private:
     void EndServer(std::uint64_t generation) noexcept;
     // Takes the connection mutex, within the calling thread's BridgeAnswerBound
     // if it has one: past it throws SharedMemoryBufferClient::AnswerOverdueException.
-    std::unique_lock<std::timed_mutex> LockConnection();
+    std::unique_lock<SteadyTimedMutex> LockConnection();
 
     std::unique_ptr<ShmThreadChannel> CreateThreadChannel();
     void Forget(ShmThreadChannel* record);
@@ -147,7 +148,7 @@ private:
     OdbcArchitecture architecture_;
     std::unique_ptr<IShmServerFactory> factory_;
     // Held across the create-thread exchange with the server.
-    std::timed_mutex connectionMutex_;
+    SteadyTimedMutex connectionMutex_;
     std::mutex registryMutex_;
     // Every thread's channel, so that none outlives the connection; each is
     // destroyed only by its own thread or by the connection's destruction.
