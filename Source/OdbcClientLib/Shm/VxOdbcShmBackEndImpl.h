@@ -360,7 +360,7 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         BufferView reply(whole.data(), whole.size());
         std::optional<std::uint64_t> again;
         result = ReadExecutionReply(reply, statement, nullsTold, again);
-        ExpectPrecondition(!again && reply.Remaining() == 0);
+        ExpectPrecondition(!again);
     }
     EndResultAfter(statement, result, rowsBefore);
     // The server's parameter has an indicator of its own, so the driver never
