@@ -47,11 +47,11 @@ Bytes Item(std::uint16_t index, std::int32_t length, const Bytes& value) {
 }
 const Bytes NoItems = Wire(std::uint32_t{0});
 const Bytes NoRecords = Wire(std::uint16_t{0});
-// A fetched row's diagnostic records of one record.
+// A fetched row's diagnostic records of one record, without answers of its fields.
 Bytes Record(const char* state, std::int32_t nativeError, const std::string& message) {
     std::array<std::uint16_t, SqlStateUnits> units{};
     std::copy(state, state + 5, units.begin());
-    return Wire(std::uint16_t{1}, units, nativeError, Units(message.begin(), message.end()));
+    return Wire(std::uint16_t{1}, units, nativeError, Units(message.begin(), message.end()), std::uint16_t{0});
 }
 
 // Records every request and answers each with the next scripted payload.
