@@ -187,42 +187,33 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
     return value.integer;
 }
 
-// What a reply keeps beside one value of a channel's size at most: its frame,
-// the row's records and the other values' headers.
-inline constexpr std::int64_t ReplyRoomBesideAValue = std::int64_t{1} << 20;
+// The most bytes of a buffer the server keeps for a client's binding. Rows
+// and output values travel in as many pieces as they need, so a buffer keeps
+// as much as either database gives one value (PostgreSQL's fields and SQLite's
+// values end at 1 GB), which bounds what a client's length costs the server.
+inline constexpr std::int64_t BoundBufferMostBytes = std::int64_t{1} << 30;
 
-// The most bytes of a buffer the server keeps for a client's binding. An
-// output parameter's value travels in its execution's reply, so a parameter
-// keeps no more than one reply carries beside its frame and records: a longer
-// value is cut by the driver as by a shorter buffer, with its cut record and
-// its whole length. A row travels in as many pieces as it needs, so a column
-// keeps as much as either database gives one value (PostgreSQL's fields and
-// SQLite's values end at 1 GB), which bounds what a client's length costs the
-// server.
-inline constexpr std::int64_t ParameterBufferMostBytes = ThreadChannelSize - ReplyRoomBesideAValue;
-inline constexpr std::int64_t ColumnBufferMostBytes = std::int64_t{1} << 30;
-
-// A client's buffer length as the server keeps it, at most most bytes.
-inline SQLLEN ClientLengthOf(std::int64_t bufferLength, std::int64_t most) {
+// A client's buffer length as the server keeps it, at most BoundBufferMostBytes.
+inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
     if (bufferLength < 0) {
         throw std::runtime_error("Buffer length " + std::to_string(bufferLength) + " is out of range");
     }
-    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, most));
+    return static_cast<SQLLEN>(std::min<std::int64_t>(bufferLength, BoundBufferMostBytes));
 }
 
 // The buffer length a driver is given for a bound buffer: a fixed-size type's
-// size, else the client's (at most most bytes), of whole characters for wide
+// size, else the client's (ClientLengthOf), of whole characters for wide
 // text (a driver fills no part of a character anyway), and room for a wide
 // terminator at least, so that the driver tells a cut as in process (the i386
 // SQLite driver fails on a wide buffer of 1 byte; one of 0 cuts without a
 // word). ServerBuffer::Allocate makes room for whatever the driver may write
 // beyond it; ServerBuffer::TravelLength keeps what travels back within the
 // client's length.
-inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength, std::int64_t most) {
+inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
     if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
-    const SQLLEN length = ClientLengthOf(bufferLength, most);
+    const SQLLEN length = ClientLengthOf(bufferLength);
     if (cType != SQL_C_WCHAR) {
         return length;
     }

@@ -60,6 +60,8 @@ ReplyWriter ServerCalls::Answer(std::uint32_t code, BufferView& arguments) {
     case VxOdbcCallCode::FetchBatch: return AnswerFetchBatch(arguments);
     case VxOdbcCallCode::StatementTextPiece: return AnswerStatementTextPiece(arguments);
     case VxOdbcCallCode::FetchRowPiece: return AnswerFetchRowPiece(arguments);
+    case VxOdbcCallCode::ParameterValuePiece: return AnswerParameterValuePiece(arguments);
+    case VxOdbcCallCode::ExecutionReplyPiece: return AnswerExecutionReplyPiece(arguments);
     }
     throw std::runtime_error("Unsupported call code: " + std::to_string(code));
 }

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -198,28 +200,76 @@ std::optional<SQLSMALLINT> ExecutedMarkers(IVxOdbcBackEnd& backEnd, VxOdbcHandle
     return count;
 }
 
-// The reply of an execution: its return code and the output values, copied now,
-// since the statement is not touched after this call. A failed execution has
-// none; the caller's buffers stay as they were, and a parameter without buffer
-// has nowhere to receive one, nor one without a marker in the statement, which
-// the driver writes nothing for.
-ReplyWriter ExecutionReply(SQLRETURN result, const ServerStatement& statement, std::optional<SQLSMALLINT> markers) {
-    std::vector<std::pair<BoundValue, std::vector<std::uint8_t>>> outputs;
-    for (const auto& [number, parameter] : statement.parameters) {
-        if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer && SQL_SUCCEEDED(result) &&
-            (!markers || number <= *markers)) {
-            outputs.emplace_back(OutgoingValue(number, parameter->value), parameter->value.bytes);
-        }
-    }
-    return [result, outputs](BufferView& payload) {
+// The reply of an execution: its return code and the output values, written
+// straight from the parameters' buffers by a writer that holds the statement.
+// A failed execution has none; the caller's buffers stay as they were, and a
+// parameter without buffer has nowhere to receive one, nor one without a
+// marker in the statement, which the driver writes nothing for. A reply too
+// large for the channel waits whole for the channel's pieces
+// (ExecutionReplyPiece), announced by RowInPiecesMark and its size.
+ReplyWriter ExecutionReply(SQLRETURN result, std::shared_ptr<ServerHandles::Found> held,
+                           std::optional<SQLSMALLINT> markers) {
+    return [result, held, markers](BufferView& payload) {
+        ServerStatement& statement = *held->statement;
         std::vector<BoundValue> values;
-        for (const auto& [value, bytes] : outputs) {
-            values.push_back(value);
-            values.back().buffer = bytes.data();
+        for (const auto& [number, parameter] : statement.parameters) {
+            if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer &&
+                SQL_SUCCEEDED(result) && (!markers || number <= *markers)) {
+                values.push_back(OutgoingValue(number, parameter->value));
+            }
+        }
+        const std::uint64_t size = RowSize(values);
+        if (size > payload.Remaining()) {
+            statement.replyInPieces[CallingChannel()].Hold(RowBytes(result, values, nullptr, size));
+            payload.WriteAll(RowInPiecesMark, size);
+            return;
         }
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
     };
+}
+
+// The next piece of what waits in pieces, written by a writer that holds the
+// statement; SQL_NO_DATA and no bytes when nothing waits.
+ReplyWriter NextPieceReply(std::shared_ptr<ServerHandles::Found> held, RowInPieces& pieces) {
+    if (!pieces.Waiting()) {
+        return Reply(SQL_NO_DATA, std::uint32_t{0});
+    }
+    return [held, &pieces](BufferView& payload) {
+        payload.Write(std::int16_t{SQL_SUCCESS});
+        pieces.WriteNextPiece(payload);
+    };
+}
+
+// Puts the values a channel sent ahead of its execution in front of the bytes
+// the execution's values block carries for their parameters; joined keeps the
+// bytes the inputs then point at. The values are taken, so none reaches a later
+// execution. Throws std::runtime_error for a value sent ahead for a parameter
+// the block does not carry.
+void JoinValuesAhead(ServerStatement& statement, std::vector<ReceivedValue>& inputs,
+                     std::map<std::uint16_t, std::vector<std::uint8_t>>& joined) {
+    const auto sent = statement.valuesAhead.find(CallingChannel());
+    if (sent == statement.valuesAhead.end()) {
+        return;
+    }
+    joined = std::move(sent->second);
+    statement.valuesAhead.erase(sent);
+    std::size_t found = 0;
+    for (ReceivedValue& input : inputs) {
+        const auto ahead = joined.find(input.index);
+        if (ahead == joined.end()) {
+            continue;
+        }
+        ++found;
+        std::vector<std::uint8_t>& bytes = ahead->second;
+        bytes.insert(bytes.end(), input.first, input.first + input.count);
+        input.first = bytes.data();
+        input.count = CheckedCastToUInt32(static_cast<std::uint64_t>(bytes.size()));
+    }
+    if (found != joined.size()) {
+        throw std::runtime_error("Malformed request: a parameter value sent ahead for a parameter the execution "
+                                 "does not carry");
+    }
 }
 
 // The driver's records of the statement's last call, each message whole, with
@@ -499,15 +549,17 @@ template <class Unit>
 ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     std::vector<Unit> text = arguments.Read<std::vector<Unit>>();
-    const std::vector<ReceivedValue> inputs = ReadValuesBlock(arguments);
+    std::vector<ReceivedValue> inputs = ReadValuesBlock(arguments);
     ExpectRequestEnd(arguments);
-    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
     ServerStatement& statement = *found->statement;
     // Taken first: pieces sent ahead belong to this execution whichever way it ends.
     TextArgument<Unit> statementText(TakeStatementText(statement, std::move(text)));
+    std::map<std::uint16_t, std::vector<std::uint8_t>> joined;
+    JoinValuesAhead(statement, inputs, joined);
     const SQLRETURN stored = StoreParameterValues(statement, inputs, [&](std::uint16_t number, ServerParameter& parameter) {
         return BindServerParameter(found->handle, number, parameter);
     });
@@ -535,8 +587,9 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
     const bool outputs = std::any_of(statement.parameters.begin(), statement.parameters.end(), [](const auto& bound) {
         return bound.second->inputOutputType == SQL_PARAM_OUTPUT;
     });
-    return ExecutionReply(result, statement,
-                          outputs ? ExecutedMarkers(BackEnd(), found->handle, result) : std::nullopt);
+    const std::optional<SQLSMALLINT> markers =
+        outputs ? ExecutedMarkers(BackEnd(), found->handle, result) : std::nullopt;
+    return ExecutionReply(result, std::make_shared<ServerHandles::Found>(std::move(*found)), markers);
 }
 
 ReplyWriter ServerCalls::AnswerExecDirectA(BufferView& arguments) { return AnswerExecDirect<SQLCHAR>(arguments); }
@@ -565,6 +618,50 @@ ReplyWriter ServerCalls::AnswerStatementTextPiece(BufferView& arguments) {
     return Reply(SQL_SUCCESS);
 }
 
+ReplyWriter ServerCalls::AnswerParameterValuePiece(BufferView& arguments) {
+    const auto id = arguments.Read<std::int32_t>();
+    const auto number = arguments.Read<std::uint16_t>();
+    const auto first = arguments.Read<std::uint8_t>();
+    const auto piece = arguments.Read<std::vector<std::uint8_t>>();
+    ExpectRequestEnd(arguments);
+    const auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE);
+    }
+    auto& channel = found->statement->valuesAhead[CallingChannel()];
+    std::vector<std::uint8_t>& ahead = channel[number];
+    if (first != 0) {
+        ahead.clear();
+    }
+    // No parameter buffer holds more than a bound one may.
+    if (piece.size() > static_cast<std::uint64_t>(BoundBufferMostBytes) - ahead.size()) {
+        found->statement->valuesAhead.erase(CallingChannel());
+        throw std::runtime_error("A parameter value sent ahead in pieces is longer than " +
+                                 std::to_string(BoundBufferMostBytes) + " bytes");
+    }
+    ahead.insert(ahead.end(), piece.begin(), piece.end());
+    return Reply(SQL_SUCCESS);
+}
+
+ReplyWriter ServerCalls::AnswerExecutionReplyPiece(BufferView& arguments) {
+    const std::int32_t id = ReadSoleHandle(arguments);
+    auto found = handles_.Find(ServerHandleKind::Statement, id);
+    if (!found) {
+        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+    }
+    auto& waiting = found->statement->replyInPieces;
+    const auto reply = waiting.find(CallingChannel());
+    if (reply == waiting.end()) {
+        return Reply(SQL_NO_DATA, std::uint32_t{0});
+    }
+    RowInPieces& pieces = reply->second;
+    if (!pieces.Waiting()) {
+        waiting.erase(reply);
+        return Reply(SQL_NO_DATA, std::uint32_t{0});
+    }
+    return NextPieceReply(std::make_shared<ServerHandles::Found>(std::move(*found)), pieces);
+}
+
 ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     const std::int32_t id = ReadSoleHandle(arguments);
     auto found = handles_.Find(ServerHandleKind::Statement, id);
@@ -590,16 +687,11 @@ ReplyWriter ServerCalls::AnswerFetchRowPiece(BufferView& arguments) {
     if (!found) {
         return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
     }
-    // Closed, cancelled or replaced since the batch that announced it.
-    if (!found->statement->rowInPieces.Waiting()) {
-        return Reply(SQL_NO_DATA, std::uint32_t{0});
-    }
-    // The piece is written straight from the row, which the writer holds.
-    auto held = std::make_shared<ServerHandles::Found>(std::move(*found));
-    return [held](BufferView& payload) {
-        payload.Write(std::int16_t{SQL_SUCCESS});
-        held->statement->rowInPieces.WriteNextPiece(payload);
-    };
+    // None waits once the result was closed, cancelled or replaced since the
+    // batch that announced it. The piece is written straight from the row,
+    // which the writer holds.
+    RowInPieces& pieces = found->statement->rowInPieces;
+    return NextPieceReply(std::make_shared<ServerHandles::Found>(std::move(*found)), pieces);
 }
 
 }  // namespace Orlevant

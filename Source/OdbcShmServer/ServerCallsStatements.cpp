@@ -55,7 +55,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     }
     auto& columns = found->statement->columns;
     const bool unbinds = record.bufferLength == NullBufferLength;
-    const SQLLEN length = unbinds ? 0 : ClientLengthOf(record.bufferLength, ColumnBufferMostBytes);
+    const SQLLEN length = unbinds ? 0 : ClientLengthOf(record.bufferLength);
     // A row fetched alone that did not fit into the last batch waits in the
     // one-row buffers, converted for their bindings: it keeps its value for a
     // binding of the same C type and length, and cannot take one for another.
@@ -83,7 +83,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     auto bound = std::make_unique<ServerBuffer>();
     bound->cType = cType;
     bound->boundLength = length;
-    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length, ColumnBufferMostBytes)));
+    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length)));
     const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, bound->cType, bound->bytes.data(),
                                                   bound->length, &bound->indicator);
     if (SQL_SUCCEEDED(result)) {
@@ -121,13 +121,11 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     // SQL_C_DEFAULT goes to the driver as it came: the driver chooses the C type.
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
     parameter->value.sqlType = parameter->sqlType;
-    parameter->value.boundLength =
-        parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength, ParameterBufferMostBytes);
+    parameter->value.boundLength = parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength);
     parameter->value.Allocate(parameter->withoutBuffer
                                   ? 0
-                                  : static_cast<std::size_t>(DriverLengthOf(parameter->value.cType,
-                                                                            record.bufferLength,
-                                                                            ParameterBufferMostBytes)));
+                                  : static_cast<std::size_t>(
+                                        DriverLengthOf(parameter->value.cType, record.bufferLength)));
     const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
     if (SQL_SUCCEEDED(result)) {
         found->statement->parameters[number] = std::move(parameter);

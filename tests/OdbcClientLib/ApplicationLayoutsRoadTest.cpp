@@ -363,6 +363,152 @@ INSTANTIATE_TEST_SUITE_P(Drivers, LargeRowsRoadTest,
                                             ::testing::Values(Road::I386Server, Road::NativeServer)),
                          DriverAndRoadName);
 
+// Parameter values larger than a channel (16 MiB), each of 20,000,000 bytes
+// in a buffer large enough: an input value arrives whole, read back as the
+// result of "SELECT ?", and an output value arrives whole, each value's
+// indicator and bytes as in process. One test per case keeps each within its
+// time under the emulator.
+struct LargeParameterCase {
+    std::int16_t cType;
+    std::int64_t characters;
+};
+
+// The value's bytes: a text of letters or bytes of every value, so that a
+// piece out of place shows in the digest.
+std::vector<std::uint8_t> LargeParameterValue(const LargeParameterCase& large) {
+    const std::size_t unit = large.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(large.characters) * unit + unit, 0);
+    for (std::size_t at = 0; at < static_cast<std::size_t>(large.characters); ++at) {
+        const std::size_t mixed = at * 7919 + at / 4093;
+        const auto value = static_cast<std::uint8_t>(large.cType == SQL_C_BINARY ? mixed : 'a' + mixed % 26);
+        bytes[at * unit] = value;
+    }
+    if (large.cType == SQL_C_BINARY) {
+        bytes.resize(bytes.size() - unit);
+    }
+    return bytes;
+}
+
+class LargeParametersRoadTest : public ApplicationLayoutsRoadTest {
+protected:
+    static std::int16_t SqlTypeOf(std::int16_t cType) {
+        return cType == SQL_C_BINARY ? SQL_LONGVARBINARY : cType == SQL_C_WCHAR ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
+    }
+
+    // The value's indicator and digest as a bound buffer of its size received it.
+    static std::vector<std::int64_t> Received(const LargeParameterCase& large, const std::vector<std::uint8_t>& buffer,
+                                              SQLLEN indicator) {
+        const std::size_t terminator = large.cType == SQL_C_BINARY ? 0 : large.cType == SQL_C_WCHAR ? 2 : 1;
+        const std::size_t written =
+            indicator < 0 ? 0 : std::min(static_cast<std::size_t>(indicator) + terminator, buffer.size());
+        return {indicator, Digest(buffer.data(), written)};
+    }
+
+    void ExpectInputArrivesWhole(const LargeParameterCase& large) {
+        const std::string cast = large.cType == SQL_C_BINARY ? "BYTEA" : "TEXT";
+        const std::string sql = IsPostgreSql() ? "SELECT CAST(? AS " + cast + ")" : "SELECT ?";
+        const std::vector<std::uint8_t> value = LargeParameterValue(large);
+        ExpectSameAsInProcessInAChild(
+            [&](RoadSession& session) {
+                LayoutSights sights;
+                SQLFreeStmt(session.Statement(), SQL_CLOSE);
+                SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+                SQLLEN length = large.cType == SQL_C_BINARY ? static_cast<SQLLEN>(value.size()) : SQL_NTS;
+                SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_INPUT, large.cType,
+                                                    SqlTypeOf(large.cType), static_cast<SQLULEN>(large.characters), 0,
+                                                    const_cast<std::uint8_t*>(value.data()),
+                                                    static_cast<SQLLEN>(value.size()), &length);
+                if (SQL_SUCCEEDED(result)) {
+                    result = SQLExecDirect(session.Statement(),
+                                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+                }
+                sights.push_back(Saw(session, result, {}));
+                std::vector<std::uint8_t> buffer(value.size() + 64, 0xA5);
+                SQLLEN indicator = 0;
+                if (SQL_SUCCEEDED(result)) {
+                    EXPECT_EQ(SQLBindCol(session.Statement(), 1, large.cType, buffer.data(),
+                                         static_cast<SQLLEN>(buffer.size()), &indicator),
+                              SQL_SUCCESS);
+                    result = SQLFetch(session.Statement());
+                    sights.push_back(Saw(session, result, Received(large, buffer, indicator)));
+                }
+                SQLFreeStmt(session.Statement(), SQL_CLOSE);
+                SQLFreeStmt(session.Statement(), SQL_UNBIND);
+                SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+                return sights;
+            },
+            sql + " of " + std::to_string(value.size()) + " bytes");
+    }
+
+    void ExpectOutputArrivesWhole(const LargeParameterCase& large) {
+        // The value's characters as PostgreSQL builds them: the same letters in
+        // every case, bytes of two hex digits each for a BYTEA.
+        const std::string count = std::to_string(large.characters / 2);
+        const std::string sql = large.cType == SQL_C_BINARY
+                                    ? "{? = call decode(repeat('a5c3', " + count + "), 'hex')}"
+                                    : "{? = call repeat('ab', " + count + ")}";
+        const std::size_t unit = large.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
+        const std::size_t size = static_cast<std::size_t>(large.characters) * unit + 64;
+        ExpectSameAsInProcessInAChild(
+            [&](RoadSession& session) {
+                LayoutSights sights;
+                SQLFreeStmt(session.Statement(), SQL_CLOSE);
+                SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+                std::vector<std::uint8_t> buffer(size, 0xA5);
+                SQLLEN indicator = 0;
+                SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, large.cType,
+                                                    SqlTypeOf(large.cType), static_cast<SQLULEN>(large.characters), 0,
+                                                    buffer.data(), static_cast<SQLLEN>(size), &indicator);
+                if (SQL_SUCCEEDED(result)) {
+                    result = SQLExecDirect(session.Statement(),
+                                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+                }
+                sights.push_back(Saw(session, result, Received(large, buffer, indicator)));
+                SQLFreeStmt(session.Statement(), SQL_CLOSE);
+                SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+                return sights;
+            },
+            sql);
+    }
+};
+
+TEST_P(LargeParametersRoadTest, AnInputTextOf20MBAsCharArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_CHAR, 20000000});
+}
+
+TEST_P(LargeParametersRoadTest, AnInputTextOf20MBAsWideCharArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_WCHAR, 10000000});
+}
+
+TEST_P(LargeParametersRoadTest, AnInputBinaryValueOf20MBArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_BINARY, 20000000});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LargeParametersRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(TestDataSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
+class LargeOutputParametersRoadTest : public LargeParametersRoadTest {};
+
+TEST_P(LargeOutputParametersRoadTest, AnOutputTextOf20MBAsCharArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_CHAR, 20000000});
+}
+
+TEST_P(LargeOutputParametersRoadTest, AnOutputTextOf20MBAsWideCharArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_WCHAR, 10000000});
+}
+
+TEST_P(LargeOutputParametersRoadTest, AnOutputBinaryValueOf20MBArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_BINARY, 20000000});
+}
+
+// The SQLite driver writes no output parameter: a statement of its has none.
+INSTANTIATE_TEST_SUITE_P(Drivers, LargeOutputParametersRoadTest,
+                         ::testing::Combine(::testing::ValuesIn(PostgreSqlSources()),
+                                            ::testing::Values(Road::I386Server, Road::NativeServer)),
+                         DriverAndRoadName);
+
 // An indicator that lies inside its value's buffer, over the value's last
 // bytes: the driver writes the value, then the indicator, which the
 // application reads as written last, as in process.

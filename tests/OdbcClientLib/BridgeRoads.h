@@ -119,6 +119,10 @@ protected:
     // The same session in process first, then through the road's server; the
     // native server takes the place of the in-process back end only now.
     std::unique_ptr<RoadSession> InProcess() {
+        // In process is the driver in this process: the native server of an
+        // earlier comparison in the same test goes first, or that comparison's
+        // bridge would stand on both sides of this one.
+        LeaveTheBridge();
         return std::make_unique<RoadSession>(Source(), Orlevant::OdbcArchitecture::Bits64);
     }
     std::unique_ptr<RoadSession> ThroughTheBridge() {

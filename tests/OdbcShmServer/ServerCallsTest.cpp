@@ -283,6 +283,9 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
         {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
         {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
         {VxOdbcCallCode::FetchRowPiece, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::ParameterValuePiece, WireOf(unknown, std::uint16_t{1}, std::uint8_t{1}, SelectText),
+         WireOf(invalid)},
+        {VxOdbcCallCode::ExecutionReplyPiece, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("call code " + std::to_string(ToWire(c.code)));
@@ -547,6 +550,161 @@ TEST(ServerCallsTest, ARowInPiecesIsTheResultsNextRowUntilTheResultEnds) {
               "returned 0");
     EXPECT_EQ(session.Send(VxOdbcCallCode::FetchRowPiece, SessionStatement).payload,
               WireOf(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}));
+}
+
+// One input value of the random trials: its length field and its bytes, of
+// which the first ahead go ahead of the execution in pieces.
+struct TrialValue {
+    std::int32_t length = 0;
+    Bytes bytes;
+    std::size_t ahead = 0;
+};
+
+TrialValue RandomTrialValue(std::mt19937& random) {
+    TrialValue value;
+    if (std::uniform_int_distribution<int>(0, 5)(random) == 0) {
+        value.length = SQL_NULL_DATA;
+        return value;
+    }
+    const int length = std::uniform_int_distribution<int>(0, 600)(random);
+    for (int unit = 0; unit < length; ++unit) {
+        value.bytes.push_back(static_cast<std::uint8_t>('a' + std::uniform_int_distribution<int>(0, 25)(random)));
+    }
+    const bool counted = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+    value.length = counted ? SQL_NTS : length;
+    if (counted) {
+        value.bytes.push_back(0);
+    }
+    if (std::uniform_int_distribution<int>(0, 2)(random) != 0) {
+        value.ahead = std::uniform_int_distribution<std::size_t>(0, value.bytes.size())(random);
+    }
+    return value;
+}
+
+// Sends the first bytes of a value ahead in pieces of random sizes; now and
+// then a first piece of other bytes before them, which their own first piece drops.
+void SendAheadInPieces(ScriptedServerSession& session, std::mt19937& random, std::uint16_t number,
+                       const TrialValue& value) {
+    if (value.ahead == 0) {
+        return;
+    }
+    if (std::uniform_int_distribution<int>(0, 4)(random) == 0) {
+        ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::ParameterValuePiece, SessionStatement, number, std::uint8_t{1},
+                                       Bytes{'x', 'y'})),
+                  "returned 0");
+    }
+    for (std::size_t offset = 0; offset < value.ahead;) {
+        const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, value.ahead - offset)(random);
+        const Bytes bytes(value.bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                          value.bytes.begin() + static_cast<std::ptrdiff_t>(offset + piece));
+        ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::ParameterValuePiece, SessionStatement, number,
+                                       std::uint8_t{offset == 0}, bytes)),
+                  "returned 0");
+        offset += piece;
+    }
+}
+
+// Input values of random texts and NULLs, each sent whole or its first bytes
+// ahead of the execution in random pieces: the driver receives every value as
+// it receives it sent whole, and a value sent ahead reaches no later execution.
+TEST(ServerCallsTest, ParameterValuesSentAheadInPiecesReachTheDriverAsWholeValuesWould) {
+    std::mt19937 random(VxlTest::TestSeed());
+    ScriptedServerSession session;
+    for (std::uint16_t number = 1; number <= 3; ++number) {
+        ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindParameter, SessionStatement, number,
+                                       std::int16_t{SQL_PARAM_INPUT}, std::int16_t{SQL_C_CHAR},
+                                       std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
+                                       MakeBindingRecord(number, SQL_C_CHAR, 0))),
+                  "returned 0");
+    }
+    const auto execute = [&](const TrialValue (&values)[3], bool withPieces) {
+        const auto carried = [&](const TrialValue& value) {
+            return withPieces ? Bytes(value.bytes.begin() + static_cast<std::ptrdiff_t>(value.ahead), value.bytes.end())
+                              : value.bytes;
+        };
+        return Outcome(session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'I', 0}, std::uint32_t{3},
+                                    std::uint16_t{1}, values[0].length, carried(values[0]), std::uint16_t{2},
+                                    values[1].length, carried(values[1]), std::uint16_t{3}, values[2].length,
+                                    carried(values[2])));
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const TrialValue values[3] = {RandomTrialValue(random), RandomTrialValue(random), RandomTrialValue(random)};
+        ASSERT_EQ(execute(values, false), "returned 0") << "trial " << trial;
+        for (std::uint16_t number = 1; number <= 3; ++number) {
+            SendAheadInPieces(session, random, number, values[number - 1]);
+        }
+        ASSERT_EQ(execute(values, true), "returned 0") << "trial " << trial;
+        // Sent whole again: nothing of the pieces is left for this execution.
+        ASSERT_EQ(execute(values, false), "returned 0") << "trial " << trial;
+        const std::vector<std::vector<std::string>> received = session.BackEnd().RecordedParameters();
+        ASSERT_EQ(received[received.size() - 2], received[received.size() - 3]) << "trial " << trial;
+        ASSERT_EQ(received.back(), received[received.size() - 3]) << "trial " << trial;
+    }
+    // A value sent ahead for a parameter its execution does not carry fails
+    // that execution's request, and is taken with it.
+    ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::ParameterValuePiece, SessionStatement, std::uint16_t{7},
+                                   std::uint8_t{1}, Bytes{'a'})),
+              "returned 0");
+    const TrialValue empty[3] = {};
+    EXPECT_EQ(execute(empty, false),
+              "refused: Malformed request: a parameter value sent ahead for a parameter the execution does not carry");
+    EXPECT_EQ(execute(empty, false), "returned 0");
+}
+
+// The output values of an execution, as many as draw, each bound as text of a
+// random length, replied through channels of random sizes: a reply too large
+// for its channel arrives in pieces with the very bytes a channel large
+// enough carries.
+TEST(ServerCallsTest, ExecutionRepliesLargerThanTheChannelArriveInPiecesAsWholeRepliesWould) {
+    std::mt19937 random(VxlTest::TestSeed());
+    for (int trial = 0; trial < 200; ++trial) {
+        const int outputs = std::uniform_int_distribution<int>(0, 40)(random);
+        std::vector<std::int32_t> lengths;
+        for (int output = 0; output < outputs; ++output) {
+            lengths.push_back(std::uniform_int_distribution<std::int32_t>(1, 500)(random));
+        }
+        const std::uint32_t room = std::uniform_int_distribution<std::uint32_t>(40, 600)(random);
+        Bytes expected;
+        Bytes received;
+        for (const std::uint32_t channel : {ServerTest::SessionReplyRoom, room}) {
+            ScriptedServerSession session(channel);
+            for (std::size_t output = 0; output < lengths.size(); ++output) {
+                const auto number = static_cast<std::uint16_t>(output + 1);
+                ASSERT_EQ(Outcome(session.Send(VxOdbcCallCode::BindParameter, SessionStatement, number,
+                                               std::int16_t{SQL_PARAM_OUTPUT}, std::int16_t{SQL_C_CHAR},
+                                               std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
+                                               MakeBindingRecord(number, SQL_C_CHAR, lengths[output]))),
+                          "returned 0");
+            }
+            const SessionReply reply = session.Send(VxOdbcCallCode::ExecDirectA, SessionStatement, Bytes{'O', 0},
+                                                    std::uint32_t{0});
+            ASSERT_EQ(reply.type, 0) << Outcome(reply);
+            Bytes& whole = channel == room ? received : expected;
+            Bytes payload = reply.payload;
+            BufferView view(payload.data(), payload.size());
+            if (view.Read<std::int16_t>() != RowInPiecesMark) {
+                whole = payload;
+                continue;
+            }
+            const auto size = view.Read<std::uint64_t>();
+            ASSERT_EQ(view.Remaining(), 0u);
+            while (whole.size() < size) {
+                SessionReply piece = session.Send(VxOdbcCallCode::ExecutionReplyPiece, SessionStatement);
+                BufferView pieceView(piece.payload.data(), piece.payload.size());
+                ASSERT_EQ(piece.type, 0) << Outcome(piece);
+                ASSERT_EQ(pieceView.Read<std::int16_t>(), SQL_SUCCESS);
+                const Bytes bytes = pieceView.Read<Bytes>();
+                ASSERT_FALSE(bytes.empty());
+                ASSERT_EQ(pieceView.Remaining(), 0u);
+                whole.insert(whole.end(), bytes.begin(), bytes.end());
+            }
+            ASSERT_EQ(whole.size(), size);
+            // Once all of it went, none waits.
+            EXPECT_EQ(session.Send(VxOdbcCallCode::ExecutionReplyPiece, SessionStatement).payload,
+                      WireOf(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}));
+        }
+        ASSERT_EQ(received, expected) << "trial " << trial << ", a channel of " << room << " bytes";
+    }
 }
 
 }  // namespace

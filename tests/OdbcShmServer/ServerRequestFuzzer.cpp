@@ -1,5 +1,6 @@
-// Fuzz target: any bytes as request frames of either channel, answered behind valid handles (a row waiting
-// in pieces among them), and the value and row-record decoders.
+// Fuzz target: any bytes as request frames of either channel, answered behind valid handles (a row or an
+// execution's reply waiting in pieces, and a parameter value sent ahead, among them), and the value and
+// row-record decoders.
 #include "ScriptedServerSession.h"
 #include "OdbcShmServer/ServerRequests.h"
 
@@ -36,15 +37,24 @@ void AnswerAsManagementRequest(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// What waits on the session's statement when the input's frames come.
+enum class Waiting { Nothing, RowInPieces, ReplyInPieces };
+
 // The input as consecutive request frames, each as long as its length field
-// says, on a session whose statement has a bound column and input parameter
-// and an executed query, so that the fuzzer reaches the calls behind the
-// handle checks. A frame cut short by the end of the input keeps a channel
-// of its own size, so its length field overruns it.
-// rowInPieces: the query's first row is longer than a reply and has been
-// announced in pieces, so that the fuzzer reaches the pieces' calls too.
-void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, bool rowInPieces) {
-    ServerTest::ScriptedServerSession session;
+// says, on a session whose statement has a bound column and input parameter,
+// an executed query and a piece of a parameter value sent ahead, so that the
+// fuzzer reaches the calls behind the handle checks. A frame cut short by the
+// end of the input keeps a channel of its own size, so its length field
+// overruns it.
+// RowInPieces: the query's first row is longer than a reply and has been
+// announced in pieces; ReplyInPieces: the execution's output values are, in a
+// session whose replies are short; so that the fuzzer reaches the pieces'
+// calls too.
+void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, Waiting waiting) {
+    const bool rowInPieces = waiting == Waiting::RowInPieces;
+    const bool replyInPieces = waiting == Waiting::ReplyInPieces;
+    constexpr std::uint32_t ShortReplies = 64;
+    ServerTest::ScriptedServerSession session(replyInPieces ? ShortReplies : ServerTest::SessionReplyRoom);
     using ServerTest::SessionStatement;
     const std::int32_t columnLength = rowInPieces ? 3 * ServerTest::SessionReplyRoom : 16;
     session.Send(VxOdbcCallCode::BindCol, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_C_CHAR},
@@ -52,6 +62,12 @@ void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, bool row
     session.Send(VxOdbcCallCode::BindParameter, SessionStatement, std::uint16_t{1}, std::int16_t{SQL_PARAM_INPUT},
                  std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
                  BindingRecord{1, SQL_C_CHAR, 0});
+    // More output values than a short reply holds.
+    for (std::uint16_t number = 2; replyInPieces && number <= 9; ++number) {
+        session.Send(VxOdbcCallCode::BindParameter, SessionStatement, number, std::int16_t{SQL_PARAM_OUTPUT},
+                     std::int16_t{SQL_C_CHAR}, std::int16_t{SQL_VARCHAR}, std::uint64_t{10}, std::int16_t{0},
+                     BindingRecord{number, SQL_C_CHAR, 16});
+    }
     if (rowInPieces) {
         VxlTest::ScriptedAnswer longRows;
         longRows.resultSets.push_back({{"name"}, {{std::string(2 * ServerTest::SessionReplyRoom, 'x')}}});
@@ -64,6 +80,9 @@ void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, bool row
     if (rowInPieces) {
         session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
     }
+    // The first bytes of the next execution's value, which it puts in front of its own.
+    session.Send(VxOdbcCallCode::ParameterValuePiece, SessionStatement, std::uint16_t{1}, std::uint8_t{1},
+                 std::vector<std::uint8_t>{'x', 'y'});
     for (std::size_t offset = 0; size - offset >= 4;) {
         std::uint32_t length = 0;
         std::memcpy(&length, data + offset, 4);
@@ -107,8 +126,9 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     AnswerAsManagementRequest(data, size);
-    AnswerAsThreadRequests(data, size, false);
-    AnswerAsThreadRequests(data, size, true);
+    AnswerAsThreadRequests(data, size, Waiting::Nothing);
+    AnswerAsThreadRequests(data, size, Waiting::RowInPieces);
+    AnswerAsThreadRequests(data, size, Waiting::ReplyInPieces);
     ReadAsValues(data, size);
     return 0;
 }

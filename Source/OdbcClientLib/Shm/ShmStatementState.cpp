@@ -120,7 +120,7 @@ BoundValue InputValueOf(std::size_t number, const ShmParameterBinding& parameter
 
 }  // namespace
 
-void CollectInputParameterValues(BufferView& request, const ShmStatementState& state) {
+std::vector<BoundValue> InputParameterValues(const ShmStatementState& state) {
     std::vector<BoundValue> values;
     for (std::size_t number = 0; number < state.parameters.size(); ++number) {
         const ShmParameterBinding& parameter = state.parameters[number];
@@ -128,7 +128,30 @@ void CollectInputParameterValues(BufferView& request, const ShmStatementState& s
             values.push_back(InputValueOf(number, parameter));
         }
     }
-    WriteBoundValues(request, values);
+    return values;
+}
+
+std::vector<std::size_t> ValuesToSendAhead(std::span<const BoundValue> values, std::uint64_t room) {
+    std::uint64_t size = ValuesBlockCountSize;
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t item = 0; item < values.size(); ++item) {
+        size += ValuesBlockItemHeaderSize + BoundValueByteCount(values[item]);
+        order[item] = item;
+    }
+    // The largest go first: as few values as may be leave the request.
+    std::stable_sort(order.begin(), order.end(), [&values](std::size_t left, std::size_t right) {
+        return BoundValueByteCount(values[left]) > BoundValueByteCount(values[right]);
+    });
+    std::vector<std::size_t> ahead;
+    for (const std::size_t item : order) {
+        const std::uint64_t bytes = BoundValueByteCount(values[item]);
+        if (size <= room || bytes == 0) {
+            break;
+        }
+        ahead.push_back(item);
+        size -= bytes;
+    }
+    return ahead;
 }
 
 bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state) {

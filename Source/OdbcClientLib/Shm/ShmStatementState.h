@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Orlevant {
@@ -86,16 +87,22 @@ struct ShmStatementState {
 // caller's length (at least 0).
 std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength);
 
-// Writes the values block of the bound input parameters, in ascending number,
-// with the length each one's indicator holds now (SQL_NTS counted out; no
-// indicator: SQL_NTS for character types, the buffer length otherwise). An
-// SQL_C_DEFAULT value is read as its SQL type's default C type would be, and as
-// a text of its length or counted out too, whichever is longer: the driver
-// chooses how to read it.
+// The values of the bound input parameters, in ascending number, as their
+// values block carries them, each read from the application's buffer with the
+// length its indicator holds now (SQL_NTS counted out; no indicator: SQL_NTS
+// for character types, the buffer length otherwise). An SQL_C_DEFAULT value is
+// read as its SQL type's default C type would be, and as a text of its length
+// or counted out too, whichever is longer: the driver chooses how to read it.
 // Throws RefusedCallException S1C00 for a value left for data at execution and
-// S1090 for another negative length ODBC does not name; nothing is then sent. A value
-// bound without buffer travels with its length as it is and no bytes.
-void CollectInputParameterValues(BufferView& request, const ShmStatementState& state);
+// S1090 for another negative length ODBC does not name. A value bound without
+// buffer travels with its length as it is and no bytes.
+std::vector<BoundValue> InputParameterValues(const ShmStatementState& state);
+// Which of the values (their positions) travel ahead of their execution
+// (ParameterValuePiece) so that the values block of the others takes at most
+// room bytes: none when all of it fits, else the largest until the rest fits.
+// A block of values without bytes that still does not fit leaves its request
+// too large, which the request's write refuses.
+std::vector<std::size_t> ValuesToSendAhead(std::span<const BoundValue> values, std::uint64_t room);
 // Reads a reply's values block into the parameters' buffers; fails as
 // ReadBoundValues, and returns false as it does for a NULL without indicator.
 bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state);

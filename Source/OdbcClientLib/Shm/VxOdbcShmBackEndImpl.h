@@ -3,9 +3,11 @@
 
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
+#include "CommonNonMfcLib/Contract.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcClientLib/RefusedCallException.h"
+#include "OdbcClientLib/ShmReplyStream.h"
 #include "OdbcClientLib/ShmServerConnection.h"
 #include "ShmStatementState.h"
 
@@ -241,15 +243,31 @@ struct VxOdbcShmBackEnd::Impl {
     // server's code for the piece it refused.
     template <class Unit>
     SQLRETURN SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text);
+    // The input values too large for their execution's request go ahead of it
+    // in pieces (ValuesToSendAhead), and travel in the request without bytes:
+    // the server puts the pieces in front of them. textBytes: what the request
+    // carries of the statement's text. SQL_SUCCESS when nothing had to go or
+    // every piece arrived, else the server's code for the piece it refused.
+    SQLRETURN SendLargeValuesAhead(std::int32_t statement, std::vector<BoundValue>& values,
+                                   std::uint64_t textBytes);
+    // An execution's reply: its return code, which it returns, and its output
+    // values into the parameters' buffers; nullsTold as ReadBoundValues. A
+    // reply whose mark (RowInPiecesMark) says it waits in pieces gives its size.
+    SQLRETURN ReadExecutionReply(BufferView& reply, std::int32_t statement, bool& nullsTold,
+                                 std::optional<std::uint64_t>& inPieces);
     // SQL_INVALID_HANDLE for a statement without state.
     SQLRETURN FetchRow(std::int32_t statement);
     SQLRETURN FetchLockedRow(std::int32_t statement, ShmStatementState& state);
-    // The bytes of a row that its batch announced in pieces (RowInPiecesMark),
-    // asked for piece by piece until size have come; none when the server has
-    // no such row any more (its result was closed or cancelled meanwhile, or the
-    // statement freed). Fails the precondition for a piece that breaks the
-    // rules, and as ShmServerConnection::Call.
-    std::optional<std::vector<std::uint8_t>> GatherRowPieces(std::int32_t statement, std::uint64_t size);
+    // The bytes of what its announcement said waits in pieces (RowInPiecesMark):
+    // a row of a batch (FetchRowPiece) or an execution's reply
+    // (ExecutionReplyPiece), asked for piece by piece until size have come.
+    // Returns the server's code for a piece it had no bytes for (SQL_NO_DATA:
+    // the row's result was closed or cancelled meanwhile; SQL_INVALID_HANDLE:
+    // the statement was freed), else SQL_SUCCESS with the bytes. Fails the
+    // precondition for a piece that breaks the rules, and as
+    // ShmServerConnection::Call.
+    SQLRETURN GatherPieces(VxOdbcCallCode code, std::int32_t statement, std::uint64_t size,
+                           std::vector<std::uint8_t>& bytes);
 
     ShmServerConnection server;
     // The environments allocated in place of those of ended servers, by the
@@ -301,7 +319,19 @@ template <class Text>
 SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t statement, Text text) {
     AwaitEarlierInterruptions(statement);
     RowsBeforeNewResult(statement);
+    // Read before anything goes, so that a value refused leaves nothing sent
+    // ahead for a later call.
+    std::vector<BoundValue> inputs;
+    try {
+        inputs = InputParameterValues(*LockedState(*this, statement));
+    } catch (const StatementWithoutStateException&) {
+        return SQL_INVALID_HANDLE;
+    }
     if (const SQLRETURN sent = SendLongTextAhead(statement, text); sent != SQL_SUCCESS) {
+        return sent;
+    }
+    if (const SQLRETURN sent = SendLargeValuesAhead(statement, inputs, text.size() * sizeof(text[0]));
+        sent != SQL_SUCCESS) {
         return sent;
     }
     std::shared_ptr<ShmReplyStream> rowsBefore;
@@ -309,24 +339,28 @@ SQLRETURN VxOdbcShmBackEnd::Impl::ExecDirect(VxOdbcCallCode code, std::int32_t s
         request.WriteAll(statement, text);
         LockedState state(*this, statement);
         rowsBefore = state->batch;
-        CollectInputParameterValues(request, *state);
+        WriteBoundValues(request, inputs);
     };
     bool nullsTold = true;
-    auto reader = [&](BufferView& reply) {
-        const auto result = reply.Read<std::int16_t>();
-        try {
-            nullsTold = CopyOutputParameterValues(reply, *LockedState(*this, statement));
-        } catch (const StatementWithoutStateException&) {
-            // Freed meanwhile: no buffers are left to take the output values.
-        }
-        return static_cast<SQLRETURN>(result);
-    };
+    std::optional<std::uint64_t> inPieces;
+    auto reader = [&](BufferView& reply) { return ReadExecutionReply(reply, statement, nullsTold, inPieces); };
     SQLRETURN result = SQL_SUCCESS;
     try {
         result = server.Call(ToWire(code), writer, reader);
     } catch (const StatementWithoutStateException&) {
         // Found without state before the request was sent: nothing went.
         return SQL_INVALID_HANDLE;
+    }
+    if (inPieces) {
+        std::vector<std::uint8_t> whole;
+        // Only a statement freed meanwhile takes its reply along.
+        if (GatherPieces(VxOdbcCallCode::ExecutionReplyPiece, statement, *inPieces, whole) != SQL_SUCCESS) {
+            return SQL_INVALID_HANDLE;
+        }
+        BufferView reply(whole.data(), whole.size());
+        std::optional<std::uint64_t> again;
+        result = ReadExecutionReply(reply, statement, nullsTold, again);
+        ExpectPrecondition(!again);
     }
     EndResultAfter(statement, result, rowsBefore);
     // The server's parameter has an indicator of its own, so the driver never

@@ -371,11 +371,11 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
             // The mark ended its batch (it is no success); the row comes whole
             // after it, converted for the same bindings, which the lock kept.
             state.batch.reset();
-            std::optional<std::vector<std::uint8_t>> whole = GatherRowPieces(statement, *rowInPieces);
-            if (!whole) {
+            std::vector<std::uint8_t> whole;
+            if (GatherPieces(VxOdbcCallCode::FetchRowPiece, statement, *rowInPieces, whole) != SQL_SUCCESS) {
                 continue;
             }
-            row = TakeWholeRow(*whole, state, nullsTold, records);
+            row = TakeWholeRow(whole, state, nullsTold, records);
         }
         if (*row == SQL_SUCCESS_WITH_INFO && CutOnlyForUnboundColumns(state, records)) {
             row = SQL_SUCCESS;
@@ -396,28 +396,28 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
     }
 }
 
-std::optional<std::vector<std::uint8_t>> VxOdbcShmBackEnd::Impl::GatherRowPieces(std::int32_t statement,
-                                                                                  std::uint64_t size) {
-    std::vector<std::uint8_t> row;
-    for (bool gone = false; row.size() < size;) {
-        server.Call(
-            ToWire(VxOdbcCallCode::FetchRowPiece), [&](BufferView& request) { request.Write(statement); },
+SQLRETURN VxOdbcShmBackEnd::Impl::GatherPieces(VxOdbcCallCode code, std::int32_t statement, std::uint64_t size,
+                                              std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    while (bytes.size() < size) {
+        const SQLRETURN answered = server.Call(
+            ToWire(code), [&](BufferView& request) { request.Write(statement); },
             [&](BufferView& reply) {
                 const auto result = reply.Read<std::int16_t>();
                 const auto count = reply.Read<std::uint32_t>();
-                // The peer is trusted with nothing: each piece adds to the row and
-                // none goes past the size its batch gave.
-                ExpectPrecondition(result == SQL_SUCCESS ? count > 0 && count <= size - row.size() : count == 0);
-                gone = result != SQL_SUCCESS;
+                // The peer is trusted with nothing: each piece adds to the bytes
+                // and none goes past the size its announcement gave.
+                ExpectPrecondition(result == SQL_SUCCESS ? count > 0 && count <= size - bytes.size() : count == 0);
                 const auto [first, last] = reply.ReadSpan(count);
-                row.insert(row.end(), first, last);
-                return 0;
+                bytes.insert(bytes.end(), first, last);
+                return static_cast<SQLRETURN>(result);
             });
-        if (gone) {
-            return std::nullopt;
+        if (answered != SQL_SUCCESS) {
+            bytes.clear();
+            return answered;
         }
     }
-    return row;
+    return SQL_SUCCESS;
 }
 
 }  // namespace Orlevant

@@ -61,12 +61,28 @@ enum class VxOdbcCallCode : std::uint32_t {
     // closed or cancelled meanwhile), SQL_INVALID_HANDLE for a statement the
     // server does not know.
     FetchRowPiece = 41,
+    // A piece of an input parameter's value too large to travel with its
+    // execution: i32 statement, u16 parameter number, u8 1 for the first piece
+    // of the value (which drops what an earlier value left), the piece's bytes
+    // as a byte string. The reply is the i16 SQL_SUCCESS, SQL_INVALID_HANDLE for
+    // a statement the server does not know. The statement's next execution puts
+    // the pieces in front of the bytes its values block carries for that
+    // parameter; a value sent ahead for a parameter the block does not carry
+    // fails the execution's request.
+    ParameterValuePiece = 42,
+    // The next piece of an execution's reply too large for the channel
+    // (RowInPiecesMark in place of its return code): i32 statement. The reply is
+    // as FetchRowPiece's; SQL_NO_DATA and no bytes when no reply waits.
+    ExecutionReplyPiece = 43,
 };
 
 // In a fetch batch, in place of a row's i16 return code: the next row is too
 // large for one reply. A u64 follows, the row's size as a batch would carry it
 // (return code, values block, records), and the batch ends there; the row's
-// bytes then come in order through FetchRowPiece. No driver returns this code.
+// bytes then come in order through FetchRowPiece. In place of an execution's
+// return code likewise: the u64 is the size of the whole reply as it would
+// be (return code, output values block), whose bytes then come in order
+// through ExecutionReplyPiece. No driver returns this code.
 constexpr std::int16_t RowInPiecesMark = INT16_MIN;
 
 // Statement texts longer than this travel ahead of their call in pieces of at

@@ -81,6 +81,8 @@ private:
     ReplyWriter AnswerExecDirectW(BufferView& arguments);
     ReplyWriter AnswerFetchBatch(BufferView& arguments);
     ReplyWriter AnswerFetchRowPiece(BufferView& arguments);
+    ReplyWriter AnswerParameterValuePiece(BufferView& arguments);
+    ReplyWriter AnswerExecutionReplyPiece(BufferView& arguments);
     ReplyWriter AnswerStatementTextPiece(BufferView& arguments);
 
     // What calls of the same shape share; each finds its handles in the table.

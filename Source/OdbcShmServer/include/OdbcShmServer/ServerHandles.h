@@ -172,6 +172,14 @@ struct ServerStatement {
     // channel, so the pieces belong to the call it makes, and the calls of other
     // threads on the statement meanwhile run their own texts.
     std::map<std::uint64_t, std::vector<std::uint8_t>> textAhead;
+    // The same for input values too large for their execution's request, by
+    // channel and parameter number: the execution of that channel takes them.
+    std::map<std::uint64_t, std::map<std::uint16_t, std::vector<std::uint8_t>>> valuesAhead;
+    // An execution's reply too large for its channel, by the channel that made
+    // the execution, until that channel has asked for all its pieces or its
+    // next execution replaces it. A result closed meanwhile leaves it: the
+    // output values are the execution's, not the result's.
+    std::map<std::uint64_t, RowInPieces> replyInPieces;
 
     // Counts the results the statement has begun, a closed one among them:
     // each call that closes or replaces the result begins the next.
