@@ -148,6 +148,42 @@ TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
     }
 }
 
+// Oracle's storage clause names a buffer pool by one of its words (BUFFER_POOL { KEEP |
+// RECYCLE | DEFAULT }, in any letter case): any other stored value would be text of its
+// own in the statement, and refuses it before it is made.
+TEST_P(CreateTableTest, OracleBufferPoolIsOneOfItsWords) {
+    const struct {
+        const char* pool;
+        const char* clause;  // nullptr: refused
+    } cases[] = {
+        {"Keep", " BUFFER_POOL Keep "},
+        {"recycle", " BUFFER_POOL recycle "},
+        {"DEFAULT", " BUFFER_POOL DEFAULT "},
+        {"(None)", nullptr},
+        {"KEEP) TABLESPACE victim_ts STORAGE (INITIAL 1", nullptr},
+        {"KEEP CELL_FLASH_CACHE KEEP", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pool);
+        structVxlStorage storage;
+        storage.bufferPool = c.pool;
+        CString text = "stale";
+        view.calls.clear();
+        const bool made = operations->BuildCreateTableText(Table(DbOracle), storage, text, false, false, false);
+        if (c.clause != nullptr || CString(c.pool) == "(None)") {
+            ASSERT_TRUE(made) << operations->lastError.str();
+            EXPECT_EQ(text.Find("BUFFER_POOL"), c.clause == nullptr ? -1 : text.Find(c.clause) + 1) << text.str();
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        const std::string refusal = "Fact Table vxl_t75 has the buffer pool " + std::string(c.pool) +
+                                    ", which is none of Oracle's (KEEP, RECYCLE, DEFAULT); nothing was changed";
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+    }
+}
+
 // A table's filegroup or tablespace stands in the statement as one name; SQL Server's
 // partition scheme comes with its column, "ps(col)", each part a name of its own.
 TEST_P(CreateTableTest, StorageLocationsAreOneNameEach) {

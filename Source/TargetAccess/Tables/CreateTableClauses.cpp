@@ -93,6 +93,8 @@ CString Tablespace(const structVxlObject& object, bool tokens) {
     }
 }
 
+bool NoBufferPool(const CString& pool) { return pool.IsEmpty() || pool.CompareNoCase("(None)") == 0; }
+
 CString OracleStorage(const structVxlStorage& storage) {
     CString text = "STORAGE (";
     if (storage.initialKb + storage.nextKb != 0) {
@@ -104,7 +106,8 @@ CString OracleStorage(const structVxlStorage& storage) {
         text.AppendFormat(" MAXEXTENTS %d ", storage.maxExtents);
     }
     text.AppendFormat(" PCTINCREASE %d ", storage.pctIncrease);
-    if (storage.bufferPool.CompareNoCase("(None)") != 0) {
+    // Only one of Oracle's words is written; the operations refuse any other value first.
+    if (!NoBufferPool(storage.bufferPool) && IsOracleBufferPool(storage.bufferPool)) {
         text.AppendFormat(" BUFFER_POOL %s ", storage.bufferPool.GetString());
     }
     return text + ") \n";
@@ -221,6 +224,11 @@ std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& obj
     default: break;
     }
     return statements;
+}
+
+bool IsOracleBufferPool(const CString& pool) {
+    return NoBufferPool(pool) || pool.CompareNoCase("KEEP") == 0 || pool.CompareNoCase("RECYCLE") == 0 ||
+           pool.CompareNoCase("DEFAULT") == 0;
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -9,4 +9,10 @@ namespace Orlevant::TargetAccess {
 CString CreateTableClosingClauses(const structVxlObject& object, const structVxlStorage& storage,
                                   const CreateTableShape& shape);
 
+// Whether pool is a buffer pool that Oracle's storage clause can name, in any letter
+// case (BUFFER_POOL { KEEP | RECYCLE | DEFAULT }), or none ("(None)" or empty), which
+// writes no BUFFER_POOL: a value that is neither would put text of its own into the
+// statement. Never fails.
+bool IsOracleBufferPool(const CString& pool);
+
 }  // namespace Orlevant::TargetAccess

@@ -5,6 +5,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "CreateTableClauses.h"
 #include "TargetAccess/CreateTableText.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -141,6 +142,14 @@ bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& ob
 }
 
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
+    // Oracle's storage clause takes the buffer pool as one of its words, written as stored.
+    if (object.effectiveDbType == DbOracle && !IsOracleBufferPool(storage.bufferPool)) {
+        lastError.Format("%s %s has the buffer pool %s, which is none of Oracle's (KEEP, RECYCLE, DEFAULT); nothing "
+                         "was changed",
+                         object.typeName.GetString(), object.name.GetString(), storage.bufferPool.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
     return NamesFitStatements(object, {storage.indexName}) && ColumnListFitsStatements(object, storage.indexColumns) &&
            ColumnListFitsStatements(object, storage.distributionColumns) &&
            ColumnListFitsStatements(object, storage.organizeColumns) &&
