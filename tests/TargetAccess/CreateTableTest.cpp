@@ -148,6 +148,31 @@ TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
     }
 }
 
+// A column's source is written after "--" when the statement carries comments: a line
+// break in it would end the comment, and what followed would be the statement's text.
+TEST_P(CreateTableTest, ASourceWithALineBreakRefusesTheCommentedStatement) {
+    db->Execute("UPDATE vx_fact_col SET fc_src_table = 'stage', fc_src_column = 'id' WHERE fc_col_key = @11");
+    CString text;
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, true))
+        << operations->lastError.str();
+    EXPECT_NE(text.Find(" -- stage.id"), -1) << text.str();
+    // The line ends stand in the repository's literals as they are.
+    for (const char* source : {"'id\n, victim integer'", "'id\r) ; DROP TABLE v'"}) {
+        SCOPED_TRACE(source);
+        db->Execute(std::string("UPDATE vx_fact_col SET fc_src_column = ") + source + " WHERE fc_col_key = @11");
+        text = "stale";
+        view.calls.clear();
+        EXPECT_FALSE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, true));
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        EXPECT_EQ(operations->lastError.Find("Fact Table vxl_t75 has a column whose source stage.id"), 0)
+            << operations->lastError.str();
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage").size(), 1u);
+        // Without comments the source is written nowhere, and the text is made.
+        EXPECT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, false))
+            << operations->lastError.str();
+    }
+}
+
 // Oracle's storage clause names a buffer pool by one of its words (BUFFER_POOL { KEEP |
 // RECYCLE | DEFAULT }, in any letter case): any other stored value would be text of its
 // own in the statement, and refuses it before it is made.

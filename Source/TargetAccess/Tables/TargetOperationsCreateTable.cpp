@@ -122,7 +122,8 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     }
     auto columns = MakeColumnList();
     if (!ReadRepositoryColumns(object, *columns) ||
-        (!columnsOnly && !StorageNamesFitStatements(object, storage))) {
+        (!columnsOnly && !StorageNamesFitStatements(object, storage)) ||
+        (columnComments && !SourceCommentsFitLines(object, *columns))) {
         return false;
     }
     CreateTableShape shape;
@@ -139,6 +140,25 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
 bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& object) {
     auto columns = MakeColumnList();
     return ReadRepositoryColumns(object, *columns) && NamesWithinServerLimit(object, {object.name}, columns.get(), true);
+}
+
+bool TargetOperations::SourceCommentsFitLines(const structVxlObject& object, const structVxlColumnList& columns) {
+    for (int i = 1; i <= columns.count; ++i) {
+        const structVxlColumn& column = columns.columns[i];
+        // Each column's source is written after "--", which a line end closes in every
+        // type's lexer: what followed it would be read as the statement's own text.
+        for (const CString* text : {&column.srcTable, &column.srcColumn}) {
+            if (text->FindOneOf("\r\n") >= 0) {
+                lastError.Format("%s %s has a column whose source %s.%s holds a line break, which would end its "
+                                 "comment in the statement; nothing was changed",
+                                 object.typeName.GetString(), object.name.GetString(), column.srcTable.GetString(),
+                                 column.srcColumn.GetString());
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
