@@ -162,11 +162,10 @@ bool TargetOperations::SourceCommentsFitLines(const structVxlObject& object, con
 }
 
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
-    // Oracle's storage clause takes the buffer pool as one of its words, written as stored.
-    if (object.effectiveDbType == DbOracle && !IsOracleBufferPool(storage.bufferPool)) {
-        lastError.Format("%s %s has the buffer pool %s, which is none of Oracle's (KEEP, RECYCLE, DEFAULT); nothing "
-                         "was changed",
-                         object.typeName.GetString(), object.name.GetString(), storage.bufferPool.GetString());
+    // The clauses write some words of the storage record as stored: each must be one of its clause's.
+    if (const CString why = StorageWordRefusal(object.effectiveDbType, storage); !why.IsEmpty()) {
+        lastError.Format("%s %s has %s; nothing was changed", object.typeName.GetString(), object.name.GetString(),
+                         why.GetString());
         view->ShowErrorMessage(lastError);
         return false;
     }
