@@ -60,12 +60,7 @@ bool IsPlainNameCharacter(unsigned char c, int dbType) {
     return c != '\0' && std::strchr(ExtraPlainCharactersOf(dbType), c) != nullptr;
 }
 
-namespace {
-
-
-// Length of the part that starts at begin, up to (not including) the point after it;
-// 0 when no part of the type's syntax starts there.
-std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
+std::size_t IdentifierPartLength(std::string_view text, std::size_t begin, int dbType) {
     if (const char close = NameCloserOf(text[begin], dbType)) {
         for (std::size_t i = begin + 1; i < text.size(); ++i) {
             if (text[i] != close) {
@@ -90,14 +85,12 @@ std::size_t PartLength(std::string_view text, std::size_t begin, int dbType) {
     return i - begin;
 }
 
-}  // namespace
-
 std::optional<std::vector<CString>> IdentifierPathParts(const CString& name, int dbType) {
     const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
     std::vector<CString> parts;
     for (std::size_t at = 0, part = 0;; ++at, ++part) {
         if (at < text.size() && text[at] != '.') {
-            const std::size_t length = PartLength(text, at, dbType);
+            const std::size_t length = IdentifierPartLength(text, at, dbType);
             if (length == 0) {
                 return std::nullopt;
             }

@@ -11,6 +11,7 @@
 #include "ObjectMetadataFixture.h"
 #include "RepositoryAccess/VxlTypeTablespaces.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 
 namespace {
 
@@ -125,9 +126,10 @@ TEST_P(StatisticsCommandTest, NamesCannotBreakOutOfTheGeneratedStatement) {
     // Inside the statistics package's literals a quote is doubled.
     EXPECT_EQ(Command(Object(FactTable, DbOracle, "O'SALES"), 13),
               "BEGIN dbms_stats.gather_table_stats(ownname=>'dw', tabname=>'O''SALES' , cascade=>TRUE); END;");
-    // A bare index name that is no plain identifier is quoted as one.
+    // A bare index name that is no plain identifier is quoted as one: on SQL Server in
+    // brackets, for under SET QUOTED_IDENTIFIER OFF T-SQL reads "..." as a string literal.
     EXPECT_EQ(Command(Object(Index, DbSqlServer, "IX; DROP TABLE x"), 11),
-              "UPDATE STATISTICS OWNER \"IX; DROP TABLE x\" WITH FULLSCAN ");
+              "UPDATE STATISTICS OWNER [IX; DROP TABLE x] WITH FULLSCAN ");
     EXPECT_EQ(Command(Object(Index, DbDb2, "IX\"Q"), 11),
               "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES \"IX\"\"Q\"')");
 }
@@ -140,6 +142,13 @@ TEST_P(StatisticsCommandTest, NamesNoLiteralCarriesAreRefused) {
     const std::string command = Command(object, 13);
     EXPECT_EQ(command.rfind("refused: ", 0), 0u) << command;
     EXPECT_NE(command.find("The object's name holds a NUL character"), std::string::npos) << command;
+    // Nor does a name of the statement: the driver would end the statement at it.
+    object.effectiveDbType = DbGreenplum;
+    object.typeName = "Fact Table";
+    object.sqlName = VxlTest::CStringBytes(std::string_view("dw.SA\0LES", 9));
+    EXPECT_EQ(Command(object, 11).rfind("refused: Fact Table SA has a name that is not an identifier of Greenplum", 0),
+              0u)
+        << Command(object, 11);
 }
 
 // A part of a table's qualified name that is no plain identifier is quoted as one;
@@ -151,7 +160,8 @@ TEST_P(StatisticsCommandTest, QualifiedTableNamesAreQuotedPartByPart) {
         const char* sqlName;
         const char* expected;
     } cases[] = {
-        {DbSqlServer, 11, "dw.SALES; DROP TABLE x", "UPDATE STATISTICS dw.\"SALES; DROP TABLE x\" WITH FULLSCAN "},
+        {DbSqlServer, 11, "dw.SALES; DROP TABLE x", "UPDATE STATISTICS dw.[SALES; DROP TABLE x] WITH FULLSCAN "},
+        {DbSqlServer, 13, "dw.S]Q", "UPDATE STATISTICS dw.[S]]Q] WITH FULLSCAN "},
         {DbSqlServer, 14, "D..SALES", "UPDATE STATISTICS D..SALES WITH SAMPLE 3 PERCENT "},
         {DbDb2, 12, "dw.S\"Q", "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE dw.\"S\"\"Q\" ')"},
         {DbOracle, 11, "my dw.SALES", "ANALYZE TABLE \"my dw\".SALES COMPUTE STATISTICS "},
@@ -165,6 +175,32 @@ TEST_P(StatisticsCommandTest, QualifiedTableNamesAreQuotedPartByPart) {
         table.sqlName = c.sqlName;
         EXPECT_EQ(Command(table, c.action), c.expected) << c.sqlName;
     }
+}
+
+// The generated command writes every name under the live server's rules, the index's
+// table (which the repository looks up itself) included: past the limit it is refused.
+TEST_P(StatisticsCommandTest, NamesPastTheLiveLimitAreRefusedTheIndexsTableToo) {
+    // A DB2 server whose driver answers 4 for SQL_MAX_TABLE_NAME_LEN (the live limit,
+    // which may be shorter than the documented one): the index's table OWNER is one past it.
+    NameRules live = DocumentedNameRules(DbDb2);
+    live.tableLimit.most = 4;
+    structVxlObject index = Object(Index, DbDb2);
+    index.typeName = "Index";
+    CString command = "not emptied";
+    EXPECT_FALSE(meta.GetStatisticsCommand(index, 14, command, &live));
+    EXPECT_EQ(meta.lastError.str(),
+              "Index IX_SALES has a name that is more than a name of DB2 can be (OWNER is a name of 5 bytes, more "
+              "than the 4 that DB2 keeps): OWNER; nothing was changed");
+    EXPECT_TRUE(command.IsEmpty()) << command.str();
+    live.tableLimit.most = 5;
+    EXPECT_TRUE(meta.GetStatisticsCommand(index, 14, command, &live)) << meta.lastError.str();
+    EXPECT_EQ(command, "CALL SYSPROC.ADMIN_CMD('RUNSTATS ON TABLE OWNER FOR INDEXES IX_SALES')");
+    // A table's own name on PostgreSQL's limit: 64 bytes are one past it.
+    const std::string name64(64, 's');
+    const NameRules greenplum = DocumentedNameRules(DbGreenplum);
+    structVxlObject table = Object(FactTable, DbGreenplum, name64.c_str());
+    EXPECT_FALSE(meta.GetStatisticsCommand(table, 11, command, &greenplum));
+    EXPECT_NE(meta.lastError.Find("a name of 64 bytes, more than the 63"), -1) << meta.lastError.str();
 }
 
 TEST_P(StatisticsCommandTest, StoredCommandsWinAndAreSubstituted) {

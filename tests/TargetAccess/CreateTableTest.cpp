@@ -148,6 +148,87 @@ TEST_P(CreateTableTest, StorageNamesThatAreMoreThanNamesRefuseTheText) {
     }
 }
 
+// A column's source is written after "--" when the statement carries comments: a line
+// break in it would end the comment, and what followed would be the statement's text.
+TEST_P(CreateTableTest, ASourceWithALineBreakRefusesTheCommentedStatement) {
+    db->Execute("UPDATE vx_fact_col SET fc_src_table = 'stage', fc_src_column = 'id' WHERE fc_col_key = @11");
+    CString text;
+    ASSERT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, true))
+        << operations->lastError.str();
+    EXPECT_NE(text.Find(" -- stage.id"), -1) << text.str();
+    // The line ends stand in the repository's literals as they are.
+    for (const char* source : {"'id\n, victim integer'", "'id\r) ; DROP TABLE v'"}) {
+        SCOPED_TRACE(source);
+        db->Execute(std::string("UPDATE vx_fact_col SET fc_src_column = ") + source + " WHERE fc_col_key = @11");
+        text = "stale";
+        view.calls.clear();
+        EXPECT_FALSE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, true));
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        EXPECT_EQ(operations->lastError.Find("Fact Table vxl_t75 has a column whose source stage.id"), 0)
+            << operations->lastError.str();
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage").size(), 1u);
+        // Without comments the source is written nowhere, and the text is made.
+        EXPECT_TRUE(operations->BuildCreateTableText(Table(DbGreenplum), {}, text, false, false, false))
+            << operations->lastError.str();
+    }
+}
+
+// Some words of the storage record go into the closing clauses as stored, each where
+// its clause takes one of a few words by the engine's documentation (Oracle's BUFFER_POOL
+// { KEEP | RECYCLE | DEFAULT }, SQL Server's DATA_COMPRESSION = { NONE | ROW | PAGE },
+// DB2's LOG INDEX BUILD { NULL | OFF | ON }, in any letter case): any other value would be
+// text of its own in the statement, and refuses it before it is made.
+TEST_P(CreateTableTest, StorageWordsAreOnesTheirClausesTake) {
+    const struct {
+        int dbType;
+        CString structVxlStorage::*field;  // of the record itself, else of its options
+        CString structVxlStorageOptions::*option;
+        const char* value;
+        const char* clause;  // nullptr: refused; "": made, with no BUFFER_POOL
+        const char* refusal;
+    } cases[] = {
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "Keep", " BUFFER_POOL Keep ", ""},
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "recycle", " BUFFER_POOL recycle ", ""},
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "DEFAULT", " BUFFER_POOL DEFAULT ", ""},
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "(None)", "", ""},
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "KEEP) TABLESPACE victim_ts STORAGE (INITIAL 1", nullptr,
+         "the buffer pool KEEP) TABLESPACE victim_ts STORAGE (INITIAL 1, which is none of Oracle's (KEEP, RECYCLE, "
+         "DEFAULT)"},
+        {DbOracle, &structVxlStorage::bufferPool, nullptr, "KEEP CELL_FLASH_CACHE KEEP", nullptr,
+         "the buffer pool KEEP CELL_FLASH_CACHE KEEP, which is none of Oracle's (KEEP, RECYCLE, DEFAULT)"},
+        {DbSqlServer, nullptr, &structVxlStorageOptions::dataCompression, "page", "WITH ( DATA_COMPRESSION=page ) ",
+         ""},
+        {DbSqlServer, nullptr, &structVxlStorageOptions::dataCompression, "PAGE ) ; DROP TABLE victim --", nullptr,
+         "the data compression PAGE ) ; DROP TABLE victim --, which is none of SQL Server's (NONE, ROW, PAGE)"},
+        {DbDb2, nullptr, &structVxlStorageOptions::indexBuildLog, "ON", "", ""},
+        {DbDb2, nullptr, &structVxlStorageOptions::indexBuildLog, "ON; DROP TABLE victim", nullptr,
+         "the index build log ON; DROP TABLE victim, which is none of DB2's (NULL, OFF, ON)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        structVxlStorage storage;
+        storage.pctFree = -1;
+        (c.field != nullptr ? storage.*c.field : storage.options.*c.option) = c.value;
+        CString text = "stale";
+        view.calls.clear();
+        const bool made = operations->BuildCreateTableText(Table(c.dbType), storage, text, false, false, false);
+        if (c.clause != nullptr) {
+            ASSERT_TRUE(made) << operations->lastError.str();
+            if (*c.clause == '\0') {
+                EXPECT_EQ(text.Find("BUFFER_POOL"), -1) << text.str();
+            } else {
+                EXPECT_NE(text.Find(c.clause), -1) << text.str();
+            }
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        const std::string refusal = "Fact Table vxl_t75 has " + std::string(c.refusal) + "; nothing was changed";
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+    }
+}
+
 // A table's filegroup or tablespace stands in the statement as one name; SQL Server's
 // partition scheme comes with its column, "ps(col)", each part a name of its own.
 TEST_P(CreateTableTest, StorageLocationsAreOneNameEach) {

@@ -7,6 +7,7 @@
 #include "RepositoryAccess/StoredTextColumn.h"
 #include "WrittenTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SchedulerActions.h"
@@ -69,7 +70,7 @@ bool ReadStoredCommand(CVxlMetaCom& meta, int objectKey, const StoredTextField& 
 
 }  // namespace
 
-bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CString& command) {
+bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CString& command, const NameRules* rules) {
     command.Empty();
     const bool isIndex = IsObjectType(object.objType, ObjectType::Index);
     if (object.objKey > 0 && !ReadStoredCommand(*this, object.objKey, CommandField(false, action), command)) {
@@ -92,7 +93,9 @@ bool CVxlMetaCom::GetStatisticsCommand(structVxlObject object, int action, CStri
         }
     } else {
         CString refusal;
-        if (!GenerateStatisticsCommand(object, table, action, command, refusal)) {
+        const NameRules documented = DocumentedNameRules(object.effectiveDbType);
+        if (!GenerateStatisticsCommand(object, table, action, rules != nullptr ? *rules : documented, command,
+                                       refusal)) {
             lastError = refusal;
             return false;
         }

@@ -2,12 +2,14 @@
 #include "StatisticsCommandText.h"
 
 #include <optional>
+#include <vector>
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SchedulerActions.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/StatementNameWriter.h"
 
 namespace {
 
@@ -16,53 +18,51 @@ using Orlevant::ObjectType;
 // The sample size of every sampled action that states one.
 constexpr int kSamplePercent = 3;
 
-// A bare object name as an identifier: as it stands when it is a plain one, else
-// quoted, so that a stray character cannot end the name and start more SQL.
-CString IdentifierText(const CString& name) {
-    if (IsPlainIdentifier(name)) {
-        return name;
-    }
-    CString quoted = name;
-    quoted.Replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
-}
+// Writes the names of one command through the statement's door (StatementNameText),
+// keeping the first refusal: a command with a refused name is never handed out.
+class CommandNames {
+public:
+    CommandNames(const structVxlObject& object, const NameRules& rules) : object_(object), rules_(rules) {}
 
-// A qualified name as SQL: each part as IdentifierText gives it, except a part
-// already enclosed in double quotes or brackets (the target's encapsulation) and an
-// empty part ("db..table"), which stay as they are.
-CString QualifiedNameText(const CString& name) {
-    const int length = name.GetLength();
-    CString text;
-    int at = 0;
-    for (;;) {
-        const char first = at < length ? name.GetAt(at) : '\0';
-        const int closing = first == '"' ? name.Find('"', at + 1) : first == '[' ? name.Find(']', at + 1) : -1;
-        int end = 0;  // where the part ends: its "." or the end of the name
-        if (closing > at && (closing + 1 == length || name.GetAt(closing + 1) == '.')) {
-            end = closing + 1;
-            text += name.Mid(at, end - at);
-        } else {
-            const int dot = name.Find('.', at);
-            end = dot < 0 ? length : dot;
-            const CString part = name.Mid(at, end - at);
-            text += part.IsEmpty() ? part : IdentifierText(part);
-        }
-        if (end >= length) {
-            return text;
-        }
-        text += ".";
-        at = end + 1;
+    // A name as the repository writes it (a record's SQL name, a path of parts).
+    CString Path(const CString& name, NameKind kind) {
+        CString why;
+        return Kept(name, WrittenStatementName(name, rules_, kind, why), why);
     }
-}
+    // A name that is one part whatever it holds (an index's own name).
+    CString Part(const CString& name) {
+        CString why;
+        return Kept(name, StatementNameText({name}, rules_, NameKind::Any, why), why);
+    }
+
+    const CString& Refusal() const { return refusal_; }
+
+private:
+    CString Kept(const CString& name, const std::optional<CString>& text, const CString& why) {
+        if (text) {
+            return *text;
+        }
+        if (refusal_.IsEmpty()) {
+            refusal_.Format("%s %s has a name that is %s: %s; nothing was changed", object_.typeName.GetString(),
+                            object_.name.GetString(), why.GetString(), name.GetString());
+        }
+        return CString();
+    }
+
+    const structVxlObject& object_;
+    const NameRules& rules_;
+    CString refusal_;
+};
 
 CString Refusal(int dbType) {
     return "Quick Statistics/Analyze (Sampling) not available for " + DatabaseTypeName(dbType) + " Tables";
 }
 
-CString SqlServerCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
+CString SqlServerCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full,
+                         CommandNames& names) {
     CString command = "UPDATE STATISTICS ";
-    command += isIndex ? QualifiedNameText(table.sqlName) + " " + IdentifierText(object.name)
-                       : QualifiedNameText(object.sqlName);
+    command += isIndex ? names.Path(table.sqlName, NameKind::Table) + " " + names.Part(object.name)
+                       : names.Path(object.sqlName, NameKind::Table);
     if (full) {
         command += " WITH FULLSCAN ";
     } else {
@@ -71,10 +71,11 @@ CString SqlServerCommand(const structVxlObject& object, const structVxlObject& t
     return command;
 }
 
-CString Db2Command(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full) {
-    CString command = "RUNSTATS ON TABLE " + QualifiedNameText(table.sqlName) + " ";
+CString Db2Command(const structVxlObject& object, const structVxlObject& table, bool isIndex, bool full,
+                   CommandNames& names) {
+    CString command = "RUNSTATS ON TABLE " + names.Path(table.sqlName, NameKind::Table) + " ";
     if (isIndex) {
-        command += "FOR INDEXES " + IdentifierText(object.name);
+        command += "FOR INDEXES " + names.Part(object.name);
     } else if (full) {
         command += " WITH DISTRIBUTION AND DETAILED INDEXES ALL ";
     }
@@ -82,13 +83,15 @@ CString Db2Command(const structVxlObject& object, const structVxlObject& table, 
 }
 
 // Empty when the owner or the name has no Oracle literal (SqlTextLiteralOf).
-CString OracleCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, int action) {
+CString OracleCommand(const structVxlObject& object, const structVxlObject& table, bool isIndex, int action,
+                      CommandNames& names) {
     const CString kind = isIndex ? "INDEX " : "TABLE ";
+    const NameKind nameKind = isIndex ? NameKind::Any : NameKind::Table;
     if (action == ActionAnalyze) {
-        return "ANALYZE " + kind + QualifiedNameText(object.sqlName) + " COMPUTE STATISTICS ";
+        return "ANALYZE " + kind + names.Path(object.sqlName, nameKind) + " COMPUTE STATISTICS ";
     }
     if (action == ActionQuickAnalyze) {
-        return "ANALYZE " + kind + QualifiedNameText(object.sqlName) + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
+        return "ANALYZE " + kind + names.Path(object.sqlName, nameKind) + " ESTIMATE STATISTICS SAMPLE 3 PERCENT ";
     }
     // The names are literals of the statistics package, in Oracle's literal form.
     const std::optional<CString> owner = SqlTextLiteralOf(isIndex ? table.schema : object.schema, DbOracle);
@@ -111,32 +114,34 @@ CString OracleCommand(const structVxlObject& object, const structVxlObject& tabl
 }  // namespace
 
 bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObject& table, int action,
-                               CString& command, CString& refusal) {
+                               const NameRules& rules, CString& command, CString& refusal) {
     command.Empty();
     const bool isIndex = IsObjectType(object.objType, ObjectType::Index);
     const bool full = action == ActionAnalyze || action == ActionStats;
     const int dbType = object.effectiveDbType;
+    const NameKind kind = isIndex ? NameKind::Any : NameKind::Table;
+    CommandNames names(object, rules);
     switch (dbType) {
-        case DbSqlServer: command = SqlServerCommand(object, table, isIndex, full); return true;
-        case DbDb2: command = Db2Command(object, table, isIndex, full); return true;
+        case DbSqlServer: command = SqlServerCommand(object, table, isIndex, full, names); break;
+        case DbDb2: command = Db2Command(object, table, isIndex, full, names); break;
         case DbOracle:
-            command = OracleCommand(object, table, isIndex, action);
+            command = OracleCommand(object, table, isIndex, action, names);
             if (command.IsEmpty()) {
                 refusal = SqlTextLiteralRefusal(isIndex ? table.schema : object.schema, DbOracle, {}, "The owner") +
                           SqlTextLiteralRefusal(object.name, DbOracle, {}, "The object's name");
                 return false;
             }
-            return true;
+            break;
         case DbTeradata:
             if (full) {
-                command = "COLLECT STATISTICS ON " + QualifiedNameText(object.sqlName) + " ";
+                command = "COLLECT STATISTICS ON " + names.Path(object.sqlName, kind) + " ";
             } else if (isIndex) {
-                command = "COLLECT STATISTICS USING SAMPLE ON " + QualifiedNameText(object.sqlName) + " ";
+                command = "COLLECT STATISTICS USING SAMPLE ON " + names.Path(object.sqlName, kind) + " ";
             } else {
                 refusal = Refusal(dbType);
                 return false;
             }
-            return true;
+            break;
         case DbNetezza:
         case DbGreenplum:
         case DbParAccel:
@@ -144,9 +149,15 @@ bool GenerateStatisticsCommand(const structVxlObject& object, const structVxlObj
                 refusal = Refusal(dbType);
                 return false;
             }
-            command = (dbType == DbNetezza ? "GENERATE STATISTICS ON " : "ANALYZE ") +
-                      QualifiedNameText(object.sqlName) + " ";
-            return true;
+            command = (dbType == DbNetezza ? "GENERATE STATISTICS ON " : "ANALYZE ") + names.Path(object.sqlName, kind) +
+                      " ";
+            break;
         default: return true;
     }
+    if (!names.Refusal().IsEmpty()) {
+        command.Empty();
+        refusal = names.Refusal();
+        return false;
+    }
+    return true;
 }

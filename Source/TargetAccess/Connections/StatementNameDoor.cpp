@@ -7,29 +7,23 @@
 
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
-#include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/StatementNameWriter.h"
 
 namespace Orlevant::TargetAccess {
 
 CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKind kind) {
     CString text = name;
     text.TrimRight();
-    // No literal and no driver carries a NUL: every one takes it for the statement's end.
-    if (text.str().find('\0') != std::string::npos) {
-        return "not an identifier of " + DatabaseTypeName(rules.dbType);
-    }
-    const std::optional<std::vector<CString>> parts = IdentifierPathParts(text, rules.dbType);
+    const std::optional<std::vector<CString>> parts =
+        text.str().find('\0') == std::string::npos ? IdentifierPathParts(text, rules.dbType) : std::nullopt;
     if (!parts) {
         return "not an identifier of " + DatabaseTypeName(rules.dbType);
     }
-    for (const CString& part : *parts) {
-        const CString itself = IdentifierText(part, rules.dbType);
-        if (const CString why = WhyTooLongFor(rules, itself, kind); !why.IsEmpty()) {
-            return "more than a name of " + DatabaseTypeName(rules.dbType) + " can be (" + itself + " is " + why + ")";
-        }
-    }
-    return CString();
+    // Judged as it would be written: the parts are identifiers already, which the writer keeps.
+    CString why;
+    StatementNameText(*parts, rules, kind, why);
+    return why;
 }
 
 CString WhyNotOneStatementName(const CString& name, const NameRules& rules, NameKind kind) {

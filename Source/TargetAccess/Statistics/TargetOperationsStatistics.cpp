@@ -9,6 +9,7 @@
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/DisplayNames.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlObject.h"
 
@@ -96,8 +97,8 @@ bool TargetOperations::RunStatistics(structVxlObject& object, int action, bool e
                        StatisticsCommandName(action).GetString());
         return Refuse(refusal, resultText);
     }
-    // The repository's command quotes each part of the names itself (QualifiedNameText);
-    // a part past the server's limit would still be cut to another table's name.
+    // A stored command names the object through its tokens: a part past the server's
+    // limit would still be cut to another table's name.
     if (!NamesWithinServerLimit(object, {object.name, object.schema, object.database}, nullptr, execute)) {
         return Refuse(CString(lastError), resultText);
     }
@@ -105,8 +106,16 @@ bool TargetOperations::RunStatistics(structVxlObject& object, int action, bool e
     if (!IsObjectType(object.objType, ObjectType::Index) && !TableIsThere(object, execute, resultText)) {
         return false;
     }
+    // A generated command writes its names (an index's table's too) under the live
+    // server's rules, which may count a name on the connection while it is held.
     CString command;
-    if (!repositoryAccess->GetStatisticsCommand(object, action, command)) {
+    bool made = false;
+    if (!WithNameRules(object, execute, [&](const NameRules& rules) {
+            made = repositoryAccess->GetStatisticsCommand(object, action, command, &rules);
+        })) {
+        return Refuse(CString(lastError), resultText);
+    }
+    if (!made) {
         CopyRepositoryDiagnostics();
         resultText = lastError;
         return false;

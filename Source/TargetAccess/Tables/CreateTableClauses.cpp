@@ -1,6 +1,8 @@
 // The closing clauses of a CREATE TABLE statement and the statements that follow it, per target database type.
 #include "CreateTableClauses.h"
 
+#include <initializer_list>
+
 #include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -93,6 +95,8 @@ CString Tablespace(const structVxlObject& object, bool tokens) {
     }
 }
 
+bool NoBufferPool(const CString& pool) { return pool.IsEmpty() || pool.CompareNoCase("(None)") == 0; }
+
 CString OracleStorage(const structVxlStorage& storage) {
     CString text = "STORAGE (";
     if (storage.initialKb + storage.nextKb != 0) {
@@ -104,7 +108,8 @@ CString OracleStorage(const structVxlStorage& storage) {
         text.AppendFormat(" MAXEXTENTS %d ", storage.maxExtents);
     }
     text.AppendFormat(" PCTINCREASE %d ", storage.pctIncrease);
-    if (storage.bufferPool.CompareNoCase("(None)") != 0) {
+    // The operations refuse a value that is none of Oracle's words first (StorageWordRefusal).
+    if (!NoBufferPool(storage.bufferPool)) {
         text.AppendFormat(" BUFFER_POOL %s ", storage.bufferPool.GetString());
     }
     return text + ") \n";
@@ -221,6 +226,37 @@ std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& obj
     default: break;
     }
     return statements;
+}
+
+CString StorageWordRefusal(int dbType, const structVxlStorage& storage) {
+    struct Place {
+        int dbType;
+        const CString* value;
+        const char* what;
+        std::initializer_list<const char*> words;
+    };
+    const Place places[] = {
+        {DbOracle, &storage.bufferPool, "the buffer pool", {"KEEP", "RECYCLE", "DEFAULT"}},
+        {DbSqlServer, &storage.options.dataCompression, "the data compression", {"NONE", "ROW", "PAGE"}},
+        {DbDb2, &storage.options.indexBuildLog, "the index build log", {"NULL", "OFF", "ON"}},
+    };
+    for (const Place& place : places) {
+        if (place.dbType != dbType || (place.value == &storage.bufferPool ? NoBufferPool(*place.value)
+                                                                          : place.value->IsEmpty())) {
+            continue;
+        }
+        CString list;
+        bool known = false;
+        for (const char* word : place.words) {
+            known = known || place.value->CompareNoCase(word) == 0;
+            list += list.IsEmpty() ? CString(word) : ", " + CString(word);
+        }
+        if (!known) {
+            return CString(place.what) + " " + *place.value + ", which is none of " + DatabaseTypeName(dbType) +
+                   "'s (" + list + ")";
+        }
+    }
+    return CString();
 }
 
 }  // namespace Orlevant::TargetAccess

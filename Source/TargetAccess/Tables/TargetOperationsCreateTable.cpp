@@ -5,6 +5,7 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "CreateTableClauses.h"
 #include "TargetAccess/CreateTableText.h"
 #include "TargetAccess/IView.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -121,7 +122,8 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     }
     auto columns = MakeColumnList();
     if (!ReadRepositoryColumns(object, *columns) ||
-        (!columnsOnly && !StorageNamesFitStatements(object, storage))) {
+        (!columnsOnly && !StorageNamesFitStatements(object, storage)) ||
+        (columnComments && !SourceCommentsFitLines(object, *columns))) {
         return false;
     }
     CreateTableShape shape;
@@ -140,7 +142,33 @@ bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& ob
     return ReadRepositoryColumns(object, *columns) && NamesWithinServerLimit(object, {object.name}, columns.get(), true);
 }
 
+bool TargetOperations::SourceCommentsFitLines(const structVxlObject& object, const structVxlColumnList& columns) {
+    for (int i = 1; i <= columns.count; ++i) {
+        const structVxlColumn& column = columns.columns[i];
+        // Each column's source is written after "--", which a line end closes in every
+        // type's lexer: what followed it would be read as the statement's own text.
+        for (const CString* text : {&column.srcTable, &column.srcColumn}) {
+            if (text->FindOneOf("\r\n") >= 0) {
+                lastError.Format("%s %s has a column whose source %s.%s holds a line break, which would end its "
+                                 "comment in the statement; nothing was changed",
+                                 object.typeName.GetString(), object.name.GetString(), column.srcTable.GetString(),
+                                 column.srcColumn.GetString());
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool TargetOperations::StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage) {
+    // The clauses write some words of the storage record as stored: each must be one of its clause's.
+    if (const CString why = StorageWordRefusal(object.effectiveDbType, storage); !why.IsEmpty()) {
+        lastError.Format("%s %s has %s; nothing was changed", object.typeName.GetString(), object.name.GetString(),
+                         why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
     return NamesFitStatements(object, {storage.indexName}) && ColumnListFitsStatements(object, storage.indexColumns) &&
            ColumnListFitsStatements(object, storage.distributionColumns) &&
            ColumnListFitsStatements(object, storage.organizeColumns) &&

@@ -70,6 +70,7 @@ struct structVxlTypeTablespaces;
 struct structVxlUiConfig;
 struct structVxlUpdateOptions;
 struct structVxlViewInfo;
+struct NameRules;
 
 constexpr int MetaPoolSize = 6;
 
@@ -772,10 +773,12 @@ public:
     /// @{
     // The command that gathers statistics for a table or index object (actions
     // 11-14): the stored one, substituted, or the one generated for its database
-    // type (empty when the type has none). False after an SQL failure, when the
-    // table owning an index cannot be found, or for a sampled action the database
-    // cannot sample (lastError tells which).
-    bool GetStatisticsCommand(structVxlObject object, int action, CString& command);
+    // type (empty when the type has none), its names written by StatementNameText
+    // under rules (the live connection's; the type's documented ones when null).
+    // False after an SQL failure, when the table owning an index cannot be found, for
+    // a sampled action the database cannot sample, or when a name of the generated
+    // command (the index's table's too) is past the rules' limit (lastError tells which).
+    bool GetStatisticsCommand(structVxlObject object, int action, CString& command, const NameRules* rules = nullptr);
     // The tablespaces of the table-like object types; empty when the query failed.
     std::vector<structVxlTypeTablespaces> GetTablespaces();
     /// @}

@@ -14,7 +14,10 @@ namespace Orlevant::TargetAccess {
 // or in one of the type's quote pairs; trailing blanks only part it from the next
 // word. Each part is held to the rules' limit for kind, counted as the server counts
 // (a quoted part by the name inside its quotes): the PostgreSQL family would cut a
-// longer part and name another object. Never fails.
+// longer part and name another object. The judgement is that of StatementNameText
+// (_COMMON/StatementNameWriter.h), which writes the names of the statements the
+// repository generates for the target (the statistics commands) by the same rules.
+// Never fails.
 CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
 
 // WhyNotStatementName for a place where the grammar takes one identifier and no path

@@ -856,6 +856,9 @@ private:
     // The primary index's name, the index, distribution and organize column lists and
     // the tablespaces (or filegroup) the closing clauses name.
     bool StorageNamesFitStatements(const structVxlObject& object, const structVxlStorage& storage);
+    // False, reported, when a column's source table or column (written as a "--"
+    // comment after it) holds a line break.
+    bool SourceCommentsFitLines(const structVxlObject& object, const structVxlColumnList& columns);
     /// @}
 
     /// @name Table alteration steps (TargetOperationsValidateTable.cpp)
