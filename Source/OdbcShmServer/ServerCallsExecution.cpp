@@ -393,7 +393,7 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             if (!buffer->indicatorWritten) {
                 buffer->indicator = buffer->indicatorBefore;
             }
-            buffer->NoteDriverWrites(result);
+            buffer->NoteDriverWrites(result, records, column);
         }
     }
     values.clear();
@@ -578,9 +578,16 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
             return BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
         }
     });
+    // Read only where a warning may tie a cut to a measured output parameter.
+    const bool measuredOutputs = std::any_of(statement.parameters.begin(), statement.parameters.end(), [](const auto& bound) {
+        return bound.second->inputOutputType == SQL_PARAM_OUTPUT && bound.second->value.MeasuresDriverWrites();
+    });
+    const RowDiagnostics records = result == SQL_SUCCESS_WITH_INFO && measuredOutputs
+                                       ? DriverRecords(BackEnd(), found->handle)
+                                       : RowDiagnostics{};
     for (const auto& [number, parameter] : statement.parameters) {
         if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
-            parameter->value.NoteDriverWrites(result);
+            parameter->value.NoteDriverWrites(result, records, number);
         }
     }
     statement.AfterNewResultCall(result);

@@ -4,6 +4,7 @@
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Orlevant {
@@ -88,8 +89,10 @@ SQLLEN DefaultExtent(const DriverBufferShape& shape, const DriverValueAnswer& an
     const DefaultWrites writes(shape, written);
     const SQLLEN indicator = answer.indicator;
     const SQLLEN room = static_cast<SQLLEN>(written.size());
-    // A fixed-size value is written whole whatever the length.
-    if (indicator > writes.Length() && writes.WrotePastLength(indicator)) {
+    // A fixed-size value is written whole whatever the length: one longer than
+    // the length that the driver did not cut is one, and where the driver's
+    // answers leave a cut open, so is one whose bytes reach past the length.
+    if (indicator > writes.Length() && (!answer.mayBeCut || writes.WrotePastLength(indicator))) {
         return std::min(indicator, room);
     }
     // A text whole: its terminator, and the second byte of a wide one or a byte
@@ -109,14 +112,35 @@ SQLLEN DefaultExtent(const DriverBufferShape& shape, const DriverValueAnswer& an
     }
     // Longer than the length and nothing of it past the length: a binary value
     // cut, as far as the driver wrote it, or a text cut to nothing (a wide one in
-    // a length of 1; the SQLite driver writes nothing in a length of 0). Only a
-    // fixed-size value whose bytes past the length match the fill, byte for
-    // byte, would look so, and a binary value's last bytes that match it stay
-    // the application's.
+    // a length of 1; the SQLite driver writes nothing in a length of 0). Where
+    // the driver warned of a cut it does not tie to a column, a fixed-size value
+    // of the same row whose bytes past the length match the fill, byte for byte,
+    // would look so too; and a binary value's last bytes that match the fill
+    // stay the application's.
     return writes.WrittenWithinLength();
 }
 
 }  // namespace
+
+bool MayHoldCutValue(SQLRETURN result, const RowDiagnostics& records, std::uint16_t number) {
+    if (result != SQL_SUCCESS_WITH_INFO) {
+        return false;
+    }
+    // A warning the driver gives no record for tells nothing of which value it is.
+    if (records.empty()) {
+        return true;
+    }
+    constexpr std::array<std::uint16_t, SqlStateUnits> cut{u'0', u'1', u'0', u'0', u'4', 0};
+    return std::any_of(records.begin(), records.end(), [&](const RowDiagnostic& record) {
+        if (record.state != cut) {
+            return false;
+        }
+        const auto named = std::find_if(record.fields.begin(), record.fields.end(), [](const DiagnosticFieldAnswer& field) {
+            return field.field == SQL_DIAG_COLUMN_NUMBER && field.result == SQL_SUCCESS && field.value.integer > 0;
+        });
+        return named == record.fields.end() || named->value.integer == number;
+    });
+}
 
 void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length) {
     const auto within = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room.size());

@@ -89,6 +89,26 @@ HeldValues FetchEveryRow(RoadSession& session, const std::string& query, SQLSMAL
     }
 }
 
+// The call of a function whose value goes to an output parameter of that SQL
+// type and column size, bound as SQL_C_DEFAULT of that length into a buffer
+// that holds any value of fixed size: what the call left of it. The statement
+// is closed and its parameters reset after.
+CallOutcome DefaultOutputParameter(RoadSession& session, SQLSMALLINT sqlType, SQLULEN columnSize, SQLLEN length,
+                                   const std::string& sql) {
+    GuardedBuffer buffer(28);
+    buffer.Refill();
+    SQLLEN indicator = 0;
+    SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, SQL_C_DEFAULT, sqlType, columnSize,
+                                        0, buffer.Data(), length, &indicator);
+    if (SQL_SUCCEEDED(result)) {
+        result = SQLExecDirect(session.Statement(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    }
+    CallOutcome held = HeldValue(session, result, indicator, buffer, 28, SQL_C_DEFAULT, sqlType, length);
+    SQLFreeStmt(session.Statement(), SQL_CLOSE);
+    SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+    return held;
+}
+
 class DriverWritesRoadTest : public DriverAndRoadTest {
 protected:
     void SetUp() override { CheckTheI386ServersHeap(); }
@@ -199,6 +219,45 @@ TEST_P(DriverWritesRoadTest, OutputParametersOfAnyBytesArriveAsInProcess) {
     };
     const auto [inProcess, bridged] = InProcessThenBridged(runAll);
     EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+}
+
+// Numbers bound as SQL_C_DEFAULT into lengths shorter than their fixed size,
+// whose bytes past the length are the very bytes the server fills there before
+// the driver writes (1 + (59 × position + 92) mod 255: 0x98 at 1, 0xD3 0x0F at
+// 2 and 3, 0x4A 0x85 0xC0 0xFB at 4 to 7), in rows and in an output parameter:
+// the driver writes them whole without a warning of a cut, and they arrive
+// whole, as in process, beside rows of other numbers.
+TEST_P(DriverWritesRoadTest, NumbersLikeTheServersFillPastTheirLengthArriveWhole) {
+    MakeTable("s SMALLINT, i INTEGER, b BIGINT, d DOUBLE PRECISION",
+              {"1, -26623, 265486594, -306098221702838520, -1.2578048921524542e+288",
+               "2, 7, 7, 7, 2.5",
+               "3, -26623, 265486594, -306098221702838520, -1.2578049411766095e+288"});
+    struct Case {
+        const char* column;
+        SQLLEN length;
+    };
+    const Case cases[] = {{"s", 1}, {"i", 2}, {"b", 4}, {"d", 4}, {"d", 1}};
+    const auto runAll = [&](RoadSession& session) {
+        std::vector<HeldValues> outcomes;
+        for (const Case& c : cases) {
+            outcomes.push_back(FetchEveryRow(session, std::string("SELECT ") + c.column + " FROM vxl_writes_test ORDER BY id",
+                                             SQL_C_DEFAULT, c.length, 28,
+                                             [](int) -> std::optional<std::uint8_t> { return 0x3C; }));
+        }
+        outcomes.push_back({DefaultOutputParameter(session, SQL_INTEGER, 10, 2, "{? = call abs(265486594)}")});
+        return outcomes;
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    ASSERT_EQ(bridged.size(), inProcess.size());
+    for (std::size_t index = 0; index < bridged.size(); ++index) {
+        std::ostringstream what;
+        if (index < std::size(cases)) {
+            what << "column " << cases[index].column << " as SQL_C_DEFAULT[" << cases[index].length << "]";
+        } else {
+            what << "an INTEGER output parameter as SQL_C_DEFAULT[2]";
+        }
+        EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index])) << what.str();
+    }
 }
 
 // The application writes into its buffers before each fetch, and the driver
@@ -475,21 +534,8 @@ TEST_P(DriverWritesRoadTest, DefaultValuesArriveAsTheDriverWroteThem) {
             outcomes.push_back(FetchDefaultRows(session, catalog.column, catalog.length));
         }
         // An output parameter of a function returning a boolean.
-        HeldValues parameters;
-        GuardedBuffer buffer(28);
-        buffer.Refill();
-        SQLLEN indicator = 0;
-        SQLRETURN result = SQLBindParameter(session.Statement(), 1, SQL_PARAM_OUTPUT, SQL_C_DEFAULT, SQL_BIT, 1, 0,
-                                            buffer.Data(), 27, &indicator);
-        if (SQL_SUCCEEDED(result)) {
-            SQLCHAR sql[] = "{? = call booleq(true, true)}";
-            SQLCHAR sqliteSql[] = "{? = call abs(1)}";
-            result = SQLExecDirect(session.Statement(), IsPostgreSql() ? sql : sqliteSql, SQL_NTS);
-        }
-        parameters.push_back(HeldValue(session, result, indicator, buffer, 28, SQL_C_DEFAULT, SQL_BIT, 27));
-        outcomes.push_back(parameters);
-        SQLFreeStmt(session.Statement(), SQL_CLOSE);
-        SQLFreeStmt(session.Statement(), SQL_RESET_PARAMS);
+        outcomes.push_back({DefaultOutputParameter(session, SQL_BIT, 1, 27,
+                                                   IsPostgreSql() ? "{? = call booleq(true, true)}" : "{? = call abs(1)}")});
         // The same queries once autocommit is set (psqlODBC then describes texts as SQL_WVARCHAR).
         EXPECT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttrW(session.Connection(), SQL_ATTR_AUTOCOMMIT,
                                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));

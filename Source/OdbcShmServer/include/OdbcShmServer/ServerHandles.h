@@ -53,14 +53,15 @@ struct ServerBuffer {
         }
     }
 
-    // After the driver wrote, with the return code of its fetch or execution:
-    // the value's extent by the driver's answers and what it wrote (ValueExtent).
-    void NoteDriverWrites(SQLRETURN result) {
+    // After the driver wrote, with the return code of its fetch or execution and
+    // its records then, this being column or parameter number: the value's
+    // extent by the driver's answers and what it wrote (ValueExtent).
+    void NoteDriverWrites(SQLRETURN result, const RowDiagnostics& records, std::uint16_t number) {
         if (!MeasuresDriverWrites()) {
             return;
         }
         const DriverBufferShape shape{cType, sqlType, length, Room()};
-        const DriverValueAnswer answer{result, indicator};
+        const DriverValueAnswer answer{result, indicator, MayHoldCutValue(result, records, number)};
         extent = ValueExtent(shape, answer, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(Room())));
     }
 

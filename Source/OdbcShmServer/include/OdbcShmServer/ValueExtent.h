@@ -1,6 +1,7 @@
 // ValueExtent: which bytes of a bound buffer hold the value the driver answered.
 #pragma once
 
+#include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <cstdint>
@@ -13,7 +14,18 @@ struct DriverValueAnswer {
     // The return code of the fetch or execution that wrote the value.
     SQLRETURN result = SQL_SUCCESS;
     SQLLEN indicator = 0;
+    // Whether the driver's answers leave open that the value was cut for its
+    // buffer (MayHoldCutValue).
+    bool mayBeCut = true;
 };
+
+// Whether the driver's answers at a fetch or an execution leave open that the
+// value of that column or parameter was cut for its buffer: ODBC has a driver
+// that cuts a value answer SQL_SUCCESS_WITH_INFO with a 01004 record, whose
+// SQL_DIAG_COLUMN_NUMBER names the column or parameter where the driver names
+// any. So a value answered with SQL_SUCCESS, or beside records none of which is
+// a 01004 for it or for a column not named, was written whole.
+bool MayHoldCutValue(SQLRETURN result, const RowDiagnostics& records, std::uint16_t number);
 
 // A bound buffer as the driver was given it.
 struct DriverBufferShape {
@@ -38,8 +50,9 @@ void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length);
 // the length; nothing of a number or date cut for a binary buffer, which ODBC
 // leaves undefined. For SQL_C_DEFAULT, whose C type the driver chooses at each
 // write, by what it wrote into the buffer PrepareDefaultBuffer filled (written,
-// the room): a fixed-size value that reaches past the length, the indicator's
-// bytes; a text whole or cut, up to its terminator (narrow or wide, and a zero
+// the room): a value longer than the length that the driver did not cut is a
+// fixed-size one written whole, the indicator's bytes, and so is one that
+// reaches past the length where the driver's answers leave a cut open; a text whole or cut, up to its terminator (narrow or wide, and a zero
 // the driver cleared after it); else the indicator within the length, or what
 // the driver wrote of a value longer than the length. Whatever else a driver
 // writes (the SQLite driver clears the rest of a binary buffer, and writes
