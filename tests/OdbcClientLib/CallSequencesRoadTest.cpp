@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BridgeRoads.h"
@@ -99,7 +101,18 @@ constexpr SequenceMenu DefaultSequenceMenu{DefaultSequenceSpecs, DefaultSequence
 // The most columns any menu binds, and one more for the arrays indexed by column.
 constexpr std::size_t SequenceColumnSlots = 9;
 
-enum class SequenceOp { Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns, Attribute };
+enum class SequenceOp {
+    Query, Insert, Prepare, Bind, Unbind, Fetch, Close, Tables, Columns, Write, CountColumns, Attribute,
+    InsertLarge, FetchLarge
+};
+
+// Values past the bridge's channel (16 MiB): a row of two values of about 9 MB
+// (a text and a binary), and a row of one binary value of about 20 MB, each
+// inserted through bound parameters and fetched whole.
+constexpr std::size_t LargeValueBytes = 9'000'000;
+constexpr std::size_t LargestValueBytes = 20'000'000;
+constexpr int LargeRowKey = 100;
+const char* const LargeRowsQuery = "SELECT i, big, b FROM vxl_sequence_test WHERE i >= 100 ORDER BY i";
 
 // The fields a column attribute call asks, texts and numbers; a text's buffer
 // holds any of them whole (how a cut text compares is another test's).
@@ -155,6 +168,16 @@ struct SequenceCall {
         case SequenceOp::Attribute:
             out << "SQLColAttributesW(" << choice << ", field " << SequenceFields[field] << ")";
             break;
+        case SequenceOp::InsertLarge:
+            out << "SQLFreeStmt(SQL_CLOSE), SQLExecDirect(INSERT " << choice
+                << (field == 0 ? ", bound a text and a binary value of " + std::to_string(LargeValueBytes) + " bytes"
+                               : ", bound a binary value of " + std::to_string(LargestValueBytes) + " bytes")
+                << ")";
+            break;
+        case SequenceOp::FetchLarge:
+            out << "SQLFreeStmt(SQL_CLOSE and SQL_UNBIND), SQLExecDirect(" << LargeRowsQuery
+                << "), every row fetched whole as SQL_C_CHAR and SQL_C_BINARY";
+            break;
         }
         return out.str();
     }
@@ -169,6 +192,9 @@ struct SequenceSight {
     std::vector<std::uint8_t> text;
     std::vector<std::uint8_t> bytes;
     std::array<SQLLEN, SequenceSlots> indicators{};
+    // Of each row of values past a channel: its return code, its values'
+    // indicators, and a digest of the bytes ODBC defines of each.
+    std::vector<std::size_t> largeRows;
     bool guardsKept = true;
 
     bool operator==(const SequenceSight&) const = default;
@@ -179,6 +205,12 @@ std::ostream& operator<<(std::ostream& out, const SequenceSight& sight) {
         << " text " << Hex(sight.text) << " indicators";
     for (const SQLLEN indicator : sight.indicators) {
         out << " " << indicator;
+    }
+    if (!sight.largeRows.empty()) {
+        out << "\n    rows past a channel (return code, indicators, digests):";
+        for (const std::size_t field : sight.largeRows) {
+            out << " " << static_cast<std::ptrdiff_t>(field);
+        }
     }
     return out << "\n    bytes " << Hex(sight.bytes) << (sight.guardsKept ? "" : " WROTE PAST A BUFFER");
 }
@@ -268,6 +300,12 @@ public:
             }
             break;
         }
+        case SequenceOp::InsertLarge:
+            sight.result = InsertLarge(call.choice, call.field == 0);
+            break;
+        case SequenceOp::FetchLarge:
+            FetchLarge(sight);
+            break;
         }
         // Indicators written by a call other than a fetch are not compared: the
         // SQLite driver sets a bound column's to 0 as it is bound and as a
@@ -279,7 +317,9 @@ public:
         // Every call's records, SQL_SUCCESS's none among them: a fetch handed
         // out from rows fetched ahead shows its own row's, not the records of
         // what the server has asked the driver since.
-        if (call.op != SequenceOp::Write) {
+        if (call.op == SequenceOp::InsertLarge || call.op == SequenceOp::FetchLarge) {
+            sight.state = largeStates_;
+        } else if (call.op != SequenceOp::Write) {
             sight.state = RecordStates(statement);
         }
         for (std::size_t slot = 0; slot < SequenceSlots; ++slot) {
@@ -319,6 +359,90 @@ public:
     }
 
 private:
+    // A row of the key with values past a channel, through bound parameters:
+    // two of about 9 MB, or one of about 20 MB, the statement's result closed
+    // first. The parameters are reset after, their records read first.
+    SQLRETURN InsertLarge(int key, bool twoValues) {
+        const SQLHSTMT statement = session_.Statement();
+        SQLFreeStmt(statement, SQL_CLOSE);
+        std::string text(twoValues ? LargeValueBytes : 0, 'a');
+        std::vector<std::uint8_t> binary(twoValues ? LargeValueBytes : LargestValueBytes);
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            text[at] = static_cast<char>('a' + (at * 7 + static_cast<std::size_t>(key)) % 26);
+        }
+        for (std::size_t at = 0; at < binary.size(); ++at) {
+            binary[at] = static_cast<std::uint8_t>((at * 13 + static_cast<std::size_t>(key)) % 251);
+        }
+        SQLINTEGER keyValue = key;
+        SQLLEN keyIndicator = 0;
+        SQLLEN textIndicator = twoValues ? static_cast<SQLLEN>(text.size()) : SQL_NULL_DATA;
+        SQLLEN binaryIndicator = static_cast<SQLLEN>(binary.size());
+        SQLRETURN result = SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &keyValue,
+                                            0, &keyIndicator);
+        if (SQL_SUCCEEDED(result)) {
+            result = SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, LargeValueBytes, 0,
+                                      text.data(), static_cast<SQLLEN>(text.size()), &textIndicator);
+        }
+        if (SQL_SUCCEEDED(result)) {
+            result = SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                      LargestValueBytes, 0, binary.data(), static_cast<SQLLEN>(binary.size()),
+                                      &binaryIndicator);
+        }
+        if (SQL_SUCCEEDED(result)) {
+            result = Run("INSERT INTO vxl_sequence_test (i, big, b) VALUES (?, ?, ?)");
+        }
+        largeStates_ = RecordStates(statement);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        return result;
+    }
+
+    // Every row of the large rows' query, its text and binary bound into
+    // buffers that hold any of them whole; the statement closed and unbound
+    // before and after.
+    void FetchLarge(SequenceSight& sight) {
+        const SQLHSTMT statement = session_.Statement();
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        slotColumns_.fill(0);
+        largeText_.resize(LargestValueBytes + 1, Fill);
+        largeBinary_.resize(LargestValueBytes, Fill);
+        SQLLEN textIndicator = UntouchedLength;
+        SQLLEN binaryIndicator = UntouchedLength;
+        sight.result = Run(LargeRowsQuery);
+        std::string states = RecordStates(statement);
+        if (SQL_SUCCEEDED(sight.result)) {
+            sight.result = SQLBindCol(statement, 2, SQL_C_CHAR, largeText_.data(), static_cast<SQLLEN>(largeText_.size()),
+                                      &textIndicator);
+        }
+        if (SQL_SUCCEEDED(sight.result)) {
+            sight.result = SQLBindCol(statement, 3, SQL_C_BINARY, largeBinary_.data(),
+                                      static_cast<SQLLEN>(largeBinary_.size()), &binaryIndicator);
+        }
+        // The bytes ODBC defines of a value: a text's with its terminator.
+        const auto digest = [](const std::vector<std::uint8_t>& bytes, SQLLEN indicator, SQLLEN terminator) {
+            if (indicator < 0) {
+                return std::size_t{0};
+            }
+            const std::size_t defined = std::min(bytes.size(), static_cast<std::size_t>(indicator + terminator));
+            return std::hash<std::string_view>{}(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), defined));
+        };
+        for (SQLRETURN row = sight.result; SQL_SUCCEEDED(row);) {
+            row = SQLFetch(statement);
+            states += RecordStates(statement);
+            sight.largeRows.push_back(static_cast<std::size_t>(row));
+            if (SQL_SUCCEEDED(row)) {
+                sight.largeRows.insert(sight.largeRows.end(),
+                                       {static_cast<std::size_t>(textIndicator), digest(largeText_, textIndicator, 1),
+                                        static_cast<std::size_t>(binaryIndicator),
+                                        digest(largeBinary_, binaryIndicator, 0)});
+            }
+        }
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_UNBIND);
+        largeStates_ = states;
+    }
+
     // The bytes ODBC defines of a binary or SQL_C_DEFAULT slot's value after a
     // fetch, by the SQL type the driver describes its column with, asked once
     // the fetch's records are read, of a column the result has.
@@ -349,6 +473,11 @@ private:
     std::array<SequenceSpec, SequenceSlots> slotSpecs_{};
     // The column each slot is bound to, 0 for none since an unbind.
     std::array<SQLUSMALLINT, SequenceSlots> slotColumns_{};
+    // The buffers of the rows past a channel, and the records of the last
+    // call that moved them.
+    std::vector<std::uint8_t> largeText_;
+    std::vector<std::uint8_t> largeBinary_;
+    std::string largeStates_;
 };
 
 // What the generator knows of the statement, from the answers in process.
@@ -380,6 +509,9 @@ struct SequenceModel {
     // The columns of the statement's last query or catalog call (at least those
     // the bindings reach).
     int resultColumns = 0;
+    // The rows past a channel inserted, and the fetches of them.
+    int largeRows = 0;
+    int largeFetches = 0;
 
     void ResultEnds() {
         fetched = false;
@@ -417,6 +549,22 @@ struct SequenceModel {
             bound.fill(-1);
             slotOf.fill(-1);
             unboundSinceFetch = fetched;
+            break;
+        case SequenceOp::InsertLarge:
+            if (taken) {
+                ResultEnds();
+                queried = false;
+                resultColumns = 0;
+                ++largeRows;
+            }
+            break;
+        case SequenceOp::FetchLarge:
+            ResultEnds();
+            bound.fill(-1);
+            slotOf.fill(-1);
+            queried = true;
+            resultColumns = 3;
+            ++largeFetches;
             break;
         case SequenceOp::Fetch:
             if (!fetched && SQL_SUCCEEDED(sight.result)) {
@@ -498,6 +646,27 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sql
     return call;
 }
 
+// A call of a sequence's last stretch, which also moves values past a channel:
+// the rows of two values of about 9 MB and of one of about 20 MB, each
+// inserted once, and a fetch of every such row, twice at most; rarely, so that
+// an emulated road stays within its time.
+SequenceCall NextCallPastAChannel(std::mt19937& random, const SequenceModel& model, bool sqliteOdbc,
+                                  const SequenceMenu& menu) {
+    const int pick = std::uniform_int_distribution<int>(0, 7)(random);
+    SequenceCall call;
+    if (pick == 0 && model.largeRows < 2) {
+        call.op = SequenceOp::InsertLarge;
+        call.choice = LargeRowKey + model.largeRows;
+        call.field = model.largeRows;
+        return call;
+    }
+    if (pick == 1 && model.largeRows > 0 && model.largeFetches < 2) {
+        call.op = SequenceOp::FetchLarge;
+        return call;
+    }
+    return NextCall(random, model, sqliteOdbc, menu);
+}
+
 class CallSequencesRoadTest : public DriverAndRoadTest {
 protected:
     void SetUp() override { CheckTheI386ServersHeap(); }
@@ -513,7 +682,7 @@ protected:
     void MakeTable(RoadSession& session, bool typedColumns) const {
         ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_sequence_test"));
         std::string columns = std::string("i INTEGER, t VARCHAR(20), d DOUBLE PRECISION, b ") +
-                              (IsPostgreSql() ? "BYTEA" : "BLOB");
+                              (IsPostgreSql() ? "BYTEA" : "BLOB") + ", big TEXT";
         if (typedColumns) {
             columns += std::string(", bi BIGINT, si SMALLINT, n NUMERIC(10, 2), r REAL, dt DATE, ts TIMESTAMP, f ") +
                        (IsPostgreSql() ? "BOOLEAN" : "BIT") + ", c CHAR(6), tx TEXT";
@@ -536,7 +705,7 @@ protected:
             "1, 0, -0.01, -1e-5, '1970-01-01', '1970-01-01 00:00:00', NULL, 'Z', 'Z'",
         };
         for (std::size_t index = 0; index < std::size(rows); ++index) {
-            std::string row = rows[index];
+            std::string row = rows[index] + std::string(", NULL");
             if (typedColumns) {
                 row += std::string(", ") + typedValues[index];
             }
@@ -558,6 +727,9 @@ protected:
     void RunSequence(unsigned seed, const SequenceMenu& menu, bool autocommitSet) {
         const bool typedColumns = &menu == &DefaultSequenceMenu;
         const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
+        // Calls that also move values past a channel, after those every seed has
+        // drawn all along, which they leave as they were.
+        const int callsPastAChannel = std::get<1>(GetParam()) == Road::I386Server ? 24 : 40;
         const auto begin = [&](RoadSession& session) {
             MakeTable(session, typedColumns);
             if (autocommitSet) {
@@ -573,8 +745,9 @@ protected:
             begin(*session);
             SequenceApplication application(*session, menu);
             SequenceModel model;
-            for (int index = 0; index < calls; ++index) {
-                sequence.push_back(NextCall(random, model, !IsPostgreSql(), menu));
+            for (int index = 0; index < calls + callsPastAChannel; ++index) {
+                sequence.push_back(index < calls ? NextCall(random, model, !IsPostgreSql(), menu)
+                                                 : NextCallPastAChannel(random, model, !IsPostgreSql(), menu));
                 inProcess.push_back(application.Make(sequence.back(), IsPostgreSql()));
                 model.Take(sequence.back(), inProcess.back(), menu);
             }
@@ -602,8 +775,9 @@ protected:
 // Sequences of binding, rebinding, unbinding, executing, preparing, fetching,
 // catalog calls, closing and calls on an open result, with the application
 // writing into its buffers between them: after every call the bridge leaves
-// what in process leaves. The i386 server runs emulated, so it gets shorter
-// ones. Besides the fixed seed, seeds whose sequences reach a column bound as
+// what in process leaves. Each sequence ends in calls that also insert and
+// fetch rows past a channel, which every seed here reaches. The i386 server
+// runs emulated, so it gets shorter ones. Besides the fixed seed, seeds whose sequences reach a column bound as
 // SQL_C_DEFAULT again mid-result after rows fetched ahead (4, 43), a column
 // question the driver refuses (5, 43), and a fetch before a prepared query
 // runs, then a close (2808977057).
@@ -618,8 +792,8 @@ TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
 // Sequences over every SQL type of the table and the catalog results, their
 // columns bound as SQL_C_DEFAULT at odd and even lengths among a few other C
 // types, each row into what the application's buffers hold: every value the
-// driver chose a C type for arrives as it wrote it. Odd seeds set autocommit
-// first. Besides the fixed seed, seeds whose sequences reach an 8-digit BIGINT
+// driver chose a C type for arrives as it wrote it, and so do rows past a
+// channel at each sequence's end. Odd seeds set autocommit first. Besides the fixed seed, seeds whose sequences reach an 8-digit BIGINT
 // text after a longer one in the same buffer, a text cut at an odd length, and
 // a catalog column fetched after many statements.
 TEST_P(CallSequencesRoadTest, DefaultValuesOfEveryTypeLeaveWhatTheyLeaveInProcess) {
