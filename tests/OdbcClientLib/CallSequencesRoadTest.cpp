@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <span>
 #include <sstream>
@@ -753,22 +755,37 @@ protected:
             }
             SQLFreeStmt(session->Statement(), SQL_CLOSE);
         }
-        const auto session = ThroughTheBridge();
-        begin(*session);
-        SequenceApplication application(*session, menu);
-        for (std::size_t index = 0; index < sequence.size(); ++index) {
-            const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
-            if (bridged == inProcess[index]) {
-                continue;
-            }
-            std::ostringstream recent;
-            for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
-                recent << "\n  " << before + 1 << ": " << sequence[before].Describe(menu);
-            }
-            ADD_FAILURE() << "seed " << seed << ", call " << index + 1 << " of the sequence, after" << recent.str()
-                          << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
-            break;
-        }
+        // The bridged run goes in a child process of its own (a death test's,
+        // forked where the parent holds no bridge): a bridge that ends the
+        // program there, as its fatal stop does, fails this seed by name with
+        // the child's report, and the seeds after it still run.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        EXPECT_EXIT(
+            {
+                std::ostringstream report;
+                {
+                    const auto session = ThroughTheBridge();
+                    begin(*session);
+                    SequenceApplication application(*session, menu);
+                    for (std::size_t index = 0; index < sequence.size(); ++index) {
+                        const SequenceSight bridged = application.Make(sequence[index], IsPostgreSql());
+                        if (bridged == inProcess[index]) {
+                            continue;
+                        }
+                        report << "seed " << seed << ", call " << index + 1 << " of the sequence, after";
+                        for (std::size_t before = index >= 12 ? index - 12 : 0; before <= index; ++before) {
+                            report << "\n  " << before + 1 << ": " << sequence[before].Describe(menu);
+                        }
+                        report << "\nthrough the bridge: " << bridged << "\nin process:         " << inProcess[index];
+                        break;
+                    }
+                }
+                LeaveTheBridge();
+                std::cerr << report.str() << std::endl;
+                std::_Exit(report.str().empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "seed " << seed << ": the sequence through the bridge left otherwise than in process";
     }
 };
 
