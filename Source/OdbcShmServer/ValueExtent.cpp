@@ -90,9 +90,12 @@ SQLLEN DefaultExtent(const DriverBufferShape& shape, const DriverValueAnswer& an
     const SQLLEN indicator = answer.indicator;
     const SQLLEN room = static_cast<SQLLEN>(written.size());
     // A fixed-size value is written whole whatever the length: one longer than
-    // the length that the driver did not cut is one, and where the driver's
-    // answers leave a cut open, so is one whose bytes reach past the length.
-    if (indicator > writes.Length() && (!answer.mayBeCut || writes.WrotePastLength(indicator))) {
+    // a length of at least 1 that the driver did not cut is one. In a length of
+    // 0 the SQLite driver cuts a text or binary value without a warning, and
+    // there, as where the driver's answers leave a cut open, a value whose
+    // bytes reach past the length is one.
+    const bool notCut = !answer.mayBeCut && writes.Length() > 0;
+    if (indicator > writes.Length() && (notCut || writes.WrotePastLength(indicator))) {
         return std::min(indicator, room);
     }
     // A text whole: its terminator, and the second byte of a wide one or a byte

@@ -90,6 +90,12 @@ TEST(ValueExtentTest, AValueTheDriverDidNotCutIsWrittenWhole) {
     // A text whole within the length.
     const std::vector<std::uint8_t> text = BufferAfterDriverWrites(length, room, {'a', 0});
     EXPECT_EQ(ValueExtent(shape, DriverValueAnswer{SQL_SUCCESS, 1, false}, text), 2);
+    // A text cut to nothing in a length of 0, which the SQLite driver answers
+    // without a warning: nothing, where a number reaches past the length.
+    const DriverBufferShape empty{SQL_C_DEFAULT, SQL_VARCHAR, 0, room};
+    EXPECT_EQ(ValueExtent(empty, DriverValueAnswer{SQL_SUCCESS, 4, false}, BufferAfterDriverWrites(0, room, {})), 0);
+    EXPECT_EQ(ValueExtent(empty, DriverValueAnswer{SQL_SUCCESS, 4, false}, BufferAfterDriverWrites(0, room, {1, 2, 3, 4})),
+              4);
     // A NULL, and a value of a row that failed: nothing.
     EXPECT_EQ(ValueExtent(shape, DriverValueAnswer{SQL_SUCCESS, SQL_NULL_DATA, false}, number), 0);
     EXPECT_EQ(ValueExtent(shape, DriverValueAnswer{SQL_ERROR, 4, false}, number), 0);

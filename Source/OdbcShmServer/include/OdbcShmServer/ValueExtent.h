@@ -50,9 +50,10 @@ void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length);
 // the length; nothing of a number or date cut for a binary buffer, which ODBC
 // leaves undefined. For SQL_C_DEFAULT, whose C type the driver chooses at each
 // write, by what it wrote into the buffer PrepareDefaultBuffer filled (written,
-// the room): a value longer than the length that the driver did not cut is a
-// fixed-size one written whole, the indicator's bytes, and so is one that
-// reaches past the length where the driver's answers leave a cut open; a text whole or cut, up to its terminator (narrow or wide, and a zero
+// the room): a value longer than a length of at least 1 that the driver did
+// not cut is a fixed-size one written whole, the indicator's bytes, and so is
+// one that reaches past the length where the driver's answers leave a cut open
+// or the length is 0 (the SQLite driver cuts there without a warning); a text whole or cut, up to its terminator (narrow or wide, and a zero
 // the driver cleared after it); else the indicator within the length, or what
 // the driver wrote of a value longer than the length. Whatever else a driver
 // writes (the SQLite driver clears the rest of a binary buffer, and writes
