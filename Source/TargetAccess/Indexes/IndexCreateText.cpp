@@ -1,6 +1,9 @@
 // The create statement of an index for every built-in target type, clause by clause.
 #include "IndexDefinition.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/OptionStrings.h"
 
@@ -33,6 +36,14 @@ CString ValueUpToSemicolon(const CString& options, const CString& key) {
     return end < 0 ? options.Mid(valueStart) : options.Mid(valueStart, end - valueStart);
 }
 
+// The index's data compression as SQL Server's options write it: none when the build
+// options name one themselves.
+CString WrittenDataCompression(const CString& options, const CString& buildOptions) {
+    CString lowered = buildOptions;
+    lowered.MakeLower();
+    return lowered.Find("data_compression") < 0 ? ValueUpToSemicolon(options, "datacompression=") : CString();
+}
+
 IndexOptions ParseOptions(const CString& options) {
     IndexOptions parsed;
     parsed.functionIndex = GetOptionText(options, "function_index", "");
@@ -43,16 +54,36 @@ IndexOptions ParseOptions(const CString& options) {
     parsed.buildOptions = GetOptionText(options, "buildopts", "");
     parsed.computeStats = options.Find("compute_stats;") >= 0;
     parsed.compressed = GetOptionInt(options, "compressed", -1);
-    const CString compression = ValueUpToSemicolon(options, "datacompression=");
-    CString lowered = parsed.buildOptions;
-    lowered.MakeLower();
-    if (!compression.IsEmpty() && lowered.Find("data_compression") < 0) {
+    // The operations refuse a compression that is none of the clause's words first (IndexWordRefusal).
+    if (const CString compression = WrittenDataCompression(options, parsed.buildOptions); !compression.IsEmpty()) {
         if (!parsed.buildOptions.IsEmpty()) {
             parsed.buildOptions += ", ";
         }
         parsed.buildOptions.AppendFormat("DATA_COMPRESSION=%s ", compression.GetString());
     }
     return parsed;
+}
+
+// The parenthesised list of a hash index's BY or ORDER BY as stored, without its
+// parentheses and, after ORDER BY, without the VALUES or HASH that may stand before it.
+CString HashIndexColumnList(const CString& stored, bool ordering) {
+    CString list = stored;
+    list.Trim();
+    if (ordering) {
+        for (const char* word : {"VALUES", "HASH"}) {
+            const int length = static_cast<int>(CString(word).GetLength());
+            if (list.Left(length).CompareNoCase(word) == 0 &&
+                (list.GetLength() == length || list[length] == ' ' || list[length] == '(')) {
+                list = list.Mid(length);
+                list.TrimLeft();
+                break;
+            }
+        }
+    }
+    if (list.Left(1) == "(" && list.Right(1) == ")") {
+        list = list.Mid(1, list.GetLength() - 2);
+    }
+    return list;
 }
 
 bool BeginsWithWhere(const CString& text) {
@@ -238,6 +269,31 @@ void AppendTypeClauses(CString& text, const structVxlObject& table, const IndexD
 }
 
 }  // namespace
+
+CString IndexWordRefusal(int dbType, const IndexDefinition& index) {
+    if (dbType != DbSqlServer) {
+        return CString();
+    }
+    const CString compression =
+        WrittenDataCompression(index.options, GetOptionText(index.options, "buildopts", ""));
+    if (compression.IsEmpty()) {
+        return CString();
+    }
+    for (const char* word : {"NONE", "ROW", "PAGE", "COLUMNSTORE", "COLUMNSTORE_ARCHIVE"}) {
+        if (compression.CompareNoCase(word) == 0) {
+            return CString();
+        }
+    }
+    return "the data compression " + compression +
+           ", which is none of SQL Server's (NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE)";
+}
+
+std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& index) {
+    if (dbType != DbTeradata || !IsHashIndex(index)) {
+        return {};
+    }
+    return {HashIndexColumnList(index.hashDistribution, false), HashIndexColumnList(index.hashOrderBy, true)};
+}
 
 bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text) {
     const int dbType = table.effectiveDbType;

@@ -166,6 +166,17 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             !StorageLocationFitsStatements(object, index.tablespace, execute)) {
             return false;
         }
+        for (const CString& list : HashIndexColumnLists(dbType, index)) {
+            if (!ColumnListFitsStatements(object, list)) {
+                return false;
+            }
+        }
+        if (const CString why = IndexWordRefusal(dbType, index); !why.IsEmpty()) {
+            lastError.Format("Index %s of %s %s has %s; nothing was changed", index.name.GetString(),
+                             object.typeName.GetString(), object.name.GetString(), why.GetString());
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
         // Oracle's partition names come from its catalog as they were made.
         for (const CString& partition : index.partitionNames) {
             if (!NamesFitStatements(object, {partition})) {
