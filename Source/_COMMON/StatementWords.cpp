@@ -52,7 +52,9 @@ bool IsDataTypeText(const CString& type, int dbType) {
                 return false;
             }
             open.pop_back();
-        } else if ((c != ',' && c != ':') || open.empty()) {
+        } else if ((c != ',' && c != ':' && c != '*') || open.empty()) {
+            // Inside brackets "*" stands for the most a type takes (Oracle's NUMBER(*,0)):
+            // with "/" refused, no comment begins with it.
             return false;
         }
         ++at;

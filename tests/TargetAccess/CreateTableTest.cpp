@@ -469,6 +469,7 @@ TEST_P(CreateTableTest, ColumnTypesAndCharacterSetsAreTheirClausesWords) {
         {DbTeradata, "VARCHAR(200)", "UNICODE", "note VARCHAR(200) CHARACTER SET UNICODE", nullptr},
         {DbOther, "map<string,array<int>>", "", "note map<string,array<int>>", nullptr},
         {DbOracle, "NUMBER(10,-2)", "", "note NUMBER(10,-2)", nullptr},
+        {DbOracle, "NUMBER(*,0)", "", "note NUMBER(*,0)", nullptr},
         {DbSqlServer, "[dbo].[My Type]", "", "note [dbo].[My Type]", nullptr},
         {DbTeradata, "VARCHAR(200)", "LATIN NOT CASESPECIFIC, victim INTEGER", nullptr,
          "character set is more than the words of its clause: LATIN NOT CASESPECIFIC, victim INTEGER"},
