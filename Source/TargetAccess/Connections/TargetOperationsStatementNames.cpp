@@ -12,7 +12,6 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/SqlLiterals.h"
-#include "_COMMON/StatementNameWriter.h"
 #include "_COMMON/StatementWords.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
@@ -204,23 +203,14 @@ std::optional<CString> TargetOperations::StatementName(const structVxlObject& ob
     if (object.effectiveDbType == DbTabular) {
         return name;
     }
-    CString bare = name;
-    bare.TrimRight();
-    const CString blanks = name.Mid(bare.GetLength());
-    std::optional<CString> written;
     CString why;
-    if (!WithNameRules(object, false, [&](const NameRules& rules) {
-            written = WrittenStatementName(bare, rules, kind, why);
-        })) {
-        return std::nullopt;  // reported by the pool, in lastError
-    }
+    std::optional<CString> written = WrittenNameOfType(name, object.effectiveDbType, kind, why);
     if (!written) {
         lastError.Format("%s %s has a name that is %s: %s; nothing was changed", object.typeName.GetString(),
                          object.name.GetString(), why.GetString(), name.GetString());
         view->ShowErrorMessage(lastError);
-        return std::nullopt;
     }
-    return *written + blanks;
+    return written;
 }
 
 bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,

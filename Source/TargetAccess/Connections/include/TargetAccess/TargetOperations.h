@@ -672,9 +672,8 @@ private:
                             bool askServer = true);
     // The text of name (as the repository writes it: a record's name, qualified name or
     // SQL name) in a statement of the object's type, written by WrittenStatementName
-    // (_COMMON/StatementNameWriter.h) under the type's documented rules: the one way an
-    // operation writes a name. Trailing blanks, which only part a name from the next
-    // word, follow the written name as they followed it. nullopt, with "<type> <name>
+    // (_COMMON/StatementNameWriter.h) under the type's documented rules (WrittenNameOfType
+    // of StatementNameDoor.h): the one way an operation writes a name. nullopt, with "<type> <name>
     // has a name that is <why>: <name>; nothing was changed" in lastError and shown,
     // when the writer refuses it; the caller then runs nothing. The tabular tool takes
     // its names on a command line: its names are given back as they are.
