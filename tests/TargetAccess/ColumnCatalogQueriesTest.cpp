@@ -311,7 +311,7 @@ TEST_F(ColumnCatalogQueriesTest, HiveDescriptionCountsAreKeptWithinTheList) {
     object.database = "stage";
     AnswerRows("SQLColumns(", kSqlColumnsNames, {CatalogRow("id", "int", "10", "0")});
     // A header on the first line describes no columns.
-    AnswerRows("DESCRIBE stage.o'sales;", {"col_name", "data_type", "comment"},
+    AnswerRows("DESCRIBE stage.`o'sales`;", {"col_name", "data_type", "comment"},
                {{"# Partition Information", "", ""}, {"# col_name", "", ""}, {"", "", ""}, {"id", "int", ""}},
                std::nullopt, 1);
     ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
@@ -324,12 +324,29 @@ TEST_F(ColumnCatalogQueriesTest, HiveDescriptionCountsAreKeptWithinTheList) {
     }
     lines.push_back({"", "", ""});
     lines.push_back({"# Partition Information", "", ""});
-    AnswerRows("DESCRIBE stage.o'sales;", {"col_name", "data_type", "comment"}, lines);
+    AnswerRows("DESCRIBE stage.`o'sales`;", {"col_name", "data_type", "comment"}, lines);
     EXPECT_FALSE(operations->GetDatabaseColumns(object, *columns));
     EXPECT_FALSE(columns->loaded);
     EXPECT_EQ(columns->count, 0);
     EXPECT_EQ(operations->lastError.Find("Attempt to get column partition info for Load Table"), 0)
         << operations->lastError.str();
+}
+
+// The description names the database and table as Hive reads names: a part that is no
+// plain name of Hive goes in back quotes (Hive's quoted identifiers), so that a quote
+// begins no literal and a ";" ends no statement; the catalog call took them as values.
+TEST_F(ColumnCatalogQueriesTest, HiveDescriptionNamesTheTableAsHiveReadsNames) {
+    object.effectiveDbType = DbHive;
+    object.name = "sales";
+    object.database = "st; DROP TABLE victim --";
+    AnswerRows("SQLColumns(", kSqlColumnsNames, {CatalogRow("id", "int", "10", "0")});
+    AnswerRows("DESCRIBE ", {"col_name", "data_type", "comment"}, {{"id", "int", ""}});
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    EXPECT_EQ(scripted->RecordedSql().back(), "DESCRIBE `st; DROP TABLE victim --`.sales;");
+    // A back quote in the name is doubled inside them.
+    object.database = "st`x";
+    ASSERT_TRUE(operations->GetDatabaseColumns(object, *columns)) << operations->lastError.str();
+    EXPECT_EQ(scripted->RecordedSql().back(), "DESCRIBE `st``x`.sales;");
 }
 
 // A custom type reads its columns with SQLColumns, whose names are patterns.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "RepositoryAccess/TableAttributeRequest.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
+#include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlStorage.h"
 
 namespace {
@@ -203,11 +206,37 @@ TEST_P(CreateTableTest, StorageWordsAreOnesTheirClausesTake) {
         {DbDb2, nullptr, &structVxlStorageOptions::indexBuildLog, "ON", "", ""},
         {DbDb2, nullptr, &structVxlStorageOptions::indexBuildLog, "ON; DROP TABLE victim", nullptr,
          "the index build log ON; DROP TABLE victim, which is none of DB2's (NULL, OFF, ON)"},
+        // Greenplum's append-optimized storage: ORIENTATION = { ROW | COLUMN }, COMPRESSTYPE =
+        // { ZLIB | ZSTD | QUICKLZ | RLE_TYPE | NONE }.
+        {DbGreenplum, nullptr, &structVxlStorageOptions::orientation, "column", "\n ,ORIENTATION = column", ""},
+        {DbGreenplum, nullptr, &structVxlStorageOptions::orientation, "column, appendonly=false) ; DROP TABLE v --",
+         nullptr,
+         "the orientation column, appendonly=false) ; DROP TABLE v --, which is none of Greenplum's (ROW, COLUMN)"},
+        {DbGreenplum, nullptr, &structVxlStorageOptions::dataCompression, "zstd", "\n ,COMPRESSTYPE = zstd", ""},
+        {DbGreenplum, nullptr, &structVxlStorageOptions::dataCompression, "zlib) DISTRIBUTED RANDOMLY; DROP TABLE v",
+         nullptr,
+         "the compression type zlib) DISTRIBUTED RANDOMLY; DROP TABLE v, which is none of Greenplum's (ZLIB, ZSTD, "
+         "QUICKLZ, RLE_TYPE, NONE)"},
+        // Teradata's DATABLOCKSIZE = n [BYTES | KBYTES | KILOBYTES], or {MINIMUM | MAXIMUM |
+        // DEFAULT} DATABLOCKSIZE.
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "130560 BYTES", ", DATABLOCKSIZE = 130560 BYTES ",
+         ""},
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "64 kbytes", ", DATABLOCKSIZE = 64 kbytes ", ""},
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "maximum", ", MAXIMUM DATABLOCKSIZE ", ""},
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "Default", ", DEFAULT DATABLOCKSIZE ", ""},
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "DEFAULT ,", nullptr,
+         "the data block size DEFAULT ,, which is none of Teradata's (MINIMUM, MAXIMUM, DEFAULT, a number of BYTES or "
+         "KBYTES)"},
+        {DbTeradata, &structVxlStorage::dataBlockSize, nullptr, "65024 (id integer); DROP TABLE v; CREATE TABLE x ",
+         nullptr,
+         "the data block size 65024 (id integer); DROP TABLE v; CREATE TABLE x , which is none of Teradata's "
+         "(MINIMUM, MAXIMUM, DEFAULT, a number of BYTES or KBYTES)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         structVxlStorage storage;
         storage.pctFree = -1;
+        storage.options.append = 1;  // Greenplum writes its storage words for append-optimized tables
         (c.field != nullptr ? storage.*c.field : storage.options.*c.option) = c.value;
         CString text = "stale";
         view.calls.clear();
@@ -388,6 +417,101 @@ TEST_P(CreateTableOnPostgreSqlTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
     ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_NE(view.CallsOf("SetCaption").back().find(") \nTABLESPACE pg_default \n<EOS>"), std::string::npos);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t75"), "0");
+}
+
+// A column's data type is the words of a type: it runs as the type it names on the
+// server (an array, a quoted type name, a type of several words), and one that would close the
+// column list and go on refuses the table before anything runs, the victim untouched.
+TEST_P(CreateTableOnPostgreSqlTest, ColumnTypesAreTheWordsOfAType) {
+    db->Execute("DROP TABLE IF EXISTS vxl_t75_x");
+    db->Execute("DROP TABLE IF EXISTS vxl_t75_victim");
+    db->Execute("CREATE TABLE vxl_t75_victim (v integer)");
+    db->Execute("UPDATE vx_fact_col SET fc_data_type = 'integer[]' WHERE fc_col_key = @11");
+    db->Execute("UPDATE vx_fact_col SET fc_data_type = '\"char\"' WHERE fc_col_key = @12");
+    db->Execute("UPDATE vx_fact_col SET fc_data_type = 'timestamp(3) with time zone' WHERE fc_col_key = @14");
+    structVxlObject table = Table(DbParAccel);
+    ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
+    EXPECT_EQ(Scalar("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'vxl_t75'::regclass "
+                     "AND attname = 'id'"),
+              "integer[]");
+    EXPECT_EQ(Scalar("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'vxl_t75'::regclass "
+                     "AND attname = 'label'"),
+              "\"char\"");
+    db->Execute("DROP TABLE vxl_t75");
+    db->Execute("UPDATE vx_fact_col SET fc_data_type = 'integer); DROP TABLE vxl_t75_victim; CREATE TABLE vxl_t75_x "
+                "(a integer' WHERE fc_col_key = @14");
+    view.calls.clear();
+    table = Table(DbParAccel);
+    EXPECT_FALSE(operations->CreateTable(table, true, false, false, false, 0, false));
+    const std::string refusal = "Fact Table vxl_t75 has a column note whose data type is more than the words of its "
+                                "clause: integer); DROP TABLE vxl_t75_victim; CREATE TABLE vxl_t75_x (a integer; "
+                                "nothing was changed";
+    EXPECT_EQ(operations->lastError.str(), refusal);
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t75_victim"), "0");  // the victim stands
+    EXPECT_EQ(Scalar("SELECT to_regclass('vxl_t75') IS NULL"), "1");
+    EXPECT_EQ(Scalar("SELECT to_regclass('vxl_t75_x') IS NULL"), "1");
+    db->Execute("DROP TABLE vxl_t75_victim");
+}
+
+// A column's data type and Teradata's character set are written as their clauses' words:
+// a type is words, numbers and names in balanced brackets ("decimal(10,2)",
+// "map<string,int>", "NUMBER(10,-2)"), a character set one plain word ("UNICODE"); anything
+// more refuses the table.
+TEST_P(CreateTableTest, ColumnTypesAndCharacterSetsAreTheirClausesWords) {
+    const struct {
+        int dbType;
+        const char* dataType;
+        const char* characterSet;
+        const char* written;  // nullptr: refused
+        const char* refusal;  // after "Fact Table vxl_t75 has a column note whose "
+    } cases[] = {
+        {DbTeradata, "VARCHAR(200)", "UNICODE", "note VARCHAR(200) CHARACTER SET UNICODE", nullptr},
+        {DbOther, "map<string,array<int>>", "", "note map<string,array<int>>", nullptr},
+        {DbOracle, "NUMBER(10,-2)", "", "note NUMBER(10,-2)", nullptr},
+        {DbOracle, "NUMBER(*,0)", "", "note NUMBER(*,0)", nullptr},
+        {DbSqlServer, "[dbo].[My Type]", "", "note [dbo].[My Type]", nullptr},
+        {DbTeradata, "VARCHAR(200)", "LATIN NOT CASESPECIFIC, victim INTEGER", nullptr,
+         "character set is more than the words of its clause: LATIN NOT CASESPECIFIC, victim INTEGER"},
+        {DbTeradata, "VARCHAR(200)", "LATIN) ; DROP TABLE victim ; --", nullptr,
+         "character set is more than the words of its clause: LATIN) ; DROP TABLE victim ; --"},
+        {DbGreenplum, "varchar(200) DEFAULT 'x'", "", nullptr,
+         "data type is more than the words of its clause: varchar(200) DEFAULT 'x'"},
+        {DbGreenplum, "integer -- the rest is a comment", "", nullptr,
+         "data type is more than the words of its clause: integer -- the rest is a comment"},
+        {DbOracle, "NUMBER(10)) TABLESPACE victim_ts (a NUMBER", "", nullptr,
+         "data type is more than the words of its clause: NUMBER(10)) TABLESPACE victim_ts (a NUMBER"},
+        {DbSqlServer, "int, victim int", "", nullptr,
+         "data type is more than the words of its clause: int, victim int"},
+        {DbDb2, "INTEGER\n; DROP TABLE victim", "", nullptr,
+         "data type is more than the words of its clause: INTEGER\n; DROP TABLE victim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataType);
+        // The repository keeps a column's character set among its attributes as "CSET=<length>;<name>;".
+        char length[8];
+        std::snprintf(length, sizeof length, "%04d", static_cast<int>(std::strlen(c.characterSet)));
+        const CString attributes = *c.characterSet == '\0' ? CString() : "CSET=" + CString(length) + ";" +
+                                                                           CString(c.characterSet) + ";";
+        db->Execute("UPDATE vx_fact_col SET fc_data_type = " + SqlTextLiteral(c.dataType).str() +
+                    ", fc_attributes = " + SqlTextLiteral(attributes).str() + " WHERE fc_col_key = @14");
+        CString text = "stale";
+        view.calls.clear();
+        structVxlStorage storage;
+        storage.pctFree = -1;
+        const bool made = operations->BuildCreateTableText(Table(c.dbType), storage, text, false, false, false);
+        if (c.written != nullptr) {
+            ASSERT_TRUE(made) << operations->lastError.str();
+            EXPECT_NE(text.Find(c.written), -1) << text.str();
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(text.IsEmpty()) << text.str();
+        const std::string refusal = "Fact Table vxl_t75 has a column note whose " + std::string(c.refusal) +
+                                    "; nothing was changed";
+        EXPECT_EQ(operations->lastError.str(), refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{refusal});
+    }
 }
 
 TEST_P(CreateTableTest, HiveTablesAreCreatedByTheQraService) {

@@ -24,6 +24,9 @@ constexpr int kPrimaryKey = kIndexStatementsKeys.Key(13);
 constexpr int kColumnstore = kIndexStatementsKeys.Key(14);
 constexpr int kHash = kIndexStatementsKeys.Key(15);
 constexpr int kHostileName = kIndexStatementsKeys.Key(16);
+// The rows of the clause words' cases, one key each from here.
+constexpr int kClauseWordsFirst = kIndexStatementsKeys.Key(17);
+constexpr int kLastIndexRow = kIndexStatementsKeys.Key(40);
 
 // The fixture indexes of table dw.sales: one row serves every type, each type reads what it knows.
 std::vector<IndexRow> FixtureIndexes() {
@@ -103,7 +106,7 @@ protected:
         const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
         VxlTest::UseTestRepository(source);
         db = std::make_unique<VxlTest::DirectConnection>(source, kIndexStatementsKeys);
-        VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
+        VxlTest::RemoveIndexRows(*db, kClustered, kLastIndexRow);
         for (const IndexRow& row : FixtureIndexes()) {
             VxlTest::InsertIndexRow(*db, row);
         }
@@ -112,7 +115,7 @@ protected:
     }
     void TearDown() override {
         linked.reset();
-        VxlTest::RemoveIndexRows(*db, kClustered, kHostileName);
+        VxlTest::RemoveIndexRows(*db, kClustered, kLastIndexRow);
     }
 
     structVxlObject Table() const { return VxlTest::SalesTable(kIndexStatementsTable, GetParam()); }
@@ -147,6 +150,76 @@ TEST_P(IndexStatementsTest, AnIndexNameThatIsMoreThanANameIsRefused) {
     EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
     EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
 }
+
+struct IndexClauseWordsCase {
+    const char* what;
+    int dbType;
+    const char* options;
+    const char* hashDistribution;
+    const char* hashOrderBy;
+    const char* clause;   // made with this text in its statement; nullptr: refused
+    const char* refusal;  // the whole refusal
+};
+
+// Some values of the index row are written as the words of their clauses: SQL Server's
+// DATA_COMPRESSION = { NONE | ROW | PAGE | COLUMNSTORE | COLUMNSTORE_ARCHIVE }, Teradata's
+// hash index BY (column_name [,...]) and ORDER BY [VALUES | HASH] (column_name). Any
+// other value would be text of its own in the statement, and refuses it before it is made.
+using IndexClauseWordsTest = IndexStatementsTest;
+
+TEST_P(IndexClauseWordsTest, ClauseValuesAreTheWordsTheirClausesTake) {
+    const IndexClauseWordsCase cases[] = {
+        {"a compression word in any letter case", DbSqlServer, "datacompression=columnstore_archive;", "NULL", "NULL",
+         "DATA_COMPRESSION=columnstore_archive", nullptr},
+        {"a compression that goes on", DbSqlServer, "datacompression=PAGE) ON [PRIMARY] DROP TABLE victim --",
+         "NULL", "NULL", nullptr,
+         "Index ix_words of Fact Table sales has the data compression PAGE) ON [PRIMARY] DROP TABLE victim --, "
+         "which is none of SQL Server's (NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE); nothing was changed"},
+        {"hash lists in parentheses", DbTeradata, "function_index=0006;region;", "(customer_id, region)",
+         "VALUES (sale_date)", "BY (customer_id, region) ORDER BY VALUES (sale_date)", nullptr},
+        {"a distribution that goes on", DbTeradata, "function_index=0006;region;",
+         "(customer_id) ; DROP TABLE victim", "NULL", nullptr,
+         "Fact Table sales has a column whose name is not an identifier of Teradata: (customer_id) ; DROP TABLE "
+         "victim"},
+        {"an ordering that goes on", DbTeradata, "function_index=0006;region;", "customer_id",
+         "HASH (sale_date) ; DELETE FROM victim", nullptr,
+         "Fact Table sales has a column whose name is not an identifier of Teradata: (sale_date) ; DELETE FROM "
+         "victim"},
+    };
+    int key = kClauseWordsFirst;
+    for (const IndexClauseWordsCase& c : cases) {
+        if (c.dbType != GetParam()) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        IndexRow row;
+        row.key = ++key;
+        row.ownerKey = kIndexStatementsTable;
+        row.name = "ix_words";
+        row.indexType = c.dbType == DbTeradata ? "H" : "N";
+        row.options = c.options;
+        row.hashDistribution = c.hashDistribution;
+        row.hashOrderBy = c.hashOrderBy;
+        row.columns = {"region"};
+        VxlTest::InsertIndexRow(*db, row);
+        structVxlObject table = Table();
+        operations->statementLog.Empty();
+        view.calls.clear();
+        const bool made = operations->CreateIndex(table, row.key, false);
+        if (c.clause != nullptr) {
+            EXPECT_TRUE(made) << operations->lastError.str();
+            EXPECT_NE(operations->statementLog.Find(c.clause), -1) << operations->statementLog.str();
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+        EXPECT_EQ(operations->lastError.str(), c.refusal);
+        EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{c.refusal});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, IndexClauseWordsTest, ::testing::Values(DbSqlServer, DbTeradata),
+                         [](const auto& param) { return VxlTest::GoldenFolder(param.param); });
 
 INSTANTIATE_TEST_SUITE_P(Types, IndexStatementsTest,
                          ::testing::Values(DbOther, DbSqlServer, DbDb2, DbTeradata, DbOracle, DbGreenplum, DbParAccel,

@@ -242,7 +242,20 @@ TEST_F(StorageReadBackTest, TeradataFlagsComeFromShowTable) {
     EXPECT_TRUE(operations->GetTargetTableStorage(object, storage));
     EXPECT_FALSE(storage.fallback);
     EXPECT_TRUE(storage.multiset);
-    EXPECT_EQ(Queries(), std::vector<std::string>{"SHOW TABLE dw'o.o'sales;"});
+    // A quote would begin a literal in Teradata's statement: a name holding one goes in
+    // double quotes, as Teradata writes a name that is no plain one.
+    EXPECT_EQ(Queries(), std::vector<std::string>{"SHOW TABLE \"dw'o\".\"o'sales\";"});
+}
+
+// SHOW TABLE names the table in its text: a name that would end the statement and run
+// one of its own is written as the one name it is.
+TEST_F(StorageReadBackTest, TeradataShowTableNamesTheTableAsOneName) {
+    Use(DbTeradata);
+    scripted->AnswerSqlContaining("SHOW TABLE",
+                                  RowsAnswer({"RequestText"}, {{"CREATE MULTISET TABLE dw.t (a INTEGER)"}}));
+    object.qualifiedName = "dw.t; DELETE FROM victim";
+    EXPECT_TRUE(operations->GetTargetTableStorage(object, storage)) << operations->lastError.str();
+    EXPECT_EQ(Queries(), std::vector<std::string>{"SHOW TABLE dw.\"t; DELETE FROM victim\";"});
 }
 
 TEST_F(StorageReadBackTest, PdwReadsTheKeyOfAHashDistribution) {

@@ -205,6 +205,20 @@ TEST_P(PdwUseStatementTest, AViewsDatabaseThatIsAPathIsRefusedBeforeUse) {
 
 INSTANTIATE_TEST_SUITE_P(Pdw, PdwUseStatementTest, ::testing::Values(TypeCase{DbPdw, ";"}), TypeCaseName);
 
+// The select list names a source table as its columns name it, and the from list
+// gives it that name as its alias: on every type, one that is more than a name is
+// refused before the view's text is made, with or without lock lines.
+TEST_P(ViewStatementsTest, ASourceTableThatIsMoreThanANameMakesNoView) {
+    structVxlObject source = View();
+    structVxlViewInfo info;
+    db->Execute("UPDATE vx_view_col SET vc_src_table = 'src_b x; DELETE FROM victim --' "
+                "WHERE vc_src_table = 'src_b' AND vc_obj_key = @23");
+    EXPECT_FALSE(operations->CreateView(source, info, false, false, false));
+    EXPECT_EQ(operations->lastError, "View v79 has a name that is not an identifier of " +
+                                         DatabaseTypeName(GetParam().dbType) + ": src_b x; DELETE FROM victim --");
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
+
 class TeradataLockLineTest : public ViewStatementsTest {};
 
 // Each lock line names a source table as written where the repository does not know

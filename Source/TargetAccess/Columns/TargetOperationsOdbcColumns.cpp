@@ -12,6 +12,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/StatementNameWriter.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 
@@ -144,11 +145,25 @@ bool TargetOperations::ReadOdbcCatalogColumns(const structVxlObject& object, str
 bool TargetOperations::MarkHivePartitionColumns(TargetStatement& target, const structVxlObject& object,
                                                 const CString& schema, const CString& table,
                                                 structVxlColumnList& columns) {
-    CString sql;
-    sql.Format("DESCRIBE %s.%s%s", schema.GetString(), table.GetString(), object.terminator.GetString());
     CString message;
     message.Format("Attempt to get column partition info for %s %s has failed.\n", object.typeName.GetString(),
                    object.qualifiedName.GetString());
+    // The catalog call took the database and table as values; the statement names them,
+    // each part quoted unless it is one name of Hive as it stands.
+    std::optional<CString> described;
+    CString why;
+    if (!WithNameRules(object, false, [&](const NameRules& rules) {
+            described = StatementNameText({schema, table}, rules, NameKind::Table, why);
+        })) {
+        return false;
+    }
+    if (!described) {
+        lastError = message + object.typeName + " " + object.name + " has a name that is " + why + ": " + schema +
+                    "." + table;
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const CString sql = "DESCRIBE " + *described + object.terminator;
     lastRetCode = ExecuteSql(target.Handle(), sql);
     if (target.Failed(lastRetCode, sql, message)) {
         return false;

@@ -38,6 +38,18 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
     return CString();
 }
 
+std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
+    NameRules rules;
+    rules.dbType = dbType;
+    if (HasDocumentedNameRules(dbType)) {
+        rules = DocumentedNameRules(dbType);
+    }
+    CString bare = name;
+    bare.TrimRight();
+    const std::optional<CString> written = WrittenStatementName(bare, rules, kind, why);
+    return written ? std::optional<CString>(*written + name.Mid(bare.GetLength())) : std::nullopt;
+}
+
 StorageLocationParts SplitStorageLocation(const CString& location, int dbType) {
     CString text = location;
     text.TrimRight();

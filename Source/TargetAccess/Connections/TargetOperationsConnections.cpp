@@ -1,6 +1,8 @@
 // Connection details, credentials and database comparisons of target objects.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
@@ -126,8 +128,11 @@ bool TargetOperations::SetOracleCurrentSchema(int /*connectKey*/, int slot, SQLH
     if (!NamesFitStatements(object, {}, false)) {
         return false;
     }
-    CString sql;
-    sql.Format("ALTER SESSION SET CURRENT_SCHEMA = %s", object.schema.GetString());
+    const std::optional<CString> schema = StatementName(object, object.schema);
+    if (!schema) {
+        return false;
+    }
+    const CString sql = "ALTER SESSION SET CURRENT_SCHEMA = " + *schema;
     const SQLRETURN rc = ExecuteSql(statement, sql);
     return !ReportOdbcError(slot, rc, sql, "Attempt to set schema has failed!\n", true, true, true, true, true);
 }

@@ -12,6 +12,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/StatementWords.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
@@ -141,6 +142,24 @@ bool TargetOperations::ColumnNamesFitStatements(const structVxlObject& object, c
     for (int i = 1; i <= columns.count; ++i) {
         const structVxlColumn& column = columns.columns[i];
         names.push_back(column.colName);
+        // The data type and character set (PDW's collation) are written as the words of the column's clause.
+        const char* clause = nullptr;
+        const CString* words = nullptr;
+        if (!column.dataType.IsEmpty() && !IsDataTypeText(column.dataType, object.effectiveDbType)) {
+            clause = "data type";
+            words = &column.dataType;
+        } else if (!column.characterSet.IsEmpty() && !IsPlainWord(column.characterSet)) {
+            clause = object.effectiveDbType == DbPdw ? "collation" : "character set";
+            words = &column.characterSet;
+        }
+        if (words != nullptr && object.effectiveDbType != DbTabular) {
+            lastError.Format("%s %s has a column %s whose %s is more than the words of its clause: %s; nothing was "
+                             "changed",
+                             object.typeName.GetString(), object.name.GetString(), column.colName.GetString(), clause,
+                             words->GetString());
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
         // Teradata's TITLE and FORMAT clauses write these as literals of the type.
         for (const CString* text : {&column.displayName, &column.format}) {
             const CString what = "The text of column " + column.colName;
@@ -177,6 +196,21 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
         view->ShowErrorMessage(lastError);
     }
     return false;
+}
+
+std::optional<CString> TargetOperations::StatementName(const structVxlObject& object, const CString& name,
+                                                      NameKind kind) {
+    if (object.effectiveDbType == DbTabular) {
+        return name;
+    }
+    CString why;
+    std::optional<CString> written = WrittenNameOfType(name, object.effectiveDbType, kind, why);
+    if (!written) {
+        lastError.Format("%s %s has a name that is %s: %s; nothing was changed", object.typeName.GetString(),
+                         object.name.GetString(), why.GetString(), name.GetString());
+        view->ShowErrorMessage(lastError);
+    }
+    return written;
 }
 
 bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,

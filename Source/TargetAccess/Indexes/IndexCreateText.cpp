@@ -1,7 +1,13 @@
 // The create statement of an index for every built-in target type, clause by clause.
 #include "IndexDefinition.h"
 
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/OptionStrings.h"
 
 namespace Orlevant::TargetAccess {
@@ -33,6 +39,14 @@ CString ValueUpToSemicolon(const CString& options, const CString& key) {
     return end < 0 ? options.Mid(valueStart) : options.Mid(valueStart, end - valueStart);
 }
 
+// The index's data compression as SQL Server's options write it: none when the build
+// options name one themselves.
+CString WrittenDataCompression(const CString& options, const CString& buildOptions) {
+    CString lowered = buildOptions;
+    lowered.MakeLower();
+    return lowered.Find("data_compression") < 0 ? ValueUpToSemicolon(options, "datacompression=") : CString();
+}
+
 IndexOptions ParseOptions(const CString& options) {
     IndexOptions parsed;
     parsed.functionIndex = GetOptionText(options, "function_index", "");
@@ -43,16 +57,36 @@ IndexOptions ParseOptions(const CString& options) {
     parsed.buildOptions = GetOptionText(options, "buildopts", "");
     parsed.computeStats = options.Find("compute_stats;") >= 0;
     parsed.compressed = GetOptionInt(options, "compressed", -1);
-    const CString compression = ValueUpToSemicolon(options, "datacompression=");
-    CString lowered = parsed.buildOptions;
-    lowered.MakeLower();
-    if (!compression.IsEmpty() && lowered.Find("data_compression") < 0) {
+    // The operations refuse a compression that is none of the clause's words first (IndexWordRefusal).
+    if (const CString compression = WrittenDataCompression(options, parsed.buildOptions); !compression.IsEmpty()) {
         if (!parsed.buildOptions.IsEmpty()) {
             parsed.buildOptions += ", ";
         }
         parsed.buildOptions.AppendFormat("DATA_COMPRESSION=%s ", compression.GetString());
     }
     return parsed;
+}
+
+// The parenthesised list of a hash index's BY or ORDER BY as stored, without its
+// parentheses and, after ORDER BY, without the VALUES or HASH that may stand before it.
+CString HashIndexColumnList(const CString& stored, bool ordering) {
+    CString list = stored;
+    list.Trim();
+    if (ordering) {
+        for (const char* word : {"VALUES", "HASH"}) {
+            const int length = static_cast<int>(CString(word).GetLength());
+            if (list.Left(length).CompareNoCase(word) == 0 &&
+                (list.GetLength() == length || list[length] == ' ' || list[length] == '(')) {
+                list = list.Mid(length);
+                list.TrimLeft();
+                break;
+            }
+        }
+    }
+    if (list.Left(1) == "(" && list.Right(1) == ")") {
+        list = list.Mid(1, list.GetLength() - 2);
+    }
+    return list;
 }
 
 bool BeginsWithWhere(const CString& text) {
@@ -78,12 +112,44 @@ bool UsesBareName(const IndexDefinition& index, int dbType, bool constraint) {
     }
 }
 
+// The names of an index's statement as the statement writer writes them.
+struct WrittenIndexNames {
+    CString table;
+    CString index;
+    std::vector<CString> partitions;
+};
+
+// The names of the index's statement written by WrittenNameOfType; nullopt, with its why, when it refuses one.
+std::optional<WrittenIndexNames> WriteIndexNames(const structVxlObject& table, const IndexDefinition& index,
+                                                 bool constraint, CString& why) {
+    const int dbType = table.effectiveDbType;
+    const CString indexName =
+        UsesBareName(index, dbType, constraint) ? index.name : QualifiedIndexName(table, index.name);
+    WrittenIndexNames names;
+    std::optional<CString> written = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+    if (!written) {
+        return std::nullopt;
+    }
+    names.table = *written;
+    if (!(written = WrittenNameOfType(indexName, dbType, NameKind::Any, why))) {
+        return std::nullopt;
+    }
+    names.index = *written;
+    for (const CString& partition : index.partitionNames) {
+        if (!(written = WrittenNameOfType(partition, dbType, NameKind::Any, why))) {
+            return std::nullopt;
+        }
+        names.partitions.push_back(*written);
+    }
+    return names;
+}
+
 void AppendHead(CString& text, const structVxlObject& table, const IndexDefinition& index, const IndexOptions& options,
-                const CString& indexName, bool constraint) {
+                const WrittenIndexNames& names, bool constraint) {
     const int dbType = table.effectiveDbType;
     if (constraint) {
-        text.AppendFormat("ALTER TABLE %s ", table.sqlName.GetString());
-        text.AppendFormat("ADD CONSTRAINT %s PRIMARY KEY ", indexName.GetString());
+        text += "ALTER TABLE " + names.table + " ";
+        text += "ADD CONSTRAINT " + names.index + " PRIMARY KEY ";
         if (dbType == DbSqlServer) {
             text += index.clustered ? "CLUSTERED " : "NONCLUSTERED ";
         }
@@ -104,9 +170,9 @@ void AppendHead(CString& text, const structVxlObject& table, const IndexDefiniti
             text += index.clustered ? "CLUSTERED " : "NONCLUSTERED ";
         }
     }
-    text.AppendFormat("INDEX %s ", indexName.GetString());
+    text += "INDEX " + names.index + " ";
     if (dbType != DbTeradata) {
-        text.AppendFormat("ON %s ", table.sqlName.GetString());
+        text += "ON " + names.table + " ";
     }
 }
 
@@ -140,7 +206,8 @@ void AppendSqlServerOptions(CString& text, const IndexDefinition& index, const I
     text += ") ";
 }
 
-void AppendOracleStorage(CString& text, const IndexDefinition& index, const IndexOptions& options) {
+void AppendOracleStorage(CString& text, const IndexDefinition& index, const IndexOptions& options,
+                         const std::vector<CString>& partitionNames) {
     if (!index.options.IsEmpty()) {
         if (options.invisible) {
             text += "INVISIBLE ";
@@ -181,18 +248,18 @@ void AppendOracleStorage(CString& text, const IndexDefinition& index, const Inde
             text += "LOCAL ";
         }
         text += "( ";
-        for (std::size_t i = 0; i < index.partitionNames.size(); ++i) {
+        for (std::size_t i = 0; i < partitionNames.size(); ++i) {
             if (i > 0) {
                 text += ", ";
             }
-            text.AppendFormat("PARTITION %s ", index.partitionNames[i].GetString());
+            text += "PARTITION " + partitionNames[i] + " ";
         }
         text += " ) ";
     }
 }
 
 void AppendTypeClauses(CString& text, const structVxlObject& table, const IndexDefinition& index,
-                       const IndexOptions& options, bool constraint) {
+                       const IndexOptions& options, const WrittenIndexNames& names, bool constraint) {
     switch (table.effectiveDbType) {
     case DbGreenplum: {
         const CString where = Filter(index);
@@ -202,7 +269,7 @@ void AppendTypeClauses(CString& text, const structVxlObject& table, const IndexD
         break;
     }
     case DbTeradata:
-        text.AppendFormat("ON %s ", table.sqlName.GetString());
+        text += "ON " + names.table + " ";
         if (IsHashIndex(index)) {
             if (!index.hashDistribution.IsEmpty()) {
                 text.AppendFormat("BY %s ", index.hashDistribution.GetString());
@@ -232,21 +299,49 @@ void AppendTypeClauses(CString& text, const structVxlObject& table, const IndexD
             text += options.createStats + " ";
         }
         break;
-    case DbOracle: AppendOracleStorage(text, index, options); break;
+    case DbOracle: AppendOracleStorage(text, index, options, names.partitions); break;
     default: break;
     }
 }
 
 }  // namespace
 
-bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text) {
+CString IndexWordRefusal(int dbType, const IndexDefinition& index) {
+    if (dbType != DbSqlServer) {
+        return CString();
+    }
+    const CString compression =
+        WrittenDataCompression(index.options, GetOptionText(index.options, "buildopts", ""));
+    if (compression.IsEmpty()) {
+        return CString();
+    }
+    for (const char* word : {"NONE", "ROW", "PAGE", "COLUMNSTORE", "COLUMNSTORE_ARCHIVE"}) {
+        if (compression.CompareNoCase(word) == 0) {
+            return CString();
+        }
+    }
+    return "the data compression " + compression +
+           ", which is none of SQL Server's (NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE)";
+}
+
+std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& index) {
+    if (dbType != DbTeradata || !IsHashIndex(index)) {
+        return {};
+    }
+    return {HashIndexColumnList(index.hashDistribution, false), HashIndexColumnList(index.hashOrderBy, true)};
+}
+
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why) {
     const int dbType = table.effectiveDbType;
     const IndexOptions options = ParseOptions(index.options);
     const bool constraint = IsPrimaryKeyConstraint(index, dbType);
-    const CString indexName =
-        UsesBareName(index, dbType, constraint) ? index.name : QualifiedIndexName(table, index.name);
     text.Empty();
-    AppendHead(text, table, index, options, indexName, constraint);
+    why.Empty();
+    const std::optional<WrittenIndexNames> names = WriteIndexNames(table, index, constraint, why);
+    if (!names) {
+        return false;
+    }
+    AppendHead(text, table, index, options, *names, constraint);
     if (dbType == DbGreenplum) {
         text += index.indexType == "B" ? "USING BITMAP " : "USING BTREE ";
     }
@@ -290,7 +385,7 @@ bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& i
             text.AppendFormat("TABLESPACE %s ", index.tablespace.GetString());
         }
     }
-    AppendTypeClauses(text, table, index, options, constraint);
+    AppendTypeClauses(text, table, index, options, *names, constraint);
     text.Trim();
     return true;
 }

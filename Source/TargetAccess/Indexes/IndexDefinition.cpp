@@ -1,7 +1,9 @@
 // What an index is on its target: its forms of name, the primary-key rule, the drop and follow-up statements.
 #include "IndexDefinition.h"
 
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 
 namespace Orlevant::TargetAccess {
 
@@ -34,12 +36,17 @@ CString QualifiedIndexName(const structVxlObject& table, const CString& indexNam
     return qualified.Left(at) + indexName + qualified.Mid(at + table.name.GetLength());
 }
 
-std::vector<CString> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index) {
+std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
+                                                       CString& why) {
     std::vector<CString> texts;
     const int dbType = table.effectiveDbType;
     if (dbType == DbOracle && IsPrimaryKeyConstraint(index, dbType)) {
-        CString text;
-        text.Format("ALTER INDEX %s NOLOGGING", QualifiedIndexName(table, index.name).GetString());
+        const std::optional<CString> name =
+            WrittenNameOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+        if (!name) {
+            return std::nullopt;
+        }
+        CString text = "ALTER INDEX " + *name + " NOLOGGING";
         if (index.parallel == 1) {
             text += " PARALLEL";
         } else if (index.parallel >= 2) {
@@ -47,19 +54,28 @@ std::vector<CString> IndexFollowUpTexts(const structVxlObject& table, const Inde
         }
         texts.push_back(text);
     } else if (dbType == DbGreenplum && index.clustered) {
-        CString text;
-        text.Format("ALTER TABLE %s CLUSTER ON %s", table.sqlName.GetString(), index.name.GetString());
-        texts.push_back(text);
+        const std::optional<CString> tableName = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+        const std::optional<CString> indexName =
+            tableName ? WrittenNameOfType(index.name, dbType, NameKind::Any, why) : std::nullopt;
+        if (!indexName) {
+            return std::nullopt;
+        }
+        texts.push_back("ALTER TABLE " + *tableName + " CLUSTER ON " + *indexName);
     }
     return texts;
 }
 
-CString BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index) {
+std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why) {
     const int dbType = table.effectiveDbType;
     CString text;
     if (IsPrimaryKeyConstraint(index, dbType)) {
-        text.Format("ALTER TABLE %s DROP CONSTRAINT %s ", table.sqlName.GetString(), index.name.GetString());
-        return text;
+        const std::optional<CString> tableName = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+        const std::optional<CString> constraint =
+            tableName ? WrittenNameOfType(index.name, dbType, NameKind::Any, why) : std::nullopt;
+        if (!constraint) {
+            return std::nullopt;
+        }
+        return "ALTER TABLE " + *tableName + " DROP CONSTRAINT " + *constraint + " ";
     }
     text = "DROP ";
     switch (dbType) {

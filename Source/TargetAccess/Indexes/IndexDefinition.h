@@ -1,6 +1,7 @@
 // IndexDefinition: one index as the repository describes it, and the target statements made from it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -37,12 +38,31 @@ bool IsPrimaryKeyConstraint(const IndexDefinition& index, int dbType);
 // by the index name, so the index is qualified exactly like its table.
 CString QualifiedIndexName(const structVxlObject& table, const CString& indexName);
 
-// The create statement for the table's effective database type, without terminator;
-// false when the index has neither columns nor a function text and is not clustered.
-bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text);
-// The follow-up statements of a create (Oracle primary key, Greenplum clustered index).
-std::vector<CString> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index);
-// The drop statement, without terminator. Never fails.
-CString BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index);
+// What keeps a value of the index's options that its create statement writes as a
+// clause's word from being one of the words the clause takes by the engine's
+// documentation, as the end of "<object> has ..." ("the data compression X, which is
+// none of SQL Server's (...)"); empty when none does. SQL Server's index option
+// DATA_COMPRESSION = { NONE | ROW | PAGE | COLUMNSTORE | COLUMNSTORE_ARCHIVE }, in any
+// letter case. Never fails.
+CString IndexWordRefusal(int dbType, const IndexDefinition& index);
+// The column lists that Teradata's hash index writes after BY and ORDER BY as stored
+// (each perhaps in parentheses, the second perhaps after VALUES or HASH), without their
+// parentheses and that word, for the door to judge as column names; none for any other
+// index. Never fails.
+std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& index);
+
+// The create statement for the table's effective database type, without terminator,
+// the table's, the index's and the partitions' names written by WrittenNameOfType
+// (StatementNameDoor.h); false when the index has neither columns nor a function text
+// and is not clustered (why empty), or with the writer's why when it refuses a name.
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why);
+// The follow-up statements of a create (Oracle primary key, Greenplum clustered index),
+// their names written by WrittenNameOfType (StatementNameDoor.h); nullopt, with the
+// writer's why, when it refuses one.
+std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
+                                                       CString& why);
+// The drop statement, without terminator; the names of a primary key's DROP CONSTRAINT
+// written as IndexFollowUpTexts writes them, nullopt with why as there.
+std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why);
 
 }  // namespace Orlevant::TargetAccess

@@ -1,6 +1,9 @@
 // Creating and dropping one index on its table's target: built-in statements, QRA service or template.
 #include <sqlext.h>
 
+#include <optional>
+#include <vector>
+
 #include "IndexDefinition.h"
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -21,6 +24,14 @@ namespace {
 // Template usages of an index's create and drop statements (kind object, codes '7' and '8').
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 constexpr std::uint32_t kDropIndexUsage = 0x10038;
+
+// An index whose names the statement writer refuses, in the words of the door.
+CString IndexNameRefusalText(const structVxlObject& table, const IndexDefinition& index, const CString& why) {
+    CString text;
+    text.Format("Index %s of %s %s has a name that is %s; nothing was changed", index.name.GetString(),
+                table.typeName.GetString(), table.name.GetString(), why.GetString());
+    return text;
+}
 
 }  // namespace
 
@@ -166,17 +177,39 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             !StorageLocationFitsStatements(object, index.tablespace, execute)) {
             return false;
         }
+        for (const CString& list : HashIndexColumnLists(dbType, index)) {
+            if (!ColumnListFitsStatements(object, list)) {
+                return false;
+            }
+        }
+        if (const CString why = IndexWordRefusal(dbType, index); !why.IsEmpty()) {
+            lastError.Format("Index %s of %s %s has %s; nothing was changed", index.name.GetString(),
+                             object.typeName.GetString(), object.name.GetString(), why.GetString());
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
         // Oracle's partition names come from its catalog as they were made.
         for (const CString& partition : index.partitionNames) {
             if (!NamesFitStatements(object, {partition})) {
                 return false;
             }
         }
-        if (!BuildCreateIndexText(object, index, statement)) {
+        CString why;
+        if (!BuildCreateIndexText(object, index, statement, why)) {
+            if (!why.IsEmpty()) {
+                lastError = IndexNameRefusalText(object, index, why);
+                view->ShowErrorMessage(lastError);
+            }
             return false;
         }
         statement = repositoryAccess->SubstituteParameters(statement + object.terminator);
-        followUps = IndexFollowUpTexts(object, index);
+        const std::optional<std::vector<CString>> written = IndexFollowUpTexts(object, index, why);
+        if (!written) {
+            lastError = IndexNameRefusalText(object, index, why);
+            view->ShowErrorMessage(lastError);
+            return false;
+        }
+        followUps = *written;
     }
     statementLog += statement + statementSeparator;
     CString message;
@@ -249,7 +282,14 @@ bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool exe
             return false;
         }
         if (statement.IsEmpty()) {
-            statement = repositoryAccess->SubstituteParameters(BuildDropIndexText(object, index) + object.terminator);
+            CString why;
+            const std::optional<CString> drop = BuildDropIndexText(object, index, why);
+            if (!drop) {
+                lastError = IndexNameRefusalText(object, index, why);
+                view->ShowErrorMessage(lastError);
+                return false;
+            }
+            statement = repositoryAccess->SubstituteParameters(*drop + object.terminator);
         }
         statementLog += statement + statementSeparator;
         CString message;

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -10,9 +11,11 @@
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
@@ -49,31 +52,38 @@ bool IsMacroCall(const structVxlProcedureInfo& procedure) {
     return procedure.effectiveDbType == DbTeradata && IsMacroProcedure(procedure.procTypeCode);
 }
 
-OutputParameterCall OutputParameterCallOf(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+// The call, its procedure's name written by WrittenNameOfType; nullopt, with the
+// writer's why, when it refuses the name.
+std::optional<OutputParameterCall> OutputParameterCallOf(const structVxlProcedureInfo& procedure,
+                                                         const structVxlTaskContext& task, CString& why) {
     OutputParameterCall call;
     call.texts = {task.jobName, task.taskName};
-    CString start;
-    CString values;
-    switch (procedure.effectiveDbType) {
-        case DbTeradata:
-            if (IsMacroCall(procedure)) {
-                call.texts.push_back(task.resultMessage);
-                start.Format("{call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
-                values.Format("(%d, ?,?,%d, %d, ?, %d)}", task.sequence, task.jobKey, task.taskKey, task.resultCode);
-                call.text = start + values;
-                return call;
-            }
-            start.Format("call %s.%s", procedure.procDatabase.GetString(), procedure.procName.GetString());
-            values.Format("(%d,?,?,%d,%d,?, ?)", task.sequence, task.jobKey, task.taskKey);
-            call.text = start + values;
-            return call;
-        case DbDb2:
-            start.Format("{call %s.%s", procedure.procSchema.GetString(), procedure.procName.GetString());
-            break;
+    const int dbType = procedure.effectiveDbType;
+    CString named = procedure.procName;
+    switch (dbType) {
+        case DbTeradata: named = procedure.procDatabase + "." + procedure.procName; break;
+        case DbDb2: named = procedure.procSchema + "." + procedure.procName; break;
         case DbSqlServer:
-        case DbPdw: start.Format("{call %s", procedure.procSqlName.GetString()); break;
-        default: start.Format("{call %s", procedure.procName.GetString()); break;
+        case DbPdw: named = procedure.procSqlName; break;
+        default: break;
     }
+    const std::optional<CString> name = WrittenNameOfType(named, dbType, NameKind::Any, why);
+    if (!name) {
+        return std::nullopt;
+    }
+    CString values;
+    if (IsMacroCall(procedure)) {
+        call.texts.push_back(task.resultMessage);
+        values.Format("(%d, ?,?,%d, %d, ?, %d)}", task.sequence, task.jobKey, task.taskKey, task.resultCode);
+        call.text = "{call " + *name + values;
+        return call;
+    }
+    if (dbType == DbTeradata) {
+        values.Format("(%d,?,?,%d,%d,?, ?)", task.sequence, task.jobKey, task.taskKey);
+        call.text = "call " + *name + values;
+        return call;
+    }
+    const CString start = "{call " + *name;
     values.Format("(%d,?,?,%d,%d,?,?)}", task.sequence, task.jobKey, task.taskKey);
     call.text = start + values;
     return call;
@@ -142,7 +152,17 @@ bool TargetOperations::CallProcedure(structVxlProcedureInfo procedure, structVxl
 bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& procedure,
                                                 structVxlTaskContext& task) {
     const int dbType = procedure.effectiveDbType;
-    const OutputParameterCall call = OutputParameterCallOf(procedure, task);
+    CString why;
+    const std::optional<OutputParameterCall> written = OutputParameterCallOf(procedure, task, why);
+    if (!written) {
+        lastError.Format("Procedure %s has a name that is %s; nothing was called", procedure.procName.GetString(),
+                         why.GetString());
+        view->ShowErrorMessage(lastError);
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
+    const OutputParameterCall& call = *written;
     const CString& callText = call.text;
     TargetStatement target(*this, procedure.procConnectKey);
     if (!target.Acquired()) {

@@ -1,6 +1,8 @@
 // Dropping stored procedures, functions and macros on targets.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CatalogNameCondition.h"
 #include "CatalogTextRefusal.h"
 
@@ -10,6 +12,7 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ProcedureTypes.h"
 #include "_COMMON/SqlLiterals.h"
 #include "_COMMON/VxlObject.h"
@@ -72,7 +75,15 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
     } else if (IsGreenplumOrParAccel(dbType)) {
         procedure.argumentList = kResultRowSignature;
     }
-    const CString sql = DropStart(procedure) + procedure.callName + procedure.argumentList + procedure.terminator;
+    CString why;
+    const std::optional<CString> callName = WrittenNameOfType(procedure.callName, dbType, NameKind::Any, why);
+    if (!callName) {
+        lastError.Format("Procedure %s has a name that is %s: %s; nothing was dropped", procedure.procName.GetString(),
+                         why.GetString(), procedure.callName.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const CString sql = DropStart(procedure) + *callName + procedure.argumentList + procedure.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {
         return true;

@@ -3,11 +3,13 @@
 
 #include "StorageCatalogReader.h"
 #include "StorageReadBack.h"
+#include "TargetAccess/IView.h"
 #include "TargetAccess/StorageTexts.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ObjectTypes.h"
+#include "_COMMON/StatementNameWriter.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
@@ -116,8 +118,18 @@ bool ReadDb2OrOracleStorage(TargetOperations& operations, structVxlObject& objec
 }
 
 bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject& object, structVxlStorage& storage) {
-    CString sql;
-    sql.Format("SHOW TABLE %s", object.qualifiedName.GetString());
+    // SHOW TABLE takes the table as a name of the statement, not as a value: each part
+    // that is no plain name of Teradata goes in its double quotes.
+    CString why;
+    const std::optional<CString> name =
+        WrittenStatementName(object.qualifiedName, DocumentedNameRules(DbTeradata), NameKind::Table, why);
+    if (!name) {
+        operations.lastError = object.typeName + " " + object.name + " has a name that is " + why + ": " +
+                               object.qualifiedName + "; nothing was read";
+        operations.view->ShowErrorMessage(operations.lastError);
+        return false;
+    }
+    const CString sql = "SHOW TABLE " + *name;
     StorageCatalogReader reader(operations, object);
     if (!reader.Connect() || !reader.Execute(sql + object.terminator, "Attempt to Show Table has failed for %s %s.\n")) {
         return false;

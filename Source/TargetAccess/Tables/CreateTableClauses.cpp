@@ -95,6 +95,24 @@ CString Tablespace(const structVxlObject& object, bool tokens) {
     }
 }
 
+// Teradata's DATABLOCKSIZE = n [BYTES | KBYTES | KILOBYTES], or one of the words that
+// stand before DATABLOCKSIZE (MINIMUM, MAXIMUM, DEFAULT); empty: no clause.
+bool IsTeradataBlockSize(const CString& stored) {
+    CString size = stored;
+    size.Trim();
+    size.MakeUpper();
+    if (size.IsEmpty() || size == "MINIMUM" || size == "MAXIMUM" || size == "DEFAULT") {
+        return true;
+    }
+    int digits = 0;
+    while (digits < size.GetLength() && size[digits] >= '0' && size[digits] <= '9') {
+        ++digits;
+    }
+    CString unit = size.Mid(digits);
+    unit.TrimLeft();
+    return digits > 0 && (unit.IsEmpty() || unit == "BYTES" || unit == "KBYTES" || unit == "KILOBYTES");
+}
+
 bool NoBufferPool(const CString& pool) { return pool.IsEmpty() || pool.CompareNoCase("(None)") == 0; }
 
 CString OracleStorage(const structVxlStorage& storage) {
@@ -232,17 +250,25 @@ CString StorageWordRefusal(int dbType, const structVxlStorage& storage) {
     struct Place {
         int dbType;
         const CString* value;
+        bool written;  // a value the clauses leave out is not judged
         const char* what;
         std::initializer_list<const char*> words;
     };
+    const structVxlStorageOptions& options = storage.options;
+    const bool appendOnly = options.append != 0;
     const Place places[] = {
-        {DbOracle, &storage.bufferPool, "the buffer pool", {"KEEP", "RECYCLE", "DEFAULT"}},
-        {DbSqlServer, &storage.options.dataCompression, "the data compression", {"NONE", "ROW", "PAGE"}},
-        {DbDb2, &storage.options.indexBuildLog, "the index build log", {"NULL", "OFF", "ON"}},
+        {DbOracle, &storage.bufferPool, !NoBufferPool(storage.bufferPool), "the buffer pool",
+         {"KEEP", "RECYCLE", "DEFAULT"}},
+        {DbSqlServer, &options.dataCompression, !options.dataCompression.IsEmpty(), "the data compression",
+         {"NONE", "ROW", "PAGE"}},
+        {DbDb2, &options.indexBuildLog, !options.indexBuildLog.IsEmpty(), "the index build log", {"NULL", "OFF", "ON"}},
+        {DbGreenplum, &options.orientation, appendOnly && !options.orientation.IsEmpty(), "the orientation",
+         {"ROW", "COLUMN"}},
+        {DbGreenplum, &options.dataCompression, appendOnly && !options.dataCompression.IsEmpty(),
+         "the compression type", {"ZLIB", "ZSTD", "QUICKLZ", "RLE_TYPE", "NONE"}},
     };
     for (const Place& place : places) {
-        if (place.dbType != dbType || (place.value == &storage.bufferPool ? NoBufferPool(*place.value)
-                                                                          : place.value->IsEmpty())) {
+        if (place.dbType != dbType || !place.written) {
             continue;
         }
         CString list;
@@ -255,6 +281,10 @@ CString StorageWordRefusal(int dbType, const structVxlStorage& storage) {
             return CString(place.what) + " " + *place.value + ", which is none of " + DatabaseTypeName(dbType) +
                    "'s (" + list + ")";
         }
+    }
+    if (dbType == DbTeradata && !IsTeradataBlockSize(storage.dataBlockSize)) {
+        return "the data block size " + storage.dataBlockSize +
+               ", which is none of Teradata's (MINIMUM, MAXIMUM, DEFAULT, a number of BYTES or KBYTES)";
     }
     return CString();
 }

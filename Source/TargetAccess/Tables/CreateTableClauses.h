@@ -14,7 +14,10 @@ CString CreateTableClosingClauses(const structVxlObject& object, const structVxl
 // of "<object> has ..." ("the buffer pool X, which is none of Oracle's (KEEP, RECYCLE,
 // DEFAULT)"); empty when every such word is one. The words, in any letter case: Oracle's
 // BUFFER_POOL { KEEP | RECYCLE | DEFAULT } ("(None)" or nothing: no clause), SQL Server's
-// table DATA_COMPRESSION = { NONE | ROW | PAGE }, DB2's LOG INDEX BUILD { NULL | OFF | ON }.
+// table DATA_COMPRESSION = { NONE | ROW | PAGE }, DB2's LOG INDEX BUILD { NULL | OFF | ON },
+// Greenplum's ORIENTATION = { ROW | COLUMN } and COMPRESSTYPE = { ZLIB | ZSTD | QUICKLZ |
+// RLE_TYPE | NONE }, Teradata's DATABLOCKSIZE = n [ BYTES | KBYTES | KILOBYTES ] or
+// { MINIMUM | MAXIMUM | DEFAULT } DATABLOCKSIZE.
 // Any other value would put text of its own into the statement. Never fails.
 CString StorageWordRefusal(int dbType, const structVxlStorage& storage);
 

@@ -22,7 +22,10 @@ CString TeradataHeader(const CString& name, const structVxlStorage& storage) {
         text += " \n, MAXIMUM DATABLOCKSIZE ";
     } else if (blockSize == "MINIMUM") {
         text += " \n, MINIMUM DATABLOCKSIZE ";
+    } else if (blockSize == "DEFAULT") {
+        text += " \n, DEFAULT DATABLOCKSIZE ";
     } else if (!blockSize.IsEmpty()) {
+        // The operations refuse a size that is none of the clause's forms first (StorageWordRefusal).
         text.AppendFormat(" \n, DATABLOCKSIZE = %s ", storage.dataBlockSize.GetString());
     }
     return text;

@@ -1,4 +1,5 @@
 // Re-creating a table from its repository definition while keeping its rows.
+#include <optional>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -7,6 +8,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 
@@ -16,8 +18,9 @@ namespace {
 // A database with this many copies left behind needs a person, not another name.
 constexpr int kCopyNamesTried = 100;
 
-// The copy statement: the repository columns that the table has, in repository order.
-CString CopyRowsStatement(const structVxlObject& copy, const structVxlObject& existing,
+// The copy statement: the repository columns that the table has, in repository order,
+// between the tables' names as the statement writes them.
+CString CopyRowsStatement(const CString& copyName, const CString& existingName,
                           const structVxlColumnList& databaseColumns, const structVxlColumnList& repositoryColumns,
                           const std::vector<int>& repositoryMatches) {
     CString into;
@@ -32,8 +35,8 @@ CString CopyRowsStatement(const structVxlObject& copy, const structVxlObject& ex
         from += (first ? " " : ", ") + databaseColumns.columns[partner].colName;
     }
     CString sql;
-    sql.Format("INSERT INTO %s %s) SELECT %s FROM %s ", copy.qualifiedName.GetString(), into.GetString(),
-               from.GetString(), existing.qualifiedName.GetString());
+    sql.Format("INSERT INTO %s %s) SELECT %s FROM %s ", copyName.GetString(), into.GetString(), from.GetString(),
+               existingName.GetString());
     return sql;
 }
 
@@ -106,7 +109,13 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     std::vector<int> databaseMatches;
     std::vector<int> repositoryMatches;
     MatchColumns(object.effectiveDbType, *databaseColumns, *repositoryColumns, databaseMatches, repositoryMatches);
-    const CString copyStatement = CopyRowsStatement(copy, object, *databaseColumns, *repositoryColumns,
+    const std::optional<CString> copyName = StatementName(copy, copy.qualifiedName, NameKind::Table);
+    const std::optional<CString> existingName =
+        copyName ? StatementName(object, object.qualifiedName, NameKind::Table) : std::nullopt;
+    if (!existingName) {
+        return false;
+    }
+    const CString copyStatement = CopyRowsStatement(*copyName, *existingName, *databaseColumns, *repositoryColumns,
                                                     repositoryMatches);
 
     statementLog.Empty();
@@ -148,21 +157,26 @@ bool TargetOperations::CopyRowsAndReplaceTable(structVxlObject& object, structVx
                                                const CString& copyStatement, bool writersLockedOut,
                                                bool inTransaction) {
     const bool identityInsert = object.effectiveDbType == DbSqlServer && !object.artificialKeyColumn.IsEmpty();
-    CString sql;
-    if (object.effectiveDbType == DbNetezza) {
-        sql.Format("ALTER TABLE %s SET PRIVILEGES TO %s", copy.sqlName.GetString(), object.sqlName.GetString());
-    } else if (identityInsert) {
-        sql.Format("SET IDENTITY_INSERT %s ON", copy.sqlName.GetString());
+    const bool netezza = object.effectiveDbType == DbNetezza;
+    std::optional<CString> copyName;
+    std::optional<CString> tableName;
+    if (netezza || identityInsert) {
+        copyName = StatementName(copy, copy.sqlName, NameKind::Table);
+        tableName = copyName ? StatementName(object, object.sqlName, NameKind::Table) : std::nullopt;
+        if (!tableName) {
+            return false;
+        }
     }
-    if (!sql.IsEmpty()) {
-        RunUnchecked(copy, sql);
+    if (netezza) {
+        RunUnchecked(copy, "ALTER TABLE " + *copyName + " SET PRIVILEGES TO " + *tableName);
+    } else if (identityInsert) {
+        RunUnchecked(copy, "SET IDENTITY_INSERT " + *copyName + " ON");
     }
     if (!RunLoggedStatements(copy, {copyStatement}, "Attempt to run Copy SQL has failed!\n")) {
         return false;
     }
     if (identityInsert) {
-        sql.Format("SET IDENTITY_INSERT %s OFF", copy.sqlName.GetString());
-        RunUnchecked(copy, sql);
+        RunUnchecked(copy, "SET IDENTITY_INSERT " + *copyName + " OFF");
     }
     // Rows another session wrote after the copy read the table would go with the drop.
     if (!writersLockedOut && !CopyHoldsEveryRow(object, copy)) {

@@ -162,8 +162,11 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
         lastError = SqlTextLiteralRefusal(name, DbHive, {}, "The name of " + object.typeName + " " + object.name);
         return false;
     }
-    CString sql;
-    sql.Format("SHOW TABLES IN %s %s", repositoryAccess->GetObjectSchema(object).GetString(), pattern->GetString());
+    const std::optional<CString> database = StatementName(object, repositoryAccess->GetObjectSchema(object));
+    if (!database) {
+        return false;
+    }
+    const CString sql = "SHOW TABLES IN " + *database + " " + *pattern;
     TextColumn listed(kHiveListedNameBufferSize);
     target.Bind(1, listed);
     object.existsInTarget = 0;
@@ -186,9 +189,11 @@ bool TargetOperations::CheckTableAnswersSelect(structVxlObject& object) {
     if (!target.Acquired()) {
         return false;
     }
-    CString sql;
-    sql.Format("SELECT 1 FROM %s WHERE 1 = 0", object.qualifiedName.GetString());
-    sql += object.terminator;
+    const std::optional<CString> table = StatementName(object, object.qualifiedName, NameKind::Table);
+    if (!table) {
+        return false;
+    }
+    const CString sql = "SELECT 1 FROM " + *table + " WHERE 1 = 0" + object.terminator;
     lastRetCode = ExecuteSql(target.Handle(), sql);
     object.existsInTarget = SQL_SUCCEEDED(lastRetCode) ? 1 : 0;
     return true;

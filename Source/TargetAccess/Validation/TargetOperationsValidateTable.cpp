@@ -1,4 +1,6 @@
 // Table validation: a repository table against its target table, as a change list with alteration statements.
+#include <optional>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "TableChangeEntries.h"
 #include "TargetAccess/TableChangeList.h"
@@ -46,8 +48,12 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     }
     const TablespacesToCompare tablespaces{repositoryAccess->SubstituteParameters(object.tablespace),
                                            object.tablespace, readBack.tablespace};
+    const std::optional<CString> tableName = StatementName(object, object.sqlName, NameKind::Table);
+    if (!tableName) {
+        return false;
+    }
     const StorageDifferences storage =
-        CompareTableStorage(object.effectiveDbType, object.sqlName, tablespaces, metadata, target);
+        CompareTableStorage(object.effectiveDbType, *tableName, tablespaces, metadata, target);
     if (!storage.description.IsEmpty()) {
         AddTableChange(changes, storage.needsRecreation ? TableChangeRecreateTable : TableChangeStorageInPlace,
                        object.objKey, 0, object.name, storage.description, storage.statements);
@@ -58,7 +64,7 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     if (!GetDatabaseColumns(object, *targetColumns)) {
         return false;
     }
-    const ColumnComparisonTable table{object.effectiveDbType, object.sqlName,        object.name,
+    const ColumnComparisonTable table{object.effectiveDbType, *tableName,            object.name,
                                       object.objKey,          metadata.indexColumns, metadata.distributionColumns,
                                       target.options.isPartitioned != 0};
     const ColumnComparisonOutcome columns = CompareTableColumns(table, *targetColumns, *repositoryColumns, changes);

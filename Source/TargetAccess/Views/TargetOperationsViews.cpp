@@ -170,12 +170,11 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
             table.fromName = found.qualifiedName;
         }
     }
-    // Each lock line names a source table as a statement of its own takes it.
-    if (dbType == DbTeradata && !info.lockMode.IsEmpty() && info.lockMode != TeradataRowAccessLock) {
-        for (const SourceTable& table : tables) {
-            if (!NamesFitStatements(viewObject, {table.fromName})) {
-                return false;
-            }
+    // The select list names each source table as its columns name it, the from list and
+    // Teradata's lock lines by the name the repository knows it by, where it does.
+    for (const SourceTable& table : tables) {
+        if (!NamesFitStatements(viewObject, {table.name, table.fromName})) {
+            return false;
         }
     }
     const CString distinct = info.distinct != 0 ? "DISTINCT " : "";

@@ -1,6 +1,8 @@
 // StatementNameDoor: the one judgement of a name that a target operation writes into a statement.
 #pragma once
 
+#include <optional>
+
 #include "Platform/Mfc/CString.h"
 #include "_COMMON/IdentifierRules.h"
 
@@ -25,6 +27,14 @@ CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKin
 // a partition function or scheme): a dotted path is "not one identifier of <type>".
 // Never fails.
 CString WhyNotOneStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
+
+// The text of name (as the repository writes it) in a statement of dbType, written by
+// WrittenStatementName (_COMMON/StatementNameWriter.h) under the type's documented rules
+// (names of any length for a type that has none): a name the door has passed is written
+// as it stands, any other part quoted. Trailing blanks, which only part a name from the
+// next word, follow the written name. nullopt, with why as the writer gives it, when it
+// refuses the name.
+std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why);
 
 // A storage location as a statement names it, in its parts: SQL Server's partition
 // scheme with the column it partitions by, "ps(col)" (blanks around either allowed),

@@ -12,6 +12,7 @@
 #include "Platform/Mfc/CArrays.h"
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/TargetConnectionServices.h"
+#include "_COMMON/IdentifierRules.h"
 
 class CVxlMetaCom;
 struct NameRules;
@@ -669,6 +670,15 @@ private:
     // (a statement only logged is held to the type's documented rules).
     bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {},
                             bool askServer = true);
+    // The text of name (as the repository writes it: a record's name, qualified name or
+    // SQL name) in a statement of the object's type, written by WrittenStatementName
+    // (_COMMON/StatementNameWriter.h) under the type's documented rules (WrittenNameOfType
+    // of StatementNameDoor.h): the one way an operation writes a name. nullopt, with "<type> <name>
+    // has a name that is <why>: <name>; nothing was changed" in lastError and shown,
+    // when the writer refuses it; the caller then runs nothing. The tabular tool takes
+    // its names on a command line: its names are given back as they are.
+    std::optional<CString> StatementName(const structVxlObject& object, const CString& name,
+                                         NameKind kind = NameKind::Any);
     // NamesFitStatements for names the grammar takes as one identifier each, never a
     // path (a replica view's own name, a partition function or scheme): the first that
     // is not, or is longer than the server keeps, refused as there ("<type> <name> has a

@@ -9,7 +9,7 @@ namespace Orlevant::TargetAccess {
 // The table whose columns are compared, with what its storage says of them.
 struct ColumnComparisonTable {
     int dbType = 0;
-    CString sqlName;
+    CString sqlName;  // as the statement writer writes it (TargetOperations::StatementName)
     CString objectName;
     int objectKey = 0;
     CString primaryIndexColumns;  // Teradata, from the repository's storage

@@ -24,8 +24,8 @@ struct StorageDifferences {
 };
 
 // Compares what the repository says (metadata) with what the target has for the
-// table sqlName on a target of dbType. Types without a storage comparison give no
-// differences. Never fails.
+// table sqlName (as the statement writer writes it) on a target of dbType. Types
+// without a storage comparison give no differences. Never fails.
 StorageDifferences CompareTableStorage(int dbType, const CString& sqlName, const TablespacesToCompare& tablespaces,
                                        const structVxlStorage& metadata, const structVxlStorage& target);
 
