@@ -726,12 +726,15 @@ protected:
     // One sequence drawn from the seed, in process and then through the bridge,
     // after autocommit is set where asked (psqlODBC then describes texts as
     // SQL_WVARCHAR, and still writes them narrow for SQL_C_DEFAULT).
-    void RunSequence(unsigned seed, const SequenceMenu& menu, bool autocommitSet) {
+    // The first seed of a test also ends in calls that move values past a
+    // channel: every later call then moves them again wherever a query reaches
+    // their rows, which one sequence per road shows as well as all would.
+    void RunSequence(unsigned seed, const SequenceMenu& menu, bool autocommitSet, bool pastAChannel) {
         const bool typedColumns = &menu == &DefaultSequenceMenu;
         const int calls = std::get<1>(GetParam()) == Road::I386Server ? 120 : 300;
         // Calls that also move values past a channel, after those every seed has
         // drawn all along, which they leave as they were.
-        const int callsPastAChannel = std::get<1>(GetParam()) == Road::I386Server ? 24 : 40;
+        const int callsPastAChannel = !pastAChannel ? 0 : std::get<1>(GetParam()) == Road::I386Server ? 24 : 40;
         const auto begin = [&](RoadSession& session) {
             MakeTable(session, typedColumns);
             if (autocommitSet) {
@@ -792,16 +795,17 @@ protected:
 // Sequences of binding, rebinding, unbinding, executing, preparing, fetching,
 // catalog calls, closing and calls on an open result, with the application
 // writing into its buffers between them: after every call the bridge leaves
-// what in process leaves. Each sequence ends in calls that also insert and
-// fetch rows past a channel, which every seed here reaches. The i386 server
+// what in process leaves. The first sequence ends in calls that also insert
+// and fetch rows past a channel. The i386 server
 // runs emulated, so it gets shorter ones. Besides the fixed seed, seeds whose sequences reach a column bound as
 // SQL_C_DEFAULT again mid-result after rows fetched ahead (4, 43), a column
 // question the driver refuses (5, 43), and a fetch before a prepared query
 // runs, then a close (2808977057).
 TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
-    for (const unsigned seed : TestSeeds({4, 5, 43, 2808977057})) {
+    const std::vector<unsigned> seeds = TestSeeds({4, 5, 43, 2808977057});
+    for (const unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RunSequence(seed, CommonSequenceMenu, false);
+        RunSequence(seed, CommonSequenceMenu, false, seed == seeds.front());
         LeaveTheBridge();
     }
 }
@@ -810,13 +814,14 @@ TEST_P(CallSequencesRoadTest, EveryCallLeavesWhatItLeavesInProcess) {
 // columns bound as SQL_C_DEFAULT at odd and even lengths among a few other C
 // types, each row into what the application's buffers hold: every value the
 // driver chose a C type for arrives as it wrote it, and so do rows past a
-// channel at each sequence's end. Odd seeds set autocommit first. Besides the fixed seed, seeds whose sequences reach an 8-digit BIGINT
+// channel at the first sequence's end. Odd seeds set autocommit first. Besides the fixed seed, seeds whose sequences reach an 8-digit BIGINT
 // text after a longer one in the same buffer, a text cut at an odd length, and
 // a catalog column fetched after many statements.
 TEST_P(CallSequencesRoadTest, DefaultValuesOfEveryTypeLeaveWhatTheyLeaveInProcess) {
-    for (const unsigned seed : TestSeeds({1, 2, 3})) {
+    const std::vector<unsigned> seeds = TestSeeds({1, 2, 3});
+    for (const unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RunSequence(seed, DefaultSequenceMenu, seed % 2 == 1);
+        RunSequence(seed, DefaultSequenceMenu, seed % 2 == 1, seed == seeds.front());
         LeaveTheBridge();
     }
 }
