@@ -377,14 +377,12 @@ struct LargeParameterCase {
 // piece out of place shows in the digest.
 std::vector<std::uint8_t> LargeParameterValue(const LargeParameterCase& large) {
     const std::size_t unit = large.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(large.characters) * unit + unit, 0);
+    const std::size_t terminator = large.cType == SQL_C_BINARY ? 0 : unit;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(large.characters) * unit + terminator, 0);
     for (std::size_t at = 0; at < static_cast<std::size_t>(large.characters); ++at) {
         const std::size_t mixed = at * 7919 + at / 4093;
         const auto value = static_cast<std::uint8_t>(large.cType == SQL_C_BINARY ? mixed : 'a' + mixed % 26);
         bytes[at * unit] = value;
-    }
-    if (large.cType == SQL_C_BINARY) {
-        bytes.resize(bytes.size() - unit);
     }
     return bytes;
 }
