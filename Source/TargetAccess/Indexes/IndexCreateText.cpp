@@ -378,12 +378,13 @@ bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& i
     } else if (dbType == DbGreenplum && index.pctFree > 0) {
         text.AppendFormat("WITH ( FILLFACTOR = %d ) ", index.pctFree);
     }
-    if (!index.tablespace.IsEmpty()) {
-        if (dbType == DbSqlServer) {
-            text.AppendFormat("ON %s ", index.tablespace.GetString());
-        } else if (dbType == DbOracle || IsGreenplumOrParAccel(dbType)) {
-            text.AppendFormat("TABLESPACE %s ", index.tablespace.GetString());
+    if (!index.tablespace.IsEmpty() && (dbType == DbSqlServer || dbType == DbOracle || IsGreenplumOrParAccel(dbType))) {
+        const std::optional<CString> location = WrittenStorageLocation(index.tablespace, dbType, why);
+        if (!location) {
+            text.Empty();
+            return false;
         }
+        text += (dbType == DbSqlServer ? "ON " : "TABLESPACE ") + *location + " ";
     }
     AppendTypeClauses(text, table, index, options, *names, constraint);
     text.Trim();

@@ -53,7 +53,8 @@ std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& ind
 
 // The create statement for the table's effective database type, without terminator,
 // the table's, the index's and the partitions' names written by WrittenNameOfType
-// (StatementNameDoor.h); false when the index has neither columns nor a function text
+// (StatementNameDoor.h), the tablespace (its parameters filled by the caller) by
+// WrittenStorageLocation; false when the index has neither columns nor a function text
 // and is not clustered (why empty), or with the writer's why when it refuses a name.
 bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why);
 // The follow-up statements of a create (Oracle primary key, Greenplum clustered index),
