@@ -38,15 +38,28 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
     return CString();
 }
 
-std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
+namespace {
+
+// The type's documented rules, names of any length for a type that has none.
+NameRules RulesOfType(int dbType) {
     NameRules rules;
     rules.dbType = dbType;
     if (HasDocumentedNameRules(dbType)) {
         rules = DocumentedNameRules(dbType);
     }
+    return rules;
+}
+
+}  // namespace
+
+std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why) {
+    return StatementNameText(parts, RulesOfType(dbType), kind, why);
+}
+
+std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
     CString bare = name;
     bare.TrimRight();
-    const std::optional<CString> written = WrittenStatementName(bare, rules, kind, why);
+    const std::optional<CString> written = WrittenStatementName(bare, RulesOfType(dbType), kind, why);
     return written ? std::optional<CString>(*written + name.Mid(bare.GetLength())) : std::nullopt;
 }
 

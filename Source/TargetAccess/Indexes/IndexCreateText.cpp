@@ -123,15 +123,16 @@ struct WrittenIndexNames {
 std::optional<WrittenIndexNames> WriteIndexNames(const structVxlObject& table, const IndexDefinition& index,
                                                  bool constraint, CString& why) {
     const int dbType = table.effectiveDbType;
-    const CString indexName =
-        UsesBareName(index, dbType, constraint) ? index.name : QualifiedIndexName(table, index.name);
     WrittenIndexNames names;
     std::optional<CString> written = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
     if (!written) {
         return std::nullopt;
     }
     names.table = *written;
-    if (!(written = WrittenNameOfType(indexName, dbType, NameKind::Any, why))) {
+    written = UsesBareName(index, dbType, constraint)
+                  ? WrittenNameOfType(index.name, dbType, NameKind::Any, why)
+                  : WrittenPathOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+    if (!written) {
         return std::nullopt;
     }
     names.index = *written;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "Platform/Mfc/CString.h"
 #include "_COMMON/IdentifierRules.h"
@@ -35,6 +36,12 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
 // next word, follow the written name. nullopt, with why as the writer gives it, when it
 // refuses the name.
 std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why);
+
+// The text of a name given in its parts (qualifiers first, each as the repository
+// writes one part), written by StatementNameText (_COMMON/StatementNameWriter.h) under
+// the rules WrittenNameOfType takes. nullopt, with why as the writer gives it, when it
+// refuses a part or there is no name.
+std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why);
 
 // The text of a list of names parted by commas as the repository stores one (a
 // distribution's columns, "store_key, product_key"), each name written by
