@@ -34,20 +34,6 @@ CString PartText(const CString& part, int dbType) {
     return oneIdentifier ? part : CatalogNameAsIdentifier(part, dbType);
 }
 
-// The parts of a name as the repository writes it, parted as WrittenStatementName says.
-std::vector<CString> WrittenNameParts(const CString& name, int dbType) {
-    const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
-    std::vector<CString> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = WrittenPartEnd(text, at, dbType);
-        parts.emplace_back(text.substr(at, end - at));
-        if (end >= text.size()) {
-            return parts;
-        }
-        at = end + 1;
-    }
-}
-
 CString NotAnIdentifier(int dbType) { return "not an identifier of " + DatabaseTypeName(dbType); }
 
 }  // namespace
@@ -83,11 +69,24 @@ std::optional<CString> StatementNameText(const std::vector<CString>& parts, cons
     return text;
 }
 
+std::vector<CString> StatementNameParts(const CString& name, int dbType) {
+    const std::string_view text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    std::vector<CString> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = WrittenPartEnd(text, at, dbType);
+        parts.emplace_back(text.substr(at, end - at));
+        if (end >= text.size()) {
+            return parts;
+        }
+        at = end + 1;
+    }
+}
+
 std::optional<CString> WrittenStatementName(const CString& name, const NameRules& rules, NameKind kind, CString& why) {
     // Every part of a CString ends at a NUL: it is looked for in the whole name.
     if (name.str().find('\0') != std::string::npos) {
         why = NotAnIdentifier(rules.dbType);
         return std::nullopt;
     }
-    return StatementNameText(WrittenNameParts(name, rules.dbType), rules, kind, why);
+    return StatementNameText(StatementNameParts(name, rules.dbType), rules, kind, why);
 }

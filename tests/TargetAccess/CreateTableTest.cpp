@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "QraRepositoryRows.h"
 #include "RawHttpPeer.h"
@@ -417,6 +418,35 @@ TEST_P(CreateTableOnPostgreSqlTest, ParAccelTablespaceClauseRunsOnPostgreSql) {
     ASSERT_TRUE(operations->CreateTable(table, true, false, false, false, 0, false)) << operations->lastError.str();
     EXPECT_NE(view.CallsOf("SetCaption").back().find(") \nTABLESPACE pg_default \n<EOS>"), std::string::npos);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vxl_t75"), "0");
+}
+
+// The role a Greenplum table is given (TGTOWNER=) is a name like any other: one that
+// needs quotes (a blank, capitals) is written quoted, and PostgreSQL gives the table to
+// that role. (Greenplum's own WITH (APPENDONLY ...) clause is none of PostgreSQL's: the
+// table is made by hand and the follow-up run as logged.)
+TEST_P(CreateTableOnPostgreSqlTest, AnOwnerThatIsNoPlainNameGetsTheTable) {
+    // Roles belong to the cluster: one per lane and architecture.
+    const std::string role = VxlTest::ClusterWideName(
+        std::get<1>(GetParam()) == Orlevant::OdbcArchitecture::Bits64 ? "Vxl Owner 75" : "Vxl Owner 75 32");
+    const std::string quoted = "\"" + role + "\"";
+    const std::string user = Orlevant::Utf16ToUtf8(std::get<0>(GetParam()).user);
+    db->Execute("DROP TABLE IF EXISTS vxl_t75");
+    db->Execute("DROP ROLE IF EXISTS " + quoted);
+    // The connecting user may give its tables to the role as a member of it.
+    db->Execute("CREATE ROLE " + quoted + " ROLE " + user);
+    structVxlObject table = Table(DbGreenplum);
+    table.owner = role.c_str();
+    ASSERT_TRUE(operations->CreateTable(table, false, false, false, false, 0, false)) << operations->lastError.str();
+    const std::string log = operations->statementLog.str();
+    const std::size_t at = log.find("ALTER TABLE vxl_t75 OWNER TO ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string alter = log.substr(at, log.find("{VX_EOS}", at) - at);
+    EXPECT_EQ(alter.substr(0, alter.find_last_not_of("; ") + 1), "ALTER TABLE vxl_t75 OWNER TO " + quoted);
+    db->Execute("CREATE TABLE vxl_t75 (id integer)");
+    db->Execute(alter);
+    EXPECT_EQ(Scalar("SELECT tableowner FROM pg_tables WHERE tablename = 'vxl_t75'"), role);
+    db->Execute("DROP TABLE vxl_t75");
+    db->Execute("DROP ROLE " + quoted);
 }
 
 // A column's data type is the words of a type: it runs as the type it names on the

@@ -295,6 +295,24 @@ TEST_P(IndexOperationsOnPostgreSqlTest, AnIndexTablespaceThatIsNoOneNameMakesNoI
     db->Execute("DELETE FROM dss_parameter WHERE dss_parameter_name = 'ix76_space'");
 }
 
+// An index is qualified as its table is, from the table's name in its parts: on a
+// table whose statement name quotes it, an index name with capitals is folded as it
+// was when the index was made, so the index is renamed and dropped, not looked for
+// under a quoted name it never had.
+TEST_P(IndexOperationsOnPostgreSqlTest, AnIndexOfAQuotedTableIsNamedAsItWasMade) {
+    VxlTest::InsertIndexRow(*db, Index(kIndexOperationsPlain, "VXL_T76_Q", {"a"}));
+    structVxlObject table = Table(DbGreenplum);
+    table.sqlName = "public.\"vxl_t76\"";
+    ASSERT_TRUE(operations->CreateIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
+    EXPECT_EQ(TargetIndexes(), std::vector<std::string>{"vxl_t76_q"});
+    EXPECT_TRUE(operations->RenameIndex(table, "VXL_T76_Q", "VXL_T76_R", true)) << operations->lastError.str();
+    EXPECT_EQ(TargetIndexes(), std::vector<std::string>{"vxl_t76_r"});
+    EXPECT_TRUE(operations->RenameIndex(table, "VXL_T76_R", "VXL_T76_Q", true)) << operations->lastError.str();
+    EXPECT_TRUE(operations->DropIndex(table, kIndexOperationsPlain, true)) << operations->lastError.str();
+    EXPECT_TRUE(TargetIndexes().empty());
+    EXPECT_NE(operations->statementLog.Find("DROP INDEX public.VXL_T76_Q"), -1) << operations->statementLog.str();
+}
+
 TEST_P(IndexOperationsOnPostgreSqlTest, GreenplumFormsRunOnPostgreSql) {
     IndexRow clustered = Index(kIndexOperationsPlain, "vxl_t76_ab", {"a", "b"});
     clustered.clustered = "Y";

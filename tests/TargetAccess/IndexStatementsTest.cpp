@@ -151,6 +151,32 @@ TEST_P(IndexStatementsTest, AnIndexNameThatIsMoreThanANameIsRefused) {
     EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
 }
 
+// An Oracle index lives in its table's schema (DROP INDEX [ schema. ] index, ALTER INDEX
+// [ schema. ] index): it is qualified by the qualifiers of the table's SQL name, whatever
+// letters the SQL name spells the table's own name in, never left to the session's
+// current schema.
+TEST(OracleIndexQualifiersTest, AnIndexIsQualifiedByItsTablesSchemaWhateverTheLetters) {
+    const VxlTest::TestDataSource& source = VxlTest::TestDataSourceOf(VxlTest::TestDatabase::Sqlite);
+    VxlTest::UseTestRepository(source);
+    VxlTest::DirectConnection db(source, kIndexStatementsKeys);
+    VxlTest::RemoveIndexRows(db, kClustered, kLastIndexRow);
+    for (const IndexRow& row : FixtureIndexes()) {
+        VxlTest::InsertIndexRow(db, row);
+    }
+    VxlTest::RecordingView view;
+    {
+        VxlTest::LinkedOperations linked(view);
+        structVxlObject table = VxlTest::SalesTable(kIndexStatementsTable, DbOracle);
+        table.sqlName = "DW.SALES";
+        EXPECT_TRUE(linked.operations->DropIndex(table, kIndexStatementsPlain, false)) << linked.operations->lastError.str();
+        EXPECT_TRUE(linked.operations->CreateIndex(table, kPrimaryKey, false)) << linked.operations->lastError.str();
+        const std::string log = linked.operations->statementLog.str();
+        EXPECT_NE(log.find("DROP INDEX DW.ix_sales_customer ;{VX_EOS}"), std::string::npos) << log;
+        EXPECT_NE(log.find("ALTER INDEX DW.pk_sales NOLOGGING PARALLEL 4{VX_EOS}"), std::string::npos) << log;
+    }
+    VxlTest::RemoveIndexRows(db, kClustered, kLastIndexRow);
+}
+
 struct IndexClauseWordsCase {
     const char* what;
     int dbType;

@@ -38,16 +38,71 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
     return CString();
 }
 
-std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
+namespace {
+
+// The type's documented rules, names of any length for a type that has none.
+NameRules RulesOfType(int dbType) {
     NameRules rules;
     rules.dbType = dbType;
     if (HasDocumentedNameRules(dbType)) {
         rules = DocumentedNameRules(dbType);
     }
+    return rules;
+}
+
+}  // namespace
+
+std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why) {
+    return StatementNameText(parts, RulesOfType(dbType), kind, why);
+}
+
+std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
     CString bare = name;
     bare.TrimRight();
-    const std::optional<CString> written = WrittenStatementName(bare, rules, kind, why);
+    const std::optional<CString> written = WrittenStatementName(bare, RulesOfType(dbType), kind, why);
     return written ? std::optional<CString>(*written + name.Mid(bare.GetLength())) : std::nullopt;
+}
+
+std::optional<CString> WrittenNameListOfType(const CString& list, int dbType, NameKind kind, CString& why) {
+    if (CString(list).Trim().IsEmpty()) {
+        return list;
+    }
+    CString text;
+    for (int start = 0;;) {
+        const int comma = list.Find(',', start);
+        const CString item = comma < 0 ? list.Mid(start) : list.Mid(start, comma - start);
+        CString name = item;
+        name.TrimLeft();
+        const std::optional<CString> written = WrittenNameOfType(name, dbType, kind, why);
+        if (!written) {
+            return std::nullopt;
+        }
+        text += item.Left(item.GetLength() - name.GetLength()) + *written;
+        if (comma < 0) {
+            return text;
+        }
+        text += ",";
+        start = comma + 1;
+    }
+}
+
+std::optional<CString> WrittenStorageLocation(const CString& location, int dbType, CString& why) {
+    const StorageLocationParts parts = SplitStorageLocation(location, dbType);
+    if (parts.column.IsEmpty()) {
+        return WrittenNameOfType(location, dbType, NameKind::Any, why);
+    }
+    const std::optional<CString> scheme = WrittenNameOfType(parts.location, dbType, NameKind::Any, why);
+    const std::optional<CString> column =
+        scheme ? WrittenNameOfType(parts.column, dbType, NameKind::Column, why) : std::nullopt;
+    if (!column) {
+        return std::nullopt;
+    }
+    // Each part takes its place in the location as written: between them stand only
+    // blanks and the parenthesis, so the column is the first of its text past the scheme.
+    const int schemeEnd = parts.location.GetLength();
+    const int columnAt = location.Find(parts.column, schemeEnd);
+    return *scheme + location.Mid(schemeEnd, columnAt - schemeEnd) + *column +
+           location.Mid(columnAt + parts.column.GetLength());
 }
 
 StorageLocationParts SplitStorageLocation(const CString& location, int dbType) {

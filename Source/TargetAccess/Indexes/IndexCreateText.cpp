@@ -123,15 +123,16 @@ struct WrittenIndexNames {
 std::optional<WrittenIndexNames> WriteIndexNames(const structVxlObject& table, const IndexDefinition& index,
                                                  bool constraint, CString& why) {
     const int dbType = table.effectiveDbType;
-    const CString indexName =
-        UsesBareName(index, dbType, constraint) ? index.name : QualifiedIndexName(table, index.name);
     WrittenIndexNames names;
     std::optional<CString> written = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
     if (!written) {
         return std::nullopt;
     }
     names.table = *written;
-    if (!(written = WrittenNameOfType(indexName, dbType, NameKind::Any, why))) {
+    written = UsesBareName(index, dbType, constraint)
+                  ? WrittenNameOfType(index.name, dbType, NameKind::Any, why)
+                  : WrittenPathOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+    if (!written) {
         return std::nullopt;
     }
     names.index = *written;
@@ -378,12 +379,13 @@ bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& i
     } else if (dbType == DbGreenplum && index.pctFree > 0) {
         text.AppendFormat("WITH ( FILLFACTOR = %d ) ", index.pctFree);
     }
-    if (!index.tablespace.IsEmpty()) {
-        if (dbType == DbSqlServer) {
-            text.AppendFormat("ON %s ", index.tablespace.GetString());
-        } else if (dbType == DbOracle || IsGreenplumOrParAccel(dbType)) {
-            text.AppendFormat("TABLESPACE %s ", index.tablespace.GetString());
+    if (!index.tablespace.IsEmpty() && (dbType == DbSqlServer || dbType == DbOracle || IsGreenplumOrParAccel(dbType))) {
+        const std::optional<CString> location = WrittenStorageLocation(index.tablespace, dbType, why);
+        if (!location) {
+            text.Empty();
+            return false;
         }
+        text += (dbType == DbSqlServer ? "ON " : "TABLESPACE ") + *location + " ";
     }
     AppendTypeClauses(text, table, index, options, *names, constraint);
     text.Trim();

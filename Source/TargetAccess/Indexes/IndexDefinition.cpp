@@ -4,6 +4,7 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
+#include "_COMMON/StatementNameWriter.h"
 
 namespace Orlevant::TargetAccess {
 
@@ -22,18 +23,17 @@ bool IsPrimaryKeyConstraint(const IndexDefinition& index, int dbType) {
     return dbType == DbSqlServer || dbType == DbDb2 || (dbType == DbOracle && !index.partitioned);
 }
 
-CString QualifiedIndexName(const structVxlObject& table, const CString& indexName) {
-    CString qualified = table.sqlName;
-    int at = -1;
-    for (int found = table.name.IsEmpty() ? -1 : qualified.Find(table.name); found >= 0;
-         found = qualified.Find(table.name, found + 1)) {
-        at = found;
+std::vector<CString> QualifiedIndexName(const structVxlObject& table, const CString& indexName) {
+    CString name = indexName;
+    name.TrimRight();
+    CString sqlName = table.sqlName;
+    sqlName.TrimRight();
+    if (sqlName.IsEmpty()) {
+        return {name};
     }
-    if (at < 0) {
-        return indexName;
-    }
-    // Only the table's own name is replaced: a schema of the same name stays.
-    return qualified.Left(at) + indexName + qualified.Mid(at + table.name.GetLength());
+    std::vector<CString> parts = StatementNameParts(sqlName, table.effectiveDbType);
+    parts.back() = name;
+    return parts;
 }
 
 std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
@@ -42,7 +42,7 @@ std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& ta
     const int dbType = table.effectiveDbType;
     if (dbType == DbOracle && IsPrimaryKeyConstraint(index, dbType)) {
         const std::optional<CString> name =
-            WrittenNameOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+            WrittenPathOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
         if (!name) {
             return std::nullopt;
         }
@@ -67,7 +67,6 @@ std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& ta
 
 std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why) {
     const int dbType = table.effectiveDbType;
-    CString text;
     if (IsPrimaryKeyConstraint(index, dbType)) {
         const std::optional<CString> tableName = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
         const std::optional<CString> constraint =
@@ -77,22 +76,38 @@ std::optional<CString> BuildDropIndexText(const structVxlObject& table, const In
         }
         return "ALTER TABLE " + *tableName + " DROP CONSTRAINT " + *constraint + " ";
     }
-    text = "DROP ";
+    // The index as each type's DROP INDEX names it, in parts: SQL Server's table.index
+    // (the table by its schema), Teradata's and PDW's index ON its table, a custom
+    // type's schema.index, elsewhere the index qualified as its table is.
+    std::vector<CString> indexParts = QualifiedIndexName(table, index.name);
+    std::optional<CString> onTable = CString();
     switch (dbType) {
     case DbSqlServer:
-        text.AppendFormat("INDEX %s.%s ", table.schemaQualifiedName.GetString(), index.name.GetString());
+        indexParts = StatementNameParts(CString(table.schemaQualifiedName).TrimRight(), dbType);
+        indexParts.push_back(index.name);
         break;
     case DbTeradata:
         if (IsHashIndex(index)) {
-            text.AppendFormat("HASH INDEX %s ", QualifiedIndexName(table, index.name).GetString());
             break;
         }
         [[fallthrough]];
-    case DbPdw: text.AppendFormat("INDEX %s ON %s ", index.name.GetString(), table.sqlName.GetString()); break;
-    case DbCustom: text.AppendFormat("INDEX %s.%s ", table.schema.GetString(), index.name.GetString()); break;
-    default: text.AppendFormat("INDEX %s ", QualifiedIndexName(table, index.name).GetString()); break;
+    case DbPdw:
+        indexParts = {index.name};
+        onTable = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+        break;
+    case DbCustom:
+        indexParts = table.schema.IsEmpty() ? std::vector<CString>{index.name}
+                                            : std::vector<CString>{table.schema, index.name};
+        break;
+    default: break;
     }
-    return text;
+    const std::optional<CString> indexName =
+        onTable ? WrittenPathOfType(indexParts, dbType, NameKind::Any, why) : std::nullopt;
+    if (!indexName) {
+        return std::nullopt;
+    }
+    const CString kind = dbType == DbTeradata && IsHashIndex(index) ? "HASH INDEX " : "INDEX ";
+    return "DROP " + kind + *indexName + " " + (onTable->IsEmpty() ? CString() : "ON " + *onTable + " ");
 }
 
 }  // namespace Orlevant::TargetAccess

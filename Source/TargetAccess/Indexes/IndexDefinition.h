@@ -34,9 +34,10 @@ bool IsPrimaryIndex(const IndexDefinition& index);
 bool IsHashIndex(const IndexDefinition& index);
 // Made and dropped as the table's primary-key constraint on this database type.
 bool IsPrimaryKeyConstraint(const IndexDefinition& index, int dbType);
-// The table's statement name with its last occurrence of the table's name replaced
-// by the index name, so the index is qualified exactly like its table.
-CString QualifiedIndexName(const structVxlObject& table, const CString& indexName);
+// The index's name in parts, qualified exactly like its table: the qualifiers of the
+// table's statement name (StatementNameParts) followed by the index name, blanks after
+// it left out. Never fails.
+std::vector<CString> QualifiedIndexName(const structVxlObject& table, const CString& indexName);
 
 // What keeps a value of the index's options that its create statement writes as a
 // clause's word from being one of the words the clause takes by the engine's
@@ -53,7 +54,8 @@ std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& ind
 
 // The create statement for the table's effective database type, without terminator,
 // the table's, the index's and the partitions' names written by WrittenNameOfType
-// (StatementNameDoor.h); false when the index has neither columns nor a function text
+// (StatementNameDoor.h), the tablespace (its parameters filled by the caller) by
+// WrittenStorageLocation; false when the index has neither columns nor a function text
 // and is not clustered (why empty), or with the writer's why when it refuses a name.
 bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why);
 // The follow-up statements of a create (Oracle primary key, Greenplum clustered index),
@@ -61,8 +63,9 @@ bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& i
 // writer's why, when it refuses one.
 std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
                                                        CString& why);
-// The drop statement, without terminator; the names of a primary key's DROP CONSTRAINT
-// written as IndexFollowUpTexts writes them, nullopt with why as there.
+// The drop statement, without terminator, its names (a primary key's DROP CONSTRAINT,
+// the index and its table of every type's DROP INDEX) written as IndexFollowUpTexts
+// writes them; nullopt with why as there.
 std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why);
 
 }  // namespace Orlevant::TargetAccess

@@ -1,6 +1,9 @@
 // Every index of a table at once (rebuild, drop all, drop before a load) and renaming one index.
 #include <sqlext.h>
 
+#include <optional>
+#include <vector>
+
 #include "IndexDefinition.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -9,6 +12,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -18,20 +22,35 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// The rename statement without terminator; empty where the type renames no index itself.
-CString RenameIndexText(const structVxlObject& table, const CString& oldName, const CString& newName) {
-    switch (table.effectiveDbType) {
+// The rename statement without terminator, its names written by the statement name
+// writer; empty where the type renames no index itself; nullopt, with the writer's why,
+// when it refuses a name.
+std::optional<CString> RenameIndexText(const structVxlObject& table, const CString& oldName, const CString& newName,
+                                       CString& why) {
+    const int dbType = table.effectiveDbType;
+    std::vector<CString> oldParts;
+    switch (dbType) {
     case DbSqlServer:
         // The names travel inside literals of the procedure call; the new one is taken
         // as it stands, so it is the name itself.
         return "sp_rename @objname = " + NameLiteral(table.sqlName + "." + oldName, DbSqlServer) +
                " ,@newname = " + NameLiteral(IdentifierText(newName, DbSqlServer), DbSqlServer) +
                " ,@objtype = 'INDEX'";
-    case DbDb2: return "RENAME index " + table.schema + "." + oldName + " TO " + newName;
+    case DbDb2:
+        oldParts = table.schema.IsEmpty() ? std::vector<CString>{oldName} : std::vector<CString>{table.schema, oldName};
+        break;
     case DbOracle:
-    case DbGreenplum: return "ALTER INDEX " + QualifiedIndexName(table, oldName) + " RENAME TO " + newName;
+    case DbGreenplum: oldParts = QualifiedIndexName(table, oldName); break;
     default: return CString();
     }
+    const std::optional<CString> oldText = WrittenPathOfType(oldParts, dbType, NameKind::Any, why);
+    const std::optional<CString> newText =
+        oldText ? WrittenNameOfType(newName, dbType, NameKind::Any, why) : std::nullopt;
+    if (!newText) {
+        return std::nullopt;
+    }
+    return (dbType == DbDb2 ? "RENAME index " + *oldText + " TO " : "ALTER INDEX " + *oldText + " RENAME TO ") +
+           *newText;
 }
 
 }  // namespace
@@ -117,10 +136,18 @@ bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CStr
     if (!NamesFitStatements(object, {oldName, newName}, execute)) {
         return false;
     }
-    CString statement = RenameIndexText(object, oldName, newName);
-    if (statement.IsEmpty()) {
+    CString why;
+    const std::optional<CString> text = RenameIndexText(object, oldName, newName, why);
+    if (!text) {
+        lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
+                         object.name.GetString(), why.GetString());
+        view->ShowErrorMessage(lastError);
         return false;
     }
+    if (text->IsEmpty()) {
+        return false;
+    }
+    CString statement = *text;
     statement += object.terminator;
     statementLog += statement + statementSeparator;
     if (!execute) {

@@ -194,6 +194,8 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
                 return false;
             }
         }
+        // The location is written as a name once its parameters are filled, as it was judged.
+        index.tablespace = repositoryAccess->SubstituteParameters(index.tablespace);
         CString why;
         if (!BuildCreateIndexText(object, index, statement, why)) {
             if (!why.IsEmpty()) {

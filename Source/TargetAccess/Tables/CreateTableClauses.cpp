@@ -2,9 +2,12 @@
 #include "CreateTableClauses.h"
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/SqlLiterals.h"
 
 namespace Orlevant::TargetAccess {
@@ -207,9 +210,15 @@ CString CreatedTableOwner(const structVxlObject& object) {
     return object.effectiveDbType == DbGreenplum ? object.owner : CString();
 }
 
-std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,
-                                                      bool tokens, bool noLogging) {
-    const CString name = CreateTableName(object, tokens);
+std::optional<std::vector<CreateTableFollowUp>> CreateTableFollowUps(const structVxlObject& object,
+                                                                     const structVxlStorage& storage, bool tokens,
+                                                                     bool noLogging, CString& why) {
+    why.Empty();
+    const std::optional<CString> written = CreateTableName(object, tokens, why);
+    if (!written) {
+        return std::nullopt;
+    }
+    const CString& name = *written;
     const CString& terminator = object.terminator;
     std::vector<CreateTableFollowUp> statements;
     switch (object.effectiveDbType) {
@@ -236,8 +245,14 @@ std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& obj
     }
     case DbGreenplum:
         if (!CreatedTableOwner(object).IsEmpty()) {
-            const CString owner = tokens ? CString("$OWNER$") : object.owner;
-            statements.push_back({"ALTER TABLE " + name + " OWNER TO " + owner + terminator,
+            // A role's name is a name like any other: one that is no plain name is quoted.
+            const std::optional<CString> owner =
+                tokens ? std::optional<CString>("$OWNER$")
+                       : WrittenNameOfType(object.owner, DbGreenplum, NameKind::Any, why);
+            if (!owner) {
+                return std::nullopt;
+            }
+            statements.push_back({"ALTER TABLE " + name + " OWNER TO " + *owner + terminator,
                                   Message("Alter %s %s owner has failed.\n", object)});
         }
         break;

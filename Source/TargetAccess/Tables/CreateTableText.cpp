@@ -1,9 +1,13 @@
 // The header and column lines of a CREATE TABLE statement, laid out by line length and columns per line.
 #include "TargetAccess/CreateTableText.h"
 
+#include <optional>
+#include <vector>
+
 #include "CreateTableClauses.h"
-#include "_COMMON/DatabaseTypes.h"
 #include "TargetAccess/StatementNameDoor.h"
+#include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -52,9 +56,9 @@ CString TeradataColumnOptions(const structVxlColumn& column) {
     return text;
 }
 
-CString ColumnText(int dbType, const structVxlColumn& column, bool first, bool columnComments) {
+CString ColumnText(int dbType, const structVxlColumn& column, const CString& name, bool first, bool columnComments) {
     CString text = first ? "  " : ", ";
-    text += column.colName + " " + column.dataType;
+    text += name + " " + column.dataType;
     if (dbType == DbTeradata) {
         text += TeradataColumnOptions(column);
     }
@@ -75,12 +79,13 @@ CString ColumnText(int dbType, const structVxlColumn& column, bool first, bool c
 
 // Without comments the first line breaks after columnsPerLine columns but each
 // later one after columnsPerLine + 1, since the count restarts at 0 on a new line.
-CString ColumnLines(int dbType, const structVxlColumnList& columns, const CreateTableShape& shape) {
+CString ColumnLines(int dbType, const structVxlColumnList& columns, const std::vector<CString>& names,
+                    const CreateTableShape& shape) {
     CString text;
     int lineLength = 0;
     int onLine = 0;
     for (int i = 1; i <= columns.count; ++i) {
-        const CString column = ColumnText(dbType, columns.columns[i], i == 1, shape.columnComments);
+        const CString column = ColumnText(dbType, columns.columns[i], names[i - 1], i == 1, shape.columnComments);
         lineLength += column.GetLength();
         ++onLine;
         if ((!shape.columnComments && onLine > shape.columnsPerLine) || lineLength > shape.maxLineLength) {
@@ -98,21 +103,71 @@ CString ColumnLines(int dbType, const structVxlColumnList& columns, const Create
     return text;
 }
 
+// The columns' names written by WrittenNameOfType; nullopt, with its why, when it refuses one.
+std::optional<std::vector<CString>> WrittenColumnNames(int dbType, const structVxlColumnList& columns, CString& why) {
+    std::vector<CString> names;
+    for (int i = 1; i <= columns.count; ++i) {
+        const std::optional<CString> name = WrittenNameOfType(columns.columns[i].colName, dbType, NameKind::Column, why);
+        if (!name) {
+            return std::nullopt;
+        }
+        names.push_back(*name);
+    }
+    return names;
+}
+
+// The storage record with the names its clauses write (the primary index and its
+// columns, the distribution and organize columns) written by WrittenNameOfType;
+// nullopt, with its why, when it refuses one.
+std::optional<structVxlStorage> WrittenStorageNames(int dbType, const structVxlStorage& storage, CString& why) {
+    structVxlStorage written = storage;
+    for (CString* list : {&written.indexColumns, &written.distributionColumns, &written.organizeColumns}) {
+        const std::optional<CString> text = WrittenNameListOfType(*list, dbType, NameKind::Column, why);
+        if (!text) {
+            return std::nullopt;
+        }
+        *list = *text;
+    }
+    // Teradata's primary index may have no name of its own.
+    if (!written.indexName.IsEmpty()) {
+        const std::optional<CString> name = WrittenNameOfType(written.indexName, dbType, NameKind::Any, why);
+        if (!name) {
+            return std::nullopt;
+        }
+        written.indexName = *name;
+    }
+    return written;
+}
+
 }  // namespace
 
-CString CreateTableName(const structVxlObject& object, bool tokens) { return tokens ? "$OBJECT$" : object.sqlName; }
+std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, CString& why) {
+    return tokens ? std::optional<CString>("$OBJECT$")
+                  : WrittenNameOfType(object.sqlName, object.effectiveDbType, NameKind::Table, why);
+}
 
-CString CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
-                        const structVxlColumnList& columns, const CreateTableShape& shape) {
+std::optional<CString> CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
+                                       const structVxlColumnList& columns, const CreateTableShape& shape,
+                                       CString& why) {
+    why.Empty();
     const int dbType = object.effectiveDbType;
-    if (shape.columnsOnly) {
-        return ColumnLines(dbType, columns, shape);
+    const std::optional<std::vector<CString>> columnNames = WrittenColumnNames(dbType, columns, why);
+    if (!columnNames) {
+        return std::nullopt;
     }
-    const CString name = CreateTableName(object, shape.tokens);
-    CString text = dbType == DbTeradata ? TeradataHeader(name, storage) : "CREATE TABLE " + name + " ";
+    if (shape.columnsOnly) {
+        return ColumnLines(dbType, columns, *columnNames, shape);
+    }
+    const std::optional<CString> name = CreateTableName(object, shape.tokens, why);
+    const std::optional<structVxlStorage> written =
+        name ? WrittenStorageNames(dbType, storage, why) : std::nullopt;
+    if (!written) {
+        return std::nullopt;
+    }
+    CString text = dbType == DbTeradata ? TeradataHeader(*name, *written) : "CREATE TABLE " + *name + " ";
     text += "(\n";
-    text += ColumnLines(dbType, columns, shape);
-    text += CreateTableClosingClauses(object, storage, shape);
+    text += ColumnLines(dbType, columns, *columnNames, shape);
+    text += CreateTableClosingClauses(object, *written, shape);
     return text;
 }
 

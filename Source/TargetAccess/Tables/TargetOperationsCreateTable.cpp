@@ -1,6 +1,9 @@
 // Creating an object's table: from stored DDL, a linked template, the QRA service, the tabular tool or generated text.
 #include "TargetAccess/TargetOperations.h"
 
+#include <optional>
+#include <vector>
+
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
@@ -8,7 +11,9 @@
 #include "CreateTableClauses.h"
 #include "TargetAccess/CreateTableText.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/ScriptKinds.h"
@@ -28,7 +33,9 @@ std::uint32_t CreateTableTemplateUsage() {
 bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens,
                                    bool force, int storageOption, bool columnComments) {
     ClearDiagnostics();
-    if (!NamesFitStatements(object, {CreatedTableOwner(object)}, execute)) {
+    // The owner is written by the statement writer, which quotes a role that is no plain name.
+    if (!NamesFitStatements(object, {}, execute) ||
+        (!CreatedTableOwner(object).IsEmpty() && !StatementName(object, object.owner, NameKind::Any))) {
         return false;
     }
     const int dbType = object.effectiveDbType;
@@ -97,7 +104,8 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
 bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const structVxlStorage& storage,
                                             CString& text, bool tokens, bool columnsOnly, bool columnComments) {
     text.Empty();
-    if (!NamesFitStatements(object, {CreatedTableOwner(object)})) {
+    if (!NamesFitStatements(object) ||
+        (!CreatedTableOwner(object).IsEmpty() && !StatementName(object, object.owner, NameKind::Any))) {
         return false;
     }
     if (!columnsOnly) {
@@ -133,7 +141,36 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     shape.maxLineLength = maxLineLength;
     shape.columnsPerLine = columnsPerLine;
     shape.blockSeparator = repositoryAccess->GetStatementSeparator();
-    text = CreateTableText(object, storage, *columns, shape);
+    // The locations are written as names once their parameters are filled, as they were
+    // judged; a location the writer keeps as it is keeps its tokens for the substitution
+    // of the whole statement.
+    CString why;
+    const auto writtenLocation = [&](CString& location) {
+        const CString filled = repositoryAccess->SubstituteParameters(location);
+        const std::optional<CString> name = WrittenStorageLocation(filled, object.effectiveDbType, why);
+        if (name && *name != filled) {
+            location = *name;
+        }
+        return name.has_value();
+    };
+    structVxlObject located = object;
+    structVxlStorage locatedStorage = storage;
+    if (!columnsOnly && !tokens &&
+        ((!located.tablespace.IsEmpty() && !writtenLocation(located.tablespace)) ||
+         (!locatedStorage.indexSpace.IsEmpty() && !writtenLocation(locatedStorage.indexSpace)))) {
+        lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
+                         object.name.GetString(), why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const std::optional<CString> written = CreateTableText(located, locatedStorage, *columns, shape, why);
+    if (!written) {
+        lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
+                         object.name.GetString(), why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    text = *written;
     return true;
 }
 
@@ -219,7 +256,16 @@ bool TargetOperations::RunCreateTableFollowUps(const structVxlObject& object, co
             noLogging = choice.has_value() && *choice == 1;
         }
     }
-    for (const CreateTableFollowUp& followUp : CreateTableFollowUps(object, storage, tokens, noLogging)) {
+    CString why;
+    const std::optional<std::vector<CreateTableFollowUp>> followUps =
+        CreateTableFollowUps(object, storage, tokens, noLogging, why);
+    if (!followUps) {
+        lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
+                         object.name.GetString(), why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    for (const CreateTableFollowUp& followUp : *followUps) {
         statementLog += followUp.statement + statementSeparator;
         if (execute && !RunLoggedStatements(object, {followUp.statement}, followUp.message)) {
             return false;

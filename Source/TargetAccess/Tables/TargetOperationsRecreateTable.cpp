@@ -1,4 +1,5 @@
 // Re-creating a table from its repository definition while keeping its rows.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -19,25 +20,16 @@ namespace {
 constexpr int kCopyNamesTried = 100;
 
 // The copy statement: the repository columns that the table has, in repository order,
-// between the tables' names as the statement writes them.
-CString CopyRowsStatement(const CString& copyName, const CString& existingName,
-                          const structVxlColumnList& databaseColumns, const structVxlColumnList& repositoryColumns,
-                          const std::vector<int>& repositoryMatches) {
-    CString into;
-    CString from;
-    for (int i = 1; i < static_cast<int>(repositoryMatches.size()); ++i) {
-        const int partner = repositoryMatches[static_cast<std::size_t>(i)];
-        if (partner == 0) {
-            continue;
-        }
-        const bool first = into.IsEmpty();
-        into += (first ? "( " : ", ") + repositoryColumns.columns[i].colName;
-        from += (first ? " " : ", ") + databaseColumns.columns[partner].colName;
+// between the tables' names, every name as the statement writer writes it.
+CString CopyRowsStatement(const CString& copyName, const CString& existingName, const std::vector<CString>& into,
+                          const std::vector<CString>& from) {
+    CString intoList;
+    CString fromList;
+    for (std::size_t i = 0; i < into.size(); ++i) {
+        intoList += (i == 0 ? "( " : ", ") + into[i];
+        fromList += (i == 0 ? " " : ", ") + from[i];
     }
-    CString sql;
-    sql.Format("INSERT INTO %s %s) SELECT %s FROM %s ", copyName.GetString(), into.GetString(), from.GetString(),
-               existingName.GetString());
-    return sql;
+    return "INSERT INTO " + copyName + " " + intoList + ") SELECT " + fromList + " FROM " + existingName + " ";
 }
 
 }  // namespace
@@ -115,8 +107,26 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     if (!existingName) {
         return false;
     }
-    const CString copyStatement = CopyRowsStatement(*copyName, *existingName, *databaseColumns, *repositoryColumns,
-                                                    repositoryMatches);
+    // The repository's name of each column the table has, and the catalog's (quoted as read).
+    std::vector<CString> into;
+    std::vector<CString> from;
+    for (int i = 1; i < static_cast<int>(repositoryMatches.size()); ++i) {
+        const int partner = repositoryMatches[static_cast<std::size_t>(i)];
+        if (partner == 0) {
+            continue;
+        }
+        const std::optional<CString> repositoryName =
+            StatementName(object, repositoryColumns->columns[i].colName, NameKind::Column);
+        const std::optional<CString> databaseName =
+            repositoryName ? StatementName(object, databaseColumns->columns[partner].colName, NameKind::Column)
+                           : std::nullopt;
+        if (!databaseName) {
+            return false;
+        }
+        into.push_back(*repositoryName);
+        from.push_back(*databaseName);
+    }
+    const CString copyStatement = CopyRowsStatement(*copyName, *existingName, into, from);
 
     statementLog.Empty();
     if (!execute) {

@@ -7,6 +7,7 @@
 #include "TargetAccess/TableColumnComparison.h"
 #include "TargetAccess/TableStorageComparison.h"
 #include "TargetAccess/TargetOperations.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
@@ -67,6 +68,17 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     const ColumnComparisonTable table{object.effectiveDbType, *tableName,            object.name,
                                       object.objKey,          metadata.indexColumns, metadata.distributionColumns,
                                       target.options.isPartitioned != 0};
+    // The change statements name the columns as the statement writer writes them: the
+    // repository's as it writes them, the catalog's quoted as read.
+    for (structVxlColumnList* list : {targetColumns.get(), repositoryColumns.get()}) {
+        for (int i = 1; i <= list->count; ++i) {
+            const std::optional<CString> name = StatementName(object, list->columns[i].colName, NameKind::Column);
+            if (!name) {
+                return false;
+            }
+            list->columns[i].colName = *name;
+        }
+    }
     const ColumnComparisonOutcome columns = CompareTableColumns(table, *targetColumns, *repositoryColumns, changes);
     if (storage.description.IsEmpty() && !columns.differences) {
         if (columns.orderDiffers) {

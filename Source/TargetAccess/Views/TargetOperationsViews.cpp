@@ -1,6 +1,7 @@
 // Creating and dropping a view or dimension view on its target.
 #include <sqlext.h>
 
+#include <optional>
 #include <vector>
 
 #include "QraActions.h"
@@ -14,6 +15,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
@@ -28,6 +30,7 @@ const char* const kNoSourceTables = "The specified view had no src tables define
 struct SourceTable {
     CString name;
     CString fromName;  // the repository object's qualified name, else the name as written
+    // Both written by the statement name writer once judged.
 };
 
 bool StartsWithFrom(CString text) {
@@ -134,23 +137,13 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
     if (!ReadRepositoryColumns(viewObject, *columns)) {
         return false;
     }
-    CString selectList;
     std::vector<SourceTable> tables;
     for (int i = 1; i <= columns->count; ++i) {
         const structVxlColumn& column = columns->columns[i];
         if (i > 1) {
             sql += ", \n";
-            selectList += ", \n";
         }
         sql += column.colName;
-        if (!column.transformCode.IsEmpty()) {
-            selectList += column.transformCode;
-        } else {
-            if (!column.srcTable.IsEmpty()) {
-                selectList += column.srcTable + ".";
-            }
-            selectList += column.srcColumn + TeradataTitle(dbType, column, true);
-        }
         bool known = column.srcTable.IsEmpty();
         for (const SourceTable& table : tables) {
             known = known || table.name.CompareNoCase(column.srcTable) == 0;
@@ -172,10 +165,39 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
     }
     // The select list names each source table as its columns name it, the from list and
     // Teradata's lock lines by the name the repository knows it by, where it does.
-    for (const SourceTable& table : tables) {
+    for (SourceTable& table : tables) {
         if (!NamesFitStatements(viewObject, {table.name, table.fromName})) {
             return false;
         }
+        const std::optional<CString> name = StatementName(viewObject, table.name, NameKind::Table);
+        const std::optional<CString> from =
+            name ? StatementName(viewObject, table.fromName, NameKind::Table) : std::nullopt;
+        if (!from) {
+            return false;
+        }
+        table.name = *name;
+        table.fromName = *from;
+    }
+    // A column's source is its table's name as the column writes it and its source
+    // column, which may be an expression, as it stands.
+    CString selectList;
+    for (int i = 1; i <= columns->count; ++i) {
+        const structVxlColumn& column = columns->columns[i];
+        if (i > 1) {
+            selectList += ", \n";
+        }
+        if (!column.transformCode.IsEmpty()) {
+            selectList += column.transformCode;
+            continue;
+        }
+        if (!column.srcTable.IsEmpty()) {
+            const std::optional<CString> srcTable = StatementName(viewObject, column.srcTable, NameKind::Table);
+            if (!srcTable) {
+                return false;
+            }
+            selectList += *srcTable + ".";
+        }
+        selectList += column.srcColumn + TeradataTitle(dbType, column, true);
     }
     const CString distinct = info.distinct != 0 ? "DISTINCT " : "";
     const CString lockLines = TeradataLockLines(dbType, info.lockMode, tables);

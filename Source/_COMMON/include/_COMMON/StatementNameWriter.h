@@ -26,6 +26,10 @@
 std::optional<CString> StatementNameText(const std::vector<CString>& parts, const NameRules& rules, NameKind kind,
                                          CString& why);
 
+// The parts of a name as the repository writes it, parted as WrittenStatementName
+// parts it (an empty middle part kept empty), each as written. Never fails.
+std::vector<CString> StatementNameParts(const CString& name, int dbType);
+
 // StatementNameText of a name as the repository writes it (a record's qualified or SQL
 // name, "db..table", "\"my.dw\".SALES"), parted at each point outside a part that one
 // of the type's quote pairs encloses, an empty middle part ("db..table": the default

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "Platform/Mfc/CString.h"
 #include "_COMMON/IdentifierRules.h"
@@ -35,6 +36,25 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
 // next word, follow the written name. nullopt, with why as the writer gives it, when it
 // refuses the name.
 std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why);
+
+// The text of a name given in its parts (qualifiers first, each as the repository
+// writes one part), written by StatementNameText (_COMMON/StatementNameWriter.h) under
+// the rules WrittenNameOfType takes. nullopt, with why as the writer gives it, when it
+// refuses a part or there is no name.
+std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why);
+
+// The text of a list of names parted by commas as the repository stores one (a
+// distribution's columns, "store_key, product_key"), each name written by
+// WrittenNameOfType, the commas and the blanks around each name kept; a blank list is
+// given back as it stands. nullopt, with why as the writer gives it, when it refuses
+// a name (an empty one among them).
+std::optional<CString> WrittenNameListOfType(const CString& list, int dbType, NameKind kind, CString& why);
+
+// The text of a storage location (a tablespace, a filegroup, SQL Server's partition
+// scheme with its column) in a statement of dbType, its parameters filled: the parts
+// of SplitStorageLocation each written by WrittenNameOfType in its place, the blanks
+// and parentheses around them kept. nullopt, with why as the writer gives it, when it refuses a part.
+std::optional<CString> WrittenStorageLocation(const CString& location, int dbType, CString& why);
 
 // A storage location as a statement names it, in its parts: SQL Server's partition
 // scheme with the column it partitions by, "ps(col)" (blanks around either allowed),

@@ -1,6 +1,7 @@
 // The CREATE TABLE statement of an object and its follow-up statements, built per target database type.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -25,9 +26,15 @@ struct CreateTableShape {
 };
 
 // The statement for the object's effective database type from its storage and
-// columns 1 to count of the list. Pure text work; never fails.
-CString CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
-                        const structVxlColumnList& columns, const CreateTableShape& shape);
+// columns 1 to count of the list. Every name it writes (the table's, the columns', the
+// primary index's, the distribution and organize columns) is written by
+// WrittenNameOfType (StatementNameDoor.h); the tablespace and index space stand as the
+// caller wrote them (WrittenStorageLocation of their filled value); tokens stand for the
+// table and the locations as they are. Pure text work: nullopt, with the writer's why
+// ("more than a name of ... can be"), when the writer refuses a name.
+std::optional<CString> CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
+                                       const structVxlColumnList& columns, const CreateTableShape& shape,
+                                       CString& why);
 
 // One statement run after the table was created, with the message its failure reports.
 struct CreateTableFollowUp {
@@ -35,18 +42,22 @@ struct CreateTableFollowUp {
     CString message;
 };
 
-// What a generated table needs after its CREATE statement, in order: Oracle
-// NOLOGGING (only with noLogging), SQL Server vardecimal storage, DB2 table
-// options, the Greenplum owner. Each statement ends with the object's terminator.
-// Never fails; most tables need none.
 // The role a created table is given to (Greenplum's ALTER TABLE ... OWNER TO, from the
 // target's TGTOWNER=); empty where no follow-up names one. Never fails.
 CString CreatedTableOwner(const structVxlObject& object);
 
-std::vector<CreateTableFollowUp> CreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage,
-                                                      bool tokens, bool noLogging);
+// What a generated table needs after its CREATE statement, in order: Oracle
+// NOLOGGING (only with noLogging), SQL Server vardecimal storage, DB2 table
+// options, the Greenplum owner. Each statement ends with the object's terminator;
+// most tables need none. The table's and the owner's names are written by
+// WrittenNameOfType (StatementNameDoor.h): nullopt, with the writer's why, when it
+// refuses one.
+std::optional<std::vector<CreateTableFollowUp>> CreateTableFollowUps(const structVxlObject& object,
+                                                                     const structVxlStorage& storage, bool tokens,
+                                                                     bool noLogging, CString& why);
 
-// The name the statements give the table: "$OBJECT$" with tokens, else its SQL name.
-CString CreateTableName(const structVxlObject& object, bool tokens);
+// The name the statements give the table: "$OBJECT$" with tokens, else its SQL name
+// written by WrittenNameOfType; nullopt, with the writer's why, when it refuses it.
+std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, CString& why);
 
 }  // namespace Orlevant::TargetAccess

@@ -11,7 +11,8 @@ struct ColumnComparisonOutcome {
     bool orderDiffers = false;  // a column is paired with one at another position
 };
 
-// Pairs the columns, then writes one entry per changed or new repository column and
+// Pairs the columns (their names as the statement writer writes them, which the
+// statements take as they stand), then writes one entry per changed or new repository column and
 // per dropped target column (on Hive one for all dropped columns). Once a change
 // needs the table re-created, every later entry of the table has that kind. Never fails.
 ColumnComparisonOutcome CompareTableColumns(const ColumnComparisonTable& table, const structVxlColumnList& target,
