@@ -102,6 +102,16 @@ std::uint64_t RowSize(const std::vector<BoundValue>& values) {
     return size;
 }
 
+// At least RowSize: no value carries more than its buffer's length. A row
+// that fits by this bound fits, and is not counted value by value.
+std::uint64_t RowSizeBound(const std::vector<BoundValue>& values) {
+    std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
+    for (const BoundValue& value : values) {
+        size += ValuesBlockItemHeaderSize + (value.buffer != nullptr ? value.bufferLength : 0);
+    }
+    return size;
+}
+
 // A row's bytes as a fetch batch carries them: its return code, its values
 // and, when it carries them, its records.
 std::vector<std::uint8_t> RowBytes(SQLRETURN result, const std::vector<BoundValue>& values,
@@ -361,7 +371,8 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         return result;
     }
     SQLRETURN result = SQL_SUCCESS;
-    if (statement.pendingRow) {
+    const bool pending = statement.pendingRow.has_value();
+    if (pending) {
         result = *statement.pendingRow;
         statement.pendingRow.reset();
         records = std::move(statement.pendingRecords);
@@ -388,16 +399,18 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         if (SQL_SUCCEEDED(result) && !statement.resultDescribed) {
             DescribeResult(backEnd, handle, statement);
         }
-        for (const auto& [column, buffer] : statement.columns) {
+    }
+    // One pass over the columns per row: what the driver wrote, then the value.
+    const bool fetched = !pending;
+    values.clear();
+    for (const auto& [column, buffer] : statement.columns) {
+        if (fetched) {
             buffer->indicatorWritten = buffer->indicator != UnwrittenIndicator;
             if (!buffer->indicatorWritten) {
                 buffer->indicator = buffer->indicatorBefore;
             }
             buffer->NoteDriverWrites(result, records, column);
         }
-    }
-    values.clear();
-    for (const auto& [column, buffer] : statement.columns) {
         if (beyond(column)) {
             if (SQL_SUCCEEDED(result) && buffer->indicatorWritten) {
                 values.push_back(BoundValue{column, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
@@ -478,6 +491,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
+    // The bindings stay as they are while the batch is written: the statement is
+    // held, and another thread's call waits for the whole batch.
+    const bool rowsGoAhead = RowsGoAhead(statement);
     // Columns bound since the result was described.
     if (statement.resultDescribed) {
         DescribeMeasuredColumns(backEnd, handle, statement);
@@ -487,7 +503,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     for (bool first = true;; first = false) {
         // A cancelled batch ends with the rows it has; the next fetch meets what
         // the driver made of the cancel.
-        if (!first && (!RowsGoAhead(statement) || cancellation.Cancelled())) {
+        if (!first && (!rowsGoAhead || cancellation.Cancelled())) {
             return;
         }
         // After a failed fetch of the result, each row waits for the
@@ -508,7 +524,11 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         const SQLRETURN result = NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow,
                                          values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
-        const std::uint64_t rowSize = RowSize(values) + (carried ? RowDiagnosticsSize(records) : 0);
+        const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records) : 0;
+        std::uint64_t rowSize = RowSizeBound(values) + recordsSize;
+        if (rowSize > payload.Remaining()) {
+            rowSize = RowSize(values) + recordsSize;
+        }
         if (rowSize > payload.Remaining()) {
             if (first) {
                 // Not even an empty batch holds it: the batch says so, and the

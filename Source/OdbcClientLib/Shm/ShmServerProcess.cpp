@@ -5,9 +5,11 @@
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "Platform/Env/Environment.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 namespace Orlevant {
 
@@ -20,6 +22,33 @@ std::wstring GetShmServerPath(OdbcArchitecture architecture) {
     return Utf8ToUtf16(directory + "/" + name);
 }
 
+namespace {
+
+constexpr std::string_view TunablesName = "GLIBC_TUNABLES=";
+
+// The allocator's settings for the i386 server. It runs its driver on threads
+// of its own, and in a process with threads glibc's allocator takes a lock for
+// each allocation its per-thread cache cannot serve, in an arena per thread;
+// under an emulator every locked instruction costs many, and the drivers
+// allocate for each fetched row. One arena and a cache that holds a row's
+// worth of blocks keep the server near a plain single-threaded program's cost.
+// The caller's own settings follow and so prevail.
+constexpr std::string_view I386ServerTunables = "glibc.malloc.arena_max=1:glibc.malloc.tcache_count=4000";
+
+void SetI386ServerTunables(std::vector<std::string>& environment) {
+    const auto own = std::find_if(environment.begin(), environment.end(),
+                                  [](const std::string& entry) { return entry.starts_with(TunablesName); });
+    if (own == environment.end()) {
+        environment.push_back(std::string(TunablesName) + std::string(I386ServerTunables));
+    } else if (own->size() == TunablesName.size()) {
+        own->append(I386ServerTunables);
+    } else {
+        own->insert(TunablesName.size(), std::string(I386ServerTunables) + ":");
+    }
+}
+
+}  // namespace
+
 Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
                                                    const ShmServerDescriptors& descriptors) {
     Platform::Process::ChildLaunch launch;
@@ -30,6 +59,9 @@ Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture
         if (entry.rfind("ZARN_META_", 0) != 0) {
             launch.environment.push_back(std::move(entry));
         }
+    }
+    if (architecture != OdbcArchitecture::Bits64) {
+        SetI386ServerTunables(launch.environment);
     }
     launch.descriptors = {{descriptors.managementDoorbell, ManagementDoorbellDescriptor},
                           {descriptors.managementMemory, ManagementMemoryDescriptor}};
