@@ -240,18 +240,30 @@ void ThrowNegativeValueLength(std::int64_t length) {
     throw std::runtime_error(std::to_string(length) + " is out of range: < 0");
 }
 
-std::uint64_t BoundValueByteCount(const BoundValue& value) {
+namespace {
+
+std::uint64_t ByteCountOf(const BoundValue& value) {
     return value.travel != nullptr ? BoundValueByteCount(value, *value.travel)
                                    : BoundValueByteCount(value, TravelOf(value.cType));
 }
 
+}  // namespace
+
+std::uint64_t BoundValueByteCount(const BoundValue& value) { return ByteCountOf(value); }
+
 void WriteBoundValues(BufferView& view, std::span<const BoundValue> values) {
     view.Write(CheckedCastToUInt32(static_cast<std::uint64_t>(values.size())));
     for (const BoundValue& value : values) {
-        view.Write(value.index);
-        view.Write(CheckedCastToInt32(value.lengthIndicator));
-        const std::uint64_t count = BoundValueByteCount(value);
-        view.Write(CheckedCastToUInt32(count));
+        const std::uint64_t count = ByteCountOf(value);
+        const std::int32_t lengthIndicator = CheckedCastToInt32(value.lengthIndicator);
+        const std::uint32_t wireCount = CheckedCastToUInt32(count);
+        // The item's header in one step; where it does not fit, as far as it
+        // goes, which throws where the room ends.
+        if (!view.TryWriteAll(value.index, lengthIndicator, wireCount)) {
+            view.Write(value.index);
+            view.Write(lengthIndicator);
+            view.Write(wireCount);
+        }
         view.WriteBytes(value.buffer, count);
     }
 }

@@ -139,6 +139,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    MostFixedCTypeSize}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A block without room for a whole item writes what fits of it, in order, and
+// throws where the room ends.
+TEST(WriteBoundValuesTest, AShortViewThrowsWhereItsRoomEnds) {
+    const std::uint8_t bytes[] = {'a', 'b', 'c'};
+    const BoundValue value{3, SQL_C_CHAR, bytes, 3, 2};
+    // The block's count, then the item's index, indicator, byte count and bytes.
+    const std::array<std::size_t, 5> fields = {4, 2, 4, 4, 3};
+    for (std::size_t room = 0; room < 17; ++room) {
+        Bytes written(room, 0xEE);
+        BufferView view(written.data(), written.size());
+        std::size_t start = 0;
+        std::size_t field = 0;
+        while (start + fields[field] <= room) {
+            start += fields[field++];
+        }
+        const std::size_t needed = fields[field];
+        const std::size_t left = room - start;
+        EXPECT_EQ(MessageOf<BufferViewOverflowException>([&] { WriteBoundValues(view, {&value, 1}); }),
+                  "attempted to write " + std::to_string(needed) + " bytes to a buffer with room for only " +
+                      std::to_string(left))
+            << room;
+        EXPECT_EQ(view.Remaining(), left) << room;
+    }
+}
+
 TEST(WriteBoundValuesTest, RefusesOtherNegativeLengthsAndWritesAnEmptyBlock) {
     EXPECT_EQ(Written([](BufferView& v) { WriteBoundValues(v, {}); }), (Bytes{0, 0, 0, 0}));
     const std::uint8_t byte = 0;

@@ -102,6 +102,21 @@ public:
     void Write(T value) {
         WriteBytes(&value, sizeof(T));
     }
+    // Writes the scalars one after another as Write would, with one check of
+    // the room for all of them, and returns true; false, writing nothing, when
+    // the room is short.
+    template <WireScalar... T>
+    bool TryWriteAll(T... values) noexcept {
+        constexpr std::uint64_t size = (std::uint64_t{sizeof(T)} + ...);
+        if (remaining_ < size) {
+            return false;
+        }
+        std::uint8_t* at = cursor_;
+        ((std::memcpy(at, &values, sizeof(T)), at += sizeof(T)), ...);
+        cursor_ = at;
+        remaining_ -= size;
+        return true;
+    }
     void Write(const OptionalInt32& value);
     void Write(ByteRange bytes);
     void Write(Utf16Range units);
