@@ -9,14 +9,11 @@
 #include <cstring>
 
 namespace Orlevant {
-namespace {
 
-[[noreturn]] void ThrowOverflow(std::uint64_t wanted, std::uint64_t room) {
+void BufferView::ThrowOverflow(std::uint64_t wanted, std::uint64_t room) {
     throw BufferViewOverflowException("attempted to write " + std::to_string(wanted) +
                                       " bytes to a buffer with room for only " + std::to_string(room));
 }
-
-}  // namespace
 
 BufferView::BufferView(BufferView&& other) noexcept
     : begin_(other.begin_), cursor_(other.cursor_), remaining_(other.remaining_) {
@@ -34,18 +31,6 @@ BufferView& BufferView::operator=(BufferView&& other) noexcept {
 }
 
 void BufferView::RequireReadable(std::uint64_t count) const { ExpectPrecondition(remaining_ >= count); }
-
-std::uint64_t BufferView::WriteBytes(const void* source, std::uint64_t count) {
-    if (remaining_ < count) {
-        ThrowOverflow(count, remaining_);
-    }
-    if (count > 0) {
-        std::memcpy(cursor_, source, static_cast<std::size_t>(count));
-        cursor_ += count;
-        remaining_ -= count;
-    }
-    return remaining_;
-}
 
 void BufferView::ReadBytes(void* destination, std::uint64_t count) {
     if (count == 0) {

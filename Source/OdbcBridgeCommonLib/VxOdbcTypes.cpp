@@ -1,6 +1,8 @@
 // Encoding of ODBC values and value blocks, and their copy into application buffers.
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
+#include "OdbcBridgeCommonLib/ValueTravel.h"
+
 #include "CommonBaseLib/Contract.h"
 
 #include <sqlext.h>
@@ -234,38 +236,34 @@ std::int64_t DriverBufferLength(std::int16_t cType, std::int64_t bufferLength) {
     return cType == SQL_C_DEFAULT ? std::max<std::int64_t>(bufferLength, MostFixedCTypeSize) : bufferLength;
 }
 
-std::uint64_t BoundValueByteCount(const BoundValue& value) {
-    if (value.whole && value.buffer != nullptr) {
-        return value.bufferLength;
-    }
-    if (value.buffer == nullptr || value.lengthIndicator == SQL_NULL_DATA ||
-        value.lengthIndicator == SQL_DEFAULT_PARAM) {
-        return 0;
-    }
-    if (value.lengthIndicator == SQL_NO_TOTAL || value.lengthIndicator == SQL_NTS || value.cType == SQL_C_DEFAULT) {
-        return value.bufferLength;
-    }
-    // A fixed-size value is its whole structure, whatever the indicator says
-    // (psqlODBC sets it to 0 for an interval), SQL_NTS among them.
-    const std::uint32_t fixedSize = FixedCTypeSize(value.cType);
-    if (fixedSize != 0 && (value.lengthIndicator >= 0 || value.lengthIndicator == SQL_NTS)) {
-        return std::min<std::uint64_t>(value.bufferLength, fixedSize);
-    }
-    if (value.lengthIndicator < 0) {
-        throw std::runtime_error(std::to_string(value.lengthIndicator) + " is out of range: < 0");
-    }
-    const auto length = static_cast<std::uint64_t>(value.lengthIndicator);
-    const std::uint64_t terminator = value.cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : (value.cType == SQL_C_CHAR ? 1 : 0);
-    return std::min(value.bufferLength, length + terminator);
+void ThrowNegativeValueLength(std::int64_t length) {
+    throw std::runtime_error(std::to_string(length) + " is out of range: < 0");
 }
+
+namespace {
+
+std::uint64_t ByteCountOf(const BoundValue& value) {
+    return value.travel != nullptr ? BoundValueByteCount(value, *value.travel)
+                                   : BoundValueByteCount(value, TravelOf(value.cType));
+}
+
+}  // namespace
+
+std::uint64_t BoundValueByteCount(const BoundValue& value) { return ByteCountOf(value); }
 
 void WriteBoundValues(BufferView& view, std::span<const BoundValue> values) {
     view.Write(CheckedCastToUInt32(static_cast<std::uint64_t>(values.size())));
     for (const BoundValue& value : values) {
-        view.Write(value.index);
-        view.Write(CheckedCastToInt32(value.lengthIndicator));
-        const std::uint64_t count = BoundValueByteCount(value);
-        view.Write(CheckedCastToUInt32(count));
+        const std::uint64_t count = ByteCountOf(value);
+        const std::int32_t lengthIndicator = CheckedCastToInt32(value.lengthIndicator);
+        const std::uint32_t wireCount = CheckedCastToUInt32(count);
+        // The item's header in one step; where it does not fit, as far as it
+        // goes, which throws where the room ends.
+        if (!view.TryWriteAll(value.index, lengthIndicator, wireCount)) {
+            view.Write(value.index);
+            view.Write(lengthIndicator);
+            view.Write(wireCount);
+        }
         view.WriteBytes(value.buffer, count);
     }
 }

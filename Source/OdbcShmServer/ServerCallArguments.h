@@ -6,6 +6,7 @@
 
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+#include "OdbcBridgeCommonLib/ValueTravel.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 #include "OdbcDriverManager/OdbcText.h"
 
@@ -222,15 +223,14 @@ inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
 
 // A bound buffer's value as it travels. The driver may leave the indicator of
 // a fixed-length type alone: such a value is always its type's size. For a type
-// whose writes ODBC leaves open, the value's extent (ValueExtent) travels.
-inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const void* bytes, SQLLEN length,
-                                SQLLEN indicator) {
-    const std::uint32_t fixedSize = FixedCTypeSize(cType);
-    if (fixedSize != 0 && indicator != SQL_NULL_DATA) {
-        indicator = fixedSize;
+// whose writes ODBC leaves open, the value's extent (ValueExtent) travels. The
+// value refers to travel, the facts of cType, which must outlive it.
+inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const ValueTravel& travel, const void* bytes,
+                                SQLLEN length, SQLLEN indicator) {
+    if (travel.fixedSize != 0 && indicator != SQL_NULL_DATA) {
+        indicator = travel.fixedSize;
     }
-    return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator,
-                      MeasuresDriverWrites(cType)};
+    return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator, travel.measured, &travel};
 }
 
 // A numeric attribute of a result column as the driver tells it; 0 when it does not.

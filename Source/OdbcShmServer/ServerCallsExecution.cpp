@@ -45,8 +45,28 @@ std::vector<ReceivedValue> ReadValuesBlock(BufferView& arguments) {
     return values;
 }
 
-BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer) {
-    return Orlevant::OutgoingValue(index, buffer.cType, buffer.bytes.data(), buffer.TravelLength(), buffer.indicator);
+// travel holds the facts of the buffer's C type, and must outlive the value.
+BoundValue OutgoingValue(std::uint16_t index, const ServerBuffer& buffer, const ValueTravel& travel) {
+    return Orlevant::OutgoingValue(index, buffer.cType, travel, buffer.bytes.data(), buffer.TravelLength(travel),
+                                   buffer.indicator);
+}
+
+// A bound column as a fetch batch writes it. The bindings stay as they are
+// while a batch is written, so the facts of each C type are looked up once for
+// the batch, not for each row.
+struct BatchColumn {
+    std::uint16_t number = 0;
+    ServerBuffer* buffer = nullptr;
+    ValueTravel travel;
+};
+
+std::vector<BatchColumn> BatchColumns(const ServerColumns& columns) {
+    std::vector<BatchColumn> batchColumns;
+    batchColumns.reserve(columns.size());
+    for (const auto& [number, buffer] : columns) {
+        batchColumns.push_back(BatchColumn{number, buffer.get(), TravelOf(buffer->cType)});
+    }
+    return batchColumns;
 }
 
 // Whether the bytes hold a NUL of the C type's width, at which a driver that
@@ -222,10 +242,14 @@ ReplyWriter ExecutionReply(SQLRETURN result, std::shared_ptr<ServerHandles::Foun
     return [result, held, markers](BufferView& payload) {
         ServerStatement& statement = *held->statement;
         std::vector<BoundValue> values;
+        // Reserved: each value refers to its own.
+        std::vector<ValueTravel> travels;
+        travels.reserve(statement.parameters.size());
         for (const auto& [number, parameter] : statement.parameters) {
             if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer &&
                 SQL_SUCCEEDED(result) && (!markers || number <= *markers)) {
-                values.push_back(OutgoingValue(number, parameter->value));
+                const ValueTravel& travel = travels.emplace_back(TravelOf(parameter->value.cType));
+                values.push_back(OutgoingValue(number, parameter->value, travel));
             }
         }
         const std::uint64_t size = RowSize(values);
@@ -348,8 +372,9 @@ void DescribeResult(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatemen
 // fromArray tells whether the row is still the row array's waiting row;
 // records receives the driver's records of the fetch that brought the row,
 // when it carries them (RowCarriesDiagnostics).
-SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement, std::size_t rowsThatFit,
-                  std::vector<BoundValue>& values, bool& fromArray, RowDiagnostics& records) {
+SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
+                  const std::vector<BatchColumn>& columns, std::size_t rowsThatFit, std::vector<BoundValue>& values,
+                  bool& fromArray, RowDiagnostics& records) {
     // Columns bound beyond the result's: the driver writes no value there, and
     // an indicator or none (the SQLite driver sets it to 0), fetched alone.
     const auto beyond = [&statement](std::uint16_t column) {
@@ -383,7 +408,8 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
         // reach the application, as in process. A driver may leave the
         // indicator of a value it wrote alone (psqlODBC, for a number): a row
         // that succeeds has it as it was.
-        for (const auto& [column, buffer] : statement.columns) {
+        for (const BatchColumn& column : columns) {
+            ServerBuffer* buffer = column.buffer;
             buffer->indicatorBefore = buffer->indicator;
             buffer->indicator = UnwrittenIndicator;
             buffer->PrepareForDriverWrites();
@@ -403,20 +429,23 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
     // One pass over the columns per row: what the driver wrote, then the value.
     const bool fetched = !pending;
     values.clear();
-    for (const auto& [column, buffer] : statement.columns) {
+    for (const BatchColumn& column : columns) {
+        ServerBuffer* buffer = column.buffer;
         if (fetched) {
             buffer->indicatorWritten = buffer->indicator != UnwrittenIndicator;
             if (!buffer->indicatorWritten) {
                 buffer->indicator = buffer->indicatorBefore;
             }
-            buffer->NoteDriverWrites(result, records, column);
+            if (column.travel.measured) {
+                buffer->NoteDriverWrites(result, records, column.number);
+            }
         }
-        if (beyond(column)) {
+        if (beyond(column.number)) {
             if (SQL_SUCCEEDED(result) && buffer->indicatorWritten) {
-                values.push_back(BoundValue{column, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
+                values.push_back(BoundValue{column.number, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
             }
         } else if (SQL_SUCCEEDED(result) || (result == SQL_ERROR && buffer->indicatorWritten)) {
-            values.push_back(OutgoingValue(column, *buffer));
+            values.push_back(OutgoingValue(column.number, *buffer, column.travel));
         }
     }
     return result;
@@ -483,6 +512,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     std::vector<BoundValue> values;
     RowDiagnostics records;
     values.reserve(statement.columns.size());
+    const std::vector<BatchColumn> columns = BatchColumns(statement.columns);
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
     // A value whose extent is told from the driver's answers (its indicator, its
     // row's records) comes from a one-row fetch, with the records read at once.
@@ -519,10 +549,10 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         bool fromArray = false;
         // The first row of a result comes alone: its columns are not known before.
         const bool alone = measured || !statement.resultDescribed ||
-                           (statement.resultColumns && !statement.columns.empty() &&
-                            statement.columns.rbegin()->first > *statement.resultColumns);
-        const SQLRETURN result = NextRow(backEnd, handle, statement, alone ? 0 : payload.Remaining() / largestRow,
-                                         values, fromArray, records);
+                           (statement.resultColumns && !columns.empty() &&
+                            columns.back().number > *statement.resultColumns);
+        const SQLRETURN result = NextRow(backEnd, handle, statement, columns,
+                                         alone ? 0 : payload.Remaining() / largestRow, values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
         const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records) : 0;
         std::uint64_t rowSize = RowSizeBound(values) + recordsSize;

@@ -73,8 +73,8 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
     }
     for (const ColumnArray& array : arrays_) {
         const std::size_t offset = next_ * static_cast<std::size_t>(array.length);
-        values.push_back(OutgoingValue(array.number, array.cType, array.bytes.data() + offset, array.travelLength,
-                                       array.indicators[next_]));
+        values.push_back(OutgoingValue(array.number, array.cType, array.travel, array.bytes.data() + offset,
+                                       array.travelLength, array.indicators[next_]));
     }
 }
 
@@ -184,7 +184,8 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
         array.number = number;
         array.cType = buffer->cType;
         array.length = buffer->length;
-        array.travelLength = buffer->TravelLength();
+        array.travel = TravelOf(array.cType);
+        array.travelLength = buffer->TravelLength(array.travel);
         array.bytes.assign(std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1), 0);
         array.indicators.assign(rows, 0);
         const SQLRETURN result = backEnd.SQLBindCol(statement, number, array.cType, array.bytes.data(), array.length,

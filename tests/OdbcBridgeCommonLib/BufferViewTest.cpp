@@ -86,6 +86,20 @@ TEST(BufferViewTest, AFailedWriteNamesWhatItNeededAndLeavesTheViewAsItWas) {
     EXPECT_EQ(MessageOf<BufferViewOverflowException>([&] { marker.Write(OptionalInt32{1, true}); }), Overflow(4, 0));
 }
 
+TEST(BufferViewTest, TryWriteAllWritesWhatWriteAllWritesOrNothing) {
+    Bytes expected(7);
+    BufferView one(expected.data(), expected.size());
+    one.WriteAll(std::uint16_t{0x0102}, std::int32_t{-3}, std::uint8_t{9});
+    Bytes written(8, 0xEE);
+    BufferView view(written.data(), written.size());
+    EXPECT_TRUE(view.TryWriteAll(std::uint16_t{0x0102}, std::int32_t{-3}, std::uint8_t{9}));
+    EXPECT_EQ(view.Remaining(), 1u);
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + 7), expected);
+    EXPECT_FALSE(view.TryWriteAll(std::uint16_t{1}));
+    EXPECT_EQ(view.Remaining(), 1u);
+    EXPECT_EQ(written.back(), 0xEE);
+}
+
 TEST(BufferViewTest, ShortReadsAndLimitsFailTheirOwnPreconditions) {
     ASSERT_NE(ShortReadFailure().find("Precondition failed at "), std::string::npos);
     ASSERT_NE(ShortReadFailure(), LimitFailure());

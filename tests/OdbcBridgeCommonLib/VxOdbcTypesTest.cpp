@@ -1,5 +1,6 @@
 // ODBC values, argument texts, binding records and value blocks on the wire and in caller buffers.
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcBridgeCommonLib/ValueTravel.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
 #include "TestSeed.h"
 #include "WireBytes.h"
@@ -114,6 +115,11 @@ TEST_P(WriteBoundValuesTest, SendsIndexIndicatorAndTheBytesTheBufferHolds) {
                     reinterpret_cast<const std::uint8_t*>(&row.sentBytes) + 4);
     expected.insert(expected.end(), buffer.begin(), buffer.begin() + row.sentBytes);
     EXPECT_EQ(bytes, expected);
+    // A writer that looked the C type up once for its binding sends the same.
+    const ValueTravel travel = TravelOf(row.cType);
+    BoundValue told = value;
+    told.travel = &travel;
+    EXPECT_EQ(Written([&](BufferView& v) { WriteBoundValues(v, {&told, 1}); }), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,14 +131,49 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundValueCase{"CharCutToBuffer", SQL_C_CHAR, 4, 5, 4},
                     BoundValueCase{"WideWithTerminator", SQL_C_WCHAR, 100, 10, 12},
                     BoundValueCase{"Long", SQL_C_LONG, 4, 4, 4},
-                    BoundValueCase{"LongIntoNoBuffer", SQL_C_LONG, 0, 4, 0}),
+                    BoundValueCase{"LongIntoNoBuffer", SQL_C_LONG, 0, 4, 0},
+                    BoundValueCase{"NtsSendsTheBuffer", SQL_C_CHAR, 10, SQL_NTS, 10},
+                    BoundValueCase{"DefaultSendsTheBuffer", SQL_C_DEFAULT, 100, 5, 100},
+                    BoundValueCase{"BinaryByItsLength", SQL_C_BINARY, 100, 7, 7},
+                    BoundValueCase{"IntervalWhateverItsIndicator", SQL_C_INTERVAL_DAY, 100, 0,
+                                   MostFixedCTypeSize}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A block without room for a whole item writes what fits of it, in order, and
+// throws where the room ends.
+TEST(WriteBoundValuesTest, AShortViewThrowsWhereItsRoomEnds) {
+    const std::uint8_t bytes[] = {'a', 'b', 'c'};
+    const BoundValue value{3, SQL_C_CHAR, bytes, 3, 2};
+    // The block's count, then the item's index, indicator, byte count and bytes.
+    const std::array<std::size_t, 5> fields = {4, 2, 4, 4, 3};
+    for (std::size_t room = 0; room < 17; ++room) {
+        Bytes written(room, 0xEE);
+        BufferView view(written.data(), written.size());
+        std::size_t start = 0;
+        std::size_t field = 0;
+        while (start + fields[field] <= room) {
+            start += fields[field++];
+        }
+        const std::size_t needed = fields[field];
+        const std::size_t left = room - start;
+        EXPECT_EQ(MessageOf<BufferViewOverflowException>([&] { WriteBoundValues(view, {&value, 1}); }),
+                  "attempted to write " + std::to_string(needed) + " bytes to a buffer with room for only " +
+                      std::to_string(left))
+            << room;
+        EXPECT_EQ(view.Remaining(), left) << room;
+    }
+}
 
 TEST(WriteBoundValuesTest, RefusesOtherNegativeLengthsAndWritesAnEmptyBlock) {
     EXPECT_EQ(Written([](BufferView& v) { WriteBoundValues(v, {}); }), (Bytes{0, 0, 0, 0}));
     const std::uint8_t byte = 0;
     const BoundValue dataAtExec{1, SQL_C_CHAR, &byte, 1, -2};
     EXPECT_EQ(MessageOf<std::runtime_error>([&] { Written([&](BufferView& v) { WriteBoundValues(v, {&dataAtExec, 1}); }); }),
+              "-2 is out of range: < 0");
+    const ValueTravel travel = TravelOf(SQL_C_CHAR);
+    BoundValue told = dataAtExec;
+    told.travel = &travel;
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { Written([&](BufferView& v) { WriteBoundValues(v, {&told, 1}); }); }),
               "-2 is out of range: < 0");
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -70,8 +71,19 @@ public:
     std::uint64_t Remaining() const noexcept { return remaining_; }
 
     // Throws BufferViewOverflowException when fewer than count bytes remain; the
-    // view is then unchanged. Returns the new remaining.
-    std::uint64_t WriteBytes(const void* source, std::uint64_t count);
+    // view is then unchanged. Returns the new remaining. Inline: every scalar of
+    // every row a server writes passes here.
+    std::uint64_t WriteBytes(const void* source, std::uint64_t count) {
+        if (remaining_ < count) {
+            ThrowOverflow(count, remaining_);
+        }
+        if (count > 0) {
+            std::memcpy(cursor_, source, static_cast<std::size_t>(count));
+            cursor_ += count;
+            remaining_ -= count;
+        }
+        return remaining_;
+    }
     // Reads fail the precondition (std::logic_error) when too few bytes remain;
     // the view is then unchanged.
     void ReadBytes(void* destination, std::uint64_t count);
@@ -89,6 +101,21 @@ public:
     template <WireScalar T>
     void Write(T value) {
         WriteBytes(&value, sizeof(T));
+    }
+    // Writes the scalars one after another as Write would, with one check of
+    // the room for all of them, and returns true; false, writing nothing, when
+    // the room is short.
+    template <WireScalar... T>
+    bool TryWriteAll(T... values) noexcept {
+        constexpr std::uint64_t size = (std::uint64_t{sizeof(T)} + ...);
+        if (remaining_ < size) {
+            return false;
+        }
+        std::uint8_t* at = cursor_;
+        ((std::memcpy(at, &values, sizeof(T)), at += sizeof(T)), ...);
+        cursor_ = at;
+        remaining_ -= size;
+        return true;
     }
     void Write(const OptionalInt32& value);
     void Write(ByteRange bytes);
@@ -160,6 +187,7 @@ public:
 protected:
     // Fails the precondition of every read that finds fewer than count bytes.
     void RequireReadable(std::uint64_t count) const;
+    [[noreturn]] static void ThrowOverflow(std::uint64_t wanted, std::uint64_t room);
 
     std::uint8_t* begin_ = nullptr;
     std::uint8_t* cursor_ = nullptr;

@@ -153,6 +153,8 @@ void WriteBindingRecord(BufferView& view, const BindingRecord& record);
 inline constexpr std::uint32_t ValuesBlockCountSize = 4;
 inline constexpr std::uint32_t ValuesBlockItemHeaderSize = 2 + 4 + 4;
 
+struct ValueTravel;
+
 // One value sent in a values block, read from its bound buffer.
 struct BoundValue {
     std::uint16_t index = 0;
@@ -163,6 +165,9 @@ struct BoundValue {
     // The buffer length is the value's extent as the server told it from the
     // driver's answers, whatever the length/indicator says (MeasuresDriverWrites).
     bool whole = false;
+    // The facts of the C type (ValueTravel), when the writer looked them up for
+    // the binding; else they are looked up for the value.
+    const ValueTravel* travel = nullptr;
 };
 
 // Where a received value goes: an application's bound buffer and indicator.

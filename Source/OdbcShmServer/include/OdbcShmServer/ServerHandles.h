@@ -5,6 +5,7 @@
 #include "OdbcShmServer/ServerRowArray.h"
 #include "OdbcShmServer/ValueExtent.h"
 
+#include "OdbcBridgeCommonLib/ValueTravel.h"
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 
 #include <algorithm>
@@ -68,8 +69,9 @@ struct ServerBuffer {
     // The most bytes of a value that go back to the client: the driver's length,
     // but a wide text's whole units within the client's length, and for the
     // measured types the value's extent.
-    SQLLEN TravelLength() const {
-        if (MeasuresDriverWrites()) {
+    // travel holds the facts of the buffer's C type.
+    SQLLEN TravelLength(const ValueTravel& travel) const {
+        if (travel.measured) {
             return extent;
         }
         return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;

@@ -4,6 +4,7 @@
 #include "OdbcDriverManager/IVxOdbcBackEnd.h"
 #include "OdbcShmServer/RowsetLayouts.h"
 
+#include "OdbcBridgeCommonLib/ValueTravel.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
 #include <cstddef>
@@ -100,6 +101,7 @@ private:
         std::uint16_t number = 0;
         std::int16_t cType = 0;
         SQLLEN length = 0;        // of one element
+        ValueTravel travel;       // of cType, for each of its values
         SQLLEN travelLength = 0;  // ServerBuffer::TravelLength
         std::vector<std::uint8_t> bytes;
         std::vector<SQLLEN> indicators;
