@@ -137,6 +137,35 @@ TEST_P(ViewsTest, GeneratedViewIsCreatedReplicatedAndDroppedAgain) {
     EXPECT_TRUE(view.CallsOf("ShowErrorMessage").empty());
 }
 
+// A view's columns are named as the writer writes a column's name: one the repository
+// quotes (a blank, capitals) keeps its quotes in the view's column list, and the view
+// answers by it.
+TEST_P(ViewsTest, AQuotedColumnNameNamesTheViewsColumn) {
+    db->Execute("UPDATE vx_view_col SET vc_col_name = '\"Ca Total\"' WHERE vc_col_key = " +
+                std::to_string(kViewsKeys.Key(1)));
+    structVxlObject source = View(DbOther);
+    structVxlViewInfo info;
+    ASSERT_TRUE(operations->CreateView(source, info, true, false, false)) << operations->lastError.str();
+    EXPECT_NE(operations->statementLog.Find("(\n\"Ca Total\", \ncb"), -1) << operations->statementLog.str();
+    EXPECT_EQ(db->Scalar("SELECT cb FROM vxl_v79 WHERE \"Ca Total\" = 2").value_or("NULL"), "two");
+}
+
+// A replica selects the source's columns by their names as the writer writes them for
+// its type: a quoted one keeps its quotes, and the replica answers with the source's rows.
+TEST_P(ViewsTest, AReplicaSelectsAQuotedSourceColumn) {
+    db->Execute("UPDATE vx_view_col SET vc_col_name = '\"Ca Total\"' WHERE vc_col_key = " +
+                std::to_string(kViewsKeys.Key(1)));
+    // The source is made by hand, so that only the replica's statement is judged here.
+    db->Execute("CREATE VIEW vxl_v79 (\"Ca Total\", cb, cc) AS SELECT a, b, a * 10 FROM vxl_t79");
+    structVxlObject source = View(DbOther);
+    AddReplica(kViewsKeys.Key(13), "vxl_v79_a", 0, "WHERE \"Ca Total\" > 1");
+    ASSERT_TRUE(operations->ReplicateViews(source, true, false)) << operations->lastError.str();
+    EXPECT_NE(operations->statementLog.Find("SELECT \"Ca Total\", \n       cb"), -1) << operations->statementLog.str();
+    EXPECT_EQ(db->Scalar("SELECT SUM(\"Ca Total\") FROM vxl_v79_a").value_or("NULL"), "5");
+    ASSERT_TRUE(operations->DropReplicatedViews(source, true)) << operations->lastError.str();
+    EXPECT_FALSE(Exists("vxl_v79_a"));
+}
+
 TEST_P(ViewsTest, CustomDropStatementNamesEachReplica) {
     structVxlConnectionAttributes attributes;
     attributes.odbcDsnArch = std::get<1>(GetParam());

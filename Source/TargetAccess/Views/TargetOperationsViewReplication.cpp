@@ -1,6 +1,7 @@
 // Replicas of a view on further targets, databases or schemas, as vx_view_repl lists them.
 #include <sqlext.h>
 
+#include <optional>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -12,6 +13,7 @@
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/OperationType.h"
 #include "_COMMON/VxlColumn.h"
@@ -107,7 +109,11 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
                 view->ShowErrorMessage(lastError);
                 return false;
             }
-            statements.push_back("USE " + replica.database + " " + source.terminator);
+            const std::optional<CString> database = StatementName(replica, replica.database);
+            if (!database) {
+                return false;
+            }
+            statements.push_back("USE " + *database + " " + source.terminator);
         }
         // The replica names the source's columns on its own connection, held to that
         // server's limit; its database and schema each stand as one identifier (after
@@ -135,7 +141,11 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
             return false;
         }
         if (sql.IsEmpty()) {
-            sql = ReplicaViewStatement(source, replica, row, *columns, existingForm);
+            std::optional<ReplicaViewNames> names = WrittenReplicaNames(source, replica, *columns);
+            if (!names) {
+                return false;
+            }
+            sql = ReplicaViewStatement(source, replica, row, *columns, *names, existingForm);
         }
         if (existingForm && !TokensSubstituted(replica, sql)) {
             return false;
@@ -167,6 +177,34 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
         }
     }
     return true;
+}
+
+std::optional<ReplicaViewNames> TargetOperations::WrittenReplicaNames(const structVxlObject& source,
+                                                                      const structVxlObject& replica,
+                                                                      const structVxlColumnList& columns) {
+    // The replica's statement runs on its own connection, of the source's type: every
+    // name is written as that type writes it. Its place and name were judged one
+    // identifier each, and written so they join as "<place>.<view>".
+    const CString& place = replica.effectiveDbType == DbTeradata ? replica.database : replica.schema;
+    ReplicaViewNames names;
+    const std::optional<CString> replicaName = StatementName(replica, replica.name, NameKind::Table);
+    const std::optional<CString> placeName =
+        place.IsEmpty() ? CString() : StatementName(replica, place, NameKind::Any);
+    const std::optional<CString> from =
+        replicaName && placeName ? StatementName(replica, source.qualifiedName, NameKind::Table) : std::nullopt;
+    if (!from) {
+        return std::nullopt;
+    }
+    names.view = place.IsEmpty() ? *replicaName : *placeName + "." + *replicaName;
+    names.source = *from;
+    for (int i = 1; i <= columns.count; ++i) {
+        const std::optional<CString> column = StatementName(replica, columns.columns[i].colName, NameKind::Column);
+        if (!column) {
+            return std::nullopt;
+        }
+        names.columns.push_back(*column);
+    }
+    return names;
 }
 
 bool TargetOperations::DropReplicatedViews(structVxlObject& source, bool execute) {

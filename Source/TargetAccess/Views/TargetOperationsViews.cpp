@@ -107,8 +107,10 @@ bool TargetOperations::CreateView(structVxlObject& viewObject, structVxlViewInfo
             }
             return true;
         }
-        if (sql.IsEmpty() && (!GenerateViewStatement(viewObject, info, existingForm, sql) ||
-                              (execute && !GeneratedNamesWithinServerLimit(viewObject)))) {
+        // The live server's limit first: it names the column it refuses in the words of
+        // every operation that makes an object, which the writer's documented rules cannot.
+        if (sql.IsEmpty() && ((execute && !GeneratedNamesWithinServerLimit(viewObject)) ||
+                              !GenerateViewStatement(viewObject, info, existingForm, sql))) {
             return false;
         }
     }
@@ -143,7 +145,12 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
         if (i > 1) {
             sql += ", \n";
         }
-        sql += column.colName;
+        // The view's column list names its columns as the writer writes a column's name.
+        const std::optional<CString> name = StatementName(viewObject, column.colName, NameKind::Column);
+        if (!name) {
+            return false;
+        }
+        sql += *name;
         bool known = column.srcTable.IsEmpty();
         for (const SourceTable& table : tables) {
             known = known || table.name.CompareNoCase(column.srcTable) == 0;

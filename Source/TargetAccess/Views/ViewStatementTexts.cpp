@@ -1,6 +1,8 @@
 // View create and drop statement texts by database type.
 #include "ViewStatementTexts.h"
 
+#include <cstddef>
+
 #include "_COMMON/DatabaseTypes.h"
 #include "TargetAccess/StatementNameDoor.h"
 
@@ -40,27 +42,24 @@ bool IsTeradataLockMode(const CString& lockMode) {
 
 CString ReplicaViewStatement(const structVxlObject& source, const structVxlObject& replica,
                              const structVxlViewReplication& row, const structVxlColumnList& columns,
-                             bool existingForm) {
+                             const ReplicaViewNames& names, bool existingForm) {
     const bool teradata = source.effectiveDbType == DbTeradata;
     CString sql = ViewStatementStart(replica.effectiveDbType, replica.existsInTarget, existingForm, true);
-    const CString& place = teradata ? replica.database : replica.schema;
-    if (!place.IsEmpty()) {
-        sql += place + ".";
-    }
-    sql += row.viewName + " \nAS \n";
+    sql += names.view + " \nAS \n";
     if (teradata && row.lockMode == TeradataRowAccessLock) {
         sql += row.lockMode + " \n";
     } else if (teradata && !row.lockMode.IsEmpty()) {
-        sql += "LOCK TABLE " + source.qualifiedName + " FOR " + row.lockMode + " \n";
+        sql += "LOCK TABLE " + names.source + " FOR " + row.lockMode + " \n";
     }
     sql += "SELECT ";
     for (int i = 1; i <= columns.count; ++i) {
         if (i > 1) {
             sql += ", \n       ";
         }
-        sql += columns.columns[i].colName + TeradataTitle(source.effectiveDbType, columns.columns[i], false);
+        sql += names.columns[static_cast<std::size_t>(i - 1)] +
+               TeradataTitle(source.effectiveDbType, columns.columns[i], false);
     }
-    sql += " \nFROM " + source.qualifiedName + " \n";
+    sql += " \nFROM " + names.source + " \n";
     if (!row.viewWhere.IsEmpty()) {
         sql += row.viewWhere;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/Mfc/CString.h"
 #include "_COMMON/VxlColumn.h"
@@ -30,12 +31,19 @@ CString ViewStatementStart(int dbType, int existsInTarget, bool existingForm, bo
 // the empty text; the trailing blank only where the caller asks for it.
 CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBlank);
 
+// The names a replica's statement writes, each as the statement name writer wrote it.
+struct ReplicaViewNames {
+    CString view;                  // the replica's name, after its place and its dot where it has one
+    CString source;                // the source view's qualified name (FROM, Teradata's LOCK TABLE)
+    std::vector<CString> columns;  // the source's column names, in the order of its column list
+};
+
 // The replica's generated create statement: a view of the source's columns that
 // selects from the source, placed by the replica's database or schema; the start
-// as ViewStatementStart.
+// as ViewStatementStart. The names are those of names; columns gives the titles.
 CString ReplicaViewStatement(const structVxlObject& source, const structVxlObject& replica,
                              const structVxlViewReplication& row, const structVxlColumnList& columns,
-                             bool existingForm);
+                             const ReplicaViewNames& names, bool existingForm);
 
 // "DROP VIEW $OBJECT$" (with " CASCADE" on Greenplum) unless the connection defines
 // its own statement, followed by the terminator.

@@ -41,6 +41,7 @@ class TargetStatement;
 struct IView;
 struct IndexDefinition;
 struct IndexRefusals;
+struct ReplicaViewNames;
 
 constexpr int TargetPoolSize = 11;
 // The key of a slot that holds no connection; any negative key marks a free slot.
@@ -785,6 +786,11 @@ private:
     // one identifier within the server's limit.
     bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
                           structVxlObject& replica);
+    // The names the replica's generated statement writes (its place and name, the
+    // source's qualified name, the source's columns), each through StatementName as the
+    // replica's type writes it; nullopt, reported as there, when the writer refuses one.
+    std::optional<ReplicaViewNames> WrittenReplicaNames(const structVxlObject& source, const structVxlObject& replica,
+                                                        const structVxlColumnList& columns);
     // Runs the statements on one connection of the replica's, released afterwards;
     // on PDW the connection is switched to the replica's database unless the first
     // statement does that.
