@@ -1,6 +1,8 @@
 // Dropping and emptying an object's table on its target, by type: SQL, QRA service or tabular tool.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "QraActions.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -10,6 +12,7 @@
 #include "TargetAccess/VxlTabLauncher.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
@@ -17,11 +20,19 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-CString BuiltInTruncate(const structVxlObject& object, const CString& option) {
-    switch (object.effectiveDbType) {
-    case DbDb2: return "DELETE FROM " + object.qualifiedName + " ";
-    case DbTeradata: return "DELETE FROM " + object.qualifiedName + " ALL";
-    default: return "TRUNCATE TABLE " + object.sqlName + " " + option;
+// The name a type's own truncate names the table by: DB2 and Teradata delete its rows
+// by its qualified name, the others truncate it by its SQL name.
+const CString& TruncatedName(const structVxlObject& object) {
+    const int dbType = object.effectiveDbType;
+    return dbType == DbDb2 || dbType == DbTeradata ? object.qualifiedName : object.sqlName;
+}
+
+// table: TruncatedName as the statement name writer wrote it.
+CString BuiltInTruncate(int dbType, const CString& table, const CString& option) {
+    switch (dbType) {
+    case DbDb2: return "DELETE FROM " + table + " ";
+    case DbTeradata: return "DELETE FROM " + table + " ALL";
+    default: return "TRUNCATE TABLE " + table + " " + option;
     }
 }
 
@@ -56,8 +67,12 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
             }
         }
     } else {
+        const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+        if (!table) {
+            return false;
+        }
         if (dbType == DbOracle && IsObjectType(object.objType, ObjectType::Aggregate)) {
-            const CString viewDrop = "DROP MATERIALIZED VIEW " + object.sqlName + " " + object.terminator;
+            const CString viewDrop = "DROP MATERIALIZED VIEW " + *table + " " + object.terminator;
             statementLog += viewDrop + statementSeparator;
             if (execute) {
                 const TargetStatement target(*this, object.connectKey);
@@ -72,7 +87,7 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
             return false;
         }
         if (sql.IsEmpty()) {
-            sql = "DROP TABLE " + object.sqlName;
+            sql = "DROP TABLE " + *table;
             if (dbType == DbGreenplum) {
                 sql += " CASCADE";
             }
@@ -116,7 +131,11 @@ bool TargetOperations::TruncateTable(structVxlObject object, CString option, boo
             return false;
         }
         if (sql.IsEmpty()) {
-            sql = BuiltInTruncate(object, option);
+            const std::optional<CString> table = StatementName(object, TruncatedName(object), NameKind::Table);
+            if (!table) {
+                return false;
+            }
+            sql = BuiltInTruncate(dbType, *table, option);
         }
         statements.push_back(sql + object.terminator);
     }

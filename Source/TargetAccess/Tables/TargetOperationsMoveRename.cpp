@@ -1,10 +1,13 @@
 // Moving a table to another schema of its database and renaming a table or view in place.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/ObjectTypes.h"
@@ -20,27 +23,36 @@ CString MoveRefusal(const char* format, const CString& first, const CString& sec
     return message;
 }
 
-CString RenameStatement(const structVxlObject& oldObject, const structVxlObject& newObject) {
+// The names a rename writes, each as the statement name writer wrote it.
+struct RenameNames {
+    CString from;     // the old object's SQL name
+    CString to;       // the new object's SQL name
+    CString oldName;  // the old object's own name
+    CString newName;  // the new object's own name
+};
+
+CString RenameStatement(const structVxlObject& oldObject, const structVxlObject& newObject,
+                        const RenameNames& names) {
     const bool oldIsView = IsViewObjectType(oldObject.objType);
-    const CString& from = oldObject.sqlName;
-    const CString& to = newObject.sqlName;
+    const CString& from = names.from;
+    const CString& to = names.to;
     switch (oldObject.effectiveDbType) {
     case DbSqlServer:
         // Both names are literals of the procedure call. The old one is read as SQL
         // reads a name; the new one is taken as it stands, so it is the name itself.
-        return "execute sp_rename " + NameLiteral(from, DbSqlServer) + ", " +
+        return "execute sp_rename " + NameLiteral(oldObject.sqlName, DbSqlServer) + ", " +
                NameLiteral(IdentifierText(newObject.name, DbSqlServer), DbSqlServer);
-    case DbDb2: return "RENAME TABLE " + from + " TO " + newObject.name;
+    case DbDb2: return "RENAME TABLE " + from + " TO " + names.newName;
     case DbTeradata: return (oldIsView ? "RENAME VIEW " : "RENAME TABLE ") + from + " TO " + to;
     case DbOracle:
         if (IsViewObjectType(newObject.objType)) {
-            return "RENAME " + oldObject.name + " TO " + newObject.name;
+            return "RENAME " + names.oldName + " TO " + names.newName;
         }
-        return "ALTER TABLE " + from + " RENAME TO " + newObject.name;
+        return "ALTER TABLE " + from + " RENAME TO " + names.newName;
     case DbNetezza:
     case DbHive: return (oldIsView ? "ALTER VIEW " : "ALTER TABLE ") + from + " RENAME TO " + to;
-    case DbGreenplum: return "ALTER TABLE " + from + " RENAME TO " + newObject.name;
-    case DbPdw: return "RENAME OBJECT " + oldObject.name + " TO " + newObject.name;
+    case DbGreenplum: return "ALTER TABLE " + from + " RENAME TO " + names.newName;
+    case DbPdw: return "RENAME OBJECT " + names.oldName + " TO " + names.newName;
     default: return "RENAME " + from + " TO " + to;
     }
 }
@@ -172,7 +184,15 @@ bool TargetOperations::RenameTable(structVxlObject oldObject, structVxlObject ne
     if (!NamesFitStatements(oldObject, {}, execute) || !NamesFitStatements(newObject, {}, execute)) {
         return false;
     }
-    const CString sql = RenameStatement(oldObject, newObject) + newObject.terminator;
+    const std::optional<CString> from = StatementName(oldObject, oldObject.sqlName, NameKind::Table);
+    const std::optional<CString> to = from ? StatementName(newObject, newObject.sqlName, NameKind::Table) : std::nullopt;
+    const std::optional<CString> oldName = to ? StatementName(oldObject, oldObject.name, NameKind::Table) : std::nullopt;
+    const std::optional<CString> newName =
+        oldName ? StatementName(newObject, newObject.name, NameKind::Table) : std::nullopt;
+    if (!newName) {
+        return false;
+    }
+    const CString sql = RenameStatement(oldObject, newObject, {*from, *to, *oldName, *newName}) + newObject.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {
         return true;

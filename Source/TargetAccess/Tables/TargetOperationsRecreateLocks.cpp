@@ -1,6 +1,8 @@
 // What a table re-created with its rows holds off while it runs and what its drop takes with it.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CatalogNameCondition.h"
 #include "CatalogRows.h"
 #include "CatalogTextRefusal.h"
@@ -9,6 +11,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
@@ -43,9 +46,9 @@ CatalogQuery CascadeDependentsQuery(const structVxlObject& object) {
 // transaction ends while they may still read it, as each type documents it; empty
 // for a type without one. SQL Server takes its table lock with the count that reads
 // the table, held to the transaction's end; ParAccel's LOCK takes the one lock it has.
-CString WritersLockStatement(const structVxlObject& object) {
-    const CString& table = object.sqlName;
-    switch (object.effectiveDbType) {
+// table: the object's SQL name as the statement name writer wrote it.
+CString WritersLockStatement(int dbType, const CString& table) {
+    switch (dbType) {
     case DbGreenplum:
     case DbDb2:
     case DbNetezza: return "LOCK TABLE " + table + " IN EXCLUSIVE MODE";
@@ -59,10 +62,14 @@ CString WritersLockStatement(const structVxlObject& object) {
 
 bool TargetOperations::LockTableAgainstWriters(const structVxlObject& object, bool& locked) {
     locked = false;
-    const CString sql = WritersLockStatement(object);
-    if (sql.IsEmpty()) {
+    if (WritersLockStatement(object.effectiveDbType, object.sqlName).IsEmpty()) {
         return true;
     }
+    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    if (!table) {
+        return false;
+    }
+    const CString sql = WritersLockStatement(object.effectiveDbType, *table);
     locked = RunLoggedStatements(object, {sql + object.terminator},
                                  "Attempt to lock the table against writers has failed!\n");
     return locked;

@@ -1,13 +1,17 @@
 // Row counts of target tables, the pre-load action of load tables and renaming an object's table.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/VxlTaskContext.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 
@@ -34,7 +38,11 @@ int TargetOperations::GetRowCount(structVxlObject object) {
         return -1;
     }
     if (sql.IsEmpty()) {
-        sql = "SELECT COUNT(1) FROM " + object.qualifiedName + " " + object.terminator;
+        const std::optional<CString> table = StatementName(object, object.qualifiedName, NameKind::Table);
+        if (!table) {
+            return -1;
+        }
+        sql = "SELECT COUNT(1) FROM " + *table + " " + object.terminator;
     }
     TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
@@ -102,11 +110,17 @@ bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
     if (object.effectiveDbType != DbTeradata || NameRefusal(object, {}, true, reported)) {
         return false;
     }
+    // Written as the writer writes it, and as quietly refused: the truncate reports it.
+    CString why;
+    const std::optional<CString> table = WrittenNameOfType(object.qualifiedName, DbTeradata, NameKind::Table, why);
+    if (!table) {
+        return false;
+    }
     const TargetStatement target(*this, object.connectKey);
     if (!target.Acquired()) {
         return false;
     }
-    const CString sql = "SELECT TOP 1 1 FROM " + object.qualifiedName + object.terminator;
+    const CString sql = "SELECT TOP 1 1 FROM " + *table + object.terminator;
     const SQLRETURN result = ExecuteSql(target.Handle(), sql);
     if (SQL_SUCCEEDED(result)) {
         return false;

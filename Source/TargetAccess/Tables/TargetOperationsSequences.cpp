@@ -1,6 +1,8 @@
 // The sequence behind an object's artificial key: created, dropped and, on Oracle, looked for.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CatalogNameCondition.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -26,7 +28,11 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
-    CString sql = "CREATE SEQUENCE " + object.qualifiedSequenceName;
+    const std::optional<CString> sequence = StatementName(object, object.qualifiedSequenceName);
+    if (!sequence) {
+        return false;
+    }
+    CString sql = "CREATE SEQUENCE " + *sequence;
     structVxlStorage storage;
     storage.dbType = object.effectiveDbType;
     storage.objKey = object.objKey;
@@ -67,7 +73,11 @@ bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
-    const CString sql = "DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;
+    const std::optional<CString> sequence = StatementName(object, object.qualifiedSequenceName);
+    if (!sequence) {
+        return false;
+    }
+    const CString sql = "DROP SEQUENCE " + *sequence + object.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {
         return true;
