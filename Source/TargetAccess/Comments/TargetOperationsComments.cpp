@@ -1,6 +1,7 @@
 // The repository's descriptions of an object and its columns written to the target as comments.
 #include <sqlext.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/ObjectTypes.h"
 #include "_COMMON/SqlLiterals.h"
@@ -47,13 +49,15 @@ CString SqlServerComment(const char* procedure, const structVxlObject& object, c
     return sql;
 }
 
-CString CommentOn(const structVxlObject& object, const CString& columnName, const CString& literal) {
+// table and column: the object's SQL name and the column's name (empty for the
+// object's own comment) as the statement name writer wrote them.
+CString CommentOn(const structVxlObject& object, const CString& table, const CString& column, const CString& literal) {
     // The text is no parameter here: the statement is also written to the log.
     CString sql;
-    if (!columnName.IsEmpty()) {
-        sql = "COMMENT ON COLUMN " + object.sqlName + "." + columnName;
+    if (!column.IsEmpty()) {
+        sql = "COMMENT ON COLUMN " + table + "." + column;
     } else {
-        sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + object.sqlName;
+        sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + table;
     }
     return sql + " IS " + literal + " ";
 }
@@ -160,9 +164,19 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
     if (!CommentLiteral(object, columnName, comment, literal)) {
         return false;
     }
-    const CString sql = (dbType == DbSqlServer ? SqlServerComment("sp_addextendedproperty", object, columnName, literal)
-                                               : CommentOn(object, columnName, literal)) +
-                        object.terminator;
+    CString sql;
+    if (dbType == DbSqlServer) {
+        sql = SqlServerComment("sp_addextendedproperty", object, columnName, literal);
+    } else {
+        const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+        const std::optional<CString> column =
+            !table || columnName.IsEmpty() ? table : StatementName(object, columnName, NameKind::Column);
+        if (!column) {
+            return false;
+        }
+        sql = CommentOn(object, *table, columnName.IsEmpty() ? CString() : *column, literal);
+    }
+    sql += object.terminator;
     statementLog += sql + statementSeparator;
     if (!execute) {
         return true;

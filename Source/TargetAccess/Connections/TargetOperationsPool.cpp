@@ -21,6 +21,7 @@
 #include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/StatementNameWriter.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
@@ -240,14 +241,20 @@ bool TargetOperations::UseDatabase(int slot, const CString& database) {
     // identifier within the server's limit, or USE would enter another database.
     CString unasked;
     const std::optional<NameRules> asked = AskServerNameRules(slotConnection[slot], DbPdw, unasked);
-    if (const CString why = WhyNotOneStatementName(database, asked ? *asked : DocumentedNameRules(DbPdw));
-        !why.IsEmpty()) {
+    const NameRules rules = asked ? *asked : DocumentedNameRules(DbPdw);
+    CString why = WhyNotOneStatementName(database, rules);
+    // Trailing blanks only part the name from the next word: the writer writes the name.
+    CString bare = database;
+    bare.TrimRight();
+    const std::optional<CString> written =
+        why.IsEmpty() ? WrittenStatementName(bare, rules, NameKind::Any, why) : std::nullopt;
+    if (!written) {
         lastError.Format("The database %s is %s; the connection was not switched to it", database.GetString(),
                          why.GetString());
         view->ShowErrorMessage(lastError);
         return false;
     }
-    ExecuteSql(slotStatement[slot], "USE " + database);
+    ExecuteSql(slotStatement[slot], "USE " + *written);
     CloseCursorAndUnbind(slotStatement[slot]);
     return true;
 }

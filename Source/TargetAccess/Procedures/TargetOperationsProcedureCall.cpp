@@ -149,18 +149,23 @@ bool TargetOperations::CallProcedure(structVxlProcedureInfo procedure, structVxl
     }
 }
 
+bool TargetOperations::RefuseProcedureCall(const structVxlProcedureInfo& procedure, const CString& why,
+                                           structVxlTaskContext& task) {
+    lastError.Format("Procedure %s has a name that is %s; nothing was called", procedure.procName.GetString(),
+                     why.GetString());
+    view->ShowErrorMessage(lastError);
+    task.resultMessage = lastError;
+    task.resultCode = kFailureCode;
+    return false;
+}
+
 bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& procedure,
                                                 structVxlTaskContext& task) {
     const int dbType = procedure.effectiveDbType;
     CString why;
     const std::optional<OutputParameterCall> written = OutputParameterCallOf(procedure, task, why);
     if (!written) {
-        lastError.Format("Procedure %s has a name that is %s; nothing was called", procedure.procName.GetString(),
-                         why.GetString());
-        view->ShowErrorMessage(lastError);
-        task.resultMessage = lastError;
-        task.resultCode = kFailureCode;
-        return false;
+        return RefuseProcedureCall(procedure, why, task);
     }
     const OutputParameterCall& call = *written;
     const CString& callText = call.text;

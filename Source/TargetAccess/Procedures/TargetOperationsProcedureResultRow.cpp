@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlProcedureInfo.h"
 
@@ -36,17 +39,26 @@ struct ResultRowCall {
     std::vector<CString> texts;
 };
 
-ResultRowCall ResultRowCallOf(const structVxlProcedureInfo& procedure, const structVxlTaskContext& task) {
+// The call, its procedure's name written by WrittenNameOfType; nullopt, with the end of
+// "<name> is ..." in why, when the writer refuses the name.
+std::optional<ResultRowCall> ResultRowCallOf(const structVxlProcedureInfo& procedure,
+                                             const structVxlTaskContext& task, CString& why) {
     ResultRowCall call;
     call.texts = {task.jobName, task.taskName};
+    const bool netezza = procedure.effectiveDbType == DbNetezza;
+    const std::optional<CString> called = WrittenNameOfType(netezza ? procedure.procName : procedure.procSqlName,
+                                                            procedure.effectiveDbType, NameKind::Any, why);
+    if (!called) {
+        return std::nullopt;
+    }
     CString body;
-    if (procedure.effectiveDbType == DbNetezza) {
+    if (netezza) {
         CString values;
         for (const auto& [name, value] : procedure.parameters) {
             values += values.IsEmpty() ? "?" : ",?";
             call.texts.push_back(value);
         }
-        body.Format("%s(%d,?,?,%d,%d,%s)", procedure.procName.GetString(), task.sequence, task.jobKey,
+        body.Format("%s(%d,?,?,%d,%d,%s)", called->GetString(), task.sequence, task.jobKey,
                     task.taskKey, values.IsEmpty() ? "''" : values.GetString());
     } else {
         CString pairs;
@@ -56,7 +68,7 @@ ResultRowCall ResultRowCallOf(const structVxlProcedureInfo& procedure, const str
             call.texts.push_back(value);
         }
         call.texts.push_back(task.resultMessage);
-        body.Format("%s(%d,?,?,%d,%d,ARRAY[%s],?,%d)", procedure.procSqlName.GetString(), task.sequence,
+        body.Format("%s(%d,?,?,%d,%d,ARRAY[%s],?,%d)", called->GetString(), task.sequence,
                     task.jobKey, task.taskKey, pairs.IsEmpty() ? "['','']" : pairs.GetString(), task.resultCode);
     }
     call.text = "{call " + body + "}";
@@ -104,7 +116,12 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     const int dbType = procedure.effectiveDbType;
     repositoryAccess->GetProcedureParameterValues(procedure, structVxlObject{});
     task.resultMessage.Empty();
-    const ResultRowCall call = ResultRowCallOf(procedure, task);
+    CString why;
+    const std::optional<ResultRowCall> written = ResultRowCallOf(procedure, task, why);
+    if (!written) {
+        return RefuseProcedureCall(procedure, why, task);
+    }
+    const ResultRowCall& call = *written;
     TargetStatement target(*this, procedure.procConnectKey);
     if (!target.Acquired()) {
         task.resultMessage = lastError;

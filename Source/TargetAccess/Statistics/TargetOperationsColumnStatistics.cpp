@@ -1,6 +1,8 @@
 // Teradata: dropping every statistics definition that includes one column of a table.
 #include <sqlext.h>
 
+#include <optional>
+
 #include "CatalogNameCondition.h"
 #include "CatalogTextRefusal.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -8,6 +10,7 @@
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/MetaGlobals.h"
 #include "_COMMON/VxlObject.h"
@@ -89,9 +92,16 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         view->ShowErrorMessage(lastError);
         return false;
     }
+    // The table as the writer writes its database and name; the columns as the catalog spells them.
+    const std::optional<CString> database =
+        object.database.IsEmpty() ? CString() : StatementName(object, object.database);
+    const std::optional<CString> table = database ? StatementName(object, object.name, NameKind::Table) : std::nullopt;
+    if (!table) {
+        return false;
+    }
+    const CString on = database->IsEmpty() ? *table : *database + "." + *table;
     for (const CString& columns : collected) {
-        const CString sql = "DROP STATS COLUMN(" + ListOfIdentifiers(columns) + ") ON " + object.database + "." +
-                            object.name + MetaTerminator;
+        const CString sql = "DROP STATS COLUMN(" + ListOfIdentifiers(columns) + ") ON " + on + MetaTerminator;
         statementLog += sql + statementSeparator;
         if (execute) {
             lastRetCode = ExecuteSql(target.Handle(), sql);

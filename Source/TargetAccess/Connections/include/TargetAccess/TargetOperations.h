@@ -602,6 +602,11 @@ private:
     /// @name Procedure calls with output parameters (TargetOperationsProcedureCall.cpp)
     /// @{
     bool CallWithOutputParameters(const structVxlProcedureInfo& procedure, structVxlTaskContext& context);
+    // False, with "Procedure <name> has a name that is <why>; nothing was called" in
+    // lastError, shown and made the task's failed result: the writer refused the name
+    // a call would write.
+    bool RefuseProcedureCall(const structVxlProcedureInfo& procedure, const CString& why,
+                             structVxlTaskContext& context);
     /// @}
 
     /// @name Procedure calls with a status row (TargetOperationsProcedureResultRow.cpp)
