@@ -80,16 +80,19 @@ std::vector<std::string> WordsOf(const CString& list) {
     return words;
 }
 
-// The first row's text columns of query; nothing when it does not run or gives no row.
+// The first row's text columns of query, its markers bound to the texts in order;
+// nothing when it does not run or gives no row.
 std::optional<std::vector<CString>> FirstRow(SQLHDBC connection, const char* query, int columns,
-                                             const CString* parameter = nullptr) {
+                                             const std::vector<CString>& texts = {}) {
     const OwnStatement statement(connection);
     if (statement.Get() == nullptr) {
         return std::nullopt;
     }
     TextParameters parameters;
-    if (parameter != nullptr && !SQL_SUCCEEDED(parameters.Bind(statement.Get(), 1, *parameter, SQL_WVARCHAR))) {
-        return std::nullopt;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!SQL_SUCCEEDED(parameters.Bind(statement.Get(), static_cast<int>(i + 1), texts[i], SQL_WVARCHAR))) {
+            return std::nullopt;
+        }
     }
     // a keyword list is some thousand bytes
     constexpr std::size_t kCapacity = 16384;
@@ -139,10 +142,10 @@ std::shared_ptr<const NameRules> StrictestOfTheServer(SQLHDBC connection, const 
         }
         std::optional<int> most = ownCount ? ownCount(name) : std::optional<int>(name.GetLength());
         for (const CString& encoding : encodings) {
-            // a character set that cannot hold the name refuses the statement there
-            const CString query = "SELECT CAST(octet_length(convert_to(CAST(? AS text), '" + encoding +
-                                  "')) AS text)";
-            if (const auto row = FirstRow(connection, query.GetString(), 1, &name); row && most) {
+            // a character set that cannot hold the name refuses the statement there; the
+            // catalog's name of it travels as a parameter, as the name does
+            const char* const query = "SELECT CAST(octet_length(convert_to(CAST(? AS text), CAST(? AS name))) AS text)";
+            if (const auto row = FirstRow(connection, query, 1, {name, encoding}); row && most) {
                 most = std::max(*most, atoi((*row)[0].GetString()));
             }
         }
@@ -180,7 +183,7 @@ std::optional<NameRules> AskPostgresServer(SQLHDBC connection, int dbType, CStri
             if (const auto known = counted->find(key); known != counted->end()) {
                 return known->second;
             }
-            const auto answer = FirstRow(connection, "SELECT CAST(octet_length(CAST(? AS text)) AS text)", 1, &name);
+            const auto answer = FirstRow(connection, "SELECT CAST(octet_length(CAST(? AS text)) AS text)", 1, {name});
             const std::optional<int> count =
                 answer ? std::optional<int>(atoi((*answer)[0].GetString())) : std::nullopt;
             counted->emplace(key, count);
