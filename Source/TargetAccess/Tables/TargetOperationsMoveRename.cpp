@@ -1,6 +1,7 @@
 // Moving a table to another schema of its database and renaming a table or view in place.
 #include <sqlext.h>
 
+#include <functional>
 #include <optional>
 
 #include "TargetAccess/StatementNameDoor.h"
@@ -22,6 +23,14 @@ CString MoveRefusal(const char* format, const CString& first, const CString& sec
     message.Format(format, first.GetString(), second.GetString());
     return message;
 }
+
+// The names a move writes, each as the statement name writer wrote it.
+struct MoveNames {
+    CString schema;           // the destination's schema
+    CString schemaQualified;  // the source's schema-qualified name
+    CString qualified;        // the source's qualified name
+    CString destination;      // the destination's own name
+};
 
 // The names a rename writes, each as the statement name writer wrote it.
 struct RenameNames {
@@ -89,8 +98,9 @@ bool TargetOperations::MoveTable(structVxlObject source, structVxlObject destina
 CString TargetOperations::MoveStatement(const structVxlObject& source, const structVxlObject& destination,
                                         CString& message) {
     const CString schema = repositoryAccess->GetObjectSchema(destination);
-    // A move that can be done is refused still when a name would be more than a name in its statement.
-    const auto named = [&](const CString& statement) {
+    // A move that can be done is refused still when a name would be more than a name in
+    // its statement; the statement names each as the statement name writer writes it.
+    const auto named = [&](const std::function<CString(const MoveNames&)>& statement) {
         for (const structVxlObject* object : {&source, &destination}) {
             bool reported = false;
             if (const std::optional<CString> refusal = NameRefusal(*object, {schema}, false, reported)) {
@@ -98,7 +108,26 @@ CString TargetOperations::MoveStatement(const structVxlObject& source, const str
                 return CString();
             }
         }
-        return statement;
+        const auto write = [&](const CString& name, NameKind kind, CString& written) {
+            CString why;
+            const std::optional<CString> text =
+                name.IsEmpty() ? name : WrittenNameOfType(name, source.effectiveDbType, kind, why);
+            if (!text) {
+                message.Format("%s %s has a name that is %s: %s; nothing was changed", source.typeName.GetString(),
+                               source.name.GetString(), why.GetString(), name.GetString());
+                return false;
+            }
+            written = *text;
+            return true;
+        };
+        MoveNames names;
+        if (!write(schema, NameKind::Any, names.schema) ||
+            !write(source.schemaQualifiedName, NameKind::Table, names.schemaQualified) ||
+            !write(source.qualifiedName, NameKind::Table, names.qualified) ||
+            !write(destination.name, NameKind::Table, names.destination)) {
+            return CString();
+        }
+        return statement(names);
     };
     switch (source.effectiveDbType) {
     case DbSqlServer: {
@@ -110,24 +139,26 @@ CString TargetOperations::MoveStatement(const structVxlObject& source, const str
             message = MoveRefusal("Cannot move between database '%s' and '%s'.", sourceDatabase, destinationDatabase);
             return CString();
         }
-        return named("ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName);
+        return named([](const MoveNames& n) { return "ALTER SCHEMA " + n.schema + " TRANSFER " + n.schemaQualified; });
     }
     case DbPdw:
         if (source.connectKey != destination.connectKey) {
             message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
             return CString();
         }
-        return named("ALTER SCHEMA " + schema + " TRANSFER " + source.schemaQualifiedName);
+        return named([](const MoveNames& n) { return "ALTER SCHEMA " + n.schema + " TRANSFER " + n.schemaQualified; });
     case DbGreenplum:
     case DbParAccel:
         if (source.database != destination.database) {
             message = MoveRefusal("Can not move between database '%s' and '%s'.", source.database, destination.database);
             return CString();
         }
-        return named("ALTER TABLE " + source.schemaQualifiedName + " SET SCHEMA " + schema);
+        return named([](const MoveNames& n) { return "ALTER TABLE " + n.schemaQualified + " SET SCHEMA " + n.schema; });
     case DbHive:
-        return named("ALTER TABLE " + source.qualifiedName + " RENAME TO " +
-                     (schema.IsEmpty() ? CString() : schema + ".") + destination.name);
+        return named([](const MoveNames& n) {
+            return "ALTER TABLE " + n.qualified + " RENAME TO " + (n.schema.IsEmpty() ? CString() : n.schema + ".") +
+                   n.destination;
+        });
     case DbCustom:
         message.Format("Moving from schema to schema is not supported for custom databases -- from %s to %s (%s)",
                        source.qualifiedName.GetString(), schema.GetString(),
