@@ -1,6 +1,7 @@
 // Table maintenance commands of the databases that need them: Netezza GROOM, VACUUM, DB2 REORG.
 #include <sqlext.h>
 
+#include <optional>
 #include <vector>
 
 #include "CatalogNameCondition.h"
@@ -10,6 +11,7 @@
 #include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/IdentifierRules.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/IdentifierText.h"
 #include "_COMMON/SqlLiterals.h"
@@ -57,8 +59,13 @@ bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
+    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    if (!table) {
+        return Refuse(CString(lastError), resultText);
+    }
+    // The options are the caller's words of the GROOM statement, as it passes them.
     CString sql;
-    sql.Format("GROOM TABLE %s %s", object.sqlName.GetString(), options.GetString());
+    sql.Format("GROOM TABLE %s %s", table->GetString(), options.GetString());
     sql += object.terminator;
     statementLog += sql + statementSeparator;
     return !execute || RunAndReadMessage(object, sql, kGroomMessagePrefixes, resultText);
@@ -79,7 +86,11 @@ bool TargetOperations::VacuumTable(structVxlObject& object, bool analyze, bool e
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
-    CString sql = (analyze ? "VACUUM VERBOSE ANALYZE " : "VACUUM VERBOSE ") + object.sqlName + object.terminator;
+    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    if (!table) {
+        return Refuse(CString(lastError), resultText);
+    }
+    CString sql = (analyze ? "VACUUM VERBOSE ANALYZE " : "VACUUM VERBOSE ") + *table + object.terminator;
     statementLog += sql + statementSeparator;
     return !execute || RunAndReadMessage(object, sql, kVacuumMessagePrefixes, resultText);
 }
