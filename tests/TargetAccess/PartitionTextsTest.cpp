@@ -48,7 +48,7 @@ TEST(PartitionTextsTest, TeradataConstraintReducesToItsPartitioningExpression) {
 // so nothing else of the stored text can enter it.
 TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
     const struct {
-        const char* scheme;
+        std::string scheme;
         std::vector<std::string> drops;
     } cases[] = {
         {"CREATE PARTITION SCHEME ps AS PARTITION pf ALL TO ([PRIMARY])", {"DROP PARTITION SCHEME ps"}},
@@ -70,10 +70,15 @@ TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
          {"DROP PARTITION SCHEME ps1", "DROP PARTITION SCHEME ps2"}},
         // A spelling of the keywords other than the three known ones creates nothing we can drop.
         {"cReate Partition SCHEME ps AS PARTITION pf TO (fg1)", {}},
+        // A name that is no regular identifier of T-SQL is delimited in brackets, which
+        // QUOTED_IDENTIFIER does not change; one past the 128 characters of sysname makes
+        // no drop.
+        {"CREATE PARTITION SCHEME p'x AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME [p'x]"}},
+        {"CREATE PARTITION SCHEME " + std::string(129, 's') + " AS PARTITION pf TO (fg1)", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> drops;
-        for (const CString& drop : SqlServerSchemeDropStatements(c.scheme)) {
+        for (const CString& drop : SqlServerSchemeDropStatements(c.scheme.c_str())) {
             drops.emplace_back(drop);
         }
         EXPECT_EQ(drops, c.drops) << c.scheme;
@@ -82,8 +87,8 @@ TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
 
 TEST(PartitionTextsTest, FunctionDropEndsBeforeTheParameterType) {
     const struct {
-        const char* function;
-        const char* drop;
+        std::string function;
+        std::string drop;
     } cases[] = {
         {"CREATE PARTITION FUNCTION pf (int) AS RANGE LEFT FOR VALUES (1, 100)", "DROP PARTITION FUNCTION pf"},
         {"create partition function pf(date) as range right for values ('2020-01-01')",
@@ -91,9 +96,11 @@ TEST(PartitionTextsTest, FunctionDropEndsBeforeTheParameterType) {
         {"CREATE PARTITION FUNCTION [p(f] (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p(f]"},
         {"CREATE PARTITION FUNCTION pf", "DROP PARTITION FUNCTION pf"},
         {"cReate Partition FUNCTION pf (int)", ""},
+        {"CREATE PARTITION FUNCTION p'f (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p'f]"},
+        {"CREATE PARTITION FUNCTION " + std::string(129, 'f') + " (int)", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(std::string(SqlServerFunctionDropStatement(c.function)), c.drop) << c.function;
+        EXPECT_EQ(std::string(SqlServerFunctionDropStatement(c.function.c_str())), c.drop) << c.function;
     }
 }
 

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <string>
 
+#include "TargetAccess/StatementNameDoor.h"
+#include "_COMMON/DatabaseTypes.h"
+
 namespace Orlevant::TargetAccess {
 namespace {
 
@@ -119,14 +122,19 @@ CString SqlServerFunctionName(const CString& functionStatement) {
 std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement) {
     std::vector<CString> statements;
     for (const CString& name : SqlServerSchemeNames(schemeStatement)) {
-        statements.push_back("DROP PARTITION SCHEME " + name);
+        CString why;
+        if (const auto written = WrittenNameOfType(name, DbSqlServer, NameKind::Any, why)) {
+            statements.push_back("DROP PARTITION SCHEME " + *written);
+        }
     }
     return statements;
 }
 
 CString SqlServerFunctionDropStatement(const CString& functionStatement) {
     const CString name = SqlServerFunctionName(functionStatement);
-    return name.IsEmpty() ? CString() : "DROP PARTITION FUNCTION " + name;
+    CString why;
+    const auto written = name.IsEmpty() ? std::nullopt : WrittenNameOfType(name, DbSqlServer, NameKind::Any, why);
+    return written ? "DROP PARTITION FUNCTION " + *written : CString();
 }
 
 void AddDistinctName(CStringArray& names, int& count, const CString& name) {

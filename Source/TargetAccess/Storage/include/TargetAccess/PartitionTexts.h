@@ -29,12 +29,15 @@ std::vector<CString> SqlServerSchemeNames(const CString& schemeStatement);
 CString SqlServerFunctionName(const CString& functionStatement);
 
 // "DROP PARTITION SCHEME <name>" for each of SqlServerSchemeNames, without
-// terminators, in its order; built from the names, so that nothing else of the text
-// can enter a drop. Never fails.
+// terminators, in its order, each name written by WrittenNameOfType (as the scheme
+// statement spells it when the door passed it; a name the writer refuses makes no
+// drop); built from the names, so that nothing else of the text can enter a drop.
+// Never fails.
 std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement);
 
-// "DROP PARTITION FUNCTION <name>" for SqlServerFunctionName, without terminator;
-// empty when the text creates no function. Never fails.
+// "DROP PARTITION FUNCTION <name>" for SqlServerFunctionName written likewise,
+// without terminator; empty when the text creates no function or the writer refuses
+// its name. Never fails.
 CString SqlServerFunctionDropStatement(const CString& functionStatement);
 
 // Writes name at position count of names (growing the array) and counts it, unless
