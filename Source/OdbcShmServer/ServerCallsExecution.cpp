@@ -375,11 +375,6 @@ void DescribeResult(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatemen
 SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
                   const std::vector<BatchColumn>& columns, std::size_t rowsThatFit, std::vector<BoundValue>& values,
                   bool& fromArray, RowDiagnostics& records) {
-    // Columns bound beyond the result's: the driver writes no value there, and
-    // an indicator or none (the SQLite driver sets it to 0), fetched alone.
-    const auto beyond = [&statement](std::uint16_t column) {
-        return statement.resultColumns && column > *statement.resultColumns;
-    };
     ServerRowArray& rowArray = statement.rowArray;
     records.clear();
     fromArray = rowArray.HasRow();
@@ -426,9 +421,15 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             DescribeResult(backEnd, handle, statement);
         }
     }
-    // One pass over the columns per row: what the driver wrote, then the value.
+    // Columns bound beyond the result's: the driver writes no value there, and
+    // an indicator or none (the SQLite driver sets it to 0), fetched alone. The
+    // result's columns are known once its first row is fetched.
+    const int lastInResult = statement.resultColumns ? int{*statement.resultColumns} : std::numeric_limits<int>::max();
+    // One pass over the columns per row: what the driver wrote, then the value,
+    // set in place in the list sized for the batch's columns.
     const bool fetched = !pending;
-    values.clear();
+    values.resize(columns.size());
+    std::size_t count = 0;
     for (const BatchColumn& column : columns) {
         ServerBuffer* buffer = column.buffer;
         if (fetched) {
@@ -440,14 +441,15 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
                 buffer->NoteDriverWrites(result, records, column.number);
             }
         }
-        if (beyond(column.number)) {
+        if (int{column.number} > lastInResult) {
             if (SQL_SUCCEEDED(result) && buffer->indicatorWritten) {
-                values.push_back(BoundValue{column.number, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
+                values[count++] = BoundValue{column.number, buffer->cType, buffer->bytes.data(), 0, buffer->indicator};
             }
         } else if (SQL_SUCCEEDED(result) || (result == SQL_ERROR && buffer->indicatorWritten)) {
-            values.push_back(OutgoingValue(column.number, *buffer, column.travel));
+            values[count++] = OutgoingValue(column.number, *buffer, column.travel);
         }
     }
+    values.resize(count);
     return result;
 }
 
