@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -449,7 +450,8 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             values[count++] = OutgoingValue(column.number, *buffer, column.travel);
         }
     }
-    values.resize(count);
+    // Dropped rather than resized: no size computed here can grow the list.
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(count), values.end());
     return result;
 }
 
@@ -520,6 +522,12 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     // row's records) comes from a one-row fetch, with the records read at once.
     const bool measured = std::any_of(statement.columns.begin(), statement.columns.end(),
                                       [](const auto& column) { return column.second->MeasuresDriverWrites(); });
+    // At least RowSizeBound of each row fetched alone: the bindings stay as they
+    // are for the batch. A batch with a measured column bounds each row by its
+    // values.
+    const auto travelLengthOf = [](const BatchColumn& column) { return column.buffer->TravelLength(column.travel); };
+    const std::uint64_t aloneRowBound =
+        measured ? std::numeric_limits<std::uint64_t>::max() : RowSizeBoundOf(columns, travelLengthOf);
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
@@ -557,7 +565,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
                                          alone ? 0 : payload.Remaining() / largestRow, values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
         const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records) : 0;
-        std::uint64_t rowSize = RowSizeBound(values) + recordsSize;
+        // A row of the arrays may come from an earlier batch: the arrays bound it.
+        const std::uint64_t rowBound = fromArray ? rowArray.RowSizeBound() : aloneRowBound;
+        std::uint64_t rowSize = (rowBound <= payload.Remaining() ? rowBound : RowSizeBound(values)) + recordsSize;
         if (rowSize > payload.Remaining()) {
             rowSize = RowSize(values) + recordsSize;
         }

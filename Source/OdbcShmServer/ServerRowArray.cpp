@@ -199,6 +199,7 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
             return false;
         }
     }
+    rowSizeBound_ = RowSizeBoundOf(arrays_, [](const ColumnArray& array) { return array.travelLength; });
     return true;
 }
 
