@@ -8,6 +8,7 @@
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/ValueTravel.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
+#include "OdbcBridgeCommonLib/WireFrame.h"
 #include "OdbcDriverManager/OdbcText.h"
 
 #include <algorithm>
@@ -231,6 +232,24 @@ inline BoundValue OutgoingValue(std::uint16_t index, std::int16_t cType, const V
         indicator = travel.fixedSize;
     }
     return BoundValue{index, cType, bytes, static_cast<std::uint64_t>(length), indicator, travel.measured, &travel};
+}
+
+// The most bytes a row takes in a fetch batch whose values each carry at most
+// the travel length lengthOf gives for its item (ServerBuffer::TravelLength),
+// items standing for the row's bound columns: a row of them is then not
+// counted value by value. The largest count where the sum would not fit.
+template <class Items, class LengthOf>
+std::uint64_t RowSizeBoundOf(const Items& items, LengthOf lengthOf) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t size = ReturnCodeSize + ValuesBlockCountSize;
+    for (const auto& item : items) {
+        const auto travelLength = static_cast<std::uint64_t>(lengthOf(item));
+        if (size > most - ValuesBlockItemHeaderSize || travelLength > most - ValuesBlockItemHeaderSize - size) {
+            return most;
+        }
+        size += ValuesBlockItemHeaderSize + travelLength;
+    }
+    return size;
 }
 
 // A numeric attribute of a result column as the driver tells it; 0 when it does not.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -375,11 +376,6 @@ void DescribeResult(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatemen
 SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement& statement,
                   const std::vector<BatchColumn>& columns, std::size_t rowsThatFit, std::vector<BoundValue>& values,
                   bool& fromArray, RowDiagnostics& records) {
-    // Columns bound beyond the result's: the driver writes no value there, and
-    // an indicator or none (the SQLite driver sets it to 0), fetched alone.
-    const auto beyond = [&statement](std::uint16_t column) {
-        return statement.resultColumns && column > *statement.resultColumns;
-    };
     ServerRowArray& rowArray = statement.rowArray;
     records.clear();
     fromArray = rowArray.HasRow();
@@ -426,9 +422,15 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             DescribeResult(backEnd, handle, statement);
         }
     }
-    // One pass over the columns per row: what the driver wrote, then the value.
+    // Columns bound beyond the result's: the driver writes no value there, and
+    // an indicator or none (the SQLite driver sets it to 0), fetched alone. The
+    // result's columns are known once its first row is fetched.
+    const int lastInResult = statement.resultColumns ? int{*statement.resultColumns} : std::numeric_limits<int>::max();
+    // One pass over the columns per row: what the driver wrote, then the value,
+    // set in place in the list sized for the batch's columns.
     const bool fetched = !pending;
-    values.clear();
+    values.resize(columns.size());
+    std::size_t count = 0;
     for (const BatchColumn& column : columns) {
         ServerBuffer* buffer = column.buffer;
         if (fetched) {
@@ -440,14 +442,16 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
                 buffer->NoteDriverWrites(result, records, column.number);
             }
         }
-        if (beyond(column.number)) {
+        if (int{column.number} > lastInResult) {
             if (SQL_SUCCEEDED(result) && buffer->indicatorWritten) {
-                values.push_back(BoundValue{column.number, buffer->cType, buffer->bytes.data(), 0, buffer->indicator});
+                values[count++] = BoundValue{column.number, buffer->cType, buffer->bytes.data(), 0, buffer->indicator};
             }
         } else if (SQL_SUCCEEDED(result) || (result == SQL_ERROR && buffer->indicatorWritten)) {
-            values.push_back(OutgoingValue(column.number, *buffer, column.travel));
+            values[count++] = OutgoingValue(column.number, *buffer, column.travel);
         }
     }
+    // Dropped rather than resized: no size computed here can grow the list.
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(count), values.end());
     return result;
 }
 
@@ -518,6 +522,12 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     // row's records) comes from a one-row fetch, with the records read at once.
     const bool measured = std::any_of(statement.columns.begin(), statement.columns.end(),
                                       [](const auto& column) { return column.second->MeasuresDriverWrites(); });
+    // At least RowSizeBound of each row fetched alone: the bindings stay as they
+    // are for the batch. A batch with a measured column bounds each row by its
+    // values.
+    const auto travelLengthOf = [](const BatchColumn& column) { return column.buffer->TravelLength(column.travel); };
+    const std::uint64_t aloneRowBound =
+        measured ? std::numeric_limits<std::uint64_t>::max() : RowSizeBoundOf(columns, travelLengthOf);
     ReplyPages pages(payload);
     const ServerRowArray& rowArray = statement.rowArray;
     BatchCancellation cancellation(backEnd, handle, statement);
@@ -555,7 +565,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
                                          alone ? 0 : payload.Remaining() / largestRow, values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
         const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records) : 0;
-        std::uint64_t rowSize = RowSizeBound(values) + recordsSize;
+        // A row of the arrays may come from an earlier batch: the arrays bound it.
+        const std::uint64_t rowBound = fromArray ? rowArray.RowSizeBound() : aloneRowBound;
+        std::uint64_t rowSize = (rowBound <= payload.Remaining() ? rowBound : RowSizeBound(values)) + recordsSize;
         if (rowSize > payload.Remaining()) {
             rowSize = RowSize(values) + recordsSize;
         }

@@ -66,15 +66,18 @@ bool ServerRowArray::RowsetReported() const {
 }
 
 void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
-    values.clear();
     // A row that failed, and the end of the result, carry no values.
     if (!SQL_SUCCEEDED(results_[next_])) {
+        values.clear();
         return;
     }
-    for (const ColumnArray& array : arrays_) {
+    // Set in place: the list keeps its size from row to row.
+    values.resize(arrays_.size());
+    for (std::size_t at = 0; at < arrays_.size(); ++at) {
+        const ColumnArray& array = arrays_[at];
         const std::size_t offset = next_ * static_cast<std::size_t>(array.length);
-        values.push_back(OutgoingValue(array.number, array.cType, array.travel, array.bytes.data() + offset,
-                                       array.travelLength, array.indicators[next_]));
+        values[at] = OutgoingValue(array.number, array.cType, array.travel, array.bytes.data() + offset,
+                                   array.travelLength, array.indicators[next_]);
     }
 }
 
@@ -196,6 +199,7 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
             return false;
         }
     }
+    rowSizeBound_ = RowSizeBoundOf(arrays_, [](const ColumnArray& array) { return array.travelLength; });
     return true;
 }
 

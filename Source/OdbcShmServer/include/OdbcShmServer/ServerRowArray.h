@@ -56,6 +56,8 @@ public:
     // The waiting row's return code, and its values (into values, replacing them).
     SQLRETURN RowResult() const;
     void RowValues(std::vector<BoundValue>& values) const;
+    // The most bytes any row of the arrays takes in a fetch batch (RowSizeBoundOf).
+    std::uint64_t RowSizeBound() const { return rowSizeBound_; }
     // Whether a row of the rowset fetched last leaves with another return code
     // than SQL_SUCCESS: the driver's records of that fetch are its.
     bool RowsetReported() const;
@@ -116,6 +118,7 @@ private:
 
     RowsetLayouts layouts_;
     std::vector<ColumnArray> arrays_;
+    std::uint64_t rowSizeBound_ = 0;
     std::vector<SQLUSMALLINT> statuses_;
     SQLULEN fetched_ = 0;
     SQLULEN arraySize_ = 1;  // the driver's SQL_ATTR_ROW_ARRAY_SIZE
