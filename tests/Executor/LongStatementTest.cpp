@@ -1,6 +1,7 @@
 // Statements longer than the bridge's channel run on both architectures alike.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "RoadFixture.h"
@@ -31,7 +32,11 @@ TEST_P(LongStatementTest, StatementLongerThanTheChannelRunsWhole) {
     db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@101, " +
                 std::to_string(kFillLines + 2) + ", ''') AS n')");
 
-    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath());
+    // 17 MB each way through the channel in pieces takes a sanitized build on a busy
+    // machine past the usual two minutes; the test's own time-out still bounds it.
+    VxlTest::ProcessOptions options;
+    options.deadline = std::chrono::minutes(4);
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
 
     EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput.substr(0, 500);
     EXPECT_EQ(result.exitStatus, 0);
