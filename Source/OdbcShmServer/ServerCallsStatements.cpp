@@ -4,6 +4,8 @@
 #include "ServerCallArguments.h"
 #include "ServerValueAnswers.h"
 
+#include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
+
 #include <algorithm>
 
 namespace Orlevant {

@@ -4,6 +4,7 @@
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
+#include "OdbcClientLib/ShmReplyStream.h"
 #include "OdbcClientLib/ShmServerProcess.h"
 #include "OdbcClientLib/SteadyTimedMutex.h"
 #include "Platform/Ipc/SharedChannel.h"
