@@ -1,9 +1,10 @@
-// The bridge's own cost without an emulator: the floor program's fetch loop run
-// through one of the project's back ends, the shared-memory back end with the
-// x86-64 server ("shm64") or the in-process back end ("inprocess"). Both write
-// the floor program's output.
+// The bridge's own cost: the floor program's fetch loop run through one of the
+// project's back ends, the shared-memory back end with the x86-64 server
+// ("shm64"), with the i386 server ("shm32", under the emulator where the kernel
+// runs no i386 programs, as VxlSQL runs it) or the in-process back end
+// ("inprocess"). All write the floor program's output.
 //
-//   odbc-bridge <shm64|inprocess> <dsn> <user> <password> <query> <output-file> [binding]
+//   odbc-bridge <shm64|shm32|inprocess> <dsn> <user> <password> <query> <output-file> [binding]
 //
 // The binding of every column: "text" (the default, the floor program's
 // SQL_C_CHAR buffers), "default64" (SQL_C_DEFAULT into 64 bytes, the driver
@@ -40,6 +41,9 @@ std::vector<SQLWCHAR> Wide(const char* text) {
 std::unique_ptr<IVxOdbcBackEnd> MakeBackEnd(std::string_view road) {
     if (road == "shm64") {
         return std::make_unique<Orlevant::VxOdbcShmBackEnd>(Orlevant::OdbcArchitecture::Bits64, nullptr);
+    }
+    if (road == "shm32") {
+        return std::make_unique<Orlevant::VxOdbcShmBackEnd>(Orlevant::OdbcArchitecture::Bits32, nullptr);
     }
     if (road == "inprocess") {
         return std::make_unique<Orlevant::VxOdbcDirectBackEnd>();
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<IVxOdbcBackEnd> backEnd = argc == 7 || argc == 8 ? MakeBackEnd(argv[1]) : nullptr;
     if (!backEnd || (binding != "text" && binding != "default64" && binding != "binary16")) {
         std::fprintf(stderr,
-                     "usage: %s <shm64|inprocess> <dsn> <user> <password> <query> <output-file> "
+                     "usage: %s <shm64|shm32|inprocess> <dsn> <user> <password> <query> <output-file> "
                      "[text|default64|binary16]\n",
                      argv[0]);
         return 2;

@@ -10,9 +10,12 @@
 #   UP   a block of one statement (start-up)
 #   W3   four columns bound as SQL_C_DEFAULT[64] (id, big, name, phrase) from W1 VARCHAR and W2
 #   W4   a BLOB/BYTEA of 40 bytes bound as SQL_C_BINARY[16], cut in every row, on both databases
+#   EXP  an export of 2 x BENCH_ROWS rows of W1 VARCHAR's ten columns through "32"
 # W1 and W2 also run odbc-bridge, the floor program's loop through the project's
-# shared-memory back end with the x86-64 server (bridge-64) and through its
-# in-process back end (inprocess): the bridge's own cost, without an emulator.
+# shared-memory back end with the x86-64 server (bridge-64), with the i386 server
+# (bridge-32, VxlSQL's "32" path without its repository reads) and through its
+# in-process back end (inprocess): the bridge's own cost, without and with the
+# emulator. EXP runs VxlSQL "32", bridge-32 and the i386 floor program.
 # W3 and W4 run odbc-bridge alone, and also another build's (bridge-64-base) when
 # BENCH_BASE_BIN names that build's bin folder, for the ratio between the two.
 # plus VxlSQL's peak resident memory at BENCH_ROWS and 4 x BENCH_ROWS rows, and a
@@ -186,6 +189,7 @@ SQL
   eval "road_$1_$6=$((100 + key))"
 }
 one_line() { echo "SELECT 1, '$1'"; }
+export_query="SELECT * FROM t LIMIT $((2 * rows))"
 # Statement i is line 2i - 1, each but the last followed by the separator line.
 insert_lines() {
   echo "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $INSERT_STATEMENTS)
@@ -199,6 +203,7 @@ for arch in 64 32; do
   add_road w2 BenchPostgres "$PG_USER" "$PG_PASSWORD" 7 "$arch" "$(one_line 'SELECT * FROM t ORDER BY id')"
   add_road insert BenchInsert "" "" 1 "$arch" "$(insert_lines)"
   add_road startup BenchW1Varchar "" "" 1 "$arch" "$(one_line 'SELECT 1')"
+  add_road export BenchW1Big "" "" 1 "$arch" "$(one_line "$export_query")"
 done
 # isql runs the same statements, one a line.
 sqlite3 "$dir/repository.db" "SELECT pl_line FROM vx_pro_line WHERE pl_obj_key = $((road_insert_64 + 100))
@@ -281,7 +286,7 @@ for workload in w1 w2; do
     set -- BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id'
   fi
   "$dir/odbc-floor" "$@" "$dir/out/check-$workload-floor.txt"
-  for road in shm64 inprocess; do
+  for road in shm64 shm32 inprocess; do
     eval "$(bridge "$road" "$@" "$dir/out/check-$workload-$road.txt")" \
       || die "odbc-bridge $road failed on $workload"
     if cmp -s "$dir/out/check-$workload-$road.txt" "$dir/out/check-$workload-floor.txt"; then
@@ -329,6 +334,7 @@ w1() { # <text|varchar>
     -n odbc-floor "$dir/odbc-floor $dsn '' '' 'SELECT * FROM t' $dir/out/floor.txt" \
     -n odbc-floor-32 "$floor32 $dsn '' '' 'SELECT * FROM t' $dir/out/floor.txt" \
     -n bridge-64 "$(bridge shm64 "$dsn" '' '' 'SELECT * FROM t' "$dir/out/bridge.txt")" \
+    -n bridge-32 "$(bridge shm32 "$dsn" '' '' 'SELECT * FROM t' "$dir/out/bridge.txt")" \
     -n inprocess "$(bridge inprocess "$dsn" '' '' 'SELECT * FROM t' "$dir/out/bridge.txt")"
 }
 w1 text
@@ -342,6 +348,7 @@ bench w2 "$runs" \
   -n odbc-floor "$dir/odbc-floor BenchPostgres $PG_USER $PG_PASSWORD 'SELECT * FROM t ORDER BY id' $dir/out/floor.txt" \
   -n odbc-floor-32 "$floor32 BenchPostgres $PG_USER $PG_PASSWORD 'SELECT * FROM t ORDER BY id' $dir/out/floor.txt" \
   -n bridge-64 "$(bridge shm64 BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' "$dir/out/bridge.txt")" \
+  -n bridge-32 "$(bridge shm32 BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' "$dir/out/bridge.txt")" \
   -n inprocess "$(bridge inprocess BenchPostgres "$PG_USER" "$PG_PASSWORD" 'SELECT * FROM t ORDER BY id' \
                  "$dir/out/bridge.txt")"
 for workload in $raw_workloads; do
@@ -357,6 +364,10 @@ for workload in $raw_workloads; do
     -n inprocess "$(bridge inprocess "$raw_dsn" "$raw_user" "$raw_password" "$raw_query" "$dir/out/bridge.txt" \
                    "$raw_binding")"
 done
+bench export "$runs" \
+  -n VxlSQL-32 "$(vxlsql 32 export "$dir/out/vxlsql.dat")" \
+  -n odbc-floor-32 "$floor32 BenchW1Big '' '' '$export_query' $dir/out/floor.txt" \
+  -n bridge-32 "$(bridge shm32 BenchW1Big '' '' "$export_query" "$dir/out/bridge.txt")"
 # Short runs: more of them, after a few unmeasured ones.
 bench insert $((runs * 5)) --warmup 2 --prepare "sqlite3 $dir/data/insert.db 'DELETE FROM ins'" \
   -n VxlSQL-64 "$(vxlsql 64 insert "$dir/out/vxlsql.dat")" \
@@ -395,16 +406,17 @@ goal() { # <text> <value> <limit>: met when value <= limit
 {
   echo
   echo "VxlSQL benchmark: $rows rows, $runs runs per command (median seconds; ratio to VxlSQL-64, for W3 and"
-  echo "W4 to inprocess)"
+  echo "W4 to inprocess, for the export to odbc-floor-32)"
   echo "\"32\" runs the i386 ODBC server; where the kernel runs no i386 programs it runs under"
   echo "qemu-i386, so its figures include the emulation's cost. On this machine i386 programs run"
   echo "$([ "$floor32" = "$dir/odbc-floor-32" ] && echo natively || echo "under qemu-i386"); odbc-floor-32, the i386 floor program run the same way, shows"
   echo "what the i386 driver costs there without VxlSQL's bridge."
-  for workload in w1-text w1-varchar w2 $raw_workloads insert startup; do
+  for workload in w1-text w1-varchar w2 $raw_workloads export insert startup; do
     echo
     echo "$workload"
     base=$(median "$workload" VxlSQL-64)
     [ -n "$base" ] || base=$(median "$workload" inprocess)
+    [ -n "$base" ] || base=$(median "$workload" odbc-floor-32)
     awk -F, 'NR > 1 { print $1, $4 }' "$dir/results/$workload.csv" | while read -r name value; do
       printf "  %-14s %10.4f  %6sx\n" "$name" "$value" "$(ratio "$value" "$base")"
     done
@@ -424,6 +436,12 @@ goal() { # <text> <value> <limit>: met when value <= limit
       "$(ratio "$(median "$workload" VxlSQL-32)" "$(median "$workload" odbc-floor-32)")" 1.0
     goal "$workload bridge-64 / inprocess (native bridge)" \
       "$(ratio "$(median "$workload" bridge-64)" "$(median "$workload" inprocess)")" 1.2
+    goal "$workload bridge-32 / odbc-floor-32 (i386 server)" \
+      "$(ratio "$(median "$workload" bridge-32)" "$(median "$workload" odbc-floor-32)")" 1.0
+  done
+  for contender in VxlSQL-32 bridge-32; do
+    goal "export $contender / odbc-floor-32" \
+      "$(ratio "$(median export "$contender")" "$(median export odbc-floor-32)")" 1.0
   done
   if [ -n "${BENCH_BASE_BIN:-}" ]; then
     for workload in $raw_workloads; do
