@@ -57,6 +57,13 @@ protected:
         return table;
     }
 
+    // The connection's QRA calls go to the stand-in service, polled without a pause.
+    bool UseService(const Orlevant::Testing::StandInQraService& service) {
+        VxlTest::StoreQraSecret(*db);
+        linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+        return VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service);
+    }
+
     using IndexRow = VxlTest::IndexRow;
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::LinkedOperations> linked;
@@ -65,9 +72,7 @@ protected:
 
 TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
-    VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service));
-    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    ASSERT_TRUE(UseService(service));
     structVxlObject table = Table(DbHive);
 
     Orlevant::Testing::ScriptedReply createDdl;
@@ -98,9 +103,7 @@ TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
 // create's progress note, and not audited.
 TEST_P(IndexServicesTest, AHiveIndexTheServiceFailsToMakeIsShown) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
-    VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service));
-    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    ASSERT_TRUE(UseService(service));
     structVxlObject table = Table(DbHive);
     service.ScriptTask(kIndexServicesIndex, {{"F", {{"E", "no such table"}}}});
     EXPECT_FALSE(operations->CreateIndex(table, kIndexServicesIndex, true));
