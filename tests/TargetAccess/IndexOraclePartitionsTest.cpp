@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,33 @@ TEST_F(IndexOraclePartitionsTest, APartitionNameLongerThanOraclesNamesIsRefused)
                   " is too long; maximum allowed length is 128.");
     EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
     EXPECT_TRUE(SqlWith("CREATE").empty());
+}
+
+// The primary key is made, then its index altered: an alteration the server refuses
+// fails the create with its own message, and no audit row is written.
+TEST_F(IndexOraclePartitionsTest, AFailedFollowUpFailsTheCreate) {
+    scripted->AnswerSqlContaining("ih_index_options", Rows(PrimaryKeyHeader(std::nullopt), 24));
+    scripted->AnswerSqlContaining("ALTER INDEX", {SQL_ERROR, {}, -1, "42000", 1418, "specified index does not exist"});
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexOraclePartitionsIndex, true));
+    EXPECT_EQ(operations->lastError.Find("Attempt to alter index pk_sales on Fact Table " + table.qualifiedName +
+                                         " has failed."),
+              0)
+        << operations->lastError.str();
+    EXPECT_EQ(SqlWith("ADD CONSTRAINT pk_sales").size(), 1u);
+    EXPECT_EQ(VxlTest::LogAsLines(operations->statementLog),
+              "ALTER TABLE dw.sales ADD CONSTRAINT pk_sales PRIMARY KEY (sale_id) USING INDEX PCTFREE 5  "
+              "STORAGE (PCTINCREASE 0 );{VX_EOS}\n"
+              "ALTER INDEX dw.pk_sales NOLOGGING{VX_EOS}\n");
+    // Only the create statement runs under a progress note (after the connection's).
+    const std::vector<std::string> progress = view.CallsOf("BeginProgress");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), "Creating Index  pk_sales.|false");
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                            [](const std::string& call) { return call.find("Creating Index") == 0; }),
+              1);
+    for (const std::string& row : view.CallsOf("WriteAuditRow")) {
+        EXPECT_EQ(row.find("pk_sales created."), std::string::npos) << row;
+    }
 }
 
 TEST_F(IndexOraclePartitionsTest, ATableWithoutPartitionsKeepsTheConstraint) {

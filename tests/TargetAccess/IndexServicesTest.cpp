@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "IndexRepositoryRows.h"
@@ -56,6 +57,13 @@ protected:
         return table;
     }
 
+    // The connection's QRA calls go to the stand-in service, polled without a pause.
+    bool UseService(const Orlevant::Testing::StandInQraService& service) {
+        VxlTest::StoreQraSecret(*db);
+        linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+        return VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service);
+    }
+
     using IndexRow = VxlTest::IndexRow;
     VxlTest::RecordingView view;
     std::unique_ptr<VxlTest::LinkedOperations> linked;
@@ -64,9 +72,7 @@ protected:
 
 TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
     Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
-    VxlTest::StoreQraSecret(*db);
-    ASSERT_TRUE(VxlTest::PointAtService(*linked->meta, kIndexServicesConnection, service));
-    linked->meta->qraPollInterval = std::chrono::milliseconds(1);
+    ASSERT_TRUE(UseService(service));
     structVxlObject table = Table(DbHive);
 
     Orlevant::Testing::ScriptedReply createDdl;
@@ -91,6 +97,21 @@ TEST_P(IndexServicesTest, HiveIndexesGoThroughTheQraService) {
     EXPECT_FALSE(operations->DropIndex(table, kIndexServicesIndex, true));
     EXPECT_NE(service.Requests().back().body.find("\"actionType\":1"), std::string::npos);
     EXPECT_EQ(view.CallsOf("WriteAuditRow").size(), 2u);
+}
+
+// A Hive index the service fails to make is shown as the service tells it, under the
+// create's progress note, and not audited.
+TEST_P(IndexServicesTest, AHiveIndexTheServiceFailsToMakeIsShown) {
+    Orlevant::Testing::StandInQraService service{VxlTest::QraTestSecret, "qra"};
+    ASSERT_TRUE(UseService(service));
+    structVxlObject table = Table(DbHive);
+    service.ScriptTask(kIndexServicesIndex, {{"F", {{"E", "no such table"}}}});
+    EXPECT_FALSE(operations->CreateIndex(table, kIndexServicesIndex, true));
+    ASSERT_FALSE(operations->lastError.IsEmpty());
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
+    EXPECT_EQ(view.CallsOf("BeginProgress"), std::vector<std::string>{"Creating Index ix_services.|false"});
+    EXPECT_EQ(view.CallsOf("EndProgress").size(), 1u);
+    EXPECT_TRUE(view.CallsOf("WriteAuditRow").empty());
 }
 
 TEST_P(IndexServicesTest, ACustomTypeTakesTheLinkedTemplate) {

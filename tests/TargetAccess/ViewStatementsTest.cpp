@@ -219,7 +219,66 @@ TEST_P(ViewStatementsTest, ASourceTableThatIsMoreThanANameMakesNoView) {
     EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
 }
 
+// What follows the view's column list, by the view's settings: the user's definition
+// as it stands; a select list with the user's FROM, which Teradata takes only with
+// source tables for its lock lines; with no source table and no FROM of the user's,
+// no view.
+TEST_P(ViewStatementsTest, TheTextAfterTheColumnListFollowsTheViewsSettings) {
+    const char* const noSourceTables = "The specified view had no src tables defined. Aborting...";
+    const bool teradata = GetParam().dbType == DbTeradata;
+    struct Case {
+        const char* name;
+        bool sourceTables;
+        int userDefined;
+        const char* viewWhere;
+        const char* refusal;  // nullptr: made, ending in tail
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"the user's definition", true, 1, "WHERE a > 0", nullptr, "ca, \ncb, \ncc, \ncd) \nAS\nSELECT 1 AS x"},
+        {"the user's definition, no source table", false, 1, "", nullptr, ") \nAS\nSELECT 1 AS x"},
+        {"the user's FROM, no source table", false, 0, "FROM t1", teradata ? noSourceTables : nullptr,
+         ")\nAS\nSELECT \nc, \nc, \nc, \na + 1 \nFROM t1"},
+        {"no FROM, no source table", false, 0, "WHERE a > 0", noSourceTables, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.sourceTables) {
+            db->Execute("UPDATE vx_view_col SET vc_src_table = '', vc_src_column = 'c', vc_display_name = NULL "
+                        "WHERE vc_obj_key = @23");
+        }
+        structVxlObject source = View();
+        structVxlViewInfo info;
+        info.userDefined = c.userDefined;
+        info.definition = "SELECT 1 AS x";
+        info.viewWhere = c.viewWhere;
+        operations->statementLog.Empty();
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(operations->CreateView(source, info, false, false, true));
+            EXPECT_EQ(operations->lastError, c.refusal);
+            EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+            continue;
+        }
+        ASSERT_TRUE(operations->CreateView(source, info, false, false, true)) << operations->lastError.str();
+        const CString expectedEnd = CString(c.tail) + "{VX_EOS}";
+        EXPECT_EQ(operations->statementLog.Right(expectedEnd.GetLength()), expectedEnd)
+            << operations->statementLog.str();
+    }
+}
+
 class TeradataLockLineTest : public ViewStatementsTest {};
+
+// A replica's lock mode is a Teradata locking mode or nothing enters the statement: a
+// replica whose row holds more is refused, naming it, before anything is logged.
+TEST_P(TeradataLockLineTest, AReplicasLockModeThatIsNoLockModeMakesNoReplica) {
+    db->Execute("UPDATE vx_view_repl SET vr_lock_mode = 'ACCESS; DROP TABLE t' WHERE vr_repl_key = @24");
+    structVxlObject source = View();
+    EXPECT_FALSE(operations->ReplicateViews(source, false, false));
+    EXPECT_EQ(operations->lastError, "View replica v79_r1 has the lock mode ACCESS; DROP TABLE t, which is none of "
+                                     "Teradata's; nothing was changed");
+    EXPECT_EQ(view.CallsOf("ShowErrorMessage"), std::vector<std::string>{operations->lastError.str()});
+    EXPECT_TRUE(operations->statementLog.IsEmpty()) << operations->statementLog.str();
+}
 
 // Each lock line names a source table as written where the repository does not know
 // it: one that is more than a name is refused before the view's text is made; a

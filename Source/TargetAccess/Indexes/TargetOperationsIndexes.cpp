@@ -25,14 +25,6 @@ namespace {
 constexpr std::uint32_t kCreateIndexUsage = 0x10037;
 constexpr std::uint32_t kDropIndexUsage = 0x10038;
 
-// An index whose names the statement writer refuses, in the words of the door.
-CString IndexNameRefusalText(const structVxlObject& table, const IndexDefinition& index, const CString& why) {
-    CString text;
-    text.Format("Index %s of %s %s has a name that is %s; nothing was changed", index.name.GetString(),
-                table.typeName.GetString(), table.name.GetString(), why.GetString());
-    return text;
-}
-
 }  // namespace
 
 bool TargetOperations::ReadIndexForTarget(structVxlObject& object, int indexKey, const IndexRefusals& refusals,
@@ -134,26 +126,7 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
     }
     const int dbType = object.effectiveDbType;
     if (dbType == DbHive) {
-        if (execute) {
-            CString progress;
-            progress.Format("Creating Index %s.", index.name.GetString());
-            view->BeginProgress(progress, false);
-            const bool ran = RunQraJobAndLog(object.connectKey, indexKey, QraAction::Create);
-            view->EndProgress();
-            if (!ran) {
-                view->ShowErrorMessage(lastError);
-                return false;
-            }
-        } else {
-            std::vector<CString> statements;
-            if (!GetQraCreateDdlAndLog(object, indexKey, false, false, statements)) {
-                return false;
-            }
-            for (const CString& statement : statements) {
-                statementLog += statement + statementSeparator;
-            }
-        }
-        return FinishCreatedIndex(indexKey, index, execute);
+        return CreateIndexThroughQra(object, indexKey, index, execute) && FinishCreatedIndex(indexKey, index, execute);
     }
     CString statement;
     if (dbType == DbCustom) {
@@ -165,54 +138,104 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
         }
     }
     std::vector<CString> followUps;
-    if (statement.IsEmpty()) {
-        if (!ReadIndexColumnNames(*repositoryAccess, indexKey, dbType, false, index.columns) ||
-            (dbType == DbSqlServer &&
-             !ReadIndexColumnNames(*repositoryAccess, indexKey, dbType, true, index.includeColumns))) {
-            CopyRepositoryDiagnostics();
-            return false;
-        }
-        if (!ColumnListFitsStatements(object, index.columns) ||
-            !ColumnListFitsStatements(object, index.includeColumns) ||
-            !StorageLocationFitsStatements(object, index.tablespace, execute)) {
-            return false;
-        }
-        for (const CString& list : HashIndexColumnLists(dbType, index)) {
-            if (!ColumnListFitsStatements(object, list)) {
-                return false;
-            }
-        }
-        if (const CString why = IndexWordRefusal(dbType, index); !why.IsEmpty()) {
-            lastError.Format("Index %s of %s %s has %s; nothing was changed", index.name.GetString(),
-                             object.typeName.GetString(), object.name.GetString(), why.GetString());
-            view->ShowErrorMessage(lastError);
-            return false;
-        }
-        // Oracle's partition names come from its catalog as they were made.
-        for (const CString& partition : index.partitionNames) {
-            if (!NamesFitStatements(object, {partition})) {
-                return false;
-            }
-        }
-        // The location is written as a name once its parameters are filled, as it was judged.
-        index.tablespace = repositoryAccess->SubstituteParameters(index.tablespace);
-        CString why;
-        if (!BuildCreateIndexText(object, index, statement, why)) {
-            if (!why.IsEmpty()) {
-                lastError = IndexNameRefusalText(object, index, why);
-                view->ShowErrorMessage(lastError);
-            }
-            return false;
-        }
-        statement = repositoryAccess->SubstituteParameters(statement + object.terminator);
-        const std::optional<std::vector<CString>> written = IndexFollowUpTexts(object, index, why);
-        if (!written) {
-            lastError = IndexNameRefusalText(object, index, why);
-            view->ShowErrorMessage(lastError);
-            return false;
-        }
-        followUps = *written;
+    if (statement.IsEmpty() && !GenerateIndexStatements(object, indexKey, execute, index, statement, followUps)) {
+        return false;
     }
+    return RunIndexCreation(object, index, statement, followUps, execute) &&
+           FinishCreatedIndex(indexKey, index, execute);
+}
+
+bool TargetOperations::CreateIndexThroughQra(const structVxlObject& object, int indexKey, const IndexDefinition& index,
+                                             bool execute) {
+    if (!execute) {
+        std::vector<CString> statements;
+        if (!GetQraCreateDdlAndLog(object, indexKey, false, false, statements)) {
+            return false;
+        }
+        for (const CString& statement : statements) {
+            statementLog += statement + statementSeparator;
+        }
+        return true;
+    }
+    CString progress;
+    progress.Format("Creating Index %s.", index.name.GetString());
+    view->BeginProgress(progress, false);
+    const bool ran = RunQraJobAndLog(object.connectKey, indexKey, QraAction::Create);
+    view->EndProgress();
+    if (!ran) {
+        view->ShowErrorMessage(lastError);
+    }
+    return ran;
+}
+
+bool TargetOperations::GenerateIndexStatements(const structVxlObject& object, int indexKey, bool execute,
+                                               IndexDefinition& index, CString& statement,
+                                               std::vector<CString>& followUps) {
+    const int dbType = object.effectiveDbType;
+    if (!ReadIndexColumnNames(*repositoryAccess, indexKey, dbType, false, index.columns) ||
+        (dbType == DbSqlServer &&
+         !ReadIndexColumnNames(*repositoryAccess, indexKey, dbType, true, index.includeColumns))) {
+        CopyRepositoryDiagnostics();
+        return false;
+    }
+    if (!IndexTextsFitStatements(object, index, execute)) {
+        return false;
+    }
+    // The location is written as a name once its parameters are filled, as it was judged.
+    index.tablespace = repositoryAccess->SubstituteParameters(index.tablespace);
+    CString why;
+    if (!BuildCreateIndexText(object, index, statement, why)) {
+        if (!why.IsEmpty()) {
+            RefuseIndexName(object, index, why);
+        }
+        return false;
+    }
+    statement = repositoryAccess->SubstituteParameters(statement + object.terminator);
+    const std::optional<std::vector<CString>> written = IndexFollowUpTexts(object, index, why);
+    if (!written) {
+        return RefuseIndexName(object, index, why);
+    }
+    followUps = *written;
+    return true;
+}
+
+bool TargetOperations::IndexTextsFitStatements(const structVxlObject& object, const IndexDefinition& index,
+                                               bool execute) {
+    const int dbType = object.effectiveDbType;
+    if (!ColumnListFitsStatements(object, index.columns) || !ColumnListFitsStatements(object, index.includeColumns) ||
+        !StorageLocationFitsStatements(object, index.tablespace, execute)) {
+        return false;
+    }
+    for (const CString& list : HashIndexColumnLists(dbType, index)) {
+        if (!ColumnListFitsStatements(object, list)) {
+            return false;
+        }
+    }
+    if (const CString why = IndexWordRefusal(dbType, index); !why.IsEmpty()) {
+        lastError.Format("Index %s of %s %s has %s; nothing was changed", index.name.GetString(),
+                         object.typeName.GetString(), object.name.GetString(), why.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    // Oracle's partition names come from its catalog as they were made.
+    for (const CString& partition : index.partitionNames) {
+        if (!NamesFitStatements(object, {partition})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TargetOperations::RefuseIndexName(const structVxlObject& table, const IndexDefinition& index, const CString& why) {
+    lastError.Format("Index %s of %s %s has a name that is %s; nothing was changed", index.name.GetString(),
+                     table.typeName.GetString(), table.name.GetString(), why.GetString());
+    view->ShowErrorMessage(lastError);
+    return false;
+}
+
+bool TargetOperations::RunIndexCreation(const structVxlObject& object, const IndexDefinition& index,
+                                        const CString& statement, const std::vector<CString>& followUps,
+                                        bool execute) {
     statementLog += statement + statementSeparator;
     CString message;
     message.Format("Attempt to create index %s on %s %s has failed.\n", index.name.GetString(),
@@ -230,7 +253,7 @@ bool TargetOperations::CreateIndex(structVxlObject& object, int indexKey, bool e
             return false;
         }
     }
-    return FinishCreatedIndex(indexKey, index, execute);
+    return true;
 }
 
 bool TargetOperations::FinishCreatedIndex(int indexKey, const IndexDefinition& index, bool execute) {
@@ -287,9 +310,7 @@ bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool exe
             CString why;
             const std::optional<CString> drop = BuildDropIndexText(object, index, why);
             if (!drop) {
-                lastError = IndexNameRefusalText(object, index, why);
-                view->ShowErrorMessage(lastError);
-                return false;
+                return RefuseIndexName(object, index, why);
             }
             statement = repositoryAccess->SubstituteParameters(*drop + object.terminator);
         }

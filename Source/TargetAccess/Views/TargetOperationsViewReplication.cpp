@@ -97,86 +97,105 @@ bool TargetOperations::ReplicateViews(structVxlObject& source, bool execute, boo
     const bool existingForm = execute || !preview;
     for (const structVxlViewReplication& row : rows) {
         structVxlObject replica;
-        if (!PlaceViewReplica(source, row, replica)) {
-            return false;
-        }
         std::vector<CString> statements;
-        if (source.effectiveDbType == DbSqlServer && source.targetKey < 1 && !replica.database.IsEmpty()) {
-            // The name stands bare in the USE statement, so only an identifier may stand there.
-            if (!IsPlainIdentifier(replica.database)) {
-                lastError.Format("Invalid database name '%s' for view %s.", replica.database.GetString(),
-                                 row.viewName.GetString());
-                view->ShowErrorMessage(lastError);
-                return false;
-            }
-            const std::optional<CString> database = StatementName(replica, replica.database);
-            if (!database) {
-                return false;
-            }
-            statements.push_back("USE " + *database + " " + source.terminator);
-        }
-        // The replica names the source's columns on its own connection, held to that
-        // server's limit; its database and schema each stand as one identifier (after
-        // USE, before the dot of "<place>.<view>").
-        if (!NamesFitStatements(replica, {}, execute) ||
-            !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute) ||
-            !NamesWithinServerLimit(replica, {}, columns.get(), execute)) {
-            return false;
-        }
-        if (source.effectiveDbType == DbTeradata && !IsTeradataLockMode(row.lockMode)) {
-            lastError.Format("View replica %s has the lock mode %s, which is none of Teradata's; nothing was changed",
-                             row.viewName.GetString(), row.lockMode.GetString());
-            view->ShowErrorMessage(lastError);
-            return false;
-        }
-        // A replica's templates are looked up as those of a view alias keyed by its replication.
-        structVxlObject alias = source;
-        alias.parentKey = row.replKey;
-        alias.parentType = static_cast<int>(ObjectType::ViewAlias);
         CString sql;
-        OperationType language = OperationType::None();
-        if (GenerateFromLinkedTemplate(alias, ViewCreateTemplateUsage, sql, language)) {
-            sql.Replace(repositoryAccess->GetStatementSeparator(), statementSeparator);
-        } else if (!lastError.IsEmpty()) {
-            return false;
-        }
-        if (sql.IsEmpty()) {
-            std::optional<ReplicaViewNames> names = WrittenReplicaNames(source, replica, *columns);
-            if (!names) {
-                return false;
-            }
-            sql = ReplicaViewStatement(source, replica, row, *columns, *names, existingForm);
-        }
-        if (existingForm && !TokensSubstituted(replica, sql)) {
+        if (!PlaceViewReplica(source, row, replica) || !ReplicaUseStatement(source, replica, row, statements) ||
+            !ReplicaFitsStatements(source, replica, row, *columns, execute) ||
+            !ReplicaCreateStatement(source, replica, row, *columns, existingForm, sql)) {
             return false;
         }
         statements.push_back(sql);
         for (const CString& statement : statements) {
             statementLog += statement + statementSeparator;
         }
-        if (!execute) {
-            continue;
-        }
-        CString failure;
-        failure.Format("Create %s %s has failed.\n", source.typeName.GetString(), source.qualifiedName.GetString());
-        const bool useFirst = statements.size() == 2;
-        std::vector<CString> runs;
-        if (useFirst) {
-            runs.push_back(statements.front());
-        }
-        CString body = statements.back();
-        if (source.effectiveDbType == DbSqlServer || source.effectiveDbType == DbTeradata) {
-            body.Remove('\r');
-            body.Replace("\n", "\r\n");
-        }
-        for (const CString& part : SplitAt(body, statementSeparator)) {
-            runs.push_back(part);
-        }
-        if (!RunOnReplicaConnection(replica, runs, failure, useFirst)) {
+        if (execute && !RunReplicaStatements(source, replica, statements)) {
             return false;
         }
     }
     return true;
+}
+
+bool TargetOperations::ReplicaUseStatement(const structVxlObject& source, const structVxlObject& replica,
+                                           const structVxlViewReplication& row, std::vector<CString>& statements) {
+    if (source.effectiveDbType != DbSqlServer || source.targetKey >= 1 || replica.database.IsEmpty()) {
+        return true;
+    }
+    // The name stands bare in the USE statement, so only an identifier may stand there.
+    if (!IsPlainIdentifier(replica.database)) {
+        lastError.Format("Invalid database name '%s' for view %s.", replica.database.GetString(),
+                         row.viewName.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    const std::optional<CString> database = StatementName(replica, replica.database);
+    if (!database) {
+        return false;
+    }
+    statements.push_back("USE " + *database + " " + source.terminator);
+    return true;
+}
+
+bool TargetOperations::ReplicaFitsStatements(const structVxlObject& source, const structVxlObject& replica,
+                                             const structVxlViewReplication& row, const structVxlColumnList& columns,
+                                             bool execute) {
+    // The replica names the source's columns on its own connection, held to that
+    // server's limit; its database and schema each stand as one identifier (after
+    // USE, before the dot of "<place>.<view>").
+    if (!NamesFitStatements(replica, {}, execute) ||
+        !OneNamesFitStatements(replica, ReplicaPlaces(replica), execute) ||
+        !NamesWithinServerLimit(replica, {}, &columns, execute)) {
+        return false;
+    }
+    if (source.effectiveDbType == DbTeradata && !IsTeradataLockMode(row.lockMode)) {
+        lastError.Format("View replica %s has the lock mode %s, which is none of Teradata's; nothing was changed",
+                         row.viewName.GetString(), row.lockMode.GetString());
+        view->ShowErrorMessage(lastError);
+        return false;
+    }
+    return true;
+}
+
+bool TargetOperations::ReplicaCreateStatement(const structVxlObject& source, const structVxlObject& replica,
+                                              const structVxlViewReplication& row, const structVxlColumnList& columns,
+                                              bool existingForm, CString& sql) {
+    // A replica's templates are looked up as those of a view alias keyed by its replication.
+    structVxlObject alias = source;
+    alias.parentKey = row.replKey;
+    alias.parentType = static_cast<int>(ObjectType::ViewAlias);
+    OperationType language = OperationType::None();
+    if (GenerateFromLinkedTemplate(alias, ViewCreateTemplateUsage, sql, language)) {
+        sql.Replace(repositoryAccess->GetStatementSeparator(), statementSeparator);
+    } else if (!lastError.IsEmpty()) {
+        return false;
+    }
+    if (sql.IsEmpty()) {
+        std::optional<ReplicaViewNames> names = WrittenReplicaNames(source, replica, columns);
+        if (!names) {
+            return false;
+        }
+        sql = ReplicaViewStatement(source, replica, row, columns, *names, existingForm);
+    }
+    return !existingForm || TokensSubstituted(replica, sql);
+}
+
+bool TargetOperations::RunReplicaStatements(const structVxlObject& source, const structVxlObject& replica,
+                                            const std::vector<CString>& statements) {
+    CString failure;
+    failure.Format("Create %s %s has failed.\n", source.typeName.GetString(), source.qualifiedName.GetString());
+    const bool useFirst = statements.size() == 2;
+    std::vector<CString> runs;
+    if (useFirst) {
+        runs.push_back(statements.front());
+    }
+    CString body = statements.back();
+    if (source.effectiveDbType == DbSqlServer || source.effectiveDbType == DbTeradata) {
+        body.Remove('\r');
+        body.Replace("\n", "\r\n");
+    }
+    for (const CString& part : SplitAt(body, statementSeparator)) {
+        runs.push_back(part);
+    }
+    return RunOnReplicaConnection(replica, runs, failure, useFirst);
 }
 
 std::optional<ReplicaViewNames> TargetOperations::WrittenReplicaNames(const structVxlObject& source,

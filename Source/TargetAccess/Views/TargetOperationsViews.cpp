@@ -27,19 +27,13 @@ namespace {
 
 const char* const kNoSourceTables = "The specified view had no src tables defined. Aborting...";
 
-struct SourceTable {
-    CString name;
-    CString fromName;  // the repository object's qualified name, else the name as written
-    // Both written by the statement name writer once judged.
-};
-
 bool StartsWithFrom(CString text) {
     text.TrimLeft();
     text.MakeLower();
     return text.Left(4) == "from";
 }
 
-CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector<SourceTable>& tables) {
+CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector<ViewSourceTable>& tables) {
     if (dbType != DbTeradata || lockMode.IsEmpty()) {
         return "";
     }
@@ -47,10 +41,43 @@ CString TeradataLockLines(int dbType, const CString& lockMode, const std::vector
         return "\n" + lockMode;
     }
     CString lines;
-    for (const SourceTable& table : tables) {
+    for (const ViewSourceTable& table : tables) {
         lines += "\nLOCK TABLE " + table.fromName + " FOR " + lockMode;
     }
     return lines;
+}
+
+// What follows the view's column list: the user's definition, the select list with
+// the user's own FROM, or the select list from the source tables; nullopt when the
+// source tables the text needs are missing.
+std::optional<CString> ViewQueryText(int dbType, const structVxlViewInfo& info,
+                                     const std::vector<ViewSourceTable>& tables, const CString& selectList) {
+    const CString distinct = info.distinct != 0 ? "DISTINCT " : "";
+    const CString lockLines = TeradataLockLines(dbType, info.lockMode, tables);
+    if (info.userDefined != 0) {
+        return ") \nAS\n" + info.definition;
+    }
+    if (StartsWithFrom(info.viewWhere)) {
+        if (dbType == DbTeradata && tables.empty()) {
+            return std::nullopt;
+        }
+        return ")\nAS" + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \n" + info.viewWhere;
+    }
+    if (tables.empty()) {
+        return std::nullopt;
+    }
+    CString fromList;
+    for (const ViewSourceTable& table : tables) {
+        if (!fromList.IsEmpty()) {
+            fromList += "\n   , ";
+        }
+        fromList += table.fromName + " " + table.name + " ";
+    }
+    CString text = ") \nAS " + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \nFROM " + fromList;
+    if (!info.viewWhere.IsEmpty()) {
+        text += " \n" + info.viewWhere;
+    }
+    return text;
 }
 
 }  // namespace
@@ -139,9 +166,31 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
     if (!ReadRepositoryColumns(viewObject, *columns)) {
         return false;
     }
-    std::vector<SourceTable> tables;
-    for (int i = 1; i <= columns->count; ++i) {
-        const structVxlColumn& column = columns->columns[i];
+    std::vector<ViewSourceTable> tables;
+    if (!AppendViewColumnNames(viewObject, *columns, sql, tables)) {
+        return false;
+    }
+    NameSourceTablesAsTheRepositoryKnowsThem(tables);
+    if (!WriteViewSourceTableNames(viewObject, tables)) {
+        return false;
+    }
+    const std::optional<CString> selectList = ViewSelectList(viewObject, *columns);
+    if (!selectList) {
+        return false;
+    }
+    const std::optional<CString> query = ViewQueryText(dbType, info, tables, *selectList);
+    if (!query) {
+        lastError = kNoSourceTables;
+        return false;
+    }
+    statement = sql + *query;
+    return true;
+}
+
+bool TargetOperations::AppendViewColumnNames(const structVxlObject& viewObject, const structVxlColumnList& columns,
+                                             CString& sql, std::vector<ViewSourceTable>& tables) {
+    for (int i = 1; i <= columns.count; ++i) {
+        const structVxlColumn& column = columns.columns[i];
         if (i > 1) {
             sql += ", \n";
         }
@@ -152,14 +201,18 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
         }
         sql += *name;
         bool known = column.srcTable.IsEmpty();
-        for (const SourceTable& table : tables) {
+        for (const ViewSourceTable& table : tables) {
             known = known || table.name.CompareNoCase(column.srcTable) == 0;
         }
         if (!known) {
             tables.push_back({column.srcTable, column.srcTable});
         }
     }
-    for (SourceTable& table : tables) {
+    return true;
+}
+
+void TargetOperations::NameSourceTablesAsTheRepositoryKnowsThem(std::vector<ViewSourceTable>& tables) {
+    for (ViewSourceTable& table : tables) {
         structVxlObject found;
         found.name = table.name;
         structVxlObjectLookup lookup;
@@ -170,9 +223,13 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
             table.fromName = found.qualifiedName;
         }
     }
+}
+
+bool TargetOperations::WriteViewSourceTableNames(const structVxlObject& viewObject,
+                                                 std::vector<ViewSourceTable>& tables) {
     // The select list names each source table as its columns name it, the from list and
     // Teradata's lock lines by the name the repository knows it by, where it does.
-    for (SourceTable& table : tables) {
+    for (ViewSourceTable& table : tables) {
         if (!NamesFitStatements(viewObject, {table.name, table.fromName})) {
             return false;
         }
@@ -185,11 +242,17 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
         table.name = *name;
         table.fromName = *from;
     }
+    return true;
+}
+
+std::optional<CString> TargetOperations::ViewSelectList(const structVxlObject& viewObject,
+                                                        const structVxlColumnList& columns) {
     // A column's source is its table's name as the column writes it and its source
     // column, which may be an expression, as it stands.
+    const int dbType = viewObject.effectiveDbType;
     CString selectList;
-    for (int i = 1; i <= columns->count; ++i) {
-        const structVxlColumn& column = columns->columns[i];
+    for (int i = 1; i <= columns.count; ++i) {
+        const structVxlColumn& column = columns.columns[i];
         if (i > 1) {
             selectList += ", \n";
         }
@@ -200,41 +263,13 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
         if (!column.srcTable.IsEmpty()) {
             const std::optional<CString> srcTable = StatementName(viewObject, column.srcTable, NameKind::Table);
             if (!srcTable) {
-                return false;
+                return std::nullopt;
             }
             selectList += *srcTable + ".";
         }
         selectList += column.srcColumn + TeradataTitle(dbType, column, true);
     }
-    const CString distinct = info.distinct != 0 ? "DISTINCT " : "";
-    const CString lockLines = TeradataLockLines(dbType, info.lockMode, tables);
-    if (info.userDefined != 0) {
-        sql += ") \nAS\n" + info.definition;
-    } else if (StartsWithFrom(info.viewWhere)) {
-        if (dbType == DbTeradata && tables.empty()) {
-            lastError = kNoSourceTables;
-            return false;
-        }
-        sql += ")\nAS" + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \n" + info.viewWhere;
-    } else {
-        if (tables.empty()) {
-            lastError = kNoSourceTables;
-            return false;
-        }
-        CString fromList;
-        for (const SourceTable& table : tables) {
-            if (!fromList.IsEmpty()) {
-                fromList += "\n   , ";
-            }
-            fromList += table.fromName + " " + table.name + " ";
-        }
-        sql += ") \nAS " + lockLines + "\nSELECT " + distinct + "\n" + selectList + " \nFROM " + fromList;
-        if (!info.viewWhere.IsEmpty()) {
-            sql += " \n" + info.viewWhere;
-        }
-    }
-    statement = sql;
-    return true;
+    return selectList;
 }
 
 bool TargetOperations::DropView(structVxlObject& viewObject, bool execute) {

@@ -31,6 +31,14 @@ CString ViewStatementStart(int dbType, int existsInTarget, bool existingForm, bo
 // the empty text; the trailing blank only where the caller asks for it.
 CString TeradataTitle(int dbType, const structVxlColumn& column, bool trailingBlank);
 
+// A table a view's columns select from, as the select list (name) and the from list
+// and Teradata's lock lines (fromName: the repository object's qualified name, else
+// the name as written) name it; both written by the statement name writer once judged.
+struct ViewSourceTable {
+    CString name;
+    CString fromName;
+};
+
 // The names a replica's statement writes, each as the statement name writer wrote it.
 struct ReplicaViewNames {
     CString view;                  // the replica's name, after its place and its dot where it has one

@@ -42,6 +42,7 @@ struct IView;
 struct IndexDefinition;
 struct IndexRefusals;
 struct ReplicaViewNames;
+struct ViewSourceTable;
 
 constexpr int TargetPoolSize = 11;
 // The key of a slot that holds no connection; any negative key marks a free slot.
@@ -778,6 +779,21 @@ private:
     /// @{
     bool GenerateViewStatement(const structVxlObject& viewObject, const structVxlViewInfo& info, bool existingForm,
                                CString& statement);
+    // Appends the view's column names, parted by ", \n", to sql as StatementName writes
+    // a column's name, and each source table the columns name (once, whatever its
+    // letter case) to tables; false, reported, when the writer refuses a name.
+    bool AppendViewColumnNames(const structVxlObject& viewObject, const structVxlColumnList& columns, CString& sql,
+                               std::vector<ViewSourceTable>& tables);
+    // Gives each source table the repository knows the qualified name it knows it by.
+    // A table it does not know keeps its name. Never fails.
+    void NameSourceTablesAsTheRepositoryKnowsThem(std::vector<ViewSourceTable>& tables);
+    // Both names of each source table judged by NamesFitStatements and written by
+    // StatementName; false, reported, at the first refused.
+    bool WriteViewSourceTableNames(const structVxlObject& viewObject, std::vector<ViewSourceTable>& tables);
+    // The select list: each column's transformation, or its source column after its
+    // table's written name, with Teradata's title; nullopt, reported, when the writer
+    // refuses a table's name.
+    std::optional<CString> ViewSelectList(const structVxlObject& viewObject, const structVxlColumnList& columns);
     /// @}
 
     /// @name View replicas (TargetOperationsViewReplication.cpp)
@@ -791,11 +807,30 @@ private:
     // one identifier within the server's limit.
     bool PlaceViewReplica(const structVxlObject& source, const structVxlViewReplication& row,
                           structVxlObject& replica);
+    // SQL Server's USE of the replica's database, added to statements where a source
+    // without a target places the replica in a database; false, reported, when that
+    // database is no plain identifier or the writer refuses it.
+    bool ReplicaUseStatement(const structVxlObject& source, const structVxlObject& replica,
+                             const structVxlViewReplication& row, std::vector<CString>& statements);
+    // The replica's names and the source's columns judged on the replica's connection,
+    // and on Teradata the row's lock mode; false, reported, at the first refused.
+    bool ReplicaFitsStatements(const structVxlObject& source, const structVxlObject& replica,
+                               const structVxlViewReplication& row, const structVxlColumnList& columns, bool execute);
+    // The replica's create statement: the template linked to its view alias, else the
+    // generated one, its tokens substituted in the existing form; false, reported, when
+    // the template, the writer or the tokens refuse.
+    bool ReplicaCreateStatement(const structVxlObject& source, const structVxlObject& replica,
+                                const structVxlViewReplication& row, const structVxlColumnList& columns,
+                                bool existingForm, CString& sql);
     // The names the replica's generated statement writes (its place and name, the
     // source's qualified name, the source's columns), each through StatementName as the
     // replica's type writes it; nullopt, reported as there, when the writer refuses one.
     std::optional<ReplicaViewNames> WrittenReplicaNames(const structVxlObject& source, const structVxlObject& replica,
                                                         const structVxlColumnList& columns);
+    // Runs the replica's statements (a USE first where there are two), the create parted
+    // at the log separator, with SQL Server's and Teradata's line ends; false when one fails.
+    bool RunReplicaStatements(const structVxlObject& source, const structVxlObject& replica,
+                              const std::vector<CString>& statements);
     // Runs the statements on one connection of the replica's, released afterwards;
     // on PDW the connection is switched to the replica's database unless the first
     // statement does that.
@@ -854,7 +889,28 @@ private:
     bool ReadIndexForTarget(structVxlObject& object, int indexKey, const IndexRefusals& refusals,
                             IndexDefinition& index);
     bool RefuseIndex(const CString& text);
+    // "Index <name> of <type> <table> has a name that is <why>; nothing was changed" in
+    // lastError and shown, for a name the statement writer refuses; false.
+    bool RefuseIndexName(const structVxlObject& table, const IndexDefinition& index, const CString& why);
     static structVxlObject IndexTemplateRecord(const structVxlObject& table, int indexKey);
+    // Hive's create: the QRA service's statements logged, or (with execute) its job run
+    // under a progress note; false when the service failed (shown with execute).
+    bool CreateIndexThroughQra(const structVxlObject& object, int indexKey, const IndexDefinition& index,
+                               bool execute);
+    // The built-in create statement, terminated and its parameters filled, and its
+    // follow-ups, made from the index's column rows once every text they write has
+    // passed IndexTextsFitStatements; false after a failed read (diagnostics copied), a
+    // refusal (reported) or for an index with nothing to index (silent).
+    bool GenerateIndexStatements(const structVxlObject& object, int indexKey, bool execute, IndexDefinition& index,
+                                 CString& statement, std::vector<CString>& followUps);
+    // The column lists, the location, the option words and Oracle's partition names that
+    // the create statement writes, judged before it is built; false, reported, at the
+    // first refused.
+    bool IndexTextsFitStatements(const structVxlObject& object, const IndexDefinition& index, bool execute);
+    // Logs the create statement and its follow-ups and, with execute, runs each in turn;
+    // false at the first that fails (reported).
+    bool RunIndexCreation(const structVxlObject& object, const IndexDefinition& index, const CString& statement,
+                          const std::vector<CString>& followUps, bool execute);
     bool RunIndexStatement(const structVxlObject& object, const CString& statement, const CString& message,
                            const CString& progress);
     bool FinishCreatedIndex(int indexKey, const IndexDefinition& index, bool execute);
