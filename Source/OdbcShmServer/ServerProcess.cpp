@@ -9,15 +9,15 @@
 
 namespace Orlevant {
 
-ServerThread::ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell,
-                           const CallHandler& handler) {
+ServerThread::ServerThread(std::uint32_t channelSize, Platform::Ipc::Descriptor memory,
+                           Platform::Ipc::Descriptor doorbell, const CallHandler& handler) {
     int error = 0;
     stop_ = Platform::Ipc::CancelSignal::Create(error);
     if (!stop_.IsValid()) {
         throw std::system_error(error, std::generic_category());
     }
     std::unique_ptr<SharedMemoryBufferServer> channel =
-        SharedMemoryBufferServer::Open(ThreadChannelSize, std::move(memory), std::move(doorbell), error);
+        SharedMemoryBufferServer::Open(channelSize, std::move(memory), std::move(doorbell), error);
     if (channel == nullptr) {
         throw std::system_error(error, std::generic_category());
     }
@@ -49,13 +49,14 @@ void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel, cons
     ended_.store(true);
 }
 
-ServerProcess::ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler)
-    : management_(std::move(management)), handler_(std::move(handler)) {}
+ServerProcess::ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler,
+                             std::uint32_t threadChannelSize)
+    : management_(std::move(management)), handler_(std::move(handler)), threadChannelSize_(threadChannelSize) {}
 
 std::uint32_t ServerProcess::StartThread(const CreateServerThreadRequest&, Platform::Ipc::Descriptor memory,
                                          Platform::Ipc::Descriptor doorbell) {
     threads_.remove_if([](const std::unique_ptr<ServerThread>& thread) { return thread->HasEnded(); });
-    threads_.push_back(std::make_unique<ServerThread>(std::move(memory), std::move(doorbell), handler_));
+    threads_.push_back(std::make_unique<ServerThread>(threadChannelSize_, std::move(memory), std::move(doorbell), handler_));
     return threads_.back()->ThreadId();
 }
 

@@ -3,13 +3,16 @@
 #include "OdbcShmServer/ServerProcess.h"
 #include "OdbcShmServer/SharedMemoryBufferServer.h"
 
+#include "OdbcBridgeCommonLib/ThreadChannelSize.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcDriverManager/VxOdbcDirectBackEnd.h"
 #include "Platform/Env/Environment.h"
 #include "Platform/Env/FileSizeLimit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 // Standard output belongs to the program that started the server; the server
 // speaks only on standard error, and only when it cannot serve at all.
@@ -17,8 +20,17 @@ int main(int argc, char** argv) {
     // A driver's file that outgrows the file-size limit the server was started
     // with fails that driver's call; it must not end the server and every call with it.
     Platform::Env::FailWritesBeyondFileSizeLimit();
-    if (argc != 2) {
-        std::fprintf(stderr, "VxOdbcShmServer: expected the management channel's name as the only argument\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "VxOdbcShmServer: expected the management channel's name and the thread channels' "
+                             "size as the arguments\n");
+        return 2;
+    }
+    // The client's size and no other: the server reads no setting of its own
+    // that could disagree with the channels the client makes.
+    const std::optional<std::uint32_t> threadChannelSize = Orlevant::ParseThreadChannelSize(argv[2]);
+    if (!threadChannelSize) {
+        std::fprintf(stderr, "VxOdbcShmServer: thread channel size %s unusable: expected %s\n", argv[2],
+                     Orlevant::ThreadChannelSizeRule().c_str());
         return 2;
     }
     int error = 0;
@@ -38,5 +50,5 @@ int main(int argc, char** argv) {
     const Orlevant::CallHandler handler = [&calls](std::uint32_t code, Orlevant::BufferView& arguments) {
         return calls.Answer(code, arguments);
     };
-    return Orlevant::ServerProcess(std::move(management), handler).Run();
+    return Orlevant::ServerProcess(std::move(management), handler, *threadChannelSize).Run();
 }

@@ -17,6 +17,7 @@
 #include "AddressSanitizerRun.h"
 #include "BuildOutputs.h"
 #include "ChildProcesses.h"
+#include "OdbcClientLib/BridgeChannelSetting.h"
 #include "Platform/Mfc/CStdioFile.h"
 #include "RoadFixture.h"
 
@@ -358,6 +359,25 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.termSignal, 0);
     }
+}
+
+// A channel size setting that is no size fails the "32" road's connect, which
+// reports -2 with the setting named; the run ends in its report, not a crash.
+TEST_P(HostileRunTest, BadChannelSettingEndsInTheReport) {
+    sourceArchitecture = "32";
+    TearDown();
+    SetUp();
+    AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
+    VxlTest::ProcessOptions options;
+    options.environment.emplace(Orlevant::BridgeChannelVariable, "16M");
+    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
+    EXPECT_TRUE(result.standardOutput.starts_with("-2\r\n")) << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("VXL_BRIDGE_CHANNEL_BYTES=16M is no thread channel size for the ODBC bridge: "
+                                         "expected a multiple of 64 bytes from 65536 to 1073741824"),
+              std::string::npos)
+        << result.standardOutput;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.termSignal, 0);
 }
 
 // Held to few descriptors (ulimit -n), the 32-bit road needs no more than the run

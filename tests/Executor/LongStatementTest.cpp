@@ -1,10 +1,11 @@
 // Statements longer than the bridge's channel run on both architectures alike.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "OdbcClientLib/BridgeChannelSetting.h"
 #include "RoadFixture.h"
+#include "SmallChannel.h"
 
 namespace {
 
@@ -14,11 +15,13 @@ using VxlTest::ProcessResult;
 
 class LongStatementTest : public VxlTest::RoadFixture {};
 
-// A literal of 17 MB: more than the 16 MiB channel that carries a call to the
-// ODBC server, in its narrow and (twice as many bytes) its wide form.
+// A literal of about four channels that carry a call to the ODBC server, in
+// its narrow and (twice as many bytes) its wide form; the run's channels are
+// small, set as a user sets them, so that the text travels in many pieces.
 TEST_P(LongStatementTest, StatementLongerThanTheChannelRunsWhole) {
-    constexpr int kFillLines = 4400;
+    constexpr int kFillLines = 269;
     constexpr int kFillWidth = 3900;
+    static_assert(kFillLines * (kFillWidth + 2) > 4 * VxlTest::SmallChannelSize);
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT length('"});
     // Lines 2 .. kFillLines + 1 of x, made by the database rather than one INSERT each.
     db->Execute(Postgres() ? "INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) SELECT @101, i, repeat('x', " +
@@ -32,10 +35,8 @@ TEST_P(LongStatementTest, StatementLongerThanTheChannelRunsWhole) {
     db->Execute("INSERT INTO vx_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (@101, " +
                 std::to_string(kFillLines + 2) + ", ''') AS n')");
 
-    // 17 MB each way through the channel in pieces takes a sanitized build on a busy
-    // machine past the usual two minutes; the test's own time-out still bounds it.
     VxlTest::ProcessOptions options;
-    options.deadline = std::chrono::minutes(4);
+    options.environment.emplace(Orlevant::BridgeChannelVariable, std::to_string(VxlTest::SmallChannelSize));
     const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", options);
 
     EXPECT_EQ(result.standardOutput.rfind(Success("road_update"), 0), 0u) << result.standardOutput.substr(0, 500);

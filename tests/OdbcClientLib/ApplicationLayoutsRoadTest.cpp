@@ -283,11 +283,13 @@ std::int64_t Digest(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::int64_t>(hash);
 }
 
-// Rows whose bound values together pass a channel (16 MiB), and a value
-// longer than one, each in buffers large enough: the middle row of three
-// carries them, the others a short text. Every row arrives whole as in
-// process: each value's indicator and its bytes with the terminator. One test
-// per case keeps each within its time under the emulator.
+// Rows whose bound values together pass a channel, and a value of about four
+// channels, each in buffers large enough: the middle row of three carries
+// them, the others a short text. Every row arrives whole as in process: each
+// value's indicator and its bytes with the terminator. The bridge's channels
+// are small (SmallChannelSize), so that the values take every path of pieces
+// in little time; their sizes fall on no piece's boundary. One test per case
+// keeps each within its time under the emulator.
 struct LargeRowCase {
     std::int16_t cType;
     int columns;
@@ -296,6 +298,11 @@ struct LargeRowCase {
 
 class LargeRowsRoadTest : public ApplicationLayoutsRoadTest {
 protected:
+    void SetUp() override {
+        UseSmallChannels();
+        ApplicationLayoutsRoadTest::SetUp();
+    }
+
     void ExpectArriveWhole(const LargeRowCase& large) {
         const std::string count = std::to_string(large.characters);
         std::string sql = "WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 3) SELECT ";
@@ -348,26 +355,34 @@ protected:
     }
 };
 
-TEST_P(LargeRowsRoadTest, TwoBinaryValuesOf9MBArriveWhole) { ExpectArriveWhole({SQL_C_BINARY, 2, 9000000}); }
+// Each value of the two or three fits a channel, the row does not; as wide
+// characters each value alone passes a channel too.
+static_assert(250006 < SmallChannelSize && 2 * 250006 > SmallChannelSize && 3 * 200002 > SmallChannelSize);
 
-TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsCharArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 2, 9000000}); }
+TEST_P(LargeRowsRoadTest, TwoBinaryValuesOfMostOfAChannelArriveWhole) {
+    ExpectArriveWhole({SQL_C_BINARY, 2, 250006});
+}
 
-TEST_P(LargeRowsRoadTest, TwoTextsOf9MBAsWideCharArriveWhole) { ExpectArriveWhole({SQL_C_WCHAR, 2, 9000000}); }
+TEST_P(LargeRowsRoadTest, TwoTextsOfMostOfAChannelAsCharArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 2, 250006}); }
 
-TEST_P(LargeRowsRoadTest, ThreeTextsOf6MBArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 3, 6000000}); }
+TEST_P(LargeRowsRoadTest, TwoTextsOfMostOfAChannelAsWideCharArriveWhole) {
+    ExpectArriveWhole({SQL_C_WCHAR, 2, 250006});
+}
 
-TEST_P(LargeRowsRoadTest, OneBinaryValueOf20MBArrivesWhole) { ExpectArriveWhole({SQL_C_BINARY, 1, 20000000}); }
+TEST_P(LargeRowsRoadTest, ThreeTextsOfMostOfAChannelArriveWhole) { ExpectArriveWhole({SQL_C_CHAR, 3, 200002}); }
+
+TEST_P(LargeRowsRoadTest, OneBinaryValueOfFourChannelsArrivesWhole) { ExpectArriveWhole({SQL_C_BINARY, 1, 1000006}); }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LargeRowsRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),
                                             ::testing::Values(Road::I386Server, Road::NativeServer)),
                          DriverAndRoadName);
 
-// Parameter values larger than a channel (16 MiB), each of 20,000,000 bytes
-// in a buffer large enough: an input value arrives whole, read back as the
-// result of "SELECT ?", and an output value arrives whole, each value's
-// indicator and bytes as in process. One test per case keeps each within its
-// time under the emulator.
+// Parameter values of about four channels (the bridge's channels small, as
+// for the large rows), each in a buffer large enough: an input value arrives
+// whole, read back as the result of "SELECT ?", and an output value arrives
+// whole, each value's indicator and bytes as in process. One test per case
+// keeps each within its time under the emulator.
 struct LargeParameterCase {
     std::int16_t cType;
     std::int64_t characters;
@@ -389,6 +404,11 @@ std::vector<std::uint8_t> LargeParameterValue(const LargeParameterCase& large) {
 
 class LargeParametersRoadTest : public ApplicationLayoutsRoadTest {
 protected:
+    void SetUp() override {
+        UseSmallChannels();
+        ApplicationLayoutsRoadTest::SetUp();
+    }
+
     static std::int16_t SqlTypeOf(std::int16_t cType) {
         return cType == SQL_C_BINARY ? SQL_LONGVARBINARY : cType == SQL_C_WCHAR ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR;
     }
@@ -470,16 +490,16 @@ protected:
     }
 };
 
-TEST_P(LargeParametersRoadTest, AnInputTextOf20MBAsCharArrivesWhole) {
-    ExpectInputArrivesWhole({SQL_C_CHAR, 20000000});
+TEST_P(LargeParametersRoadTest, AnInputTextOfFourChannelsAsCharArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_CHAR, 1000003});
 }
 
-TEST_P(LargeParametersRoadTest, AnInputTextOf20MBAsWideCharArrivesWhole) {
-    ExpectInputArrivesWhole({SQL_C_WCHAR, 10000000});
+TEST_P(LargeParametersRoadTest, AnInputTextOfFourChannelsAsWideCharArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_WCHAR, 500003});
 }
 
-TEST_P(LargeParametersRoadTest, AnInputBinaryValueOf20MBArrivesWhole) {
-    ExpectInputArrivesWhole({SQL_C_BINARY, 20000000});
+TEST_P(LargeParametersRoadTest, AnInputBinaryValueOfFourChannelsArrivesWhole) {
+    ExpectInputArrivesWhole({SQL_C_BINARY, 1000003});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LargeParametersRoadTest,
@@ -489,16 +509,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, LargeParametersRoadTest,
 
 class LargeOutputParametersRoadTest : public LargeParametersRoadTest {};
 
-TEST_P(LargeOutputParametersRoadTest, AnOutputTextOf20MBAsCharArrivesWhole) {
-    ExpectOutputArrivesWhole({SQL_C_CHAR, 20000000});
+TEST_P(LargeOutputParametersRoadTest, AnOutputTextOfFourChannelsAsCharArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_CHAR, 1000006});
 }
 
-TEST_P(LargeOutputParametersRoadTest, AnOutputTextOf20MBAsWideCharArrivesWhole) {
-    ExpectOutputArrivesWhole({SQL_C_WCHAR, 10000000});
+TEST_P(LargeOutputParametersRoadTest, AnOutputTextOfFourChannelsAsWideCharArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_WCHAR, 500006});
 }
 
-TEST_P(LargeOutputParametersRoadTest, AnOutputBinaryValueOf20MBArrivesWhole) {
-    ExpectOutputArrivesWhole({SQL_C_BINARY, 20000000});
+TEST_P(LargeOutputParametersRoadTest, AnOutputBinaryValueOfFourChannelsArrivesWhole) {
+    ExpectOutputArrivesWhole({SQL_C_BINARY, 1000006});
 }
 
 // The SQLite driver writes no output parameter: a statement of its has none.

@@ -126,12 +126,16 @@ protected:
         return std::make_unique<RoadSession>(Source(), Orlevant::OdbcArchitecture::Bits64);
     }
     std::unique_ptr<RoadSession> ThroughTheBridge() {
-        if (std::get<1>(GetParam()) == Road::I386Server) {
-            return std::make_unique<RoadSession>(Source(), Orlevant::OdbcArchitecture::Bits32);
-        }
-        road_.emplace(Orlevant::OdbcArchitecture::Bits64);
-        return std::make_unique<RoadSession>(Source(), Orlevant::OdbcArchitecture::Bits64);
+        const Orlevant::OdbcArchitecture architecture = std::get<1>(GetParam()) == Road::I386Server
+                                                            ? Orlevant::OdbcArchitecture::Bits32
+                                                            : Orlevant::OdbcArchitecture::Bits64;
+        road_.emplace(architecture, channelSize_);
+        return std::make_unique<RoadSession>(Source(), architecture);
     }
+    // The bridge of either road uses channels of SmallChannelSize from the next
+    // ThroughTheBridge on: values of a few channels then take every path of
+    // pieces that values past the default channel take.
+    void UseSmallChannels() { channelSize_ = SmallChannelSize; }
     // The outcomes of the same calls in process, then through the road's server.
     template <class Run>
     auto InProcessThenBridged(Run&& run) {
@@ -156,6 +160,7 @@ protected:
     }
 
 private:
+    std::optional<std::uint32_t> channelSize_;
     std::optional<NativeServerRoad> road_;
 };
 

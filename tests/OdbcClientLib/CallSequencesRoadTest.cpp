@@ -108,11 +108,14 @@ enum class SequenceOp {
     InsertLarge, FetchLarge
 };
 
-// Values past the bridge's channel (16 MiB): a row of two values of about 9 MB
-// (a text and a binary), and a row of one binary value of about 20 MB, each
-// inserted through bound parameters and fetched whole.
-constexpr std::size_t LargeValueBytes = 9'000'000;
-constexpr std::size_t LargestValueBytes = 20'000'000;
+// Values past the bridge's channel, which these sequences make small
+// (SmallChannelSize): a row of two values that each fit a channel and
+// together do not (a text and a binary), and a row of one binary value of
+// about four channels, each inserted through bound parameters and fetched
+// whole. Their sizes fall on no piece's boundary.
+constexpr std::size_t LargeValueBytes = 150'001;
+constexpr std::size_t LargestValueBytes = 1'000'003;
+static_assert(LargeValueBytes < SmallChannelSize && 2 * LargeValueBytes > SmallChannelSize);
 constexpr int LargeRowKey = 100;
 const char* const LargeRowsQuery = "SELECT i, big, b FROM vxl_sequence_test WHERE i >= 100 ORDER BY i";
 
@@ -362,7 +365,7 @@ public:
 
 private:
     // A row of the key with values past a channel, through bound parameters:
-    // two of about 9 MB, or one of about 20 MB, the statement's result closed
+    // two of LargeValueBytes, or one of LargestValueBytes, the statement's result closed
     // first. The parameters are reset after, their records read first.
     SQLRETURN InsertLarge(int key, bool twoValues) {
         const SQLHSTMT statement = session_.Statement();
@@ -649,7 +652,7 @@ SequenceCall NextCall(std::mt19937& random, const SequenceModel& model, bool sql
 }
 
 // A call of a sequence's last stretch, which also moves values past a channel:
-// the rows of two values of about 9 MB and of one of about 20 MB, each
+// the rows of two values of most of a channel and of one of four channels, each
 // inserted once, and a fetch of every such row, twice at most; rarely, so that
 // an emulated road stays within its time.
 SequenceCall NextCallPastAChannel(std::mt19937& random, const SequenceModel& model, bool sqliteOdbc,
@@ -671,7 +674,10 @@ SequenceCall NextCallPastAChannel(std::mt19937& random, const SequenceModel& mod
 
 class CallSequencesRoadTest : public DriverAndRoadTest {
 protected:
-    void SetUp() override { CheckTheI386ServersHeap(); }
+    void SetUp() override {
+        CheckTheI386ServersHeap();
+        UseSmallChannels();
+    }
 
     void TearDown() override {
         LeaveTheBridge();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -44,6 +45,10 @@ public:
         SQLFreeStmt(statement_, SQL_UNBIND);
         return count;
     }
+
+protected:
+    // Either road over a new bridge of channels of that size.
+    explicit SharedStatementTest(std::uint32_t channelSize) : nativeServer_(Architecture(), channelSize) {}
 
 private:
     NativeServerRoad nativeServer_;
@@ -327,8 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SharedStatementCancelTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()), BothArchitectures),
                          DriverAndArchitectureName);
 
-// Longer than a text piece (half a channel, 8 MiB): the text goes ahead of its call.
-constexpr std::size_t LongTail = 9000000;
+// Longer than a text piece (half a channel): the text goes ahead of its call,
+// over the small channels of this test's bridge in some seven pieces, the last
+// one short.
+constexpr std::size_t LongTail = 900007;
+static_assert(LongTail > 3 * SmallChannelSize);
 constexpr int LongRounds = 4;
 
 std::string InsertText(int id, std::size_t commentLength) {
@@ -339,7 +347,10 @@ std::string InsertText(int id, std::size_t commentLength) {
     return sql;
 }
 
-using SharedStatementLongTextTest = SharedStatementTest;
+class SharedStatementLongTextTest : public SharedStatementTest {
+public:
+    SharedStatementLongTextTest() : SharedStatementTest(SmallChannelSize) {}
+};
 
 struct LongTextCase {
     const char* name = "";

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 using namespace Orlevant;
 
@@ -18,7 +20,7 @@ class ServerProcessTest : public testing::TestWithParam<OdbcArchitecture> {
 protected:
     ServerProcessTest() : management(ManagementChannelSize, L"ServerProcessTest") {
         const auto descriptors = management.ServerDescriptors();
-        server = factory.CreateServer(GetParam(), L"ServerProcessTest", {descriptors[0], descriptors[1]});
+        server = factory.CreateServer(GetParam(), L"ServerProcessTest", ThreadChannelSize, {descriptors[0], descriptors[1]});
         management.CloseServerEnd();
         management.SetExtraWaitHandles(server->GetWaitHandles());
     }
@@ -66,18 +68,67 @@ TEST_P(ServerProcessTest, RefusesMalformedRequestsAndKeepsServing) {
     EXPECT_THROW(good.Send(11, std::string(ThreadChannelSize - 12, 'x')), SharedMemoryBufferClient::ServerException);
 }
 
-TEST_P(ServerProcessTest, ExitsWithoutAManagementChannelAndWritesNothingToStandardOutput) {
-    std::string program = Utf16ToUtf8(GetShmServerPath(GetParam()));
-    std::vector<std::string> arguments = {"ThreadManagementChannel_1_2"};
-    const std::string runner = VXL_I386_RUNNER;
-    if (GetParam() == OdbcArchitecture::Bits32 && !runner.empty()) {
-        arguments.insert(arguments.begin(), program);
-        program = runner;
+// The server serves channels of the size it was started with, and only those:
+// it never falls back on the default that the client did not choose.
+TEST_P(ServerProcessTest, ServesTheThreadChannelSizeItWasStartedWith) {
+    constexpr std::uint32_t Small = 256 * 1024;
+    SharedMemoryBufferClient smallManagement(ManagementChannelSize, L"ServerProcessTestSmall");
+    const auto descriptors = smallManagement.ServerDescriptors();
+    const std::unique_ptr<IShmServer> small =
+        factory.CreateServer(GetParam(), L"ServerProcessTestSmall", Small, {descriptors[0], descriptors[1]});
+    smallManagement.CloseServerEnd();
+    smallManagement.SetExtraWaitHandles(small->GetWaitHandles());
+
+    SharedMemoryBufferClient defaultSized(ThreadChannelSize, L"DefaultSized");
+    EXPECT_EQ(smallManagement.SendCreateThread(7, L"VxOdbcShmThreadEvent_test", defaultSized.ServerDescriptors()),
+              CreateServerThreadResult(std::in_place_index<1>, EINVAL));
+    SharedMemoryBufferClient good(Small, L"Good");
+    const CreateServerThreadResult created =
+        smallManagement.SendCreateThread(7, L"VxOdbcShmThreadEvent_test", good.ServerDescriptors());
+    ASSERT_EQ(created.index(), 0u);
+    good.CloseServerEnd();
+    // The largest request the small channel holds still gets its reply.
+    try {
+        good.Send(11, std::string(Small - 12, 'x'));
+        ADD_FAILURE() << "an unknown call was accepted";
+    } catch (const SharedMemoryBufferClient::ServerException& refused) {
+        EXPECT_STREQ(refused.what(), "Unsupported call code: 11");
     }
-    const VxlTest::ProcessResult result = VxlTest::RunProcess(program, arguments);
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.standardOutput, "");
-    EXPECT_NE(result.standardError.find("VxOdbcShmServer: management channel"), std::string::npos);
+}
+
+// Started without what it needs, the server exits with status 2 and says why
+// on standard error alone.
+TEST_P(ServerProcessTest, ExitsWithoutAManagementChannelAndWritesNothingToStandardOutput) {
+    const std::string rule = "expected a multiple of 64 bytes from 65536 to 1073741824\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } cases[] = {
+        {{"ThreadManagementChannel_1_2", std::to_string(ThreadChannelSize)},
+         "VxOdbcShmServer: management channel ThreadManagementChannel_1_2 unusable"},
+        {{"ThreadManagementChannel_1_2"},
+         "VxOdbcShmServer: expected the management channel's name and the thread channels' size as the arguments\n"},
+        // Not a multiple of 64, below the range, above it, not a number alone.
+        {{"ThreadManagementChannel_1_2", "262145"}, "VxOdbcShmServer: thread channel size 262145 unusable: " + rule},
+        {{"ThreadManagementChannel_1_2", "32768"}, "VxOdbcShmServer: thread channel size 32768 unusable: " + rule},
+        {{"ThreadManagementChannel_1_2", "2147483648"},
+         "VxOdbcShmServer: thread channel size 2147483648 unusable: " + rule},
+        {{"ThreadManagementChannel_1_2", "262144 "}, "VxOdbcShmServer: thread channel size 262144  unusable: " + rule},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string program = Utf16ToUtf8(GetShmServerPath(GetParam()));
+        std::vector<std::string> arguments = c.arguments;
+        const std::string runner = VXL_I386_RUNNER;
+        if (GetParam() == OdbcArchitecture::Bits32 && !runner.empty()) {
+            arguments.insert(arguments.begin(), program);
+            program = runner;
+        }
+        const VxlTest::ProcessResult result = VxlTest::RunProcess(program, arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError.rfind(c.reason, 0), 0u) << result.standardError;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ServerProcessTest,

@@ -1,6 +1,8 @@
 // Server start and restart, create-thread exchanges and the lifetime of per-thread channels.
 #include "OdbcClientLib/ShmServerConnection.h"
 
+#include "OdbcClientLib/BridgeChannelSetting.h"
+
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -86,6 +88,11 @@ std::unique_lock<SteadyTimedMutex> ShmServerConnection::LockConnection() {
     return lock;
 }
 
+std::uint32_t ShmServerConnection::ChannelSize() const {
+    std::call_once(threadChannelSizeRead_, [this] { threadChannelSize_ = BridgeChannelSize(); });
+    return threadChannelSize_;
+}
+
 std::wstring ShmServerConnection::GetManagementChannelName() const {
     return L"ThreadManagementChannel_" + std::to_wstring(Platform::Process::CurrentProcessId()) + L"_" +
            std::to_wstring(reinterpret_cast<std::uintptr_t>(this));
@@ -135,7 +142,7 @@ void ShmServerConnection::Forget(ShmThreadChannel* record) {
 
 std::unique_ptr<ShmThreadChannel> ShmServerConnection::CreateThreadChannel() {
     const std::uint32_t threadId = Platform::Process::CurrentThreadId();
-    auto record = std::make_unique<ShmThreadChannel>(GetThreadChannelName(threadId), threadChannelSize_, *this);
+    auto record = std::make_unique<ShmThreadChannel>(GetThreadChannelName(threadId), ChannelSize(), *this);
     const CreateServerThreadResult result = RequestServerThread(threadId, *record);
     if (result.index() == 1) {
         throw std::runtime_error("Server failed to create thread: " + std::to_string(std::get<1>(result)));
@@ -171,7 +178,7 @@ void ShmServerConnection::StartServer() {
         managementChannel_.RenewDoorbell();
     }
     const std::array<int, 2> management = managementChannel_.ServerDescriptors();
-    server_ = factory_->CreateServer(architecture_, GetManagementChannelName(),
+    server_ = factory_->CreateServer(architecture_, GetManagementChannelName(), ChannelSize(),
                                      ShmServerDescriptors{management[0], management[1]});
     managementChannel_.CloseServerEnd();
     std::vector<Platform::Ipc::WaitHandle> waits = server_->GetWaitHandles();

@@ -50,10 +50,11 @@ void SetI386ServerTunables(std::vector<std::string>& environment) {
 }  // namespace
 
 Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
+                                                   std::uint32_t threadChannelSize,
                                                    const ShmServerDescriptors& descriptors) {
     Platform::Process::ChildLaunch launch;
     launch.program = Utf16ToUtf8(GetShmServerPath(architecture));
-    launch.arguments = {"VxOdbcShmServer", Utf16ToUtf8(argument)};
+    launch.arguments = {"VxOdbcShmServer", Utf16ToUtf8(argument), std::to_string(threadChannelSize)};
     // The server has no use for the repository's connection and credentials.
     for (std::string& entry : Platform::Process::CurrentEnvironment()) {
         if (entry.rfind("ZARN_META_", 0) != 0) {
@@ -104,9 +105,11 @@ bool ProcessFactory::ServerExists(OdbcArchitecture architecture) const {
 }
 
 std::unique_ptr<IShmServer> ProcessFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                         std::uint32_t threadChannelSize,
                                                          const ShmServerDescriptors& descriptors) {
     std::call_once(launcherStarted_, [this] { launcher_.emplace(); });
-    return std::make_unique<Process>(*launcher_, MakeShmServerLaunch(architecture, argument, descriptors));
+    return std::make_unique<Process>(*launcher_,
+                                     MakeShmServerLaunch(architecture, argument, threadChannelSize, descriptors));
 }
 
 }  // namespace Orlevant

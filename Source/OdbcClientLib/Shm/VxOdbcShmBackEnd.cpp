@@ -1,7 +1,6 @@
 // VxOdbcShmBackEnd: construction, environments, connections, information, attributes and local answers.
 #include "VxOdbcShmBackEndImpl.h"
 
-#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
 #include "OdbcDriverManager/DiagnosticFields.h"
 #include "OdbcDriverManager/OdbcText.h"
@@ -36,7 +35,7 @@ OdbcArchitecture VxOdbcShmBackEnd::GetArchitecture() const { return impl_->serve
 std::optional<std::uint64_t> VxOdbcShmBackEnd::GetMaxRowSize(SQLUSMALLINT columnCount) const {
     // The reply's frame, one item header per column, the row's return code and
     // item count.
-    return std::uint64_t{ThreadChannelSize} - ReplyHeaderSize - ValuesBlockItemHeaderSize * std::uint64_t{columnCount} -
+    return std::uint64_t{impl_->server.ChannelSize()} - ReplyHeaderSize - ValuesBlockItemHeaderSize * std::uint64_t{columnCount} -
            (ReturnCodeSize + ValuesBlockCountSize);
 }
 

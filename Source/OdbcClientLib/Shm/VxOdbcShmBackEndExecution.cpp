@@ -18,13 +18,15 @@ constexpr std::uint64_t ExecutionRequestFrameSize = FrameLengthSize + sizeof(std
 SQLRETURN VxOdbcShmBackEnd::Impl::SendLargeValuesAhead(std::int32_t statement, std::vector<BoundValue>& values,
                                                        std::uint64_t textBytes) {
     const std::uint64_t carried = ExecutionRequestFrameSize + StringCountSize + textBytes;
-    const std::uint64_t room = ThreadChannelSize > carried ? ThreadChannelSize - carried : 0;
+    const std::uint32_t channelSize = server.ChannelSize();
+    const std::uint64_t room = channelSize > carried ? channelSize - carried : 0;
+    const std::uint64_t pieceBytes = StatementTextPieceBytes(channelSize);
     for (const std::size_t item : ValuesToSendAhead(values, room)) {
         BoundValue& value = values[item];
         const auto* bytes = static_cast<const std::uint8_t*>(value.buffer);
         const std::uint64_t size = BoundValueByteCount(value);
-        for (std::uint64_t offset = 0; offset < size; offset += StatementTextPieceBytes) {
-            const std::uint64_t piece = std::min<std::uint64_t>(StatementTextPieceBytes, size - offset);
+        for (std::uint64_t offset = 0; offset < size; offset += pieceBytes) {
+            const std::uint64_t piece = std::min<std::uint64_t>(pieceBytes, size - offset);
             const SQLRETURN result =
                 CallForReturnCode(VxOdbcCallCode::ParameterValuePiece, statement, value.index,
                                   std::uint8_t{offset == 0}, ByteRange{bytes + offset, bytes + offset + piece});

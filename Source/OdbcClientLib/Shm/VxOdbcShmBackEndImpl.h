@@ -299,11 +299,12 @@ template <class Unit>
 SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size() * sizeof(Unit);
-    if (size <= StatementTextPieceBytes) {
+    const std::size_t pieceBytes = StatementTextPieceBytes(server.ChannelSize());
+    if (size <= pieceBytes) {
         return SQL_SUCCESS;
     }
-    for (std::size_t offset = 0; offset < size; offset += StatementTextPieceBytes) {
-        const std::size_t piece = std::min<std::size_t>(StatementTextPieceBytes, size - offset);
+    for (std::size_t offset = 0; offset < size; offset += pieceBytes) {
+        const std::size_t piece = std::min<std::size_t>(pieceBytes, size - offset);
         const SQLRETURN result =
             CallForReturnCode(VxOdbcCallCode::StatementTextPiece, statement, std::uint8_t{offset == 0},
                               ByteRange{bytes + offset, bytes + offset + piece});

@@ -1,6 +1,8 @@
 // Starting a server the kernel cannot run: the failure names the program and its missing emulator.
 #include "OdbcClientLib/ShmServerProcess.h"
 
+#include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +41,8 @@ protected:
 TEST_F(ServerWithoutEmulatorTest, StartFailureNamesTheServerAndTheMissingEmulator) {
     Platform::Process::ChildLauncher launcher;
     Platform::Process::ChildLaunch launch =
-        Orlevant::MakeShmServerLaunch(Orlevant::OdbcArchitecture::Bits32, L"argument", {memory.Get(), doorbell.Get()});
+        Orlevant::MakeShmServerLaunch(Orlevant::OdbcArchitecture::Bits32, L"argument", Orlevant::ThreadChannelSize,
+                                      {memory.Get(), doorbell.Get()});
     launch.program = server();
     try {
         Orlevant::Process process(launcher, launch);
@@ -88,7 +91,8 @@ TEST_P(ServerTunablesTest, TheI386ServerGetsOneArenaAndALargeCacheBeforeTheCalle
         ::unsetenv("GLIBC_TUNABLES");
     }
     const Platform::Process::ChildLaunch launch =
-        Orlevant::MakeShmServerLaunch(tunables.architecture, L"argument", {memory.Get(), doorbell.Get()});
+        Orlevant::MakeShmServerLaunch(tunables.architecture, L"argument", Orlevant::ThreadChannelSize,
+                                      {memory.Get(), doorbell.Get()});
     std::vector<std::string> found;
     for (const std::string& entry : launch.environment) {
         if (entry.starts_with("GLIBC_TUNABLES=")) {

@@ -1,12 +1,15 @@
 // The shared-memory back end against a scripted server: request bytes, copy-out, statement state.
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
+#include "OdbcClientLib/BridgeChannelSetting.h"
 #include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
+#include "ScopedVariable.h"
 #include "ShmTestServers.h"
 #include "WireBytes.h"
 
+#include "OdbcBridgeCommonLib/ThreadChannelSize.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcBridgeCommonLib/VxOdbcTypes.h"
 
@@ -475,6 +478,56 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     EXPECT_EQ(backEnd->SQLDisconnect(5), SQL_SUCCESS);
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_INVALID_HANDLE);
     EXPECT_EQ(calls.Requests().size(), sent + 1);
+}
+
+// A statement text longer than half the channel travels ahead in pieces of
+// half the channel at the channel sizes the setting allows, the smallest and
+// one that is no power of two: the pieces, the
+// first marked, are the text with its terminator in order, every one whole
+// but the last, and the execute carries no text of its own.
+TEST(VxOdbcShmBackEndPiecesTest, ALongTextTravelsAheadInPiecesOfHalfTheChannelSetAtEverySize) {
+    for (const std::uint32_t channel : {SmallestThreadChannelSize, std::uint32_t{4 * 65536 + 64}}) {
+        const std::size_t piece = channel / 2;
+        // A byte past one piece, two whole pieces, and a last piece of all but two bytes.
+        for (const std::size_t length : {piece + 1, 2 * piece, 3 * piece - 2}) {
+            SCOPED_TRACE(std::to_string(channel) + " bytes of channel, " + std::to_string(length) + " of text");
+            VxlTest::ScopedVariable setting(BridgeChannelVariable, std::to_string(channel));
+            ScriptedCalls calls;
+            VxOdbcShmBackEnd backEnd(OdbcArchitecture::Bits32, std::make_unique<ShmTest::InProcessFactory>(calls.Handler()));
+            calls.Answer(Wire(std::int16_t{0}, std::int32_t{3}));
+            VxOdbcHandle statement = 0;
+            ASSERT_EQ(backEnd.SQLAllocStmt(5, &statement), SQL_SUCCESS);
+            std::string text(length - 1, 'x');
+            for (std::size_t at = 0; at < text.size(); at += 997) {
+                text[at] = static_cast<char>('a' + at % 26);
+            }
+            for (std::size_t sent = 0; sent < length; sent += piece) {
+                calls.Answer(Succeeded);
+            }
+            calls.Answer(Concat({Succeeded, NoItems}));
+            EXPECT_EQ(backEnd.SQLExecDirectA(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                             static_cast<SQLINTEGER>(text.size())),
+                      SQL_SUCCESS);
+
+            const auto requests = calls.Requests();
+            ASSERT_GE(requests.size(), 2u);
+            Bytes joined;
+            for (std::size_t index = 1; index + 1 < requests.size(); ++index) {
+                const auto& [code, request] = requests[index];
+                EXPECT_EQ(code, ToWire(VxOdbcCallCode::StatementTextPiece));
+                BufferView view(const_cast<std::uint8_t*>(request.data()), request.size());
+                EXPECT_EQ(view.Read<std::int32_t>(), 3);
+                EXPECT_EQ(view.Read<std::uint8_t>(), index == 1 ? 1 : 0);
+                const Bytes bytes = view.Read<Bytes>();
+                EXPECT_EQ(bytes.size(), std::min(piece, length - joined.size())) << "piece " << index;
+                joined.insert(joined.end(), bytes.begin(), bytes.end());
+            }
+            Bytes expected(text.begin(), text.end());
+            expected.push_back(0);
+            EXPECT_TRUE(joined == expected) << joined.size() << " bytes arrived of " << expected.size();
+            EXPECT_EQ(requests.back(), std::make_pair(33u, Wire(std::int32_t{3}, Bytes{}, std::uint32_t{0})));
+        }
+    }
 }
 
 TEST_F(VxOdbcShmBackEndTest, SendsInputParametersAtExecuteAndReceivesOutputParameters) {

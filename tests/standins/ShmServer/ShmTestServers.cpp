@@ -106,9 +106,10 @@ private:
 // ServerProcess on a thread.
 class InProcessServer : public ThreadedServer {
 public:
-    InProcessServer(const ShmServerDescriptors& descriptors, const CallHandler& handler) {
-        thread_ = std::thread([channel = OpenManagementChannel(descriptors), handler]() mutable {
-            ServerProcess(std::move(channel), handler).Run();
+    InProcessServer(const ShmServerDescriptors& descriptors, const CallHandler& handler,
+                    std::uint32_t threadChannelSize) {
+        thread_ = std::thread([channel = OpenManagementChannel(descriptors), handler, threadChannelSize]() mutable {
+            ServerProcess(std::move(channel), handler, threadChannelSize).Run();
         });
     }
 };
@@ -116,9 +117,10 @@ public:
 }  // namespace
 
 std::unique_ptr<IShmServer> InProcessFactory::CreateServer(OdbcArchitecture, const std::wstring&,
+                                                           std::uint32_t threadChannelSize,
                                                            const ShmServerDescriptors& descriptors) {
     ++started_;
-    return std::make_unique<InProcessServer>(descriptors, handler_);
+    return std::make_unique<InProcessServer>(descriptors, handler_, threadChannelSize);
 }
 
 bool RecordingFactory::ServerExists(OdbcArchitecture architecture) const {
@@ -126,17 +128,19 @@ bool RecordingFactory::ServerExists(OdbcArchitecture architecture) const {
 }
 
 std::unique_ptr<IShmServer> RecordingFactory::CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                           std::uint32_t threadChannelSize,
                                                            const ShmServerDescriptors& descriptors) {
     // The i386 server runs as the program would start it: through qemu-i386
     // where the kernel cannot run it.
-    const Platform::Process::ChildLaunch launch = MakeShmServerLaunch(architecture, argument, descriptors);
+    const Platform::Process::ChildLaunch launch =
+        MakeShmServerLaunch(architecture, argument, threadChannelSize, descriptors);
     auto process = std::make_unique<Process>(launcher_, launch);
     lastPid_ = PidOfProcessHandle(process->GetWaitHandles().at(0));
     ++started_;
     return std::make_unique<RecordedServer>(std::move(process));
 }
 
-std::unique_ptr<IShmServer> ScriptedFactory::CreateServer(OdbcArchitecture, const std::wstring&,
+std::unique_ptr<IShmServer> ScriptedFactory::CreateServer(OdbcArchitecture, const std::wstring&, std::uint32_t,
                                                           const ShmServerDescriptors& descriptors) {
     return std::make_unique<ScriptedServer>(descriptors, answer_);
 }

@@ -19,7 +19,7 @@ class RecordingFactory : public Orlevant::IShmServerFactory {
 public:
     bool ServerExists(Orlevant::OdbcArchitecture architecture) const override;
     std::unique_ptr<Orlevant::IShmServer> CreateServer(Orlevant::OdbcArchitecture architecture,
-                                                       const std::wstring& argument,
+                                                       const std::wstring& argument, std::uint32_t threadChannelSize,
                                                        const Orlevant::ShmServerDescriptors& descriptors) override;
 
     int ServersStarted() const { return started_.load(); }
@@ -38,7 +38,7 @@ public:
         : answer_(std::move(answer)) {}
     bool ServerExists(Orlevant::OdbcArchitecture) const override { return true; }
     std::unique_ptr<Orlevant::IShmServer> CreateServer(Orlevant::OdbcArchitecture architecture,
-                                                       const std::wstring& argument,
+                                                       const std::wstring& argument, std::uint32_t threadChannelSize,
                                                        const Orlevant::ShmServerDescriptors& descriptors) override;
 
 private:
@@ -52,7 +52,7 @@ public:
     explicit InProcessFactory(Orlevant::CallHandler handler) : handler_(std::move(handler)) {}
     bool ServerExists(Orlevant::OdbcArchitecture) const override { return true; }
     std::unique_ptr<Orlevant::IShmServer> CreateServer(Orlevant::OdbcArchitecture architecture,
-                                                       const std::wstring& argument,
+                                                       const std::wstring& argument, std::uint32_t threadChannelSize,
                                                        const Orlevant::ShmServerDescriptors& descriptors) override;
     int ServersStarted() const { return started_.load(); }
 

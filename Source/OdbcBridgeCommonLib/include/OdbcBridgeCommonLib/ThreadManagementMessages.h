@@ -9,7 +9,8 @@
 
 namespace Orlevant {
 
-// Sizes of the two kinds of channel.
+// Sizes of the two kinds of channel: a thread channel's by default, which a
+// user may change (BridgeChannelSize); the server serves the size it is given.
 constexpr std::uint32_t ManagementChannelSize = 1024;
 constexpr std::uint32_t ThreadChannelSize = 16777216;
 

@@ -86,8 +86,9 @@ enum class VxOdbcCallCode : std::uint32_t {
 constexpr std::int16_t RowInPiecesMark = INT16_MIN;
 
 // Statement texts longer than this travel ahead of their call in pieces of at
-// most this size, so that the call keeps half a channel for its parameters.
-constexpr std::uint32_t StatementTextPieceBytes = ThreadChannelSize / 2;
+// most this size, so that the call keeps half its channel for its parameters.
+// Half a channel size (a multiple of 64) never cuts a wide character.
+constexpr std::uint32_t StatementTextPieceBytes(std::uint32_t channelSize) { return channelSize / 2; }
 
 // The text buffer length a request carries for a caller without a text
 // buffer, who asks for the length alone: no text is cut for it.

@@ -21,8 +21,9 @@ class ServerThread {
 public:
     // Takes the channel's descriptors and starts the thread, which answers each
     // request with the handler; returns once the thread runs. Throws
-    // std::system_error when the channel or the thread cannot be had.
-    ServerThread(Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell, const CallHandler& handler);
+    // std::system_error when the channel (of that size) or the thread cannot be had.
+    ServerThread(std::uint32_t channelSize, Platform::Ipc::Descriptor memory, Platform::Ipc::Descriptor doorbell,
+                 const CallHandler& handler);
     // Stops the thread and joins it.
     ~ServerThread();
     ServerThread(const ServerThread&) = delete;
@@ -43,7 +44,10 @@ private:
 class ServerProcess {
 public:
     // The handler answers the calls of every server thread; it must outlive Run.
-    ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler);
+    // Every thread channel has the size the client started the server with: a
+    // channel of another size is refused (EINVAL) as a malformed one is.
+    ServerProcess(std::unique_ptr<SharedMemoryBufferServer> management, CallHandler handler,
+                  std::uint32_t threadChannelSize);
     // Answers the management channel until the client hangs up, then stops every
     // server thread. Returns the process's exit status.
     int Run();
@@ -54,6 +58,7 @@ private:
 
     std::unique_ptr<SharedMemoryBufferServer> management_;
     CallHandler handler_;
+    std::uint32_t threadChannelSize_;
     std::list<std::unique_ptr<ServerThread>> threads_;
 };
 

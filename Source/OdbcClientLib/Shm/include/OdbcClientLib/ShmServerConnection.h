@@ -109,6 +109,12 @@ public:
     // server is ended or replaced.
     std::uint64_t Generation() const noexcept { return generation_.load(); }
 
+    // The size of this connection's thread channels, which its servers are
+    // started with: BridgeChannelSize, read at the first call that asks and
+    // kept from then on. Throws what BridgeChannelSize throws, at every call
+    // until a read succeeds.
+    std::uint32_t ChannelSize() const;
+
     std::wstring GetManagementChannelName() const;
     std::wstring GetThreadChannelName(std::uint32_t clientThreadId) const;
 
@@ -162,7 +168,10 @@ private:
     std::atomic<bool> closing_{false};
     Platform::Ipc::CancelSignal closingSignal_;
     SharedMemoryBufferClient managementChannel_;
-    std::uint32_t threadChannelSize_ = ThreadChannelSize;
+    // Read at the first call rather than at construction: the program builds
+    // its bridges before any call, and only a call can report a bad setting.
+    mutable std::once_flag threadChannelSizeRead_;
+    mutable std::uint32_t threadChannelSize_ = 0;
     std::unique_ptr<IShmServer> server_;
 };
 

@@ -5,6 +5,7 @@
 #include "Platform/Ipc/SharedChannel.h"
 #include "Platform/Process/ChildProcess.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,9 +34,11 @@ class IShmServerFactory {
 public:
     virtual ~IShmServerFactory() = default;
     virtual bool ServerExists(OdbcArchitecture architecture) const = 0;
-    // Starts a server for the architecture and hands it the argument and the
-    // management channel. Throws std::runtime_error when it cannot be started.
+    // Starts a server for the architecture and hands it the argument, the size
+    // of every thread channel it is to serve and the management channel. Throws
+    // std::runtime_error when it cannot be started.
     virtual std::unique_ptr<IShmServer> CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                                     std::uint32_t threadChannelSize,
                                                      const ShmServerDescriptors& descriptors) = 0;
 };
 
@@ -45,11 +48,12 @@ public:
 // location is unknown.
 std::wstring GetShmServerPath(OdbcArchitecture architecture);
 
-// How a server is started: its path, the command line "VxOdbcShmServer" and the
-// argument, this process's environment without the repository's ZARN_META_
+// How a server is started: its path, the command line "VxOdbcShmServer", the
+// argument and the thread channels' size in decimal, this process's environment without the repository's ZARN_META_
 // variables, the management channel under its fixed descriptor numbers, and for
 // the i386 server qemu-i386 as the emulator where the kernel cannot run it.
 Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture, const std::wstring& argument,
+                                                   std::uint32_t threadChannelSize,
                                                    const ShmServerDescriptors& descriptors);
 
 // A server child process. It dies with its launcher (and so with this program)
@@ -75,6 +79,7 @@ public:
     // True when the server path names something other than a folder.
     bool ServerExists(OdbcArchitecture architecture) const override;
     std::unique_ptr<IShmServer> CreateServer(OdbcArchitecture architecture, const std::wstring& argument,
+                                             std::uint32_t threadChannelSize,
                                              const ShmServerDescriptors& descriptors) override;
 
 private:
