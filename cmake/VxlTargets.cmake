@@ -36,27 +36,35 @@ function(vxl_add_library name)
   vxl_set_warnings(${name})
 endfunction()
 
-# vxl_add_room(<name> <folder> SOURCES ... [ROOMS ...] [DEPENDS ...])
-# One room of a library folder: a static library of the sources in <folder>. Its
-# include/ holds the headers it shows everyone who links it; the headers beside its
-# sources are seen by the rooms that name it in ROOMS alone. A room compiles against
-# the rooms it names and nothing else of its folder, so an include of a room it may
-# not use fails to compile.
+# vxl_add_room(<name> <folder> SOURCES ... [ROOMS ...] [READS ...] [DEPENDS ...])
+# One room of a library folder: a static library of the sources in <folder>. A room
+# shows three kinds of headers: its include/ to every room that names it and to the
+# rest of the product through the library's union; its inner/ and the headers beside
+# its sources to the rooms of its own library that name it in ROOMS. A room of another
+# library names it in READS and sees its include/ alone: the target operations read
+# the repository through its public readers and cannot compose a repository statement.
+# Rooms are linked privately, so a room compiles against exactly the rooms it names,
+# nothing reached through them: an include of a room it does not name fails to
+# compile. DEPENDS are the room's other libraries, public since its headers show them.
 function(vxl_add_room name folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ROOMS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ROOMS;READS;DEPENDS" ${ARGN})
   set(room_folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   list(TRANSFORM ARG_SOURCES PREPEND ${folder}/)
   add_library(${name} STATIC ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES VXL_ROOM_FOLDER ${room_folder})
+  set_target_properties(${name} PROPERTIES VXL_ROOM_FOLDER ${room_folder} VXL_ROOM_USES "${ARG_ROOMS};${ARG_READS}")
   if(EXISTS ${room_folder}/include)
     target_include_directories(${name} PUBLIC ${room_folder}/include)
   endif()
   target_include_directories(${name} PRIVATE ${room_folder} ${CMAKE_BINARY_DIR}/generated)
-  foreach(room IN LISTS ARG_ROOMS)
+  foreach(room IN LISTS name ARG_ROOMS)
     get_target_property(used_folder ${room} VXL_ROOM_FOLDER)
     target_include_directories(${name} PRIVATE ${used_folder})
+    if(EXISTS ${used_folder}/inner)
+      target_include_directories(${name} PRIVATE ${used_folder}/inner)
+    endif()
   endforeach()
-  target_link_libraries(${name} PUBLIC ${ARG_ROOMS} ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE ${ARG_ROOMS} ${ARG_READS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   vxl_set_warnings(${name})
 endfunction()
 
