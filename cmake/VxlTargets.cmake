@@ -68,6 +68,65 @@ function(vxl_add_room name folder)
   vxl_set_warnings(${name})
 endfunction()
 
+# The rooms of a union target: the static libraries it links.
+function(vxl_rooms_of union out)
+  get_target_property(linked ${union} INTERFACE_LINK_LIBRARIES)
+  set(rooms "")
+  foreach(room IN LISTS linked)
+    get_target_property(kind ${room} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      list(APPEND rooms ${room})
+    endif()
+  endforeach()
+  set(${out} ${rooms} PARENT_SCOPE)
+endfunction()
+
+# The programs of the link checks are linked as part of every build and never run.
+function(vxl_link_check_program name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/rooms/EmptyMain.cpp)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/room-links)
+endfunction()
+
+# vxl_check_room_links(<union>): each room of the union target is linked whole into a
+# program of its own with the rooms it names (and theirs) and its other libraries: a
+# room that calls a room outside them leaves an undefined reference and the build fails.
+function(vxl_check_room_links union)
+  vxl_rooms_of(${union} rooms)
+  foreach(room IN LISTS rooms)
+    vxl_link_check_program(${room}.LinksAlone)
+    target_link_libraries(${room}.LinksAlone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${room}>")
+  endforeach()
+endfunction()
+
+# vxl_check_union_links(<name> <union>...): a program that links only the union
+# targets, in the order given, and takes every member of every room in them as a call
+# would: from the archives, in the order the link line has them. The linker fails
+# where a member is found only in an archive before the one that needs it, as GNU ld
+# would, so the rooms' order on a product's link line holds whatever calls it makes.
+function(vxl_check_union_links name)
+  set(archives "")
+  foreach(union IN LISTS ARGN)
+    vxl_rooms_of(${union} rooms)
+    foreach(room IN LISTS rooms)
+      list(APPEND archives $<TARGET_FILE:${room}>)
+    endforeach()
+  endforeach()
+  set(pull ${CMAKE_CURRENT_BINARY_DIR}/${name}.pull)
+  add_custom_command(OUTPUT ${pull}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOUTPUT=${pull} "-DARCHIVES=${archives}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/rooms/PullEveryMember.cmake
+    DEPENDS ${archives} ${PROJECT_SOURCE_DIR}/cmake/rooms/PullEveryMember.cmake VERBATIM)
+  add_custom_target(${name}.Pull DEPENDS ${pull})
+  vxl_link_check_program(${name})
+  add_dependencies(${name} ${name}.Pull)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_options(${name} PRIVATE @${pull})
+  if(VXL_LINKER_LLD)
+    target_link_options(${name} PRIVATE LINKER:--warn-backrefs LINKER:--fatal-warnings)
+  endif()
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${pull})
+endfunction()
+
 # Every test carries a label saying what it needs and a time limit after which
 # ctest ends it, so that a hung test fails alone instead of holding up the run:
 #   unit      touches neither a database nor another program;
