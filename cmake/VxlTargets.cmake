@@ -99,10 +99,11 @@ function(vxl_check_room_links union)
 endfunction()
 
 # vxl_check_union_links(<name> <union>...): a program that links only the union
-# targets, in the order given, and takes every member of every room in them as a call
-# would: from the archives, in the order the link line has them. The linker fails
-# where a member is found only in an archive before the one that needs it, as GNU ld
-# would, so the rooms' order on a product's link line holds whatever calls it makes.
+# targets, in the order given, and takes every member of every room in them: a member
+# that needs what neither union holds leaves an undefined reference. The rooms' order
+# on the link line is CMake's, each room before the rooms it names, so a call between
+# rooms that would depend on the order is already an undefined reference in the
+# calling room's own check (vxl_check_room_links).
 function(vxl_check_union_links name)
   set(archives "")
   foreach(union IN LISTS ARGN)
@@ -121,9 +122,6 @@ function(vxl_check_union_links name)
   add_dependencies(${name} ${name}.Pull)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE @${pull})
-  if(VXL_LINKER_LLD)
-    target_link_options(${name} PRIVATE LINKER:--warn-backrefs LINKER:--fatal-warnings)
-  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${pull})
 endfunction()
 

@@ -1,7 +1,6 @@
 # cmake -DNM=<nm> -DOUTPUT=<file> -DARCHIVES=<a;b;...> -P PullEveryMember.cmake
 # Writes one linker option per member of the archives, asking for a symbol the member
-# defines, so that a program linked with the file takes every member the way a
-# program takes what it calls: from the archives in the order its link line has them.
+# defines, so that a program linked with the file takes every member of them.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} --defined-only --extern-only -A ${ARCHIVES}
   OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
