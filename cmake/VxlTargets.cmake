@@ -36,28 +36,93 @@ function(vxl_add_library name)
   vxl_set_warnings(${name})
 endfunction()
 
-# vxl_add_room(<name> <folder> SOURCES ... [ROOMS ...] [DEPENDS ...])
-# One room of a library folder: a static library of the sources in <folder>. Its
-# include/ holds the headers it shows everyone who links it; the headers beside its
-# sources are seen by the rooms that name it in ROOMS alone. A room compiles against
-# the rooms it names and nothing else of its folder, so an include of a room it may
-# not use fails to compile.
+# vxl_add_room(<name> <folder> SOURCES ... [ROOMS ...] [READS ...] [DEPENDS ...])
+# One room of a library folder: a static library of the sources in <folder>. A room
+# shows three kinds of headers: its include/ to every room that names it and to the
+# rest of the product through the library's union; its inner/ and the headers beside
+# its sources to the rooms of its own library that name it in ROOMS. A room of another
+# library names it in READS and sees its include/ alone: the target operations read
+# the repository through its public readers and cannot compose a repository statement.
+# Rooms are linked privately, so a room compiles against exactly the rooms it names,
+# nothing reached through them: an include of a room it does not name fails to
+# compile. DEPENDS are the room's other libraries, public since its headers show them.
 function(vxl_add_room name folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ROOMS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ROOMS;READS;DEPENDS" ${ARGN})
   set(room_folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   list(TRANSFORM ARG_SOURCES PREPEND ${folder}/)
   add_library(${name} STATIC ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES VXL_ROOM_FOLDER ${room_folder})
+  set_target_properties(${name} PROPERTIES VXL_ROOM_FOLDER ${room_folder} VXL_ROOM_USES "${ARG_ROOMS};${ARG_READS}")
   if(EXISTS ${room_folder}/include)
     target_include_directories(${name} PUBLIC ${room_folder}/include)
   endif()
   target_include_directories(${name} PRIVATE ${room_folder} ${CMAKE_BINARY_DIR}/generated)
-  foreach(room IN LISTS ARG_ROOMS)
+  foreach(room IN LISTS name ARG_ROOMS)
     get_target_property(used_folder ${room} VXL_ROOM_FOLDER)
     target_include_directories(${name} PRIVATE ${used_folder})
+    if(EXISTS ${used_folder}/inner)
+      target_include_directories(${name} PRIVATE ${used_folder}/inner)
+    endif()
   endforeach()
-  target_link_libraries(${name} PUBLIC ${ARG_ROOMS} ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE ${ARG_ROOMS} ${ARG_READS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   vxl_set_warnings(${name})
+endfunction()
+
+# The rooms of a union target: the static libraries it links.
+function(vxl_rooms_of union out)
+  get_target_property(linked ${union} INTERFACE_LINK_LIBRARIES)
+  set(rooms "")
+  foreach(room IN LISTS linked)
+    get_target_property(kind ${room} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      list(APPEND rooms ${room})
+    endif()
+  endforeach()
+  set(${out} ${rooms} PARENT_SCOPE)
+endfunction()
+
+# The programs of the link checks are linked as part of every build and never run.
+function(vxl_link_check_program name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/rooms/EmptyMain.cpp)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/room-links)
+endfunction()
+
+# vxl_check_room_links(<union>): each room of the union target is linked whole into a
+# program of its own with the rooms it names (and theirs) and its other libraries: a
+# room that calls a room outside them leaves an undefined reference and the build fails.
+function(vxl_check_room_links union)
+  vxl_rooms_of(${union} rooms)
+  foreach(room IN LISTS rooms)
+    vxl_link_check_program(${room}.LinksAlone)
+    target_link_libraries(${room}.LinksAlone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${room}>")
+  endforeach()
+endfunction()
+
+# vxl_check_union_links(<name> <union>...): a program that links only the union
+# targets, in the order given, and takes every member of every room in them: a member
+# that needs what neither union holds leaves an undefined reference. The rooms' order
+# on the link line is CMake's, each room before the rooms it names, so a call between
+# rooms that would depend on the order is already an undefined reference in the
+# calling room's own check (vxl_check_room_links).
+function(vxl_check_union_links name)
+  set(archives "")
+  foreach(union IN LISTS ARGN)
+    vxl_rooms_of(${union} rooms)
+    foreach(room IN LISTS rooms)
+      list(APPEND archives $<TARGET_FILE:${room}>)
+    endforeach()
+  endforeach()
+  set(pull ${CMAKE_CURRENT_BINARY_DIR}/${name}.pull)
+  add_custom_command(OUTPUT ${pull}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOUTPUT=${pull} "-DARCHIVES=${archives}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/rooms/PullEveryMember.cmake
+    DEPENDS ${archives} ${PROJECT_SOURCE_DIR}/cmake/rooms/PullEveryMember.cmake VERBATIM)
+  add_custom_target(${name}.Pull DEPENDS ${pull})
+  vxl_link_check_program(${name})
+  add_dependencies(${name} ${name}.Pull)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_options(${name} PRIVATE @${pull})
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${pull})
 endfunction()
 
 # Every test carries a label saying what it needs and a time limit after which

@@ -94,7 +94,7 @@ CString ColumnInfoSql(const structVxlColumnList& list, const ColumnTable& table)
     }
     sql.AppendFormat("WHERE vx_ZA_obj_key = %d ORDER BY vx_ZA_order", table.key);
     sql = ReplaceMetaTablePlaceholderPair(sql, table.type, "COLUMN", list.objType, "COLUMN");
-    MapColumnTemplate(sql, MetaDatabaseType, "COLUMN");
+    ::MapColumnTemplate(sql, MetaDatabaseType, "COLUMN");
     return sql + MetaTerminator;
 }
 

@@ -51,7 +51,7 @@ void CVxlMetaCom::ResetObjectQualifiedNames(structVxlObject& object) {
 
 bool CVxlMetaCom::ObjectTypeHasUpdateKey(int objectType) {
     CString column = ReplaceMetaTablePlaceholders("vx_ZA_update_key", objectType, "TABLE");
-    return MapColumnTemplate(column, MetaDatabaseType, "TABLE") != "0";
+    return ::MapColumnTemplate(column, MetaDatabaseType, "TABLE") != "0";
 }
 
 CString CVxlMetaCom::GetColumnSourceTable(const structVxlColumn& column) {

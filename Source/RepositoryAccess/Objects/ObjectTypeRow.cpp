@@ -41,7 +41,7 @@ const char* KeyColumns(int type) {
 // the type's table lacks read as typed nulls.
 CString ForObjectType(const CString& text, const structVxlObject& object) {
     CString resolved = ReplaceMetaTablePlaceholders(text, object.objType, "TABLE");
-    MapColumnTemplate(resolved, MetaDatabaseType, "TABLE");
+    ::MapColumnTemplate(resolved, MetaDatabaseType, "TABLE");
     return resolved;
 }
 

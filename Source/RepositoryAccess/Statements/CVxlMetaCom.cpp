@@ -1,7 +1,7 @@
-// Construction of the repository-access object, its trace, and what the pool and the
-// central check both read of it: a slot's handles and the bounds of its waits. The
-// pool and the check stand on this file and it calls neither: its teardown, which
-// closes the pool, is the pool's (CVxlMetaComPool.cpp).
+// The trace of the repository-access object and what the pool and the central check
+// both read of it: a slot's handles and the bounds of its waits. The pool and the
+// check stand on this file and it calls neither. The object is made and torn down in
+// the object room (CVxlMetaComLifetime.cpp).
 #include "RepositoryAccess/CVxlMetaCom.h"
 
 #include <sqlext.h>
@@ -12,16 +12,6 @@
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "_COMMON/MetaGlobals.h"
-
-CVxlMetaCom::CVxlMetaCom() {
-    retCode = SQLAllocEnv(&henv);
-    if (SQL_SUCCEEDED(retCode)) {
-        retCode = 0;
-        return;
-    }
-    lastError = "Unable to allocate Meta ODBC Environment";
-    TraceMessage(lastError);
-}
 
 bool CVxlMetaCom::TraceMessage(CString) { return true; }
 

@@ -265,9 +265,6 @@ bool CVxlMetaCom::RunSlotSetting(int slot, const CString& sql) {
     return !CheckMetaErrorOn(statement, slot, retCode, sql, kWaitBoundMessage, true, true, false, false, true);
 }
 
-// The object's teardown is the pool's: every slot closed, the environment freed.
-CVxlMetaCom::~CVxlMetaCom() { ReleaseAllMetaConnections(true); }
-
 bool CVxlMetaCom::ReleaseAllMetaConnections(bool final) {
     templateClientSupport.reset();
     for (int slot = 0; slot < MetaPoolSize; ++slot) {

@@ -91,24 +91,6 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     return true;
 }
 
-bool TargetOperations::ReadBothColumnLists(structVxlObject& object, structVxlColumnList& databaseColumns,
-                                           structVxlColumnList& repositoryColumns) {
-    // The table's own column names come back as the identifiers that reach them.
-    return GetDatabaseColumns(object, databaseColumns) && ReadRepositoryColumns(object, repositoryColumns);
-}
-
-bool TargetOperations::ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns) {
-    columns.objKey = object.objKey;
-    columns.objType = object.objType;
-    columns.dbType = object.effectiveDbType;
-    structVxlObject columnOwner = object;
-    if (!repositoryAccess->GetColumnInfo(columnOwner, columns)) {
-        lastError = repositoryAccess->lastError;
-        return false;
-    }
-    return ColumnNamesFitStatements(object, columns);
-}
-
 bool TargetOperations::DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force) {
     statementLog.Empty();
     if (!CreateTable(object, false, false, false, force, 1, false)) {

@@ -86,7 +86,7 @@ class CVxlMetaComBase {};
 // in lastError; nothing on this path throws.
 class CVxlMetaCom : public CVxlMetaComBase, public Orlevant::ISpineDiagramDataAccess {
 public:
-    /// @name Construction and trace (CVxlMetaCom.cpp; the teardown, which closes the pool, in CVxlMetaComPool.cpp)
+    /// @name Construction and trace (CVxlMetaComLifetime.cpp; the trace in CVxlMetaCom.cpp)
     /// @{
     // Never fails: a failed environment allocation leaves "Unable to allocate Meta
     // ODBC Environment" in lastError, and every later statement acquisition fails.
@@ -191,7 +191,7 @@ public:
     int GetConnectionLogLevel(const CString& notes);
     /// @}
 
-    /// @name Connection questions (CVxlMetaComConnectionQueries.cpp)
+    /// @name Connection questions (CVxlMetaComTargetSchemas.cpp, CVxlMetaComConnectionQueries.cpp)
     /// @{
     // GetCurrentSchema answers fixed types at once and asks the target for Greenplum
     // and PDW; false for a type it does not know (schema unchanged), when no target

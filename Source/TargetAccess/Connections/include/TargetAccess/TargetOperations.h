@@ -941,6 +941,10 @@ private:
     /// @name Table alteration steps (TargetOperationsValidateTable.cpp)
     /// @{
     bool DescribeMissingTable(structVxlObject& object, structVxlTableChangeList& changes, bool force);
+    /// @}
+
+    /// @name A table's columns as the repository has them (TargetOperationsRepositoryColumns.cpp)
+    /// @{
     // The object's columns as the repository has them, for its effective database
     // type; false with the repository's text in lastError when the read fails.
     bool ReadRepositoryColumns(const structVxlObject& object, structVxlColumnList& columns);

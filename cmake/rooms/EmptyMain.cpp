@@ -1,0 +1,2 @@
+// The program of a room's link check: it is linked, never run.
+int main() { return 0; }
