@@ -98,6 +98,34 @@ function(vxl_check_room_links union)
   endforeach()
 endfunction()
 
+# vxl_check_room_uses(<union>...): each room of the unions is checked against every
+# other room of them that it does not name (cmake/rooms/CheckRoomUses.sh): a call to a
+# room it reaches only through a room it names links, yet is a use it does not declare.
+function(vxl_check_room_uses)
+  set(all_rooms "")
+  foreach(union IN LISTS ARGN)
+    vxl_rooms_of(${union} rooms)
+    list(APPEND all_rooms ${rooms})
+  endforeach()
+  set(check ${PROJECT_SOURCE_DIR}/cmake/rooms/CheckRoomUses.sh)
+  foreach(room IN LISTS all_rooms)
+    get_target_property(uses ${room} VXL_ROOM_USES)
+    set(others "")
+    set(other_archives "")
+    foreach(other IN LISTS all_rooms)
+      if(NOT other STREQUAL room AND NOT other IN_LIST uses)
+        list(APPEND others ${other}=$<TARGET_FILE:${other}>)
+        list(APPEND other_archives $<TARGET_FILE:${other}>)
+      endif()
+    endforeach()
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${room}.uses-named)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${check} ${CMAKE_NM} ${stamp} ${room} $<TARGET_FILE:${room}> ${others}
+      DEPENDS ${room} ${other_archives} ${check} VERBATIM)
+    add_custom_target(${room}.UsesNamed ALL DEPENDS ${stamp})
+  endforeach()
+endfunction()
+
 # vxl_check_union_links(<name> <union>...): a program that links only the union
 # targets, in the order given, and takes every member of every room in them: a member
 # that needs what neither union holds leaves an undefined reference. The rooms' order
