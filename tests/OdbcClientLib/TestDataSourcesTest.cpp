@@ -110,7 +110,7 @@ TEST(TestDataSources, AreTheLaneCtestAllocatedToTheTest) {
 // for what must not have reached there.
 TEST(TestDataSources, ReachASecondDatabaseOfTheClusterThroughDblink) {
     UseTestDataSources();
-    const TestDataSource& postgres = PostgreSqlSources().front();
+    const TestDataSource postgres = PostgreSqlSources().front();
     const std::string password = Orlevant::Utf16ToUtf8(postgres.password);
     const std::string own = QueryWithDatabaseShell(postgres, "SELECT current_database()");
     const std::string other =
