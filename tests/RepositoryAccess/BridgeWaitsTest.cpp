@@ -32,8 +32,8 @@ TEST_P(BridgeWaitsTest, AReadFromAStoppedSessionEndsWithinTheBoundAndTheNextRead
         const std::string backend = NextBackend();
         ASSERT_FALSE(backend.empty()) << meta.lastError.str();
         VxlTest::StoppedProcess stopped;
-        ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); },
-                                     [&] { stopped.End(); });
+        ASSERT_NO_FATAL_FAILURE(ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); },
+                                                             [&] { stopped.Continue(); }, [&] { stopped.End(); }));
         meta.ReleaseAllMetaConnections(false);
     }
 }

@@ -27,7 +27,7 @@ namespace VxlTest {
 inline constexpr const char* kNothingStored = "nothing of it was stored";
 // How long a call whose server the test stopped or cut off may take to end: its
 // bound (9000 ms at most) and far more than the program needs besides, on a busy
-// machine too. Past it the guard lets the call go and the test fails.
+// machine too (WaitUntil's). Past it the guard lets the call go and the test fails.
 inline constexpr std::chrono::seconds kCutCallGuard{40};
 
 // Only PostgreSQL runs a server whose process a test can stop; SQLite's calls end
@@ -156,7 +156,8 @@ protected:
         GuardedCall commit("the COMMIT on the stopped server process " + backend,
                            [&] { return transaction.Commit("Attempt to store has failed!\n"); }, [&] { stopped.End(); });
         // The session is ended while the server stands still, or the call gave up first.
-        ASSERT_TRUE(WaitUntil([&] { return SignalPending(backend, SIGTERM) || !commit.StillWaitsAfter({}); }));
+        ASSERT_TRUE(WaitUntil([&] { return SignalPending(backend, SIGTERM) || !commit.StillWaitsAfter({}); }))
+            << "the COMMIT neither ended its session nor gave up";
         stopped.Continue();
         ASSERT_TRUE(commit.EndsWithin(kCutCallGuard));
         const bool committed = commit.Get();

@@ -44,7 +44,7 @@ TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnc
     };
     for (const CutWrite& cut : writes) {
         SCOPED_TRACE(cut.name);
-        ExpectWriteCutAfterItWasSentIsToldNotStored(cut.table, cut.write, cut.stored);
+        ASSERT_NO_FATAL_FAILURE(ExpectWriteCutAfterItWasSentIsToldNotStored(cut.table, cut.write, cut.stored));
         meta.ReleaseAllMetaConnections(false);
     }
 }

@@ -45,8 +45,9 @@ inline bool SignalPending(const std::string& pid, int signal) {
 }
 
 // Polls until holds or within passes; whether it held. The program's own progress
-// is what is waited for: within only ends a test that would otherwise wait for ever.
-inline bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds within = std::chrono::seconds(90)) {
+// is what is waited for: within only ends a test that would otherwise wait for ever,
+// as a call still running after its bound of 9000 ms at most and as much again.
+inline bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds within = std::chrono::seconds(40)) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (!holds()) {
         if (std::chrono::steady_clock::now() >= until) {
