@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "OwnDataSource.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
-#include "OwnDataSource.h"
 #include "RepositorySuite.h"
 #include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
