@@ -1,13 +1,12 @@
 // A run on the default road ("32") whose repository session stops answering ends with its report within the bound.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "SignalledRunFixture.h"
+#include "StoppedProcess.h"
 
 namespace {
 
@@ -16,8 +15,9 @@ using VxlTest::SignalledRunFixture;
 
 class RepositoryStopRoadTest : public SignalledRunFixture {
 protected:
+    // The session goes on before the fixture clears the repository, which its locks would hold up.
     void TearDown() override {
-        Continue();
+        stopped.Continue();
         SignalledRunFixture::TearDown();
     }
 
@@ -28,14 +28,8 @@ protected:
                           "current_database() AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'")
             .value_or("");
     }
-    void Continue() {
-        if (!stopped_.empty()) {
-            ::kill(std::stoi(stopped_), SIGCONT);
-            stopped_.clear();
-        }
-    }
 
-    std::string stopped_;
+    VxlTest::StoppedProcess stopped;
 };
 
 // The repository session is stopped while it waits for a lock on the connection
@@ -49,13 +43,12 @@ TEST_P(RepositoryStopRoadTest, ARunWhoseRepositorySessionStopsEndsWithItsReportW
     lock->Execute("LOCK TABLE vx_dbc_connect IN ACCESS EXCLUSIVE MODE");
     const ProcessResult result = RunAndSignal(
         [&](pid_t) {
-            stopped_ = WaitingSession();
-            ASSERT_EQ(::kill(std::stoi(stopped_), SIGSTOP), 0);
+            ASSERT_TRUE(stopped.Stop(WaitingSession()));
             lock.reset();
         },
         [&] { return !WaitingSession().empty(); });
     const auto took = std::chrono::steady_clock::now() - signalled;
-    Continue();
+    stopped.Continue();
     // The run's own deadline is the guard: without a bound the read waits for as
     // long as the session stands still.
     ASSERT_FALSE(result.timedOut) << "the run waited for the stopped session until it was killed";

@@ -14,6 +14,7 @@
 
 #include "BuildOutputs.h"
 #include "SignalledRunFixture.h"
+#include "StoppedProcess.h"
 
 namespace {
 
@@ -170,16 +171,15 @@ TEST_P(SecondStopSignalTest, WaitsForTheCancel) {
     db->Execute("CREATE TABLE road_stage (g integer)");
     bool aliveAfterFurther = false;
     const ProcessResult result = RunAndSignal([&](pid_t executor) {
-        const pid_t server = FindChild(executor, "VxOdbcShmServer");
-        ASSERT_NE(server, 0);
-        ::kill(server, SIGSTOP);
+        VxlTest::StoppedProcess server;
+        ASSERT_TRUE(server.Stop(FindChild(executor, "VxOdbcShmServer")));
         ::kill(executor, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::kill(executor, SIGINT);
         ::kill(-executor, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         aliveAfterFurther = !Ended(executor);
-        ::kill(server, SIGCONT);
+        server.Continue();
     });
     EXPECT_TRUE(aliveAfterFurther);
     ExpectNothingLeftRunning();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonBaseLib/Utf8Conversion.h"
+#include "DatabaseShell.h"
 #include "ScopedVariable.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
@@ -101,6 +103,25 @@ TEST(TestDataSources, AreTheLaneCtestAllocatedToTheTest) {
             EXPECT_EQ(std::getenv("ODBCINI"), nullptr);
         }
     }
+}
+
+// The PostgreSQL cluster offers dblink to every test database: a test looks through it
+// at a database other than its own, the lane's empty one of another character set,
+// for what must not have reached there.
+TEST(TestDataSources, ReachASecondDatabaseOfTheClusterThroughDblink) {
+    UseTestDataSources();
+    const TestDataSource postgres = PostgreSqlSources().front();
+    const std::string password = Orlevant::Utf16ToUtf8(postgres.password);
+    const std::string own = QueryWithDatabaseShell(postgres, "SELECT current_database()");
+    const std::string other =
+        QueryWithDatabaseShell(postgres, "SELECT name || ' ' || encoding FROM dblink(format("
+                                         "'host=127.0.0.1 port=%s dbname=%s user=%s password=" + password +
+                                             "', current_setting('port'), current_database() || '_euctw', "
+                                             "current_user), 'SELECT current_database()::text, "
+                                             "pg_encoding_to_char(encoding) FROM pg_database WHERE datname = "
+                                             "current_database()') AS t(name text, encoding text)");
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(other, own.substr(0, own.size() - 1) + "_euctw EUC_TW\n");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <stdexcept>
 #include <string>
 
+#include "GuardedCall.h"
 #include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaAdminSettings.h"
@@ -93,12 +93,12 @@ TEST_P(AdminSettingsTest, TestModeWaitsForAnotherWriterInsteadOfAnsweringNo) {
     CVxlMetaCom meta;
     ASSERT_TRUE(meta.ReadMetaAdminSettings()) << meta.lastError.str();
     VxlTest::HeldWriteLock lock(GetParam(), VxlTest::kNoKeys, "vx_meta_admin");
-    auto allowed = std::async(std::launch::async, [&meta] { return meta.SaveMetaAdminSettings(true); });
-    // No ASSERT before the release: the test would wait for the lock for ever.
-    EXPECT_EQ(allowed.wait_for(std::chrono::seconds(1)), std::future_status::timeout)
-        << "the test did not wait for the lock";
+    VxlTest::GuardedCall allowed("the test mode's write", [&meta] { return meta.SaveMetaAdminSettings(true); },
+                                 [&lock] { lock.Release(); });
+    EXPECT_TRUE(allowed.StillWaitsAfter(std::chrono::seconds(1))) << "the test did not wait for the lock";
     lock.Release();
-    EXPECT_TRUE(allowed.get()) << meta.lastError.str();
+    ASSERT_TRUE(allowed.EndsWithin(std::chrono::seconds(60)));
+    EXPECT_TRUE(allowed.Get()) << meta.lastError.str();
     EXPECT_EQ(meta.metaAdminWriteAllowed, 1);
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_meta_admin"), "0");
 }

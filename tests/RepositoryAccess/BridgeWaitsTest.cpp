@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 
 #include "CommonNonMfcLib/OdbcArchitecture.h"
 #include "CutWritesFixture.h"
+#include "GuardedCall.h"
 
 namespace {
 
@@ -25,14 +25,15 @@ protected:
 // the bound and says so, and the next read works on a new ODBC server.
 TEST_P(BridgeWaitsTest, AReadFromAStoppedSessionEndsWithinTheBoundAndTheNextReadWorks) {
     const CString overTcp = MetaDsn;
-    UseRoad("VxlBridgeUnixSocket", SocketFolder(), ServerPort());
-    for (const CString& road : {overTcp, CString("VxlBridgeUnixSocket")}) {
+    const CString overUnixSocket = UseRoad("VxlBridgeUnixSocket", SocketFolder(), ServerPort());
+    for (const CString& road : {overTcp, overUnixSocket}) {
         SCOPED_TRACE(road.str());
         MetaDsn = road;
         const std::string backend = NextBackend();
         ASSERT_FALSE(backend.empty()) << meta.lastError.str();
-        VxlTest::StoppedBackend stopped;
-        ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); });
+        VxlTest::StoppedProcess stopped;
+        ASSERT_NO_FATAL_FAILURE(ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); },
+                                                             [&] { stopped.Continue(); }, [&] { stopped.End(); }));
         meta.ReleaseAllMetaConnections(false);
     }
 }
@@ -44,7 +45,7 @@ TEST_P(BridgeWaitsTest, AReadFromAStoppedSessionEndsWithinTheBoundAndTheNextRead
 TEST_P(BridgeWaitsTest, AFetchOfRowsAheadFromAStoppedSessionEndsWithinTheBound) {
     MetaDsn = "VxlTestPostgresCursor";
     meta.metaLockWait = std::chrono::milliseconds(1000);
-    VxlTest::StoppedBackend stopped;
+    VxlTest::StoppedProcess stopped;
     auto statement = std::make_unique<MetaStatement>(meta);
     ASSERT_TRUE(statement->Acquired()) << meta.lastError.str();
     const std::string backend = VxlTest::BackendOf(*statement);
@@ -55,18 +56,21 @@ TEST_P(BridgeWaitsTest, AFetchOfRowsAheadFromAStoppedSessionEndsWithinTheBound) 
     ASSERT_EQ(statement->Fetch("Attempt to read has failed!\n"), FetchResult::Row) << meta.lastError.str();
     ASSERT_TRUE(stopped.Stop(backend));
     const auto start = std::chrono::steady_clock::now();
-    auto fetched = std::async(std::launch::async, [&] {
-        FetchResult result = FetchResult::Row;
-        while (result == FetchResult::Row) {
-            result = statement->Fetch("Attempt to read has failed!\n");
-        }
-        return result;
-    });
-    const bool ended = fetched.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    VxlTest::GuardedCall fetched(
+        "the fetch of rows the stopped session owes",
+        [&] {
+            FetchResult result = FetchResult::Row;
+            while (result == FetchResult::Row) {
+                result = statement->Fetch("Attempt to read has failed!\n");
+            }
+            return result;
+        },
+        [&] { stopped.End(); });
+    const ::testing::AssertionResult ended = fetched.EndsWithin(VxlTest::kCutCallGuard);
     const auto took = std::chrono::steady_clock::now() - start;
     stopped.Continue();
-    ASSERT_TRUE(ended) << "the fetch waited on for the stopped session";
-    EXPECT_EQ(fetched.get(), FetchResult::Failed);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(fetched.Get(), FetchResult::Failed);
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
         << meta.lastError.str();

@@ -7,25 +7,28 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 
 #include "FreezingProxy.h"
+#include "GuardedCall.h"
 #include "HeldWriteLock.h"
+#include "OwnDataSource.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
-#include "ScopedVariable.h"
 #include "StoppedBackend.h"
-#include "TempDir.h"
 #include "TestDatabases.h"
 #include "_COMMON/MetaGlobals.h"
 
 namespace VxlTest {
 
 inline constexpr const char* kNothingStored = "nothing of it was stored";
+// How long a call whose server the test stopped or cut off may take to end: its
+// bound (9000 ms at most) and far more than the program needs besides, on a busy
+// machine too (WaitUntil's). Past it the guard lets the call go and the test fails.
+inline constexpr std::chrono::seconds kCutCallGuard{40};
 
 // Only PostgreSQL runs a server whose process a test can stop; SQLite's calls end
 // with their outcome known. A suite over it names its keys: its object is key 1,
@@ -63,17 +66,15 @@ protected:
         return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'";
     }
 
-    // Makes name the repository's data source, reaching the test server at
-    // servername and port; before the first call through the bridge, whose server
-    // reads the data sources once.
-    void UseRoad(const std::string& name, const std::string& servername, const std::string& port) {
+    // Makes a data source named after base the repository's, reaching the test
+    // server at servername and port. Returns the name it was given.
+    CString UseRoad(const std::string& base, const std::string& servername, const std::string& port) {
         const std::string database = db->Scalar("SELECT current_database()").value_or("");
-        WriteFileBytes(folder_ / "odbc.ini",
-                       ReadFileBytes(TestDataSourceFolder() / "odbc.ini") + "\n[" + name +
-                           "]\nDriver=VxlTest PostgreSQL Unicode\nServername=" + servername + "\nPort=" + port +
-                           "\nDatabase=" + database + "\nSSLMode=disable\npqopt=gssencmode=disable\n");
-        odbcIni_ = std::make_unique<ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
-        MetaDsn = name.c_str();
+        road_ = std::make_unique<OwnDataSource>(base, "Driver=VxlTest PostgreSQL Unicode\nServername=" + servername +
+                                                          "\nPort=" + port + "\nDatabase=" + database +
+                                                          "\nSSLMode=disable\npqopt=gssencmode=disable\n");
+        MetaDsn = road_->Name().c_str();
+        return MetaDsn;
     }
     std::string ServerPort() { return db->Scalar("SHOW port").value_or(""); }
     // The folder of the server's Unix socket.
@@ -83,20 +84,23 @@ protected:
     }
 
     // Reads while the road stands still (stand), then lets it go on (goOn); the
-    // read ends within the bound of 5000 ms, says so, and the next read works.
-    void ExpectReadEndsWithinTheBound(const std::function<void()>& stand, const std::function<void()>& goOn) {
+    // read ends within the bound of 5000 ms, says so, and the next read works. A
+    // read that waits on is let go by ending what holds the road (letGo).
+    void ExpectReadEndsWithinTheBound(const std::function<void()>& stand, const std::function<void()>& goOn,
+                                      const std::function<void()>& letGo) {
         meta.metaLockWait = std::chrono::milliseconds(1000);
         CString text;
         int found = 0;
         ASSERT_TRUE(meta.GetTableAttribute(object, 4, text, found)) << meta.lastError.str();
         stand();
         const auto start = std::chrono::steady_clock::now();
-        auto read = std::async(std::launch::async, [&] { return meta.GetTableAttribute(object, 4, text, found); });
-        const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+        GuardedCall read("the read from the road that stands still",
+                         [&] { return meta.GetTableAttribute(object, 4, text, found); }, letGo);
+        const ::testing::AssertionResult ended = read.EndsWithin(kCutCallGuard);
         const auto took = std::chrono::steady_clock::now() - start;
         goOn();
-        ASSERT_TRUE(ended) << "the read waited on";
-        EXPECT_FALSE(read.get());
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(read.Get());
         EXPECT_LT(took, std::chrono::seconds(20));
         EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
             << meta.lastError.str();
@@ -112,16 +116,19 @@ protected:
         meta.metaLockWait = std::chrono::milliseconds(5000);
         const std::string backend = NextBackend();
         ASSERT_FALSE(backend.empty()) << meta.lastError.str();
-        StoppedBackend stopped;
+        StoppedProcess stopped;
         HeldWriteLock lock(GetParam(), suiteKeys, table);
-        auto cut = std::async(std::launch::async, write);
+        GuardedCall cut("the write on the stopped server process " + backend, write, [&] {
+            stopped.End();
+            lock.Release();
+        });
         ASSERT_TRUE(WaitUntil([&] {
             return db->Scalar("SELECT wait_event_type FROM pg_stat_activity WHERE pid = " + backend) == "Lock";
         })) << "the write never waited for the lock";
         ASSERT_TRUE(stopped.Stop(backend));
         lock.Release();
-        ASSERT_EQ(cut.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the write waited on";
-        const bool written = cut.get();
+        ASSERT_TRUE(cut.EndsWithin(kCutCallGuard));
+        const bool written = cut.Get();
         const CString report = meta.lastError;
         stopped.Continue();
         ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
@@ -144,18 +151,16 @@ protected:
         MetaTransaction transaction(statement);
         ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
         ASSERT_TRUE(WriteOneRow(statement)) << meta.lastError.str();
-        StoppedBackend stopped;
+        StoppedProcess stopped;
         ASSERT_TRUE(stopped.Stop(backend));
-        auto commit =
-            std::async(std::launch::async, [&] { return transaction.Commit("Attempt to store has failed!\n"); });
+        GuardedCall commit("the COMMIT on the stopped server process " + backend,
+                           [&] { return transaction.Commit("Attempt to store has failed!\n"); }, [&] { stopped.End(); });
         // The session is ended while the server stands still, or the call gave up first.
-        ASSERT_TRUE(WaitUntil([&] {
-            return SignalPending(backend, SIGTERM) ||
-                   commit.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return SignalPending(backend, SIGTERM) || !commit.StillWaitsAfter({}); }))
+            << "the COMMIT neither ended its session nor gave up";
         stopped.Continue();
-        ASSERT_EQ(commit.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the commit waited on";
-        const bool committed = commit.get();
+        ASSERT_TRUE(commit.EndsWithin(kCutCallGuard));
+        const bool committed = commit.Get();
         const CString report = meta.lastError;
         ASSERT_TRUE(WaitUntil([&] { return !SessionRuns(*db, backend); }));
         EXPECT_FALSE(committed);
@@ -185,10 +190,11 @@ protected:
             Cleanup();
             ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
             proxy.FreezeRepliesAfter(lost.lost);
-            auto write = std::async(std::launch::async, [&] { return InsertConfig(); });
-            ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+            GuardedCall write("the write whose answer the proxy holds", [&] { return InsertConfig(); },
+                              [&] { proxy.Cut(); });
+            ASSERT_TRUE(write.EndsWithin(kCutCallGuard));
             EXPECT_TRUE(proxy.RepliesFrozen());
-            const bool written = write.get();
+            const bool written = write.Get();
             EXPECT_EQ(written, lost.stored) << meta.lastError.str();
             if (!written) {
                 EXPECT_NE(meta.lastError.Find(kNothingStored), -1) << meta.lastError.str();
@@ -203,8 +209,7 @@ protected:
     CVxlMetaCom meta;
 
 private:
-    TempDir folder_;
-    std::unique_ptr<ScopedVariable> odbcIni_;
+    std::unique_ptr<OwnDataSource> road_;
 };
 
 }  // namespace VxlTest

@@ -3,14 +3,17 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "CutWritesFixture.h"
+#include "GuardedCall.h"
 
 namespace {
 
 using VxlTest::SessionRuns;
-using VxlTest::StoppedBackend;
+using VxlTest::GuardedCall;
+using VxlTest::StoppedProcess;
 using VxlTest::WaitUntil;
 
 constexpr VxlTest::KeyRange kCutKeys = VxlTest::RepositoryKeys("CutWritesTest");
@@ -41,7 +44,7 @@ TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnc
     };
     for (const CutWrite& cut : writes) {
         SCOPED_TRACE(cut.name);
-        ExpectWriteCutAfterItWasSentIsToldNotStored(cut.table, cut.write, cut.stored);
+        ASSERT_NO_FATAL_FAILURE(ExpectWriteCutAfterItWasSentIsToldNotStored(cut.table, cut.write, cut.stored));
         meta.ReleaseAllMetaConnections(false);
     }
 }
@@ -86,7 +89,7 @@ TEST_P(CutWritesTest, AnUnreportedCutIsNotPinnedOnTheNextWait) {
         MetaStatement statement(meta);
         ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
         const std::string backend = VxlTest::BackendOf(statement);
-        StoppedBackend stopped;
+        StoppedProcess stopped;
         MetaTransaction transaction(statement);
         ASSERT_TRUE(transaction.Started()) << meta.lastError.str();
         ASSERT_TRUE(stopped.Stop(backend));
@@ -108,14 +111,15 @@ TEST_P(CutRoadsTest, AReadThroughAUnixSocketEndsWithinTheBound) {
     UseRoad("VxlCutUnixSocket", SocketFolder(), ServerPort());
     const std::string backend = NextBackend();
     ASSERT_FALSE(backend.empty()) << meta.lastError.str();
-    StoppedBackend stopped;
-    ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); });
+    StoppedProcess stopped;
+    ExpectReadEndsWithinTheBound([&] { ASSERT_TRUE(stopped.Stop(backend)); }, [&] { stopped.Continue(); },
+                                 [&] { stopped.End(); });
 }
 
 TEST_P(CutRoadsTest, AReadThroughAProxyThatStopsPassingBytesEndsWithinTheBound) {
     VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
     UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
-    ExpectReadEndsWithinTheBound([&] { proxy.Freeze(); }, [] {});
+    ExpectReadEndsWithinTheBound([&] { proxy.Freeze(); }, [] {}, [&] { proxy.Cut(); });
 }
 
 // A driver that reads through a server-side cursor commits as the statement
@@ -124,7 +128,7 @@ TEST_P(CutRoadsTest, AReadThroughAProxyThatStopsPassingBytesEndsWithinTheBound) 
 TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
     MetaDsn = "VxlTestPostgresCursor";
     meta.metaLockWait = std::chrono::milliseconds(1000);
-    StoppedBackend stopped;
+    StoppedProcess stopped;
     auto statement = std::make_unique<MetaStatement>(meta);
     ASSERT_TRUE(statement->Acquired()) << meta.lastError.str();
     const std::string backend = VxlTest::BackendOf(*statement);
@@ -135,11 +139,11 @@ TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
     ASSERT_EQ(statement->Fetch("Attempt to read has failed!\n"), FetchResult::Row) << meta.lastError.str();
     ASSERT_TRUE(stopped.Stop(backend));
     const auto start = std::chrono::steady_clock::now();
-    auto release = std::async(std::launch::async, [&] { statement.reset(); });
-    const bool ended = release.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    GuardedCall release("the release of the cursor's statement", [&] { statement.reset(); }, [&] { stopped.End(); });
+    const ::testing::AssertionResult ended = release.EndsWithin(VxlTest::kCutCallGuard);
     const auto took = std::chrono::steady_clock::now() - start;
     stopped.Continue();
-    ASSERT_TRUE(ended) << "the release waited on";
+    ASSERT_TRUE(ended);
     EXPECT_LT(took, std::chrono::seconds(20));
     CString text;
     int found = 0;
@@ -174,10 +178,10 @@ TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
         ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
         proxy.RefuseNewConnections(true);
         proxy.FreezeRepliesAfter("COMMIT");
-        auto write = std::async(std::launch::async, [&] { return cut.write(); });
-        ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the write waited on";
+        GuardedCall write("the write whose COMMIT's answer the proxy holds", cut.write, [&] { proxy.Cut(); });
+        ASSERT_TRUE(write.EndsWithin(VxlTest::kCutCallGuard));
         EXPECT_TRUE(proxy.RepliesFrozen());
-        const bool written = write.get();
+        const bool written = write.Get();
         const CString report = meta.lastError;
         EXPECT_FALSE(written);
         EXPECT_NE(report.Find("The repository server did not answer within 5000 ms"), -1) << report.str();

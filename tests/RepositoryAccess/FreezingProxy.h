@@ -77,6 +77,12 @@ public:
         }
         Tell('\0');
     }
+    // Closes every connection it passes, frozen or not, as a network that gave up
+    // does: a client waiting on one sees it end. Returns once they are closed.
+    void Cut() {
+        Tell('K');
+        AwaitAnswer('k', "the proxy did not cut its connections");
+    }
     // Connections made from now on are refused (taken and closed at once, as by a
     // server that is gone) or, told false, passed again; those open now pass on.
     void RefuseNewConnections(bool refuse) {
@@ -123,6 +129,15 @@ private:
         ::fcntl(status_, F_SETFL, O_NONBLOCK);
         if (!heard || answer != expected) {
             throw std::runtime_error(failure);
+        }
+    }
+
+    static void Close(Link& link) {
+        for (int* end : {&link.client, &link.server}) {
+            if (*end >= 0) {
+                ::close(*end);
+                *end = -1;
+            }
         }
     }
 
@@ -174,6 +189,13 @@ private:
                         links[i].frozen = true;
                     }
                     const char done = 'f';
+                    (void)!::write(status, &done, 1);
+                } else if (command == 'K') {
+                    for (int i = 0; i < count; ++i) {
+                        Close(links[i]);
+                    }
+                    count = 0;
+                    const char done = 'k';
                     (void)!::write(status, &done, 1);
                 } else if (command == 'X' || command == 'A') {
                     refusing = command == 'X';

@@ -36,7 +36,11 @@ public:
     HeldWriteLock(const HeldWriteLock&) = delete;
     HeldWriteLock& operator=(const HeldWriteLock&) = delete;
 
+    // Gives the lock up; nothing when it was given up before.
     void Release() {
+        if (!session_) {
+            return;
+        }
         session_->Execute("COMMIT");
         session_.reset();
     }

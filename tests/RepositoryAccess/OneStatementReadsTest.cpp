@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "OwnDataSource.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositorySuite.h"
-#include "ScopedVariable.h"
 #include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -21,7 +21,6 @@ namespace {
 
 constexpr VxlTest::KeyRange kOneStatementKeys = VxlTest::RepositoryKeys("OneStatementReadsTest");
 constexpr int kFactObject = kOneStatementKeys.Key(1);
-const char* const kTraceSource = "VxlOneStatementTrace";
 
 // Only SQLite's driver hands a text on cut at a NUL, and only there does a query
 // read the stored lengths beside its columns; its driver also writes down each
@@ -45,14 +44,12 @@ protected:
         db->Execute("INSERT INTO vx_fact_col (fc_col_key, fc_obj_key, fc_col_name, fc_order, fc_data_type) "
                     "VALUES (@2, @1, 'first', 1, 'integer'), (@3, @1, 'second', 2, 'integer')");
         // The repository reached through a data source of the same database whose
-        // driver writes down what it prepares.
+        // driver writes down what it prepares, into this test's own trace.
         const std::string database = db->Scalar("SELECT file FROM pragma_database_list WHERE name = 'main'").value();
-        VxlTest::WriteFileBytes(folder_ / "odbc.ini",
-                                VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") + "\n[" +
-                                    kTraceSource + "]\nDriver=VxlTest SQLite3\nDatabase=" + database +
-                                    "\nTimeout=5000\nTraceFile=" + Trace().string() + "\n");
-        odbcIni_ = std::make_unique<VxlTest::ScopedVariable>("ODBCINI", (folder_ / "odbc.ini").string());
-        MetaDsn = kTraceSource;
+        traceSource_ = std::make_unique<VxlTest::OwnDataSource>(
+            "VxlOneStatementTrace",
+            "Driver=VxlTest SQLite3\nDatabase=" + database + "\nTimeout=5000\nTraceFile=" + Trace().string() + "\n");
+        MetaDsn = traceSource_->Name().c_str();
         // The readers' SQL of the type 4 (Teradata's TRIM) is no SQLite; SQL Server's is.
         MetaDatabaseType = DbSqlServer;
     }
@@ -100,7 +97,7 @@ protected:
 
     CVxlMetaCom meta;
     VxlTest::TempDir folder_;
-    std::unique_ptr<VxlTest::ScopedVariable> odbcIni_;
+    std::unique_ptr<VxlTest::OwnDataSource> traceSource_;
 };
 
 // The readers the repository read bench times: a read of an object's columns, a

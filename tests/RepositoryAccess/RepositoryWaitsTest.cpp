@@ -3,25 +3,24 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "GuardedCall.h"
 #include "HeldWriteLock.h"
+#include "OwnDataSource.h"
 #include "ProcessRunner.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
-#include "ScopedVariable.h"
-#include "TempDir.h"
+#include "StoppedProcess.h"
 #include "TestDatabases.h"
 #include "_COMMON/MetaGlobals.h"
 
@@ -111,13 +110,13 @@ struct TimedWrite {
 TimedWrite WriteWhileHeld(const VxlTest::TestDataSource& source, CVxlMetaCom& meta) {
     VxlTest::HeldWriteLock lock(source, kWaitsKeys, "vx_table_attributes");
     const Clock::time_point start = Clock::now();
-    auto write = std::async(std::launch::async,
-                            [&meta] { return meta.SetTableAttribute(kWaitsTable, 4, "held text"); });
+    VxlTest::GuardedCall write("the write that waits for the held lock", [&meta] { return meta.SetTableAttribute(kWaitsTable, 4, "held text"); },
+                               [&lock] { lock.Release(); });
     TimedWrite result;
-    result.endedWhileHeld = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    result.endedWhileHeld = write.EndsWithin(std::chrono::seconds(30));
     result.took = Clock::now() - start;
     lock.Release();
-    result.written = write.get();
+    result.written = write.Get();
     result.sqlState = meta.sqlState;
     return result;
 }
@@ -183,9 +182,6 @@ protected:
     StoppedServerTest() : RepositorySuite(kWaitsKeys) {}
     void Cleanup() override { db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1"); }
     void TearDown() override {
-        if (!stopped_.empty()) {
-            kill(std::stoi(stopped_), SIGCONT);
-        }
         meta.ReleaseAllMetaConnections(true);
         RepositorySuite::TearDown();
     }
@@ -199,13 +195,7 @@ protected:
         statement.Reset();
         return pid.Value().str();
     }
-    void Stop(const std::string& pid) {
-        stopped_ = pid;
-        ASSERT_EQ(kill(std::stoi(pid), SIGSTOP), 0);
-    }
-
     CVxlMetaCom meta;
-    std::string stopped_;
 };
 
 TEST_P(StoppedServerTest, AReadFromAStoppedServerEndsWithinTheBoundAndSaysWhy) {
@@ -220,17 +210,19 @@ TEST_P(StoppedServerTest, AReadFromAStoppedServerEndsWithinTheBoundAndSaysWhy) {
         ASSERT_EQ(statement.Slot(), 0);
         backend = ServerProcessOf(statement);
     }
-    ASSERT_FALSE(backend.empty());
-    Stop(backend);
+    VxlTest::StoppedProcess stopped;
+    ASSERT_TRUE(stopped.Stop(backend));
     const Clock::time_point start = Clock::now();
-    auto read = std::async(std::launch::async, [this, &text, &found] {
-        return meta.GetTableAttribute(kWaitsTable, 4, text, found);
-    });
-    const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    VxlTest::GuardedCall read(
+        "the read from the stopped server", [this, &text, &found] {
+            return meta.GetTableAttribute(kWaitsTable, 4, text, found);
+        },
+        [&stopped] { stopped.End(); });
+    const ::testing::AssertionResult ended = read.EndsWithin(std::chrono::seconds(40));
     const Clock::duration took = Clock::now() - start;
-    kill(std::stoi(backend), SIGCONT);
-    ASSERT_TRUE(ended) << "the read waited on for the stopped server";
-    EXPECT_FALSE(read.get());
+    stopped.Continue();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(read.Get());
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_NE(meta.lastError.Find("The repository server did not answer within 5000 ms"), -1)
         << meta.lastError.str();
@@ -293,26 +285,26 @@ private:
 
 TEST_P(StoppedServerTest, ALoginToAServerThatNeverAnswersEndsWithinTheBound) {
     SilentServer server;
-    VxlTest::TempDir folder;
-    VxlTest::WriteFileBytes(folder / "odbc.ini",
-                            VxlTest::ReadFileBytes(VxlTest::TestDataSourceFolder() / "odbc.ini") +
-                                "\n[VxlSilentServer]\nDriver=VxlTest PostgreSQL Unicode\nServername=127.0.0.1\n"
-                                "Port=" + std::to_string(server.Port()) +
-                                "\nDatabase=silent\nSSLMode=disable\npqopt=gssencmode=disable\n");
-    const VxlTest::ScopedVariable odbcIni("ODBCINI", (folder / "odbc.ini").string());
-    MetaDsn = "VxlSilentServer";
+    const VxlTest::OwnDataSource silent("VxlSilentServer",
+                                        "Driver=VxlTest PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
+                                            std::to_string(server.Port()) +
+                                            "\nDatabase=silent\nSSLMode=disable\npqopt=gssencmode=disable\n");
+    MetaDsn = silent.Name().c_str();
     meta.metaLockWait = std::chrono::milliseconds(1000);
     const Clock::time_point start = Clock::now();
-    auto read = std::async(std::launch::async, [this] {
-        CString text;
-        int found = 0;
-        return meta.GetTableAttribute(kWaitsTable, 4, text, found);
-    });
-    const bool ended = read.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    VxlTest::GuardedCall read(
+        "the login to the silent server",
+        [this] {
+            CString text;
+            int found = 0;
+            return meta.GetTableAttribute(kWaitsTable, 4, text, found);
+        },
+        [&server] { server.Close(); });
+    const ::testing::AssertionResult ended = read.EndsWithin(std::chrono::seconds(40));
     const Clock::duration took = Clock::now() - start;
     server.Close();
-    ASSERT_TRUE(ended) << "the login waited on for the silent server";
-    EXPECT_FALSE(read.get());
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(read.Get());
     // One login of the 5 s bound: the failed connect's error row, which would take a
     // slot of its own, does not log in again to a server that did not answer.
     EXPECT_LT(took, std::chrono::seconds(8));

@@ -1,4 +1,4 @@
-// StoppedBackend: a PostgreSQL server process stopped by a test and watched while it stands still.
+// StoppedBackend: finding the PostgreSQL server process a test stops, and watching it while it stands still.
 #pragma once
 
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "RepositoryAccess/MetaStatement.h"
+#include "StoppedProcess.h"
 #include "TestRepository.h"
 
 namespace VxlTest {
@@ -44,8 +45,9 @@ inline bool SignalPending(const std::string& pid, int signal) {
 }
 
 // Polls until holds or within passes; whether it held. The program's own progress
-// is what is waited for: within only ends a test that would otherwise wait for ever.
-inline bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds within = std::chrono::seconds(90)) {
+// is what is waited for: within only ends a test that would otherwise wait for ever,
+// as a call still running after its bound of 9000 ms at most and as much again.
+inline bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds within = std::chrono::seconds(40)) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (!holds()) {
         if (std::chrono::steady_clock::now() >= until) {
@@ -55,29 +57,6 @@ inline bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds w
     }
     return true;
 }
-
-// A server process that the test stopped, continued on destruction at the latest.
-class StoppedBackend {
-public:
-    StoppedBackend() = default;
-    ~StoppedBackend() { Continue(); }
-    StoppedBackend(const StoppedBackend&) = delete;
-    StoppedBackend& operator=(const StoppedBackend&) = delete;
-
-    bool Stop(const std::string& pid) {
-        pid_ = pid;
-        return !pid.empty() && kill(std::stoi(pid), SIGSTOP) == 0;
-    }
-    void Continue() {
-        if (!pid_.empty()) {
-            kill(std::stoi(pid_), SIGCONT);
-            pid_.clear();
-        }
-    }
-
-private:
-    std::string pid_;
-};
 
 // Whether the server still runs a session in the process pid.
 inline bool SessionRuns(DirectConnection& db, const std::string& pid) {

@@ -13,6 +13,7 @@
 
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "Eventually.h"
+#include "GuardedCall.h"
 #include "HeldWriteLock.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/CVxlTemplateCom.h"
@@ -45,6 +46,9 @@ constexpr int kTemplateLinkWritersTable = kTemplateLinkWritersKeys.Key(1);
 constexpr int kTemplateLinkWritersTemplate = kTemplateLinkWritersKeys.Key(11);
 constexpr int kTemplateLinkWritersOtherTemplate = kTemplateLinkWritersKeys.Key(12);
 constexpr int kTemplateLinkWritersTableType = static_cast<int>(Orlevant::ObjectType::FactTable);
+// How long a writer has to finish once the lock it waited for is given up: far more
+// than it needs, on a busy machine too.
+constexpr std::chrono::seconds kAfterRelease{60};
 
 TemplateUsage Usage(wchar_t code) { return MakeTemplateUsage(code, TemplateUsage::KindProcedureOrScript); }
 
@@ -94,7 +98,11 @@ protected:
         holder->Execute("BEGIN");
         holder->Query("SELECT ta_obj_key FROM vx_table_attributes WHERE ta_type = 'L' AND ta_obj_key = @1 FOR UPDATE");
     }
+    // Gives the row up; nothing when it was given up before.
     void Release() {
+        if (!holder) {
+            return;
+        }
         holder->Execute("COMMIT");
         holder.reset();
     }
@@ -141,12 +149,17 @@ TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBot
         db->Execute("INSERT INTO vx_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) "
                     "VALUES (@1, 'L', '9', @12)");
         HoldTheLinkRow();
-        auto first = std::async(std::launch::async, LinkAsAnotherUser, c.firstUsage, c.firstTemplate);
-        auto second = std::async(std::launch::async, LinkAsAnotherUser, c.secondUsage, c.secondTemplate);
+        VxlTest::GuardedCall first(
+            "the first link", [&c] { return LinkAsAnotherUser(c.firstUsage, c.firstTemplate); }, [this] { Release(); });
+        VxlTest::GuardedCall second(
+            "the second link", [&c] { return LinkAsAnotherUser(c.secondUsage, c.secondTemplate); },
+            [this] { Release(); });
         EXPECT_TRUE(Waiting(2)) << c.name << ": the writers did not overlap";
         Release();
-        const bool firstLinked = first.get();
-        const bool secondLinked = second.get();
+        ASSERT_TRUE(first.EndsWithin(kAfterRelease));
+        ASSERT_TRUE(second.EndsWithin(kAfterRelease));
+        const bool firstLinked = first.Get();
+        const bool secondLinked = second.Get();
         // Both wait their turn: the second reads what the first stored and adds to it.
         EXPECT_TRUE(firstLinked && secondLinked) << c.name;
         EXPECT_EQ(LinkRows(), "1") << c.name;
@@ -163,15 +176,19 @@ TEST_P(TemplateLinkWritersTest, TwoWritersOfOneObjectsLinksLeaveOneRowHoldingBot
 
 TEST_P(TemplateLinkWritersTest, ATemplateDeletedWhileItIsLinkedIsEitherInUseOrNotLinked) {
     HoldTheLinkRow();
-    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'3'), kTemplateLinkWritersTemplate);
-    // No ASSERT before Release: the writers would wait for the holder for ever.
+    VxlTest::GuardedCall link(
+        "the link", [] { return LinkAsAnotherUser(Usage(L'3'), kTemplateLinkWritersTemplate); },
+        [this] { Release(); });
     EXPECT_TRUE(Waiting(1)) << "the link did not start";
-    auto remove = std::async(std::launch::async, DeleteAsAnotherUser, kTemplateLinkWritersTemplate);
+    VxlTest::GuardedCall remove(
+        "the delete", [] { return DeleteAsAnotherUser(kTemplateLinkWritersTemplate); }, [this] { Release(); });
     // The delete waits for the link's hold on the template; before the mend it did not.
     Waiting(2);
     Release();
-    const bool linked = link.get();
-    const int deleted = remove.get();
+    ASSERT_TRUE(link.EndsWithin(kAfterRelease));
+    ASSERT_TRUE(remove.EndsWithin(kAfterRelease));
+    const bool linked = link.Get();
+    const int deleted = remove.Get();
     const bool templateKept = db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @11") == "1";
     const bool linkKept = Links().contains(Usage(L'3'));
     // Whichever came first: never a link to a template that no longer exists.
@@ -315,20 +332,26 @@ TEST_P(LinkWritersQueueTest, SixLinksAtOnceAllWaitTheirTurn) {
 
 TEST_P(LinkWritersQueueTest, ALinkAndAForcedDeleteWaitForAnotherWriterToFinish) {
     VxlTest::HeldWriteLock lock(GetParam(), kTemplateLinkWritersKeys, "vx_table_attributes");
-    auto link = std::async(std::launch::async, LinkAsAnotherUser, Usage(L'1'), kTemplateLinkWritersTemplate);
-    auto remove = std::async(std::launch::async, [] {
-        CVxlMetaCom meta;
-        TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplateLinkWritersOtherTemplate);
-        return item ? item->Delete(true) : -1;
-    });
+    VxlTest::GuardedCall link(
+        "the link", [] { return LinkAsAnotherUser(Usage(L'1'), kTemplateLinkWritersTemplate); },
+        [&lock] { lock.Release(); });
+    VxlTest::GuardedCall remove(
+        "the forced delete",
+        [] {
+            CVxlMetaCom meta;
+            TemplatePointer item = CVxlTemplateCom::CreateFromKey(&meta, kTemplateLinkWritersOtherTemplate);
+            return item ? item->Delete(true) : -1;
+        },
+        [&lock] { lock.Release(); });
     // Neither can write while the lock is held: they wait for it, well within the
     // busy timeout.
-    EXPECT_EQ(link.wait_for(std::chrono::seconds(1)), std::future_status::timeout) << "the link did not wait";
-    EXPECT_EQ(remove.wait_for(std::chrono::milliseconds(1)), std::future_status::timeout)
-        << "the delete did not wait";
+    EXPECT_TRUE(link.StillWaitsAfter(std::chrono::seconds(1))) << "the link did not wait";
+    EXPECT_TRUE(remove.StillWaitsAfter(std::chrono::milliseconds(1))) << "the delete did not wait";
     lock.Release();
-    EXPECT_TRUE(link.get());
-    EXPECT_EQ(remove.get(), 0) << "the forced delete did not go through";
+    ASSERT_TRUE(link.EndsWithin(kAfterRelease));
+    ASSERT_TRUE(remove.EndsWithin(kAfterRelease));
+    EXPECT_TRUE(link.Get());
+    EXPECT_EQ(remove.Get(), 0) << "the forced delete did not go through";
     EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'1'), kTemplateLinkWritersTemplate}}));
     EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM vx_tem_header WHERE th_obj_key = @12"), "0");
 }
@@ -373,15 +396,18 @@ TEST_P(LinkWritersQueueTest, AWriterHeldLongerThanTheLockWaitBoundFailsAndSaysWh
     VxlTest::HeldWriteLock lock(GetParam(), kTemplateLinkWritersKeys, "vx_obj_object");
     CVxlMetaCom meta;
     meta.metaLockWait = std::chrono::milliseconds(500);
-    auto link = std::async(std::launch::async, [&meta] {
-        return CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType,
-                                                Usage(L'1'), kTemplateLinkWritersTemplate);
-    });
+    VxlTest::GuardedCall link(
+        "the writer held past its bound",
+        [&meta] {
+            return CVxlTemplateCom::SetTemplateLink(&meta, kTemplateLinkWritersTable, kTemplateLinkWritersTableType,
+                                                    Usage(L'1'), kTemplateLinkWritersTemplate);
+        },
+        [&lock] { lock.Release(); });
     // SQLite's bound is the busy timeout of the test data source, 5 s.
-    const bool gaveUp = link.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const ::testing::AssertionResult gaveUp = link.EndsWithin(std::chrono::seconds(30));
     lock.Release();
-    EXPECT_TRUE(gaveUp) << "the writer waited on past its bound";
-    EXPECT_FALSE(link.get()) << "the writer reports success without its write";
+    EXPECT_TRUE(gaveUp);
+    EXPECT_FALSE(link.Get()) << "the writer reports success without its write";
     EXPECT_NE(meta.lastError.str().find("lock that another repository session holds"), std::string::npos)
         << meta.lastError.str();
     EXPECT_EQ(Links(), (TemplateObjectLinks{{Usage(L'9'), kTemplateLinkWritersOtherTemplate}}));

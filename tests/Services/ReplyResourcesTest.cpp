@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AddressSanitizerRun.h"
+#include "GuardedCall.h"
 #include "RawHttpPeer.h"
 #include "ReplyCalls.h"
 #include "Services/HttpTransport.h"
@@ -142,21 +143,32 @@ int HoldTheResolverPipe() {
 // pipe: the resolver's look-up of a name without dots waits on it until it has a writer.
 TEST(SlowResolverVictim, DISABLED_CallsGoOnWhileANameHangsInTheResolver) {
     RawHttpPeer peer([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
-    auto hanging = std::async(std::launch::async, [&] {
-        const auto started = std::chrono::steady_clock::now();
-        std::string answer = EvaluatedText(peer.Port(), 1s, "vxlslowname");
-        return std::make_pair(answer, std::chrono::steady_clock::now() - started);
-    });
-    const int writer = HoldTheResolverPipe();
+    int writer = -1;
+    // The end of the pipe's writer ends the resolver's look-up.
+    const auto endLookUp = [&writer] {
+        if (writer >= 0) {
+            ::close(writer);
+            writer = -1;
+        }
+    };
+    VxlTest::GuardedCall hanging(
+        "the call whose name hangs in the resolver",
+        [&] {
+            const auto started = std::chrono::steady_clock::now();
+            std::string answer = EvaluatedText(peer.Port(), 1s, "vxlslowname");
+            return std::make_pair(answer, std::chrono::steady_clock::now() - started);
+        },
+        endLookUp);
+    writer = HoldTheResolverPipe();
     ASSERT_GE(writer, 0) << "the resolver never asked for the name";
-    ASSERT_EQ(hanging.wait_for(30s), std::future_status::ready) << "the deadline waited for the resolver";
-    const auto [answer, took] = hanging.get();
+    ASSERT_TRUE(hanging.EndsWithin(30s));
+    const auto [answer, took] = hanging.Get();
     EXPECT_EQ(answer, "evaluate: Request timed out: the host 'vxlslowname' was not resolved within 1 s");
     EXPECT_LT(took, 10s);
     // The resolver still waits: a numeric host needs none, and another name does not wait behind this one.
     EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
     EXPECT_EQ(EvaluatedText(peer.Port(), 20s, "localhost"), "ok");
-    ::close(writer);
+    endLookUp();
 }
 
 // The deadline of a call holds whatever the resolver does.

@@ -137,6 +137,11 @@ SQL
   PGPASSWORD=$PG_PASSWORD "$(dirname "$0")/../repository/load-schema.sh" "$dir/sqlite/vxltest.db" \
     -h 127.0.0.1 -p "$started" -U "$PG_USER_NAME" -d "$PG_DATABASE" \
     || die "loading the repository schema failed"
+  # dblink in the test database, and so in each lane's copy of it: through it a
+  # test looks at another database of the cluster for what must not have reached it.
+  PGPASSWORD=$PG_PASSWORD as_db_user "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$started" \
+    -U "$PG_USER_NAME" -d "$PG_DATABASE" -c "CREATE EXTENSION dblink" >/dev/null \
+    || die "dblink is missing (Debian's postgresql package ships it)"
 
   # DontDLClose keeps a driver loaded after its last connection, so that the leak
   # checker of the memory-checked build can still name the driver's own allocations.

@@ -3,7 +3,9 @@
 
 #include "OdbcClientLib/BridgeAnswerBound.h"
 #include "OdbcClientLib/RefusedCallException.h"
+#include "GuardedCall.h"
 #include "ShmTestServers.h"
+#include "StoppedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
-#include <signal.h>
 #include <string>
 
 using namespace Orlevant;
@@ -61,19 +61,19 @@ TEST_P(EndedServerHandlesTest, AnOldHandleAfterARestartFailsWithARecordAndLeaves
     ASSERT_EQ(backEnd->SQLAllocEnv(&oldEnvironment), SQL_SUCCESS);
     ASSERT_EQ(backEnd->SQLAllocConnect(oldEnvironment, &oldConnection), SQL_SUCCESS);
     const int first = factory->LastServerPid();
-    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    VxlTest::StoppedProcess stopped;
+    ASSERT_TRUE(stopped.Stop(first));
     // The reply overdue by the thread's bound fails the call with its record and
     // ends the server that owes it.
-    auto overdue = std::async(std::launch::async, [&] {
-        BridgeAnswerBound bound(std::chrono::milliseconds(500));
-        return CallOutcome([&] { return SetLoginBound(oldConnection); });
-    });
-    if (overdue.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ::kill(first, SIGKILL);
-        overdue.wait();
-        FAIL() << "the call waited for the stopped server past the guard";
-    }
-    EXPECT_EQ(overdue.get(), "S1T00 The ODBC server did not answer within 500 ms");
+    VxlTest::GuardedCall overdue(
+        "the call to the stopped server",
+        [&] {
+            BridgeAnswerBound bound(std::chrono::milliseconds(500));
+            return CallOutcome([&] { return SetLoginBound(oldConnection); });
+        },
+        [&stopped] { stopped.End(); });
+    ASSERT_TRUE(overdue.EndsWithin(std::chrono::seconds(30)));
+    EXPECT_EQ(overdue.Get(), "S1T00 The ODBC server did not answer within 500 ms");
 
     // The next server hands the same numbers out again.
     VxOdbcHandle environment = 0;

@@ -1,7 +1,9 @@
 // The server connection against the real server programs of both architectures.
 #include "OdbcClientLib/ShmServerConnection.h"
 
+#include "GuardedCall.h"
 #include "ShmTestServers.h"
+#include "StoppedProcess.h"
 #include "TempDir.h"
 
 #include "CommonNonMfcLib/WideString.h"
@@ -11,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
@@ -144,29 +145,29 @@ TEST_P(ShmServerConnectionTest, RestartsTheServerAfterAFailedCreateThreadExchang
 TEST_P(ShmServerConnectionTest, AReplyOverdueByTheThreadsBoundEndsItsServerAndTheNextCallIsServed) {
     EXPECT_EQ(Call(), Served);
     const int first = factory->LastServerPid();
-    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    VxlTest::StoppedProcess stopped;
+    ASSERT_TRUE(stopped.Stop(first));
     constexpr auto Bound = std::chrono::milliseconds(500);
     struct Outcome {
         std::string text;
         bool expired = false;
         std::chrono::steady_clock::duration took{};
     };
-    auto bounded = std::async(std::launch::async, [this, Bound] {
-        Outcome outcome;
-        const auto start = std::chrono::steady_clock::now();
-        BridgeAnswerBound bound(Bound);
-        outcome.text = Call();
-        outcome.expired = bound.Expired();
-        outcome.took = std::chrono::steady_clock::now() - start;
-        return outcome;
-    });
+    VxlTest::GuardedCall bounded(
+        "the call to the stopped server",
+        [this, Bound] {
+            Outcome outcome;
+            const auto start = std::chrono::steady_clock::now();
+            BridgeAnswerBound bound(Bound);
+            outcome.text = Call();
+            outcome.expired = bound.Expired();
+            outcome.took = std::chrono::steady_clock::now() - start;
+            return outcome;
+        },
+        [&stopped] { stopped.End(); });
     // A guard far past the bound: a wait without one would never end.
-    if (bounded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ::kill(first, SIGKILL);
-        bounded.wait();
-        FAIL() << "the call waited for the stopped server past the guard";
-    }
-    const Outcome outcome = bounded.get();
+    ASSERT_TRUE(bounded.EndsWithin(std::chrono::seconds(30)));
+    const Outcome outcome = bounded.Get();
     EXPECT_EQ(outcome.text, "overdue: The ODBC server did not answer within 500 ms");
     EXPECT_TRUE(outcome.expired);
     EXPECT_GE(outcome.took, Bound);
@@ -182,20 +183,27 @@ TEST_P(ShmServerConnectionTest, AReplyOverdueByTheThreadsBoundEndsItsServerAndTh
 TEST_P(ShmServerConnectionTest, AWaitForTheConnectionThatAnotherCallHoldsEndsAtTheThreadsBound) {
     EXPECT_EQ(Call(), Served);
     const int first = factory->LastServerPid();
-    ASSERT_EQ(::kill(first, SIGSTOP), 0);
-    auto holder = std::async(std::launch::async, [this] { return Call(); });
+    VxlTest::StoppedProcess stopped;
+    ASSERT_TRUE(stopped.Stop(first));
+    VxlTest::GuardedCall holder("the unbounded call to the stopped server", [this] { return Call(); },
+                                [&stopped] { stopped.End(); });
     // The holder asks the stopped server for its thread, holding the connection.
-    ASSERT_EQ(holder.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    ASSERT_TRUE(holder.StillWaitsAfter(std::chrono::milliseconds(300)));
     constexpr auto Bound = std::chrono::milliseconds(500);
-    auto bounded = std::async(std::launch::async, [this, Bound] {
-        BridgeAnswerBound bound(Bound);
-        return Call();
-    });
-    const bool ended = bounded.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    ::kill(first, SIGKILL);
-    EXPECT_EQ(holder.get(), "canceled");
-    ASSERT_TRUE(ended) << "the bounded call waited for the connection as long as the other call held it";
-    EXPECT_EQ(bounded.get(), "overdue: The ODBC server did not answer within 500 ms");
+    VxlTest::GuardedCall bounded(
+        "the bounded call waiting for the connection the other call holds",
+        [this, Bound] {
+            BridgeAnswerBound bound(Bound);
+            return Call();
+        },
+        [&stopped] { stopped.End(); });
+    const ::testing::AssertionResult ended = bounded.EndsWithin(std::chrono::seconds(30));
+    // Only the server's end lets the unbounded call go.
+    stopped.End();
+    ASSERT_TRUE(holder.EndsWithin(std::chrono::seconds(30)));
+    EXPECT_EQ(holder.Get(), "canceled");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(bounded.Get(), "overdue: The ODBC server did not answer within 500 ms");
     EXPECT_EQ(Call(), Served);
 }
 

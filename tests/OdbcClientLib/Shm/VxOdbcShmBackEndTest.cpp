@@ -5,6 +5,7 @@
 #include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/SharedMemoryBufferClient.h"
 
+#include "GuardedCall.h"
 #include "ScopedVariable.h"
 #include "ShmTestServers.h"
 #include "WireBytes.h"
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -733,15 +733,18 @@ TEST(VxOdbcShmBackEndLockTest, AFetchWaitingForTheServerHoldsUpNoOtherStatement)
     VxOdbcHandle other = 0;
     ASSERT_EQ(backEnd.SQLAllocStmt(5, &held), SQL_SUCCESS);
     ASSERT_EQ(backEnd.SQLAllocStmt(5, &other), SQL_SUCCESS);
-    auto heldFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(held); });
+    VxlTest::GuardedCall heldFetch("the held fetch", [&] { return backEnd.SQLFetch(held); },
+                                   [&server] { server.Release(); });
     EXPECT_TRUE(server.Holding(std::chrono::seconds(30)));
     // On a thread and a channel of its own, the other statement's fetch is answered.
-    auto otherFetch = std::async(std::launch::async, [&] { return backEnd.SQLFetch(other); });
-    const bool answered = otherFetch.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    VxlTest::GuardedCall otherFetch("the other statement's fetch", [&] { return backEnd.SQLFetch(other); },
+                                    [&server] { server.Release(); });
+    const ::testing::AssertionResult answered = otherFetch.EndsWithin(std::chrono::seconds(5));
     server.Release();
     EXPECT_TRUE(answered);
-    EXPECT_EQ(otherFetch.get(), SQL_NO_DATA);
-    EXPECT_EQ(heldFetch.get(), SQL_NO_DATA);
+    ASSERT_TRUE(heldFetch.EndsWithin(std::chrono::seconds(30)));
+    EXPECT_EQ(otherFetch.Get(), SQL_NO_DATA);
+    EXPECT_EQ(heldFetch.Get(), SQL_NO_DATA);
 }
 
 TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoes) {
@@ -751,14 +754,17 @@ TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoe
     VxOdbcHandle statement = 0;
     ASSERT_EQ(backEnd->SQLAllocStmt(5, &statement), SQL_SUCCESS);
     VxOdbcShmBackEnd* fetching = backEnd.get();
-    auto fetch = std::async(std::launch::async, [fetching, statement] {
-        try {
-            fetching->SQLFetch(statement);
-            return std::string("returned");
-        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
-            return std::string("canceled");
-        }
-    });
+    VxlTest::GuardedCall fetch(
+        "the fetch in flight",
+        [fetching, statement] {
+            try {
+                fetching->SQLFetch(statement);
+                return std::string("returned");
+            } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+                return std::string("canceled");
+            }
+        },
+        [&server] { server.Release(); });
     EXPECT_TRUE(server.Holding(std::chrono::seconds(30)));
     // The server thread is let go only later, so the fetch can end only by the cancellation.
     std::thread releaser([&] {
@@ -767,7 +773,8 @@ TEST(VxOdbcShmBackEndLockTest, DestructionCancelsAFetchInFlightBeforeItsStateGoe
     });
     backEnd.reset();
     releaser.join();
-    EXPECT_EQ(fetch.get(), "canceled");
+    ASSERT_TRUE(fetch.EndsWithin(std::chrono::seconds(30)));
+    EXPECT_EQ(fetch.Get(), "canceled");
 }
 
 }  // namespace

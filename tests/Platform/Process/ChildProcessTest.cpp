@@ -2,6 +2,7 @@
 #include "Platform/Process/ChildProcess.h"
 
 #include "Eventually.h"
+#include "GuardedCall.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -98,15 +98,11 @@ TEST(ChildProcessTest, AChildWithoutProcessHandleIsKilledByItsPidAndReaped) {
             ::pause();
         }
     }
-    auto ended = std::async(std::launch::async, [pid] {
-        Platform::Process::ChildProcess child(pid, Platform::Ipc::Descriptor());
-    });
-    const bool endedSoon = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!endedSoon) {
-        ::kill(pid, SIGKILL);
-    }
-    ended.get();
-    EXPECT_TRUE(endedSoon);
+    VxlTest::GuardedCall ended(
+        "the destruction of the child without process handle",
+        [pid] { Platform::Process::ChildProcess child(pid, Platform::Ipc::Descriptor()); },
+        [pid] { ::kill(pid, SIGKILL); });
+    EXPECT_TRUE(ended.EndsWithin(std::chrono::seconds(5)));
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
