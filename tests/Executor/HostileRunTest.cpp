@@ -86,6 +86,14 @@ protected:
                             "SELECT count(*) FROM n";
     }
 
+    // The repository read through the 32-bit ODBC server: the fixture is set up again
+    // for that road before the test adds its procedure.
+    void UseThe32BitRoad() {
+        sourceArchitecture = "32";
+        TearDown();
+        SetUp();
+    }
+
     // A run held to limit descriptors, as "ulimit -n" holds it.
     ProcessResult RunWithDescriptorLimit(int limit) {
         std::filesystem::remove(OutputPath());
@@ -323,9 +331,7 @@ TEST_P(HostileRunTest, ValueCutByTheDriverIsReported) {
 // Without its 32-bit server, or the emulator that runs it, the bridge stops the
 // process; the run still reports.
 TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
-    sourceArchitecture = "32";
-    TearDown();
-    SetUp();
+    UseThe32BitRoad();
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::TempDir alone;
     const std::string lonelyProgram = (alone / "VxlSQL").string();
@@ -364,9 +370,7 @@ TEST_P(HostileRunTest, ServerThatCannotStartEndsInTheReport) {
 // A channel size setting that is no size fails the "32" road's connect, which
 // reports -2 with the setting named; the run ends in its report, not a crash.
 TEST_P(HostileRunTest, BadChannelSettingEndsInTheReport) {
-    sourceArchitecture = "32";
-    TearDown();
-    SetUp();
+    UseThe32BitRoad();
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
     VxlTest::ProcessOptions options;
     options.environment.emplace(Orlevant::BridgeChannelVariable, "16M");
@@ -430,9 +434,7 @@ TEST_P(HostileRunTest, TooFewDescriptorsAreNamed) {
 // A server killed while a statement runs: the lines before it stay in the file and
 // the run reports -2 with the bridge's fatal text.
 TEST_P(HostileRunTest, KilledServerEndsInTheReport) {
-    sourceArchitecture = "32";
-    TearDown();
-    SetUp();
+    UseThe32BitRoad();
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 'before' AS b", "<EOS>", LongStatement()});
     const std::string before =
         "SELECT 'before' AS b\r\n<EOS>\r\nbefore\r\n" + SelectCount(1) + LongStatement() + "\r\n";
