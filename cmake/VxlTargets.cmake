@@ -101,27 +101,36 @@ endfunction()
 # vxl_check_room_uses(<union>...): each room of the unions is checked against every
 # other room of them that it does not name (cmake/rooms/CheckRoomUses.sh): a call to a
 # room it reaches only through a room it names links, yet is a use it does not declare.
+# Each room's archive is read for its symbols once (cmake/rooms/RoomSymbols.sh).
 function(vxl_check_room_uses)
   set(all_rooms "")
   foreach(union IN LISTS ARGN)
     vxl_rooms_of(${union} rooms)
     list(APPEND all_rooms ${rooms})
   endforeach()
-  set(check ${PROJECT_SOURCE_DIR}/cmake/rooms/CheckRoomUses.sh)
+  set(rooms_folder ${PROJECT_SOURCE_DIR}/cmake/rooms)
+  foreach(room IN LISTS all_rooms)
+    set(symbols ${CMAKE_CURRENT_BINARY_DIR}/${room}.symbols)
+    add_custom_command(OUTPUT ${symbols}.needed ${symbols}.defined
+      COMMAND ${rooms_folder}/RoomSymbols.sh ${CMAKE_NM} $<TARGET_FILE:${room}> ${symbols}.needed ${symbols}.defined
+      DEPENDS ${room} ${rooms_folder}/RoomSymbols.sh VERBATIM)
+  endforeach()
   foreach(room IN LISTS all_rooms)
     get_target_property(uses ${room} VXL_ROOM_USES)
     set(others "")
-    set(other_archives "")
+    set(other_lists "")
     foreach(other IN LISTS all_rooms)
       if(NOT other STREQUAL room AND NOT other IN_LIST uses)
-        list(APPEND others ${other}=$<TARGET_FILE:${other}>)
-        list(APPEND other_archives $<TARGET_FILE:${other}>)
+        set(defined ${CMAKE_CURRENT_BINARY_DIR}/${other}.symbols.defined)
+        list(APPEND others ${other}=${defined})
+        list(APPEND other_lists ${defined})
       endif()
     endforeach()
+    set(needed ${CMAKE_CURRENT_BINARY_DIR}/${room}.symbols.needed)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${room}.uses-named)
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${check} ${CMAKE_NM} ${stamp} ${room} $<TARGET_FILE:${room}> ${others}
-      DEPENDS ${room} ${other_archives} ${check} VERBATIM)
+      COMMAND ${rooms_folder}/CheckRoomUses.sh ${stamp} ${room} ${needed} ${others}
+      DEPENDS ${needed} ${other_lists} ${rooms_folder}/CheckRoomUses.sh VERBATIM)
     add_custom_target(${room}.UsesNamed ALL DEPENDS ${stamp})
   endforeach()
 endfunction()
