@@ -340,7 +340,10 @@ protected:
 };
 
 TEST_P(CompletingStatementStopTest, OutputAgreesWithTheTable) {
-    constexpr int kStatements = 2000;
+    // The signal comes some 25 to 45 statements in; the rest only leave it time to
+    // meet an insert however late the test sees the file grow. Every statement is
+    // read and judged at each run's start, which the memory checker makes costly.
+    constexpr int kStatements = 400;
     constexpr int kRuns = 8;
     std::vector<std::string> lines;
     for (int row = 1; row <= kStatements; ++row) {
