@@ -27,6 +27,10 @@ elseif(VXL_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(VXL_SANITIZE)
+  # With a sanitizer on, Debian's compiler no longer links --as-needed: every program
+  # would load every library its rooms name (cpprestsdk, OpenSSL, Boost.Log, ICU) at
+  # each start, used or not, as the plain build's programs do not.
+  add_link_options(-Wl,--as-needed)
   # GCC 12's flow analysis sees the sanitizers' instrumentation as reads of
   # uninitialised members inside libstdc++ (std::regex's std::function states);
   # the plain build keeps the warning.

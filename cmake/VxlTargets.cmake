@@ -172,13 +172,20 @@ endfunction()
 set(VXL_TEST_TIMEOUT_unit 120)
 set(VXL_TEST_TIMEOUT_process 300)
 set(VXL_TEST_TIMEOUT_database 300)
+# The order ctest starts them in where it has no times of its own yet (a fresh
+# checkout, as in CI): the kinds that take longest first, so that the quick unit
+# tests fill the cores at the end instead of one long test holding up the run alone.
+set(VXL_TEST_COST_unit 0)
+set(VXL_TEST_COST_process 1)
+set(VXL_TEST_COST_database 2)
 
 # The resource a database test takes: one lane (tests/CMakeLists.txt).
 set(VXL_TEST_DATABASE_LANE testdatabases:1)
 
 # vxl_label_tests(<kind> <test>...): the label and time limit of tests added with add_test.
 function(vxl_label_tests kind)
-  set_tests_properties(${ARGN} PROPERTIES LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
+  set_tests_properties(${ARGN} PROPERTIES LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}}
+    COST ${VXL_TEST_COST_${kind}})
   if(kind STREQUAL "database")
     set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases
       RESOURCE_GROUPS ${VXL_TEST_DATABASE_LANE})
@@ -203,7 +210,7 @@ function(vxl_add_test name)
   else()
     set(kind unit)
   endif()
-  set(properties LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}})
+  set(properties LABELS ${kind} TIMEOUT ${VXL_TEST_TIMEOUT_${kind}} COST ${VXL_TEST_COST_${kind}})
   if(kind STREQUAL "database")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES FIXTURES_REQUIRED OdbcTestDatabases RESOURCE_GROUPS ${VXL_TEST_DATABASE_LANE} ${properties})

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the x86-64 side with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitized/ and runs the tests there: the drivers, the bridge with the
-# sanitized server in the i386 one's place, and the executor's road on both test
-# databases. Run tools/install-deps.sh once first.
+# build-sanitized/ (tools/build-sanitized.sh, arguments passed on) and runs the
+# tests there: the drivers, the bridge with the sanitized server in the i386 one's
+# place, and the executor's road on both test databases. Run tools/install-deps.sh
+# once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/stage.sh
 
-stage "sanitized configure" cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=ON \
-  -DVXL_TEST_DATABASE_LANES="$(tools/test-slots.sh)" "$@"
-stage "sanitized build" cmake --build build-sanitized
+tools/build-sanitized.sh "$@"
 
 # The driver manager stays loaded for the whole process (the back end would unload
 # it, and the drivers with it), so that the leak checker can name the allocations it
@@ -22,6 +21,10 @@ export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:all
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
-# preloaded.
+# preloaded. The road's name tests run on the in-process roads; on the bridged roads
+# they carry the same statements through the server, which the bridge's own tests
+# check here, so this run leaves out there what the plain run leaves out on its
+# emulated roads (tools/emulated-name-tests.sh keeps one test of each kind of text).
+source tools/emulated-name-tests.sh
 stage "sanitized tests" ctest --test-dir build-sanitized --output-on-failure -j "$(tools/test-slots.sh)" \
-  -E 'AMissingInstallerFailsAndUnloadsTheDriverManagerAgain'
+  -E "AMissingInstallerFailsAndUnloadsTheDriverManagerAgain|$emulated_name_tests"

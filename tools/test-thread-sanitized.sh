@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # Builds the bridge's client and server tests with ThreadSanitizer into build-tsan/
-# and runs them: the channel, the server connection and the back end against
-# in-process servers, the server's call handling, and the calls of several client
-# threads through the sanitized server (in the i386 one's place) over the real
-# drivers, also on one statement that two threads share. Only these binaries are
-# built, which keeps the run short. Run tools/install-deps.sh once first.
+# (tools/build-thread-sanitized.sh, arguments passed on) and runs them: the channel,
+# the server connection and the back end against in-process servers, the server's
+# call handling, and the calls of several client threads through the sanitized
+# server (in the i386 one's place) over the real drivers, also on one statement that
+# two threads share. Run tools/install-deps.sh once first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/stage.sh
 
-stage "thread-sanitized configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXL_SANITIZE=thread \
-  -DVXL_TEST_DATABASE_LANES="$(tools/test-slots.sh)" "$@"
-stage "thread-sanitized build" cmake --build build-tsan --target OdbcShmTransportTests ShmServerProcessTests OdbcShmServerTests OdbcShmServerDriverTests \
-  OdbcClientLibDriverTests VxOdbcShmServer64 OdbcShmServer32
+tools/build-thread-sanitized.sh "$@"
 
 # A race ends the process that has it, the server included, so that its test fails.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/sanitizers/tsan.supp"
