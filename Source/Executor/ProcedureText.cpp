@@ -94,11 +94,12 @@ std::optional<ProcedureBlock> LoadProcedureBlock(const CString& separator) {
         return std::nullopt;
     }
     // The lines are read as one text, so that each value is judged where it stands in
-    // it; no value may hold a comment opener, which would hide the text after it.
-    // Where the block is cut into statements is the block reading's alone.
+    // it; no value may hold or make a comment opener, which would hide the text after
+    // it, or the separator. Where the block is cut into statements is the block
+    // reading's alone.
     StatementReading reading;
     reading.names = &*names;
-    reading.split.cuts = {{"--", "a comment opener (--)"}};
+    reading.split.cuts = {{"--", "a comment opener (--)"}, {separator, "a statement separator (" + separator + ")"}};
     reading.lastText = false;
     std::vector<SubstitutedLine> lines;
     for (CString& text : RunState.procedureLines) {

@@ -385,8 +385,7 @@ private:
                 : CString(", and ") + std::to_string(kComputedTextMargin).c_str() +
                       " bytes more for the text the statement computes with " + code_.computes.c_str();
         return why + ", counting the text that the literals and bodies of its statement could join to " +
-               name.token + computed + ": write " + name.token +
-               " in code outside literals and bodies, or keep the pieces of name beside it within the limit";
+               name.token + computed + LengthInCodeTextAdvice(name.token);
     }
 
     CString RoleWhy(const NameInStatement& name) const {
@@ -394,7 +393,7 @@ private:
         return "the word " + CString(word.c_str()) + ", which names " +
                (word == "public" ? "every role" : "no role") +
                ", in text that may be run as code where the statement's literals and bodies hold a role place (" +
-               role_.c_str() + "): write " + name.token + " where no literal or body of its statement names a role";
+               role_.c_str() + ")" + RoleInCodeTextAdvice(name.token);
     }
 
     std::vector<StatementToken> tokens_;
@@ -408,6 +407,14 @@ private:
 };
 
 }  // namespace
+
+CString LengthInCodeTextAdvice(const CString& token) {
+    return ": write " + token + " in code outside literals and bodies, or keep the text joined to it within the limit";
+}
+
+CString RoleInCodeTextAdvice(const CString& token) {
+    return ": write " + token + " where no literal or body of its statement names a role";
+}
 
 std::optional<NameRefusal> WhyUnfitInCodeText(const CString& statement, const std::vector<NameInStatement>& names,
                                               const NameRules& rules) {

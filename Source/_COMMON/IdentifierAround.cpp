@@ -65,6 +65,7 @@ public:
     }
 
     std::optional<NameRefusal> Judge(const std::vector<LocalName>& names, int depth) {
+        depth_ = depth;
         std::map<int, InnerText> inner;
         for (const LocalName& name : names) {
             const int token = TokenAt(name.begin);
@@ -182,9 +183,10 @@ private:
     }
     CString RoleWordWhy(const std::string& value, const LocalName& name) const {
         const std::string lower = Lower(value);
+        const CString& token = names_[name.index].token;
         return "the word " + CString(lower.c_str()) + ", which names " +
-               (lower == "public" ? "every role" : "no role") + " where " + names_[name.index].token +
-               " names a role";
+               (lower == "public" ? "every role" : "no role") + " where " + token + " names a role" +
+               (depth_ > 0 ? RoleInCodeTextAdvice(token) : CString());
     }
 
     std::optional<NameRefusal> JudgeIdentifier(int code, const LocalName& name) const {
@@ -259,7 +261,8 @@ private:
             why = WhyTooLongFor(counted_, name);
         }
         if (!why.IsEmpty()) {
-            return why + ", as the text around " + put.token + " makes it";
+            return why + ", as the text around " + put.token + " makes it" +
+                   (depth_ > 0 ? LengthInCodeTextAdvice(put.token) : CString());
         }
         if (token.kind != TokenKind::Word || !IsReservedBy(rules_, token.value)) {
             return "";
@@ -596,6 +599,7 @@ private:
     }
 
     std::string_view text_;
+    int depth_ = 0;  // how many readings of text that may run as code hold this one
     const SqlLexicon& lexicon_;
     const std::vector<NameInStatement>& names_;
     const NameRules& rules_;

@@ -159,7 +159,8 @@ TEST(ProcedureBlockTest, NamesAreJudgedOnTheTextSent) {
          {Line("DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ' ||\r\n"), Line("-- the stage\r\n"),
           Line("'$TABLE$' || '_stage'; END $$\r\n", longName)},
          "Name of object 5 holds a name of 69 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ "
-         "makes it; it is never put into a statement."},
+         "makes it: write $TABLE$ in code outside literals and bodies, or keep the text joined to it within the limit; "
+         "it is never put into a statement."},
         {"a name on the line after a separator",
          {Line("SELECT 1 <EOS> TRUNCATE TABLE $TABLE$_stage\r\n", longName)},
          "Name of object 5 holds a name of 69 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ "

@@ -65,8 +65,8 @@ TEST(CodeTextNamesTest, NameIsCountedWithWhatTheCodeCouldJoinToIt) {
     EXPECT_EQ(Why("DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", kLong63, "' || chr(95) || 'stage'; END $$"),
               "a name of 92 bytes, more than the 63 that Greenplum keeps, counting the text that the literals and "
               "bodies of its statement could join to $TABLE$, and 16 bytes more for the text the statement computes "
-              "with chr(): write $TABLE$ in code outside literals and bodies, or keep the pieces of name beside it "
-              "within the limit");
+              "with chr(): write $TABLE$ in code outside literals and bodies, or keep the text joined to it within the "
+              "limit");
     // the margin for computed text
     EXPECT_EQ(Why("DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", std::string(47, 'a'), " ' || s; END $$"), "");
     EXPECT_NE(Why("DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ", std::string(48, 'a'), " ' || s; END $$"), "");

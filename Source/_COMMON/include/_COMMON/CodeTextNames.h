@@ -26,6 +26,11 @@
 std::optional<NameRefusal> WhyUnfitInCodeText(const CString& statement, const std::vector<NameInStatement>& names,
                                               const NameRules& rules);
 
+// What a refusal of a name inside text that may run as code tells to write instead,
+// as the end of the reason: for one the joins make too long, and for a role word.
+CString LengthInCodeTextAdvice(const CString& token);
+CString RoleInCodeTextAdvice(const CString& token);
+
 // The bytes a name inside text that may run as code keeps free for text the statement
 // computes beside it.
 inline constexpr int kComputedTextMargin = 16;
