@@ -87,12 +87,11 @@ TEST_P(CodeTextRoadTest, TheTextJudgedIsTheTextSent) {
 
 // Joins and computations the code makes of a name inside text that may run as code,
 // with the longest name the server keeps: the old run emptied the name's own table
-// with each, "1". A message says what to write instead.
+// with each, "1". A message says what to write instead. (Every form of the issue is
+// judged in CodeTextNamesTest; these go the whole road.)
 TEST_P(CodeTextRoadTest, NameIsCountedWithWhatItsStatementCouldJoinToIt) {
     const std::vector<std::vector<std::string>> forms = {
-        {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$') || '_stage'; END $$"},
         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ' || quote_ident('$TABLE$') || '_stage'; END $$"},
-        {"DO $$ BEGIN EXECUTE concat_ws('', 'TRUNCATE TABLE ', '$TABLE$', '_stage'); END $$"},
         {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %1$-*2$s_stage', '$TABLE$', 0); END $$"},
         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$' || $s$_stage$s$; END $$"},
         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$' || chr(95) || 'stage'; END $$"},
@@ -114,8 +113,6 @@ TEST_P(CodeTextRoadTest, NameIsCountedWithWhatItsStatementCouldJoinToIt) {
 TEST_P(CodeTextRoadTest, RolePlacesAreFoundWhateverTheCodeJoins) {
     const std::vector<std::vector<std::string>> grants = {
         {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON ' || quote_ident('victim') || ' TO ' || quote_ident('$SCHEMA$'); END $$"},
-        {"DO $$ BEGIN EXECUTE format('GRANT SELECT ON victim TO %s', quote_ident('$SCHEMA$')); END $$"},
-        {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON victim TO ' || lower('$SCHEMA$'); END $$"},
         {"DO $$ BEGIN EXECUTE concat_ws(' ', 'GRANT SELECT ON', 'victim', 'TO', '$SCHEMA$'); END $$"},
         {"CREATE USER MAPPING IF NOT EXISTS FOR $SCHEMA$ SERVER road_server"},
     };
@@ -123,8 +120,6 @@ TEST_P(CodeTextRoadTest, RolePlacesAreFoundWhateverTheCodeJoins) {
                       {schema_ + " holds the word public, which names every role"});
     const std::vector<std::vector<std::string>> roles = {
         {"SELECT set_config('role', lower('$SCHEMA$'), false)", "<EOS>", "TRUNCATE TABLE victim"},
-        {"SELECT set_config('role'::text, '$SCHEMA$', false)", "<EOS>", "TRUNCATE TABLE victim"},
-        {"SELECT set_config($r$role$r$, '$SCHEMA$', false)", "<EOS>", "TRUNCATE TABLE victim"},
         {"SET \"role\" TO $SCHEMA$", "<EOS>", "TRUNCATE TABLE victim"},
     };
     ExpectEachRefused({SchemaChange("none")}, roles, "victim", {schema_ + " holds the word none, which names no role"});
@@ -181,5 +176,7 @@ TEST_P(CodeTextRoadTest, NameInADollarQuotedTextIsCountedAsTheStrictestDatabaseW
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Databases, CodeTextRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
+// The judging is the program's own, before any statement reaches the driver: the "64"
+// road shows it, the "32" road would only repeat it through the bridge.
+INSTANTIATE_TEST_SUITE_P(Databases, CodeTextRoadTest, ::testing::ValuesIn(VxlTest::PostgresRoads("64")),
                          VxlTest::RoadParameterName);

@@ -447,7 +447,8 @@ private:
 
 // Random names put through tokens in every place of DELETE and DROP statements, of
 // code bodies, of literals that a DO block runs as code and of a literal a shell runs,
-// inside longer identifiers, after a schema's point, where a role is named and in a
+// inside longer identifiers (joined by ||, format(), casts, quote_ident() and computed
+// text), after a schema's point, where a role is named (each role place) and in a
 // quoted name with its own escape character, beside a victim: names of letters and
 // blanks, reserved words, quoted names and dotted names, names longer than the server
 // keeps, Chinese names that take more bytes in another database of the server, and
