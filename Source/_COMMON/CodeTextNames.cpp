@@ -30,7 +30,7 @@ bool IsFragmentByte(char c) {
 bool IsEdgeByte(char c) { return c == '\'' || c == '$' || c == '"'; }
 
 // Whether a format() conversion ("%s", "%*s", "%1$-*2$I") ends just before at.
-bool FollowsFormatSpec(const std::string& text, std::size_t at) {
+bool FollowsFormatConversion(const std::string& text, std::size_t at) {
     while (at > 0 && std::string_view("0123456789$*-").find(text[at - 1]) != std::string_view::npos) {
         --at;
     }
@@ -131,9 +131,11 @@ private:
                code[static_cast<std::size_t>(at)]->kind == TokenKind::Punctuation;
     }
     static std::string WordAt(const Code& code, int at) {
-        return at >= 0 && at < static_cast<int>(code.size()) && code[static_cast<std::size_t>(at)]->kind == TokenKind::Word
-                   ? InLowerCase(code[static_cast<std::size_t>(at)]->value)
-                   : std::string();
+        if (at < 0 || at >= static_cast<int>(code.size())) {
+            return "";
+        }
+        const StatementToken& token = *code[static_cast<std::size_t>(at)];
+        return token.kind == TokenKind::Word ? InLowerCase(token.value) : std::string();
     }
     static int CloseOf(const Code& code, int open) {
         int depth = 0;
@@ -195,7 +197,8 @@ private:
         if (IsCodeText(token) || token.kind == TokenKind::Number) {
             return true;
         }
-        const int open = Is(code, at, '(') ? at : Is(code, at + 1, '(') && KeepsTextBounded(WordAt(code, at)) ? at + 1 : -1;
+        const bool call = Is(code, at + 1, '(') && KeepsTextBounded(WordAt(code, at));
+        const int open = Is(code, at, '(') ? at : call ? at + 1 : -1;
         return open >= 0 && Bounded(code, open, CloseOf(code, open));
     }
 
@@ -305,7 +308,7 @@ private:
                 ++fragment.end;
             }
             fragment.leadingOuter = at == 0;
-            fragment.leadingInner = at > 0 && (IsEdgeByte(value[at - 1]) || FollowsFormatSpec(value, at));
+            fragment.leadingInner = at > 0 && (IsEdgeByte(value[at - 1]) || FollowsFormatConversion(value, at));
             fragment.trailingOuter = fragment.end == value.size();
             fragment.trailingInner =
                 !fragment.trailingOuter && (IsEdgeByte(value[fragment.end]) || value[fragment.end] == '%');

@@ -112,7 +112,8 @@ TEST_P(CodeTextRoadTest, NameIsCountedWithWhatItsStatementCouldJoinToIt) {
 // none, "1".
 TEST_P(CodeTextRoadTest, RolePlacesAreFoundWhateverTheCodeJoins) {
     const std::vector<std::vector<std::string>> grants = {
-        {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON ' || quote_ident('victim') || ' TO ' || quote_ident('$SCHEMA$'); END $$"},
+        {"DO $$ BEGIN EXECUTE 'GRANT SELECT ON ' || quote_ident('victim') || ' TO ' || quote_ident('$SCHEMA$');",
+         "END $$"},
         {"DO $$ BEGIN EXECUTE concat_ws(' ', 'GRANT SELECT ON', 'victim', 'TO', '$SCHEMA$'); END $$"},
         {"CREATE USER MAPPING IF NOT EXISTS FOR $SCHEMA$ SERVER road_server"},
     };
@@ -137,8 +138,9 @@ TEST_P(CodeTextRoadTest, PublicAsDataRunsOrIsToldWhatToWrite) {
                                         "owner = '$SCHEMA$' OR role = '$SCHEMA$')"})));
     EXPECT_EQ(Rows("victim"), "0");
     DropTable("victim");
-    ExpectEachRefused({SchemaChange("public")}, {{"DO $$ BEGIN RAISE NOTICE 'tables owned by $SCHEMA$ loaded'; END $$"}},
-                      "victim", {"write $SCHEMA$ where no literal or body of its statement names a role"});
+    ExpectEachRefused({SchemaChange("public")},
+                      {{"DO $$ BEGIN RAISE NOTICE 'tables owned by $SCHEMA$ loaded'; END $$"}}, "victim",
+                      {"write $SCHEMA$ where no literal or body of its statement names a role"});
     ExpectEachRefused({NameChange(long63_)}, {{"DO $$ BEGIN RAISE NOTICE 'it''s %', '$TABLE$' || '_stage'; END $$"}},
                       long63_, {"write $TABLE$ in code outside literals and bodies"});
 }

@@ -176,7 +176,9 @@ TEST(ProcedureBlockTest, NamesAreJudgedOnTheTextSent) {
          {Line("SELECT 1\r\n"), Line("$TABLE$-- x\r\n", " ")},
          "Name of object 5 holds text that would change which lines of the block are sent; it is never put into a "
          "statement."},
-        {"a name in a dropped comment line is sent nowhere", {Line("SELECT 1\r\n"), Line("-- $TABLE$\r\n", longName + "_x")}, ""},
+        {"a name in a dropped comment line is sent nowhere",
+         {Line("SELECT 1\r\n"), Line("-- $TABLE$\r\n", longName + "_x")},
+         ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadBlock(c.lines, DbGreenplum).why, c.why) << c.name;
