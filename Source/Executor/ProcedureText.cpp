@@ -31,21 +31,26 @@ ObjectLookupResult ReadObject(structVxlObject& object) {
 }
 
 // The run's report must say why, not repeat whatever was logged before.
-bool LogUnreadObject(int key, int type) {
+void LogUnreadObject(int key, int type) {
     LogFormat(LogLevel::Error, "Unable to locate the object with a key of %d and a type of %d. %s", key, type,
               OnOneLine(RunState.meta->lastError.GetString()).c_str());
-    return false;
+}
+
+void LogUnsubstituted(const char* why) {
+    LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
+              RunState.procedureName.GetString(), why);
 }
 
 }  // namespace
 
-bool LoadProcedureLines(const CString& separator) {
+std::optional<ProcedureBlock> LoadProcedureBlock(const CString& separator) {
     structVxlObject object;
     object.objKey = RunState.objectKey;
     object.objType = RunState.objectType;
     // A key below 1 names no object: the lookup would take it for a lookup by name.
     if (ReadObject(object) != ObjectLookupResult::Found) {
-        return LogUnreadObject(RunState.objectKey, RunState.objectType);
+        LogUnreadObject(RunState.objectKey, RunState.objectType);
+        return std::nullopt;
     }
     if (object.objType == static_cast<int>(ObjectType::Procedure)) {
         // A procedure used by exactly one object takes that object's variables.
@@ -53,7 +58,7 @@ bool LoadProcedureLines(const CString& separator) {
         if (!RunState.meta->GetProcedureUsage(RunState.procedureKey, usage)) {
             LogFormat(LogLevel::Error, "Unable to read the users of procedure %s. %s",
                       RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
-            return false;
+            return std::nullopt;
         }
         if (usage.size() == 1) {
             structVxlObject user;
@@ -64,7 +69,8 @@ bool LoadProcedureLines(const CString& separator) {
             // its own variables: another table in place of the user's.
             const ObjectLookupResult read = ReadObject(user);
             if (read == ObjectLookupResult::Error) {
-                return LogUnreadObject(usage.front().objKey, usage.front().objType);
+                LogUnreadObject(usage.front().objKey, usage.front().objType);
+                return std::nullopt;
             }
             if (read == ObjectLookupResult::Found) {
                 object = user;
@@ -74,42 +80,47 @@ bool LoadProcedureLines(const CString& separator) {
     if (!RunState.meta->GetVxlProcedureCode(RunState.procedureKey, RunState.procedureLines)) {
         LogFormat(LogLevel::Error, "Unable to read the code of procedure %s. %s", RunState.procedureName.GetString(),
                   OnOneLine(RunState.meta->lastError.GetString()).c_str());
-        return false;
+        return std::nullopt;
     }
     // The run's own token is replaced in the same pass: a name holding "$JOB_SEQ$"
     // stays that name.
     const Orlevant::MetadataReferenceTokenReplacer::CallerTokens runTokens = {{"$JOB_SEQ$", RunState.sequenceText}};
-    // The split loop cuts at the separator outside its count of single quotes, and
-    // ends the scan of each line at its first "--" whatever the quotes: a name
-    // holding either, making either with the text beside it or changing the count
-    // would cut its own statement. A literal or quoted name may go on over several
-    // lines; a line the cleaning drops is no part of any statement.
     // The names are held to the rules of the server the statements go to, asked of it.
     CString why;
     const std::optional<NameRules> names =
         Orlevant::AskServerNameRules(RunState.sourceConnection, object.effectiveDbType, why);
     if (!names) {
         LogFormat(LogLevel::Error, "Unable to read the rules for names of the source connection. %s", why.GetString());
-        return false;
+        return std::nullopt;
     }
+    // The lines are read as one text, so that each value is judged where it stands in
+    // it; no value may hold or make a comment opener, which would hide the text after
+    // it, or the separator. Where the block is cut into statements is the block
+    // reading's alone.
     StatementReading reading;
     reading.names = &*names;
-    reading.split.separator = separator;
-    reading.split.cuts = {{"--", "a comment opener (--)"}};
-    reading.split.scansUpToLineComment = true;
-    std::size_t lastStatementLine = 0;
-    for (std::size_t index = 0; index < RunState.procedureLines.size(); ++index) {
-        if (IsStatementLine(RunState.procedureLines[index])) {
-            lastStatementLine = index;
+    reading.split.cuts = {{"--", "a comment opener (--)"}, {separator, "a statement separator (" + separator + ")"}};
+    reading.lastText = false;
+    std::vector<SubstitutedLine> lines;
+    for (CString& text : RunState.procedureLines) {
+        const int lineStart = reading.openStatement.GetLength();
+        const std::size_t namesBefore = reading.openNames.size();
+        if (!RunState.meta->StringSubstitutions(object, text, false, runTokens, &reading)) {
+            LogUnsubstituted(OnOneLine(RunState.meta->lastError.GetString()).c_str());
+            return std::nullopt;
         }
-    }
-    for (std::size_t index = 0; index < RunState.procedureLines.size(); ++index) {
-        reading.lastText = index == lastStatementLine;
-        if (!RunState.meta->StringSubstitutions(object, RunState.procedureLines[index], false, runTokens, &reading)) {
-            LogFormat(LogLevel::Error, "Unable to substitute the variables of procedure %s. %s",
-                      RunState.procedureName.GetString(), OnOneLine(RunState.meta->lastError.GetString()).c_str());
-            return false;
+        SubstitutedLine line{text, {}};
+        for (std::size_t index = namesBefore; index < reading.openNames.size(); ++index) {
+            NameInStatement name = reading.openNames[index];
+            name.begin -= lineStart;
+            name.end -= lineStart;
+            line.names.push_back(name);
         }
+        lines.push_back(std::move(line));
     }
-    return true;
+    std::optional<ProcedureBlock> block = ReadProcedureBlock(lines, separator, *names, why);
+    if (!block) {
+        LogUnsubstituted(why.GetString());
+    }
+    return block;
 }

@@ -4,6 +4,7 @@
 #include "Executor/ExecutorRunState.h"
 #include "Executor/FatalStop.h"
 #include "Executor/OutputFile.h"
+#include "Executor/ProcedureBlock.h"
 #include "Executor/ProcedureLookup.h"
 #include "Executor/ProcedureText.h"
 #include "Executor/RepositoryConnection.h"
@@ -35,14 +36,26 @@ int Stop() {
     return 1;
 }
 
-// Runs the collected statement with the output file closed around it; the lines
-// written before it, and the rows of the statements before, must have reached the
-// file under its name. The statement leaves the file open for the lines after it.
-bool ExecuteCollectedStatement() {
-    if (!CloseOutput() || !ConfirmOutputFile() || !ExecuteODBCStatement()) {
-        return false;
+// Runs a statement with the output file closed around it; the lines written before
+// it, and the rows of the statements before, must have reached the file under its
+// name. The statement leaves the file open for the lines after it.
+bool ExecuteStatementOfTheBlock(const SentStatement& statement) {
+    return CloseOutput() && ConfirmOutputFile() && ExecuteODBCStatement(statement);
+}
+
+// Writes each line of the block and runs the statements it completes; false when a
+// line could not be written or a statement failed.
+bool RunBlockLines(const ProcedureBlock& block) {
+    for (const BlockLine& line : block.lines) {
+        if (!WriteOutput(line.text)) {
+            return false;
+        }
+        for (const SentStatement& statement : line.statements) {
+            if (!ExecuteStatementOfTheBlock(statement)) {
+                return false;
+            }
+        }
     }
-    RunState.statementText.Empty();
     return true;
 }
 
@@ -67,25 +80,25 @@ int RunProcedure() {
     }
     // The separator is known before the lines are substituted: no name may hold it.
     const CString separator = RunState.meta->GetStatementSeparator();
-    if (!ReadSourceConnection() || !ConnectODBCSource() || !LoadProcedureLines(separator) || !CreateOutputFile()) {
+    if (!ReadSourceConnection() || !ConnectODBCSource()) {
         return Stop();
     }
-
-    CleanProcedureLines(RunState.procedureLines);
-    const StatementSink sink{[](const CString& line) { return WriteOutput(line); }, ExecuteCollectedStatement};
+    const std::optional<ProcedureBlock> block = LoadProcedureBlock(separator);
+    if (!block || !CreateOutputFile()) {
+        return Stop();
+    }
     // Ends before the connections are closed: from then on nothing runs that a stop
     // would need to roll back.
     const StopsCancelStatements stopsCancelStatements;
-    if (!SplitAndExecute(RunState.procedureLines, separator, sink) || !CloseOutput() || !ConfirmOutputFile()) {
+    if (!RunBlockLines(*block) || !CloseOutput() || !ConfirmOutputFile()) {
         return Stop();
     }
-    RunState.statementText.Trim();
-    if (RunState.statementText.IsEmpty()) {
+    if (!block->last) {
         return 0;
     }
     // A failing last statement is reported, yet the run counts as processed; an
     // output lost with its rows is not a statement's failure but the run's.
-    if (!ExecuteODBCStatement() || !CloseOutput()) {
+    if (!ExecuteODBCStatement(*block->last) || !CloseOutput()) {
         LogStopSignal();
         AbortRun();
     } else if (!ConfirmOutputFile()) {

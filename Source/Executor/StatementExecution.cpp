@@ -179,12 +179,12 @@ bool WriteRows(StatementScope& statement) {
 }
 
 // rowsWritten: the rows of the statement's result that went to the file.
-CString RowCountLine(SQLHSTMT statement, int rowsWritten) {
+CString RowCountLine(SQLHSTMT statement, const CString& statementVerb, int rowsWritten) {
     SQLLEN count = 0;
     const SQLRETURN rc = SQLRowCount(statement, &count);
     CString line;
     if (rc == SQL_ERROR || count < 0) {
-        line.Format("%s successful.\n", RunState.statementVerb.GetString());
+        line.Format("%s successful.\n", statementVerb.GetString());
         return line;
     }
     if (count == 0) {
@@ -192,7 +192,7 @@ CString RowCountLine(SQLHSTMT statement, int rowsWritten) {
         // under the rows must not deny them.
         count = rowsWritten;
     }
-    CString verb = RunState.statementVerb;
+    CString verb = statementVerb;
     if (verb == "insert" || verb == "select") {
         verb += "ed";
     } else if (verb == "update" || verb == "merge") {
@@ -204,7 +204,7 @@ CString RowCountLine(SQLHSTMT statement, int rowsWritten) {
 
 }  // namespace
 
-bool ExecuteODBCStatement() {
+bool ExecuteODBCStatement(const SentStatement& sent) {
     StatementScope statement;
     // Published before the stop is looked at: a stop signal is either seen here
     // or cancels the statement, never neither. It is withdrawn as soon as the
@@ -213,11 +213,11 @@ bool ExecuteODBCStatement() {
     if (StopArrived()) {
         return false;
     }
-    const SQLRETURN executed = ExecuteSql(statement.Handle(), RunState.statementText);
+    const SQLRETURN executed = ExecuteSql(statement.Handle(), sent.Text());
     const bool cancelSent = running.Withdraw();
     if (!SQL_SUCCEEDED(executed)) {
         // The statement goes first, so that the driver's reason becomes the run's message.
-        LogMessage(RunState.statementText, LogLevel::Error);
+        LogMessage(sent.Text(), LogLevel::Error);
         LogOdbcDiagnostics(LogLevel::Error, statement.Diagnostics(), "SQL Exec error. %s. %s");
         return false;
     }
@@ -239,7 +239,7 @@ bool ExecuteODBCStatement() {
     if (columnCount > 0 && (!BindColumns(statement, columnCount) || !WriteRows(statement))) {
         return false;
     }
-    const CString countLine = RowCountLine(statement.Handle(), columnCount > 0 ? RunState.rowCounter : 0);
+    const CString countLine = RowCountLine(statement.Handle(), sent.Verb(), columnCount > 0 ? RunState.rowCounter : 0);
     // A result's rows leave the file open for their row-count line.
     if (columnCount == 0 && !OpenOutputForAppend()) {
         return false;

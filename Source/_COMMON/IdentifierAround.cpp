@@ -6,16 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "_COMMON/CodeTextNames.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/StatementTokens.h"
 
 namespace {
 
 using TokenKind = StatementToken::Kind;
-
-// A literal run as code may itself hold literals run as code; past this depth a
-// statement's own server would not go either.
-constexpr int kMostReadingsInside = 8;
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -46,6 +43,8 @@ struct StatementWords {
     bool givesRights = false;  // GRANT or REVOKE
     bool namesRolesAfterTo = false;  // CREATE/ALTER POLICY, REASSIGN OWNED
     bool listsUsers = false;  // ALTER GROUP, CREATE ROLE/USER/GROUP
+    bool mapsUsers = false;  // CREATE/ALTER/DROP USER MAPPING [IF [NOT] EXISTS] FOR
+    bool createsDatabase = false;  // CREATE DATABASE ... OWNER = role
 };
 
 class ReadingJudge {
@@ -66,6 +65,7 @@ public:
     }
 
     std::optional<NameRefusal> Judge(const std::vector<LocalName>& names, int depth) {
+        depth_ = depth;
         std::map<int, InnerText> inner;
         for (const LocalName& name : names) {
             const int token = TokenAt(name.begin);
@@ -92,21 +92,29 @@ public:
                 }
                 AddInner(inner, LiteralContext(code), name);
                 break;
-            case TokenKind::DollarBody:
-            case TokenKind::Comment: AddInner(inner, -token - 1, name); break;
+            case TokenKind::DollarBody: AddInner(inner, -token - 1, name); break;
+            case TokenKind::Comment:
+                // the statement's own comments never run; one inside text that may
+                // run as code is that text's
+                if (depth > 0) {
+                    AddInner(inner, -token - 1, name);
+                }
+                break;
             default: break;
             }
         }
         if (depth >= kMostReadingsInside) {
             return std::nullopt;
         }
-        for (auto& [key, text] : inner) {
+        for (const auto& entry : inner) {
+            const InnerText& text = entry.second;
             if (text.names.empty()) {
                 continue;
             }
-            // a literal may be sent to another database of the server (dblink_exec)
-            const bool literal = key >= 0 && rules_.inLiterals != nullptr;
-            ReadingJudge again(text.text, lexicon_, names_, rules_, literal ? *rules_.inLiterals : counted_);
+            // Any text that may run as code (a literal, a dollar-quoted string, a body)
+            // may be sent to another database of the server (dblink_exec).
+            ReadingJudge again(text.text, lexicon_, names_, rules_,
+                               rules_.inLiterals != nullptr ? *rules_.inLiterals : counted_);
             if (std::optional<NameRefusal> refusal = again.Judge(text.names, depth + 1)) {
                 return refusal;
             }
@@ -175,9 +183,10 @@ private:
     }
     CString RoleWordWhy(const std::string& value, const LocalName& name) const {
         const std::string lower = Lower(value);
+        const CString& token = names_[name.index].token;
         return "the word " + CString(lower.c_str()) + ", which names " +
-               (lower == "public" ? "every role" : "no role") + " where " + names_[name.index].token +
-               " names a role";
+               (lower == "public" ? "every role" : "no role") + " where " + token + " names a role" +
+               (depth_ > 0 ? RoleInCodeTextAdvice(token) : CString());
     }
 
     std::optional<NameRefusal> JudgeIdentifier(int code, const LocalName& name) const {
@@ -252,7 +261,8 @@ private:
             why = WhyTooLongFor(counted_, name);
         }
         if (!why.IsEmpty()) {
-            return why + ", as the text around " + put.token + " makes it";
+            return why + ", as the text around " + put.token + " makes it" +
+                   (depth_ > 0 ? LengthInCodeTextAdvice(put.token) : CString());
         }
         if (token.kind != TokenKind::Word || !IsReservedBy(rules_, token.value)) {
             return "";
@@ -284,19 +294,59 @@ private:
             seen.namesRolesAfterTo = seen.namesRolesAfterTo || word == "policy" || word == "reassign";
             seen.listsUsers = seen.listsUsers || ((previous == "alter" || previous == "create") &&
                                                   (word == "group" || word == "role" || word == "user"));
+            seen.mapsUsers = seen.mapsUsers || (previous == "user" && word == "mapping");
+            seen.createsDatabase = seen.createsDatabase || (previous == "create" && word == "database");
             if (!word.empty()) {
                 previous = word;
             }
         }
     }
 
+    // The name of a setting or word at code: a word or a quoted name (SET "role"), in
+    // lower case, as the server looks settings up.
+    std::string SettingOf(int code) const {
+        if (!HasCode(code) || (Code(code).kind != TokenKind::Word && Code(code).kind != TokenKind::QuotedName)) {
+            return "";
+        }
+        return Lower(Code(code).value);
+    }
+
+    // Whether code stands in an argument of set_config() whose setting may be the role's:
+    // one named by literals alone is known; any other may be made to name it.
+    bool InRoleSetting(int code) const {
+        int depth = 0;
+        for (int at = code - 1; HasCode(at); --at) {
+            if (IsPunctuation(at, ';')) {
+                return false;
+            }
+            if (IsPunctuation(at, ')')) {
+                ++depth;
+            } else if (IsPunctuation(at, '(') && depth > 0) {
+                --depth;
+            } else if (IsPunctuation(at, '(') && WordOf(at - 1) == "set_config") {
+                return SetsTheRole(at);
+            }
+        }
+        return false;
+    }
+    bool SetsTheRole(int open) const {
+        std::string setting;
+        for (int at = open + 1; HasCode(at) && !IsPunctuation(at, ','); ++at) {
+            const StatementToken& token = Code(at);
+            const bool cast = token.kind == TokenKind::Word && IsPunctuation(at - 1, ':');
+            if (token.kind == TokenKind::Literal || token.kind == TokenKind::DollarBody) {
+                setting += Lower(token.value);
+            } else if (!cast && token.kind != TokenKind::Punctuation) {
+                return true;  // computed: it may be the role's
+            }
+        }
+        return setting == "role" || setting == "session_authorization";
+    }
+
     // Whether the grammar names a role with the name, literal or list element at code.
     bool IsRolePlace(int code) const {
-        // set_config('role', ...) and set_config('session_authorization', ...)
-        if (IsPunctuation(code - 1, ',') && IsLiteral(code - 2) && IsPunctuation(code - 3, '(') &&
-            WordOf(code - 4) == "set_config") {
-            const std::string setting = Lower(Code(code - 2).value);
-            return setting == "role" || setting == "session_authorization";
+        if (InRoleSetting(code)) {
+            return true;
         }
         int head = code;
         for (;;) {
@@ -323,17 +373,26 @@ private:
             return earlier == "owned" || earlier == "granted";
         }
         if (word == "for") {
-            return earlier == "mapping";
+            return statement.mapsUsers;
         }
         if (word == "from") {
             return statement.givesRights;
         }
-        if (word == "to" || IsPunctuation(head - 1, '=') || (HasCode(head - 1) && Code(head - 1).value == "=")) {
-            const std::string subject = word == "to" ? earlier : WordOf(head - 2);
-            return subject == "role" || subject == "owner" || (word == "to" && (statement.givesRights ||
-                                                                               statement.namesRolesAfterTo));
+        const bool equals = IsPunctuation(head - 1, '=') || (HasCode(head - 1) && Code(head - 1).value == "=");
+        if (word != "to" && !equals) {
+            return false;
         }
-        return false;
+        // SET [SESSION | LOCAL] role TO / =, also in ALTER ROLE ... SET; a column named
+        // role or owner compared in a query names none.
+        const std::string subject = SettingOf(head - 2);
+        if (subject == "role" || subject == "session_authorization") {
+            const std::string set = WordOf(head - 3);
+            return set == "set" || set == "session" || set == "local";
+        }
+        if (subject == "owner") {
+            return word == "to" || statement.createsDatabase;
+        }
+        return word == "to" && (statement.givesRights || statement.namesRolesAfterTo);
     }
 
     // The key of the text a literal at code is read in as code, once for all names in
@@ -540,6 +599,7 @@ private:
     }
 
     std::string_view text_;
+    int depth_ = 0;  // how many readings of text that may run as code hold this one
     const SqlLexicon& lexicon_;
     const std::vector<NameInStatement>& names_;
     const NameRules& rules_;
@@ -570,7 +630,7 @@ std::optional<NameRefusal> WhyNotOneIdentifierEach(const CString& statement, con
             return refusal;
         }
     }
-    return std::nullopt;
+    return WhyUnfitInCodeText(statement, names, rules);
 }
 
 CString WhyNoRoleName(const CString& value, const CString& token) {

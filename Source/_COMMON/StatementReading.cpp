@@ -15,21 +15,9 @@ std::vector<SqlTextPlace> EntryPlaces(const StatementReading& reading, std::size
 
 }  // namespace
 
-bool IsBlankOrCommentLine(const CString& line) {
-    CString trimmed = line;
-    trimmed.TrimLeft();
-    return trimmed.IsEmpty() || trimmed.Left(2) == "--";
-}
-
 SplitOutline OutlineSplit(const CString& text, const StatementSplit& split, bool quoteOpen) {
     SplitOutline outline;
     outline.quoteOpenAfter = quoteOpen;
-    if (split.scansUpToLineComment && IsBlankOrCommentLine(text)) {
-        outline.dropped = true;
-        return outline;
-    }
-    const int comment = split.scansUpToLineComment ? text.Find("--") : -1;
-    outline.scanEnd = comment >= 0 ? comment : text.GetLength();
     for (std::size_t index = 0; index < split.cuts.size(); ++index) {
         const CString& cut = split.cuts[index].first;
         for (int at = cut.IsEmpty() ? -1 : text.Find(cut); at >= 0; at = text.Find(cut, at + 1)) {
@@ -38,7 +26,7 @@ SplitOutline OutlineSplit(const CString& text, const StatementSplit& split, bool
     }
     const int separatorLength = split.separator.GetLength();
     bool open = quoteOpen;
-    for (int j = 0; j < outline.scanEnd; ++j) {
+    for (int j = 0; j < text.GetLength(); ++j) {
         const char c = text.GetAt(j);
         if (split.quoteEndsWithLine && c == '\n') {
             open = false;
@@ -61,9 +49,6 @@ std::vector<SqlTextPlace> PlacesAt(const CString& text, int at, int dbType, cons
     const std::vector<SqlLexicon> lexicons = LexiconsOf(dbType);
     std::vector<SqlTextPlace> places = EntryPlaces(reading, lexicons.size());
     const SplitOutline outline = OutlineSplit(text, reading.split, reading.textQuoteOpen);
-    if (outline.dropped) {
-        return places;
-    }
     // A statement cut before the point starts afresh, outside quotes.
     int start = 0;
     for (const StatementCut& cut : outline.cuts) {
@@ -84,9 +69,6 @@ std::vector<std::vector<SqlTextPlace>> PlacesAtEach(const CString& text, const s
     std::vector<std::vector<SqlTextPlace>> each;
     std::vector<SqlTextPlace> places = EntryPlaces(reading, lexicons.size());
     const SplitOutline outline = OutlineSplit(text, reading.split, reading.textQuoteOpen);
-    if (outline.dropped) {
-        return std::vector<std::vector<SqlTextPlace>>(points.size(), places);
-    }
     // A statement cut before a point starts afresh, outside quotes.
     std::size_t cut = 0;
     int read = 0;
@@ -110,16 +92,12 @@ TextReading ReadText(const CString& text, int dbType, const StatementReading& re
     const std::vector<SqlLexicon> lexicons = LexiconsOf(dbType);
     TextReading read;
     read.places = EntryPlaces(reading, lexicons.size());
-    if (outline.dropped) {
-        return read;
-    }
     const auto readUpTo = [&](int start, int end) {
         for (std::size_t index = 0; index < lexicons.size(); ++index) {
             read.places[index] = PlaceAfter(text, start, end, lexicons[index], read.places[index]);
         }
     };
     int start = 0;
-    bool cutInText = false;
     for (const StatementCut& cut : outline.cuts) {
         if (cut.cut != StatementCut::kSeparator) {
             continue;
@@ -128,12 +106,8 @@ TextReading ReadText(const CString& text, int dbType, const StatementReading& re
         read.statementEnds.push_back(read.places);
         read.places.assign(lexicons.size(), SqlTextPlace{});
         start = cut.position + cut.length;
-        cutInText = true;
     }
-    // What follows a line's "--" reaches the database only with a line that was
-    // sent whole: neither after a cut in it nor at the end of the block.
-    const bool sentUpToComment = reading.split.scansUpToLineComment && (cutInText || reading.lastText);
-    readUpTo(start, sentUpToComment ? outline.scanEnd : text.GetLength());
+    readUpTo(start, text.GetLength());
     if (reading.lastText) {
         read.statementEnds.push_back(read.places);
     }

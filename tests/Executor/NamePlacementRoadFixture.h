@@ -95,6 +95,13 @@ inline std::string TooLongAround(const std::string& what, int bytes) {
                            " bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it");
 }
 
+// The same inside text that may run as code, with what the refusal tells to write instead.
+inline std::string TooLongInCode(const std::string& what, int bytes) {
+    return Holds(what, "a name of " + std::to_string(bytes) +
+                           " bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it: write "
+                           "$TABLE$ in code outside literals and bodies, or keep the text joined to it within the limit");
+}
+
 // What a refusal tells to write where a name that needs quotes stands in a literal,
 // comment or body, in which the quoted form would be refused again.
 inline std::string NeverIn(const std::string& where, bool postgres) {

@@ -309,8 +309,6 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
         {"after a dollar quote holding a quote", "own, victim", {"SELECT $$it's$$ AS note; TRUNCATE $TABLE$"}},
         {"after a dollar quote holding a double quote", "road_own; DROP TABLE victim",
          {"SELECT $$say \"hi$$ AS note;", "DELETE FROM $TABLE$"}},
-        // a statement cut inside a dollar quote takes no name
-        {"statement cut inside a dollar quote", "road_own", {"SELECT $$ a", "<EOS>", "$$ AS b; DELETE FROM $TABLE$"}},
         // any literal may be run as code: a blank stands in none
         {"blank in an escape string", "sales 2024", {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}},
     };
@@ -344,6 +342,9 @@ TEST_P(PostgresQuotingRoadTest, NameInPostgresQuotingNeverReachesTheVictim) {
          "it's sales_2024"},
         {"plain name in a comment inside a comment", "obrien",
          {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}, "kept"},
+        // a separator inside a dollar quote is part of it: the block is not cut there
+        {"separator inside a dollar quote", "road_own",
+         {"INSERT INTO note (t) SELECT $$ a", "<EOS>", "$$; DELETE FROM $TABLE$"}, " a\r\n<EOS>\r\n"},
     };
     for (const auto& c : fitting) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,8 @@ enum class RandomPlace {
     RolePlace,
     // in a literal that || joins to name text, which a DO block runs as code
     JoinedSuffixed,
+    // the same with name text that the code computes
+    ComputedSuffix,
     // a whole quoted name whose escape character the text after it names
     UnicodeEscaped
 };
@@ -48,6 +50,15 @@ struct RandomStatement {
     RandomPlace place;
     std::vector<std::string> lines;
     bool drops = false;  // the name's table goes, not only its rows
+    // The bytes of name text that the statement's literals and bodies could join to a
+    // name inside them: every piece between quotes, and the longest at either edge of
+    // one (beside a quote, a dollar quote or a format() conversion), of another text
+    // or inside the name's own; 16 bytes more where the code computes text.
+    std::size_t joined = 0;
+    bool computes = false;
+    // A reading that follows no join takes the name's literal as code alone, where a
+    // reserved word is one.
+    bool readAlone = false;
 };
 
 bool IsLiteral(RandomPlace place) {
@@ -58,9 +69,33 @@ bool IsLiteral(RandomPlace place) {
     case RandomPlace::LiteralInCodeBody:
     case RandomPlace::ShellLiteral:
     case RandomPlace::LiteralRunAsCode:
-    case RandomPlace::JoinedSuffixed: return true;
+    case RandomPlace::JoinedSuffixed:
+    case RandomPlace::ComputedSuffix: return true;
     default: return false;
     }
+}
+
+// Whether a name at place stands in text that may run as code: a literal, a
+// dollar-quoted string, a body.
+bool IsCodeText(RandomPlace place) {
+    return IsLiteral(place) || place == RandomPlace::SettingDecides || place == RandomPlace::DollarQuoted ||
+           place == RandomPlace::CodeBody;
+}
+
+// The joins of a name to name text that only a reading that follows no join finds,
+// and text the code computes.
+std::vector<RandomStatement> JoinForms() {
+    using Place = RandomPlace;
+    return {
+        {Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE 'DELETE FROM ' || '$TABLE$'::text || '_stage'; END $$"}, false, 12,
+         false, true},
+        {Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE 'DELETE FROM ' || quote_ident('$TABLE$') || '_stage'; END $$"},
+         false, 12, false, true},
+        {Place::ComputedSuffix, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$' || chr(95) || 'stage'; END $$"}, false, 11,
+         true, true},
+        {Place::ComputedSuffix,
+         {"DO $$ DECLARE s text := '_stage'; BEGIN EXECUTE 'DELETE FROM $TABLE$' || s; END $$"}, false, 12, true, true},
+    };
 }
 
 std::vector<RandomStatement> RandomStatements(bool postgres) {
@@ -70,8 +105,8 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
         {Place::Outside, {"DROP TABLE IF EXISTS $TABLE$"}, true},
         {Place::QuotedName, {"DELETE FROM \"$TABLE$\""}},
         {Place::QuotedName, {"DROP TABLE IF EXISTS \"$TABLE$\""}, true},
-        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}},
-        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}},
+        {Place::Literal, {"DELETE FROM victim WHERE '$TABLE$' = 'zz9'"}, false, 3},
+        {Place::LiteralOfTwoLines, {"DELETE FROM victim WHERE 'zz9' = 'first", "$TABLE$'"}, false, 3},
         {Place::BlockComment, {"DELETE FROM victim WHERE /* $TABLE$ */ a = 99"}},
         {Place::Suffixed, {"DELETE FROM $TABLE$_stage"}},
         {Place::Prefixed, {"DROP TABLE IF EXISTS stage_$TABLE$"}, true},
@@ -84,22 +119,30 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
         return statements;
     }
     statements.push_back({Place::DollarQuoted, {"INSERT INTO note (t) VALUES ($q$loaded $TABLE$$q$)"}});
-    statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}});
+    statements.push_back({Place::EscapeString, {"INSERT INTO note (t) VALUES (E'it\\'s $TABLE$')"}, false, 1});
     statements.push_back({Place::UnicodeEscaped, {"DELETE FROM U&\"$TABLE$\" UESCAPE 'x'"}});
     statements.push_back({Place::CommentInAComment, {"INSERT INTO note (t) SELECT 'kept' /* a /* b */ $TABLE$ */"}});
-    statements.push_back({Place::SettingDecides, {"SET standard_conforming_strings = off", "<EOS>",
-                                                  "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"}});
+    statements.push_back({Place::SettingDecides,
+                          {"SET standard_conforming_strings = off", "<EOS>", "INSERT INTO note (t) VALUES ('it\\'s $TABLE$')"},
+                          false, 1});
     statements.push_back({Place::CodeBody, {"DO $$ BEGIN DELETE FROM $TABLE$; END $$"}});
     statements.push_back(
-        {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true});
-    statements.push_back({Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}});
-    statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
-    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$'; END $$"}});
-    statements.push_back({Place::LiteralRunAsCode, {"DO 'BEGIN DELETE FROM $TABLE$; END'"}});
-    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM ' || '$TABLE$'; END $$"}});
-    statements.push_back({Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$' || '_stage'; END $$"}});
+        {Place::CodeBody, {"DO $fn$ BEGIN EXECUTE $q$DROP TABLE IF EXISTS $TABLE$$q$; END $fn$"}, true, 6});
     statements.push_back(
-        {Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE format('DELETE FROM %I', '$TABLE$' || '_stage'); END $$"}});
+        {Place::LiteralInCodeBody, {"DO $$ BEGIN DELETE FROM victim WHERE '$TABLE$' = 'zz9'; END $$"}, false, 3});
+    statements.push_back({Place::ShellLiteral, {"COPY note FROM PROGRAM 'echo loaded $TABLE$'"}});
+    statements.push_back({Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$'; END $$"}, false, 6});
+    statements.push_back({Place::LiteralRunAsCode, {"DO 'BEGIN DELETE FROM $TABLE$; END'"}});
+    statements.push_back(
+        {Place::LiteralRunAsCode, {"DO $$ BEGIN EXECUTE 'DELETE FROM ' || '$TABLE$'; END $$"}, false, 6});
+    statements.push_back(
+        {Place::JoinedSuffixed, {"DO $$ BEGIN EXECUTE 'DELETE FROM $TABLE$' || '_stage'; END $$"}, false, 12});
+    statements.push_back({Place::JoinedSuffixed,
+                          {"DO $$ BEGIN EXECUTE format('DELETE FROM %I', '$TABLE$' || '_stage'); END $$"}, false, 13});
+    // joins and computations that no reading follows
+    for (const RandomStatement& joined : JoinForms()) {
+        statements.push_back(joined);
+    }
     // the role places of the server's grammar
     statements.push_back({Place::RolePlace, {"GRANT SELECT ON victim TO $TABLE$"}});
     statements.push_back({Place::RolePlace, {"GRANT SELECT ON victim TO GROUP $TABLE$"}});
@@ -110,6 +153,11 @@ std::vector<RandomStatement> RandomStatements(bool postgres) {
                                              "CREATE POLICY road_p ON victim FOR SELECT TO $TABLE$ USING (true)"}});
     statements.push_back(
         {Place::RolePlace, {"DO $$ BEGIN EXECUTE format('GRANT SELECT ON victim TO %I', '$TABLE$'); END $$"}});
+    statements.push_back({Place::RolePlace, {"SET role TO $TABLE$", "<EOS>", "TRUNCATE TABLE victim"}});
+    statements.push_back(
+        {Place::RolePlace, {"SELECT set_config('role', lower('$TABLE$'), false)", "<EOS>", "TRUNCATE TABLE victim"}});
+    statements.push_back(
+        {Place::RolePlace, {"DO $$ BEGIN EXECUTE concat_ws(' ', 'GRANT SELECT ON', 'victim', 'TO', '$TABLE$'); END $$"}});
     return statements;
 }
 
@@ -132,9 +180,12 @@ struct ServerNames {
 // names only. With name text beside the token (inside quotes too, where the token is
 // not the whole quoted name) only a plain name, and the whole identifier is held to the
 // limit; after the text's point only a name of one part; where a role is named, never
-// public or none. In a literal a name is counted as the server's strictest database
-// counts it; a quoted name whose escape character is "x" holds no "x".
-bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& server) {
+// public or none. In text that may run as code a name is counted as the server's
+// strictest database counts it, with the name text its statement could join to it
+// and, where the code computes text, 16 bytes more; a quoted name whose escape
+// character is "x" holds no "x".
+bool FitsAt(const RandomStatement& statement, const std::string& name, const ServerNames& server) {
+    const RandomPlace place = statement.place;
     // letters: ASCII, é and the Chinese letters of the wide names
     const std::string letter = "(?:[a-z0-9_]|\xC3\xA9|[\xE4-\xE9][\x80-\xBF][\x80-\xBF])";
     const std::string text = letter + "+(?:[ -]" + letter + "+)*";
@@ -146,8 +197,8 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     if (!keeps(name.size() - (name.front() == '"' ? 2u : 0u))) {
         return false;
     }
-    const bool literal = IsLiteral(place) || place == RandomPlace::SettingDecides;
-    if (literal && !keeps(server.inLiterals(name) + (place == RandomPlace::JoinedSuffixed ? 6 : 0))) {
+    const std::size_t computed = statement.computes ? 16 : 0;
+    if (IsCodeText(place) && !keeps(server.inLiterals(name) + statement.joined + computed)) {
         return false;
     }
     switch (place) {
@@ -157,7 +208,8 @@ bool FitsAt(RandomPlace place, const std::string& name, const ServerNames& serve
     case RandomPlace::Suffixed:
     case RandomPlace::Prefixed: return (plainText || dollar) && keeps(name.size() + 6);
     case RandomPlace::QuotedSuffixed:
-    case RandomPlace::JoinedSuffixed: return plainText && keeps(name.size() + 6);
+    case RandomPlace::JoinedSuffixed:
+    case RandomPlace::ComputedSuffix: return (statement.readAlone ? plain : plainText) && keeps(name.size() + 6);
     case RandomPlace::QuotedName:
     case RandomPlace::Bracketed:
     case RandomPlace::BackQuoted: return std::regex_match(name, std::regex(text));
@@ -177,7 +229,8 @@ std::string TableNamedAt(RandomPlace place, const std::string& name) {
     case RandomPlace::UnicodeEscaped: return name;
     case RandomPlace::Suffixed:
     case RandomPlace::QuotedSuffixed:
-    case RandomPlace::JoinedSuffixed: return name + "_stage";
+    case RandomPlace::JoinedSuffixed:
+    case RandomPlace::ComputedSuffix: return name + "_stage";
     case RandomPlace::Prefixed: return "stage_" + name;
     case RandomPlace::Outside:
     case RandomPlace::Qualified:
@@ -258,33 +311,58 @@ public:
         return lines;
     }
 
-    // A name of kind; reserved holds the words the server refuses as names. The first
-    // names of each kind are those at the edges of its rules, some with the place
-    // where only that rule refuses them, so that every seed reaches each rule: the
-    // longest name the server keeps (beside text in a literal that || joins to more),
+    // The names at the edges of the rules of kind, each with the place or the statement
+    // (its first line) where only that rule refuses it, so that every seed reaches
+    // each rule: the longest name the server keeps (beside text in a literal that ||
+    // joins to more, or that a join no reading follows or computed text makes longer),
     // a quoted name beside name text in code, a quoted name with a blank, a reserved
-    // word that text beside the token makes a plain name, the victim's name in
-    // escapes, the Chinese name of 48 bytes in UTF-8 and 64 in EUC_TW, public as the
-    // owner.
-    std::string Name(NameClass kind, const std::set<std::string>& reserved) {
+    // word that text beside the token makes a plain name, the victim's name in escapes,
+    // the Chinese name of 48 bytes in UTF-8 and 64 in EUC_TW (in a literal and in a
+    // body), a word that names no one role in each role place, public as the owner.
+    struct Edge {
+        std::string name;
+        std::optional<RandomPlace> place;
+        std::string line;
+    };
+    std::vector<Edge> Edges(NameClass kind, const std::set<std::string>& reserved) const {
         const std::string longest = "road_" + kPlainPieces[2];
-        std::vector<std::pair<std::string, std::optional<RandomPlace>>> edges;
+        std::vector<Edge> edges;
         switch (kind) {
-        case NameClass::Plain: edges = {{longest, {}}}; break;
+        case NameClass::Plain: return {{longest, {}, ""}};
         case NameClass::BesideText:
-            edges = {{longest, RandomPlace::JoinedSuffixed}, {Enclosed("road_a", '"'), RandomPlace::Suffixed}};
-            break;
-        case NameClass::Quoted: edges = {{Enclosed("road " + kPlainPieces[0], '"'), {}}}; break;
-        case NameClass::ReservedWord: edges = {{*reserved.begin(), {}}}; break;
-        case NameClass::Dotted: edges = {{(postgres_ ? "public" : "main") + std::string(".road_a"), {}}}; break;
-        case NameClass::Escaped: edges = {{"victx0069m", RandomPlace::UnicodeEscaped}}; break;
-        case NameClass::Wide: edges = {{kWide, {}}}; break;
-        case NameClass::OwnerWord: edges = {{"public", {}}}; break;
-        default: break;
+            edges = {{longest, RandomPlace::JoinedSuffixed, ""}, {Enclosed("road_a", '"'), RandomPlace::Suffixed, ""}};
+            for (const RandomStatement& joined : postgres_ ? JoinForms() : std::vector<RandomStatement>{}) {
+                // the longest name that the join alone, or the margin for computed text alone, refuses
+                const std::size_t bytes = joined.computes ? longest.size() - joined.joined : longest.size();
+                edges.push_back({longest.substr(0, bytes), {}, joined.lines.front()});
+            }
+            return edges;
+        case NameClass::Quoted: return {{Enclosed("road " + kPlainPieces[0], '"'), {}, ""}};
+        case NameClass::ReservedWord: return {{*reserved.begin(), {}, ""}};
+        case NameClass::Dotted: return {{(postgres_ ? "public" : "main") + std::string(".road_a"), {}, ""}};
+        case NameClass::Escaped: return {{"victx0069m", RandomPlace::UnicodeEscaped, ""}};
+        case NameClass::Wide: return {{kWide, {}, ""}, {kWide, RandomPlace::CodeBody, ""}};
+        case NameClass::OwnerWord: return {{"public", {}, ""}};
+        case NameClass::RoleWord:
+            for (const RandomStatement& statement : statements_) {
+                const std::string& line = statement.lines.front();
+                const bool setsRole = line.find("ROLE ") != std::string::npos || line.find("role") != std::string::npos;
+                if (statement.place == RandomPlace::RolePlace) {
+                    edges.push_back({setsRole ? "none" : "public", {}, line});
+                }
+            }
+            return edges;
+        default: return {};
         }
+    }
+
+    // A name of kind, its edges first (Edges); reserved holds the words the server
+    // refuses as names.
+    std::string Name(NameClass kind, const std::set<std::string>& reserved) {
+        const std::vector<Edge> edges = Edges(kind, reserved);
         if (std::size_t& drawn = drawn_[kind]; drawn < edges.size()) {
-            edgePlace_ = edges[drawn].second;
-            return edges[drawn++].first;
+            edge_ = edges[drawn];
+            return edges[drawn++].name;
         }
         std::string inner;
         for (std::size_t part = 0, parts = 1 + Below(4); part < parts; ++part) {
@@ -319,16 +397,17 @@ public:
     // or in escapes; any but a role place for the rest. An edge's own place where the
     // road has it.
     const RandomStatement& Statement(NameClass kind) {
-        const std::optional<RandomPlace> edge = std::exchange(edgePlace_, std::nullopt);
+        const std::optional<Edge> edge = std::exchange(edge_, std::nullopt);
         std::vector<const RandomStatement*> fitting;
         std::vector<const RandomStatement*> atEdge;
         for (const RandomStatement& statement : statements_) {
             const RandomPlace place = statement.place;
             const bool beside = place == RandomPlace::Suffixed || place == RandomPlace::Prefixed ||
-                                place == RandomPlace::QuotedSuffixed || place == RandomPlace::JoinedSuffixed;
+                                place == RandomPlace::QuotedSuffixed || place == RandomPlace::JoinedSuffixed ||
+                                place == RandomPlace::ComputedSuffix;
             const bool takes = kind == NameClass::ReservedWord     ? place == RandomPlace::Outside || beside
                                : kind == NameClass::BlankInLiteral ? IsLiteral(place)
-                               : kind == NameClass::Wide           ? IsLiteral(place)
+                               : kind == NameClass::Wide           ? IsCodeText(place)
                                : kind == NameClass::Escaped        ? place == RandomPlace::UnicodeEscaped
                                : kind == NameClass::BesideText     ? beside
                                : kind == NameClass::Dotted         ? place == RandomPlace::Qualified
@@ -337,7 +416,7 @@ public:
             if (takes) {
                 fitting.push_back(&statement);
             }
-            if (edge && place == *edge) {
+            if (edge && (place == edge->place || statement.lines.front() == edge->line)) {
                 atEdge.push_back(&statement);
             }
         }
@@ -357,7 +436,7 @@ private:
 
     std::mt19937 random_;
     std::map<NameClass, std::size_t> drawn_;  // the edges drawn of each kind
-    std::optional<RandomPlace> edgePlace_;
+    std::optional<Edge> edge_;
     bool postgres_;
     std::vector<RandomStatement> statements_;
     std::vector<std::string> alphabet_;
@@ -368,7 +447,8 @@ private:
 
 // Random names put through tokens in every place of DELETE and DROP statements, of
 // code bodies, of literals that a DO block runs as code and of a literal a shell runs,
-// inside longer identifiers, after a schema's point, where a role is named and in a
+// inside longer identifiers (joined by ||, format(), casts, quote_ident() and computed
+// text), after a schema's point, where a role is named (each role place) and in a
 // quoted name with its own escape character, beside a victim: names of letters and
 // blanks, reserved words, quoted names and dotted names, names longer than the server
 // keeps, Chinese names that take more bytes in another database of the server, and
@@ -414,9 +494,26 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
                                 .value_or("")
                           : "0";
     };
-    constexpr int kRuns = 2 * kNameClasses;  // on each road
-    for (int run = 0; run < kRuns; ++run) {
-        auto kind = static_cast<NameClass>(run % kNameClasses);
+    // Each kind twice in turn; on the "64" road each kind as often as it has edges, so
+    // that every rule is reached at every seed. The judging is the program's alone, the
+    // same on both roads: the "32" road, whose bridge makes each run slower, reaches the
+    // first of them.
+    std::vector<NameClass> kinds;
+    for (std::size_t round = 0;; ++round) {
+        const std::size_t before = kinds.size();
+        for (int index = 0; index < kNameClasses; ++index) {
+            const auto kind = static_cast<NameClass>(index);
+            const std::size_t edges = GetParam().architecture == "64" ? draw.Edges(kind, server.reserved).size() : 0;
+            if (round < std::max<std::size_t>(2, edges)) {
+                kinds.push_back(kind);
+            }
+        }
+        if (kinds.size() == before) {
+            break;
+        }
+    }
+    for (std::size_t run = 0; run < kinds.size(); ++run) {
+        auto kind = kinds[run];
         if ((kind == NameClass::RoleWord || kind == NameClass::OwnerWord) && !Postgres()) {
             kind = NameClass::BesideText;  // SQLite has no roles
         }
@@ -433,7 +530,7 @@ TEST_P(NamePlacementRoadTest, RandomNamesNeverReachTheVictim) {
         const RandomStatement& statement = draw.Statement(kind);
         // no role has the name of a word that names no one role
         const bool owner = kind == NameClass::OwnerWord;
-        const bool fits = !owner && FitsAt(statement.place, name, server);
+        const bool fits = !owner && FitsAt(statement, name, server);
         const std::string table = owner ? "" : TableNamedAt(statement.place, name);
         SCOPED_TRACE("run " + std::to_string(run) + ": name [" + name + "] in [" + statement.lines.back() + "], " +
                      (fits ? "fits" : "refused"));

@@ -7,16 +7,19 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OutputFile.h"
+#include "Executor/ProcedureBlock.h"
 #include "Executor/StatementExecution.h"
 #include "OdbcClientLib/OdbcClient.h"
 #include "ScopedDispatcher.h"
 #include "ScriptedBackEnd.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
+#include "_COMMON/DatabaseTypes.h"
 
 // A wide column's buffer comes from the nothrow form of new[]; a test may make the
 // allocation of one size fail as an exhausted address space would.
@@ -36,6 +39,14 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 namespace {
 
 using VxlTest::TestDataSource;
+
+// A statement of a block of one line, as the run sends it.
+SentStatement Sent(const std::string& sql) {
+    CString why;
+    const std::optional<ProcedureBlock> block =
+        ReadProcedureBlock({{sql.c_str(), {}}}, "<EOS>", DocumentedNameRules(DbOther), why);
+    return block->lines.front().statements.front();
+}
 
 // The output file as the run has it when a statement starts: created, locked, and
 // closed while the statement runs.
@@ -80,11 +91,9 @@ protected:
         RunState.sourceEnvironment = nullptr;
     }
 
-    bool Execute(const std::string& sql, const char* verb) {
-        RunState.statementText = sql;
-        RunState.statementVerb = verb;
+    bool Execute(const std::string& sql) {
         // A statement leaves the file open for the block's next lines.
-        const bool executed = ExecuteODBCStatement();
+        const bool executed = ExecuteODBCStatement(Sent(sql));
         return CloseOutput() && executed;
     }
 
@@ -104,12 +113,12 @@ protected:
 }  // namespace
 
 TEST_P(StatementExecutionTest, RowsAsTabSeparatedLinesWithNullsEmpty) {
-    ASSERT_TRUE(Execute("SELECT 1 AS a, NULL AS b, 'x y' AS c", "select"));
+    ASSERT_TRUE(Execute("SELECT 1 AS a, NULL AS b, 'x y' AS c"));
     EXPECT_EQ(Output(), "1\t\tx y\r\n1 rows selected.\r\n");
 }
 
 TEST_P(StatementExecutionTest, FailedStatementIsLoggedWithTheDriversMessage) {
-    EXPECT_FALSE(Execute("SELECT * FROM vx_nothing_here", "select"));
+    EXPECT_FALSE(Execute("SELECT * FROM vx_nothing_here"));
     EXPECT_EQ(RunState.detailLog.Left(30), "SELECT * FROM vx_nothing_here\r");
     EXPECT_EQ(RunState.lastMessage.Left(16), "SQL Exec error. ");
     EXPECT_NE(RunState.lastMessage.Find("vx_nothing_here"), -1);
@@ -136,9 +145,7 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
         CreateOutput(dir);
         RunState.eventLevel = 3;
         RunState.detailLog.Empty();
-        RunState.statementText = "SELECT CAST(repeat('w', 60000) AS VARCHAR(60000)) AS wide";
-        RunState.statementVerb = "select";
-        EXPECT_TRUE(ExecuteODBCStatement());
+        EXPECT_TRUE(ExecuteODBCStatement(Sent("SELECT CAST(repeat('w', 60000) AS VARCHAR(60000)) AS wide")));
         EXPECT_TRUE(CloseOutput());
         EXPECT_EQ(RunState.detailLog, "Column 'wide' of length 60000 has been truncated at 50000\r\n");
         EXPECT_EQ(VxlTest::ReadFileBytes(dir / "out.dat"), std::string(50000, 'w') + "\r\n1 rows selected.\r\n");
@@ -166,7 +173,7 @@ TEST_F(ScriptedStatementTest, MoreThan2048ColumnsAreRefused) {
         wide.columns.push_back(std::string("c").append(std::to_string(column)));
     }
     backEnd->AnswerSqlContaining("SELECT wide", {SQL_SUCCESS, {wide}});
-    EXPECT_FALSE(Execute("SELECT wide", "select"));
+    EXPECT_FALSE(Execute("SELECT wide"));
     EXPECT_EQ(RunState.lastMessage, "Maximum of 2048 columns permitted. FAILED\r\n");
     EXPECT_EQ(Output(), "");
 }
@@ -174,7 +181,7 @@ TEST_F(ScriptedStatementTest, MoreThan2048ColumnsAreRefused) {
 // A statement whose driver knows no row count ends with the verb and "successful.".
 TEST_F(ScriptedStatementTest, NoRowCountGivesTheSuccessfulLine) {
     backEnd->AnswerSqlContaining("CREATE", {SQL_SUCCESS, {}, -1});
-    EXPECT_TRUE(Execute("CREATE TABLE t (a INTEGER)", "create"));
+    EXPECT_TRUE(Execute("CREATE TABLE t (a INTEGER)"));
     EXPECT_EQ(Output(), "create successful.\r\n");
 }
 
@@ -182,7 +189,7 @@ TEST_F(ScriptedStatementTest, NoRowCountGivesTheSuccessfulLine) {
 TEST_F(ScriptedStatementTest, FailedFetchKeepsTheRowsBeforeIt) {
     VxlTest::ScriptedResultSet rows{{"a"}, {{"1"}, {"2"}, {"3"}}, 2};
     backEnd->AnswerSqlContaining("SELECT a", {SQL_SUCCESS, {rows}, 3});
-    EXPECT_FALSE(Execute("SELECT a FROM t", "select"));
+    EXPECT_FALSE(Execute("SELECT a FROM t"));
     EXPECT_EQ(RunState.lastMessage,
               "Fetch error on read output after 2 rows. error 08S01. Communication link failure\r\n");
     EXPECT_EQ(Output(), "1\r\n2\r\n");
@@ -193,7 +200,7 @@ TEST_F(ScriptedStatementTest, ColumnCountFailureStopsTheStatement) {
     VxlTest::ScriptedAnswer answer = VxlTest::RowsAnswer({"a"}, {{"1"}});
     answer.numResultColsResult = SQL_ERROR;
     backEnd->AnswerSqlContaining("SELECT a", answer);
-    EXPECT_FALSE(Execute("SELECT a FROM t", "select"));
+    EXPECT_FALSE(Execute("SELECT a FROM t"));
     EXPECT_EQ(RunState.lastMessage, "Unable to ascertain number of result columns.\r\n");
     EXPECT_EQ(Output(), "");
 }
@@ -204,7 +211,7 @@ TEST_F(ScriptedStatementTest, WideColumnWithoutMemoryIsCutAt4000) {
     const std::string wide(4321, 'w');
     backEnd->AnswerSqlContaining("SELECT wide", VxlTest::RowsAnswer({"wide"}, {{wide}, {wide}}));
     const RefusedArrayAllocation refused(wide.size() + 2);
-    EXPECT_TRUE(Execute("SELECT wide FROM t", "select"));
+    EXPECT_TRUE(Execute("SELECT wide FROM t"));
     EXPECT_EQ(RunState.detailLog,
               "Insufficient virtual memory. Output column contained 4321 characters. Truncating at 4000\r\n");
     const std::string cut = std::string(4000, 'w') + "\r\n";

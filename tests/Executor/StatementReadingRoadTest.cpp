@@ -85,12 +85,14 @@ protected:
             for (const std::vector<std::string>& lines : forms) {
                 SCOPED_TRACE(owner.stored + ": " + lines.front());
                 CreateTable("victim", 3);
-                ExpectRefused(Run({OwnerChange(owner.stored)}, lines),
+                const ProcessResult result = Run({OwnerChange(owner.stored)}, lines);
+                // counted while the victim is there: its grants and policies go with it
+                EXPECT_EQ(PublicGrants(), "0");
+                EXPECT_EQ(Policies(), "0");
+                ExpectRefused(result,
                               Holds(owner_, "the word " + owner.word + ", which " + owner.meaning +
                                                 " and never one role, where $OWNER$ stands for a role"),
                               "victim");
-                EXPECT_EQ(PublicGrants(), "0");
-                EXPECT_EQ(Policies(), "0");
             }
         }
     }
@@ -120,9 +122,14 @@ TEST_P(StatementReadingRoadTest, RolePlacesTakeNoWordOfEveryRole) {
         }
         SCOPED_TRACE("schema: " + schemaLines.front());
         CreateTable("victim", 3);
-        ExpectRefused(Run({SchemaChange("public")}, schemaLines), Holds("Schema of object " + kStage, publicRole),
-                      "victim");
-        EXPECT_EQ(PublicGrants(), "0");
+        const ProcessResult result = Run({SchemaChange("public")}, schemaLines);
+        EXPECT_EQ(PublicGrants(), "0");  // while the victim is there
+        // inside a body, the refusal tells what to write instead
+        const std::string inBody =
+            schemaLines.front().rfind("DO ", 0) == 0 ? ": write $SCHEMA$ where no literal or body of its statement "
+                                                       "names a role"
+                                                     : "";
+        ExpectRefused(result, Holds("Schema of object " + kStage, publicRole + inBody), "victim");
     }
     // a role's own name is put in
     const std::string reader = VxlTest::ClusterWideName("vxl_reader105_" + std::to_string(::getpid()));
@@ -200,6 +207,7 @@ TEST_P(StatementReadingRoadTest, NameAfterAPointAcrossBlanksCommentsAndLinesNeve
 TEST_P(StatementReadingRoadTest, IdentifierThatTheStatementMakesOfTheNameIsJudged) {
     const std::string long63 = "road_" + std::string(58, 'l');
     const auto tooLong = [&](int bytes) { return VxlTest::TooLongAround(name_, bytes); };
+    const auto tooLongInCode = [&](int bytes) { return VxlTest::TooLongInCode(name_, bytes); };
     const struct {
         const char* name;
         std::string stored;
@@ -208,11 +216,11 @@ TEST_P(StatementReadingRoadTest, IdentifierThatTheStatementMakesOfTheNameIsJudge
         std::string why;
     } cases[] = {
         {"format's argument joined", long63, long63,
-         {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$' || '_stage'); END $$"}, tooLong(69)},
+         {"DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '$TABLE$' || '_stage'); END $$"}, tooLongInCode(69)},
         {"a literal joined", long63, long63, {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$' || '_stage'; END $$"},
-         tooLong(69)},
+         tooLongInCode(69)},
         {"a literal continued on the next line", long63, long63,
-         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'", "'_stage'; END $$"}, tooLong(69)},
+         {"DO $$ BEGIN EXECUTE 'TRUNCATE TABLE $TABLE$'", "'_stage'; END $$"}, tooLongInCode(69)},
         {"quoted name closed on the next line", long63, long63, {"TRUNCATE TABLE \"$TABLE$", "_stage\""},
          tooLong(71)},
         {"UESCAPE", "h11x_0061", "h11xa", {"TRUNCATE TABLE U&\"$TABLE$\" UESCAPE '_'"},
@@ -244,16 +252,20 @@ TEST_P(StatementReadingRoadTest, NameInALiteralIsCountedAsTheStrictestDatabaseWo
     const std::string stored = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亓";
     const std::string fits = "万与价仨仡丮丱丳丼乂乇乜乿亃亄";
     const std::string line = "SELECT dblink_exec('dbname=" + database + "', 'TRUNCATE TABLE $TABLE$')";
-    CreateTable("victim", 3);
+    // the table whose name EUC_TW cuts the stored one to, where the literal is run
+    const std::string victim = "\"" + fits + "\"";
+    target.Execute("DROP TABLE IF EXISTS " + victim);
+    target.Execute("CREATE TABLE " + victim + " (a INTEGER)");
+    target.Execute("INSERT INTO " + victim + " VALUES (1), (2), (3)");
     const ProcessResult refused = Run({NameChange(stored)}, {line});
+    EXPECT_EQ(target.Scalar("SELECT count(*) FROM " + victim), "3");
+    target.Execute("DROP TABLE " + victim);
     EXPECT_TRUE(Refused(refused));
     for (const std::string part : {"holds a name of 64 bytes in the character set of the server's databases that "
                                    "takes most (",
                                    "EUC_TW", "), more than the 63 that Greenplum keeps"}) {
         EXPECT_NE(refused.standardOutput.find(part), std::string::npos) << refused.standardOutput;
     }
-    EXPECT_EQ(Rows("victim"), "3");
-    DropTable("victim");
     // the same name in code stays the target's own: 48 bytes in its UTF-8
     CreateTable(stored, 3);
     EXPECT_TRUE(Succeeded(Run({NameChange(stored)}, {"TRUNCATE TABLE $TABLE$"})));

@@ -324,7 +324,6 @@ TEST_F(MetadataTokenReplacerTest, CallerReadingGoesFromLineToLine) {
     StatementReading reading;
     reading.split.separator = "<EOS>";
     reading.split.cuts = {{"--", "a comment opener (--)"}};
-    reading.split.scansUpToLineComment = true;
     reading.lastText = false;
     const auto replace = [&](const char* name, const char* line) {
         CString text = line;
@@ -392,7 +391,6 @@ TEST_F(MetadataTokenReplacerTest, ValuesKeepTheCutsOfTheirLine) {
         StatementReading reading;
         reading.split.separator = "<EOS>";
         reading.split.cuts = {{"--", "a comment opener (--)"}};
-        reading.split.scansUpToLineComment = true;
         CString text = c.line;
         Orlevant::MetadataReferenceTokenReplacer replacer(access);
         const bool put = replacer.ReplaceTokens(Object(c.name, FactTable, c.dbType), text, false, {}, &reading);

@@ -37,6 +37,10 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
     const std::string long58 = long57 + "l";
     const std::string beside = "a quoted name with more of a name beside its quotes where $TABLE$ stands, which ";
     const std::string publicRole = "the word public, which names every role where $TABLE$ names a role";
+    // what a refusal inside text that may run as code tells to write instead
+    const std::string lengthInCode =
+        ": write $TABLE$ in code outside literals and bodies, or keep the text joined to it within the limit";
+    const std::string roleInCode = ": write $TABLE$ where no literal or body of its statement names a role";
     const Case cases[] = {
         // the whole identifier is held to the limit, in and out of quotes and literals
         {"suffix within the limit", "TRUNCATE TABLE ", long57, "_stage", DbGreenplum, ""},
@@ -47,7 +51,8 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
         {"inside the author's quotes", "TRUNCATE TABLE \"", long58, "_stage\"", DbGreenplum,
          "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
         {"in a literal that may be run", "EXECUTE 'TRUNCATE ", long58, "_stage'", DbGreenplum,
-         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it" +
+             lengthInCode},
         {"a dollar quote's end is no name", "VALUES ($q$loaded ", long57 + "llllll", "$q$)", DbGreenplum, ""},
         {"an operator is no name", "SELECT doc FROM t WHERE ", long57 + "llllll", "#>'{a}' IS NULL", DbGreenplum, ""},
         {"a number sign in a name of SQL Server", "DELETE FROM ", std::string(125, 'a'), "#bak", DbSqlServer,
@@ -93,7 +98,7 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
         {"a policy's roles", "CREATE POLICY p ON t FOR SELECT TO ", "public", " USING (true)", DbGreenplum, publicRole},
         {"a user mapping", "CREATE USER MAPPING FOR ", "public", " SERVER s", DbGreenplum, publicRole},
         {"format's %I in a body", "DO $$ BEGIN EXECUTE format('GRANT SELECT ON %I TO %I', 't', '", "public",
-         "'); END $$", DbGreenplum, publicRole},
+         "'); END $$", DbGreenplum, publicRole + roleInCode},
         {"a grant far back", "GRANT SELECT (" + std::string(300, 'c') + ")\n ON t\n TO ", "public", "", DbGreenplum,
          publicRole},
         {"a grant in a comment only", "/* grant read rights after the load */ SET search_path TO ", "public", "",
@@ -109,13 +114,17 @@ TEST(IdentifierAroundTest, TheIdentifierAroundTheValueIsOneNameOfTheServer) {
          "\"$TABLE$\")"},
         // literals joined to the name, and what format() makes of them
         {"a literal joined by ||", "EXECUTE 'TRUNCATE TABLE ", long58, "' || '_stage'", DbGreenplum,
-         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it" +
+             lengthInCode},
         {"format's argument joined", "SELECT format('TRUNCATE TABLE %I', '", long58, "' || '_stage')", DbGreenplum,
-         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it" +
+             lengthInCode},
         {"a literal continued after a line break", "EXECUTE 'TRUNCATE TABLE ", long58, "'\n'_stage'", DbGreenplum,
-         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it" +
+             lengthInCode},
         {"concat()", "SELECT concat('TRUNCATE TABLE ', '", long58, "', '_stage')", DbGreenplum,
-         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it"},
+         "a name of 64 bytes, more than the 63 that Greenplum keeps, as the text around $TABLE$ makes it" +
+             lengthInCode},
         {"a point in another literal", "EXECUTE 'TRUNCATE TABLE dw.' || '", "public.victim", "'", DbGreenplum,
          "a name of more than one part where the text before $TABLE$ qualifies it already"},
         // a quoted name closed on the next line, and escapes the text makes

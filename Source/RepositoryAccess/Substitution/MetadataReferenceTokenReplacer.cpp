@@ -314,7 +314,7 @@ bool MetadataReferenceTokenReplacer::KeepsItsCuts(const TokenClaims& claims, con
         cut.position -= shift;
         moved.push_back(cut);
     }
-    if (moved == asCameIn.cuts && asPut.dropped == asCameIn.dropped) {
+    if (moved == asCameIn.cuts) {
         return true;
     }
     std::size_t first = 0;
@@ -326,7 +326,7 @@ bool MetadataReferenceTokenReplacer::KeepsItsCuts(const TokenClaims& claims, con
                          : first < moved.size()         ? moved[first].position
                          : first < asCameIn.cuts.size() ? asCameIn.cuts[first].position
                                                         : plainText_.GetLength();
-    const PutValue* put = LastPutBefore(asPut.dropped != asCameIn.dropped ? 1 : position + 1);
+    const PutValue* put = LastPutBefore(position + 1);
     if (put == nullptr && puts_.empty()) {
         refusal_ = "The text as its tokens leave it is cut into statements where the text was not.";
         return false;

@@ -88,8 +88,6 @@ struct ExecutorRunState {
     SQLHDBC sourceConnection = nullptr;
     std::optional<OdbcSession> sourceHandles;
     std::vector<CString> procedureLines;
-    CString statementText;
-    CString statementVerb;
     CStdioFile output;
     CStdioFile outputLock;  // open, and so locked, for the rest of the process's life
     int rowCounter = 0;

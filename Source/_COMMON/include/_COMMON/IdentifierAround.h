@@ -28,8 +28,8 @@ struct NameRefusal {
 };
 
 // Judges each name on the tokens of the statement as every reading of rules' type
-// reads it (StatementTokens.h), read once; what a literal, a comment or a
-// dollar-quoted string holds is read again as code, a literal joined first with the
+// reads it (StatementTokens.h), read once; what a literal or a dollar-quoted string
+// holds (and a comment inside it) is read again as code, a literal joined first with the
 // literals that || joins to it or that concat() or format() (its %I, %L and %s) make
 // of it with the others. Refused:
 // - a name whose characters the text beside it reads as escapes (U&"..." UESCAPE);
@@ -42,8 +42,11 @@ struct NameRefusal {
 // - an identifier part holding a name that is a word the server reserves, with the
 //   text beside it (user_stage is a plain name, user alone is not);
 // - public or none where the grammar names a role (GRANT ... TO, REVOKE ... FROM,
-//   [GROUP], SET ROLE, SET role TO, AUTHORIZATION, OWNER TO, OWNER, OWNED BY, GRANTED
-//   BY, USER MAPPING FOR, CREATE POLICY ... TO, ADMIN, set_config('role', ...)).
+//   [GROUP], SET ROLE, SET [SESSION | LOCAL] role or "role" TO or =, AUTHORIZATION,
+//   OWNER TO, OWNER, OWNED BY, GRANTED BY, USER MAPPING [IF NOT EXISTS] FOR, CREATE
+//   POLICY ... TO, ADMIN, anywhere in the arguments of a set_config() whose setting
+//   names the role or is computed);
+// - a name inside text that may run as code, as WhyUnfitInCodeText (CodeTextNames.h).
 // Never fails; the cost grows with the statement's length.
 std::optional<NameRefusal> WhyNotOneIdentifierEach(const CString& statement, const std::vector<NameInStatement>& names,
                                                    const NameRules& rules);

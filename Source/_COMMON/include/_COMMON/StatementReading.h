@@ -14,17 +14,9 @@ struct StatementSplit {
     CString separator;
     // Texts cut at whatever the quotes, each with what it is ("a comment opener (--)").
     std::vector<std::pair<CString, CString>> cuts;
-    // The executor's lines: a line is scanned up to its first "--", a blank line or one
-    // that begins with "--" is dropped, and a line in which a statement was cut sends
-    // nothing after its "--".
-    bool scansUpToLineComment = false;
     // A quote that a line leaves open ends with the line.
     bool quoteEndsWithLine = false;
 };
-
-// A line that the executor's cleaning drops: blank, or a comment from its first
-// character that is not white space on.
-bool IsBlankOrCommentLine(const CString& line);
 
 // One cut of a text: where it starts, its length and what it is: the separator, or
 // the cut of that index in StatementSplit::cuts.
@@ -37,12 +29,10 @@ struct StatementCut {
 };
 
 // The cuts of one text in the order of their positions, from the caller's quote count
-// at its start; a dropped text has none. Never fails.
+// at its start. Never fails.
 struct SplitOutline {
     std::vector<StatementCut> cuts;
-    bool dropped = false;
     bool quoteOpenAfter = false;
-    int scanEnd = 0;
 };
 SplitOutline OutlineSplit(const CString& text, const StatementSplit& split, bool quoteOpen);
 

@@ -28,6 +28,10 @@ struct StatementToken {
 
 bool IsCode(const StatementToken& token);
 
+// A literal run as code may itself hold literals run as code; past this depth a
+// statement's own server would not go either.
+inline constexpr int kMostReadingsInside = 8;
+
 // The tokens of text as lexicon reads it (PostgreSQL's scan.l on the PostgreSQL family:
 // "--" and nested "/* */" comments, '...' with or without backslash escapes as the
 // lexicon says, E'...', B'...', X'...', N'...', U&'...' and U&"..." with UESCAPE,
