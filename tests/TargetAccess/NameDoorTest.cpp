@@ -525,9 +525,15 @@ std::set<std::string> NameTakingMembersOfTheHeader() {
     }
     std::string members = source.substr(publicAt, privateAt - publicAt);
     members = std::regex_replace(members, std::regex("//[^\n]*"), "");
-    const std::regex declaration(R"(\b([A-Z]\w*)\(([^;{()]*)\)\s*(const)?\s*(override)?\s*[;{])");
+    // Parameters may hold parentheses of their own (a std::function) and empty braces (a
+    // default argument).
+    const std::regex declaration(
+        R"(\b([A-Z]\w*)\(((?:[^;{}()]|\{\}|\([^()]*\))*)\)\s*(const)?\s*(override)?\s*[;{])");
+    // A record, a list of names, a C string, or a text whose parameter's name says it
+    // holds a name.
     const std::regex takesAName(
-        R"(structVxlObject\b|structVxlProcedureInfo\b|CString&? \w*([Nn]ame|[Dd]atabase|Column)\b)");
+        R"(structVxlObject\b|structVxlProcedureInfo\b|structVxlStorage\b|const char\*|std::vector<CString>|)"
+        R"(CStringArray|CString&? \w*([Nn]ame|[Dd]atabase|Column|[Tt]able|[Ss]chema|[Oo]wner|[Ll]ist)s?\b)");
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(members.begin(), members.end(), declaration); it != std::sregex_iterator();
          ++it) {

@@ -7,9 +7,11 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
+#include "StoredStatementNames.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/StatementReading.h"
@@ -49,7 +51,7 @@ std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVx
     reading.split.separator = separator;
     reading.split.cuts = {{statementSeparator, "a statement separator (" + statementSeparator + ")"}};
     reading.split.quoteEndsWithLine = true;
-    if (fullSubstitution && !TokensSubstituted(object, text, &reading)) {
+    if (fullSubstitution && !TokensSubstituted(object, text, true, &reading)) {
         return std::nullopt;
     }
     text += "\n";
@@ -86,7 +88,7 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
     structVxlTaskContext ownContext;
     structVxlTaskContext& task = context != nullptr ? *context : ownContext;
     const std::optional<std::vector<CString>> pieces = BlockPieces(object, text, true);
-    if (!pieces) {
+    if (!pieces || !BlockNamesKeptWhole(connectKey, object, *pieces)) {
         task.resultMessage = lastError;
         task.resultCode = kFailureCode;
         view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
@@ -128,6 +130,29 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
         }
     }
     return true;
+}
+
+bool TargetOperations::BlockNamesKeptWhole(int connectKey, const structVxlObject& object,
+                                           const std::vector<CString>& pieces) {
+    structVxlObject onConnection = object;
+    onConnection.connectKey = connectKey;
+    CString refusal;
+    if (!WithNameDoor(onConnection, true, [&](const NameDoor& door) {
+            for (std::size_t at = 0; at < pieces.size() && refusal.IsEmpty(); ++at) {
+                if (const std::optional<NameCutByServer> cut = NameTheServerWouldCut(pieces[at], door.Rules())) {
+                    refusal.Format("Statement %d of the block names %s, which is %s; nothing was run",
+                                   static_cast<int>(at + 1), cut->name.GetString(), cut->why.GetString());
+                }
+            }
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
+    if (refusal.IsEmpty()) {
+        return true;
+    }
+    lastError = refusal;
+    view->ShowErrorMessage(lastError);
+    return false;
 }
 
 // One statement of a block: run, gather its output into the context, report. False
