@@ -25,6 +25,9 @@ constexpr int kServerCountObject = kServerCountKeys.Key(11);
 // and 64 in EUC_TW, where the server keeps the first fifteen: its twin.
 const std::string kName16 = "万与价仨仡丮丱丳丼乂乇乜乿亃亄亓";
 const std::string kTwin15 = "万与价仨仡丮丱丳丼乂乇乜乿亃亄";
+// The same characters the other way round, for an index beside the table.
+const std::string kIndex16 = "亓亄亃乿乜乇乂丼丳丱丮仡仨价与万";
+const std::string kIndexTwin15 = "亓亄亃乿乜乇乂丼丳丱丮仡仨价与";
 const std::string kQuoted16 = "\"" + kName16 + "\"";
 const std::string kQuotedTwin = "\"" + kTwin15 + "\"";
 // Past the limit in every character set: 64 bytes, and its twin of 63.
@@ -130,7 +133,7 @@ TEST_P(NameDoorServerCountTest, NamesWrittenInAStoredStatementAreHeldBeforeItRun
         const char* why;
     } cases[] = {
         {kQuoted16, kQuotedTwin, kServerCounts},
-        {kAscii64, kAsciiTwin, "a name of 64 bytes, more than the 63"},
+        {kAscii64, kAsciiTwin, "a name of 64 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.twin);
@@ -173,8 +176,7 @@ TEST_P(NameDoorServerCountTest, CatalogQuestionsDoNotAnswerForTheTwin) {
 TEST_P(NameDoorServerCountTest, OperationsAskTheServerThatCountsTheName) {
     Target().Execute("CREATE TABLE public." + kQuotedTwin + " (a integer)");
     Target().Execute("INSERT INTO public." + kQuotedTwin + " VALUES (1), (2)");
-    Target().Execute("CREATE INDEX " + kQuotedTwin.substr(0, kQuotedTwin.size() - 1) + "\" ON public." +
-                     kQuotedTwin + " (a)");
+    Target().Execute("CREATE INDEX \"" + kIndexTwin15 + "\" ON public." + kQuotedTwin + " (a)");
     const std::string twinIndex = TargetScalar("SELECT indexrelid::regclass::text FROM pg_index WHERE indrelid = "
                                                "'public." + kQuotedTwin + "'::regclass");
     const struct {
@@ -187,7 +189,7 @@ TEST_P(NameDoorServerCountTest, OperationsAskTheServerThatCountsTheName) {
         {"RenameIndex",
          [](TargetOperations& o) {
              structVxlObject t = Table(kTwin15);
-             return o.RenameIndex(t, kName16.c_str(), "nsc_renamed", true);
+             return o.RenameIndex(t, kIndex16.c_str(), "nsc_renamed", true);
          }},
         {"RunStatistics",
          [](TargetOperations& o) {
@@ -212,6 +214,7 @@ TEST_P(NameDoorServerCountTest, OperationsAskTheServerThatCountsTheName) {
 // A copy's name is made from the table's parts: the table t8 of schema st8 is copied to
 // st8.wc_copy_1, never to the schema swc_copy_1 that replacing "t8" in "st8.t8" names.
 TEST_P(NameDoorServerCountTest, ACopyIsNamedFromTheTablesParts) {
+    StoreDdl("CREATE TABLE $OBJECT$ (a integer)");
     Target().Execute("CREATE SCHEMA st8");
     Target().Execute("CREATE SCHEMA swc_copy_1");
     Target().Execute("CREATE TABLE st8.t8 (a integer)");

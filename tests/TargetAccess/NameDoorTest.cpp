@@ -392,6 +392,7 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
         {"GetQraDropDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetQraTruncateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetConnectionDetails", nullptr, "reads the connection's record and writes no statement"},
+        {"GetTargetKeywordList", nullptr, "reads the driver's keywords and writes no name"},
         {"GetRowCount", [](Ops& o) { return o.GetRowCount(NameDoorTestTable(kTable64)) >= 0; }},
         {"GetSqlServerPartitionSchemes",
          [](Ops& o) {
@@ -502,6 +503,7 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
              return o.VacuumTable(table, true, true, result);
          }},
         {"UseDatabase", [](Ops& o) { return o.UseDatabase(0, kTable64.c_str()); }, "", true},
+        {"WithNameDoor", nullptr, "opens the door that the operations write their names through"},
         {"ValidateTargetTable",
          [](Ops& o) {
              structVxlTableChangeList changes;

@@ -13,31 +13,77 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// The names the text's CREATE PARTITION <kind> statements make, as written, in the
-// text's order, read by SQL Server's lexer: what comments, literals and quoted names
-// hold is no statement, and a name ends where SQL Server's reading ends it. The name
-// counts only where the grammar's next word follows it (follower: "AS" after a
-// scheme's name, "(" after a function's): a text that SQL Server cannot read as the
-// statement makes nothing, and nothing of another name may be dropped for it.
-std::vector<CString> CreatedNames(const CString& text, const char* kind, const char* follower) {
-    const std::string_view source(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    std::vector<StatementToken> code;
-    for (StatementToken& token : ReadTokens(source, LexiconsOf(DbSqlServer).front())) {
-        if (IsCode(token)) {
-            code.push_back(std::move(token));
+// Where the bracketed name that opens at begin of text ends as T-SQL reads it: a "]]"
+// inside stands for one "]" (QUOTENAME's doubling); text's end when nothing closes it.
+int BracketedNameEnd(std::string_view text, int begin) {
+    for (std::size_t at = static_cast<std::size_t>(begin) + 1; at < text.size(); ++at) {
+        if (text[at] == ']') {
+            if (at + 1 < text.size() && text[at + 1] == ']') {
+                ++at;
+                continue;
+            }
+            return static_cast<int>(at + 1);
         }
     }
+    return static_cast<int>(text.size());
+}
+
+// The code of text as SQL Server reads it: the tokens of its lexer without comments,
+// a bracketed name held to its T-SQL end (the text after it read again from there, so
+// that nothing inside the brackets opens a comment or a literal).
+std::vector<StatementToken> SqlServerCode(std::string_view text) {
+    std::vector<StatementToken> code;
+    for (int from = 0, next = 0; next >= 0; from = next) {
+        next = -1;
+        for (StatementToken& token :
+             ReadTokens(text.substr(static_cast<std::size_t>(from)), LexiconsOf(DbSqlServer).front())) {
+            token.begin += from;
+            const int lexed = token.end + from;
+            const bool bracketed = token.kind == StatementToken::Kind::QuotedName && text[token.begin] == '[';
+            token.end = bracketed ? BracketedNameEnd(text, token.begin) : lexed;
+            const int end = token.end;
+            if (IsCode(token)) {
+                code.push_back(std::move(token));
+            }
+            if (end > lexed) {
+                next = end;
+                break;
+            }
+        }
+    }
+    return code;
+}
+
+// The names the text's CREATE PARTITION <kind> statements make, as written, in the
+// text's order, read as SQL Server reads it (SqlServerCode): what comments, literals and
+// quoted names hold is no statement, and a name ends where SQL Server's reading ends it;
+// a dotted name is taken whole, for the door to refuse. The name counts only where the
+// grammar's next word follows it (follower: "AS" after a scheme's name, "(" after a
+// function's): a text that SQL Server cannot read as the statement makes nothing, and
+// nothing of another name may be dropped for it.
+std::vector<CString> CreatedNames(const CString& text, const char* kind, const char* follower) {
+    const std::vector<StatementToken> code =
+        SqlServerCode(std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
     // Keywords in any letter case, as SQL Server reads them.
     const auto isWord = [&](std::size_t at, const char* word) {
         return at < code.size() && code[at].kind != StatementToken::Kind::QuotedName &&
                CString(code[at].value).CompareNoCase(word) == 0;
     };
+    const auto isName = [&](std::size_t at) {
+        return at < code.size() &&
+               (code[at].kind == StatementToken::Kind::Word || code[at].kind == StatementToken::Kind::QuotedName);
+    };
     std::vector<CString> names;
-    for (std::size_t at = 0; at + 4 < code.size(); ++at) {
-        const StatementToken& name = code[at + 3];
-        if (isWord(at, "CREATE") && isWord(at + 1, "PARTITION") && isWord(at + 2, kind) && isWord(at + 4, follower) &&
-            (name.kind == StatementToken::Kind::Word || name.kind == StatementToken::Kind::QuotedName)) {
-            names.push_back(text.Mid(name.begin, name.end - name.begin));
+    for (std::size_t at = 0; at + 3 < code.size(); ++at) {
+        if (!isWord(at, "CREATE") || !isWord(at + 1, "PARTITION") || !isWord(at + 2, kind) || !isName(at + 3)) {
+            continue;
+        }
+        std::size_t last = at + 3;
+        while (isWord(last + 1, ".") && isName(last + 2)) {
+            last += 2;
+        }
+        if (isWord(last + 1, follower)) {
+            names.push_back(text.Mid(code[at + 3].begin, code[last].end - code[at + 3].begin));
         }
     }
     return names;
