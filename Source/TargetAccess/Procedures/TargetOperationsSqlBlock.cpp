@@ -35,10 +35,11 @@ CString TaskNameOf(const structVxlObject& object) {
 
 std::vector<CString> TargetOperations::SplitSqlBlock(const structVxlObject& object, CString text,
                                                      bool fullSubstitution) {
-    return BlockPieces(object, text, fullSubstitution).value_or(std::vector<CString>{});
+    return BlockPieces(object.connectKey, object, text, fullSubstitution).value_or(std::vector<CString>{});
 }
 
-std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVxlObject& object, CString text,
+std::optional<std::vector<CString>> TargetOperations::BlockPieces(int connectKey, const structVxlObject& object,
+                                                                  CString text,
                                                                   bool fullSubstitution) {
     text = repositoryAccess->ExpandVxlExpTokens(text, object.name);
     text = repositoryAccess->SubstituteParameters(text);
@@ -51,7 +52,12 @@ std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVx
     reading.split.separator = separator;
     reading.split.cuts = {{statementSeparator, "a statement separator (" + statementSeparator + ")"}};
     reading.split.quoteEndsWithLine = true;
-    if (fullSubstitution && !TokensSubstituted(object, text, true, &reading)) {
+    // The values are judged by the door of the server the block runs on; a blank block
+    // has none to judge.
+    structVxlObject onConnection = object;
+    onConnection.connectKey = connectKey;
+    if (fullSubstitution && !CString(text).Trim().IsEmpty() &&
+        !TokensSubstituted(onConnection, text, true, &reading)) {
         return std::nullopt;
     }
     text += "\n";
@@ -87,13 +93,16 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
                                        structVxlTaskContext* context, bool quiet) {
     structVxlTaskContext ownContext;
     structVxlTaskContext& task = context != nullptr ? *context : ownContext;
-    const std::optional<std::vector<CString>> pieces = BlockPieces(object, text, true);
-    if (!pieces || !BlockNamesKeptWhole(connectKey, object, *pieces)) {
-        task.resultMessage = lastError;
-        task.resultCode = kFailureCode;
+    const auto refuse = [&](const CString& message, int code) {
+        task.resultMessage = message;
+        task.resultCode = code;
         view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
                                  "SQL Statement Failed", task.extraValue);
         return false;
+    };
+    const std::optional<std::vector<CString>> pieces = BlockPieces(connectKey, object, text, true);
+    if (!pieces) {
+        return refuse(lastError, kFailureCode);
     }
     CString joined;
     for (const CString& piece : *pieces) {
@@ -101,11 +110,10 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
     }
     joined = joined.Left(joined.GetLength() - statementSeparator.GetLength());
     if (joined.IsEmpty()) {
-        task.resultMessage = "SQL Block not found or empty. No action";
-        task.resultCode = kEmptyBlockCode;
-        view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
-                                 "SQL Statement Failed", task.extraValue);
-        return false;
+        return refuse("SQL Block not found or empty. No action", kEmptyBlockCode);
+    }
+    if (!BlockNamesKeptWhole(connectKey, object, *pieces)) {
+        return refuse(lastError, kFailureCode);
     }
 
     // The log is the work buffer: it loses what it held, and keeps what was not run.

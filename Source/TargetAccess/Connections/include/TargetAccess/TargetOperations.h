@@ -611,8 +611,9 @@ private:
 
     /// @name SQL block statements (TargetOperationsSqlBlock.cpp)
     /// @{
-    // SplitSqlBlock's pieces; nothing when the metadata tokens are refused.
-    std::optional<std::vector<CString>> BlockPieces(const structVxlObject& object, CString text,
+    // SplitSqlBlock's pieces, the tokens' values judged by the door of the server of
+    // connectKey, which the block runs on; nothing when the metadata tokens are refused.
+    std::optional<std::vector<CString>> BlockPieces(int connectKey, const structVxlObject& object, CString text,
                                                     bool fullSubstitution);
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
