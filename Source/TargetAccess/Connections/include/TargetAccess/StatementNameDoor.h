@@ -26,6 +26,14 @@
 //   ORIENTATION and COMPRESSTYPE, Teradata's DATABLOCKSIZE).
 // - A column's source, written after "--" in a generated table, holds no line break
 //   (SourceCommentsFitLines).
+// - The names a catalog is asked about as bound values (CatalogNamesWithinServerLimit),
+//   on the live server: its catalog compares a longer name cut to the limit.
+// - The values of the metadata tokens ($OBJECT$, $OWNER$ and the rest), by the token
+//   replacer under the rules of the door of the server the text goes to
+//   (TokensSubstituted).
+// - Every name a SQL block writes out (a stored create statement, a pre-statement, a
+//   procedure's code), read with the type's lexer and held to the live server's limit
+//   before any statement of the block runs (StoredStatementNames.h).
 //
 // Written by the door below (NameDoor, through WrittenStatementName and
 // StatementNameText), which the operations open on the live server they run on
@@ -57,7 +65,7 @@
 //   among them) and Oracle's CURRENT_SCHEMA;
 // - a partition drop's scheme or function, as its stored statement spells it; the
 //   drops that clear the way for partitions are built from the names read out of the
-//   stored texts (PartitionTexts.h);
+//   stored texts as SQL Server's lexer reads them (PartitionTexts.h);
 // - outside this room, the statistics commands the repository's Storage/ room
 //   generates, by StatementNameText directly: each part that is no identifier of the
 //   type in the type's own quotes (brackets on SQL Server and PDW), held to the live
